@@ -1,0 +1,44 @@
+#pragma once
+// Unbuffered files with 64-bit positions: one system call per operation.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using FileHandle = int;
+constexpr FileHandle kInvalidFile = -1;
+
+enum class FileAccess {
+    Read,            // existing file, read only
+    ReadWrite,       // existing file, read and write
+    CreateReadWrite, // created, or emptied when it exists; read and write
+    OpenOrCreate,    // created when missing, kept when it exists; read and write
+    Append,          // created when missing; writes go to the end
+};
+
+// Opens a file; kInvalidFile on failure with errno-based text in error.
+FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error = nullptr);
+void CloseFile(FileHandle h);
+// Bytes transferred, -1 on error. Interrupted calls are retried; a short
+// count means end of file (read) or a full disk (write).
+int64_t ReadFile(FileHandle h, void* buffer, int64_t count);
+int64_t WriteFile(FileHandle h, const void* buffer, int64_t count);
+// origin 0 start, 1 current, 2 end; new position or -1.
+int64_t SeekFile(FileHandle h, int64_t offset, int origin);
+int64_t FileLength(FileHandle h);
+int64_t FilePosition(FileHandle h);
+bool TruncateFile(FileHandle h, int64_t length);
+// Flushes to the disk.
+bool SyncFile(FileHandle h);
+
+// Whole-file helpers for small files (INI, logs, fixtures).
+bool ReadWholeFile(std::string_view path, std::string& out, std::string* error = nullptr);
+// Writes through a temporary file in the same folder and a rename: a reader
+// sees the old or the new content, never a half-written file.
+bool WriteFileAtomic(std::string_view path, std::string_view content, std::string* error = nullptr);
+// Appends (creating the file); used by logs.
+bool AppendToFile(std::string_view path, std::string_view content, std::string* error = nullptr);
+
+} // namespace platform

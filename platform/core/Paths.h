@@ -1,0 +1,42 @@
+#pragma once
+// Paths and folders. Stored paths may use '\' (they came from Windows); every
+// function here accepts both separators and returns '/'.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Full path of the running executable (from /proc/self/exe); empty on failure.
+std::string ExecutablePath();
+// Folder of the executable, without a trailing separator.
+std::string ExecutableDir();
+
+// '\' -> '/' (stored paths from older files).
+std::string NormalizeSeparators(std::string_view path);
+// Absolute, normalised path ('.' and '..' resolved lexically); relative paths
+// are taken from the current folder.
+std::string FullPath(std::string_view path);
+// Folder part of a path (no trailing separator); empty when there is none.
+std::string FileDir(std::string_view path);
+// File part of a path.
+std::string FileName(std::string_view path);
+// Joins a folder and a name with one separator.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+bool FileExists(std::string_view path);
+bool IsDirectory(std::string_view path);
+bool IsWritableDirectory(std::string_view path);
+// Creates every missing folder of path. On failure returns false and, when
+// error is given, a text naming the folder and the system's reason.
+bool CreateFolderPath(std::string_view path, std::string* error = nullptr);
+bool RemoveFile(std::string_view path, std::string* error = nullptr);
+// Atomic within one file system: replaces an existing target.
+bool RenameFile(std::string_view from, std::string_view to, std::string* error = nullptr);
+// $TMPDIR or /tmp, without a trailing separator.
+std::string TempDir();
+
+// The system's text for an errno value.
+std::string SystemErrorText(int err);
+
+} // namespace platform
