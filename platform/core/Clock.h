@@ -19,6 +19,8 @@ int64_t UnixTimeNow();
 bool ToLocalTime(int64_t unixSeconds, std::tm& out);
 // mktime: the local calendar record (tm_isdst -1 lets the library decide) to
 // seconds since 1970, normalising out-of-range fields; -1 when not representable.
+// -1 is also the true value of 1969-12-31 23:59:59 local time, which therefore
+// reads as not representable.
 int64_t FromLocalTime(std::tm& local);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// Unbuffered files with 64-bit positions: one system call per operation.
+// Unbuffered files with 64-bit positions: one system call per operation
+// (larger transfers loop until done). Paths may use '\' as separator.
 
 #include <cstdint>
 #include <string>

@@ -24,6 +24,7 @@ std::string FileName(std::string_view path);
 // Joins a folder and a name with one separator.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
+// True for any existing entry, folders included.
 bool FileExists(std::string_view path);
 bool IsDirectory(std::string_view path);
 bool IsWritableDirectory(std::string_view path);

@@ -2,7 +2,8 @@
 // Profile (INI) files with the semantics the code was written for:
 // section and key names are case-insensitive; a missing file, section or key,
 // or a key with an empty value, gives the default; integers parse as leading
-// decimal digits after blanks and an optional sign (no digits: 0); writing a
+// decimal digits after blanks and an optional sign (no digits: 0; beyond the
+// 32-bit range: INT32_MIN/INT32_MAX); writing a
 // null value deletes the key, a null key deletes the section; other lines and
 // comments are kept; every write replaces the file atomically, so a reader
 // never sees a half-written file. The file is UTF-8.
@@ -34,6 +35,8 @@ std::vector<std::string> ProfileKeys(std::string_view section, const std::string
 // or the file exists there, else $XDG_CONFIG_HOME/korundex/korundex.ini
 // (~/.config when unset). Tests point it elsewhere with SetIniFileOverride.
 std::string IniFilePath();
+// The choice IniFilePath makes for an executable in exeDir (no override).
+std::string IniFilePathFor(std::string_view exeDir);
 // registry.ini beside the INI file: values the original kept in the registry.
 std::string RegistryFilePath();
 // An empty path removes the override.

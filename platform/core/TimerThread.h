@@ -26,6 +26,9 @@ public:
     static TimerThread& Shared();
 
 private:
+    // Ends the thread and drops every timer; later Adds fail, Removes succeed.
+    void Stop();
+
     struct State;
     State* m_state;
 };

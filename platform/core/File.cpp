@@ -1,0 +1,338 @@
+#include "platform/core/File.h"
+
+#include "platform/core/Paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+static_assert(sizeof(off_t) == 8, "64-bit file positions are required");
+
+namespace {
+
+// One system call moves at most this much; larger counts loop.
+constexpr int64_t kMaxChunk = int64_t(1) << 30;
+// ReadWholeFile is for small files; anything larger is refused, not allocated.
+constexpr int64_t kMaxWholeFile = int64_t(1) << 30;
+
+int OpenFlags(FileAccess access)
+{
+    switch (access) {
+    case FileAccess::Read:
+        return O_RDONLY;
+    case FileAccess::ReadWrite:
+        return O_RDWR;
+    case FileAccess::CreateReadWrite:
+        return O_RDWR | O_CREAT | O_TRUNC;
+    case FileAccess::OpenOrCreate:
+        return O_RDWR | O_CREAT;
+    case FileAccess::Append:
+        return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+void SetError(std::string* error, const std::string& what, const std::string& path, int err)
+{
+    if (error)
+        *error = what + " '" + path + "': " + SystemErrorText(err);
+}
+
+int CloseChecked(int fd)
+{
+    // Linux releases the descriptor even when close reports EINTR: never retry.
+    return close(fd);
+}
+
+bool SyncFolder(const std::string& dir)
+{
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    close(fd);
+    return rc == 0;
+}
+
+// A link to the settings file (e.g. into a dotfiles folder) must survive a
+// rewrite: the rename goes to the file the link points at.
+std::string ResolveLink(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out(real);
+    free(real);
+    return out;
+}
+
+} // namespace
+
+FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error)
+{
+    const std::string p = NormalizeSeparators(path);
+    int fd;
+    do
+        fd = open(p.c_str(), OpenFlags(access) | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        SetError(error, "Cannot open", p, errno);
+        return kInvalidFile;
+    }
+    // A folder opens for reading on Linux but is no file to callers.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        SetError(error, "Cannot open", p, EISDIR);
+        errno = EISDIR;
+        return kInvalidFile;
+    }
+    return fd;
+}
+
+void CloseFile(FileHandle h)
+{
+    if (h != kInvalidFile)
+        CloseChecked(h);
+}
+
+int64_t ReadFile(FileHandle h, void* buffer, int64_t count)
+{
+    if (count < 0 || (count > 0 && !buffer)) {
+        errno = EINVAL;
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = read(h, out + done, size_t(std::min(count - done, kMaxChunk)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)
+{
+    if (count < 0 || (count > 0 && !buffer)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(h, in + done, size_t(std::min(count - done, kMaxChunk)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+int64_t SeekFile(FileHandle h, int64_t offset, int origin)
+{
+    int whence;
+    switch (origin) {
+    case 0:
+        whence = SEEK_SET;
+        break;
+    case 1:
+        whence = SEEK_CUR;
+        break;
+    case 2:
+        whence = SEEK_END;
+        break;
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+    const off_t pos = lseek(h, off_t(offset), whence);
+    return pos < 0 ? -1 : int64_t(pos);
+}
+
+int64_t FileLength(FileHandle h)
+{
+    struct stat st;
+    if (fstat(h, &st) != 0)
+        return -1;
+    return int64_t(st.st_size);
+}
+
+int64_t FilePosition(FileHandle h)
+{
+    const off_t pos = lseek(h, 0, SEEK_CUR);
+    return pos < 0 ? -1 : int64_t(pos);
+}
+
+bool TruncateFile(FileHandle h, int64_t length)
+{
+    if (length < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    int rc;
+    do
+        rc = ftruncate(h, off_t(length));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool SyncFile(FileHandle h)
+{
+    int rc;
+    do
+        rc = fsync(h);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool ReadWholeFile(std::string_view path, std::string& out, std::string* error)
+{
+    out.clear();
+    const std::string p = NormalizeSeparators(path);
+    const FileHandle h = OpenFile(p, FileAccess::Read, error);
+    if (h == kInvalidFile)
+        return false;
+    const int64_t length = FileLength(h);
+    if (length > kMaxWholeFile) {
+        CloseFile(h);
+        if (error)
+            *error = "Cannot read '" + p + "': the file is too large (" + std::to_string(length) + " bytes)";
+        return false;
+    }
+    // The size is only a hint: the file may grow or shrink while it is read.
+    std::string data;
+    data.resize(size_t(length > 0 ? length : 0) + 1);
+    size_t used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (int64_t(data.size()) > kMaxWholeFile) {
+                CloseFile(h);
+                if (error)
+                    *error = "Cannot read '" + p + "': the file is too large";
+                return false;
+            }
+            data.resize(data.size() * 2);
+        }
+        const int64_t n = ReadFile(h, data.data() + used, int64_t(data.size() - used));
+        if (n < 0) {
+            const int err = errno;
+            CloseFile(h);
+            SetError(error, "Cannot read", p, err);
+            return false;
+        }
+        used += size_t(n);
+        if (used < data.size())
+            break; // a short count: end of file
+    }
+    CloseFile(h);
+    data.resize(used);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view content, std::string* error)
+{
+    const std::string target = ResolveLink(NormalizeSeparators(path));
+    const std::string dir = FileDir(target);
+    const std::string name = FileName(target);
+    if (name.empty()) {
+        if (error)
+            *error = "Cannot write '" + target + "': no file name";
+        return false;
+    }
+
+    // The temporary name is unique in the process (counter) and between
+    // processes (pid); O_EXCL refuses to reuse a leftover of a crashed run.
+    static std::atomic<uint32_t> s_counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = JoinPath(dir.empty() ? "." : dir, "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+                                                     std::to_string(s_counter.fetch_add(1)));
+        do
+            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        SetError(error, "Cannot write", target, errno);
+        return false;
+    }
+
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0)
+        (void)fchmod(fd, st.st_mode & 07777);
+
+    auto fail = [&](int err) {
+        if (fd >= 0)
+            close(fd);
+        unlink(temp.c_str());
+        SetError(error, "Cannot write", target, err);
+        return false;
+    };
+    const int64_t written = WriteFile(fd, content.data(), int64_t(content.size()));
+    if (written != int64_t(content.size()))
+        return fail(written < 0 ? errno : ENOSPC);
+    if (!SyncFile(fd))
+        return fail(errno);
+    const int closeResult = CloseChecked(fd);
+    fd = -1;
+    if (closeResult != 0)
+        return fail(errno);
+    if (rename(temp.c_str(), target.c_str()) != 0)
+        return fail(errno);
+    // Makes the rename itself durable; the new content is already on disk.
+    SyncFolder(dir);
+    return true;
+}
+
+bool AppendToFile(std::string_view path, std::string_view content, std::string* error)
+{
+    const std::string p = NormalizeSeparators(path);
+    const FileHandle h = OpenFile(p, FileAccess::Append, error);
+    if (h == kInvalidFile)
+        return false;
+    const int64_t written = WriteFile(h, content.data(), int64_t(content.size()));
+    const int err = errno;
+    const bool closed = CloseChecked(h) == 0;
+    if (written != int64_t(content.size())) {
+        SetError(error, "Cannot append to", p, written < 0 ? err : ENOSPC);
+        return false;
+    }
+    if (!closed) {
+        SetError(error, "Cannot append to", p, errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

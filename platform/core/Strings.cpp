@@ -1,0 +1,67 @@
+#include "platform/core/Strings.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+using Table = std::unordered_map<uint32_t, const StringEntry*>;
+
+struct Registry {
+    std::shared_mutex mutex;
+    std::map<std::string, Table, std::less<>> modules;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+std::atomic<Language> s_language{Language::English};
+
+} // namespace
+
+void RegisterStrings(std::string_view module, const StringEntry* entries, size_t count)
+{
+    Table table;
+    table.reserve(count);
+    for (size_t i = 0; entries && i < count; ++i)
+        table.emplace(entries[i].id, &entries[i]); // a repeated id keeps its first entry
+    Registry& registry = TheRegistry();
+    std::unique_lock lock(registry.mutex);
+    registry.modules[std::string(module)] = std::move(table);
+}
+
+std::string LoadString(std::string_view module, uint32_t id)
+{
+    Registry& registry = TheRegistry();
+    std::shared_lock lock(registry.mutex);
+    const auto found = registry.modules.find(module);
+    if (found == registry.modules.end())
+        return {};
+    const auto entry = found->second.find(id);
+    if (entry == found->second.end())
+        return {};
+    const StringEntry& e = *entry->second;
+    if (s_language.load(std::memory_order_relaxed) == Language::Japanese && e.japanese && *e.japanese)
+        return e.japanese;
+    return e.english ? e.english : std::string();
+}
+
+void SetLanguage(Language language)
+{
+    s_language.store(language, std::memory_order_relaxed);
+}
+
+Language CurrentLanguage()
+{
+    return s_language.load(std::memory_order_relaxed);
+}
+
+} // namespace platform

@@ -1,0 +1,204 @@
+#include "platform/core/File.h"
+
+#include "platform/core/Paths.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class FileIo : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.Valid()); }
+
+    std::string Content(const std::string& path)
+    {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(path, text));
+        return text;
+    }
+    std::vector<std::string> Entries()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_folder.Path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(FileIo, PositionsBeyondFourGigabytes)
+{
+    const std::string path = m_folder / "big.smf";
+    const FileHandle h = OpenFile(path, FileAccess::CreateReadWrite);
+    ASSERT_NE(h, kInvalidFile);
+    const int64_t fiveGiB = int64_t(5) << 30;
+    ASSERT_EQ(SeekFile(h, fiveGiB, 0), fiveGiB);
+    if (WriteFile(h, "tail", 4) != 4) {
+        CloseFile(h);
+        GTEST_SKIP() << "the temporary folder cannot hold a 5 GiB sparse file: " << SystemErrorText(errno);
+    }
+    EXPECT_EQ(FileLength(h), fiveGiB + 4);
+    EXPECT_EQ(FilePosition(h), fiveGiB + 4);
+    EXPECT_EQ(SeekFile(h, -4, 2), fiveGiB);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFile(h, buffer, sizeof buffer), 4); // short: the end of the file
+    EXPECT_EQ(std::string(buffer, 4), "tail");
+    EXPECT_EQ(SeekFile(h, -(fiveGiB + 2), 1), 2);
+    EXPECT_EQ(ReadFile(h, buffer, 2), 2);
+    EXPECT_EQ(buffer[0], 0) << "the hole reads as zeros";
+    EXPECT_TRUE(TruncateFile(h, fiveGiB));
+    EXPECT_EQ(FileLength(h), fiveGiB);
+    CloseFile(h);
+}
+
+TEST_F(FileIo, ShortReadAtTheEndAndBadSeeks)
+{
+    const std::string path = m_folder / "ten";
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789"));
+    const FileHandle h = OpenFile(path, FileAccess::Read);
+    ASSERT_NE(h, kInvalidFile);
+    char buffer[100];
+    EXPECT_EQ(SeekFile(h, 3, 0), 3);
+    EXPECT_EQ(SeekFile(h, 1, 3), -1) << "unknown origin";
+    EXPECT_EQ(FilePosition(h), 3) << "a refused seek does not move";
+    EXPECT_EQ(SeekFile(h, -100, 1), -1);
+    EXPECT_EQ(FilePosition(h), 3);
+    EXPECT_EQ(ReadFile(h, buffer, sizeof buffer), 7);
+    EXPECT_EQ(ReadFile(h, buffer, sizeof buffer), 0);
+    EXPECT_EQ(ReadFile(h, buffer, -1), -1);
+    EXPECT_EQ(WriteFile(h, "x", 1), -1) << "opened for reading only";
+    CloseFile(h);
+}
+
+TEST_F(FileIo, AccessModes)
+{
+    const std::string path = m_folder / "data.csv";
+    const std::string missing = m_folder / "missing.csv";
+    std::string error;
+
+    EXPECT_EQ(OpenFile(missing, FileAccess::Read, &error), kInvalidFile);
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    EXPECT_NE(error.find(SystemErrorText(ENOENT)), std::string::npos) << error;
+    EXPECT_EQ(OpenFile(missing, FileAccess::ReadWrite), kInvalidFile);
+    EXPECT_EQ(OpenFile(m_folder.Path(), FileAccess::Read, &error), kInvalidFile) << "a folder is no file";
+
+    struct Case {
+        FileAccess access;
+        const char* expected; // after writing "NEW" into "old content"
+    };
+    const Case cases[] = {
+        {FileAccess::ReadWrite, "NEW content"},
+        {FileAccess::CreateReadWrite, "NEW"},
+        {FileAccess::OpenOrCreate, "NEW content"},
+        {FileAccess::Append, "old contentNEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_TRUE(WriteFileAtomic(path, "old content"));
+        const FileHandle h = OpenFile(path, c.access, &error);
+        ASSERT_NE(h, kInvalidFile) << error;
+        EXPECT_NE(fcntl(h, F_GETFD) & FD_CLOEXEC, 0) << "children must not inherit files";
+        EXPECT_EQ(WriteFile(h, "NEW", 3), 3);
+        CloseFile(h);
+        EXPECT_EQ(Content(path), c.expected);
+    }
+
+    const FileHandle created = OpenFile(m_folder.Path() + "\\created", FileAccess::OpenOrCreate);
+    ASSERT_NE(created, kInvalidFile);
+    EXPECT_EQ(FileLength(created), 0);
+    CloseFile(created);
+    EXPECT_TRUE(FileExists(m_folder / "created"));
+}
+
+TEST_F(FileIo, ReadsAndWritesLoopOverPartialTransfers)
+{
+    // A pipe hands reads over in pieces as the writer produces them.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    constexpr int64_t kSize = 1 << 20;
+    std::vector<char> sent(kSize);
+    for (int64_t i = 0; i < kSize; ++i)
+        sent[size_t(i)] = char(i * 7);
+    std::thread writer([&] {
+        for (int64_t at = 0; at < kSize; at += 1000)
+            WriteFile(fds[1], sent.data() + at, std::min<int64_t>(1000, kSize - at));
+        close(fds[1]);
+    });
+    std::vector<char> got(kSize + 10);
+    EXPECT_EQ(ReadFile(fds[0], got.data(), kSize), kSize);
+    writer.join();
+    got.resize(kSize);
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(ReadFile(fds[0], got.data(), 10), 0);
+    close(fds[0]);
+}
+
+TEST_F(FileIo, AtomicWriteReplacesKeepingModeAndLinks)
+{
+    const std::string path = m_folder / "korundex.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, "first"));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomic(path, "second"));
+    EXPECT_EQ(Content(path), "second");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A link to the file stays a link; the file it names gets the content.
+    ASSERT_EQ(symlink("korundex.ini", (m_folder / "link.ini").c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(m_folder / "link.ini", "third"));
+    ASSERT_EQ(lstat((m_folder / "link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Content(path), "third");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"korundex.ini", "link.ini"})) << "no temporary file left";
+}
+
+TEST_F(FileIo, FailedAtomicWriteLeavesNothingBehind)
+{
+    // The target is a folder: the temporary file is written, the rename fails.
+    ASSERT_TRUE(CreateFolderPath(m_folder / "target"));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(m_folder / "target", "data", &error));
+    EXPECT_NE(error.find(m_folder / "target"), std::string::npos) << error;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"target"}));
+
+    EXPECT_FALSE(WriteFileAtomic(m_folder / "no/such/folder/file", "data", &error));
+    EXPECT_NE(error.find(m_folder / "no/such/folder/file"), std::string::npos) << error;
+}
+
+TEST_F(FileIo, WholeFileHelpers)
+{
+    const std::string log = m_folder / "Error.log";
+    std::string error;
+    ASSERT_TRUE(AppendToFile(log, "one\n", &error)) << error;
+    ASSERT_TRUE(AppendToFile(log, "two\n", &error)) << error;
+    EXPECT_EQ(Content(log), "one\ntwo\n");
+
+    std::string text = "stale";
+    EXPECT_FALSE(ReadWholeFile(m_folder / "missing", text, &error));
+    EXPECT_TRUE(text.empty());
+    EXPECT_NE(error.find(m_folder / "missing"), std::string::npos) << error;
+
+    ASSERT_TRUE(WriteFileAtomic(m_folder / "empty", ""));
+    EXPECT_TRUE(ReadWholeFile(m_folder / "empty", text));
+    EXPECT_TRUE(text.empty());
+
+    EXPECT_FALSE(AppendToFile(m_folder / "no/folder.log", "x", &error));
+    EXPECT_NE(error.find("no/folder.log"), std::string::npos) << error;
+}

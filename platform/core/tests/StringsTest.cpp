@@ -1,0 +1,86 @@
+#include "platform/core/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+const StringEntry kUnits[] = {
+    {5101, "Windows socket initialization failed", "Windows ｿｹｯﾄの初期化に失敗しました。"},
+    {5126, "V", nullptr},
+    {5127, "mV", ""},
+    {5341, "LAN", "LAN"},
+};
+
+const StringEntry kReplacement[] = {
+    {1, "replaced", nullptr},
+};
+
+// Leaves the process in English whatever a test set.
+struct LanguageGuard {
+    ~LanguageGuard() { SetLanguage(Language::English); }
+};
+
+} // namespace
+
+TEST(StringTables, LookupsFallBackToEnglish)
+{
+    LanguageGuard guard;
+    RegisterStrings("StringsTestUnits", kUnits, std::size(kUnits));
+    struct Case {
+        uint32_t id;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {
+        {5101, "Windows socket initialization failed", "Windows ｿｹｯﾄの初期化に失敗しました。"},
+        {5126, "V", "V"},   // no Japanese text
+        {5127, "mV", "mV"}, // empty Japanese text
+        {5341, "LAN", "LAN"},
+        {9999, "", ""},     // unknown id
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetLanguage(Language::English);
+        EXPECT_EQ(LoadString("StringsTestUnits", c.id), c.english);
+        SetLanguage(Language::Japanese);
+        EXPECT_EQ(CurrentLanguage(), Language::Japanese);
+        EXPECT_EQ(LoadString("StringsTestUnits", c.id), c.japanese);
+    }
+    EXPECT_EQ(LoadString("NoSuchModule", 5101), "");
+}
+
+TEST(StringTables, RegisteringAgainReplacesTheTable)
+{
+    RegisterStrings("StringsTestReplace", kUnits, std::size(kUnits));
+    RegisterStrings("StringsTestReplace", kReplacement, std::size(kReplacement));
+    EXPECT_EQ(LoadString("StringsTestReplace", 1), "replaced");
+    EXPECT_EQ(LoadString("StringsTestReplace", 5101), "");
+}
+
+TEST(StringTables, LookupsWhileModulesRegister)
+{
+    RegisterStrings("StringsTestShared", kUnits, std::size(kUnits));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!stop)
+                if (LoadString("StringsTestShared", 5341) != "LAN")
+                    ++wrong;
+        });
+    }
+    for (int i = 0; i < 200; ++i)
+        RegisterStrings("StringsTestModule" + std::to_string(i), kUnits, std::size(kUnits));
+    stop = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(LoadString("StringsTestModule199", 5126), "V");
+}
