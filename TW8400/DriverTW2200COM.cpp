@@ -1,0 +1,167 @@
+#include "TW8400/DriverTW2200COM.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TW8400/TransportAnswer.h"
+#include "platform/core/Clock.h"
+
+CDriverTW2200COM::CDriverTW2200COM(int32_t series, int comPort, uint32_t baud)
+    : CDriverTW2200(series), m_comPort(comPort), m_baud(baud), m_work(kWorkBufferSize)
+{
+    m_noHardware = 0;
+}
+
+CDriverTW2200COM::~CDriverTW2200COM()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_port.Close();
+}
+
+bool CDriverTW2200COM::Open()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_port.Close();
+    const std::string path = platform::ComPortDevicePath(m_comPort);
+    if (path.empty()) {
+        SetTransportError("COM" + std::to_string(m_comPort) + ": no such serial port");
+        return false;
+    }
+    platform::SerialSettings settings;
+    settings.baud = m_baud;
+    settings.dataBits = 8;
+    settings.parity = 0;
+    settings.stopBits = 0;
+    settings.dtr = true;
+    settings.rts = true;
+    std::string error;
+    if (!m_port.Open(path, settings, &error)) {
+        SetTransportError("COM" + std::to_string(m_comPort) + ": " + error);
+        return false;
+    }
+    SetTransportError({});
+    return true;
+}
+
+bool CDriverTW2200COM::Close()
+{
+    platform::Lock lk(m_exchangeLock);
+    if (!m_port.IsOpen())
+        return false;
+    m_port.Close();
+    return true;
+}
+
+bool CDriverTW2200COM::WriteCommand(const char* command)
+{
+    const size_t len = std::strlen(command);
+    return m_port.Write(command, len) == int64_t(len);
+}
+
+int CDriverTW2200COM::TransferText(const char* command, char* answer, int answerSize)
+{
+    if (!command || !answer || answerSize <= 0)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_port.IsOpen())
+        return TRANSPORT_READ;
+    // Anything still queued belongs to an earlier exchange (a line feed after
+    // its carriage return, a late answer) and would corrupt this one.
+    m_port.PurgeInput();
+    if (!WriteCommand(command))
+        return TRANSPORT_READ;
+
+    int length = 0;
+    int idle = 0;
+    for (;;) {
+        const int queued = m_port.QueuedInput();
+        if (queued < 0)
+            return TRANSPORT_READ;
+        if (queued == 0) {
+            if (++idle > kTextIdleRounds)
+                return TRANSPORT_TIMEOUT;
+            platform::SleepMs(kTextIdleMs);
+            continue;
+        }
+        char b;
+        const int64_t n = m_port.Read(&b, 1, 0);
+        if (n < 0)
+            return TRANSPORT_READ;
+        if (n == 0)
+            continue;
+        if (length == 0 && b == '\n')
+            continue; // the tail of the previous answer arriving late
+        if (length >= kWorkBufferSize - 1)
+            return TRANSPORT_READ; // no instrument answer is this long
+        m_work[size_t(length++)] = b;
+        if (b == '\r')
+            break;
+    }
+    return CopyTextAnswer(m_work.data(), length, answer, answerSize);
+}
+
+int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answerSize, int wantedLength)
+{
+    if (!command || !answer || answerSize <= 0 || wantedLength <= 0 || wantedLength > answerSize
+        || wantedLength > kWorkBufferSize)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_port.IsOpen())
+        return TRANSPORT_READ;
+    m_port.PurgeInput();
+    if (!WriteCommand(command))
+        return TRANSPORT_READ;
+
+    const bool rrb = tw8400::IsRrbCommand(command);
+    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength);
+    int length = 0;
+    int idle = 0;
+    while (length < wantedLength && !(mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 4))) {
+        const int queued = m_port.QueuedInput();
+        if (queued < 0)
+            return TRANSPORT_READ;
+        if (queued == 0) {
+            if (++idle <= kBinaryIdleRounds) {
+                platform::SleepMs(kBinaryIdleMs);
+                continue;
+            }
+            // A silent instrument: a data read gets a made-up "no data" answer
+            // a few times in a row, then the silence counts as a lost
+            // instrument. Other binary commands (file blocks) must never get
+            // made-up bytes.
+            if (!rrb || m_syntheticCount >= kMaxSyntheticAnswers)
+                return TRANSPORT_TIMEOUT;
+            ++m_syntheticCount;
+            char synthetic[4];
+            tw8400::MakeNoDataAnswer(wantedLength, synthetic);
+            std::memset(answer, 0, size_t(answerSize));
+            std::memcpy(answer, synthetic, std::min<size_t>(sizeof synthetic, size_t(answerSize)));
+            return TRANSPORT_OK;
+        }
+        const int take = std::min(queued, wantedLength - length);
+        const int64_t n = m_port.Read(m_work.data() + length, size_t(take), 0);
+        if (n < 0)
+            return TRANSPORT_READ;
+        if (length == 0 && n > 0 && m_work[0] == '\n') {
+            // A stray line feed before the answer: drop it, keep the rest.
+            std::memmove(m_work.data(), m_work.data() + 1, size_t(n - 1));
+            length += int(n) - 1;
+            continue;
+        }
+        length += int(n);
+    }
+    m_syntheticCount = 0;
+    std::memcpy(answer, m_work.data(), size_t(length));
+    std::memset(answer + length, 0, size_t(answerSize - length));
+    return TRANSPORT_OK;
+}
+
+int CDriverTW2200COM::SendOnly(const char* command)
+{
+    if (!command)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_port.IsOpen())
+        return TRANSPORT_READ;
+    return WriteCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The command driver over a serial port.
+
+#include <cstdint>
+#include <vector>
+
+#include "TW8400/DriverTW2200.h"
+#include "platform/core/Serial.h"
+
+class CDriverTW2200COM : public CDriverTW2200 {
+public:
+    static constexpr int kWorkBufferSize = 40960;
+    static constexpr int kTextIdleRounds = 200;  // of 10 ms, over the whole answer
+    static constexpr uint32_t kTextIdleMs = 10;
+    static constexpr int kBinaryIdleRounds = 400; // of 1 ms
+    static constexpr uint32_t kBinaryIdleMs = 1;
+    // Synthetic "no data" answers in a row before a silent instrument counts as gone.
+    static constexpr int kMaxSyntheticAnswers = 5;
+
+    CDriverTW2200COM(int32_t series, int comPort, uint32_t baud);
+    ~CDriverTW2200COM() override;
+
+    bool Open() override;
+    bool Close() override;
+    int TransferBinary(const char* command, char* answer, int answerSize, int wantedLength) override;
+    int SendOnly(const char* command) override;
+    int TransferText(const char* command, char* answer, int answerSize) override;
+
+    int GetComPort() const { return m_comPort; }
+    uint32_t GetBaudRate() const { return m_baud; }
+    int GetSyntheticCount() const { return m_syntheticCount; }
+
+private:
+    bool WriteCommand(const char* command);
+
+    platform::SerialPort m_port;
+    int m_comPort = 0;
+    uint32_t m_baud = 0;
+    int m_syntheticCount = 0;
+    std::vector<char> m_work;
+};

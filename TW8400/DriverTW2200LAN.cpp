@@ -1,0 +1,147 @@
+#include "TW8400/DriverTW2200LAN.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TW8400/TransportAnswer.h"
+
+CDriverTW2200LAN::CDriverTW2200LAN(int32_t series, const char* host, unsigned short port)
+    : CDriverTW2200(series), m_port(port), m_work(kWorkBufferSize)
+{
+    m_noHardware = 0;
+    const std::string text = host ? host : "";
+    // A longer text is no host address; cutting it would connect elsewhere.
+    m_hostTooLong = text.size() > kMaxHostLength;
+    m_host = m_hostTooLong ? std::string() : text;
+}
+
+CDriverTW2200LAN::~CDriverTW2200LAN()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_socket.Close();
+}
+
+bool CDriverTW2200LAN::Open()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_socket.Close();
+    if (m_hostTooLong) {
+        SetTransportError("the host address is longer than 31 characters");
+        return false;
+    }
+    std::string error;
+    if (!m_socket.Connect(m_host, m_port, kConnectTimeoutMs, &error)) {
+        SetTransportError(error);
+        return false;
+    }
+    SetTransportError({});
+    return true;
+}
+
+bool CDriverTW2200LAN::Close()
+{
+    platform::Lock lk(m_exchangeLock);
+    if (!m_socket.IsOpen())
+        return false;
+    m_socket.Shutdown();
+    m_socket.Close();
+    return true;
+}
+
+bool CDriverTW2200LAN::SendCommand(const char* command)
+{
+    const size_t len = std::strlen(command);
+    return m_socket.SendAll(command, len) == int64_t(len);
+}
+
+void CDriverTW2200LAN::DropStaleInput()
+{
+    char sink[512];
+    for (int i = 0; i < 100 && m_socket.WaitReadable(0) == 1; ++i) {
+        if (m_socket.Recv(sink, sizeof sink, 0) <= 0)
+            break; // closed or failed: the exchange reports it
+    }
+}
+
+int CDriverTW2200LAN::TransferText(const char* command, char* answer, int answerSize)
+{
+    if (!command || !answer || answerSize <= 0)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_socket.IsOpen())
+        return TRANSPORT_READ;
+    DropStaleInput();
+    if (!SendCommand(command))
+        return TRANSPORT_READ;
+
+    int length = 0;
+    for (;;) {
+        if (m_socket.WaitReadable(kAnswerWaitMs) != 1) {
+            WriteCommLog("*** CDriverTW2200LAN.Send:TimeOut\n");
+            return TRANSPORT_TIMEOUT;
+        }
+        char b;
+        // A closed connection reads as readable with nothing in it.
+        if (m_socket.Peek(&b, 1, 0) != 1 || m_socket.Recv(&b, 1, 0) != 1)
+            return TRANSPORT_SOCKET;
+        if (length == 0 && b == '\n')
+            continue;
+        if (length >= kWorkBufferSize - 1)
+            return TRANSPORT_READ;
+        m_work[size_t(length++)] = b;
+        if (b == '\r')
+            break;
+    }
+    return CopyTextAnswer(m_work.data(), length, answer, answerSize);
+}
+
+int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answerSize, int wantedLength)
+{
+    if (!command || !answer || answerSize <= 0 || wantedLength <= 0 || wantedLength > answerSize
+        || wantedLength > kWorkBufferSize)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_socket.IsOpen())
+        return TRANSPORT_READ;
+    DropStaleInput();
+    if (!SendCommand(command))
+        return TRANSPORT_READ;
+
+    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength);
+    int length = 0;
+    for (;;) {
+        if (m_socket.WaitReadable(kAnswerWaitMs) != 1)
+            return TRANSPORT_TIMEOUT;
+        const int want = std::min(kBinaryPiece, wantedLength - length);
+        const int64_t peeked = m_socket.Peek(m_work.data() + length, size_t(want), 0);
+        if (peeked <= 0)
+            return TRANSPORT_SOCKET;
+        if (m_socket.Recv(m_work.data() + length, size_t(peeked), 0) != peeked)
+            return TRANSPORT_SOCKET;
+        if (length == 0 && m_work[0] == '\n') {
+            std::memmove(m_work.data(), m_work.data() + 1, size_t(peeked - 1));
+            length += int(peeked) - 1;
+            if (length == 0)
+                continue;
+        } else {
+            length += int(peeked);
+        }
+        if (m_work[0] == 'e')
+            break; // an error answer: the caller reads its code
+        if (length >= wantedLength || (mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 2)))
+            break;
+    }
+    std::memcpy(answer, m_work.data(), size_t(length));
+    std::memset(answer + length, 0, size_t(answerSize - length));
+    return TRANSPORT_OK;
+}
+
+int CDriverTW2200LAN::SendOnly(const char* command)
+{
+    if (!command)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_socket.IsOpen())
+        return TRANSPORT_READ;
+    return SendCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
+}

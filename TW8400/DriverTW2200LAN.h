@@ -1,0 +1,41 @@
+#pragma once
+// The command driver over TCP.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TW8400/DriverTW2200.h"
+#include "platform/core/Socket.h"
+
+class CDriverTW2200LAN : public CDriverTW2200 {
+public:
+    static constexpr int kWorkBufferSize = 40960;
+    static constexpr size_t kMaxHostLength = 31;
+    static constexpr uint32_t kAnswerWaitMs = 10000; // for each piece of an answer
+    static constexpr uint32_t kConnectTimeoutMs = 5000;
+    static constexpr int kBinaryPiece = 100;
+
+    CDriverTW2200LAN(int32_t series, const char* host, unsigned short port);
+    ~CDriverTW2200LAN() override;
+
+    bool Open() override;
+    bool Close() override;
+    int TransferBinary(const char* command, char* answer, int answerSize, int wantedLength) override;
+    int SendOnly(const char* command) override;
+    int TransferText(const char* command, char* answer, int answerSize) override;
+
+    const std::string& GetHost() const { return m_host; }
+    unsigned short GetPort() const { return m_port; }
+
+private:
+    bool SendCommand(const char* command);
+    // Drops bytes left over from an earlier exchange.
+    void DropStaleInput();
+
+    platform::TcpSocket m_socket;
+    unsigned short m_port = 0;
+    std::string m_host;
+    bool m_hostTooLong = false;
+    std::vector<char> m_work;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// A fault the simulated instrument injects into its answers on demand.
+
+#include <string>
+#include <utility>
+
+namespace kxsim {
+
+enum class SimFaultKind {
+    Silence,        // no answer at all; the command is not carried out
+    ErrorAnswer,    // the error answer of code `value` (1..6) instead; not carried out
+    InvalidData,    // "RRB" only: the no-valid-data answer; no scan is used up
+    StrayLineFeed,  // an extra LF after the answer (`value` 1: before it)
+    ShortAnswer,    // the answer cut to `value` bytes (0: half); a text answer keeps its end mark
+    DropConnection, // the front closes the connection instead of answering
+};
+
+struct SimFault {
+    SimFault(SimFaultKind kind_ = SimFaultKind::Silence, int value_ = 0, std::string command_ = {}, int count_ = 1)
+        : kind(kind_), value(value_), command(std::move(command_)), count(count_)
+    {
+    }
+
+    SimFaultKind kind = SimFaultKind::Silence;
+    int value = 0;
+    // Only answers to this mnemonic; empty: the next answers, whatever the command.
+    std::string command;
+    // How many answers it spoils before it is used up.
+    int count = 1;
+};
+
+} // namespace kxsim

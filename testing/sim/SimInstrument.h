@@ -1,0 +1,148 @@
+#pragma once
+// The simulated instrument: answers one command line at a time as the
+// instrument would, whatever carries the bytes (TCP, pseudo-terminal, the USB
+// stand-in). Every setting it is sent is kept and read back by its inquiry;
+// the sample read delivers the scans of configurable signals from a simulated
+// clock; storages hold files for the file commands; faults spoil answers on
+// demand. Thread-safe: the fronts and the test may call it from any thread.
+//
+//     kxsim::SimInstrument sim;                      // TW8400; SimDialect::Tw2200() for the other family
+//     sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 10));
+//     kxsim::SimTcpServer lan(sim);  lan.Start();    // connect to 127.0.0.1:lan.Port()
+//     kxsim::SimSerial line(sim);    line.Start();   // open line.SlavePath() as the serial port
+//     kxsim::SimUsb usb(sim);        usb.Attach(path of the USB stand-in);
+//     sim.Clock().AdvanceMs(1000);                   // one more scan at the default 1 s interval
+//     sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SCA"});
+//
+// Answers: "*00" for success, "*00 " and the fields joined by "," for an
+// inquiry ("*" and the fields for the eight-field inquiry), "e01".."e06" for
+// errors, each ended by CR; the sample read and the file block read are
+// binary. Errors it raises itself: e01 unknown command, e02 wrong parameter
+// count or a parameter that is not a number where one is due, e03 a parameter
+// out of range or naming a unit, storage, file or block that is not there,
+// e05 ending automatic recording on a storage that is not there.
+//
+// Scans: scan k is taken at k scan intervals (the "SSI" setting, 1 s at
+// first) after scanning started (creation, start of measuring mode, or a new
+// scan interval); each unit hands out every scan once, oldest first, and
+// answers "no valid data" when it has none new.
+
+#include "testing/sim/SimClock.h"
+#include "testing/sim/SimDialect.h"
+#include "testing/sim/SimFault.h"
+#include "testing/sim/SimMemory.h"
+#include "testing/sim/SimSignal.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kxsim {
+
+// The bytes answered to one command (possibly binary, possibly none), and
+// whether the front must drop the connection instead.
+struct SimReply {
+    std::string bytes;
+    bool drop = false;
+};
+
+class SimInstrument {
+public:
+    explicit SimInstrument(const SimDialect& dialect = SimDialect::Tw8400());
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // One command line, with or without its CR (a leading LF is ignored).
+    SimReply Reply(std::string_view command);
+    // The same for callers that cannot drop a connection: the answer bytes only.
+    std::string Handle(std::string_view command);
+
+    const SimDialect& Dialect() const { return m_dialect; }
+    SimClock& Clock() { return m_clock; }
+
+    // Settings by slot (the setting command's mnemonic, e.g. "SCA") and key
+    // parameters (e.g. unit, channel): what an inquiry would answer.
+    std::vector<std::string> Setting(std::string_view slot, const std::vector<int>& keys = {}) const;
+    void SetSetting(std::string_view slot, const std::vector<int>& keys, std::vector<std::string> values);
+
+    // A unit place (0: the main body): its type (0 none; 1..4 and -6 deliver
+    // samples), its name and version texts.
+    void SetUnit(int unit, int type, std::string name = {}, std::string version = {});
+
+    // The signal measured on a channel (from 1); every channel reads 0 until set.
+    void SetSignal(int channel, SimSignal signal);
+
+    // The sample answer form: 0 the 28-byte form, else the 26-byte form.
+    void SetSampleAnswerType(int answerType);
+    // Flags and the status byte carried by every sample answer.
+    void SetSampleFlags(bool flagA, bool flagB, uint8_t statusByte = 0);
+    // Scans a unit keeps for the PC before the oldest are overwritten.
+    static constexpr int64_t kScanBacklog = 4096;
+
+    // Storages and their files.
+    void AddStorage(int storage);
+    void RemoveStorage(int storage);
+    void AddFile(int storage, std::string name, std::string contents, std::string dateText);
+    void SetStorageReportedSize(int storage, int64_t bytes);
+    std::vector<SimFile> Files(int storage) const;
+
+    // Faults, used up in order; an entry with a command applies only to that
+    // command's answers.
+    void InjectFault(SimFault fault);
+    void ClearFaults();
+    size_t PendingFaults() const;
+
+    // What the instrument was sent, one line a command without its CR (the
+    // last 100,000 commands).
+    std::vector<std::string> Received() const;
+    void ClearReceived();
+
+    bool IsMeasuring() const;
+    int64_t ScanIntervalUs() const;
+
+private:
+    struct Answer {
+        std::string bytes;
+        bool binary = false;
+    };
+
+    SimReply ReplyLocked(std::string_view line);
+    bool TakeFault(std::string_view mnemonic, const SimCommand* cmd, SimFault& fault);
+    Answer Execute(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
+    Answer ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
+    std::string Spoil(const Answer& answer, const SimFault& fault) const;
+    int CheckParams(const std::string& format, const std::vector<std::string>& params) const;
+    std::string SlotKey(std::string_view slot, const std::vector<std::string>& keyParams) const;
+    std::vector<std::string> SlotValues(std::string_view slot, const std::string& key) const;
+    void RestartScanning();
+    void UpdateScanInterval(const std::vector<std::string>& values);
+    int64_t LatestScan() const;
+    int16_t ChannelValue(int channel, int64_t scan) const;
+    int UnitType(int unit) const;
+    Answer SampleRead(int unit, bool invalidData);
+    Answer Balance(int unit, const std::vector<bool>& channels);
+    Answer FileCommand(const SimCommand& cmd, const std::vector<std::string>& params);
+
+    const SimDialect& m_dialect;
+    SimClock m_clock;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::vector<std::string>> m_settings; // "slot|key" -> values
+    std::map<int, SimSignal> m_signals;
+    SimMemory m_memory;
+    std::deque<SimFault> m_faults;
+    std::deque<std::string> m_received;
+    bool m_measuring = false;
+    int m_sampleAnswerType = 0;
+    bool m_flagA = false;
+    bool m_flagB = false;
+    uint8_t m_statusByte = 0;
+    int64_t m_scanOriginUs = 0;
+    int64_t m_scanIntervalUs = 1000000;
+    std::map<int, int64_t> m_nextScan; // per unit: the next scan to deliver
+};
+
+} // namespace kxsim

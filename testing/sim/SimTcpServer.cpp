@@ -1,0 +1,86 @@
+#include "testing/sim/SimTcpServer.h"
+
+#include "testing/sim/SimCommandStream.h"
+#include "testing/sim/SimInstrument.h"
+
+namespace kxsim {
+
+namespace {
+// Blocking calls wake this often to see a stop request.
+constexpr uint32_t kPollMs = 50;
+constexpr uint32_t kJoinMs = 10000;
+} // namespace
+
+SimTcpServer::SimTcpServer(SimInstrument& instrument)
+    : m_instrument(instrument)
+{
+}
+
+SimTcpServer::~SimTcpServer()
+{
+    Stop();
+}
+
+bool SimTcpServer::Start(std::string* error)
+{
+    if (m_thread.IsRunning()) {
+        if (error)
+            *error = "already started";
+        return false;
+    }
+    if (!m_listener.Listen(0, 4, true, error))
+        return false;
+    m_port = m_listener.LocalPort();
+    m_stop = false;
+    if (!m_thread.Start([this] { return Run(); }, platform::ThreadPriority::Normal, "sim-tcp")) {
+        m_listener.Close();
+        if (error)
+            *error = "cannot start the serving thread";
+        return false;
+    }
+    return true;
+}
+
+void SimTcpServer::Stop()
+{
+    m_stop = true;
+    m_thread.Join(kJoinMs);
+    m_listener.Close();
+}
+
+uint32_t SimTcpServer::Run()
+{
+    while (!m_stop && m_listener.IsOpen()) {
+        platform::TcpSocket client;
+        if (!m_listener.Accept(client, kPollMs))
+            continue;
+        ++m_connections;
+        Serve(client);
+        client.Close();
+    }
+    return 0;
+}
+
+void SimTcpServer::Serve(platform::TcpSocket& client)
+{
+    SimCommandStream stream;
+    char buffer[4096];
+    std::string command;
+    while (!m_stop) {
+        const int64_t n = client.Recv(buffer, sizeof buffer, kPollMs);
+        if (n == platform::kSocketTimeout)
+            continue;
+        if (n <= 0)
+            return; // the client left
+        stream.Feed(buffer, size_t(n));
+        while (stream.Next(command)) {
+            const SimReply reply = m_instrument.Reply(command);
+            if (reply.drop)
+                return;
+            if (!reply.bytes.empty() && client.SendAll(reply.bytes.data(), reply.bytes.size()) < 0)
+                return;
+        }
+    }
+}
+
+} // namespace kxsim

@@ -1,0 +1,43 @@
+#pragma once
+// The simulated instrument on TCP: listens on 127.0.0.1 on an ephemeral port
+// and serves one client at a time, as the instrument's LAN port does; after a
+// client leaves (or a fault drops it) the next one is accepted.
+
+#include "platform/core/Socket.h"
+#include "platform/core/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace kxsim {
+
+class SimInstrument;
+
+class SimTcpServer {
+public:
+    explicit SimTcpServer(SimInstrument& instrument);
+    ~SimTcpServer(); // stops
+    SimTcpServer(const SimTcpServer&) = delete;
+    SimTcpServer& operator=(const SimTcpServer&) = delete;
+
+    bool Start(std::string* error = nullptr);
+    // Ends the serving thread within about a tenth of a second and closes the port.
+    void Stop();
+    uint16_t Port() const { return m_port; }
+    // Clients accepted so far.
+    int Connections() const { return m_connections.load(); }
+
+private:
+    uint32_t Run();
+    void Serve(platform::TcpSocket& client);
+
+    SimInstrument& m_instrument;
+    platform::TcpSocket m_listener;
+    platform::Thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    uint16_t m_port = 0;
+};
+
+} // namespace kxsim

@@ -1,0 +1,108 @@
+// Faults injected into the simulated instrument's answers.
+
+#include "testing/sim/SimInstrument.h"
+
+#include <gtest/gtest.h>
+
+using namespace kxsim;
+
+TEST(SimFaults, EachKindSpoilsTheNextAnswer)
+{
+    struct Case {
+        SimFault fault;
+        const char* command;
+        std::string answer;
+        bool drop;
+    };
+    const Case cases[] = {
+        {{SimFaultKind::Silence}, "ISI\r", "", false},
+        {{SimFaultKind::ErrorAnswer, 1}, "ISI\r", "e01\r", false},
+        {{SimFaultKind::ErrorAnswer, 6}, "ISI\r", "e06\r", false},
+        {{SimFaultKind::StrayLineFeed}, "ISI\r", "*00 0,1.000000\r\n", false},
+        {{SimFaultKind::StrayLineFeed, 1}, "ISI\r", "\n*00 0,1.000000\r", false},
+        {{SimFaultKind::ShortAnswer}, "ISI\r", "*00 0,1\r", false},
+        {{SimFaultKind::ShortAnswer, 5}, "ISI\r", "*00 0\r", false},
+        {{SimFaultKind::ShortAnswer, 3}, "SBS 1\r", "*00\r", false}, // nothing left to cut
+        {{SimFaultKind::DropConnection}, "ISI\r", "", true},
+    };
+    for (const auto& c : cases) {
+        SimInstrument sim;
+        sim.InjectFault(c.fault);
+        const SimReply r = sim.Reply(c.command);
+        EXPECT_EQ(r.bytes, c.answer) << c.command << " fault " << int(c.fault.kind);
+        EXPECT_EQ(r.drop, c.drop);
+        EXPECT_EQ(sim.PendingFaults(), 0u);
+        EXPECT_EQ(sim.Handle("ISI\r"), "*00 0,1.000000\r"); // used up
+    }
+}
+
+TEST(SimFaults, RefusedOrUnheardCommandsAreNotCarriedOut)
+{
+    for (SimFault f : {SimFault{SimFaultKind::Silence}, SimFault{SimFaultKind::ErrorAnswer, 4},
+                       SimFault{SimFaultKind::DropConnection}}) {
+        SimInstrument sim;
+        sim.InjectFault(f);
+        sim.Reply("SBS 1\r");
+        EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    }
+    // A mangled answer still means the command was carried out.
+    SimInstrument sim;
+    sim.InjectFault({SimFaultKind::StrayLineFeed});
+    EXPECT_EQ(sim.Handle("SBS 1\r"), "*00\r\n");
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 1\r");
+}
+
+TEST(SimFaults, InvalidDataFlagsTheSampleReadAndKeepsTheScan)
+{
+    SimInstrument sim;
+    sim.SetSignal(1, SimSignal::Constant(7));
+    sim.InjectFault({SimFaultKind::InvalidData});
+    // Only the sample read takes it.
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    EXPECT_EQ(sim.Handle("RRB 1\r"), std::string("*\x04\x00\r", 4));
+    const std::string a = sim.Handle("RRB 1\r");
+    ASSERT_EQ(a.size(), 28u);
+    EXPECT_EQ(a[9], 7);
+
+    sim.SetSampleAnswerType(1);
+    sim.Clock().AdvanceMs(1000);
+    sim.InjectFault({SimFaultKind::InvalidData});
+    EXPECT_EQ(sim.Handle("RRB 1\r"), std::string("*\x40", 2) + std::string(24, '\0'));
+    EXPECT_EQ(sim.Handle("RRB 1\r").substr(0, 2), std::string("*\0", 2));
+}
+
+TEST(SimFaults, ShortBinaryAnswerHasNoEndMark)
+{
+    SimInstrument sim;
+    sim.InjectFault({SimFaultKind::ShortAnswer});
+    EXPECT_EQ(sim.Handle("RRB 1\r"), std::string("*\0\0\0\0\0\0\0\0\0\0\0\0\0", 14));
+    sim.InjectFault({SimFaultKind::ShortAnswer, 1, "RRB"});
+    sim.Clock().AdvanceMs(1000);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), "*");
+}
+
+TEST(SimFaults, QueueAppliesPerCommandAndForTheNextAnswers)
+{
+    SimInstrument sim;
+    sim.InjectFault({SimFaultKind::ErrorAnswer, 2, "ISI", 2});
+    sim.InjectFault({SimFaultKind::Silence, 0, "", 3});
+    EXPECT_EQ(sim.PendingFaults(), 2u);
+    EXPECT_EQ(sim.Handle("ISI\r"), "e02\r"); // the first entry that fits wins
+    EXPECT_EQ(sim.Handle("IBS\r"), "");
+    EXPECT_EQ(sim.Handle("XYZ\r"), "");      // an unknown command's answer is spoilt as well
+    EXPECT_EQ(sim.Handle("ISI\r"), "e02\r");
+    EXPECT_EQ(sim.PendingFaults(), 1u);
+    EXPECT_EQ(sim.Handle("ISI\r"), "");
+    EXPECT_EQ(sim.PendingFaults(), 0u);
+    EXPECT_EQ(sim.Handle("ISI\r"), "*00 0,1.000000\r");
+
+    sim.InjectFault({SimFaultKind::ErrorAnswer, 4, "QQQ"}); // an unknown mnemonic can be aimed at too
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    EXPECT_EQ(sim.Handle("QQQ 1\r"), "e04\r");
+
+    sim.InjectFault({SimFaultKind::Silence, 0, "", 0}); // spoils nothing
+    EXPECT_EQ(sim.PendingFaults(), 0u);
+    sim.InjectFault({SimFaultKind::Silence, 0, "", 5});
+    sim.ClearFaults();
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+}

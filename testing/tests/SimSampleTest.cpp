@@ -1,0 +1,207 @@
+// The sample read: both binary answer forms byte by byte, scans delivered once
+// each per unit from the simulated clock, and the signal generators.
+
+#include "testing/sim/SimInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace kxsim;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> b)
+{
+    std::string s;
+    for (int v : b)
+        s += char(uint8_t(v));
+    return s;
+}
+
+// Channels 1..10 read 0x1234, -2, 0, 1, 32767, -32768, 256, 255, -256, 10.
+void SetKnownValues(SimInstrument& sim)
+{
+    const int32_t v[10] = {0x1234, -2, 0, 1, 32767, -32768, 256, 255, -256, 10};
+    for (int i = 0; i < 10; ++i)
+        sim.SetSignal(i + 1, SimSignal::Constant(v[i]));
+}
+
+const std::string kKnownValueBytes = Bytes({0x12, 0x34, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x01, 0x7F, 0xFF,
+                                            0x80, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x0A});
+
+int16_t ValueOf(const std::string& answer28, int i)
+{
+    return int16_t((uint8_t(answer28[8 + 2 * i]) << 8) | uint8_t(answer28[9 + 2 * i]));
+}
+
+uint32_t ScanOf(const std::string& answer28)
+{
+    return (uint32_t(uint8_t(answer28[4])) << 24) | (uint32_t(uint8_t(answer28[5])) << 16) |
+           (uint32_t(uint8_t(answer28[6])) << 8) | uint32_t(uint8_t(answer28[7]));
+}
+
+} // namespace
+
+TEST(SimSamples, LongFormIsByteExact)
+{
+    SimInstrument sim;
+    SetKnownValues(sim);
+    ASSERT_EQ(sim.Handle("ERS 0\r"), "*00\r");
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0, 0, 0}) + kKnownValueBytes);
+    // No new scan yet: "*", the no-data bit, the second status byte, CR.
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0x04, 0x00, '\r'}));
+    sim.Clock().AdvanceMs(1000); // the default scan interval
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0, 0, 1}) + kKnownValueBytes);
+}
+
+TEST(SimSamples, ShortFormIsByteExact)
+{
+    SimInstrument sim;
+    SetKnownValues(sim);
+    sim.SetSampleAnswerType(1);
+    sim.Handle("ERS 0\r");
+    sim.Clock().AdvanceMs(2000);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0}) + kKnownValueBytes);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 1}) + kKnownValueBytes);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 2}) + kKnownValueBytes);
+    // Without valid data the short form still comes whole, values zero.
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0x40}) + std::string(24, '\0'));
+}
+
+struct FlagCase {
+    bool flagA, flagB;
+    uint8_t status;
+    std::string longHead;  // bytes 1..3 of the 28-byte form
+    uint8_t shortStatus;   // byte 1 of the 26-byte form
+    std::string longNoData; // the 28-byte form without data
+};
+
+TEST(SimSamples, FlagsLandInTheirStatusBits)
+{
+    const FlagCase cases[] = {
+        {false, false, 0x00, Bytes({0x00, 0x00, 0x00}), 0x00, Bytes({'*', 0x04, 0x00, '\r'})},
+        {true, false, 0x00, Bytes({0x00, 0x04, 0x00}), 0x04, Bytes({'*', 0x04, 0x04, '\r'})},
+        {false, true, 0x00, Bytes({0x01, 0x00, 0x00}), 0x10, Bytes({'*', 0x05, 0x00, '\r'})},
+        {true, true, 0x5A, Bytes({0x01, 0x04, 0x5A}), 0x14, Bytes({'*', 0x05, 0x04, '\r'})},
+    };
+    for (const auto& c : cases) {
+        SimInstrument sim;
+        sim.SetSampleFlags(c.flagA, c.flagB, c.status);
+        sim.Handle("ERS 0\r");
+        const std::string a = sim.Handle("RRB 1\r");
+        ASSERT_EQ(a.size(), 28u);
+        EXPECT_EQ(a.substr(1, 3), c.longHead);
+        EXPECT_EQ(sim.Handle("RRB 1\r"), c.longNoData);
+
+        sim.SetSampleAnswerType(1);
+        sim.Clock().AdvanceMs(1000);
+        const std::string b = sim.Handle("RRB 1\r");
+        ASSERT_EQ(b.size(), 26u);
+        EXPECT_EQ(uint8_t(b[1]), c.shortStatus);
+        EXPECT_EQ(uint8_t(sim.Handle("RRB 1\r")[1]), c.shortStatus | 0x40);
+    }
+}
+
+TEST(SimSamples, EachUnitDeliversEveryScanOnceInOrder)
+{
+    SimInstrument sim;
+    sim.SetUnit(3, -6, "TW-X10");
+    sim.SetSignal(1, SimSignal::Ramp(10, 3));
+    sim.SetSignal(30, SimSignal::Ramp(-5, -1));
+    ASSERT_EQ(sim.Handle("SSI 0, 0.010000\r"), "*00\r");
+    sim.Clock().AdvanceMs(40); // scans 0..4 taken
+    for (uint32_t k = 0; k <= 4; ++k) {
+        const std::string a = sim.Handle("RRB 1\r");
+        ASSERT_EQ(a.size(), 28u);
+        EXPECT_EQ(ScanOf(a), k);
+        EXPECT_EQ(ValueOf(a, 0), 10 + 3 * int(k));
+    }
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 4u);
+    // Unit 3 was not read yet: its scans are all still there.
+    const std::string u3 = sim.Handle("RRB 3\r");
+    EXPECT_EQ(ScanOf(u3), 0u);
+    EXPECT_EQ(ValueOf(u3, 9), -5);
+    EXPECT_EQ(ValueOf(sim.Handle("RRB 3\r"), 9), -6);
+}
+
+TEST(SimSamples, NewScanIntervalOrMeasuringStartRestartsScanNumbers)
+{
+    SimInstrument sim;
+    sim.Clock().AdvanceMs(5000);
+    sim.Handle("RRB 1\r");
+    sim.Handle("SSI 0, 0.100000\r");
+    EXPECT_EQ(sim.ScanIntervalUs(), 100000);
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    sim.Clock().AdvanceMs(300);
+    sim.Handle("ERS 0\r");
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 4u);
+}
+
+TEST(SimSamples, BacklogKeepsOnlyTheNewestScans)
+{
+    SimInstrument sim;
+    sim.Handle("SSI 0, 0.001000\r");
+    sim.Clock().AdvanceMs(SimInstrument::kScanBacklog + 100);
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 101u);
+}
+
+TEST(SimSamples, SignalsGiveExactValues)
+{
+    SimInstrument sim;
+    sim.Handle("SSI 0, 0.010000\r");
+    sim.SetSignal(1, SimSignal::Sine(1000.0, 5.0, 100.0)); // a period is 20 scans
+    sim.SetSignal(2, SimSignal::Sequence({5, -5, 7}));
+    sim.SetSignal(3, SimSignal::Sequence({5, -5, 7}, false));
+    sim.SetSignal(4, SimSignal::Ramp(32760, 5));
+    sim.SetSignal(5, SimSignal::Ramp(-32760, -5));
+    sim.Clock().AdvanceMs(150);
+    std::vector<std::string> a;
+    for (int k = 0; k <= 15; ++k)
+        a.push_back(sim.Handle("RRB 1\r"));
+    EXPECT_EQ(ValueOf(a[0], 0), 100);
+    EXPECT_EQ(ValueOf(a[5], 0), 1100);
+    EXPECT_EQ(ValueOf(a[10], 0), 100);
+    EXPECT_EQ(ValueOf(a[15], 0), -900);
+    EXPECT_EQ(ValueOf(a[3], 1), 5);
+    EXPECT_EQ(ValueOf(a[4], 1), -5);
+    EXPECT_EQ(ValueOf(a[3], 2), 7);
+    EXPECT_EQ(ValueOf(a[9], 2), 7);
+    EXPECT_EQ(ValueOf(a[1], 3), 32765);
+    EXPECT_EQ(ValueOf(a[2], 3), 32767); // clamped, not wrapped
+    EXPECT_EQ(ValueOf(a[15], 4), -32768);
+    EXPECT_EQ(SimSignal::Sequence({}).ValueAt(3, 0.0), 0);
+}
+
+TEST(SimSamples, WallTimeProducesScansByItself)
+{
+    SimInstrument sim;
+    sim.Handle("SSI 0, 0.005000\r");
+    sim.Clock().SetWallTime(true);
+    sim.Handle("ERS 0\r");
+    uint32_t last = 0;
+    int valid = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (valid < 5 && std::chrono::steady_clock::now() < deadline) {
+        const std::string a = sim.Handle("RRB 1\r");
+        if (a.size() == 28) {
+            if (valid) {
+                EXPECT_EQ(ScanOf(a), last + 1);
+            }
+            last = ScanOf(a);
+            ++valid;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(valid, 5);
+    // Manual steps still add on top of wall time.
+    const int64_t before = sim.Clock().NowUs();
+    sim.Clock().AdvanceMs(1000);
+    EXPECT_GE(sim.Clock().NowUs(), before + 1000000);
+    sim.Clock().SetWallTime(false);
+    const int64_t frozen = sim.Clock().NowUs();
+    EXPECT_EQ(sim.Clock().NowUs(), frozen);
+}
