@@ -29,13 +29,16 @@ std::atomic<Language> s_language{Language::English};
 
 void RegisterStrings(std::string_view module, const StringEntry* entries, size_t count)
 {
-    Table table;
-    table.reserve(count);
-    for (size_t i = 0; entries && i < count; ++i)
-        table.emplace(entries[i].id, &entries[i]); // a repeated id keeps its first entry
     Registry& registry = TheRegistry();
     std::unique_lock lock(registry.mutex);
-    registry.modules[std::string(module)] = std::move(table);
+    Table& table = registry.modules[std::string(module)];
+    table.reserve(table.size() + count);
+    // Later arrays win over earlier ones; within one array the first entry of a repeated id wins.
+    Table added;
+    for (size_t i = 0; entries && i < count; ++i)
+        added.emplace(entries[i].id, &entries[i]);
+    for (const auto& [id, entry] : added)
+        table[id] = entry;
 }
 
 std::string LoadString(std::string_view module, uint32_t id)

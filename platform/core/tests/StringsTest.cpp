@@ -55,12 +55,13 @@ TEST(StringTables, LookupsFallBackToEnglish)
     EXPECT_EQ(LoadString("NoSuchModule", 5101), "");
 }
 
-TEST(StringTables, RegisteringAgainReplacesTheTable)
+TEST(StringTables, ArraysOfOneModuleMergeAndLaterIdsWin)
 {
-    RegisterStrings("StringsTestReplace", kUnits, std::size(kUnits));
-    RegisterStrings("StringsTestReplace", kReplacement, std::size(kReplacement));
-    EXPECT_EQ(LoadString("StringsTestReplace", 1), "replaced");
-    EXPECT_EQ(LoadString("StringsTestReplace", 5101), "");
+    RegisterStrings("StringsTestMerge", kUnits, std::size(kUnits));
+    RegisterStrings("StringsTestMerge", kReplacement, std::size(kReplacement));
+    EXPECT_EQ(LoadString("StringsTestMerge", 1), "replaced");
+    // The first array's other texts stay: several parts of a library add their own.
+    EXPECT_EQ(LoadString("StringsTestMerge", 5341), "LAN");
 }
 
 TEST(StringTables, LookupsWhileModulesRegister)
