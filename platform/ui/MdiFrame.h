@@ -1,0 +1,116 @@
+#pragma once
+// The MDI main window: child frames in an MDI area, the menu bar built from a
+// menu model, toolbars, the status bar with its message pane, and command
+// routing view -> document -> child frame -> main frame -> application.
+// Update handlers run before a popup shows and on idle. Free of Qt.
+
+#include "platform/ui/Command.h"
+#include "platform/ui/GdiTypes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PostTarget.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+class ChildFrame;
+class DrawContext;
+class DocManager;
+class Document;
+class ToolBar;
+class View;
+
+class MdiFrame : public CommandTarget, public PostTarget {
+public:
+    MdiFrame();
+    ~MdiFrame() override;
+    MdiFrame(const MdiFrame&) = delete;
+    MdiFrame& operator=(const MdiFrame&) = delete;
+
+    QWidget* Widget() const;
+    void SetApp(CommandTarget* app) { m_app = app; }
+    void SetDocManager(DocManager* docs) { m_docs = docs; }
+    DocManager* GetDocManager() const { return m_docs; }
+
+    // The window title: the application title, then " - " and the active
+    // document's title when there is one.
+    void SetAppTitle(std::string_view title);
+    std::string GetWindowTitle() const;
+    void RefreshTitle();
+
+    ChildFrame* AddChild(std::unique_ptr<ChildFrame> frame, bool show = true);
+    // Deletes frame (and its view) without asking.
+    void DestroyChild(ChildFrame* frame);
+    std::vector<ChildFrame*> Children() const;
+    ChildFrame* GetActiveChild() const;
+    View* GetActiveView() const;
+    Document* GetActiveDocument() const;
+    void ActivateChild(ChildFrame* frame);
+
+    // Commands.
+    std::vector<CommandTarget*> RoutingChain() const;
+    bool SendCommand(uint32_t id);
+    CommandUi QueryCommand(uint32_t id) const;
+
+    // Menus.
+    void SetMenu(const Menu& menu);
+    Menu& GetMenu() { return m_menu; }
+    // Shows model changes in the menu bar.
+    void DrawMenuBar();
+    // Runs the update handlers of every item of popup index of the bar, as
+    // happens just before it opens.
+    void UpdateMenuPopup(int index);
+    // A popup at a screen point: update handlers, the choice (through the
+    // Ui service), then the command. Returns the chosen id (0 none).
+    uint32_t TrackPopupMenu(Menu& menu, Point screen);
+
+    // Idle work: update handlers of the toolbar buttons (a frame adds its own).
+    virtual void OnIdle();
+
+    // Toolbars (owned by the frame).
+    ToolBar& AddToolBar(std::unique_ptr<ToolBar> bar);
+    ToolBar* GetToolBar(uint32_t id) const;
+
+    // Status bar: the message pane, then indicator panes added in order.
+    void SetMessageText(std::string_view text);
+    std::string GetMessageText() const;
+    int AddStatusPane(std::string_view text); // the pane's index (from 1)
+    void SetPaneText(int index, std::string_view text);
+    std::string GetPaneText(int index) const;
+
+    // Placement of the main window: its normal (not maximised) rectangle on
+    // the screen and whether it is maximised. Setting it shows the window.
+    struct Placement {
+        Rect normal;
+        bool maximized = true;
+    };
+    Placement GetPlacement() const;
+    void SetPlacement(const Placement& placement);
+
+    // Paints the MDI client's background (behind the child frames) instead
+    // of the style; rc is the whole client area.
+    void SetClientBackground(std::function<void(DrawContext& dc, const Rect& rc)> paint);
+    QWidget* ClientArea() const;
+
+    // The main window is closing: save prompts and closing of every
+    // document; false when the user cancelled.
+    virtual bool OnClose();
+
+private:
+    friend class MainWindow;
+    void ApplyUpdates(Menu& menu);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    CommandTarget* m_app = nullptr;
+    DocManager* m_docs = nullptr;
+    Menu m_menu;
+    std::string m_appTitle;
+};
+
+} // namespace platform

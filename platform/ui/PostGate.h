@@ -1,0 +1,107 @@
+#pragma once
+// Thread-safe posting to a window's Qt object: a gate that closes when the
+// window goes, so that a worker posting late gets false instead of a crash.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+class PostedMessageEvent : public QEvent {
+public:
+    static QEvent::Type EventType()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    PostedMessageEvent(uint32_t m, uintptr_t w, intptr_t l) : QEvent(EventType()), msg(m), wParam(w), lParam(l) {}
+    uint32_t msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+class PostGate {
+public:
+    void Open(QObject* target)
+    {
+        std::lock_guard lock(m_mutex);
+        m_target = target;
+    }
+    void Close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_target = nullptr;
+    }
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_target)
+            return false;
+        QCoreApplication::postEvent(m_target, new PostedMessageEvent(msg, wParam, lParam));
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    QObject* m_target = nullptr;
+};
+
+} // namespace platform
+
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+
+namespace platform {
+
+// Timers by the program's own ids on one Qt object.
+class TimerTable {
+public:
+    bool Start(QObject* object, uintptr_t id, uint32_t periodMs)
+    {
+        if (!object)
+            return false;
+        Kill(object, id);
+        const int qtId = object->startTimer(static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(periodMs, 1), INT32_MAX)),
+                                            Qt::PreciseTimer);
+        if (qtId == 0)
+            return false;
+        m_ids[id] = qtId;
+        return true;
+    }
+    bool Kill(QObject* object, uintptr_t id)
+    {
+        auto it = m_ids.find(id);
+        if (it == m_ids.end())
+            return false;
+        if (object)
+            object->killTimer(it->second);
+        m_ids.erase(it);
+        return true;
+    }
+    bool Has(uintptr_t id) const { return m_ids.count(id) != 0; }
+    // The program's id of a Qt timer event, if it is one of ours.
+    bool Find(int qtId, uintptr_t& id) const
+    {
+        for (const auto& [ours, theirs] : m_ids)
+            if (theirs == qtId) {
+                id = ours;
+                return true;
+            }
+        return false;
+    }
+    void Clear() { m_ids.clear(); }
+
+private:
+    std::map<uintptr_t, int> m_ids;
+};
+
+} // namespace platform

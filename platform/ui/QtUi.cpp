@@ -1,0 +1,145 @@
+#include "platform/ui/QtUi.h"
+
+#include "platform/core/Strings.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/QtConvert.h"
+#include "platform/ui/QtMenu.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<Ui*> g_ui{nullptr};
+
+QWidget* ActiveParent() { return QApplication::activeWindow(); }
+} // namespace
+
+Ui& GetUi()
+{
+    if (Ui* ui = g_ui.load())
+        return *ui;
+    static QtUi qtUi;
+    return qtUi;
+}
+
+void SetUi(Ui* ui) { g_ui.store(ui); }
+
+int MessageBoxString(std::string_view module, uint32_t id, uint32_t style)
+{
+    return GetUi().MessageBox(LoadString(module, id), {}, style);
+}
+
+int QtUi::MessageBox(std::string_view text, std::string_view caption, uint32_t style)
+{
+    QMessageBox box(ActiveParent());
+    box.setText(ToQString(text));
+    box.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName() : ToQString(caption));
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton button; int result; };
+    std::vector<B> buttons;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    for (const B& b : buttons)
+        box.addButton(b.button);
+    const size_t def = ((style & MB_DEFMASK) >> 8) < buttons.size() ? (style & MB_DEFMASK) >> 8 : 0;
+    box.setDefaultButton(buttons[def].button);
+    const int clicked = box.exec();
+    for (const B& b : buttons)
+        if (b.button == clicked)
+            return b.result;
+    // Closed by Escape or the window's close: the cancel-like answer.
+    if ((style & MB_TYPEMASK) == MB_YESNO)
+        return IDNO;
+    return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+}
+
+QStringList QtUi::ConvertFilter(std::string_view filter)
+{
+    QStringList out;
+    const QStringList parts = ToQString(filter).split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i];
+        if (name.isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
+}
+
+std::optional<FileAnswer> QtUi::ChooseFile(const FileRequest& request)
+{
+    QFileDialog dialog(ActiveParent(), ToQString(request.title), ToQString(request.initialDir));
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.open && !request.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = ConvertFilter(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!request.defaultExt.empty())
+        dialog.setDefaultSuffix(ToQString(request.defaultExt));
+    if (!request.fileName.empty())
+        dialog.selectFile(ToQString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    FileAnswer answer;
+    answer.path = dialog.selectedFiles().first().toStdString();
+    answer.filterIndex = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    return answer;
+}
+
+std::optional<std::string> QtUi::ChooseFolder(std::string_view title, std::string_view initialDir)
+{
+    const QString dir = QFileDialog::getExistingDirectory(ActiveParent(), ToQString(title), ToQString(initialDir));
+    if (dir.isEmpty())
+        return std::nullopt;
+    return dir.toStdString();
+}
+
+std::optional<COLORREF> QtUi::ChooseColor(COLORREF initial)
+{
+    const QColor c = QColorDialog::getColor(ToQColor(initial), ActiveParent());
+    if (!c.isValid())
+        return std::nullopt;
+    return FromQColor(c);
+}
+
+int QtUi::RunModal(Dialog& dialog) { return dialog.ExecModal(); }
+
+uint32_t QtUi::TrackPopupMenu(const Menu& menu, Point screen)
+{
+    QMenu qmenu;
+    FillQMenu(qmenu, menu);
+    QAction* chosen = qmenu.exec(QPoint(screen.x, screen.y));
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// A Ui for tests: answers questions in the order they were scripted and
+// reports any question it was not told to expect (or asked differently),
+// and any scripted answer left over when it is destroyed. Free of Qt.
+
+#include "platform/ui/Ui.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ScriptedUi : public Ui {
+public:
+    enum class Kind { Message, File, Folder, Color, Dialog, Popup };
+
+    // Reports go here (tests pass ADD_FAILURE); by default to stderr.
+    explicit ScriptedUi(std::function<void(const std::string&)> report = {});
+    // Installs itself as the process's Ui and takes itself out on destruction.
+    void Install();
+    ~ScriptedUi() override;
+
+    // A message box whose text contains textPart (empty: any text) and,
+    // when style is given, whose button set (MB_TYPEMASK) is style's.
+    ScriptedUi& ExpectMessage(std::string textPart, int answer, std::optional<uint32_t> style = {});
+    ScriptedUi& ExpectFile(std::optional<std::string> path, int filterIndex = 0);
+    ScriptedUi& ExpectFolder(std::optional<std::string> path);
+    ScriptedUi& ExpectColor(std::optional<COLORREF> color);
+    // A modal dialog: it is created, drive runs (setting controls, pressing
+    // keys) and the dialog's EndDialog result is the answer (IDCANCEL when
+    // it did not end). titlePart filters by title like textPart.
+    ScriptedUi& ExpectDialog(std::function<void(Dialog&)> drive, std::string titlePart = {});
+    ScriptedUi& ExpectPopup(uint32_t chosen);
+
+    size_t Remaining() const { return m_steps.size(); }
+    const std::vector<std::string>& Failures() const { return m_failures; }
+    // What was asked, in order ("message: <text>", "file: ...", ...).
+    const std::vector<std::string>& Asked() const { return m_asked; }
+    const std::vector<std::string>& FileRequests() const { return m_fileFilters; }
+
+    int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+    std::optional<FileAnswer> ChooseFile(const FileRequest& request) override;
+    std::optional<std::string> ChooseFolder(std::string_view title, std::string_view initialDir) override;
+    std::optional<COLORREF> ChooseColor(COLORREF initial) override;
+    int RunModal(Dialog& dialog) override;
+    uint32_t TrackPopupMenu(const Menu& menu, Point screen) override;
+
+private:
+    struct Step {
+        Kind kind;
+        std::string part;
+        int answer = 0;
+        std::optional<uint32_t> style;
+        std::optional<std::string> path;
+        std::optional<COLORREF> color;
+        std::function<void(Dialog&)> drive;
+    };
+    // The next step when it is of kind (and matches), else a report.
+    bool Take(Kind kind, const std::string& asked, Step& out);
+    void Report(const std::string& text);
+
+    std::function<void(const std::string&)> m_report;
+    std::deque<Step> m_steps;
+    std::vector<std::string> m_failures;
+    std::vector<std::string> m_asked;
+    std::vector<std::string> m_fileFilters;
+    bool m_installed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Texts of the user-interface layer itself (data exchange checks, save
+// prompts) and the start-up choice of the language.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr const char* kUiModule = "platform_ui";
+
+enum UiStringId : uint32_t {
+    IDS_UI_PARSE_INT = 1,
+    IDS_UI_PARSE_REAL = 2,
+    IDS_UI_PARSE_INT_RANGE = 3,
+    IDS_UI_PARSE_REAL_RANGE = 4,
+    IDS_UI_PARSE_STRING_SIZE = 5,
+    IDS_UI_SAVE_CHANGES = 6,
+    IDS_UI_UNTITLED = 7,
+    IDS_UI_OPEN_FAILED = 8,
+    IDS_UI_SAVE_FAILED = 9,
+    IDS_UI_READY = 10,
+};
+
+// Registers the layer's own table (once; later calls do nothing).
+void RegisterUiStrings();
+
+// The text of id with "%1", "%2" replaced by the arguments.
+std::string FormatString(std::string_view module, uint32_t id, std::string_view a1 = {},
+                         std::string_view a2 = {});
+std::string ReplaceArgs(std::string text, std::string_view a1, std::string_view a2 = {});
+
+// The language of the session: Japanese when the optional language library
+// ("LangDLL.so" in exeDir) is present and loads, else English; per id the
+// tables fall back to English. Returns true for Japanese.
+bool ChooseLanguage(std::string_view exeDir);
+
+} // namespace platform

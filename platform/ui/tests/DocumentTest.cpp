@@ -1,0 +1,398 @@
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/MdiFrame.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t ID_SHEET_YT = 33401;
+constexpr uint32_t ID_DESIGN_MODE = 115;
+constexpr uint32_t ID_FILE_SAVE = 57603;
+constexpr uint32_t ID_APP_ABOUT = 57664;
+constexpr uint32_t ID_NOBODY = 40000;
+
+struct Log {
+    std::vector<std::string> entries;
+    bool Has(const std::string& e) const { return std::find(entries.begin(), entries.end(), e) != entries.end(); }
+};
+
+struct ProjectDoc : Document {
+    explicit ProjectDoc(Log& log) : log(log)
+    {
+        OnCommand(ID_FILE_SAVE, [this] { this->log.entries.push_back("doc save " + GetTitle()); });
+    }
+    bool OnOpenDocument(const std::string& path) override
+    {
+        log.entries.push_back("open " + path);
+        return path.find("broken") == std::string::npos;
+    }
+    ~ProjectDoc() override { log.entries.push_back("doc gone"); }
+    Log& log;
+};
+
+struct SheetView : View {
+    explicit SheetView(Log& log) : log(log)
+    {
+        OnCommand(ID_SHEET_YT, [this] { this->log.entries.push_back("view yt"); });
+    }
+    void OnActivateView(bool on) override { log.entries.push_back(on ? "activate" : "deactivate"); }
+    Log& log;
+};
+
+// A frame that refuses to close while "recording".
+struct RecordingFrame : ChildFrame {
+    bool recording = false;
+    bool CanClose() override { return !recording && ChildFrame::CanClose(); }
+};
+
+struct Fixture : ::testing::Test {
+    Log log;
+    MdiFrame main;
+    DocManager docs{&main};
+    std::filesystem::path dir;
+    void SetUp() override
+    {
+        main.SetDocManager(&docs);
+        main.SetAppTitle("Korundex");
+        docs.AddTemplate(std::make_unique<DocTemplate>(
+            117, "\nMeasure\nMeasure\nMeasure Project (*.smp)\n.smp\nMeasure.Document\nMeasure Document",
+            [this] { return std::make_unique<ProjectDoc>(log); }, [] { return std::make_unique<RecordingFrame>(); },
+            [this] { return std::make_unique<SheetView>(log); }));
+        docs.AddTemplate(std::make_unique<DocTemplate>(
+            118, "\nAnalyse\nAnalyse\nAnalyse Data (*.smf)\n.smf\nAnalyse.Document\nAnalyse Document",
+            [this] { return std::make_unique<ProjectDoc>(log); }, nullptr,
+            [this] { return std::make_unique<SheetView>(log); }));
+        dir = std::filesystem::temp_directory_path() / ("uidoc-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string File(const std::string& name)
+    {
+        const auto p = dir / name;
+        std::ofstream(p) << "x";
+        return p.string();
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, OpensByExtensionThroughItsTemplate)
+{
+    Document* project = docs.OpenDocumentFile(File("Measure.smp"));
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetDocTemplate()->GetResourceId(), 117u);
+    Document* data = docs.OpenDocumentFile(File("run1.SMF")); // extension case does not matter
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetDocTemplate()->GetResourceId(), 118u);
+    EXPECT_EQ(data->GetTitle(), "run1.SMF");
+    EXPECT_EQ(main.GetActiveDocument(), data);
+    EXPECT_EQ(main.GetWindowTitle(), "Korundex - run1.SMF");
+    EXPECT_EQ(docs.OpenDocumentFile(File("notes.txt")), nullptr);
+    EXPECT_EQ(docs.GetOpenDocumentCount(), 2u);
+    EXPECT_EQ(docs.FindTemplate("Analyse")->GetDocumentCount(), 1u);
+}
+
+TEST_F(Fixture, AlreadyOpenFileIsActivatedNotOpenedTwice)
+{
+    const std::string path = File("run1.smf");
+    Document* first = docs.OpenDocumentFile(path);
+    Document* other = docs.OpenDocumentFile(File("run2.smf"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(main.GetActiveDocument(), other);
+    log.entries.clear();
+    Document* again = docs.OpenDocumentFile(dir.string() + "/./run1.smf");
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(log.Has("open " + path)); // not read again
+    EXPECT_EQ(main.GetActiveDocument(), first);
+    EXPECT_EQ(docs.FindTemplate("Analyse")->GetDocumentCount(), 2u);
+    EXPECT_EQ(main.Children().size(), 2u);
+}
+
+TEST_F(Fixture, RefusedOpenLeavesNothingBehind)
+{
+    EXPECT_EQ(docs.OpenDocumentFile(File("broken.smf")), nullptr);
+    EXPECT_EQ(docs.GetOpenDocumentCount(), 0u);
+    EXPECT_TRUE(main.Children().empty());
+    EXPECT_TRUE(log.Has("doc gone"));
+}
+
+TEST_F(Fixture, NewDocumentsAreNumberedByTheTemplate)
+{
+    DocTemplate* t = docs.FindTemplate("Measure");
+    Document* a = t->OpenDocumentFile("");
+    Document* b = t->OpenDocumentFile("");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetTitle(), "Measure1");
+    EXPECT_EQ(b->GetTitle(), "Measure2");
+    EXPECT_EQ(main.GetActiveChild()->GetTitle(), "Measure2");
+}
+
+TEST_F(Fixture, ChildFrameMayRefuseToClose)
+{
+    Document* doc = docs.FindTemplate("Measure")->OpenDocumentFile("");
+    auto* frame = static_cast<RecordingFrame*>(main.GetActiveChild());
+    frame->recording = true;
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(main.Children().size(), 1u);
+    // The window's own close button asks the same question.
+    frame->Widget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.Children().size(), 1u);
+    frame->recording = false;
+    frame->Widget()->close();
+    QElapsedTimer t;
+    t.start();
+    while (!main.Children().empty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(main.Children().empty());
+    EXPECT_TRUE(log.Has("doc gone")); // the last view took its document along
+    (void)doc;
+}
+
+TEST_F(Fixture, ModifiedDocumentAsksBeforeClosingAndCancelKeepsIt)
+{
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Install();
+    Document* doc = docs.FindTemplate("Measure")->OpenDocumentFile("");
+    doc->SetModifiedFlag();
+    ui.ExpectMessage("Save changes to Measure1?", IDCANCEL, MB_YESNOCANCEL);
+    EXPECT_FALSE(main.GetActiveChild()->Close());
+    EXPECT_EQ(docs.GetOpenDocumentCount(), 1u);
+    ui.ExpectMessage("Save changes", IDYES, MB_YESNOCANCEL);
+    ui.ExpectFile(std::nullopt); // the save dialog is cancelled: still open
+    EXPECT_FALSE(main.OnClose());
+    EXPECT_EQ(docs.GetOpenDocumentCount(), 1u);
+    ui.ExpectMessage("Save changes", IDNO, MB_YESNOCANCEL);
+    EXPECT_TRUE(main.OnClose());
+    EXPECT_EQ(docs.GetOpenDocumentCount(), 0u);
+}
+
+TEST_F(Fixture, CommandRoutesToDocumentWhenViewDoesNotHandleIt)
+{
+    struct App : CommandTarget {
+        Log& log;
+        explicit App(Log& l) : log(l) { OnCommand(ID_APP_ABOUT, [this] { log.entries.push_back("app about"); }); }
+    } app(log);
+    main.SetApp(&app);
+    main.OnCommand(ID_DESIGN_MODE, [this] { log.entries.push_back("frame design"); });
+    docs.FindTemplate("Measure")->OpenDocumentFile("");
+    EXPECT_TRUE(main.SendCommand(ID_SHEET_YT));
+    EXPECT_TRUE(log.Has("view yt"));
+    EXPECT_TRUE(main.SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(log.Has("doc save Measure1"));
+    EXPECT_TRUE(main.SendCommand(ID_DESIGN_MODE));
+    EXPECT_TRUE(main.SendCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(log.Has("frame design"));
+    EXPECT_TRUE(log.Has("app about"));
+    // Nobody handles it: disabled, and sending it does nothing.
+    EXPECT_FALSE(main.QueryCommand(ID_NOBODY).enabled);
+    EXPECT_FALSE(main.SendCommand(ID_NOBODY));
+}
+
+TEST_F(Fixture, UpdateHandlerChecksAndRenamesMenuItemBeforeItShows)
+{
+    const MenuEntry table[] = {
+        {0, 0, "&View"},
+        {1, ID_DESIGN_MODE, "Design mode"},
+        {1, 0, nullptr},
+        {1, ID_SHEET_YT, "Y-T graph"},
+        {1, ID_NOBODY, "Nothing"},
+    };
+    main.SetMenu(Menu::FromTable(table, std::size(table)));
+    bool design = false;
+    main.OnCommand(ID_DESIGN_MODE, [&] { design = !design; });
+    main.OnUpdate(ID_DESIGN_MODE, [&](CommandUi& ui) {
+        ui.SetCheck(design ? 1 : 0);
+        ui.SetText(design ? "Leave design mode" : "Design mode");
+    });
+    docs.FindTemplate("Measure")->OpenDocumentFile("");
+    main.SendCommand(ID_DESIGN_MODE);
+    // Open the popup as the user would.
+    QMenuBar* bar = static_cast<QMainWindow*>(main.Widget())->menuBar();
+    QMenu* popup = bar->actions().at(0)->menu();
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    EXPECT_TRUE(main.GetMenu().IsChecked(ID_DESIGN_MODE));
+    EXPECT_EQ(main.GetMenu().GetMenuString(ID_DESIGN_MODE, MF_BYCOMMAND), "Leave design mode");
+    EXPECT_TRUE(main.GetMenu().IsEnabled(ID_SHEET_YT));  // the view handles it
+    EXPECT_FALSE(main.GetMenu().IsEnabled(ID_NOBODY));   // nobody does
+    QAction* item = popup->actions().at(0);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(item->text(), "Leave design mode");
+    EXPECT_FALSE(popup->actions().at(3)->isEnabled());
+    // Choosing it runs the command through the routing.
+    item->trigger();
+    EXPECT_FALSE(design);
+}
+
+TEST_F(Fixture, ToolbarButtonsFollowUpdateHandlersOnIdleAndDropDownsReport)
+{
+    auto bar = std::make_unique<ToolBar>(59392);
+    ImageList images;
+    images.Create(4, 4, RGB(255, 0, 255));
+    Bitmap strip;
+    strip.Create(12, 4);
+    images.Add(strip);
+    bar->SetImages(images);
+    bar->SetButtons({{ID_SHEET_YT, 0, BTNS_DROPDOWN, "Y-T"}, {0, -1, BTNS_SEP, {}}, {ID_DESIGN_MODE, 1, BTNS_BUTTON, "Design mode\nDesign"}});
+    ToolBar& tb = main.AddToolBar(std::move(bar));
+    uint32_t dropped = 0;
+    tb.SetDropDownSink([&](uint32_t id, Rect) { dropped = id; });
+    main.OnIdle(); // no view yet: nobody handles Y-T
+    EXPECT_FALSE(tb.IsButtonEnabled(ID_SHEET_YT));
+    docs.FindTemplate("Measure")->OpenDocumentFile("");
+    main.OnIdle();
+    EXPECT_TRUE(tb.IsButtonEnabled(ID_SHEET_YT));
+    tb.Click(ID_SHEET_YT);
+    EXPECT_TRUE(log.Has("view yt"));
+    tb.PressDropDown(ID_SHEET_YT);
+    EXPECT_EQ(dropped, ID_SHEET_YT);
+    EXPECT_TRUE(tb.SetButtonImage(tb.CommandToIndex(ID_DESIGN_MODE), 2));
+    EXPECT_EQ(tb.GetButton(2)->image, 2);
+    EXPECT_EQ(images.GetImageCount(), 3);
+}
+
+TEST_F(Fixture, PopupMenuChoiceGoesThroughUiAndRouting)
+{
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Install();
+    docs.FindTemplate("Measure")->OpenDocumentFile("");
+    Menu popup;
+    popup.AppendMenu(MF_STRING, ID_SHEET_YT, "Y-T graph");
+    popup.AppendMenu(MF_STRING, ID_NOBODY, "Nothing");
+    ui.ExpectPopup(ID_SHEET_YT);
+    EXPECT_EQ(main.TrackPopupMenu(popup, Point{10, 10}), ID_SHEET_YT);
+    EXPECT_TRUE(log.Has("view yt"));
+    EXPECT_FALSE(popup.IsEnabled(ID_NOBODY));
+}
+
+TEST(MenuModel, InsertDeleteByPositionAndCommand)
+{
+    Menu channels;
+    for (int i = 0; i < 3; ++i)
+        channels.AppendMenu(MF_STRING, 58129 + i, "CH0" + std::to_string(i + 1));
+    const MenuEntry table[] = {
+        {0, 33401, "Y-T graph"}, {0, 0, nullptr}, {0, 33624, "Object channel change"}, {0, 33404, "X-Y graph"},
+    };
+    Menu menu = Menu::FromTable(table, std::size(table));
+    EXPECT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    ASSERT_TRUE(menu.DeleteMenu(2, MF_BYPOSITION));
+    ASSERT_TRUE(menu.InsertPopup(2, MF_BYPOSITION, "Change channels", channels));
+    EXPECT_EQ(menu.GetMenuItemID(2), kMenuNotFound);
+    EXPECT_EQ(menu.GetSubMenu(2)->GetMenuItemCount(), 3);
+    EXPECT_EQ(menu.CheckMenuItem(58130, MF_CHECKED), MF_UNCHECKED); // found inside the popup
+    EXPECT_TRUE(menu.IsChecked(58130));
+    EXPECT_TRUE(menu.InsertMenu(33404, MF_BYCOMMAND, 33403, "Digital"));
+    EXPECT_EQ(menu.GetMenuItemID(3), 33403u);
+    EXPECT_EQ(menu.EnableMenuItem(33403, MF_GRAYED), MF_ENABLED);
+    EXPECT_FALSE(menu.IsEnabled(33403));
+    EXPECT_FALSE(menu.DeleteMenu(9, MF_BYPOSITION));
+    EXPECT_FALSE(menu.InsertMenu(12345, MF_BYCOMMAND, 1, "x"));
+    EXPECT_EQ(menu.CheckMenuItem(12345, MF_CHECKED), kMenuNotFound);
+}
+
+TEST_F(Fixture, FramesReceivePostedNoticesAndTimers)
+{
+    struct NoticeFrame : ChildFrame {
+        std::vector<uintptr_t> notices;
+        int ticks = 0;
+        void OnMessage(uint32_t msg, uintptr_t w, intptr_t) override
+        {
+            if (msg == WM_USER + 100)
+                notices.push_back(w);
+        }
+        void OnTimer(uintptr_t id) override
+        {
+            if (id == 1 && ++ticks == 2)
+                KillTimer(1);
+        }
+    };
+    auto owned = std::make_unique<NoticeFrame>();
+    NoticeFrame* frame = owned.get();
+    main.AddChild(std::move(owned));
+    std::thread device([frame] { EXPECT_TRUE(frame->Post(WM_USER + 100, 7, 0)); });
+    device.join();
+    ASSERT_TRUE(frame->SetTimer(1, 5));
+    QElapsedTimer t;
+    t.start();
+    while ((frame->notices.empty() || frame->ticks < 2) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(frame->notices, (std::vector<uintptr_t>{7}));
+    EXPECT_EQ(frame->ticks, 2);
+    main.DestroyChild(frame);
+    main.SetTimer(1, 100);
+    EXPECT_TRUE(main.HasTimer(1));
+    EXPECT_TRUE(main.Post(WM_USER, 0, 0));
+}
+
+TEST_F(Fixture, ClientBackgroundIsPaintedByTheProgram)
+{
+    main.Widget()->resize(300, 200);
+    main.SetClientBackground([](DrawContext& dc, const Rect& rc) {
+        Brush b = Brush::SolidOf(0xD79E4B);
+        dc.SelectBrush(b);
+        dc.PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
+    });
+    const QImage img = main.ClientArea()->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(75, 158, 215)); // COLORREF 0xD79E4B is red 75
+}
+
+TEST_F(Fixture, MessageLineOnAToolbarStatusPanesAndPlacement)
+{
+    // The program's message line: a window of its own on a toolbar.
+    struct MessageLine : Window {
+        std::string text = "File Type Error";
+        COLORREF back = 0x00FFFF;
+        void OnPaint(DrawContext& dc) override
+        {
+            Rect rc = GetClientRect();
+            rc.Deflate(1);
+            dc.FillSolidRect(rc, back);
+            dc.SetBkMode(TRANSPARENT);
+            dc.DrawText(text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+    } line;
+    ToolBar& bar = main.AddToolBar(std::make_unique<ToolBar>(427));
+    bar.AddWindow(line, 240);
+    line.Widget()->resize(240, 20);
+    const QImage img = line.Client()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(3, 3), QColor(255, 255, 0)); // yellow: COLORREF 0x00FFFF
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(main.AddStatusPane("KANA"), 1);
+    EXPECT_EQ(main.AddStatusPane("CAP"), 2);
+    main.SetPaneText(2, "");
+    main.SetMessageText("Ready");
+    EXPECT_EQ(main.GetPaneText(0), "Ready");
+    EXPECT_EQ(main.GetPaneText(1), "KANA");
+    EXPECT_EQ(main.GetPaneText(2), "");
+    MdiFrame::Placement p;
+    p.normal = Rect{10, 20, 610, 420};
+    p.maximized = false;
+    main.SetPlacement(p);
+    EXPECT_FALSE(main.GetPlacement().maximized);
+    EXPECT_EQ(main.GetPlacement().normal.Width(), 600);
+}
