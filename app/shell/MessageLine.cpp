@@ -1,0 +1,35 @@
+#include "app/shell/MessageLine.h"
+
+#include "platform/ui/DrawContext.h"
+
+MessageLine::MessageLine()
+{
+    SetBackgroundColor(platform::COLOR_BTNFACE_VALUE);
+}
+
+void MessageLine::ShowMessage(std::string_view text, platform::COLORREF back)
+{
+    m_text.assign(text);
+    m_back = back & 0x00FFFFFF;
+    Invalidate(false);
+    UpdateWindow();
+}
+
+bool MessageLine::OnEraseBackground(platform::DrawContext& dc)
+{
+    dc.FillSolidRect(GetClientRect(), platform::COLOR_BTNFACE_VALUE);
+    return true;
+}
+
+void MessageLine::OnPaint(platform::DrawContext& dc)
+{
+    platform::Rect rc = GetClientRect();
+    rc.left += 1;
+    rc.top += 1;
+    rc.right -= 1;
+    rc.bottom -= 1;
+    dc.FillSolidRect(rc, m_back);
+    dc.SetBkMode(platform::TRANSPARENT);
+    dc.SetTextColor(0x00000000);
+    dc.DrawText(m_text, rc, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The device plug-in loader as start-up, the about box and shut-down use it.
+// The loader itself belongs to the device framework; until it is there the
+// program runs with NullPluginLoader, which finds no plug-ins.
+
+#include "framework/Settings.h"
+
+#include <string>
+#include <vector>
+
+// One loaded plug-in as the about box lists it.
+struct PluginAbout {
+    std::string fileName;
+    tagVerInfo version{};
+};
+
+class PluginLoader {
+public:
+    virtual ~PluginLoader() = default;
+    // Loads and binds the plug-ins; the number loaded.
+    virtual int LoadPlugin() = 0;
+    virtual void FreePlugin() = 0;
+    virtual std::vector<PluginAbout> LoadedPlugins() const = 0;
+};
+
+class NullPluginLoader : public PluginLoader {
+public:
+    int LoadPlugin() override { return 0; }
+    void FreePlugin() override {}
+    std::vector<PluginAbout> LoadedPlugins() const override { return {}; }
+};

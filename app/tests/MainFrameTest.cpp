@@ -1,0 +1,308 @@
+#include "ShellAppFixture.h"
+
+#include "app/shell/MessageLine.h"
+#include "app/shell/ShellIds.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/ToolBar.h"
+#include "testing/fakes/FakeDevice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Runs the event loop until done() holds or a generous deadline passes.
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame.Create());
+    }
+    ShellTestFolder folder;
+    CMainFrame frame;
+};
+
+TEST_F(MainFrameTest, MessageFromAnotherThreadShowsWithinATimerPeriodInItsColour)
+{
+    frame.RestorePlacement();
+    ASSERT_TRUE(frame.IsTimerRunning());
+    MessageLine* line = frame.GetMessageLine();
+    ASSERT_NE(line, nullptr);
+    // The start message: empty on light grey.
+    ASSERT_TRUE(WaitUntil([&] { return !SysData().IsMessagePending(); }));
+    EXPECT_EQ(line->GetText(), "");
+    EXPECT_EQ(line->GetBack(), kMessageNoticeBack);
+
+    std::thread worker([] { SysData().SetLastErrorText("Device Open Error", kMessageErrorBack); });
+    worker.join();
+    ASSERT_TRUE(WaitUntil([&] { return line->GetText() == "Device Open Error"; }));
+    EXPECT_EQ(line->GetBack(), kMessageErrorBack);
+    EXPECT_FALSE(SysData().IsMessagePending());
+
+    const QImage picture = line->Client()->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QColor edge = picture.pixelColor(3, picture.height() / 2);
+    EXPECT_EQ(edge, QColor(255, 255, 0)); // 0x0000FFFF is yellow
+    const QColor border = picture.pixelColor(0, 0);
+    EXPECT_NE(border, QColor(255, 255, 0)); // one pixel of frame all round
+
+    SysData().SetLastErrorText("", kMessageNoticeBack);
+    ASSERT_TRUE(WaitUntil([&] { return line->GetText().empty(); }));
+    EXPECT_EQ(line->Client()->grab().toImage().pixelColor(3, picture.height() / 2), QColor(0xEF, 0xEF, 0xEF));
+}
+
+TEST_F(MainFrameTest, MessagePaintedAtOnceOnRequest)
+{
+    frame.RestorePlacement();
+    SysData().SetLastErrorText("Device 1:Device setup", kMessageSetupBack);
+    SysData().RefreshMainFrameMessage();
+    EXPECT_EQ(frame.GetMessageLine()->GetText(), "Device 1:Device setup");
+    EXPECT_EQ(frame.GetMessageLine()->GetBack(), kMessageSetupBack);
+    EXPECT_FALSE(SysData().IsMessagePending());
+}
+
+TEST_F(MainFrameTest, FirstStartOpensMaximised)
+{
+    frame.RestorePlacement();
+    EXPECT_TRUE(frame.Widget()->isVisible());
+    EXPECT_TRUE(frame.Widget()->isMaximized());
+}
+
+TEST_F(MainFrameTest, StoredEdgesOpenANormalWindow)
+{
+    const struct {
+        const char* key;
+        int value;
+    } keys[] = {{"LEFT", 50}, {"TOP", 60}, {"RIGHT", 850}, {"BOTTOM", 660}, {"ZOOMED", 0}};
+    for (const auto& k : keys)
+        platform::ProfileWriteInt("WINDOW", k.key, k.value, folder.Ini());
+    frame.RestorePlacement();
+    EXPECT_FALSE(frame.Widget()->isMaximized());
+    EXPECT_EQ(frame.Widget()->geometry(), QRect(50, 60, 800, 600));
+}
+
+TEST_F(MainFrameTest, PlacementRoundTripKeepsMaximisedAndTheNormalEdges)
+{
+    platform::ProfileWriteInt("WINDOW", "LEFT", 20, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "TOP", 30, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "RIGHT", 720, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "BOTTOM", 530, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "ZOOMED", 1, folder.Ini());
+    frame.RestorePlacement();
+    EXPECT_TRUE(frame.Widget()->isMaximized());
+    frame.SavePlacement();
+    auto get = [&](const char* key) { return platform::ProfileGetInt("WINDOW", key, -1, folder.Ini()); };
+    EXPECT_EQ(get("ZOOMED"), 1);
+    EXPECT_EQ(get("LEFT"), 20);
+    EXPECT_EQ(get("TOP"), 30);
+    EXPECT_EQ(get("RIGHT"), 720);
+    EXPECT_EQ(get("BOTTOM"), 530);
+
+    CMainFrame second;
+    ASSERT_TRUE(second.Create());
+    second.RestorePlacement();
+    EXPECT_TRUE(second.Widget()->isMaximized());
+    second.Widget()->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return !second.Widget()->isMaximized(); }));
+    EXPECT_EQ(second.Widget()->geometry(), QRect(20, 30, 700, 500));
+    second.SavePlacement();
+    EXPECT_EQ(get("ZOOMED"), 0);
+    EXPECT_EQ(get("RIGHT"), 720);
+}
+
+TEST_F(MainFrameTest, DamagedEdgesGiveAUsableWindow)
+{
+    platform::ProfileWriteInt("WINDOW", "LEFT", 900, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "RIGHT", 100, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "TOP", -2000000, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "BOTTOM", 2000000, folder.Ini());
+    platform::ProfileWriteInt("WINDOW", "ZOOMED", 0, folder.Ini());
+    frame.RestorePlacement();
+    const QRect placed = frame.Widget()->geometry();
+    EXPECT_GE(placed.width(), 100);
+    EXPECT_GE(placed.height(), 100);
+    EXPECT_GT(placed.top(), -32768);
+    EXPECT_NE(placed.left(), 900);
+}
+
+// --- toolbars and their menus, with the application around the frame ------
+
+class MainFrameAppTest : public ShellAppTest {
+protected:
+    platform::Document* OpenAnalysis()
+    {
+        const std::string path = workDir + "/run.smf";
+        std::ofstream(path) << "x";
+        return app->Docs().OpenDocumentFile(path);
+    }
+    platform::Document* Project() { return app->Docs().FindTemplateById(IDR_MEASURE)->GetDocument(0); }
+    void Activate(platform::Document* doc) { Frame().ActivateChild(doc->FirstView()->GetParentFrame()); }
+    void Tick() { Frame().ShowToolbarsFor(Frame().ActiveTemplateId()); }
+    std::vector<std::string> Texts(const platform::Menu& menu)
+    {
+        std::vector<std::string> texts;
+        for (const auto& item : menu.Items())
+            texts.push_back(item.text);
+        return texts;
+    }
+};
+
+TEST_F(MainFrameAppTest, ToolbarFollowsTheActiveWindow)
+{
+    Start();
+    platform::ToolBar* project = Frame().ProjectToolBar();
+    platform::ToolBar* analysis = Frame().AnalysisToolBar();
+    Tick();
+    EXPECT_EQ(Frame().ActiveTemplateId(), IDR_MEASURE);
+    EXPECT_TRUE(project->IsVisible());
+    EXPECT_FALSE(analysis->IsVisible());
+
+    platform::Document* data = OpenAnalysis();
+    ASSERT_NE(data, nullptr);
+    Tick();
+    EXPECT_EQ(Frame().IsAnalyseActive(), 1);
+    EXPECT_FALSE(project->IsVisible());
+    EXPECT_TRUE(analysis->IsVisible());
+
+    // Switching the analysis toolbar off leaves the project toolbar's choice alone.
+    EXPECT_EQ(Frame().QueryCommand(ID_VIEW_TOOLBAR).check, std::optional<int>(1));
+    Frame().SendCommand(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(analysis->IsVisible());
+    EXPECT_EQ(Frame().QueryCommand(ID_VIEW_TOOLBAR).check, std::optional<int>(0));
+    Activate(Project());
+    Tick();
+    EXPECT_TRUE(project->IsVisible());
+    EXPECT_TRUE(Frame().IsProjectToolBarWanted());
+    EXPECT_FALSE(Frame().IsAnalysisToolBarWanted());
+
+    app->Docs().CloseAllDocuments();
+    Tick();
+    EXPECT_EQ(Frame().ActiveTemplateId(), IDR_MAINFRAME);
+    EXPECT_FALSE(project->IsVisible());
+    EXPECT_FALSE(analysis->IsVisible());
+}
+
+TEST_F(MainFrameAppTest, WaveButtonPictureFollowsTheView)
+{
+    Start();
+    Frame().SetWaveButtonImage(true);
+    platform::ToolBar* analysis = Frame().AnalysisToolBar();
+    EXPECT_EQ(analysis->GetButton(analysis->CommandToIndex(ID_TB_WAVE_DATA))->image, 4);
+    Frame().SetWaveButtonImage(false);
+    EXPECT_EQ(analysis->GetButton(analysis->CommandToIndex(ID_TB_WAVE_DATA))->image, 17);
+}
+
+TEST_F(MainFrameAppTest, NewWindowMenuOffersFiveSheetKindsOnBothToolbars)
+{
+    Start();
+    OpenAnalysis();
+    Frame().OnIdle();
+    ui.ExpectPopup(0).ExpectPopup(0);
+    Frame().ProjectToolBar()->PressDropDown(ID_TB_NEW_WINDOW_PROJECT);
+    Frame().AnalysisToolBar()->PressDropDown(ID_TB_NEW_WINDOW_ANALYSE);
+    ASSERT_EQ(ui.menus.size(), 2u);
+    for (const platform::Menu& menu : ui.menus) {
+        EXPECT_EQ(menu.CommandIds(), (std::vector<uint32_t>{ID_NEW_YT, ID_NEW_DIGITAL, ID_NEW_XY, ID_NEW_BAR, ID_NEW_FFT}));
+        EXPECT_EQ(Texts(menu).back(), "FFT graph");
+    }
+}
+
+TEST_F(MainFrameAppTest, ProjectMenuRunsTheChosenCommand)
+{
+    Start();
+    EXPECT_EQ(Project()->GetTitle(), "Measure1");
+    Frame().OnIdle();
+    ui.ExpectPopup(ID_NEW_PROJECT);
+    Frame().ProjectToolBar()->PressDropDown(ID_TB_NEW_PROJECT);
+    ASSERT_EQ(ui.menus.size(), 1u);
+    EXPECT_EQ(ui.menus[0].CommandIds(), (std::vector<uint32_t>{ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_FILE_SAVE, ID_OPEN_DATA}));
+    EXPECT_EQ(Project()->GetTitle(), "Measure2"); // a new project replaced the first
+    const platform::Rect button = Frame().ProjectToolBar()->GetButtonScreenRect(ID_TB_NEW_PROJECT);
+    EXPECT_EQ(ui.points[0].x, button.left);
+    EXPECT_EQ(ui.points[0].y, button.bottom + 1);
+}
+
+class ConnectedDevice : public FakeDevice {
+public:
+    int32_t GetDeviceCode() override { return code; }
+    int IsOpen() override { return 1; }
+    int IsConnect() override { return 1; }
+    int32_t code = 401;
+};
+
+TEST_F(MainFrameAppTest, ChannelMenusByDeviceCodeAndToolbar)
+{
+    services.currentChannel = 4;
+    Start();
+    ConnectedDevice device;
+    app->SetCurrentDevice(&device);
+    Frame().OnIdle();
+
+    ui.ExpectPopup(0);
+    Frame().OnToolbarDropDown(ID_TB_CHANNEL_PROJECT, {10, 20, 40, 50});
+    ASSERT_EQ(ui.menus.size(), 1u);
+    const platform::Menu& wide = ui.menus.back();
+    ASSERT_EQ(wide.GetMenuItemCount(), 300);
+    EXPECT_EQ(wide.ItemAt(0)->text, "CH001");
+    EXPECT_EQ(wide.ItemAt(299)->text, "CH300");
+    EXPECT_EQ(wide.GetMenuItemID(299), ID_CHANNEL_FIRST + 299);
+    EXPECT_TRUE(wide.IsChecked(ID_CHANNEL_FIRST + 4));
+    EXPECT_FALSE(wide.IsChecked(ID_CHANNEL_FIRST + 3));
+    EXPECT_EQ(ui.points.back().x, 10);
+    EXPECT_EQ(ui.points.back().y, 51);
+
+    // The analysis toolbar always offers 32 channels.
+    ui.ExpectPopup(0);
+    Frame().OnToolbarDropDown(ID_TB_CHANNEL_ANALYSE, {0, 0, 1, 1});
+    ASSERT_EQ(ui.menus.back().GetMenuItemCount(), 32);
+    EXPECT_EQ(ui.menus.back().ItemAt(31)->text, "CH32");
+
+    device.code = 402;
+    ui.ExpectPopup(0);
+    Frame().OnToolbarDropDown(ID_TB_CHANNEL_PROJECT, {0, 0, 1, 1});
+    ASSERT_EQ(ui.menus.back().GetMenuItemCount(), 32);
+    EXPECT_EQ(ui.menus.back().ItemAt(0)->text, "CH01");
+
+    // Neither opens in design mode or without a current channel.
+    const size_t shown = ui.menus.size();
+    SysData().m_bDesignMode = 1;
+    Frame().OnToolbarDropDown(ID_TB_CHANNEL_PROJECT, {0, 0, 1, 1});
+    SysData().m_bDesignMode = 0;
+    services.currentChannel = -1;
+    Frame().OnToolbarDropDown(ID_TB_CHANNEL_ANALYSE, {0, 0, 1, 1});
+    EXPECT_EQ(ui.menus.size(), shown);
+    app->SetCurrentDevice(nullptr);
+}
+
+TEST_F(MainFrameAppTest, CloseIsRefusedWhileThePcRecords)
+{
+    Start();
+    SysData().m_nRunState = RUNSTATE_PC_RECORD_END;
+    ui.ExpectMessage("Stop recording", platform::IDOK, platform::MB_OK);
+    EXPECT_FALSE(Frame().OnClose());
+    EXPECT_TRUE(Frame().IsTimerRunning());
+    SysData().m_nRunState = RUNSTATE_IDLE;
+    EXPECT_TRUE(Frame().OnClose());
+    EXPECT_FALSE(Frame().IsTimerRunning());
+    EXPECT_EQ(platform::ProfileGetInt("WINDOW", "ZOOMED", -1, folder.Ini()), 1);
+}
+
+} // namespace
