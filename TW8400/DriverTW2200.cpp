@@ -66,6 +66,8 @@ CDriverTW2200::CDriverTW2200(int32_t series)
         // A log that cannot be written is skipped: it must never stop the driver.
         platform::WriteFileAtomic(m_commLogFile, Stamp(s) + "*** Create Log File ***\n");
     }
+    ReadRrbAnswerType();
+    InitSettingCache();
 }
 
 CDriverTW2200::~CDriverTW2200() = default;

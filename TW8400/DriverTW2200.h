@@ -1,14 +1,23 @@
 #pragma once
-// The instrument's command driver. This part holds what every transport
-// shares: the operations a transport supplies, the lock that keeps one
-// command/answer exchange whole, the no-hardware flag and the communication
-// log. The transports derive from it.
+// The instrument's command driver. It holds what every transport shares (the
+// operations a transport supplies, the lock that keeps one command/answer
+// exchange whole, the no-hardware flag, the communication log) and the
+// command language on top: one method a mnemonic, the answer checks and
+// splitters, the cache of settings sent and the data-read decoder. The
+// transports derive from it; the instrument family's differences come from
+// the model the device sets.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "TW8400/DriverRecords.h"
+#include "TW8400/InstrumentModel.h"
 #include "platform/core/Lock.h"
+
+class CCommandLine;
 
 class CDriverTW2200 {
 public:
@@ -62,6 +71,156 @@ public:
     // One time-stamped line; does nothing while the log is off or has no file.
     void WriteCommLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // ---- The command protocol -------------------------------------------
+    // Answer codes (also what the answer checks and splitters give).
+    enum : int {
+        ANSWER_OK = 0,        // the answer begins with "*"
+        ANSWER_OTHER = 7,     // neither success nor an instrument error (1..6)
+        ANSWER_FIELDS = 10,   // the answer has another number of fields
+        ANSWER_INVALID = 12,  // data read: error answer or no valid data
+        ANSWER_BAD_PARAMETER = 13, // not sent: a parameter cannot be written on the wire
+    };
+    // What a caller makes of a failed set command: 0 accepted, 1 refused by
+    // the instrument, 100 transport failure.
+    enum : int { RESULT_ACCEPTED = 0, RESULT_REFUSED = 1, RESULT_TRANSPORT = 100 };
+    static constexpr int kAnswerSize = 512;
+    static constexpr int kLongAnswerSize = 1024; // IIS
+    static constexpr int kLineSize = 512;
+    static constexpr int kLongLineSize = 1024;   // SIS
+    static constexpr int kFileBlockBytes = 60;
+
+    // The family the driver speaks to; the TW8400 model until the device sets another.
+    const CInstrumentModel& GetModel() const { return *m_model; }
+    void SetModel(const CInstrumentModel& model);
+
+    // Command line of texts[0] (the mnemonic) and its parameters: "MNE p1, p2\r".
+    // False (line empty) when it would not fit the command buffer.
+    static bool BuildCommandLine(const std::vector<std::string>& texts, std::string& line);
+    // Answer code of a text answer: 0 "*", 1..6 "e01".."e06" (model's width), else 7.
+    int GetAnswerCode(const char* answer) const;
+    // Answer code of a binary answer head of 1 or 3 bytes.
+    static int GetAnswerCodeByLength(const char* answer, int length);
+    // Splits an answer after its head into exactly wanted fields (line ends
+    // cut): the answer code when it is not 0, 10 for another count, else 0.
+    int SplitAnswerFields(const char* answer, int wanted, std::vector<std::string>& fields) const;
+    // The same from the answer's first character ("*" being a delimiter),
+    // exactly eight fields; found receives the count found.
+    int SplitAnswerFields8(const char* answer, std::vector<std::string>& fields, int* found = nullptr) const;
+
+    // The classification of the last command: RESULT_ACCEPTED, RESULT_REFUSED
+    // or RESULT_TRANSPORT, and its answer or transport code.
+    int GetLastResult() const { return m_lastResult; }
+    int GetLastCode() const { return m_lastCode; }
+
+    // Forgets every setting sent: the next setting of each kind is sent.
+    void InitSettingCache();
+    // The RRB answer form (INI TW8400/RRB_ANSWER_TYPE): non-zero for the 26-byte form.
+    int32_t ReadRrbAnswerType();
+    int32_t GetRrbAnswerType() const { return m_rrbAnswerType; }
+    // Wanted length of the data read: 26 or 28 bytes.
+    int GetRrbAnswerLength() const;
+    // Decodes a data-read answer of the given form into out: 0, or 12 for an
+    // error answer or data flagged invalid (values untouched).
+    int DecodeUnitData(const char* answer, int length, TW2DRV_INF_UNIT_DATA& out) const;
+
+    // ---- Setting commands (1 success, 0 failure) ----
+    int SetBurnOut(int32_t value);                                        // SBS
+    int SetAlarmValue(int32_t value);                                     // SAP
+    int SetAlarmByte(int32_t value);                                      // SAM
+    int SetAllScaling(int32_t channel, const TW2DRV_INF_SCALING& s);      // SUS
+    int SetInputType(int32_t unit, const TW2DRV_INF_CHANNELINPUT input[kUnitChannels]); // SCA
+    int SetGaugeRate(int32_t unit, const double gauge[kUnitChannels]);    // SGR
+    int SetPulseInput(int32_t unit, int32_t value);                       // SPI
+    int SetStartTriggerLevel(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l); // SSL
+    int SetIntervalType(int32_t type);                                    // SIG
+    int SetIntervalParam(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l);     // SIL
+    // SII after the interval check against the scan interval (ticks); corrected
+    // entries are written back and *corrected is set (the caller tells the user).
+    int SetRecordInterval(TW2DRV_INF_RECORD_INTERVAL& rec, int32_t scanInterval, bool* corrected = nullptr);
+    int SetStepLevel(const TW2DRV_INF_STEP_LEVEL& rec);                   // SIS
+    int SetInternalRecord(const TW2DRV_INF_INTERNAL_RECORD& rec);         // SRD
+    int SetBalanceValues(int32_t unit, const int32_t values[kUnitChannels]); // SIB
+    int SetChannelRange(int32_t channel, int32_t value1, int32_t value2); // SCR
+    int SetScanGroup(int32_t unit, int32_t group);                        // SGS
+    int SetStartTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);            // SST
+    int SetStartTriggerCond(const TW2DRV_INF_TRIGGER_COND& c);            // SSG
+    int SetStartTriggerFlags(int32_t channel, const int32_t flags[4]);    // SSA
+    int SetScanInterval(int32_t kind, double seconds);                    // SSI
+    int SetMeasureMode(int32_t mode);                                     // SSM
+    int SetEndTriggerCond(const TW2DRV_INF_TRIGGER_COND& c);              // SEG
+    int SetEndTriggerLevel(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l); // SEL
+    int SetEndTriggerFlags(int32_t channel, const int32_t flags[4]);      // SEA
+    int SetEndTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);              // SET
+    int SetMultiScan(int32_t group, const TW2DRV_INF_MULTI_SCAN& m);      // SMS
+    int SetPreTriggerFlags(int32_t channel, const int32_t flags[4]);      // SPA
+    int SetPreTriggerCond(int32_t mode, int32_t alarm, int32_t level);    // SPG
+    int SetPreTriggerLevel(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l); // SPL
+    int SetAlarmCond(int32_t channel, const TW2DRV_INF_ALARM& a);         // SAC
+    int SetDateTime(const DATE_TIME& t);                                  // SDT
+
+    // ---- Execution commands ----
+    int SendELR();                                                        // ELR
+    // ERE; success without sending when alreadyStopped is set.
+    int StopMeasureMode(int32_t alreadyStopped);
+    // ERS; success without sending when alreadyStarted is non-zero.
+    int StartMeasureMode(int32_t alreadyStarted);
+    int DeleteFile(int32_t storage, const std::string& fileName);         // EDE
+    int FinishAutoRecordFile(int32_t storage);                            // EFA: the answer code
+    int SendELO();                                                        // ELO, no answer
+    // EBA of one channel (unit, channel in unit as given; 0, 0 every channel).
+    int InitialBalance(int32_t unit, int32_t channelInUnit);
+    int InitialBalanceAll();                                              // "EBA 0,0"
+    int ClearPulseCount(int32_t channel);                                 // EPC
+
+    // ---- Read commands ----
+    int ReadBalanceResult(int32_t unit, int32_t values[kUnitChannels]);   // RIB
+    // RMF: 60 data bytes of a file block.
+    int ReadFileBlock(int32_t storage, const std::string& baseName, int32_t block, uint8_t out[kFileBlockBytes]);
+    // RRB: 0, a transport code, or 12.
+    int ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out);
+
+    // ---- Inquiries (1 success, 0 failure; out untouched on failure) ----
+    int GetAlarmCond(int32_t channel, TW2DRV_INF_ALARM& out);             // IAC
+    int GetAlarmByte(int32_t& out);                                       // IAM
+    int GetAlarmValue(int32_t& out);                                      // IAP
+    int GetBurnOut(int32_t& out);                                         // IBS
+    int GetInputType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]); // ICA (words 1, 2)
+    int GetScaling(int32_t channel, TW2DRV_INF_SCALING& out);             // IUS
+    // IDT: the clock as a DATE_TIME and the seventh field.
+    int GetDateTime(DATE_TIME& out, int32_t* seventh = nullptr);
+    int GetGaugeRate(int32_t unit, double out[kUnitChannels]);            // IGR
+    int GetPulseInput(int32_t unit, int32_t& out);                        // IPI
+    int GetScanInterval(int32_t& kind, double& seconds);                  // ISI
+    int GetUnitType(int32_t unit, int32_t& out);                          // IUN
+    int GetStartTriggerCond(int32_t out[5]);                              // ISG
+    int GetStartTriggerLevel(int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out); // ISL
+    int GetStartTriggerTime(TW2DRV_INF_TRIGGER_TIME& out);                // IST
+    int GetStartTriggerFlags(int32_t channel, int32_t out[5]);            // ISA
+    int GetIntervalType(int32_t& out);                                    // IIG
+    int GetRecordInterval(TW2DRV_INF_RECORD_INTERVAL& out);               // III
+    int GetEndTriggerCond(int32_t out[5]);                                // IEG
+    int GetEndTriggerLevel(int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);  // IEL
+    int GetEndTriggerTime(TW2DRV_INF_TRIGGER_TIME& out);                  // IET
+    int GetEndTriggerFlags(int32_t channel, int32_t out[5]);              // IEA
+    int GetInternalRecord(TW2DRV_INF_INTERNAL_RECORD& out);               // IRD
+    int GetFileCount(int32_t storage, int32_t& count, int64_t& totalSize); // IFC
+    int GetFileEntry(int32_t storage, int32_t number, TW2DRV_INF_FILE& out); // IFL
+    int InquireLoggingStatus(int32_t out[3]);                             // ILS
+    // 1 when the instrument records by itself (second ILS field non-zero).
+    int IsLoggingActive();
+    int GetUnitName(int32_t unit, std::string& name, std::string* second = nullptr); // ITY
+    int GetUnitSerial(int32_t unit, std::string& first, std::string& version);       // ISN
+    int GetPreTriggerCond(int32_t out[5]);                                // IPG
+    int GetPreTriggerLevel(int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);  // IPL
+    int GetUnitFlag(int32_t unit, int32_t& out);                          // IGS
+    int GetMultiScan(int32_t group, TW2DRV_INF_MULTI_SCAN& out);          // IMS
+    int GetMeasureMode(int32_t& out);                                     // ISM
+    int GetChannelRange(int32_t channel, int32_t& value1, int32_t& value2); // ICR
+    int GetStepLevel(TW2DRV_INF_STEP_LEVEL& out);                         // IIS
+
+    // The settings the cache holds (for tests and for callers that build on them).
+    const TW2DRV_INF_INTERNAL_RECORD& GetLastInternalRecord() const { return m_lastInternalRecord; }
+
 protected:
     void SetTransportError(std::string text) { m_transportError = std::move(text); }
 
@@ -76,6 +235,58 @@ protected:
     int32_t m_commLog = 0;
     std::string m_commLogFile;
     platform::CriticalSection m_exchangeLock;
+
+    // One command and its text answer: 1 when sent and answered with success.
+    int Exchange(const CCommandLine& line, std::string& answer, int answerSize = kAnswerSize);
+    // A setting or execution command answered by its code only.
+    int SendSetting(const CCommandLine& line);
+    // An inquiry split into wanted fields: 1 on success.
+    int Inquire(const CCommandLine& line, int wanted, std::vector<std::string>& fields,
+                int answerSize = kAnswerSize);
+    void NoteResult(int transportCode, int answerCode);
+    // The unit and channel-in-unit pair of a channel, appended to a line.
+    void AddChannel(CCommandLine& line, int32_t channel) const;
+    int SendTriggerLevel(const char* mnemonic, int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l, int decimals);
+    int SendChannelFlags(const char* mnemonic, int32_t channel, const int32_t flags[4]);
+    int InquireTriggerLevel(const char* mnemonic, int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);
+    int InquireInts(const CCommandLine& line, int32_t* out, int count);
+    bool ChannelCacheIndex(int32_t channel, size_t& index) const;
+
+    // The settings last sent, to skip unchanged ones; nullopt-like "known"
+    // flags mark what was never sent.
+    struct FlagCache {
+        bool known = false;
+        int32_t flags[4] = {};
+    };
+    struct AlarmCache {
+        bool known = false;
+        TW2DRV_INF_ALARM alarm;
+    };
+    struct UnitInputCache {
+        bool known = false;
+        TW2DRV_INF_CHANNELINPUT input[kUnitChannels];
+    };
+    struct UnitGaugeCache {
+        bool known = false;
+        double gauge[kUnitChannels] = {};
+    };
+    const CInstrumentModel* m_model = &CInstrumentModel::TW8400();
+    int32_t m_rrbAnswerType = 0;
+    // Read by the caller after its call; atomic so that a second thread's
+    // command never makes the read a data race.
+    std::atomic<int> m_lastResult{RESULT_ACCEPTED};
+    std::atomic<int> m_lastCode{0};
+    std::vector<UnitInputCache> m_inputCache;  // by unit
+    std::vector<UnitGaugeCache> m_gaugeCache;  // by unit
+    std::vector<AlarmCache> m_alarmCache;      // by channel
+    std::vector<FlagCache> m_startFlagCache;   // by channel
+    std::vector<FlagCache> m_endFlagCache;     // by channel
+    bool m_intervalTypeKnown = false;
+    int32_t m_lastIntervalType = -1;
+    bool m_stepLevelKnown = false;
+    TW2DRV_INF_STEP_LEVEL m_lastStepLevel;
+    bool m_internalRecordKnown = false;
+    TW2DRV_INF_INTERNAL_RECORD m_lastInternalRecord;
 
 private:
     std::mutex m_logMutex;

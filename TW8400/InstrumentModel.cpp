@@ -1,0 +1,80 @@
+#include "TW8400/InstrumentModel.h"
+
+namespace {
+
+CInstrumentModel MakeTW8400()
+{
+    CInstrumentModel m;
+    m.family = CInstrumentModel::Family::TW8400;
+    m.seriesName = "TW8400 Series";
+    m.deviceSeries = CInstrumentModel::kSeriesTW8400;
+    m.deviceTypeCode = 401;
+    m.maxUnitCount = 30;
+    m.firstUnit = 1;
+    m.channelsPerUnit = 10;
+    m.channelSlots = 300;
+    m.unitTableSize = 31; // units 1..30; entry 0 unused
+    m.deviceExtSize = 1024;
+    m.recordBlockSize = 10240;
+    m.ticksPerSecond = 100;
+    m.maxRecordInterval = 4320000;
+    m.minYear = 2000;
+    m.maxYear = 2080;
+    m.errorAnswerLength = 3;
+    m.rrbShortFormOnly = false;
+    return m;
+}
+
+CInstrumentModel MakeTW2200()
+{
+    CInstrumentModel m;
+    m.family = CInstrumentModel::Family::TW2200;
+    m.seriesName = "TW2200 Series";
+    m.deviceSeries = CInstrumentModel::kSeriesTW2200;
+    m.deviceTypeCode = 400;
+    m.maxUnitCount = 1;
+    m.firstUnit = 0;
+    m.channelsPerUnit = 10;
+    m.channelSlots = 10;
+    m.unitTableSize = 1;
+    m.deviceExtSize = 256;
+    m.recordBlockSize = 4096;
+    m.ticksPerSecond = 10;
+    m.maxRecordInterval = 36000;
+    m.minYear = 1981;
+    m.maxYear = 2080;
+    m.errorAnswerLength = 2;
+    m.rrbShortFormOnly = true;
+    return m;
+}
+
+} // namespace
+
+const CInstrumentModel& CInstrumentModel::TW8400()
+{
+    static const CInstrumentModel model = MakeTW8400();
+    return model;
+}
+
+const CInstrumentModel& CInstrumentModel::TW2200()
+{
+    static const CInstrumentModel model = MakeTW2200();
+    return model;
+}
+
+int32_t CInstrumentModel::UnitOfChannel(int32_t channel) const
+{
+    if (maxUnitCount <= 1)
+        return firstUnit;
+    if (channel < 1 || channel > MaxChannel())
+        return firstUnit;
+    return (channel + channelsPerUnit - 1) / channelsPerUnit;
+}
+
+int32_t CInstrumentModel::ChannelInUnit(int32_t channel) const
+{
+    if (maxUnitCount <= 1)
+        return channel;
+    const int32_t c = ((channel % channelsPerUnit) + channelsPerUnit) % channelsPerUnit;
+    return c == 0 ? channelsPerUnit : c;
+}
