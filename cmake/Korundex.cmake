@@ -65,9 +65,10 @@ endfunction()
 
 # One test executable per library: every tests/*.cpp of the folder, labelled
 # with the top folder so that `ctest -L <folder>` runs one family.
-# kx_tests(NAME <exe> LABEL <label> [DIRS extra test dirs] [LINK libs])
+# kx_tests(NAME <exe> LABEL <label> [GUI] [DIRS extra test dirs] [LINK libs])
+# GUI tests get a main that creates a QApplication with fixed fonts first.
 function(kx_tests)
-  cmake_parse_arguments(A "" "NAME;LABEL" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(A "GUI" "NAME;LABEL" "DIRS;LINK" ${ARGN})
   set(srcs "")
   foreach(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests ${A_DIRS})
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -78,7 +79,12 @@ function(kx_tests)
     return()
   endif()
   add_executable(${A_NAME} ${srcs})
-  target_link_libraries(${A_NAME} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(A_GUI)
+    target_link_libraries(${A_NAME} PRIVATE ${A_LINK} testing_gui_main GTest::gtest GTest::gmock Threads::Threads)
+    set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
+  else()
+    target_link_libraries(${A_NAME} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  endif()
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${KX_BIN_DIR}")

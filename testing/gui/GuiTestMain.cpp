@@ -1,5 +1,5 @@
-// The ui tests run headless with a QApplication and the DejaVu fonts, so that
-// text extents are the same on every machine.
+// main() of the test executables that need a QApplication: headless, with the
+// DejaVu fonts, so that text extents are the same on every machine.
 #include <gtest/gtest.h>
 
 #include <QApplication>
