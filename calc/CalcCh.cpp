@@ -1,0 +1,660 @@
+#include "calc/CalcCh.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "calc/Calc.h"
+#include "calc/CalcStrings.h"
+#include "framework/Device.h"
+#include "framework/DeviceCommon.h"
+#include "framework/Texts.h"
+#include "platform/core/Strings.h"
+
+namespace {
+
+std::string Format(uint32_t id, ...)
+{
+    const std::string format = platform::LoadString(kCalcStringModule, id);
+    char buffer[512];
+    va_list args;
+    va_start(args, id);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    va_end(args);
+    return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
+}
+
+// What one step of a running sum adds.
+struct Term {
+    enum Kind { DeviceValue, ChannelValue, InnerSum } kind = DeviceValue;
+    int device = 0;  // 0-based
+    int channel = 0; // device channel, or calculation channel number
+    CCalcCache* innerCache = nullptr;
+    int32_t innerDevice = 0;
+    int32_t innerKey = 0;
+    const Term* innerTerm = nullptr;
+    double innerScale = 1.0;
+};
+
+} // namespace
+
+CCalcCh::CCalcCh(CCalc* manager, const CALC_INF& inf) : m_manager(manager), m_inf(inf)
+{
+    m_inf.SetDecimalPlaces(manager ? manager->GetDefaultDecimalPlaces() : 0);
+    Construct();
+}
+
+CCalcCh::CCalcCh(CCalc* manager, CALC_TYPE type) : m_manager(manager), m_inf(CALC_INF::MakeDefault(type))
+{
+    m_inf.SetDecimalPlaces(manager ? manager->GetDefaultDecimalPlaces() : 0);
+    Construct();
+}
+
+void CCalcCh::Construct()
+{
+    m_function = std::make_unique<CFunction>(GetDecimalPointCode());
+    RegisterFunctions();
+    m_cacheDevice = 0;
+    if (m_manager) {
+        int64_t fewest = INT64_MAX;
+        for (int i = 0; i < m_manager->GetDeviceCount(); ++i) {
+            const int64_t n = m_manager->GetDevice(i)->GetSampleCount();
+            if (n < fewest)
+                fewest = n, m_cacheDevice = i;
+        }
+    }
+    ClearCalcCount();
+}
+
+CCalcCh::~CCalcCh() = default;
+
+void CCalcCh::RegisterFunctions()
+{
+    CFunction& f = *m_function;
+    f.AddFunc("val", 2, FnVal, this);
+    f.AddFunc("val2", 3, FnVal2, this);
+    f.AddFunc("func", 1, FnFunc, this);
+    f.AddFunc("MovAvg", 3, FnMovAvg, this);
+    f.AddFunc("dif", 2, FnDif, this);
+    f.AddFunc("ddif", 2, FnDdif, this);
+    f.AddFunc("int", 2, FnInt, this);
+    f.AddFunc("dint", 2, FnDint, this);
+    f.AddFunc("pos", 0, FnPos, this);
+    f.AddFunc("intx", 1, FnIntx, this);
+    f.AddFunc("dintx", 1, FnDintx, this);
+    f.AddFunc("difx", 1, FnDifx, this);
+    f.AddFunc("ddifx", 1, FnDdifx, this);
+    f.AddFunc("RMSx", 3, FnRmsx, this);
+}
+
+void CCalcCh::SetChannel(int number) { m_number = number; }
+int CCalcCh::GetChannel() { return m_number; }
+
+// The setting dialog would refill its device lists here; a channel has none.
+void CCalcCh::DeleteDevice(int) {}
+void CCalcCh::AddDevice() {}
+void CCalcCh::InsertDevice(int) {}
+
+int CCalcCh::ResetCalc()
+{
+    m_cache.Clear();
+    m_lastPosition = -1;
+    ClearCalcCount();
+    if (!m_manager || m_inf.GetDeviceIndex() < 0 || m_inf.GetDeviceIndex() >= m_manager->GetDeviceCount() ||
+        m_inf.GetType() != CALC_TYPE_FORMULA)
+        return 0;
+    const std::string formula = m_inf.GetFormula();
+    const FORMULA_ERROR_CODE code = m_function->FormulaCheck(formula.c_str());
+    m_inf.SetSubType(code);
+    if (code != FORMULA_OK) {
+        m_analyzed = false;
+        return -1;
+    }
+    m_function->Analize(formula);
+    m_analyzed = true;
+    return 0;
+}
+
+double CCalcCh::SamplingSeconds() const { return m_manager ? m_manager->GetSamplingRate() * 0.000001 : 0.0; }
+
+int CCalcCh::ReadValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind)
+{
+    value = 0.0;
+    return m_manager ? m_manager->ReadDeviceValue(deviceIndex, channel, position, value, valueKind) : CALC_ERROR_DEVICE;
+}
+
+double CCalcCh::DoCalc(int64_t position, int* error, int valueKind)
+{
+    int localError = 0;
+    if (!error)
+        error = &localError;
+    const int device = m_inf.GetDeviceIndex();
+    double v = 0.0;
+    if (int e = ReadValue(device, m_inf.GetChannel(), position, v, valueKind)) {
+        *error = e;
+        return 0.0;
+    }
+    const double a = m_inf.GetA(), b = m_inf.GetB(), c = m_inf.GetC();
+    switch (m_inf.GetType()) {
+    case CALC_TYPE_ARITHMETIC: {
+        double w = 0.0;
+        if (int e = ReadValue(device, m_inf.GetChannel2(), position, w, valueKind)) {
+            *error = e;
+            return 0.0;
+        }
+        const double x = a * v, y = b * w;
+        switch (m_inf.GetSubType()) {
+        case 0: return c + x + y;
+        case 1: return c + x - y;
+        case 2: return c + x * y;
+        case 3: return y == 0.0 ? c + x : c + x / y;
+        default: return 0.0;
+        }
+    }
+    case CALC_TYPE_POWER: return a * std::pow(v, b) + c;
+    case CALC_TYPE_SQRT: return a * std::sqrt(v) + b;
+    case CALC_TYPE_ABS: return std::fabs(v);
+    case CALC_TYPE_LOG10: return a * std::log10(v) + b;
+    case CALC_TYPE_EXP: return a * std::exp(v) + b;
+    case CALC_TYPE_RMS: return (a * v) / std::sqrt(2.0) + b;
+    case CALC_TYPE_TRIG: {
+        static double (*const fn[])(double) = {std::sin, std::cos, std::tan, std::asin, std::acos, std::atan};
+        const int32_t k = m_inf.GetSubType();
+        return k >= 0 && k <= 5 ? a * fn[k](v) + b : 0.0;
+    }
+    default: return 0.0;
+    }
+}
+
+int CCalcCh::DoCalc(int64_t position, double* value, int valueKind, CALC_MODE mode)
+{
+    double local = 0.0;
+    if (!value)
+        value = &local;
+    *value = 0.0;
+    ++m_calcCount;
+    if (m_busy)
+        return CALC_ERROR_RECURSIVE;
+    m_busy = true;
+    m_mode = mode;
+    m_valueKind = valueKind;
+    m_position = position;
+    m_columnCount = 0;
+    // The value kind is part of what is remembered: a pair format answers
+    // two values at one position.
+    if (position == m_lastPosition && valueKind == m_lastValueKind) {
+        *value = m_lastValue;
+        m_busy = false;
+        return CALC_OK;
+    }
+    int code = CALC_OK;
+    double v = 0.0;
+    const int device = m_inf.GetDeviceIndex();
+    if (m_manager && device >= 0 && device < m_manager->GetDeviceCount()) {
+        switch (m_inf.GetType()) {
+        case CALC_TYPE_MOVING_AVERAGE:
+            v = DoCalcMoveAve(position, device, m_inf.GetChannel(), m_inf.GetPoints(), &code, valueKind);
+            break;
+        case CALC_TYPE_FORMULA:
+            if (m_inf.GetSubType() != FORMULA_OK)
+                code = m_inf.GetSubType();
+            else if (!m_analyzed)
+                code = FORMULA_NOT_CHECKED; // built from a record and not yet reset
+            else
+                v = m_function->Calc(&code);
+            break;
+        default:
+            v = DoCalc(position, &code, valueKind);
+            break;
+        }
+    }
+    m_busy = false;
+    *value = v;
+    if (code == CALC_OK) {
+        m_lastPosition = position;
+        m_lastValueKind = valueKind;
+        m_lastValue = v;
+    }
+    return code;
+}
+
+double CCalcCh::DoCalcMoveAve(int64_t position, long device, long channel, long points, int* error, int valueKind)
+{
+    int localError = 0;
+    if (!error)
+        error = &localError;
+    if (!m_manager || device < 0 || device >= m_manager->GetDeviceCount()) {
+        *error = CALC_ERROR_DEVICE;
+        return 0.0;
+    }
+    if (!m_manager->GetDevice(int(device))->GetAmpEnable(int(channel))) {
+        *error = CALC_ERROR_CHANNEL;
+        return 0.0;
+    }
+    if (points < 1)
+        return 0.0;
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int64_t i = std::max<int64_t>(0, position - points + 1); i <= position; ++i) {
+        double v = 0.0;
+        if (ReadValue(int(device), int(channel), i, v, valueKind) != 0) {
+            *error = CALC_ERROR_DATA;
+            break;
+        }
+        sum += v;
+        ++count;
+    }
+    return count > 0 ? sum / double(count) : 0.0;
+}
+
+double CCalcCh::DoCalcRMS(int64_t position, long device, long channel, long count, int* error, int valueKind)
+{
+    int localError = 0;
+    if (!error)
+        error = &localError;
+    if (!m_manager || device < 0 || device >= m_manager->GetDeviceCount()) {
+        *error = CALC_ERROR_DEVICE;
+        return 0.0;
+    }
+    if (!m_manager->GetDevice(int(device))->GetAmpEnable(int(channel))) {
+        *error = CALC_ERROR_CHANNEL;
+        return 0.0;
+    }
+    double squares = 0.0;
+    int64_t n = 0;
+    for (int64_t i = std::max<int64_t>(0, position); i <= position + count; ++i) {
+        double v = 0.0;
+        if (ReadValue(int(device), int(channel), i, v, valueKind) != 0) {
+            *error = CALC_ERROR_DATA;
+            break;
+        }
+        squares += v * v;
+        ++n;
+    }
+    return n > 0 ? std::sqrt(squares / double(n)) : 0.0;
+}
+
+void CCalcCh::SetCalcInf(const CALC_INF& inf)
+{
+    m_inf = inf;
+    m_analyzed = false;
+    m_lastPosition = -1;
+}
+
+const CALC_INF* CCalcCh::GetCalcInfPtr() { return &m_inf; }
+
+int CCalcCh::ShowSetting(platform::MessageTarget*, uint32_t, platform::MessageTarget*) { return 0; }
+int CCalcCh::HideSetting() { return 1; }
+int CCalcCh::GetSettingSize(CSize&) { return 0; }
+int CCalcCh::IsSettingShow() { return 0; }
+
+void CCalcCh::DoCallBackFunc(uint32_t code, intptr_t data)
+{
+    if (m_callBack)
+        m_callBack(m_number, code, data, m_callBackContext);
+}
+
+void CCalcCh::SetCallBackFunc(CallBack callback, void* context)
+{
+    m_callBack = callback;
+    m_callBackContext = context;
+}
+
+uint32_t CCalcCh::SetItemData(uint32_t data) { return m_itemData = data; }
+uint32_t CCalcCh::GetItemData() { return m_itemData; }
+void CCalcCh::ClearCalcCount() { m_calcCount = 0; }
+int CCalcCh::GetCalcCount() { return m_calcCount; }
+long CCalcCh::GetDecPoint() { return m_inf.GetDecimalPlaces(); }
+void CCalcCh::SetDecPoint(long places) { m_inf.SetDecimalPlaces(int32_t(places)); }
+
+const char* CCalcCh::GetFuncTitle(std::string& title) const
+{
+    const int32_t type = m_inf.GetType();
+    if (type < 0 || type > 9)
+        return nullptr;
+    title = platform::LoadString(kCalcStringModule, type == 9 ? 3524 : uint32_t(3501 + type));
+    return title.c_str();
+}
+
+const char* CCalcCh::GetCalcFormula(std::string& text) const
+{
+    const int device = m_inf.GetDeviceIndex();
+    std::string part;
+    if (m_manager && device >= 0 && device < m_manager->GetDeviceCount()) {
+        DEVICE_COMMON common;
+        m_manager->GetDevice(device)->GetDeviceCommonInf(common);
+        part = Format(3590, device + 1, common.GetComment().c_str());
+    } else {
+        part = platform::LoadString(kCalcStringModule, 3591);
+    }
+    const char* p = part.c_str();
+    const double a = m_inf.GetA(), b = m_inf.GetB(), c = m_inf.GetC();
+    const int ch = m_inf.GetChannel();
+    const int32_t sub = m_inf.GetSubType();
+    switch (m_inf.GetType()) {
+    case CALC_TYPE_ARITHMETIC: {
+        static const uint32_t ids[] = {3510, 3525, 3526, 3527};
+        if (sub < 0 || sub > 3)
+            return text.c_str();
+        text = Format(ids[sub], a, p, ch, b, m_inf.GetChannel2(), c);
+        break;
+    }
+    case CALC_TYPE_POWER: text = Format(3511, a, p, ch, b, c); break;
+    case CALC_TYPE_SQRT: text = Format(3512, a, p, ch, b); break;
+    case CALC_TYPE_ABS: text = Format(3513, p, ch); break;
+    case CALC_TYPE_LOG10: text = Format(3514, a, p, ch, b); break;
+    case CALC_TYPE_EXP: text = Format(3515, a, p, ch, b); break;
+    case CALC_TYPE_RMS: text = Format(3516, a, p, ch, b); break;
+    case CALC_TYPE_TRIG:
+        if (sub < 0 || sub > 5)
+            return text.c_str();
+        text = Format(3517 + uint32_t(sub), a, p, ch, b);
+        break;
+    case CALC_TYPE_MOVING_AVERAGE: text = Format(3523, p, ch, m_inf.GetPoints()); break;
+    case CALC_TYPE_FORMULA: text = m_inf.GetFormula(); break;
+    default: break;
+    }
+    return text.c_str();
+}
+
+bool CCalcCh::RefersToChannel(int number) const
+{
+    std::vector<int> numbers;
+    if (!GetChannelReferences(numbers))
+        return true;
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+bool CCalcCh::GetChannelReferences(std::vector<int>& numbers) const
+{
+    if (m_inf.GetType() != CALC_TYPE_FORMULA)
+        return true;
+    // A parse of its own: the channel's program may be stale or not built yet.
+    CFunction probe(m_function->GetDecimalMark());
+    for (const char* name : {"func", "difx", "ddifx", "intx", "dintx"})
+        probe.AddFunc(name, 1, FnPos, nullptr);
+    for (const char* name : {"val", "dif", "ddif", "int", "dint"})
+        probe.AddFunc(name, 2, FnPos, nullptr);
+    for (const char* name : {"val2", "movavg", "rmsx"})
+        probe.AddFunc(name, 3, FnPos, nullptr);
+    probe.AddFunc("pos", 0, FnPos, nullptr);
+    const std::string formula = m_inf.GetFormula();
+    if (probe.FormulaCheck(formula.c_str()) != FORMULA_OK)
+        return true; // it cannot run, so it reads nothing
+    probe.Analize(formula);
+    return probe.CollectArguments({"func", "difx", "ddifx", "intx", "dintx"}, numbers);
+}
+
+// ---- channel functions ----
+
+double CCalcCh::Other(int number, int64_t position, int* error)
+{
+    double v = 0.0;
+    const int code = m_manager ? m_manager->DoCalc(number, position, &v, m_valueKind, m_mode) : CALC_ERROR_FUNCCH;
+    if (code != 0)
+        *error = code;
+    return v;
+}
+
+double CCalcCh::RunningSum(CCalcCache& cache, int32_t device, int32_t key, int64_t position, int* error,
+                           double (*term)(CCalcCh&, int64_t, int*, const void*), const void* termContext, double scale)
+{
+    if (position < 0)
+        return 0.0;
+    CCalcCacheData* column = cache.GetColumn(device, key, true);
+    if (!column) {
+        *error = CALC_ERROR_MEMORY;
+        return 0.0;
+    }
+    double sum = 0.0;
+    if (position < column->GetFilled()) {
+        column->Read(position, sum);
+        return sum;
+    }
+    // Positions beyond the recording have no samples to sum.
+    CDevice* limitDevice = m_manager ? m_manager->GetDevice(device) : nullptr;
+    if (!limitDevice || position >= limitDevice->GetSampleCount()) {
+        *error = limitDevice ? CALC_ERROR_SAMPLE : CALC_ERROR_DEVICE;
+        return 0.0;
+    }
+    const int64_t start = column->GetFilled();
+    if (start > 0)
+        column->Read(start - 1, sum);
+    for (int64_t i = start; i <= position; ++i) {
+        int e = 0;
+        const double t = term(*this, i, &e, termContext);
+        if (e != 0) {
+            *error = e;
+            return 0.0;
+        }
+        sum += t * scale;
+        if (!column->Write(i, sum)) {
+            *error = CALC_ERROR_MEMORY;
+            return 0.0;
+        }
+    }
+    return sum;
+}
+
+double CCalcCh::DoubleSum(CCalcCache& outer, CCalcCache& inner, int32_t device, int32_t outerKey, int32_t innerKey,
+                          int64_t position, int* error, double (*term)(CCalcCh&, int64_t, int*, const void*),
+                          const void* termContext)
+{
+    Term innerSum;
+    innerSum.kind = Term::InnerSum;
+    innerSum.innerCache = &inner;
+    innerSum.innerDevice = device;
+    innerSum.innerKey = innerKey;
+    innerSum.innerTerm = static_cast<const Term*>(termContext);
+    const double dt = SamplingSeconds();
+    innerSum.innerScale = dt * dt;
+    return RunningSum(outer, device, outerKey, position, error, term, &innerSum, 1.0);
+}
+
+double CCalcCh::TermValue(CCalcCh& self, int64_t i, int* error, const void* context)
+{
+    const Term& term = *static_cast<const Term*>(context);
+    switch (term.kind) {
+    case Term::DeviceValue: {
+        double v = 0.0;
+        if (int e = self.ReadValue(term.device, term.channel, i, v, self.m_valueKind))
+            *error = e;
+        return v;
+    }
+    case Term::ChannelValue:
+        return self.Other(term.channel, i, error);
+    case Term::InnerSum:
+        return self.RunningSum(*term.innerCache, term.innerDevice, term.innerKey, i, error, TermValue, term.innerTerm,
+                               term.innerScale);
+    }
+    return 0.0;
+}
+
+#define KX_SELF static_cast<CCalcCh*>(context)
+
+static int ArgInt(double v) { return TruncateArgument(v, INT_MIN); }
+
+double CCalcCh::FnVal(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    double v = 0.0;
+    const int device = ArgInt(args[0]);
+    if (int e = self->ReadValue(device == INT_MIN ? -1 : device - 1, ArgInt(args[1]), self->m_position, v,
+                                self->m_valueKind)) {
+        *error = e;
+        return 0.0;
+    }
+    return v;
+}
+
+double CCalcCh::FnVal2(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int device = ArgInt(args[0]);
+    const int offset = ArgInt(args[2]);
+    double v = 0.0;
+    const int64_t at = offset == INT_MIN ? -1 : self->m_position + offset;
+    const int e = self->ReadValue(device == INT_MIN ? -1 : device - 1, ArgInt(args[1]), at, v, self->m_valueKind);
+    if (e == CALC_ERROR_SAMPLE)
+        return 0.0;
+    if (e != 0)
+        *error = e;
+    return e != 0 ? 0.0 : v;
+}
+
+double CCalcCh::FnFunc(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    return self->Other(ArgInt(args[0]), self->m_position, error);
+}
+
+double CCalcCh::FnMovAvg(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int device = ArgInt(args[0]);
+    return self->DoCalcMoveAve(self->m_position, device == INT_MIN ? -1 : device - 1, ArgInt(args[1]),
+                               std::max(ArgInt(args[2]), 0), error, 0);
+}
+
+double CCalcCh::FnDif(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int64_t p = self->m_position;
+    if (p <= 0)
+        return 0.0;
+    const int device = ArgInt(args[0]);
+    const int d = device == INT_MIN ? -1 : device - 1;
+    double now = 0.0, before = 0.0;
+    int e = self->ReadValue(d, ArgInt(args[1]), p, now, self->m_valueKind);
+    if (e == 0)
+        e = self->ReadValue(d, ArgInt(args[1]), p - 1, before, self->m_valueKind);
+    if (e != 0) {
+        *error = e;
+        return 0.0;
+    }
+    return (now - before) / self->SamplingSeconds();
+}
+
+double CCalcCh::FnDdif(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int64_t p = self->m_position;
+    if (p < 2)
+        return 0.0;
+    const int device = ArgInt(args[0]);
+    const int d = device == INT_MIN ? -1 : device - 1;
+    double v[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        if (int e = self->ReadValue(d, ArgInt(args[1]), p - k, v[k], self->m_valueKind)) {
+            *error = e;
+            return 0.0;
+        }
+    }
+    const double dt = self->SamplingSeconds();
+    return ((v[0] - v[1]) - (v[1] - v[2])) / (dt * dt);
+}
+
+double CCalcCh::FnInt(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int device = ArgInt(args[0]);
+    Term t;
+    t.kind = Term::DeviceValue;
+    t.device = device == INT_MIN ? -1 : device - 1;
+    t.channel = ArgInt(args[1]);
+    if (t.device < 0 || t.device >= self->m_manager->GetDeviceCount()) {
+        *error = CALC_ERROR_DEVICE;
+        return 0.0;
+    }
+    return self->RunningSum(self->m_manager->GetIntCache(), t.device, t.channel, self->m_position, error, TermValue,
+                            &t, self->SamplingSeconds());
+}
+
+double CCalcCh::FnDint(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int device = ArgInt(args[0]);
+    Term t;
+    t.kind = Term::DeviceValue;
+    t.device = device == INT_MIN ? -1 : device - 1;
+    t.channel = ArgInt(args[1]);
+    if (t.device < 0 || t.device >= self->m_manager->GetDeviceCount()) {
+        *error = CALC_ERROR_DEVICE;
+        return 0.0;
+    }
+    return self->DoubleSum(self->m_manager->GetDintOuterCache(), self->m_manager->GetDintInnerCache(), t.device,
+                           t.channel, t.channel, self->m_position, error, TermValue, &t);
+}
+
+double CCalcCh::FnPos(int, const double*, void* context, int*)
+{
+    return context ? double(KX_SELF->m_position) : 0.0;
+}
+
+double CCalcCh::FnIntx(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    Term t;
+    t.kind = Term::ChannelValue;
+    t.channel = ArgInt(args[0]);
+    const int column = self->m_columnCount++;
+    return self->RunningSum(self->m_cache, self->m_cacheDevice, column, self->m_position, error, TermValue, &t,
+                            self->SamplingSeconds());
+}
+
+double CCalcCh::FnDintx(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    Term t;
+    t.kind = Term::ChannelValue;
+    t.channel = ArgInt(args[0]);
+    const int column = self->m_columnCount;
+    self->m_columnCount += 2;
+    return self->DoubleSum(self->m_cache, self->m_cache, self->m_cacheDevice, column, column + 1, self->m_position,
+                           error, TermValue, &t);
+}
+
+double CCalcCh::FnDifx(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int64_t p = self->m_position;
+    if (p <= 0)
+        return 0.0;
+    const int n = ArgInt(args[0]);
+    const double now = self->Other(n, p, error);
+    if (*error)
+        return 0.0;
+    const double before = self->Other(n, p - 1, error);
+    if (*error)
+        return 0.0;
+    return (now - before) / self->SamplingSeconds();
+}
+
+double CCalcCh::FnDdifx(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int64_t p = self->m_position;
+    if (p < 2)
+        return 0.0;
+    const int n = ArgInt(args[0]);
+    double v[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        v[k] = self->Other(n, p - k, error);
+        if (*error)
+            return 0.0;
+    }
+    const double dt = self->SamplingSeconds();
+    return ((v[0] - v[1]) - (v[1] - v[2])) / (dt * dt);
+}
+
+double CCalcCh::FnRmsx(int, const double* args, void* context, int* error)
+{
+    CCalcCh* self = KX_SELF;
+    const int device = ArgInt(args[0]);
+    return self->DoCalcRMS(self->m_position, device == INT_MIN ? -1 : device - 1, ArgInt(args[1]),
+                           std::max(ArgInt(args[2]), 0), error, 0);
+}
+
+#undef KX_SELF

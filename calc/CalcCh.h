@@ -1,0 +1,120 @@
+#pragma once
+// CCalcCh: one calculation channel. It computes one value per sample
+// position from the devices of its manager (CCalc) or from other calculation
+// channels: nine fixed kinds with coefficients, and a free formula run by its
+// own CFunction with the channel functions registered below. The last answer
+// is remembered, running sums are cached, faults come back as result codes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/CalcCache.h"
+#include "calc/CalcInf.h"
+#include "calc/Function.h"
+
+class CCalc;
+struct CSize;
+namespace platform { class MessageTarget; }
+
+class CCalcCh {
+public:
+    using CallBack = void (*)(int channel, uint32_t code, intptr_t data, void* context);
+
+    CCalcCh(CCalc* manager, const CALC_INF& inf);
+    CCalcCh(CCalc* manager, CALC_TYPE type);
+    CCalcCh(const CCalcCh&) = delete;
+    CCalcCh& operator=(const CCalcCh&) = delete;
+
+    virtual ~CCalcCh();
+    virtual void SetChannel(int number);
+    virtual int GetChannel();
+    virtual void DeleteDevice(int index);
+    virtual void AddDevice();
+    virtual void InsertDevice(int index);
+    virtual int ResetCalc();
+    // The value of a fixed kind at a position; error receives a result code.
+    virtual double DoCalc(int64_t position, int* error, int valueKind);
+    // The public evaluation: a result code, the value through value.
+    virtual int DoCalc(int64_t position, double* value, int valueKind, CALC_MODE mode);
+    // device is 0-based.
+    virtual double DoCalcMoveAve(int64_t position, long device, long channel, long points, int* error, int valueKind);
+    virtual double DoCalcRMS(int64_t position, long device, long channel, long count, int* error, int valueKind);
+    virtual void SetCalcInf(const CALC_INF& inf);
+    virtual const CALC_INF* GetCalcInfPtr();
+    // The channel setting dialogs live with the program's dialogs; a channel
+    // without one shows nothing.
+    virtual int ShowSetting(platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* owner);
+    virtual int HideSetting();
+    virtual int GetSettingSize(CSize& size);
+    virtual int IsSettingShow();
+    virtual void DoCallBackFunc(uint32_t code, intptr_t data);
+    virtual void SetCallBackFunc(CallBack callback, void* context);
+    virtual uint32_t SetItemData(uint32_t data);
+    virtual uint32_t GetItemData();
+    virtual void ClearCalcCount();
+    virtual int GetCalcCount();
+    virtual long GetDecPoint();
+    virtual void SetDecPoint(long places);
+
+    int IsDoCalc() const { return m_busy ? 1 : 0; }
+    // The kind's title; null for a kind outside 0 to 9.
+    const char* GetFuncTitle(std::string& title) const;
+    const char* GetCalcFormula(std::string& text) const;
+    // True when this channel's formula reads calculation channel number
+    // (through func, difx, ddifx, intx or dintx), or may read it.
+    bool RefersToChannel(int number) const;
+    // The calculation channels this channel's formula reads; false when it
+    // may read channels that cannot be known without running it.
+    bool GetChannelReferences(std::vector<int>& numbers) const;
+    int GetCacheDeviceIndex() const { return m_cacheDevice; }
+
+private:
+    void Construct();
+    void RegisterFunctions();
+    int ReadValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind);
+    double Other(int number, int64_t position, int* error);
+    double RunningSum(CCalcCache& cache, int32_t device, int32_t key, int64_t position, int* error,
+                      double (*term)(CCalcCh&, int64_t, int*, const void*), const void* termContext, double scale);
+    double DoubleSum(CCalcCache& outer, CCalcCache& inner, int32_t device, int32_t outerKey, int32_t innerKey,
+                     int64_t position, int* error, double (*term)(CCalcCh&, int64_t, int*, const void*),
+                     const void* termContext);
+    double SamplingSeconds() const;
+    static double TermValue(CCalcCh& self, int64_t i, int* error, const void* term);
+
+    static double FnVal(int, const double*, void*, int*);
+    static double FnVal2(int, const double*, void*, int*);
+    static double FnFunc(int, const double*, void*, int*);
+    static double FnMovAvg(int, const double*, void*, int*);
+    static double FnDif(int, const double*, void*, int*);
+    static double FnDdif(int, const double*, void*, int*);
+    static double FnInt(int, const double*, void*, int*);
+    static double FnDint(int, const double*, void*, int*);
+    static double FnPos(int, const double*, void*, int*);
+    static double FnIntx(int, const double*, void*, int*);
+    static double FnDintx(int, const double*, void*, int*);
+    static double FnDifx(int, const double*, void*, int*);
+    static double FnDdifx(int, const double*, void*, int*);
+    static double FnRmsx(int, const double*, void*, int*);
+
+    int m_number = 0;
+    uint32_t m_itemData = 0;
+    CCalc* m_manager;
+    CALC_INF m_inf;
+    int m_calcCount = 0;
+    bool m_busy = false;
+    std::unique_ptr<CFunction> m_function;
+    bool m_analyzed = false; // the formula has been checked and parsed since the record last changed
+    int64_t m_position = 0;
+    int m_valueKind = 0;
+    CALC_MODE m_mode = 0;
+    int64_t m_lastPosition = -1;
+    int m_lastValueKind = 0;
+    double m_lastValue = 0.0;
+    CCalcCache m_cache;
+    int m_cacheDevice = 0;
+    int m_columnCount = 0;
+    CallBack m_callBack = nullptr;
+    void* m_callBackContext = nullptr;
+};
