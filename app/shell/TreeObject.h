@@ -1,0 +1,65 @@
+#pragma once
+// CTreeObject: what a tree node needs of the live object it owns besides a
+// device: a calculation manager, a spectrum-analysis object, a spectrum
+// display, a plug-in sheet or a picture. Their libraries adapt to it; the
+// node closes and destroys the object exactly once, through Destroy, so the
+// library that made it frees it.
+
+#include <cstddef>
+#include <cstdint>
+
+class CDevice;
+namespace platform { class MessageTarget; }
+
+class CTreeObject {
+public:
+    virtual void Close() {}
+    // Frees the object; it is not used afterwards.
+    virtual void Destroy() = 0;
+
+    virtual int GetChannelCount() { return 0; }
+    // The object's settings block (analysis 64, display 184, map sheet 512
+    // bytes); false when it has none.
+    virtual bool GetSettings(uint8_t* /*out*/, size_t /*size*/) { return false; }
+    // The record of channel ch (1-based): calculation 512, analysis 200,
+    // display 1,032, map 1,280 bytes; false when there is no such channel.
+    virtual bool GetChannelRecord(int /*ch*/, uint8_t* /*out*/, size_t /*size*/) { return false; }
+    // A channel given back from a stored project; non-zero on success.
+    virtual int AddStoredChannel(const uint8_t* /*record*/, size_t /*size*/) { return 1; }
+    // Calculation manager: converts a channel block of an older layout
+    // (oldLayout 17: 212 bytes, 24: 296 bytes) into the 512-byte current one.
+    virtual bool ConvertOldChannel(int /*oldLayout*/, const uint8_t* /*old*/, size_t /*oldSize*/, uint8_t* /*out*/,
+                                   size_t /*outSize*/)
+    {
+        return false;
+    }
+    // Spectrum display: adds a channel with default settings.
+    virtual int AddDefaultChannel() { return 1; }
+    // Spectrum display: the default number of decimals of its two fields.
+    virtual void SetDefaultDecimals(int /*n*/) {}
+    // Spectrum display: the screen rectangle (left, top, right, bottom) of
+    // channel ch (1-based); false when it has none.
+    virtual bool GetChannelRect(int /*ch*/, int32_t* /*rect4*/) { return false; }
+    // Map sheet: the document's device objects.
+    virtual void SetDevices(CDevice* const* /*devices*/, int /*count*/) {}
+    // Picture: the bitmap's size in pixels.
+    virtual bool GetImageSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+
+protected:
+    virtual ~CTreeObject() = default;
+};
+
+// What the node factory hands to the maker of an object.
+struct TreeObjectInit {
+    int32_t kind = 0;
+    platform::MessageTarget* owner = nullptr;
+    uint32_t noticeMessage = 0;
+    const uint8_t* settings = nullptr; // stored settings, null when none
+    size_t settingsSize = 0;
+    int mode = 1;                      // analysis object: 1 acquisition, 2 analysis
+    int runningNumber = 1;             // FFT graph and map sheets
+    int decimals = 0;                  // calculation manager
+    CTreeObject* analysis = nullptr;   // the spectrum-analysis object feeding a display
+    uintptr_t documentValue = 0;       // map sheet
+    const char* picturePath = nullptr; // picture file (CP932)
+};

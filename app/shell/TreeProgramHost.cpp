@@ -1,0 +1,59 @@
+#include "app/shell/TreeProgramHost.h"
+
+#include "app/shell/GlblSysData.h"
+#include "app/shell/PlatformApp.h"
+#include "framework/Settings.h"
+#include "platform/core/Bytes.h"
+
+#include <cstring>
+
+int CTreeProgramHost::DefaultDecimals() { return SysData().m_nDecimalPoint; }
+int CTreeProgramHost::RunState() { return SysData().m_nRunState; }
+bool CTreeProgramHost::IsDesignMode() { return SysData().IsDesignMode() != 0; }
+
+void CTreeProgramHost::SetLastErrorText(const std::string& utf8, uint32_t background)
+{
+    SysData().SetLastErrorText(utf8, background);
+}
+
+void CTreeProgramHost::OnAcquisitionDocumentBound() { SysData().m_bAcqDocOpen = 1; }
+
+void CTreeProgramHost::SetCurrentDevice(CDevice* device)
+{
+    if (CPlatformApp* app = GetPlatformApp())
+        app->SetCurrentDevice(device);
+}
+
+void CTreeProgramHost::GetDefaultRect(int index, int32_t* rect4)
+{
+    if (index < 0 || index >= GLBL_SYSDATA::kDefaultRectCount) {
+        CTreeHost::GetDefaultRect(index, rect4);
+        return;
+    }
+    const auto& r = SysData().m_rcDefault[size_t(index)];
+    rect4[0] = r.left;
+    rect4[1] = r.top;
+    rect4[2] = r.right;
+    rect4[3] = r.bottom;
+}
+
+int CTreeProgramHost::AutoMakeSheetNum() { return SysData().m_nAutoMakeSheetNum; }
+int CTreeProgramHost::ArrowSize() { return SysData().m_nArrowSize; }
+
+int CTreeProgramHost::MaxChannelCount()
+{
+    CPlatformApp* app = GetPlatformApp();
+    return app ? app->GetMaxChannelCount() : CTreeHost::MaxChannelCount();
+}
+
+void CTreeProgramHost::GetVersionRecord(uint8_t* out272)
+{
+    tagVerInfo info{};
+    ReadModuleVersion("", info);
+    std::memset(out272, 0, 272);
+    platform::PutI32LE(out272, info.nMajor);
+    platform::PutI32LE(out272 + 4, info.nMinor);
+    platform::PutI32LE(out272 + 8, info.nBuild);
+    platform::PutI32LE(out272 + 12, info.nRevision);
+    std::memcpy(out272 + 16, info.szPrivateBuild, strnlen(info.szPrivateBuild, sizeof info.szPrivateBuild - 1));
+}

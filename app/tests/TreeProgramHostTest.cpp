@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "app/shell/GlblSysData.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/TreeProgramHost.h"
+#include "app/shell/PlatformApp.h"
+#include "framework/Settings.h"
+#include "platform/core/MessageTarget.h"
+
+namespace {
+
+// The tree reads the program's settings and writes its message line through the host.
+TEST(TreeProgramHostTest, NodesUseTheGlobalSettings)
+{
+    GLBL_SYSDATA& sys = SysData();
+    const auto saved = std::make_tuple(sys.m_nDecimalPoint, sys.m_nRunState, sys.m_bAcqDocOpen, sys.m_rcDefault[2]);
+    sys.m_nDecimalPoint = 2;
+    sys.m_rcDefault[2] = {10, 20, 30, 40};
+    sys.m_bAcqDocOpen = 0;
+
+    CTreeProgramHost host;
+    platform::QueueTarget owner;
+    TreeNodeInput in;
+    in.host = &host;
+    CTreeData root(nullptr, nullptr, &owner, std::move(in));
+    root.SetMeasureDoc(nullptr);
+    EXPECT_EQ(sys.m_bAcqDocOpen, 1);
+
+    CTreeRecord r;
+    r.SetKind(TreeKind::kYtChannel);
+    CTreeData* ch = new CTreeData(&root, &r, &owner);
+    EXPECT_EQ(ch->Record().I32(CTreeRecord::kYtDecimals), 2);
+
+    int32_t rect[4];
+    host.GetDefaultRect(2, rect);
+    EXPECT_EQ(rect[2], 30);
+    host.GetDefaultRect(99, rect);
+    EXPECT_EQ(rect[0], 0);
+
+    // No plug-in loader yet: a device node reports the failure on yellow.
+    r.SetKind(TreeKind::kDeviceA);
+    r.SetI32(CTreeRecord::kConnectBlock + 4, 401);
+    CTreeData* dev = new CTreeData(&root, &r, &owner);
+    EXPECT_EQ(dev->Device(), nullptr);
+    EXPECT_EQ(sys.GetMessageText(), "Connection error");
+    EXPECT_EQ(sys.GetMessageBack(), 0x0000FFFFu);
+
+    // The root is written with the running program's version.
+    tagVerInfo info{};
+    ReadModuleVersion("", info);
+    root.RefreshForSave();
+    EXPECT_EQ(root.Record().I32(CTreeRecord::kVersion), info.nMajor);
+    EXPECT_EQ(root.Record().I32(CTreeRecord::kVersion + 4), info.nMinor);
+
+    std::tie(sys.m_nDecimalPoint, sys.m_nRunState, sys.m_bAcqDocOpen, sys.m_rcDefault[2]) = saved;
+}
+
+} // namespace
