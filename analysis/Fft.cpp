@@ -61,11 +61,61 @@ struct FftTables {
     int n = 0;
     std::vector<double> sine;
     std::vector<int> bitReversal;
+    // The twiddles of each pass laid out in the order the pass uses them:
+    // the pass of span k takes entries k - 1 .. 2k - 2 (the same values as
+    // the sine table gives at steps of n / 2k).
+    std::vector<double> cosine;
+    std::vector<double> sineByPass;
 };
+
+void MakePassTwiddles(int n, FftTables& tables)
+{
+    tables.cosine.assign(size_t(n), 0.0);
+    tables.sineByPass.assign(size_t(n), 0.0);
+    const int n4 = n / 4;
+    for (int k = 1; k < n; k *= 2) {
+        const int d = n / (2 * k);
+        for (int j = 0; j < k; ++j) {
+            tables.cosine[size_t(k - 1 + j)] = tables.sine[size_t(j * d + n4)];
+            tables.sineByPass[size_t(k - 1 + j)] = tables.sine[size_t(j * d)];
+        }
+    }
+}
+
+// One pass of butterflies of span k over blocks of 2k points; the halves of
+// a block never overlap.
+void Pass(int n, int k, const double* __restrict cosine, const double* __restrict sine, double sign, double* x,
+          double* y)
+{
+    for (int i0 = 0; i0 < n; i0 += 2 * k) {
+        double* __restrict xa = x + i0;
+        double* __restrict xb = x + i0 + k;
+        double* __restrict ya = y + i0;
+        double* __restrict yb = y + i0 + k;
+        for (int j = 0; j < k; ++j) {
+            const double c = cosine[j];
+            const double s = sign * sine[j];
+            const double dx = s * yb[j] + c * xb[j];
+            const double dy = c * yb[j] - s * xb[j];
+            xb[j] = xa[j] - dx;
+            xa[j] += dx;
+            yb[j] = ya[j] - dy;
+            ya[j] += dy;
+        }
+    }
+}
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 } // namespace
+
+std::vector<double> FftSineTable(int n)
+{
+    std::vector<double> table;
+    if (IsPowerOfTwo(n) && n >= 4 && n <= kMaxFftSize)
+        MakeSineTable(n, table);
+    return table;
+}
 
 int FloorPowerOfTwo(int n)
 {
@@ -105,11 +155,10 @@ int FFT(int n, double* x, double* y)
     if (tables.n != n) {
         MakeSineTable(n, tables.sine);
         MakeBitReversal(n, tables.bitReversal);
+        MakePassTwiddles(n, tables);
         tables.n = n;
     }
-    const double* sine = tables.sine.data();
     const int* bitrev = tables.bitReversal.data();
-    int n4 = n / 4;
 
     for (int i = 0; i < n; ++i) {
         int j = bitrev[i];
@@ -118,30 +167,63 @@ int FFT(int n, double* x, double* y)
             std::swap(y[i], y[j]);
         }
     }
-    for (int k = 1, k2; k < n; k = k2) {
-        int h = 0;
-        k2 = k + k;
-        int d = n / k2;
-        for (int j = 0; j < k; ++j) {
-            double c = sine[h + n4];
-            double s = inverse ? -sine[h] : sine[h];
-            for (int i = j; i < n; i += k2) {
-                int ik = i + k;
-                double dx = s * y[ik] + c * x[ik];
-                double dy = c * y[ik] - s * x[ik];
-                x[ik] = x[i] - dx;
-                x[i] += dx;
-                y[ik] = y[i] - dy;
-                y[i] += dy;
-            }
-            h += d;
-        }
-    }
+    // Pass by pass, block by block, so that each pass walks the arrays and
+    // its twiddles in order. The inverse negates the sine, exactly.
+    const double sign = inverse ? -1.0 : 1.0;
+    for (int k = 1; k < n; k *= 2)
+        Pass(n, k, tables.cosine.data() + (k - 1), tables.sineByPass.data() + (k - 1), sign, x, y);
     if (!inverse)
         for (int i = 0; i < n; ++i) {
             x[i] /= n;
             y[i] /= n;
         }
+    return 0;
+}
+
+int RealFFTPower(int n, const double* x, double* power)
+{
+    if (!IsPowerOfTwo(n) || n < 4 || n > kMaxFftSize || !x || !power)
+        return -1;
+    // Even samples as real parts, odd ones as imaginary parts: one transform
+    // of n/2 points gives both halves' transforms, which the twiddles of n
+    // points join into the transform of n points.
+    struct Scratch {
+        int n = 0;
+        std::vector<double> sine;
+        std::vector<double> re, im;
+    };
+    thread_local Scratch scratch;
+    const int h = n / 2;
+    if (scratch.n != n) {
+        MakeSineTable(n, scratch.sine);
+        scratch.n = n;
+    }
+    scratch.re.resize(size_t(h));
+    scratch.im.resize(size_t(h));
+    double* zr = scratch.re.data();
+    double* zi = scratch.im.data();
+    for (int m = 0; m < h; ++m) {
+        zr[m] = x[2 * m];
+        zi[m] = x[2 * m + 1];
+    }
+    FFT(h, zr, zi);
+    const double* sine = scratch.sine.data();
+    const int n4 = n / 4;
+    for (int k = 0; k <= h; ++k) {
+        const int a = k == h ? 0 : k;
+        const int b = k == 0 ? 0 : h - k;
+        // Even part (Z[k] + conj Z[h-k]) / 2, odd part (Z[k] - conj Z[h-k]) / 2i.
+        const double er = (zr[a] + zr[b]) / 2, ei = (zi[a] - zi[b]) / 2;
+        const double dr = (zr[a] - zr[b]) / 2, di = (zi[a] + zi[b]) / 2;
+        const double orr = di, oi = -dr;
+        const double c = sine[k + n4], s = sine[k];
+        const double xr = 0.5 * (er + c * orr + s * oi);
+        const double xi = 0.5 * (ei + c * oi - s * orr);
+        const double p = xr * xr + xi * xi;
+        power[k] = p;
+        if (k > 0 && k < h)
+            power[n - k] = p;
+    }
     return 0;
 }
 
@@ -170,14 +252,14 @@ int WaveFFT(CWave* wave)
 
 namespace {
 
-void ApplyWindow(CWave* wave, double (*weight)(double))
+void ApplyWindow(CWave* wave, double (*weight)(int, int))
 {
     if (!wave)
         return;
     int n = wave->GetRawDataSize();
     bool complex = wave->GetDataType() == DATA_TYPE_COMPLEX || wave->GetDataType() == DATA_TYPE_XCOMPLEX;
     for (int i = 0; i < n; ++i) {
-        double w = weight(kTwoPi * i / n);
+        double w = weight(i, n);
         wave->SetYReal(i, wave->GetYReal(i) * w);
         if (complex)
             wave->SetYImaginary(i, wave->GetYImaginary(i) * w);
@@ -186,12 +268,10 @@ void ApplyWindow(CWave* wave, double (*weight)(double))
 
 } // namespace
 
-void HanningWindow(CWave* wave)
-{
-    ApplyWindow(wave, [](double a) -> double { return 0.5 - 0.5 * std::cos(a); });
-}
+double HanningWeight(int i, int n) { return 0.5 - 0.5 * std::cos(kTwoPi * i / n); }
 
-void HammingWindow(CWave* wave)
-{
-    ApplyWindow(wave, [](double a) -> double { return 0.54 - 0.46 * std::cos(a); });
-}
+double HammingWeight(int i, int n) { return 0.54 - 0.46 * std::cos(kTwoPi * i / n); }
+
+void HanningWindow(CWave* wave) { ApplyWindow(wave, HanningWeight); }
+
+void HammingWindow(CWave* wave) { ApplyWindow(wave, HammingWeight); }

@@ -30,6 +30,14 @@ CWave::CWave(int points)
 
 CWave::~CWave() = default;
 
+void CWave::Reset(int points)
+{
+    points = std::max(points, 0);
+    m_data.assign(size_t(points) * 3, 0.0);
+    m_rawSize = points;
+    m_viewSize = points;
+}
+
 void CWave::SetRawDataSize(int size)
 {
     if (size >= 0 && size < m_rawSize)

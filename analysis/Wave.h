@@ -77,6 +77,10 @@ public:
     virtual void SetSpecificationMaxMin(double x1, double x2);
     virtual int GetXArray(double x, int add) const;
 
+    // Replaces the array by points zeroed points (raw and view size both
+    // points) and keeps every other attribute.
+    void Reset(int points);
+
 private:
     int RealOffset(int i) const;
     int ImaginaryOffset(int i) const;

@@ -7,6 +7,7 @@ KX_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core                 # fixed font so text extents are stable in tests
   locales                           # de_DE.UTF-8 for the decimal-comma tests
+  libfftw3-dev                      # reference FFT of bench/fft.cpp only, never linked into the program
 )
 
 kx_as_root() {

@@ -21,52 +21,122 @@ std::vector<double> RandomValues(int n, unsigned seed)
     return v;
 }
 
-// Direct transform with the same scaling as the forward FFT (divided by n).
+// Direct transform with the same scaling as the forward FFT (divided by n),
+// twiddles from the closed form and sums in long double.
 void NaiveDft(const std::vector<double>& xr, const std::vector<double>& xi, std::vector<double>& outR,
               std::vector<double>& outI)
 {
     size_t n = xr.size();
+    std::vector<long double> c(n), s(n);
+    for (size_t m = 0; m < n; ++m) {
+        long double a = -2.0L * 3.141592653589793238462643383279L * (long double)m / (long double)n;
+        c[m] = std::cos(a);
+        s[m] = std::sin(a);
+    }
     outR.assign(n, 0.0);
     outI.assign(n, 0.0);
     for (size_t k = 0; k < n; ++k) {
-        std::complex<double> sum;
-        for (size_t t = 0; t < n; ++t)
-            sum += std::complex<double>(xr[t], xi[t]) * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
-        outR[k] = sum.real() / double(n);
-        outI[k] = sum.imag() / double(n);
+        long double re = 0, im = 0;
+        for (size_t t = 0; t < n; ++t) {
+            size_t m = k * t % n;
+            re += xr[t] * c[m] - xi[t] * s[m];
+            im += xr[t] * s[m] + xi[t] * c[m];
+        }
+        outR[k] = double(re / (long double)n);
+        outI[k] = double(im / (long double)n);
     }
+}
+
+double Bound(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double m = 1.0;
+    for (double v : a)
+        m = std::max(m, std::fabs(v));
+    for (double v : b)
+        m = std::max(m, std::fabs(v));
+    return 1e-12 * m;
 }
 
 } // namespace
 
 TEST(Fft, ForwardThenInverseReturnsTheInput)
 {
-    for (int n : {2, 4, 8, 16, 1024, 65536}) {
+    for (int n = 2; n <= 65536; n *= 2) {
         SCOPED_TRACE(n);
         auto re = RandomValues(n, 1), im = RandomValues(n, 2);
+        const double bound = Bound(re, im);
         auto r2 = re, i2 = im;
         ASSERT_EQ(FFT(n, r2.data(), i2.data()), 0);
         ASSERT_EQ(FFT(-n, r2.data(), i2.data()), 0);
         for (int i = 0; i < n; ++i) {
-            ASSERT_NEAR(r2[i], re[i], 1e-9);
-            ASSERT_NEAR(i2[i], im[i], 1e-9);
+            ASSERT_NEAR(r2[i], re[i], bound) << i;
+            ASSERT_NEAR(i2[i], im[i], bound) << i;
         }
     }
 }
 
 TEST(Fft, MatchesTheDirectTransform)
 {
-    for (int n : {2, 4, 8, 32, 128}) {
+    for (int n = 2; n <= 4096; n *= 2) {
         SCOPED_TRACE(n);
         auto re = RandomValues(n, 3), im = RandomValues(n, 4);
+        const double bound = Bound(re, im);
         std::vector<double> wantR, wantI;
         NaiveDft(re, im, wantR, wantI);
         ASSERT_EQ(FFT(n, re.data(), im.data()), 0);
         for (int k = 0; k < n; ++k) {
-            EXPECT_NEAR(re[k], wantR[k], 1e-9) << "bin " << k;
-            EXPECT_NEAR(im[k], wantI[k], 1e-9) << "bin " << k;
+            ASSERT_NEAR(re[k], wantR[k], bound) << "bin " << k;
+            ASSERT_NEAR(im[k], wantI[k], bound) << "bin " << k;
         }
     }
+}
+
+TEST(Fft, InverseMatchesTheDirectTransformUnscaled)
+{
+    // The inverse is the conjugate transform without the division by n.
+    const int n = 512;
+    auto re = RandomValues(n, 5), im = RandomValues(n, 6);
+    std::vector<double> negIm(im.size());
+    for (size_t i = 0; i < im.size(); ++i)
+        negIm[i] = -im[i];
+    std::vector<double> wantR, wantI;
+    NaiveDft(re, negIm, wantR, wantI);
+    ASSERT_EQ(FFT(-n, re.data(), im.data()), 0);
+    const double bound = 1e-12 * 10.0 * n;
+    for (int k = 0; k < n; ++k) {
+        ASSERT_NEAR(re[k], wantR[k] * n, bound) << k;
+        ASSERT_NEAR(im[k], -wantI[k] * n, bound) << k;
+    }
+}
+
+TEST(Fft, SineTableFollowsTheClosedForm)
+{
+    for (int n = 4; n <= 65536; n *= 2) {
+        SCOPED_TRACE(n);
+        std::vector<double> table = FftSineTable(n);
+        ASSERT_EQ(table.size(), size_t(n + n / 4));
+        for (int i = 0; i < n + n / 4; ++i)
+            ASSERT_NEAR(table[size_t(i)], std::sin(2.0 * M_PI * i / n), 1e-14) << i;
+    }
+    EXPECT_TRUE(FftSineTable(3).empty());
+    EXPECT_TRUE(FftSineTable(131072).empty());
+}
+
+TEST(Fft, RealPowerMatchesTheComplexTransform)
+{
+    for (int n = 4; n <= 65536; n *= 2) {
+        SCOPED_TRACE(n);
+        auto x = RandomValues(n, 8);
+        std::vector<double> power(size_t(n), -1.0);
+        ASSERT_EQ(RealFFTPower(n, x.data(), power.data()), 0);
+        std::vector<double> re = x, im(size_t(n), 0.0);
+        ASSERT_EQ(FFT(n, re.data(), im.data()), 0);
+        for (int k = 0; k < n; ++k)
+            ASSERT_NEAR(power[size_t(k)], re[k] * re[k] + im[k] * im[k], 1e-12 * 100.0) << k;
+    }
+    std::vector<double> x(8), p(8);
+    EXPECT_EQ(RealFFTPower(2, x.data(), p.data()), -1);
+    EXPECT_EQ(RealFFTPower(6, x.data(), p.data()), -1);
 }
 
 TEST(Fft, RefusesSizesItCannotTransform)
@@ -114,23 +184,28 @@ TEST(Fft, WaveBecomesAComplexSpectrumOfThePowerOfTwoPart)
     EXPECT_DOUBLE_EQ(wave.GetX(4), 4.0);
 }
 
-TEST(Fft, Windows)
+TEST(Fft, WindowsFollowTheClosedForms)
 {
     struct Case {
         void (*apply)(CWave*);
-        double atZero, atQuarter, atHalf;
+        double (*weight)(int, int);
+        double a0, a1;
     } cases[] = {
-        {HanningWindow, 0.0, 0.5, 1.0},
-        {HammingWindow, 0.08, 0.54, 1.0},
+        {HanningWindow, HanningWeight, 0.5, 0.5},
+        {HammingWindow, HammingWeight, 0.54, 0.46},
     };
     for (const auto& c : cases) {
-        CWave wave(8);
-        for (int i = 0; i < 8; ++i)
-            wave.SetYReal(i, 1.0);
-        c.apply(&wave);
-        EXPECT_NEAR(wave.GetYReal(0), c.atZero, 1e-12);
-        EXPECT_NEAR(wave.GetYReal(2), c.atQuarter, 1e-12);
-        EXPECT_NEAR(wave.GetYReal(4), c.atHalf, 1e-12);
-        EXPECT_NEAR(wave.GetYReal(6), c.atQuarter, 1e-12);
+        for (int n : {8, 1000, 1024}) {
+            SCOPED_TRACE(n);
+            CWave wave(n);
+            for (int i = 0; i < n; ++i)
+                wave.SetYReal(i, 2.0 - 0.001 * i);
+            c.apply(&wave);
+            for (int i = 0; i < n; ++i) {
+                const double w = c.a0 - c.a1 * std::cos(2.0 * M_PI * i / n);
+                ASSERT_NEAR(c.weight(i, n), w, 1e-13) << i;
+                ASSERT_NEAR(wave.GetYReal(i), (2.0 - 0.001 * i) * w, 1e-13) << i;
+            }
+        }
     }
 }
