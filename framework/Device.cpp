@@ -12,6 +12,7 @@
 #include "framework/Settings.h"
 #include "framework/dialogs/DevSetDlg.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 
 
@@ -63,7 +64,18 @@ int CDevice::RenameDataFile(const char* from, const char* to)
     return 1;
 }
 
-void CDevice::SetFileName(const char* path) { m_fileName = path ? path : ""; }
+// The save folder follows the record file name: the folder of its full
+// path, or the name as given when it has no file part.
+void CDevice::SetFileName(const char* path)
+{
+    const std::string name = path ? path : "";
+    const std::string full = name.empty() ? std::string() : platform::FullPath(name);
+    if (!full.empty() && full.size() <= 260 && !platform::FileName(full).empty())
+        SetSaveDir(platform::FileDir(full).c_str());
+    else
+        SetSaveDir(name.c_str());
+    m_fileName = name;
+}
 
 int32_t CDevice::GetDeviceCode() { return m_common->GetDeviceCode(); }
 std::string CDevice::GetDeviceTypeStr() { return m_common->GetDeviceType(); }

@@ -324,6 +324,12 @@ public:
     // The worker's entry point.
     static uint32_t SendRecvThreadProc(void* device);
 
+    // The temporary record file of a device number: "$Korundex_Device_<n>_"
+    // and the local time, extension "tmp", in the work folder.
+    static std::string GetTmpRecFIleName(int number);
+    // 1 when a path names such a file (any case), else 0.
+    static int IsRecTmpFileName(const char* path);
+
     CDevice(const CDevice&) = delete;
     CDevice& operator=(const CDevice&) = delete;
 
@@ -360,7 +366,9 @@ protected:
     virtual int SendInitPhaseMsg(int phase, int step);
     virtual int SendProgressMsg(int64_t done, int64_t total);
     virtual int SaveData(CFileEx* file, int64_t start, int64_t end);
-    virtual int LoadData(CFileEx* file, int64_t start, int64_t end);
+    // The bytes of the data behind the file's position (line size x lines),
+    // which the caller skips; 64-bit, as a recording easily exceeds 2 GB.
+    virtual int64_t LoadData(CFileEx* file, int64_t start, int64_t end);
     // 243-262
     virtual int BusyWait(int timeoutMs);
     virtual int CommandBusyWait(int timeoutMs);
@@ -394,9 +402,13 @@ protected:
 
     void SetManualTriggerFlag(int flag);
     int GetManualTriggerFlag();
-
-    // The temporary record file name for a device number (recording code).
-    static std::string GetTmpRecFIleName(int number);
+    // A start given from outside (another device, the application): the
+    // recording stops waiting for its own start condition.
+    void WaitStartTrigCancel();
+    // Fits the start and end times and the trigger position of a record
+    // (null: the device's own) to lines [first, first + count) of the
+    // recording; first below 0 means the last count lines.
+    void AdjustRecTime(DEVICE_COMMON* common, int64_t first, int64_t count);
     // The effective bound of a caller's wait on the worker: the time-out
     // given, or the command wait time-out when none is given.
     int BoundedWait(int timeoutMs) const;
@@ -472,7 +484,7 @@ protected:
     std::string m_text3;
     std::string m_fileName;
     int64_t m_cursorPos = 0;
-    int m_modified = 0;
+    std::atomic<int> m_modified{0}; // set by the recording thread, read by the user interface
     int m_settingEnabled = 1;
     tDevTriggerInf m_triggerInf;
     std::unique_ptr<CRingRecBuff> m_priTrigRing;
@@ -500,6 +512,16 @@ protected:
     int m_dlgStartMode = 0;
     int m_deviceLockCount = 0;
     int m_workerCounters[3] = {0, 0, 0};
+
+    // Trigger state (InitCheckTrigger resets it). The reception thread runs
+    // the checks; the flags and the state are atomic because a start given
+    // from outside (WaitStartTrigCancel) may come from another thread.
+    std::atomic<int> m_triggerFlags{0}; // bit 0 waiting for start, bit 1 for stop
+    std::atomic<int> m_triggerState{0}; // 0 none, 1 waiting, 2 running, 4 stopped
+    double m_prevStartValue = 0.0;
+    double m_prevStopValue = 0.0;
+    int64_t m_triggerLineCount = 0; // lines since the start, for stop mode 2
+    int64_t m_repeatCounter = 0;
 
     mutable platform::CriticalSection m_sampleLock;
     mutable platform::CriticalSection m_cmdLock;

@@ -1,91 +1,62 @@
-// CDevice: the base bodies of recording, the record file, triggers, data
-// readers and device-level alarms. The recording, trigger and reader code
-// fills in the bodies that only report "not done" here.
+// CDevice: starting and stopping recording and monitoring, the layout of a
+// line of samples, the time adjustment and the data readers. The record
+// file is in DeviceRecordFile.cpp, triggers in DeviceTrigger.cpp, alarms in
+// DeviceAlarm.cpp.
 
-#include "framework/Amp.h"
+#include <new>
+
+#include "framework/DevConnect.h"
 #include "framework/Device.h"
-#include "framework/Settings.h"
-#include "platform/core/Clock.h"
-#include "platform/core/Paths.h"
+#include "framework/DeviceData.h"
+#include "framework/dialogs/DevSetDlg.h"
 
-#include <cstdio>
-#include <ctime>
-
-// ---- record file ----
-
-std::string CDevice::GetTmpRecFIleName(int number)
-{
-    std::tm local{};
-    platform::ToLocalTime(platform::UnixTimeNow(), local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%d_%s.%s", "$Korundex_Device_", number, stamp, "tmp");
-    return platform::JoinPath(GetWorkDir(), name);
-}
-
-int CDevice::OpenDataFile(const char* path)
-{
-    if (!path)
-        return 0;
-    std::string error;
-    if (m_openMode == 1 || IsAnalyzeTmpFileUse()) {
-        m_recWriteFile = OpenFileForWrite(path, &error);
-        if (m_recWriteFile == platform::kInvalidFile) {
-            PutErrorLog("CDevice::OpenDataFile():Open Write File Error: %s\n", error.c_str());
-            return 0;
-        }
-    }
-    m_recReadFile = OpenFileForRead(path, &error);
-    if (m_recReadFile == platform::kInvalidFile) {
-        PutErrorLog("CDevice::OpenDataFile():Open Read File Error: %s\n", error.c_str());
-        if (m_recWriteFile != platform::kInvalidFile) {
-            platform::CloseFile(m_recWriteFile);
-            m_recWriteFile = platform::kInvalidFile;
-        }
-        return 0;
-    }
-    return 1;
-}
-
-void CDevice::CloseDataFile()
-{
-    if (m_recWriteFile != platform::kInvalidFile)
-        platform::CloseFile(m_recWriteFile);
-    if (m_recReadFile != platform::kInvalidFile)
-        platform::CloseFile(m_recReadFile);
-    m_recWriteFile = platform::kInvalidFile;
-    m_recReadFile = platform::kInvalidFile;
-}
-
-int CDevice::ReopenDataFile(const char*, int64_t) { return 0; }
-int CDevice::SaveHeader(platform::FileHandle, DEVICE_COMMON*, int64_t, int64_t, int32_t, void*, int) { return 0; }
-int CDevice::LoadHeader(platform::FileHandle, int32_t) { return 0; }
-int CDevice::SaveCommonInf(CFileEx&) { return 0; }
-int CDevice::SaveCommonInf(platform::FileHandle) { return 0; }
-int CDevice::SaveRecordHeader(void*, int) { return 0; }
-int CDevice::SaveRecordResult() { return 0; }
-int CDevice::WriteRecordData(uint8_t*, int) { return 0; }
-int CDevice::TruncateRecFile() { return 0; }
-int CDevice::CalcRingReadCount(int64_t, int64_t, int64_t&, int64_t&) { return 0; }
-int CDevice::LoadData(CFileEx*, int64_t, int64_t) { return 0; }
-void CDevice::SetTimeAdjustOffset(int32_t) {}
-
-// The analyse open needs the measurement file's sections; without them it
-// reports that the file holds no data for the device.
-int CDevice::OpenAnalyzeData(CMeasureFile&, int)
-{
-    PutErrorLog("CDevice::Open(): Error End (Analyze Mode)\n");
-    Close();
-    SetLastError(3);
-    return 0;
-}
+// The analyse open's reading of the measurement file is in DeviceAnalyzeOpen.cpp.
 
 // ---- line layout ----
 
+namespace {
+
+// Where one channel's sample lies in a line; null for a data type that no
+// line layout knows (its width would not match the line's).
+const uint8_t* SampleIn(CDevice& device, const void* line, int ch, int second, int width)
+{
+    const int32_t type = device.GetDeviceCommonInf()->GetDataType();
+    if (!line || type < 0 || type > 4)
+        return nullptr;
+    const int index = device.GetChDataIndex(ch, second);
+    if (index < 0)
+        return nullptr;
+    return static_cast<const uint8_t*>(line) + int64_t(width) * index;
+}
+
+} // namespace
+
 int CDevice::GetDataType(int ch) { return IsAmpExist(ch) ? 0 : -1; }
-int CDevice::GetValue(void*, int, uint16_t&, int) { return 0; }
-int CDevice::GetValue(void*, int, double&, int) { return 0; }
+
+int CDevice::GetValue(void* line, int ch, double& value, int second)
+{
+    if (!GetAmpEnable(ch))
+        return -6;
+    const uint8_t* sample = SampleIn(*this, line, ch, second, SizeOfData());
+    if (!sample)
+        return -1;
+    int status = 0;
+    value = Calc(ch, static_cast<const void*>(sample), &status);
+    return status;
+}
+
+int CDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
+{
+    if (!GetAmpEnable(ch))
+        return -6;
+    const int width = SizeOfData();
+    const uint8_t* sample = SampleIn(*this, line, ch, second, width);
+    if (!sample)
+        return -1;
+    // A one-byte sample has no second byte to copy.
+    raw = width == 1 ? uint16_t(sample[0]) : platform::GetU16LE(sample);
+    return 0;
+}
 
 int CDevice::CalcLineBytes()
 {
@@ -111,24 +82,78 @@ int CDevice::SetAutoCopyDir(const char* dir)
     return 1;
 }
 
-// ---- starting and stopping ----
-
-int CDevice::MeasureStart(const char*, int64_t limit)
+void CDevice::SetTimeAdjustOffset(int32_t offset)
 {
-    m_lineLimit = limit;
-    return SetCommand(5, nullptr, 0, -1);
+    SetTimeRevisionValue(offset);
+    for (int i = 0; i < 2; ++i)
+        if (m_devSetDlg[i] && m_devSetDlg[i]->IsWindow())
+            m_devSetDlg[i]->UpdateDlgData(0);
 }
 
-int CDevice::MeasureStop() { return SetCommand(6, nullptr, 0, -1); }
+// ---- starting and stopping ----
 
-int CDevice::MonitorStart(const char*, int size)
+int CDevice::MeasureStart(const char* fileName, int64_t limit)
+{
+    if (m_openMode != 1 || GetRecState() != 0)
+        return 0;
+    ApplySetting();
+    SetLastError(0);
+    ChgSamplingRateforPCRec(m_pcSamplingRate);
+    if (m_ringRecord && limit <= 0)
+        return 0;
+    if (!fileName && m_recordMode == 2)
+        return 0;
+    m_fileName = fileName ? fileName : "";
+    m_lineLimit = limit;
+    TruncateRecFile();
+    SetTriggerAddr(-1);
+    ClearDeviceDataBuffer(0);
+    SetDevStateEx(0);
+    SetTriggerCount(-1);
+    if (m_connect)
+        m_connect->RecvCancelReset();
+    if (m_recordMode != 1) {
+        SetDataRecType(0);
+        SetChDataIndex();
+        SetWaitStatus(1);
+    }
+    const int result = SetCommand(5, nullptr, 0, -1);
+    if (result < 0) {
+        m_lineLimit = 0;
+        SetRecState(0);
+        SetWaitStatus(0);
+    }
+    return result;
+}
+
+int CDevice::MeasureStop()
 {
     if (m_openMode != 1)
         return 0;
+    SetWaitStatus(0);
+    const int recState = GetRecState();
+    SetLastError(0);
+    const int result = SetCommand(6, nullptr, 0, -1);
+    if (result && recState == 1 && m_connect)
+        m_connect->RecvCancel();
+    return result;
+}
+
+int CDevice::MonitorStart(const char* fileName, int size)
+{
+    if (m_openMode != 1)
+        return 0;
+    m_fileName = fileName ? fileName : ".\\";
+    ApplySetting();
     m_monitorBufSize = size;
+    SetSampleCount(0);
+    m_ringRecord = 0;
+    SetWaitStatus(0);
+    SetLastError(0);
     SetChDataIndex();
     SetMonitorFlag(1);
     m_triggerInf.Clear();
+    ClearDeviceDataBuffer(0);
     DEVICE_TIME now;
     SetCurrentTime(now);
     m_common->SetRecStartTime(now);
@@ -145,182 +170,65 @@ int CDevice::MonitorStop()
     return result;
 }
 
-int CDevice::UpdateData() { return SetCommand(7, nullptr, 0, -1); }
-int CDevice::SendTrigger() { return SetCommand(8, nullptr, 0, -1); }
+int CDevice::UpdateData()
+{
+    if (m_openMode != 1 || !GetMonitorFlag())
+        return 0;
+    ClearDeviceDataBuffer(0);
+    SetWaitStatus(0);
+    SetLastError(0);
+    return SetCommand(7, nullptr, 0, -1);
+}
+
+int CDevice::SendTrigger()
+{
+    if (m_openMode != 1)
+        return 0;
+    if (m_recordMode == 2) {
+        SetManualTriggerFlag(1);
+        return 1;
+    }
+    if (m_recordMode == 1) {
+        SetLastError(0);
+        return SetCommand(8, nullptr, 0, -1);
+    }
+    return 0;
+}
 
 // ---- data readers ----
 
-CDeviceData* CDevice::CreateDeviceData() { return nullptr; }
+CDeviceData* CDevice::CreateDeviceData()
+{
+    CDeviceData* data = new (std::nothrow) CDeviceData();
+    if (!data)
+        return nullptr;
+    data->Attach(this);
+    m_deviceData.push_back(data);
+    return data;
+}
 
 void CDevice::DeleteDeviceData(CDeviceData* data)
 {
     for (size_t i = m_deviceData.size(); i-- > 0;) {
         if (m_deviceData[i] == data) {
             m_deviceData.erase(m_deviceData.begin() + std::ptrdiff_t(i));
+            data->Release();
+            delete data;
             return;
         }
     }
 }
 
-void CDevice::ClearDeviceDataBuffer(int) {}
-void CDevice::DeleteAllDeviceData() { m_deviceData.clear(); }
-
-// ---- triggers ----
-
-int CDevice::IsTriggerPos() { return 0; }
-
-int CDevice::SetTriggerInf(tDevTriggerInf& inf)
+void CDevice::ClearDeviceDataBuffer(int flag)
 {
-    m_triggerInf = inf;
-    return 0;
+    for (CDeviceData* data : m_deviceData)
+        data->ClearBuffer(flag);
 }
 
-int64_t CDevice::CalcPriTriggerBuffSize(int64_t) { return 0; }
-int CDevice::CreatePriTriggerRingBuf(tDevTriggerInf) { return 0; }
-void CDevice::InitCheckTrigger() {}
-int CDevice::CheckTrigger(int, double, int) { return 0; }
-int CDevice::CheckTriggerVal(int, double, int) { return 0; }
-int CDevice::CheckStopTriggerCount() { return 0; }
-int CDevice::CheckStopTriggerSampleCount() { return 0; }
-int CDevice::CheckTriggerStatus(int) { return 0; }
-int CDevice::WritePriTrigger() { return 0; }
-int CDevice::AmpCallBackProc(int, uint32_t, int32_t) { return 1; }
-
-// ---- device-level alarms ----
-
-int CDevice::GetAlarmCount(int ch) { return IsChannel(ch) ? m_amps[size_t(ch) - 1]->GetAlarmCount() : -1; }
-int CDevice::GetAlarmId(int ch, int n) { return IsChannel(ch) ? m_amps[size_t(ch) - 1]->GetAlarmId(n) : -1; }
-
-int CDevice::AddAlarmInf(int ch, int upperOn, double upper, int lowerOn, double lower, int32_t delay)
+void CDevice::DeleteAllDeviceData()
 {
-    return IsChannel(ch) ? m_amps[size_t(ch) - 1]->AddAlarmInf(upperOn, upper, lowerOn, lower, delay) : 0;
-}
-
-int CDevice::RemoveAlarmInf(int ch, int id)
-{
-    if (ch < 0 || ch > GetAmpNum())
-        return 0;
-    if (ch == 0) {
-        int result = 1;
-        for (CAmp* amp : m_amps)
-            if (amp)
-                result = amp->RemoveAlarmInf(0);
-        return result;
+    while (!m_deviceData.empty()) {
+        delete m_deviceData.back();
+        m_deviceData.pop_back();
     }
-    return IsChannel(ch) ? m_amps[size_t(ch) - 1]->RemoveAlarmInf(id) : 0;
-}
-
-int CDevice::SetAlarmInf(int ch, int id, int upperOn, double upper, int lowerOn, double lower, int32_t delay)
-{
-    if (!IsAnalyzeMode() && !IsInited())
-        return 0;
-    if (ch < 0 || ch > GetAmpNum())
-        return 0;
-    if (ch == 0) {
-        for (CAmp* amp : m_amps)
-            if (amp)
-                amp->ResetAlarmCondition(0);
-        return 1;
-    }
-    if (!IsChannel(ch))
-        return 0;
-    CAmp* amp = m_amps[size_t(ch) - 1];
-    if (!amp->IsAlarmEnable(id))
-        return 1;
-    return amp->SetAlarmInf(id, upperOn, upper, lowerOn, lower, delay);
-}
-
-int CDevice::SetAlarmInf(int ch, int upperOn, double upper, int lowerOn, double lower, int32_t delay)
-{
-    if (!IsAnalyzeMode() && !IsInited())
-        return 0;
-    if (ch <= 0)
-        return SetAlarmInf(ch, 1, upperOn, upper, lowerOn, lower, delay);
-    if (!IsChannel(ch))
-        return 0;
-    CAmp* amp = m_amps[size_t(ch) - 1];
-    if (amp->IsAlarmEnable(1))
-        return SetAlarmInf(ch, 1, upperOn, upper, lowerOn, lower, delay);
-    return amp->AddAlarmInf(upperOn, upper, lowerOn, lower, delay) == 1 ? 1 : 0;
-}
-
-int CDevice::GetAlarmInf(int ch, int id, int& upperOn, double& upper, int& lowerOn, double& lower, int32_t& delay)
-{
-    return IsChannel(ch) ? m_amps[size_t(ch) - 1]->GetAlarmInf(id, upperOn, upper, lowerOn, lower, delay) : 0;
-}
-
-int CDevice::GetAlarmInf(int ch, int& upperOn, double& upper, int& lowerOn, double& lower, int32_t& delay)
-{
-    return GetAlarmInf(ch, 1, upperOn, upper, lowerOn, lower, delay);
-}
-
-int CDevice::GetAlarmInf(int ch, int& upperOn, double& upper, int& lowerOn, double& lower)
-{
-    int32_t delay = 0;
-    return GetAlarmInf(ch, 1, upperOn, upper, lowerOn, lower, delay);
-}
-
-int CDevice::GetAlarmConditin(int ch, int id, int32_t& upperState, int32_t& upperLatched, int32_t& lowerState,
-                              int32_t& lowerLatched)
-{
-    if (!IsChannel(ch))
-        return 0;
-    platform::Lock lock(m_alarmLock);
-    CAmp* amp = m_amps[size_t(ch) - 1];
-    const tAlarmCond* cond = amp->GetAlarmCondPtr(id);
-    if (!cond)
-        return 0;
-    if (amp->GetAlarmTimerID(id) != 0) {
-        upperState = upperLatched = lowerState = lowerLatched = 0;
-    } else {
-        upperState = cond->upperState;
-        upperLatched = cond->upperLatched;
-        lowerState = cond->lowerState;
-        lowerLatched = cond->lowerLatched;
-    }
-    return 1;
-}
-
-int CDevice::GetAlarmConditin(int ch, int32_t& upperState, int32_t& upperLatched, int32_t& lowerState,
-                              int32_t& lowerLatched)
-{
-    return GetAlarmConditin(ch, 1, upperState, upperLatched, lowerState, lowerLatched);
-}
-
-int CDevice::ResetAlarmConditin(int ch, int id)
-{
-    if (ch < 0 || ch > GetAmpNum())
-        return 0;
-    platform::Lock lock(m_alarmLock);
-    if (ch == 0) {
-        for (CAmp* amp : m_amps)
-            if (amp)
-                amp->ResetAlarmCondition(0);
-    } else if (IsChannel(ch)) {
-        m_amps[size_t(ch) - 1]->ResetAlarmCondition(id);
-    }
-    return 1;
-}
-
-int CDevice::ResetAlarmConditin(int ch) { return ResetAlarmConditin(ch, 1); }
-
-int CDevice::CheckAlarmCondition(int ch, int16_t raw) { return CheckAlarmCondition(ch, double(raw)); }
-int CDevice::CheckAlarmCondition(int ch, int32_t raw) { return CheckAlarmCondition(ch, double(raw)); }
-
-int CDevice::CheckAlarmCondition(int ch, double raw)
-{
-    if (!IsChannel(ch))
-        return 0;
-    platform::Lock lock(m_alarmLock);
-    m_amps[size_t(ch) - 1]->CheckAlarmCondition(Calc(ch, raw));
-    return 1;
-}
-
-int CDevice::CheckAlarmCondition(int ch, const void* sample)
-{
-    if (!IsChannel(ch))
-        return 0;
-    platform::Lock lock(m_alarmLock);
-    m_amps[size_t(ch) - 1]->CheckAlarmCondition(Calc(ch, sample));
-    return 1;
 }

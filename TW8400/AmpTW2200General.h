@@ -1,0 +1,281 @@
+#pragma once
+// CAmpTW2200General: one measuring channel of the instrument: its settings
+// record, the input types and ranges the instrument knows, the conversion of
+// raw counts to physical values, the mending of a record read from the
+// instrument or a file, and the per-channel instrument commands.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TW8400/DriverRecords.h"
+#include "framework/Amp.h"
+
+class CDriverTW2200;
+
+class CAmpTW2200General : public CAmp {
+public:
+    enum eInputType : int32_t {
+        INPUT_NONE = -9,
+        INPUT_VOLTAGE = 1,
+        INPUT_TC = 2,
+        INPUT_RTD = 3,
+        INPUT_DI = 4,
+        INPUT_STRAIN = 7,
+        INPUT_PULSE = 8,
+        INPUT_CONTACT = 9,
+        INPUT_UNREAD = 100, // before the instrument was read
+    };
+    static constexpr int kUnitChannels = 10;
+    static constexpr double kValueLimit = 999999.9999;
+
+    // What the unit's channels read from the instrument hold (ICA, IGR, RIB).
+    struct UnitReadout {
+        TW2DRV_INF_CHANNELINPUT input[kUnitChannels];
+        double gauge[kUnitChannels] = {};
+        int32_t balance[kUnitChannels] = {};
+        bool balanceRead = false;
+    };
+
+    // What a channel needs of its device: where the channel sits, what its
+    // unit is and what the unit's other channels are set to.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Unit of a channel and the channel's place in it (1 .. 10).
+        virtual int32_t GetScannerNo(int channel) const = 0;
+        virtual int32_t GetChannelNoInUnit(int channel) const = 0;
+        // The unit's type; 0 for a unit beyond the table.
+        virtual int32_t GetScannerType(int32_t unit) const = 0;
+        virtual bool IsScannerUsable(int32_t unit) const = 0;
+        virtual bool IsGageRateSupport(int32_t unit) const = 0;
+        // The unit's ten channels as now set: input entries (word 0 channel,
+        // 1 kind, 2 instrument range code), gauge values and balance values.
+        virtual void GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]) const = 0;
+        virtual void GetChannelGauge(int32_t unit, double out[kUnitChannels]) const = 0;
+        virtual void GetChannelBalance(int32_t unit, int32_t out[kUnitChannels]) const = 0;
+        // What TW2GetAmpInfCommon last read for the unit; null when nothing.
+        virtual const UnitReadout* GetUnitReadout(int32_t unit) const = 0;
+        // A channel read from the instrument passed validation.
+        virtual void OnChannelRead(int channel, const AMP_INF& inf) {}
+    };
+
+    CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host);
+    ~CAmpTW2200General() override;
+
+    // ---- Tables ----
+    static std::string GetInputTypeName(int32_t type);
+    static std::string GetRangeName(int32_t range);
+    // Input type a range belongs to (None for ranges not listed).
+    static int32_t GetRangeType(int32_t range);
+    static int32_t GetRangeForSend(int32_t range);
+    static int32_t GetRangeDefaultDecimalPoint(int32_t range);
+    static int32_t GetStdUnitCodeOf(int32_t range);
+    static double GetRangeDefaultMin(int32_t range);
+    static double GetRangeDefaultMax(int32_t range);
+    // The instrument's input kind for an input type (0 for None and unknown).
+    static int32_t GetInputKind(int32_t type);
+    static void GetRangeList(int32_t type, std::vector<int32_t>& out);
+    static void GetInputTypeList(std::vector<int32_t>& out, int32_t unitType);
+    static bool IsSupportedType(int32_t unitType, int32_t inputType);
+    static uint32_t GetDefaultColor(int index);
+
+    // ---- Numbers ----
+    static double FormatDoubleValue(double raw, int32_t code);
+    static int32_t FormatDataValue(double x, int32_t code);
+    static double D3Round(double x, int32_t code);
+    // Limits of a range in a unit; returns the decimal code of the limits.
+    static int32_t Range_GetMinMax(int32_t range, int32_t conversionOn, int32_t unitCode, int32_t& maxInt,
+                                   int32_t& minInt, double& max, double& min, int32_t& decimalCode,
+                                   int32_t& outputDecimalCode);
+    static void Check_Range(int32_t type, int32_t& range);
+    static void Range_GetUnits(int32_t range, int32_t conversionOn, int32_t& unit);
+
+    // ---- Record fields ----
+    static void TW2SetAmpClear(int channel, AMP_INF& inf);
+    int32_t GetInputType() const { return Rec().I32(58); }
+    int SetInputType(int32_t type);
+    int32_t GetRange() const { return Rec().I32(70); }
+    void SetRange(int32_t range);
+    std::string GetRangeName() const { return GetRangeName(GetRange()); }
+    int32_t GetUnitCode() const { return Rec().GetUnitCode(); }
+    void SetUnitCode(int32_t code) { Rec().SetUnitCode(code); }
+    int32_t GetDefaultUnit() const { return GetStdUnitCodeOf(GetRange()); }
+    int32_t GetConversionOn() const { return Rec().GetUserScaleOn(); }
+    void SetConversionOn(int32_t on) { Rec().SetUserScaleOn(on); }
+    int32_t GetZerocon() const { return Rec().I32(90); }
+    void SetZerocon(int32_t on) { Rec().SetI32(90, on); }
+    int32_t GetBalance() const { return Rec().I32(98); }
+    // Clamped to -32768 .. 32768; 1 only when the value changed.
+    int SetBalance(int32_t value);
+    double GetGaugeRate() const { return Rec().F64(74); }
+    void SetGaugeRate(double x);
+    void SetGateTime(double x);
+    double GetGateTime() const { return Rec().I32(82) / 100.0; }
+    int32_t GetInputDecimalCode() const { return Rec().I32(110); }
+    int32_t GetOutputDecimalCode() const { return Rec().I32(114); }
+    double GetInputMax() const { return Rec().GetX1(); }
+    double GetInputMin() const { return Rec().GetX2(); }
+    double GetOutputMax() const { return Rec().GetY1(); }
+    double GetOutputMin() const { return Rec().GetY2(); }
+    int32_t GetInputMaxInt() const { return Rec().I32(118); }
+    int32_t GetInputMinInt() const { return Rec().I32(122); }
+    int32_t GetOutputMaxInt() const { return Rec().I32(126); }
+    int32_t GetOutputMinInt() const { return Rec().I32(130); }
+    void SetDecimalPoint(int n);
+    int GetDecimalPoint() const;
+    void SetInPoint(int n);
+    // Stores the unit text and the code that matches it (-1 for none).
+    void SetUnit(const std::string& text);
+    void SetSclCnv(double inMax, double inMin, double outMax, double outMin);
+    int32_t GetUnitCodeOutput() const { return GetUnitCode() == 0 ? GetDefaultUnit() : GetUnitCode(); }
+    std::string GetUserUnit() const { return Rec().GetUserUnit(); }
+    void SetUserUnit(const std::string& text) { Rec().SetUserUnit(text.substr(0, 9)); }
+    // The unit shown beside a value: a blank for DI and Contact.
+    std::string Channel_Unit() const;
+    void SetGaugeRateWithCorrection(double x) { SetGaugeRate(x); }
+    void SetModuleNo(int32_t v) { Rec().SetI32(184, v); }
+    void SetModuleType(int32_t v) { Rec().SetI32(188, v); }
+    void SetModuleName(const std::string& text);
+    void SetModuleRomVer(const std::string& text);
+    void SetModuleGroupNo(int8_t v) { Rec().SetI8(208, v); }
+    int32_t GetPreTriggerSlope() const { return Rec().I32(275); }
+    void SetPreTriggerSlope(int32_t v) { Rec().SetI32(275, v); }
+    void SetMaxVal(int32_t v) { m_maxVal = v; }
+    int32_t GetMaxVal() const { return m_maxVal; }
+    void SetMinVal(int32_t v) { m_minVal = v; }
+    int32_t GetMinVal() const { return m_minVal; }
+
+    // ---- User scaling limits ----
+    void SetInputMin(double x);
+    void SetInputMax(double x);
+    void SetOutputMin(double x);
+    void SetOutputMax(double x);
+    void SetInputMinOnUse(double x) { if (GetConversionOn()) SetInputMin(x); }
+    void SetInputMaxOnUse(double x) { if (GetConversionOn()) SetInputMax(x); }
+    void SetOutputMinOnUse(double x) { if (GetConversionOn()) SetOutputMin(x); }
+    void SetOutputMaxOnUse(double x) { if (GetConversionOn()) SetOutputMax(x); }
+    // A decimal code with both limits, the other form derived from it.
+    void SetInputValue(int32_t code, int32_t maxInt, int32_t minInt);
+    void SetInputValue2(int32_t code, double max, double min);
+    // Doubles from the input decimal code, as the instrument pairs them.
+    void SetOutputValue(int32_t code, int32_t maxInt, int32_t minInt);
+    void SetOutputValue2(int32_t code, int32_t maxInt, int32_t minInt);
+    void SetOutputValue3(int32_t code, double max, double min);
+    double GetInputMinOnUse() const;
+    double GetInputMaxOnUse() const;
+    double GetOutputMinOnUse() const;
+    double GetOutputMaxOnUse() const;
+    // A value of the range's standard unit (degrees Celsius for the
+    // temperature ranges) in the channel's output unit.
+    double ConvertUnitForOutput(double x) const;
+    bool CheckScaleInput(double x, double& out) const;
+    bool CheckScaleOutput(double x, double& out) const;
+    bool CheckAndSetInputMin(double& x) const;
+    bool CheckAndSetInputMax(double& x) const;
+    bool CheckAndSetOutputMin(double& x) const;
+    bool CheckAndSetOutputMax(double& x) const;
+    static bool CheckScaleUnit(const AMP_INF& inf, int32_t& unitCode, std::string& unitText);
+
+    // ---- Trigger and alarm levels (i = 1 .. 4) ----
+    void SetStartTriggerLevel(double x) { SetLevel(213, x); }
+    double GetStartTriggerLevel() const { return Rec().F32(213); }
+    void SetEndTriggerLevel(double x) { SetLevel(221, x); }
+    double GetEndTriggerLevel() const { return Rec().F32(221); }
+    void SetPreTriggerLevel(double x) { SetLevel(279, x); }
+    double GetPreTriggerLevel() const { return Rec().F32(279); }
+    void SetStartTriggerLevelAtCelsius(double x) { SetLevel(213, FromCelsius(x)); }
+    double GetStartTriggerLevelAtCelsius() const { return ToCelsius(Rec().F32(213)); }
+    void SetEndTriggerLevelAtCelsius(double x) { SetLevel(221, FromCelsius(x)); }
+    double GetEndTriggerLevelAtCelsius() const { return ToCelsius(Rec().F32(221)); }
+    void SetPreTriggerLevelAtCelsius(double x) { SetLevel(279, FromCelsius(x)); }
+    double GetPreTriggerLevelAtCelsius() const { return ToCelsius(Rec().F32(279)); }
+    int32_t GetAlarmSlope(int i) const;
+    bool GetStartTriggerOn(int i) const { return GetAlarmSlope(i) != 0; }
+    double GetAlarmLevel(int i) const;
+    void SetAlarmLevel(int i, double x);
+    double GetAlarmLevelAtCelsius(int i) const { return ToCelsius(GetAlarmLevel(i)); }
+    void SetAlarmLevelAtCelsius(int i, double x) { SetAlarmLevel(i, FromCelsius(x)); }
+    double GetSettingValueTriggerMin() const;
+    double GetSettingValueTriggerMax() const;
+    void CorrectSettingValueTrigger(float& level) const;
+    void CorrectSettingSlopeTrigger(int32_t& slope) const;
+
+    // ---- Changes that keep the record consistent ----
+    void ReNewInputType();
+    void ReNewRange();
+    void ReconfigureInputType(int32_t unitType);
+    // True only when nothing had to be mended.
+    bool Check_CH_Data();
+
+    // ---- Values ----
+    double Calc(int32_t raw) const override;
+    using CAmp::Calc;
+    double CalcRealValue(int32_t raw) const;
+    // Calc with the type, range, gauge, decimal code and scaling of inf; the
+    // unit change still follows this channel's range and unit.
+    double Data_Scale_Calculate(const AMP_INF& inf, int32_t raw) const;
+    int GetStdUnitCode() const override { return GetDefaultUnit(); }
+    int32_t GetUnitCodeInput() const { return GetDefaultUnit(); }
+    void SetDataStr(const char*, int, int) override {}
+    double UserConversion(double inHi, double inLo, double outHi, double outLo, double x) const override;
+    double UserConversion(double x) const override;
+    double UserRevConversion(double inHi, double inLo, double outHi, double outLo, double y) const override;
+    using CAmp::UserRevConversion;
+    void GetCalcUserCoeff() override;
+    int GetCalcCoeff() override;
+    void SetIniDispInf(double x, int a, int b) override;
+    int GetRangeStrList(std::vector<std::string>& list) override;
+    std::string GetAmpUnitStr() override;
+    int GetDispInf(DISP_RANGE& range) override;
+    std::string GetLPFilterStr() override;
+    using CAmp::GetLPFilterStr;
+    int GetDecPoint() const override { return GetDecimalPoint(); }
+    void SetColor(uint32_t color) override { Rec().SetColor(color); }
+    // Takes the whole record; the coefficients follow when the unit is usable.
+    void SetAmpInf(const AMP_INF& inf) override;
+    int GetAmpEnable() const override { return Rec().GetInput(); }
+    std::string GetDecimalPointString(int n) const;
+    std::string GetSclDispFmt() const;
+
+    // ---- Instrument commands (1 success, 0 failure) ----
+    int TW2SetAmpInf();
+    int TW2SetAmpInf(int channel, AMP_INF& inf);
+    // 0 read and valid, 12 not read, -1 read but mended.
+    int TW2GetAmpFromTW2200();
+    int TW2GetAmpInf();
+    // ICA, IGR and RIB of a unit into readout; true when ICA and IGR succeeded.
+    static bool TW2GetAmpInfCommon(CDriverTW2200& driver, int32_t unit, UnitReadout& readout);
+    static bool TEL_GetICCMlt(int channel, AMP_INF& inf, CDriverTW2200& driver);
+    int Cmd_SetInputType(int channel, const TW2DRV_INF_CHANNELINPUT& input);
+    int Cmd_SetGaugeFactor(int channel, double value);
+    int Cmd_SetAllScaling(int channel, AMP_INF& inf);
+    int CmdSetBalance(int channel, const AMP_INF& inf);
+    // EBA for this channel, then its balance value read back (RIB); 1 on success.
+    int DoInitialBalance();
+    // EPC for a channel; the driver's result.
+    int SetCountClear(int channel, int on);
+
+private:
+    AMP_INF& Rec() { return *m_inf; }
+    const AMP_INF& Rec() const { return *m_inf; }
+    // The scaled value of v for this channel's type, range and gauge.
+    double CorrectRaw(const AMP_INF& inf, double v) const;
+    double CalcWith(const AMP_INF& inf, int32_t raw) const;
+    void Range_GetMinMax_in(int32_t& maxInt, int32_t& minInt, double& max, double& min, int32_t& decimalCode,
+                            int32_t& outputDecimalCode) const;
+    void Range_GetMinMax_out(int32_t& maxInt, int32_t& minInt, double& max, double& min, int32_t& decimalCode,
+                             int32_t& outputDecimalCode) const;
+    std::string UnitTextOf(int32_t code) const;
+    void SetLevel(size_t offset, double x);
+    bool IsTemperature() const { return GetInputType() == INPUT_TC || GetInputType() == INPUT_RTD; }
+    double FromCelsius(double x) const;
+    double ToCelsius(double v) const;
+    // The range's default limit in the input (standard) unit.
+    double DefaultInInputUnit(double celsius) const;
+
+    CDriverTW2200* m_driver = nullptr; // not owned
+    Host* m_host = nullptr;            // not owned
+    int32_t m_maxVal = 0;
+    int32_t m_minVal = 0;
+};

@@ -1,0 +1,525 @@
+#include "TW8400/ConvTW2200.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "TW8400/AmpTW2200General.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/DeviceExtTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/DeviceCommon.h"
+#include "framework/MeasureFileSections.h"
+#include "framework/Settings.h"
+#include "platform/core/Bytes.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+
+namespace {
+
+constexpr char kFileTag[] = "//TW8400DAT";
+constexpr int kTagCompare = 5;
+constexpr int kCopyBatch = 256;
+
+using platform::GetF32BE;
+using platform::GetI16BE;
+using platform::GetI32BE;
+using platform::GetI64BE;
+
+int32_t RangeCode(int kind, int s)
+{
+    switch (kind) {
+    case 1: return 5 - s;
+    case 2:
+        if (s <= 3) return s + 9;
+        if (s <= 6) return s + 2;
+        if (s == 7) return 14;
+        if (s == 8) return 13;
+        if (s == 9) return 15;
+        if (s == 10) return 16;
+        return s;
+    case 3: return s + 17;
+    case 4: return 25;
+    case 7: return s + 19;
+    case 8: return s + 21;
+    case 9: return 23;
+    default: return 0;
+    }
+}
+
+bool IsInputKind(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8 || kind == 9;
+}
+
+int32_t Kind2Unit(uint8_t selector)
+{
+    switch (selector) {
+    case 0: return 5;
+    case 1: return 101;
+    case 2: return 6;
+    default: return 111;
+    }
+}
+
+// A trigger block's level: at byte 4 for mode 1, byte 8 for mode 2.
+float TriggerLevel(const uint8_t* block)
+{
+    if (block[0] == 1) return GetF32BE(block + 4);
+    if (block[0] == 2) return GetF32BE(block + 8);
+    return 0.0f;
+}
+
+int32_t TimeOfDay(const uint8_t* hms) { return hms[0] * 360000 + hms[1] * 6000 + hms[2] * 100; }
+
+int32_t DayCountOf(const uint8_t* ymd)
+{
+    if ((ymd[0] | ymd[1] | ymd[2]) & 0x80)
+        return -1;
+    return GetDayCount(ymd[0], ymd[1], ymd[2]);
+}
+
+void PutText(AMP_INF& inf, size_t off, size_t size, const char* text)
+{
+    uint8_t field[64] = {};
+    std::memcpy(field, text, std::min(std::strlen(text), size));
+    inf.SetBytes(off, field, size);
+}
+
+} // namespace
+
+CConvTW2200::~CConvTW2200() { m_file.Close(); }
+
+bool CConvTW2200::Fail(const std::string& text)
+{
+    m_error = text;
+    m_file.Close();
+    return false;
+}
+
+bool CConvTW2200::ReadAt(int64_t pos, void* out, int64_t n)
+{
+    if (pos < 0 || m_file.Seek(pos, 0) != pos)
+        return false;
+    auto* p = static_cast<uint8_t*>(out);
+    for (int64_t got = 0; got < n;) {
+        const int64_t r = m_file.Read(p + got, n - got);
+        if (r <= 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+int32_t CConvTW2200::HeaderI32(size_t off) const { return GetI32BE(m_header.data() + off); }
+int16_t CConvTW2200::HeaderI16(size_t off) const { return GetI16BE(m_header.data() + off); }
+
+int CConvTW2200::IsInstrumentFile(const char* path)
+{
+    CFileEx file;
+    if (!path || !file.Open(path, CFileEx::modeRead))
+        return 0;
+    char tag[kTagCompare] = {};
+    const bool read = file.Read(tag, kTagCompare) == kTagCompare;
+    file.Close();
+    return read && std::memcmp(tag, kFileTag, kTagCompare) == 0 ? 1 : 0;
+}
+
+bool CConvTW2200::Open(const char* path)
+{
+    m_file.Close();
+    m_error.clear();
+    if (!path || !m_file.Open(path, CFileEx::modeRead))
+        return Fail("the instrument file cannot be opened");
+    const int64_t length = m_file.GetLength();
+    if (length < kHeaderSize || !ReadAt(0, m_header.data(), kHeaderSize))
+        return Fail("the instrument file is shorter than its header");
+    if (std::memcmp(m_header.data(), kFileTag, kTagCompare) != 0)
+        return Fail("the file is no instrument data file");
+
+    m_n = HeaderI16(144);
+    if (m_n < 0 || m_n > kMaxChannels)
+        return Fail("the instrument file names " + std::to_string(m_n) + " channels");
+    // The channel masks must name exactly the n channels whose blocks follow.
+    m_present.clear();
+    m_blockIndex.assign(kMaxChannels, -1);
+    for (int u = 0; u < 30; ++u) {
+        const uint16_t mask = uint16_t(HeaderI16(148 + size_t(u) * 2));
+        for (int k = 1; k <= 10; ++k)
+            if (mask & (1u << (k - 1))) {
+                m_blockIndex[size_t(10 * u + k - 1)] = int(m_present.size());
+                m_present.push_back(10 * u + k);
+            }
+    }
+    if (int(m_present.size()) != m_n)
+        return Fail("the instrument file's channel masks name " + std::to_string(m_present.size()) +
+                    " channels, its header " + std::to_string(m_n));
+    const int64_t fixedEnd = UnitTablePos() + kUnitTableSize;
+    if (length < fixedEnd)
+        return Fail("the instrument file ends inside its channel blocks");
+    if (!ReadAt(TimerPos(), m_timer.data(), kTimerSize) || !ReadAt(EightPos(), m_eight.data(), 8) ||
+        !ReadAt(UnitTablePos(), m_unitTable.data(), kUnitTableSize))
+        return Fail("the instrument file's blocks cannot be read");
+
+    m_dataStart = HeaderI32(132);
+    m_slots = HeaderI32(136);
+    m_recordSize = (int64_t(m_n) + 3) * 2;
+    if (m_dataStart < fixedEnd || m_dataStart > length)
+        return Fail("the instrument file's data start " + std::to_string(m_dataStart) + " lies outside the file");
+    if (m_slots < 0 || m_slots > (length - m_dataStart) / m_recordSize)
+        return Fail("the instrument file claims " + std::to_string(m_slots) + " records but holds " +
+                    std::to_string((length - m_dataStart) / m_recordSize));
+
+    const uint8_t* t = m_header.data() + 316;
+    const int32_t day = GetDayCount(t[0], t[1], t[2]);
+    if (day < 0 || t[4] > 23 || t[5] > 59 || t[6] > 59)
+        return Fail("the instrument file's start time is no valid date");
+    m_start = {t[4] * 360000 + t[5] * 6000 + t[6] * 100, day};
+    m_blocks.reset();
+    m_blocksOf = -1;
+    return true;
+}
+
+bool CConvTW2200::IsChannelPresent(int ch) const { return BlockIndex(ch) >= 0; }
+
+int CConvTW2200::BlockIndex(int ch) const
+{
+    return ch >= 1 && ch <= kMaxChannels && !m_blockIndex.empty() ? m_blockIndex[size_t(ch - 1)] : -1;
+}
+
+int32_t CConvTW2200::GetHeaderInterval() const { return HeaderI32(304); }
+
+int64_t CConvTW2200::GetTriggerPosition() const
+{
+    const int64_t d = int64_t(HeaderI32(208)) - HeaderI32(344);
+    return d >= 0 ? d : m_slots + d;
+}
+
+bool CConvTW2200::ReadRecord(int32_t i, int64_t& time, int16_t* samples)
+{
+    if (i < 0 || i >= m_slots)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(m_recordSize));
+    if (!ReadAt(m_dataStart + int64_t(i) * m_recordSize, bytes.data(), m_recordSize))
+        return false;
+    time = int64_t(GetI32BE(bytes.data() + 2)) * HeaderI32(212) / 10000;
+    for (int c = 0; c < m_n; ++c)
+        samples[c] = GetI16BE(bytes.data() + 6 + size_t(c) * 2);
+    return true;
+}
+
+bool CConvTW2200::LoadBlocks(int index)
+{
+    if (m_blocksOf == index && m_blocks)
+        return true;
+    auto b = std::make_unique<Blocks>();
+    const bool ok = ReadAt(BlockAPos() + int64_t(index) * kBlockASize, b->a.data(), kBlockASize) &&
+                    ReadAt(BlockBPos() + int64_t(index) * kBlockBSize, b->b.data(), kBlockBSize) &&
+                    ReadAt(StartTrigPos() + int64_t(index) * kTriggerSize, b->start.data(), kTriggerSize) &&
+                    ReadAt(StopTrigPos() + int64_t(index) * kTriggerSize, b->stop.data(), kTriggerSize) &&
+                    ReadAt(PreTrigPos() + int64_t(index) * kTriggerSize, b->pre.data(), kTriggerSize) &&
+                    ReadAt(AlarmPos() + int64_t(index) * kAlarmSize, b->alarm.data(), kAlarmSize);
+    if (!ok)
+        return false;
+    m_blocks = std::move(b);
+    m_blocksOf = index;
+    return true;
+}
+
+void CConvTW2200::FreeBlocks()
+{
+    m_blocks.reset();
+    m_blocksOf = -1;
+}
+
+void CConvTW2200::FillExtension(uint8_t* e) const
+{
+    platform::ByteRecord<1024> ext;
+    ext.SetBytes(0, e, 1024);
+    const int16_t unitMode = HeaderI16(264);
+    const int16_t intervalKind = HeaderI16(266);
+    int32_t intervalCount = HeaderI32(592);
+    const bool several = intervalCount != 1;
+    intervalCount = std::clamp(intervalCount, 0, 5);
+    ext.SetU8(192, unitMode == 3 ? 1 : 0);
+    for (int b = 0; b < 3; ++b) {
+        ext.SetU8(193 + size_t(b), (m_timer[23] >> b) & 1);
+        ext.SetU8(206 + size_t(b), (m_timer[31] >> b) & 1);
+    }
+    ext.SetU8(196, 0);
+    ext.SetU8(197, m_timer[22]);
+    ext.SetI32(198, TimeOfDay(m_timer.data() + 19));
+    ext.SetI32(202, DayCountOf(m_timer.data() + 16));
+    ext.SetU8(209, 0);
+    ext.SetI32(211, TimeOfDay(m_timer.data() + 27));
+    ext.SetI32(215, DayCountOf(m_timer.data() + 24));
+    ext.SetU8(219, intervalKind == 2 ? 0 : uint8_t((intervalKind & 0xFF) + 1));
+    for (int i = 0; i < 5; ++i)
+        ext.SetI16(220 + size_t(i) * 2, (i == 0 || several) ? int16_t(-1) : int16_t(0));
+    for (int i = 0; i < 5; ++i) {
+        int32_t interval = i == 0 ? HeaderI32(308) : 0;
+        int32_t slots = i == 0 ? m_slots : 0;
+        if (several) {
+            interval = i < intervalCount ? HeaderI32(596 + size_t(i) * 12) : 0;
+            slots = i < intervalCount ? int32_t(GetI64BE(m_header.data() + 600 + size_t(i) * 12)) : 0;
+        }
+        ext.SetI32(230 + size_t(i) * 4, interval);
+        ext.SetI32(398 + size_t(i) * 4, slots);
+    }
+    ext.SetU8(250, intervalKind == 2 ? 1 : 0);
+    ext.SetI16(251, m_timer[35]);
+    ext.SetU8(253, 0);
+    const bool third = std::any_of(m_unitTable.begin() + 600, m_unitTable.end(), [](uint8_t b) { return b != 0; });
+    ext.SetI32(440, third ? 1 : 0);
+    ext.SetI32(444, m_eight[0]);
+    ext.SetI32(452, m_header[348] * 10 + m_header[349] - 10);
+    for (int k = 0; k < 15; ++k) {
+        const uint8_t* src = m_header.data() + 352 + size_t(k) * 16;
+        const size_t dst = 456 + size_t(k) * 28;
+        const int64_t value = GetI64BE(src + 8);
+        ext.SetF64(dst, double(GetI32BE(src)));
+        ext.SetF64(dst + 8, double(GetI32BE(src + 4)));
+        ext.SetI64(dst + 16, value);
+        ext.SetU8(dst + 24, value != 0 ? 1 : 0);
+    }
+    ext.GetBytes(0, e, 1024);
+}
+
+void CConvTW2200::FillChannel(int ch, AMP_INF& out, uint8_t* ext)
+{
+    const int u = (ch + 9) / 10;
+    const bool unitPresent = u >= 1 && u <= 30 && m_header[size_t(271 + u)] != 0;
+    const int16_t unitValue = HeaderI16(268);
+    const bool specialUnit = HeaderI16(264) == 3 && unitValue < 0;
+    // The channel object keeps the record's conversion fields consistent.
+    CAmpTW2200General amp(ch, nullptr, nullptr);
+    AMP_INF inf;
+    amp.GetAmpInf(inf);
+    PutText(inf, 16, 42, "TW8400");
+    inf.SetI32(184, u);
+    inf.SetI32(188, (!unitPresent || specialUnit) ? 0 : -6);
+    PutText(inf, 192, 10, unitPresent ? "TW8400" : "--------");
+    PutText(inf, 202, 6, "----");
+    inf.SetI8(208, specialUnit ? 0 : unitPresent ? int8_t(unitValue) : int8_t(-1));
+    inf.SetU8(273, m_unitTable[size_t(ch - 1)]);
+    inf.SetU8(274, m_unitTable[size_t(300 + ch - 1)]);
+
+    const int index = BlockIndex(ch);
+    if (index < 0 || !LoadBlocks(index)) {
+        inf.SetAmpType(CAmpTW2200General::INPUT_NONE);
+        inf.SetI32(70, 0);
+        inf.SetUnitCode(CAmpTW2200General::GetStdUnitCodeOf(0));
+        inf.SetI32(90, 0);
+        inf.SetI32(98, 0);
+        inf.SetInput(0);
+        inf.SetUserUnit("");
+        amp.SetInputType(inf.GetAmpType()); // a record is taken only over its own type
+        amp.SetAmpInf(inf);
+        amp.SetGaugeRate(0.0);
+        amp.ReNewRange();
+    } else {
+        const Blocks& b = *m_blocks;
+        const int kind = b.a[0];
+        const int32_t range = RangeCode(kind, b.a[1] & 15);
+        inf.SetAmpType(IsInputKind(kind) ? kind : CAmpTW2200General::INPUT_NONE);
+        inf.SetI32(70, range);
+        inf.SetUnitCode(kind == 2 ? Kind2Unit(b.a[3]) : CAmpTW2200General::GetStdUnitCodeOf(range));
+        inf.SetInput(1);
+        inf.SetI32(90, b.a[2]);
+        inf.SetI32(98, std::clamp(GetI32BE(b.a.data() + 8), -32768, 32768));
+        inf.SetI32(209, b.start[0]);
+        inf.SetF32(213, TriggerLevel(b.start.data()));
+        inf.SetI32(217, b.stop[0]);
+        inf.SetF32(221, TriggerLevel(b.stop.data()));
+        inf.SetI32(275, b.pre[0]);
+        inf.SetF32(279, TriggerLevel(b.pre.data()));
+        for (int k = 0; k < 4; ++k) {
+            inf.SetI32(233 + size_t(k) * 4, b.alarm[size_t(12 * k + 1)]);
+            inf.SetF32(249 + size_t(k) * 4, GetF32BE(b.alarm.data() + 12 * k + 4));
+            inf.SetU8(265 + size_t(k), b.alarm[size_t(12 * k + 9)]);
+            inf.SetU8(269 + size_t(k), b.alarm[size_t(12 * k + 10)]);
+        }
+        const bool scaling = b.b[0] == 1;
+        inf.SetUserScaleOn(scaling ? 1 : 0);
+        amp.SetInputType(inf.GetAmpType());
+        amp.SetAmpInf(inf);
+        amp.SetGaugeRate(GetI16BE(b.a.data() + 6) * 0.01);
+        amp.ReNewRange();
+        if (scaling) {
+            amp.SetSclCnv(GetF32BE(b.b.data() + 4), GetF32BE(b.b.data() + 8), GetF32BE(b.b.data() + 12),
+                          GetF32BE(b.b.data() + 16));
+            amp.SetDecimalPoint(int(b.b[29]) - 1);
+            char unit[9] = {};
+            std::memcpy(unit, b.b.data() + 32, 8);
+            amp.SetUnit(unit);
+        }
+        FreeBlocks();
+    }
+    // The calibration entries hold raw values of the calibration channel.
+    if (ext && platform::GetI32LE(ext + 452) == ch) {
+        for (int k = 0; k < 14; ++k)
+            for (size_t half : {0u, 8u}) {
+                uint8_t* field = ext + 456 + size_t(k) * 28 + half;
+                platform::PutF64LE(field, amp.CalcRealValue(int32_t(platform::GetF64LE(field))));
+            }
+    }
+    amp.GetAmpInf(out);
+    out.SetTagForChannel(ch);
+    out.SetLength(AMP_INF::kBodyLength);
+}
+
+int CConvTW2200::Convert(const char* source, const char* destination)
+{
+    const int32_t dispType = platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName());
+    CConvTW2200 in;
+    if (!destination || !*destination || !in.Open(source))
+        return 0;
+
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CDevTW2200::InitDeviceCommon("", &common);
+    CDevTW2200::InitDeviceExt(&ext);
+    common.SetTagForIndex(0);
+    common.SetLength(DEVICE_COMMON::kBodyLength);
+    common.SetInterfaceType(7);
+    common.SetDeviceType("TW8400");
+    common.SetComment("");
+    common.SetRecordedChannels(in.GetChannelCount());
+    common.SetChannelRecordCount(300);
+    common.SetSampleCount(0);
+    common.SetTriggerAddr(in.GetTriggerPosition());
+    const uint8_t* t = in.m_header.data() + 316;
+    DEVICE_TIME start;
+    start.year = t[0] < 80 ? 2000 + t[0] : 1900 + t[0];
+    start.month = t[1];
+    start.day = t[2];
+    start.hour = t[4];
+    start.minute = t[5];
+    start.second = t[6];
+    common.SetRecStartTime(start);
+    in.FillExtension(ext.data());
+    // The interval the records were taken at: the recording intervals when
+    // the file has them, else the header's sampling interval.
+    const int64_t headerInterval = int64_t(in.GetHeaderInterval()) * 10000;
+    int64_t interval = 0;
+    if (ext.U8(192) == 1 || ext.U8(219) == 1) {
+        interval = int64_t(ext.I32(230)) * 10000;
+    } else {
+        int32_t smallest = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int32_t v = ext.I32(230 + size_t(i) * 4);
+            if (v > 0 && (smallest == 0 || v < smallest))
+                smallest = v;
+        }
+        interval = int64_t(smallest) * 10000;
+    }
+    if (interval <= 0)
+        interval = headerInterval;
+    if (interval <= 0 || interval > UINT32_MAX)
+        return 0; // no usable sampling interval
+    common.SetHeaderSamplingRate(uint32_t(interval));
+    common.SetSamplingPeriod(uint32_t(interval));
+
+    CFileEx out;
+    if (!out.Open(destination, CFileEx::modeCreate | CFileEx::modeWrite))
+        return 0;
+    auto fail = [&]() {
+        out.Close();
+        platform::RemoveFile(destination);
+        return 0;
+    };
+    auto write = [&](const void* data, int64_t n) { return out.Write(data, n) == n; };
+
+    CDataCode code;
+    CDataHead head;
+    CDataConfig config;
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    const int32_t deviceCode = common.GetDeviceCode();
+    meas.SetPeriod(int32_t(interval));
+    meas.SetPeriodExp(0);
+    meas.SetMeasTime(interval * common.GetSampleCount());
+    if (!code.Save(out, 1, 0) || !head.Save(out, 1, &deviceCode))
+        return fail();
+    const int64_t configPos = out.GetPosition();
+    head.SetConfigAddr(configPos);
+    if (!config.Save(out, meas, trig, alrm))
+        return fail();
+    head.SetDataAddr(out.GetPosition());
+    uint8_t inf[24] = {};
+    PutSmfTag(inf, "//DATAINF");
+    platform::PutI32LE(inf + 12, 8);
+    platform::PutI64LE(inf + 16, 8);
+    if (!write(inf, sizeof inf))
+        return fail();
+
+    // The device's sections.
+    CFileTW2200 writer(nullptr, &common, &ext);
+    const int64_t devicePos = out.GetPosition();
+    if (!write(common.data(), 2336) || !write(ext.data(), 1024))
+        return fail();
+    common.SetChannelRecordPosition(int32_t(out.GetPosition() - devicePos));
+    for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch) {
+        AMP_INF amp;
+        in.FillChannel(ch, amp, ext.data());
+        if (!write(amp.data(), 1130))
+            return fail();
+    }
+    const int64_t dataPos = out.GetPosition();
+    common.SetDataPosition(int32_t(dataPos - devicePos));
+    if (out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || out.Seek(dataPos, 0) != dataPos)
+        return fail();
+    uint8_t dataHead[20] = {};
+    PutSmfTag(dataHead, "//DATA-0001");
+    platform::PutI64LE(dataHead + 12, 11);
+    if (!write(dataHead, 20))
+        return fail();
+    writer.SetFileObject(&out);
+    for (int ch : in.GetPresentChannels())
+        writer.AddChannel(ch);
+    if (writer.WriteHeader() != 0)
+        return fail();
+
+    // The ring is copied from its oldest record, the one whose time is 0.
+    const int32_t slots = in.GetSlotCount();
+    std::vector<int16_t> values(size_t(kCopyBatch) * size_t(std::max(in.GetChannelCount(), 1)));
+    std::vector<UNEVEN_DATA0> batch;
+    int64_t time = 0;
+    int32_t oldest = 0;
+    for (int32_t i = 0; i < slots; ++i) {
+        if (!in.ReadRecord(i, time, values.data()))
+            return fail();
+        if (time == 0)
+            oldest = i;
+    }
+    const int64_t stepTicks = interval / 10000;
+    auto flush = [&]() {
+        writer.WriteData(batch.data(), int(batch.size()));
+        batch.clear();
+        return !writer.HasWriteError();
+    };
+    for (int32_t k = 0; k < slots; ++k) {
+        const int32_t i = (oldest + k) % slots;
+        int16_t* v = values.data() + batch.size() * size_t(in.GetChannelCount());
+        if (!in.ReadRecord(i, time, v))
+            return fail();
+        if (dispType == 1 && stepTicks > 0)
+            time = time / stepTicks * 100;
+        const DATE_TIME stamp = AddDateTime(in.GetStartTime(), time);
+        batch.push_back({stamp.time, stamp.day, v});
+        if (int(batch.size()) == kCopyBatch && !flush())
+            return fail();
+    }
+    if (!batch.empty() && !flush())
+        return fail();
+
+    // The line count and the measuring time as they came out.
+    meas.SetMeasTime(interval * common.GetSampleCount());
+    if (out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || !write(ext.data(), 1024) ||
+        out.Seek(configPos, 0) != configPos ||
+        !config.Save(out, meas, trig, alrm) || out.Seek(8, 0) != 8 || !head.Save(out, 1, &deviceCode))
+        return fail();
+    out.Close();
+    return 1;
+}

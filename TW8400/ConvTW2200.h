@@ -1,0 +1,109 @@
+#pragma once
+// CConvTW2200: reads the instrument's own data file ("//TW8400DAT", big-endian
+// throughout) and converts it into a common measurement file. The reader
+// checks every count and offset of the file against its size before it uses
+// one, so a damaged or foreign file is refused with a reason.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TW8400/DateTime.h"
+#include "framework/AmpInf.h"
+#include "framework/FileEx.h"
+
+class CConvTW2200 {
+public:
+    static constexpr int kHeaderSize = 672;
+    static constexpr int kBlockASize = 292;
+    static constexpr int kBlockBSize = 40;
+    static constexpr int kTimerSize = 36;
+    static constexpr int kTriggerSize = 16;
+    static constexpr int kAlarmSize = 48;
+    static constexpr int kUnitTableSize = 900;
+    static constexpr int kMaxChannels = 300;
+
+    // 1 when the file opens and begins with the instrument's tag, else 0.
+    static int IsInstrumentFile(const char* path);
+    // Writes destination from source: 1 when written; 0 on failure, when
+    // nothing is left at destination.
+    static int Convert(const char* source, const char* destination);
+
+    CConvTW2200() = default;
+    ~CConvTW2200();
+    CConvTW2200(const CConvTW2200&) = delete;
+    CConvTW2200& operator=(const CConvTW2200&) = delete;
+
+    // Reads and checks the header and the fixed blocks; false with the
+    // reason in GetErrorText.
+    bool Open(const char* path);
+    void Close() { m_file.Close(); }
+    const std::string& GetErrorText() const { return m_error; }
+
+    int GetChannelCount() const { return m_n; }
+    int32_t GetSlotCount() const { return m_slots; }
+    bool IsChannelPresent(int ch) const;
+    // Channel numbers of the present channels, ascending.
+    const std::vector<int>& GetPresentChannels() const { return m_present; }
+    // Record i (0 to slots - 1): its time in hundredths of a second since
+    // the start and its samples in host order.
+    bool ReadRecord(int32_t i, int64_t& time, int16_t* samples);
+    int64_t GetTriggerPosition() const;
+    // Start of the recording from the header's calendar fields.
+    DATE_TIME GetStartTime() const { return m_start; }
+    // The sampling interval in hundredths of a second (header 304).
+    int32_t GetHeaderInterval() const;
+
+    // The extension record of the device as this file sets it.
+    void FillExtension(uint8_t* ext) const;
+    // The channel record of channel ch (1 to 300) as this file sets it;
+    // with the extension record, the calibration channel's entries in it
+    // become real values.
+    void FillChannel(int ch, AMP_INF& inf, uint8_t* ext = nullptr);
+
+    int32_t HeaderI32(size_t off) const;
+    int16_t HeaderI16(size_t off) const;
+    uint8_t HeaderU8(size_t off) const { return m_header[off]; }
+
+private:
+    bool Fail(const std::string& text);
+    bool ReadAt(int64_t pos, void* out, int64_t n);
+    // Block index of a present channel's blocks; -1 for an absent channel.
+    int BlockIndex(int ch) const;
+    bool LoadBlocks(int index);
+    void FreeBlocks();
+    int64_t BlockAPos() const { return kHeaderSize; }
+    int64_t BlockBPos() const { return kHeaderSize + int64_t(kBlockASize) * m_n; }
+    int64_t TimerPos() const { return 672 + 332LL * m_n; }
+    int64_t StartTrigPos() const { return 716 + 332LL * m_n; }
+    int64_t StopTrigPos() const { return 724 + 348LL * m_n; }
+    int64_t EightPos() const { return 724 + 364LL * m_n; }
+    int64_t PreTrigPos() const { return 732 + 364LL * m_n; }
+    int64_t AlarmPos() const { return 732 + 380LL * m_n; }
+    int64_t UnitTablePos() const { return 732 + 428LL * m_n; }
+
+    CFileEx m_file;
+    std::string m_error;
+    std::array<uint8_t, kHeaderSize> m_header{};
+    std::array<uint8_t, kTimerSize> m_timer{};
+    std::array<uint8_t, 8> m_eight{};
+    std::array<uint8_t, kUnitTableSize> m_unitTable{};
+    int m_n = 0;
+    int32_t m_slots = 0;
+    int64_t m_dataStart = 0;
+    int64_t m_recordSize = 0;
+    DATE_TIME m_start;
+    std::vector<int> m_present;
+    std::vector<int> m_blockIndex; // by channel - 1
+    // The blocks of the channel being converted; loaded when asked for.
+    struct Blocks {
+        std::array<uint8_t, kBlockASize> a{};
+        std::array<uint8_t, kBlockBSize> b{};
+        std::array<uint8_t, kTriggerSize> start{}, stop{}, pre{};
+        std::array<uint8_t, kAlarmSize> alarm{};
+    };
+    std::unique_ptr<Blocks> m_blocks;
+    int m_blocksOf = -1;
+};

@@ -1,0 +1,826 @@
+#include "TW8400/DevTW2200.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "TW8400/AmpTW2200General.h"
+#include "TW8400/ConvTW2200.h"
+#include "TW8400/DriverTW2200COM.h"
+#include "TW8400/DriverTW2200LAN.h"
+#include "TW8400/DriverTW2200USB.h"
+#include "TW8400/DriverTW2200Virtual.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/FileEx.h"
+#include "framework/MeasureFile.h"
+#include "framework/Settings.h"
+#include "platform/core/Lock.h"
+#include "platform/core/MessageTarget.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+// Notice numbers of the device (posted to the owner).
+constexpr uint32_t kNoticeOpened = 1;
+constexpr uint32_t kNoticeDataArrival = 10;
+// Defaults of the extension record that the library's string table gives.
+constexpr const char* kDefaultBodyFileName = "TW8DATA";
+constexpr int32_t kDefaultMemoryFileSize = 5;
+constexpr int32_t kDefaultRepeatCount = 1;
+
+// The instrument's channel, bound to the device's driver. Channels of an
+// analysed recording ask no unit questions, so they need no host.
+CAmp* MakeInstrumentChannel(int, int ch, CDevTW2200* device)
+{
+    return new CAmpTW2200General(ch, device ? device->GetDriver() : nullptr, nullptr);
+}
+
+CDevTW2200::ChannelFactory g_channelFactory = &MakeInstrumentChannel;
+
+uint32_t ParseIpv4(const std::string& text)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
+        d > 255)
+        return 0;
+    return a | (b << 8) | (c << 16) | (d << 24);
+}
+
+// Grid arithmetic in floating point; far-off positions stay far off
+// rather than wrapping.
+DATE_TIME AddTicks(const DATE_TIME& t, double ticks)
+{
+    constexpr double kLimit = 1e15; // some 300,000 years of hundredths
+    return AddDateTime(t, int64_t(std::clamp(ticks, -kLimit, kLimit)));
+}
+
+} // namespace
+
+void CDevTW2200::SetChannelFactory(ChannelFactory factory)
+{
+    g_channelFactory = factory ? factory : &MakeInstrumentChannel;
+}
+
+CDevTW2200::CDevTW2200(const CInstrumentModel& model) : m_model(model)
+{
+    m_maxAmpNum = kMaxChannels;
+    m_common->SetDeviceCode(kDeviceCode);
+    InitDeviceExt(&m_ext);
+}
+
+CDevTW2200::~CDevTW2200()
+{
+    Close();
+}
+
+void CDevTW2200::Destroy() { delete this; }
+
+void CDevTW2200::InitDeviceCommon(const char* comment, DEVICE_COMMON* common)
+{
+    if (!common)
+        return;
+    common->SetDeviceCode(kDeviceCode);
+    common->SetComment(comment ? comment : "");
+    common->SetWord116(1);
+    common->SetDataType(1);
+    common->SetDataFormat(0);
+    common->SetWord128(1);
+    common->SetRecordedChannels(0);
+    common->SetChannelRecordPosition(0);
+    common->SetTriggerAddr(-1);
+    common->SetIndex(0);
+}
+
+void CDevTW2200::InitDeviceExt(DEVICE_EXT_TW2200* ext)
+{
+    if (!ext)
+        return;
+    ext->Clear();
+    ext->SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
+    ext->SetI32(DEVICE_EXT_TW2200::kMemoryFileSize, kDefaultMemoryFileSize);
+    ext->SetBytes(DEVICE_EXT_TW2200::kBodyFileName, kDefaultBodyFileName, std::strlen(kDefaultBodyFileName));
+    ext->SetI32(DEVICE_EXT_TW2200::kRepeatCount, kDefaultRepeatCount);
+    ext->SetI16(DEVICE_EXT_TW2200::kOutputDevice, 1);
+}
+
+void CDevTW2200::InitData(const char* comment)
+{
+    m_dataChannels.clear();
+    InitDeviceCommon(comment, m_common.get());
+    InitDeviceExt(&m_ext);
+}
+
+int CDevTW2200::GetTcpPortNo()
+{
+    const int32_t port = platform::ProfileGetInt("TW8400", "TCP_PORT", kDefaultTcpPort, GetIniFileName());
+    return port <= 0 || port > 65535 ? kDefaultTcpPort : port;
+}
+
+int CDevTW2200::ConvToSmfFile(const char* source, const char* destination)
+{
+    return CConvTW2200::Convert(source, destination);
+}
+
+CAmp* CDevTW2200::CreateAmp(int type, int ch) { return g_channelFactory(type, ch, this); }
+
+// ---- opening and closing ----
+
+int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner, uint32_t msg)
+{
+    if (m_open)
+        Close();
+    m_connectInf = inf;
+    Init();
+    const int32_t series = m_model.deviceSeries;
+    switch (inf.GetKind()) {
+    case tConnectInf::kLan: {
+        m_address = inf.GetText().substr(0, 31);
+        m_driver = std::make_unique<CDriverTW2200LAN>(series, m_address.c_str(), uint16_t(GetTcpPortNo()));
+        m_kind = 0;
+        m_addressNo = ParseIpv4(m_address);
+        break;
+    }
+    case tConnectInf::kSerial: {
+        std::string port = inf.GetText();
+        if (port.size() >= 3 && (port.compare(0, 3, "COM") == 0 || port.compare(0, 3, "com") == 0))
+            port.erase(0, 3);
+        int number = 0;
+        for (char c : port) {
+            if (c < '0' || c > '9' || number > 9999)
+                break;
+            number = number * 10 + (c - '0');
+        }
+        const int32_t baud = inf.I32(28); // the serial record's baud rate
+        m_driver = std::make_unique<CDriverTW2200COM>(series, number, uint32_t(baud > 0 ? baud : 19200));
+        m_kind = 1;
+        m_addressNo = uint32_t(number);
+        break;
+    }
+    case tConnectInf::kUsb:
+        m_driver = std::make_unique<CDriverTW2200USB>(series, inf.GetUsbDeviceNo());
+        m_kind = 2;
+        m_addressNo = uint32_t(inf.GetUsbDeviceNo());
+        m_address = std::to_string(inf.GetUsbDeviceNo());
+        break;
+    default:
+        return 0;
+    }
+    // The framework's measure-mode open: record file, events, then Connect
+    // (the driver) and the worker. A failure has closed the device again.
+    if (!CDevice::Open(index, owner, msg)) {
+        // Nothing of a failed open stays: no worker, no transport, no file.
+        const int error = GetLastError();
+        Close();
+        SetLastError(error ? error : 1);
+        return 0;
+    }
+    m_common->SetWord116(1);
+    m_common->SetInterfaceType(m_kind);
+    m_common->SetInterfaceAddress(m_addressNo);
+    // Placeholders until the instrument has told its own.
+    m_common->SetDeviceType("TW2200");
+    m_common->SetSerialNo("0000000");
+    if (m_kind == 0)
+        SetLastConnectAddr(GetDevAddrStr().c_str(), nullptr);
+    else
+        SetLastConnectComPort(GetDevAddrStr().c_str(), nullptr);
+    return 1;
+}
+
+int CDevTW2200::OpenDataFile(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    if (m_openMode == 2)
+        return 1; // an analysed device reads its measurement file (OpenAnalyzeReader)
+    CloseRecordFiles();
+    m_writer = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext);
+    m_reader = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext);
+    if (m_writer->Open(path, 0) != 0 || m_reader->Open(path, 1, 2) != 0) {
+        CloseRecordFiles();
+        return 0;
+    }
+    return 1;
+}
+
+void CDevTW2200::CloseRecordFiles()
+{
+    m_writer.reset();
+    m_reader.reset();
+    m_analyzeFile.reset();
+    m_analyzeSection = -1;
+    m_list.Clear();
+}
+
+void CDevTW2200::CloseDataFile()
+{
+    CloseRecordFiles();
+    CDevice::CloseDataFile();
+}
+
+int CDevTW2200::Connect()
+{
+    if (m_connected)
+        return 1;
+    if (!m_driver || !m_driver->Open())
+        return 0;
+    return CDevice::Connect();
+}
+
+int CDevTW2200::Disconnect()
+{
+    // The worker has ended (Close stops it first): the instrument is told
+    // that the PC leaves, then the transport goes.
+    if (m_driver) {
+        if (m_connected)
+            m_driver->SendELO();
+        m_driver->Close();
+        m_driver.reset();
+    }
+    return CDevice::Disconnect();
+}
+
+int CDevTW2200::Close()
+{
+    // Worker, then "ELO" and the transport (Disconnect), then the record
+    // files and the temporary file.
+    CDevice::Close();
+    if (m_driver) {
+        m_driver->Close();
+        m_driver.reset();
+    }
+    CloseRecordFiles();
+    return 1;
+}
+
+int CDevTW2200::Open(CMeasureFile& file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t rate,
+                     int64_t start, int64_t end)
+{
+    PutLog("CDevTW2200::Open(): Analyze Mode Start:Index=%d\n", index);
+    if (m_open)
+        Close();
+    m_driver = std::make_unique<CDriverTW2200Virtual>(m_model.deviceSeries);
+    m_driver->SetNoHardware(1);
+    if (!CDevice::Open(file, index, owner, msg, rate, start, end))
+        return 0;
+    // The recording is read in place; no temporary copy is made of it.
+    m_tmpRecFileName.clear();
+    if (!OpenAnalyzeReader(file, index)) {
+        PutErrorLog("CDevice::Open(): Error End (Analyze Mode)\n");
+        Close();
+        SetLastError(3);
+        return 0;
+    }
+    m_reader->SetViewSamplingRate(rate);
+    m_generalSampleTime = rate ? rate : m_common->GetSamplingPeriod();
+    SetSampleCount(m_reader->GetVirtualSampleCount());
+    SendMessageToApp(kNoticeOpened, 0);
+    return 1;
+}
+
+bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
+{
+    DEVICE_COMMON common;
+    if (!file.GetDeviceCommonInf(index, common))
+        return false;
+    CFileEx* head = file.GetDeviceCommonFile(index);
+    if (!head)
+        return false;
+    const int64_t start = head->GetPosition();
+    // The extension record follows the common record when the file has one.
+    if (common.GetChannelRecordPosition() >= 2336 + 1024) {
+        DEVICE_EXT_TW2200 ext;
+        if (head->Seek(start + 2336, 0) != start + 2336 || head->Read(ext.data(), 1024) != 1024)
+            return false;
+        m_ext = ext;
+    }
+    *m_common = common;
+    const int channels = std::clamp(common.GetChannelRecordCount(), 0, kMaxChannels);
+    for (CAmp*& amp : m_amps) {
+        delete amp;
+        amp = nullptr;
+    }
+    m_amps.assign(size_t(channels), nullptr);
+    for (int ch = 1; ch <= channels; ++ch) {
+        AMP_INF inf;
+        if (!file.GetAmpInf(index, ch - 1, inf))
+            return false;
+        CAmp* amp = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
+        if (!amp)
+            return false;
+        // A channel takes a record only over its own input type.
+        if (auto* tw = dynamic_cast<CAmpTW2200General*>(amp))
+            tw->SetInputType(inf.GetAmpType());
+        amp->SetAmpInf(inf);
+        m_amps[size_t(ch - 1)] = amp;
+    }
+    CFileEx* data = file.GetDataFile(index);
+    if (!data)
+        return false;
+    m_analyzeSection = data->GetPosition() + 20;
+    m_analyzeFile = std::make_unique<CFileEx>();
+    if (!m_analyzeFile->Open(data->GetFileName().c_str(), CFileEx::modeRead) ||
+        m_analyzeFile->Seek(m_analyzeSection, 0) != m_analyzeSection)
+        return false;
+    m_reader = std::make_unique<CFileTW2200>(m_analyzeFile.get(), m_common.get(), &m_ext);
+    // The section holds its own copy of both records; the channel records
+    // and offsets of the device's head stay those read above.
+    DEVICE_COMMON head2 = *m_common;
+    DEVICE_EXT_TW2200 ext2 = m_ext;
+    if (m_reader->ReadHeader(true) != 0) {
+        PutErrorLog("CDevTW2200::Open(): %s\n", m_reader->GetErrorText().c_str());
+        return false;
+    }
+    const DEVICE_COMMON section = *m_common;
+    const DEVICE_EXT_TW2200 sectionExt = m_ext;
+    *m_common = head2;
+    m_common->SetRecordedChannels(section.GetRecordedChannels());
+    m_common->SetSampleCount(section.GetSampleCount());
+    m_ext = ext2;
+    for (size_t off : {DEVICE_EXT_TW2200::kRecordCount, DEVICE_EXT_TW2200::kStartTime, DEVICE_EXT_TW2200::kEndTime,
+                       DEVICE_EXT_TW2200::kRingFlag, DEVICE_EXT_TW2200::kRingStartRecord,
+                       DEVICE_EXT_TW2200::kRingOldestRecord, DEVICE_EXT_TW2200::kRingRecordCount})
+        m_ext.SetI32(off, sectionExt.I32(off));
+    m_ext.SetI32(DEVICE_EXT_TW2200::kEndTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kEndTime + 4));
+    m_ext.SetI32(DEVICE_EXT_TW2200::kStartTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kStartTime + 4));
+    m_ext.SetI64(DEVICE_EXT_TW2200::kRingSampleCount, sectionExt.I64(DEVICE_EXT_TW2200::kRingSampleCount));
+    SetChDataIndex();
+    return true;
+}
+
+// ---- identity and settings ----
+
+std::string CDevTW2200::GetDevAddrStr()
+{
+    char text[32] = {};
+    switch (m_kind) {
+    case 0:
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", m_addressNo & 0xFF, (m_addressNo >> 8) & 0xFF,
+                      (m_addressNo >> 16) & 0xFF, m_addressNo >> 24);
+        return text;
+    case 1: std::snprintf(text, sizeof text, "COM%u", m_addressNo); return text;
+    case 2: std::snprintf(text, sizeof text, "USB [%u]", m_addressNo); return text;
+    case 3: return "IEEE1394";
+    case 4: return "PCI";
+    case 5: return "PCMCIA";
+    default: return {};
+    }
+}
+
+int CDevTW2200::SetRecordMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return 0;
+    m_recordMode = mode;
+    return 1;
+}
+
+int CDevTW2200::GetDevSetupInf(void* setup)
+{
+    if (!setup)
+        return 0;
+    std::memcpy(setup, m_ext.data(), 1024);
+    return 1024;
+}
+
+uint32_t CDevTW2200::GetMaxSamplingRate()
+{
+    if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) != 0)
+        return 1;
+    // The minimum scan interval by the A/D time code.
+    switch (m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode)) {
+    case 1:
+    case 2: return 500000;
+    case 3: return 2000000;
+    default: return m_model.IsTW2200() ? 100000 : 10000;
+    }
+}
+
+int CDevTW2200::SetSamplingRate(uint32_t rate)
+{
+    if (rate != 0 && rate < GetMaxSamplingRate())
+        return 0;
+    m_generalSampleTime = rate;
+    return 1;
+}
+
+int CDevTW2200::UpdateData()
+{
+    if (!m_reader)
+        return 0;
+    if (m_common->GetSampleCount() > 0)
+        SendMessageToApp(kNoticeDataArrival, 0);
+    return 1;
+}
+
+int64_t CDevTW2200::GetSampleCount()
+{
+    int64_t n = 0;
+    {
+        platform::Lock lock(m_sampleLock);
+        n = m_sampleCount;
+    }
+    if (m_openMode == 2 && n > 0 && m_reader) {
+        const uint32_t fileRate = m_reader->GetViewSamplingRate();
+        if (m_generalSampleTime > 0 && fileRate > 0)
+            return int64_t(std::min(double(n - 1) * (double(m_generalSampleTime) / fileRate) + 1.0001, 9.2e18));
+    }
+    return n;
+}
+
+// ---- reading values ----
+
+void CDevTW2200::SetChDataIndex()
+{
+    // The values of a line are those of the record file's channel table.
+    CFileTW2200* file = m_reader ? m_reader.get() : m_writer.get();
+    if (!file || file->GetChannelPerRecode() == 0) {
+        CDevice::SetChDataIndex();
+        return;
+    }
+    m_dataChannels.clear();
+    m_chDataIndex.assign(m_amps.size(), 0);
+    for (int c = 0; c < file->GetChannelPerRecode(); ++c) {
+        const int ch = file->GetChannelNumber(c);
+        if (ch >= 1 && size_t(ch) <= m_amps.size())
+            m_chDataIndex[size_t(ch - 1)] = int32_t(m_dataChannels.size());
+        m_dataChannels.push_back(ch);
+    }
+}
+
+int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval)
+{
+    if (!file || !file->IsOpen() || !buffer)
+        return 0;
+    uint32_t us = interval ? interval : file->GetViewSamplingRate();
+    if (us == 0)
+        return 0;
+    const double d = us / 10000.0;
+    const int channels = file->GetChannelPerRecode();
+    DATE_TIME gridStart;
+    m_list.Clear();
+    if (start >= 0) {
+        if (count <= 0)
+            return 0;
+        gridStart = AddTicks(file->GetStartTime(), double(start) * d);
+        const DATE_TIME gridEnd = AddTicks(gridStart, double(count - 1) * d);
+        // From the start of the record holding the grid start, so that the
+        // sample shown at the grid start (the one at or before it) is there.
+        DATE_TIME from = gridStart;
+        if (const int32_t r = file->SearchData(gridStart)) {
+            CFileRecordTW2200 rec;
+            if (file->ReadRecord(r, &rec))
+                from = rec.GetTime();
+        }
+        file->ReadData(from, gridEnd, &m_list);
+    } else {
+        if (count <= 0)
+            return 0;
+        file->ReadData(&m_list);
+        // The last count grid points end at the last sample.
+        const DATE_TIME back = AddTicks(file->GetEndTime(), -double(count - 1) * d);
+        gridStart = CompareDateTime(file->GetStartTime(), back) > 0 ? back : file->GetStartTime();
+        if (m_list.GetCount() > 0 && CompareDateTime(gridStart, m_list.GetStartTime()) > 0)
+            gridStart = m_list.GetStartTime();
+    }
+    if (m_list.GetCount() == 0)
+        return 0;
+    UNEVEN_DATA0 held;
+    bool holding = false;
+    DATE_TIME next;
+    int64_t position = 0;
+    int copied = 0;
+    for (int k = 0; k < count; ++k) {
+        const DATE_TIME t = AddTicks(gridStart, double(k) * d);
+        if (!holding || CompareDateTime(t, next) <= 0) {
+            if (!m_list.GetData(t, held, next, position))
+                break;
+            holding = true;
+        }
+        std::memcpy(buffer + size_t(k) * size_t(channels), held.values, size_t(channels) * sizeof(int16_t));
+        ++copied;
+    }
+    return copied;
+}
+
+int CDevTW2200::Read(int64_t pos, int count, int16_t* out, int)
+{
+    return ReadFileSamples(m_reader.get(), pos, count, out, 0);
+}
+
+double CDevTW2200::Calc(int ch, int32_t raw, int* status)
+{
+    if (ch < 1 || ch > GetAmpNum() || !GetAmpPtr(ch)) {
+        if (status)
+            *status = 0;
+        return 0.0;
+    }
+    CAmp* amp = GetAmpPtr(ch);
+    if (status) {
+        switch (raw) {
+        case -32768: *status = 4; break;
+        case -32767: *status = 1; break;
+        case -32766: *status = 2; break;
+        case -32765: *status = 3; break;
+        default: *status = 0; break;
+        }
+        if (amp->GetAmpType() == 8)
+            *status = 0;
+    }
+    return amp->Calc(raw);
+}
+
+int CDevTW2200::ReadPhysical(const int16_t* raw, float* out, int mode)
+{
+    if (!raw || !out)
+        return 0;
+    const int per = (mode == 2 && m_common->GetDataFormat() == 1) ? 2 : 1;
+    int n = 0;
+    for (int i = 0; i < GetDataChannelCount(); ++i) {
+        const int ch = GetDataChannel(i);
+        for (int k = 0; k < per; ++k, ++n)
+            out[n] = float(Calc(ch, int32_t(raw[n]), nullptr));
+    }
+    return n;
+}
+
+int CDevTW2200::ReadPhysical(int64_t pos, int count, float* out, int mode)
+{
+    if (!out || count <= 0 || !m_reader)
+        return 0;
+    const int channels = std::max(m_reader->GetChannelPerRecode(), 1);
+    std::vector<int16_t> raw(size_t(count) * size_t(channels) * (mode == 2 ? 2 : 1));
+    const int got = Read(pos, count, raw.data(), mode);
+    for (int i = 0; i < got; ++i)
+        ReadPhysical(raw.data() + size_t(i) * size_t(channels), out + size_t(i) * size_t(channels), mode);
+    return got;
+}
+
+// ---- saving ----
+
+int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
+{
+    const DEVICE_COMMON keepCommon = *m_common;
+    const DEVICE_EXT_TW2200 keepExt = m_ext;
+    DEVICE_COMMON work = *m_common;
+    int result = 0;
+
+    DEVICE_COMMON sourceCommon;
+    DEVICE_EXT_TW2200 sourceExt;
+    CFileTW2200 source(nullptr, &sourceCommon, &sourceExt);
+    std::unique_ptr<CFileEx> sectionFile;
+    if (!m_tmpRecFileName.empty()) {
+        if (source.Open(m_tmpRecFileName.c_str(), 1, 2) != 0) {
+            PutErrorLog("CDevTW2200.Save():Open Temporary File Error\n");
+            return 0;
+        }
+    } else if (m_analyzeFile && m_analyzeSection >= 0) {
+        sectionFile = std::make_unique<CFileEx>();
+        if (!sectionFile->Open(m_analyzeFile->GetFileName().c_str(), CFileEx::modeRead) ||
+            sectionFile->Seek(m_analyzeSection, 0) != m_analyzeSection)
+            return 0;
+        source.SetFileObject(sectionFile.get());
+    } else {
+        return 0;
+    }
+    if (source.ReadHeader(true) != 0) {
+        PutErrorLog("CDevTW2200.Save():%s\n", source.GetErrorText().c_str());
+        return 0;
+    }
+    const int64_t count = end <= 0 ? source.GetSamplePoint() : end - start + 1;
+    if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), 1024))
+        result = SaveSection(out, source, work, start, end, index);
+    *m_common = keepCommon;
+    m_ext = keepExt;
+    if (result)
+        SendProgressMsg(100, 100);
+    return result;
+}
+
+int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& work, int64_t start, int64_t end,
+                            int32_t index)
+{
+    const int64_t pos = out.GetPosition();
+    if (pos < 0) {
+        PutErrorLog("CDevTW2200.Save():Get Data Position\n");
+        return 0;
+    }
+    uint8_t head[20] = {};
+    char tag[16] = {};
+    std::snprintf(tag, sizeof tag, "%s%04d", "//DATA-", int(index + 1) % 10000);
+    std::memcpy(head, tag, std::min<size_t>(std::strlen(tag), 12));
+    platform::PutI64LE(head + 12, int64_t(std::strlen(tag)));
+    if (out.Write(head, 20) != 20) {
+        PutErrorLog("CDevTW2200.Save():Data Tag Write Error\n");
+        return 0;
+    }
+    DEVICE_EXT_TW2200 ext = m_ext;
+    for (size_t off : {DEVICE_EXT_TW2200::kRecordCount, DEVICE_EXT_TW2200::kRingFlag,
+                       DEVICE_EXT_TW2200::kRingStartRecord, DEVICE_EXT_TW2200::kRingRecordCount})
+        ext.SetI32(off, 0);
+    ext.SetI32(DEVICE_EXT_TW2200::kRingOldestRecord, 1);
+    ext.SetI64(DEVICE_EXT_TW2200::kRingSampleCount, 0);
+    work.SetSampleCount(0);
+    work.SetDataType(source.GetSampleDataSize() == 2 ? 1 : work.GetDataType());
+    work.SetSamplingPeriod(source.GetSamplingRate());
+    CFileTW2200 section(&out, &work, &ext);
+    section.CopyChannels(source);
+    if (section.WriteHeader() != 0)
+        return 0;
+
+    const double v = source.GetViewSamplingRate() / 10000.0;
+    if (end <= 0 && !source.IsRingMode()) {
+        if (!section.WriteAllRecord(source))
+            return 0;
+    } else {
+        DATE_TIME from, to;
+        if (end <= 0) { // the ring: its last ring sample count of samples
+            const int64_t n = std::max<int64_t>(source.GetRingSampleCount(), 1);
+            to = source.GetEndTime();
+            from = AddTicks(to, -double(n - 1) * v);
+            if (CompareDateTime(from, source.GetStartTime()) > 0) // not before the first sample
+                from = source.GetStartTime();
+        } else { // a range, in the framework's sample numbers
+            const double scale = source.GetSamplingRate() && m_generalSampleTime
+                                     ? double(m_generalSampleTime) / source.GetSamplingRate()
+                                     : 1.0;
+            const int64_t first = std::max<int64_t>(0, int64_t(double(start - 1) * scale + 1));
+            const int64_t last = std::max<int64_t>(first, int64_t(double(end - 1) * scale + 1));
+            from = AddTicks(source.GetStartTime(), double(first) * v);
+            to = AddTicks(from, double(last - first) * v);
+        }
+        // A range starts with the sample shown at its start: the one at the
+        // start time or the one before it, stamped with the start time.
+        DATE_TIME readFrom = from;
+        if (end > 0) {
+            CFileRecordTW2200 rec;
+            if (const int32_t r = source.SearchData(from); r && source.ReadRecord(r, &rec))
+                readFrom = rec.GetTime();
+        }
+        CDataList list;
+        source.ReadData(readFrom, to, &list);
+        std::vector<UNEVEN_DATA0> samples;
+        UNEVEN_DATA0 first;
+        bool haveFirst = false;
+        for (int64_t i = 0; i < list.GetCount(); ++i) {
+            UNEVEN_DATA0 s;
+            list.GetData(i, s);
+            if (end > 0 && CompareDateTime({s.time, s.day}, from) >= 0) { // at or before the start
+                first = {from.time, from.day, s.values};
+                haveFirst = true;
+                continue;
+            }
+            if (haveFirst) {
+                samples.push_back(first);
+                haveFirst = false;
+            }
+            samples.push_back(s);
+        }
+        if (haveFirst)
+            samples.push_back(first);
+        for (size_t i = 0; i < samples.size(); i += 256)
+            section.WriteData(samples.data() + i, int(std::min<size_t>(256, samples.size() - i)));
+        section.DisableRingMode();
+    }
+    if (section.HasWriteError() || section.WriteHeader() != 0)
+        return 0;
+    return out.Seek(0, 2) >= 0 ? 1 : 0;
+}
+
+// ---- status and settings of the extension record ----
+
+int CDevTW2200::IsStatusMeasure() { return GetDeviceStatus() != 0 || GetRecState() != 0 ? 1 : 0; }
+
+int CDevTW2200::IsStatusEditable()
+{
+    return GetDeviceStatus() == 0 && GetRecState() == 0 && m_openMode != 2 && GetMonitorFlag() == 0 ? 1 : 0;
+}
+
+void CDevTW2200::ClearRecordStatus()
+{
+    SetDeviceStatus(0);
+    SetRecState(0);
+}
+
+void CDevTW2200::GetDeviceSamplingTime(MONITOR_SAMPLING& sampling)
+{
+    const int32_t ms = GetUseScanInterval(true);
+    sampling.time = ms * 1000;
+    sampling.unit = ms < 1000 ? 1 : 2;
+}
+
+void CDevTW2200::SetMemoryFileSize(int32_t v)
+{
+    m_ext.SetI32(DEVICE_EXT_TW2200::kMemoryFileSize, std::max(v, 5));
+}
+
+int32_t CDevTW2200::GetUseScanInterval(bool multi)
+{
+    if (!m_model.IsTW2200()) {
+        if (multi && m_recordMode == 1 && m_ext.U8(DEVICE_EXT_TW2200::kMultiScan)) {
+            int32_t smallest = INT32_MAX;
+            for (int g = 0; g < 3; ++g)
+                smallest = std::min(smallest, std::max(1, m_ext.I32(DEVICE_EXT_TW2200::kGroupInterval + size_t(g) * 4)));
+            return smallest * 10;
+        }
+        if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval))
+            return m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) * 10;
+    } else if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval)) {
+        return m_ext.I32(DEVICE_EXT_TW2200::kScanInterval2200) * 100;
+    }
+    return int32_t(m_generalSampleTime / 1000);
+}
+
+void CDevTW2200::SetScanInterval_TW8(int32_t v)
+{
+    if (m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) == v)
+        return;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kScanInterval8400, v);
+    m_deviceScanTime = uint32_t(std::max(v, 0)) * 10000u;
+}
+
+double CDevTW2200::GetScanIntervalMin(int32_t code) const
+{
+    switch (code) {
+    case 0: return m_model.IsTW2200() ? 0.1 : 0.01;
+    case 1:
+    case 2: return 0.5;
+    case 3: return 2.0;
+    default: return 0.0;
+    }
+}
+
+void CDevTW2200::SetDeviceComment(const char* text)
+{
+    SetDevComment(text ? text : "");
+    uint8_t field[32] = {};
+    const std::string cp932 = platform::Utf8ToCp932(text ? text : "");
+    std::memcpy(field, cp932.data(), std::min<size_t>(cp932.size(), 31));
+    m_ext.SetBytes(DEVICE_EXT_TW2200::kCommentCopy, field, 32);
+}
+
+int64_t CDevTW2200::CalcMaxLengthPerCH(int64_t size, int64_t channels)
+{
+    if (size <= 4 || channels < 0)
+        return 0;
+    return ((size - 4) * 1024) / (2 * channels + 6);
+}
+
+std::string CDevTW2200::GetBodyFileName() const
+{
+    char name[DEVICE_EXT_TW2200::kBodyFileNameSize + 1] = {};
+    m_ext.GetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, DEVICE_EXT_TW2200::kBodyFileNameSize);
+    return platform::Cp932ToUtf8(name);
+}
+
+int CDevTW2200::CheckRDFileName(const std::string& name, std::string& out) const
+{
+    return CheckFileName(name, out, false);
+}
+
+int CDevTW2200::CheckRDFileNameTW8(const std::string& name, std::string& out) const
+{
+    return CheckFileName(name, out, true);
+}
+
+int CDevTW2200::CheckFileName(const std::string& name, std::string& out, bool doubleByte) const
+{
+    // The instrument's rules apply to its own bytes (CP932).
+    std::string text = platform::Utf8ToCp932(name);
+    const size_t b = text.find_first_not_of(" \t");
+    const size_t e = text.find_last_not_of(" \t");
+    text = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < text.size())
+            ++i; // the trail byte is no character of its own
+        else if (c >= 'a' && c <= 'z')
+            text[i] = char(c - 'a' + 'A');
+    }
+    if (text.empty() || text.size() > 16) {
+        out = GetBodyFileName();
+        return 255;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (doubleByte && lead && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        const bool ok = c >= 0x20 && c <= 0x5F &&
+                        ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr(" !#$%&-?_@", int(c)));
+        if (!ok) {
+            out = GetBodyFileName();
+            return 254;
+        }
+    }
+    out = platform::Cp932ToUtf8(text);
+    return out == name ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// CFileRecordTW2200: one 10,240-byte record of a record file in memory: a
+// 64-byte header, then time-stamped samples of 8 + 2 x channels bytes each.
+
+#include <cstdint>
+
+#include "TW8400/DataList.h"
+#include "TW8400/DateTime.h"
+#include "platform/core/Bytes.h"
+
+class CFileRecordTW2200 {
+public:
+    static constexpr int kSize = 10240;
+    static constexpr int kHeaderSize = 64;
+    // What the formula of the capacity divides; the sample area itself holds
+    // kSize - kHeaderSize bytes.
+    static constexpr int kCapacityBytes = 10112;
+
+    CFileRecordTW2200() = default;
+    CFileRecordTW2200(int32_t number, int32_t slot, int32_t capacity, int32_t channels);
+
+    int32_t GetNumber() const { return m_rec.I32(0); }
+    DATE_TIME GetTime() const { return {m_rec.I32(8), m_rec.I32(12)}; }
+    void SetTime(const DATE_TIME& t) { m_rec.SetI32(8, t.time); m_rec.SetI32(12, t.day); }
+    int32_t GetCount() const { return m_rec.I32(16); }
+    void SetCount(int32_t v) { m_rec.SetI32(16, v); }
+    int32_t GetSlot() const { return m_rec.I32(20); }
+    int32_t GetNext() const { return m_rec.I32(24); }
+    void SetNext(int32_t v) { m_rec.SetI32(24, v); }
+    int32_t GetCapacity() const { return m_rec.I32(28); }
+    int32_t GetChannels() const { return m_rec.I32(32); }
+    bool IsFull() const { return GetCount() >= GetCapacity(); }
+
+    int SampleBytes() const { return 8 + 2 * GetChannels(); }
+    // Sample k: its time, and its values into values (room for the channels).
+    bool GetSample(int32_t k, DATE_TIME& time, int16_t* values) const;
+    void PutSample(int32_t k, const UNEVEN_DATA0& sample);
+    // True when the header read from a file fits the record and the file's
+    // channel count and capacity.
+    bool IsSound(int32_t capacity, int32_t channels) const;
+
+    uint8_t* data() { return m_rec.data(); }
+    const uint8_t* data() const { return m_rec.data(); }
+
+private:
+    platform::ByteRecord<kSize> m_rec;
+};

@@ -1,0 +1,615 @@
+#include "TW8400/FileTW2200.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstring>
+
+#include "framework/FileEx.h"
+
+namespace {
+constexpr int64_t kCommonSize = 2336;
+constexpr int64_t kTicksPerDay = 8640000;
+constexpr int64_t kSampleCountPos = 148;
+constexpr int64_t kExtPos = kCommonSize;
+
+int64_t SpanTicks(const DATE_TIME& from, const DATE_TIME& to)
+{
+    return (int64_t(to.day) - from.day) * kTicksPerDay - from.time + to.time;
+}
+} // namespace
+
+int32_t CFileTW2200::CalcSamplesPerRecord(int32_t channels, int32_t dataType)
+{
+    if (channels <= 0 || channels > kMaxChannels)
+        return 0;
+    const int32_t valueBytes = dataType == 1 ? 2 : (dataType == 2 || dataType == 3) ? 4 : 1;
+    const int32_t byFormula = CFileRecordTW2200::kCapacityBytes / (channels * valueBytes + 8);
+    // Samples are always stored with 2 bytes a channel; one-byte data types
+    // would otherwise overrun the record.
+    const int32_t fits = (kRecordSize - CFileRecordTW2200::kHeaderSize) / (8 + 2 * channels);
+    return std::min(byFormula, fits);
+}
+
+CFileTW2200::CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200* ext)
+    : m_file(file), m_common(common), m_ext(ext)
+{
+    m_memoryOnly = file == nullptr;
+    m_base = file ? file->GetPosition() : 0;
+    if (m_base < 0)
+        m_base = 0;
+    m_common->SetRecordedChannels(0);
+}
+
+CFileTW2200::~CFileTW2200()
+{
+    // The records belong to the device; only the caches go.
+    Close();
+    for (auto& rec : m_writeCache)
+        rec.reset();
+}
+
+int CFileTW2200::Open(const char* name, int mode, int readMode)
+{
+    if (m_ownFile)
+        Close();
+    if (!name || !*name)
+        return 1;
+    auto file = std::make_unique<CFileEx>();
+    const uint32_t flags = mode == 1 ? CFileEx::modeRead : (CFileEx::modeCreate | CFileEx::modeWrite);
+    if (!file->Open(name, flags))
+        return 1;
+    m_file = file.release();
+    m_ownFile = true;
+    m_memoryOnly = false;
+    m_base = 0;
+    m_openMode = mode == 1 ? 1 : 0;
+    m_readMode = readMode;
+    m_headerRead = false;
+    m_writeError = false;
+    m_readCache.clear();
+    return 0;
+}
+
+void CFileTW2200::Close()
+{
+    if (m_ownFile && m_file) {
+        m_file->Close();
+        delete m_file;
+    }
+    if (m_ownFile)
+        m_file = nullptr;
+    m_ownFile = false;
+    m_headerRead = false;
+    m_readCache.clear();
+}
+
+bool CFileTW2200::IsOpen() const { return m_file && m_file->IsOpen(); }
+
+void CFileTW2200::SetFileObject(CFileEx* file)
+{
+    if (m_ownFile)
+        Close();
+    m_file = file;
+    m_ownFile = false;
+    m_memoryOnly = file == nullptr;
+    m_base = file ? std::max<int64_t>(0, file->GetPosition()) : 0;
+    m_headerRead = false;
+    m_readCache.clear();
+}
+
+bool CFileTW2200::WriteAt(int64_t pos, const void* data, int64_t n)
+{
+    if (!CanWrite())
+        return false;
+    if (m_file->Seek(pos, 0) != pos || m_file->Write(data, n) != n) {
+        m_writeError = true;
+        return false;
+    }
+    return true;
+}
+
+bool CFileTW2200::ReadAt(int64_t pos, void* data, int64_t n)
+{
+    if (!m_file || pos < 0 || m_file->Seek(pos, 0) != pos)
+        return false;
+    auto* p = static_cast<uint8_t*>(data);
+    int64_t got = 0;
+    while (got < n) {
+        const int64_t r = m_file->Read(p + got, n - got);
+        if (r <= 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+bool CFileTW2200::Refuse(const std::string& text)
+{
+    m_error = text;
+    return false;
+}
+
+void CFileTW2200::UpdateSamplesPerRecord()
+{
+    m_samplesPerRecord = CalcSamplesPerRecord(GetChannelPerRecode(), m_common->GetDataType());
+}
+
+int CFileTW2200::GetSampleDataSize() const
+{
+    const int32_t t = m_common->GetDataType();
+    return t == 1 ? 2 : (t == 2 || t == 3) ? 4 : 1;
+}
+
+int CFileTW2200::WriteHeader()
+{
+    if (!CanWrite())
+        return 1;
+    if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), 1024))
+        return 1;
+    return WriteChannels();
+}
+
+int CFileTW2200::ReadHeader(bool whole)
+{
+    if (!m_file)
+        return 1;
+    if (m_headerRead)
+        return 0;
+    const int64_t length = m_file->GetLength();
+    if (length < m_base + kHeaderSize) {
+        Refuse("the record file is shorter than its header");
+        return 1;
+    }
+    if (whole) {
+        DEVICE_COMMON common;
+        DEVICE_EXT_TW2200 ext;
+        if (!ReadAt(m_base, common.data(), kCommonSize) || !ReadAt(m_base + kExtPos, ext.data(), 1024)) {
+            Refuse("the record file's header cannot be read");
+            return 1;
+        }
+        *m_common = common;
+        *m_ext = ext;
+    }
+    const int32_t channels = m_common->GetRecordedChannels();
+    if (channels < 0 || channels > kMaxChannels) {
+        Refuse("the record file names " + std::to_string(channels) + " channels");
+        return 1;
+    }
+    const int64_t chanPos = ChannelPos();
+    if (chanPos < 0 || chanPos + int64_t(channels) * kChannelBlockSize > length) {
+        Refuse("the record file's channel blocks lie beyond its end");
+        return 1;
+    }
+    const int32_t records = m_ext->GetRecordCount();
+    const int32_t ring = m_ext->GetRingRecordCount();
+    if (records < 0 || ring < 0 || m_ext->GetRingFlag() < 0) {
+        Refuse("the record file's record count is negative");
+        return 1;
+    }
+    std::vector<TW2200_CHANNEL_BLOCK> blocks(static_cast<size_t>(channels));
+    for (auto& b : blocks)
+        if (!ReadAt(chanPos + (&b - blocks.data()) * kChannelBlockSize, b.data(), kChannelBlockSize)) {
+            Refuse("the record file's channel blocks cannot be read");
+            return 1;
+        }
+    m_channels = std::move(blocks);
+    UpdateSamplesPerRecord();
+    // The records the header claims must lie in the file; the last one may
+    // still be on its way while a recording runs.
+    const int64_t held = (m_ext->GetRingFlag() && ring > 0) ? std::min<int64_t>(records, ring) : records;
+    const int64_t room = (length - (chanPos + int64_t(channels) * kChannelBlockSize)) / kRecordSize;
+    if (held > room + 1) {
+        Refuse("the record file claims " + std::to_string(held) + " records but holds " + std::to_string(room));
+        return 1;
+    }
+    m_headerRead = true;
+    return 0;
+}
+
+void CFileTW2200::AddChannel(int32_t ch)
+{
+    if (GetChannelPerRecode() >= kMaxChannels)
+        return;
+    TW2200_CHANNEL_BLOCK block;
+    block.SetI32(0, ch);
+    m_channels.push_back(block);
+    m_common->SetRecordedChannels(GetChannelPerRecode());
+    UpdateSamplesPerRecord();
+}
+
+int CFileTW2200::WriteChannel(int32_t ch)
+{
+    for (size_t c = 0; c < m_channels.size(); ++c)
+        if (m_channels[c].I32(0) == ch)
+            return WriteAt(ChannelPos() + int64_t(c) * kChannelBlockSize, m_channels[c].data(), kChannelBlockSize) ? 0 : 1;
+    return 1;
+}
+
+int CFileTW2200::WriteChannels()
+{
+    if (!CanWrite())
+        return 1;
+    if (m_channels.empty())
+        return 0;
+    std::vector<uint8_t> all(m_channels.size() * kChannelBlockSize);
+    for (size_t c = 0; c < m_channels.size(); ++c)
+        std::memcpy(all.data() + c * kChannelBlockSize, m_channels[c].data(), kChannelBlockSize);
+    return WriteAt(ChannelPos(), all.data(), int64_t(all.size())) ? 0 : 1;
+}
+
+void CFileTW2200::CopyChannels(const CFileTW2200& other)
+{
+    m_channels = other.m_channels;
+    m_common->SetRecordedChannels(GetChannelPerRecode());
+    UpdateSamplesPerRecord();
+}
+
+int32_t CFileTW2200::GetChannelNumber(int c) const
+{
+    return c >= 0 && size_t(c) < m_channels.size() ? m_channels[size_t(c)].I32(0) : 0;
+}
+
+void CFileTW2200::EnableRingMode(int64_t n)
+{
+    m_ext->SetRingFlag(1);
+    UpdateSamplesPerRecord();
+    const int64_t interval = m_common->GetSamplingPeriod();
+    const int64_t s = interval < 1000000 ? 2 * n : n * interval / 500000;
+    m_ext->SetRingRecordCount(m_samplesPerRecord ? int32_t(s / m_samplesPerRecord + 2) : 0);
+    m_ext->SetRingSampleCount(n);
+    if (m_ext->GetRingStartRecord() != 0) {
+        m_ext->SetRingStartRecord(0);
+        m_ext->SetRingOldestRecord(1);
+    }
+}
+
+void CFileTW2200::DisableRingMode()
+{
+    m_ext->SetRingFlag(0);
+    m_ext->SetRingRecordCount(0);
+    if (m_ext->GetRingStartRecord() != 0) {
+        m_ext->SetRingStartRecord(0);
+        m_ext->SetRingOldestRecord(1);
+    }
+}
+
+int CFileTW2200::SetStartRecord(int32_t record, int32_t number)
+{
+    if (m_ext->GetRingStartRecord() == record && m_ext->GetRingOldestRecord() == number)
+        return 0;
+    m_ext->SetRingStartRecord(record);
+    m_ext->SetRingOldestRecord(number);
+    return 1;
+}
+
+int32_t CFileTW2200::GetStartRecordNumber() const
+{
+    const int32_t n = m_ext->GetRingOldestRecord();
+    return n > 0 ? n : 1;
+}
+
+int32_t CFileTW2200::GetFirstRecordNumber() const
+{
+    if (!IsRingMode() || m_ext->GetRingRecordCount() <= 0)
+        return 1;
+    const int32_t d = m_ext->GetRingRecordCount();
+    const int32_t count = GetRecordCount();
+    return count > d ? count - d + 1 : 1;
+}
+
+int64_t CFileTW2200::GetRecordSlot(int32_t r) const
+{
+    const int32_t d = IsRingMode() ? m_ext->GetRingRecordCount() : 0;
+    return d > 0 ? (int64_t(r) - 1) % d : int64_t(r) - 1;
+}
+
+int64_t CFileTW2200::RecordPos(int32_t r) const
+{
+    return ChannelPos() + int64_t(GetChannelPerRecode()) * kChannelBlockSize + GetRecordSlot(r) * kRecordSize;
+}
+
+bool CFileTW2200::UpdateRingStart(int32_t r)
+{
+    const int32_t d = IsRingMode() ? m_ext->GetRingRecordCount() : 0;
+    if (d <= 0 || r - 1 < d)
+        return false;
+    if (!SetStartRecord(int32_t(((r - 1) % d + 1) % d), r - d + 1))
+        return false;
+    if (CanWrite()) {
+        uint8_t both[8];
+        platform::PutI32LE(both, m_ext->GetRingStartRecord());
+        platform::PutI32LE(both + 4, m_ext->GetRingOldestRecord());
+        WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kRingStartRecord, both, 8);
+    }
+    // The record now overwritten held a full record of samples.
+    m_common->SetSampleCount(std::max<int64_t>(0, m_common->GetSampleCount() - m_samplesPerRecord));
+    return true;
+}
+
+bool CFileTW2200::WriteRecord(const CFileRecordTW2200& rec)
+{
+    if (!CanWrite())
+        return true;
+    UpdateRingStart(rec.GetNumber());
+    return WriteAt(RecordPos(rec.GetNumber()), rec.data(), kRecordSize);
+}
+
+void CFileTW2200::AddRecord(bool previousFull)
+{
+    const int32_t count = GetRecordCount();
+    const int slot = count % kWriteCacheSlots;
+    if (count >= kWriteCacheSlots)
+        m_cacheWrapped = true;
+    if (previousFull && count > 0) {
+        auto& prev = m_writeCache[size_t((count - 1) % kWriteCacheSlots)];
+        if (prev) {
+            prev->SetNext(count + 1);
+            WriteRecord(*prev);
+        }
+    }
+    m_writeCache[size_t(slot)] =
+        std::make_unique<CFileRecordTW2200>(count + 1, slot, m_samplesPerRecord, GetChannelPerRecode());
+    m_cacheHead = m_cacheWrapped ? (count + 1) % kWriteCacheSlots : 0;
+    m_ext->SetRecordCount(count + 1);
+    if (CanWrite()) {
+        uint8_t n[4];
+        platform::PutI32LE(n, count + 1);
+        WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kRecordCount, n, 4);
+    }
+}
+
+CFileRecordTW2200* CFileTW2200::CurrentRecord()
+{
+    const int32_t count = GetRecordCount();
+    auto& rec = m_writeCache[size_t((count - 1) % kWriteCacheSlots)];
+    if (!rec)
+        rec = std::make_unique<CFileRecordTW2200>(count, (count - 1) % kWriteCacheSlots, m_samplesPerRecord,
+                                                  GetChannelPerRecode());
+    return rec.get();
+}
+
+int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
+{
+    if (m_samplesPerRecord <= 0 || !samples || n <= 0)
+        return 0;
+    if (GetRecordCount() == 0)
+        AddRecord(false);
+    const int64_t before = CanWrite() ? m_file->GetPosition() : 0;
+    int done = 0;
+    while (done < n) {
+        CFileRecordTW2200* rec = CurrentRecord();
+        if (rec->IsFull()) {
+            AddRecord(true);
+            continue;
+        }
+        const UNEVEN_DATA0& first = samples[done];
+        if (rec->GetCount() == 0) {
+            if (rec->GetNumber() == 1)
+                m_ext->SetStartTime({first.time, first.day});
+            rec->SetTime({first.time, first.day});
+        }
+        const int k = std::min(n - done, rec->GetCapacity() - rec->GetCount());
+        for (int i = 0; i < k; ++i)
+            rec->PutSample(rec->GetCount() + i, samples[done + i]);
+        const UNEVEN_DATA0& last = samples[done + k - 1];
+        m_ext->SetEndTime({last.time, last.day});
+        rec->SetCount(rec->GetCount() + k);
+        m_common->SetSampleCount(m_common->GetSampleCount() + k);
+        done += k;
+        if (done < n) {
+            AddRecord(true);
+        } else if (CanWrite()) {
+            WriteRecord(*rec);
+            WriteChannels();
+        }
+        if (CanWrite()) {
+            uint8_t count[8];
+            platform::PutI64LE(count, m_common->GetSampleCount());
+            WriteAt(m_base + kSampleCountPos, count, 8);
+            if (m_openMode == 0) {
+                uint8_t times[16];
+                platform::PutI32LE(times, m_ext->GetStartTime().time);
+                platform::PutI32LE(times + 4, m_ext->GetStartTime().day);
+                platform::PutI32LE(times + 8, m_ext->GetEndTime().time);
+                platform::PutI32LE(times + 12, m_ext->GetEndTime().day);
+                WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kStartTime, times, 16);
+            }
+            m_file->Seek(before, 0);
+        }
+    }
+    return 0;
+}
+
+bool CFileTW2200::ReadRecord(int32_t r, CFileRecordTW2200* out)
+{
+    if (!out || r < 1 || r > GetRecordCount())
+        return false;
+    if (m_memoryOnly || !m_file) {
+        const auto& rec = m_writeCache[size_t((r - 1) % kWriteCacheSlots)];
+        if (!rec || rec->GetNumber() != r)
+            return false;
+        *out = *rec;
+        return true;
+    }
+    if (m_readMode == 2)
+        for (auto it = m_readCache.rbegin(); it != m_readCache.rend(); ++it)
+            if ((*it)->GetNumber() == r) {
+                *out = **it;
+                return true;
+            }
+    const int64_t pos = RecordPos(r);
+    if (pos + kRecordSize > m_file->GetLength())
+        return Refuse("record " + std::to_string(r) + " lies beyond the end of the file");
+    CFileRecordTW2200 rec;
+    if (!ReadAt(pos, rec.data(), CFileRecordTW2200::kHeaderSize))
+        return Refuse("record " + std::to_string(r) + " cannot be read");
+    if (!rec.IsSound(m_samplesPerRecord, GetChannelPerRecode()) || rec.GetNumber() != r)
+        return Refuse("record " + std::to_string(r) + " has an unsound header");
+    if (!ReadAt(pos + CFileRecordTW2200::kHeaderSize, rec.data() + CFileRecordTW2200::kHeaderSize,
+                kRecordSize - CFileRecordTW2200::kHeaderSize))
+        return Refuse("record " + std::to_string(r) + " cannot be read");
+    *out = rec;
+    // Only full records are cached: the last one may still be growing.
+    if (m_readMode == 2 && rec.IsFull()) {
+        if (int(m_readCache.size()) >= kReadCacheLimit)
+            m_readCache.clear();
+        m_readCache.push_back(std::make_unique<CFileRecordTW2200>(rec));
+    }
+    return true;
+}
+
+template <class Visit>
+int64_t CFileTW2200::VisitRecords(Visit visit)
+{
+    const int32_t count = GetRecordCount();
+    int32_t r = GetFirstRecordNumber();
+    if (m_monitor && m_cacheWrapped)
+        r = std::max(r, count - kWriteCacheSlots + 1);
+    CFileRecordTW2200 rec;
+    int64_t visited = 0;
+    for (; r <= count; ++r) {
+        if (!ReadRecord(r, &rec))
+            break;
+        ++visited;
+        if (!visit(rec))
+            break;
+    }
+    return visited;
+}
+
+int64_t CFileTW2200::ReadData(CDataList* list)
+{
+    return ReadData(DATE_TIME{INT32_MIN, INT32_MIN}, DATE_TIME{INT32_MAX, INT32_MAX}, list);
+}
+
+int64_t CFileTW2200::ReadData(const DATE_TIME& from, const DATE_TIME& to, CDataList* list)
+{
+    if (!list || GetSamplePoint() <= 0 || GetRecordCount() <= 0)
+        return 0;
+    const int channels = GetChannelPerRecode();
+    if (list->GetChannelCount() != channels) {
+        list->Clear();
+        list->ExtendMemory(0, channels);
+    }
+    std::vector<int16_t> values(size_t(std::max(channels, 1)));
+    int64_t added = 0;
+    VisitRecords([&](const CFileRecordTW2200& rec) {
+        if (CompareDateTime(rec.GetTime(), to) < 0)
+            return false; // starts after the span
+        for (int32_t k = 0; k < rec.GetCount(); ++k) {
+            DATE_TIME t;
+            rec.GetSample(k, t, values.data());
+            if (CompareDateTime(t, from) > 0)
+                continue;
+            if (CompareDateTime(t, to) < 0)
+                return false;
+            list->Append({t.time, t.day, values.data()});
+            ++added;
+        }
+        return rec.GetNext() != 0 || rec.GetNumber() < GetRecordCount();
+    });
+    return added;
+}
+
+int32_t CFileTW2200::SearchData(const DATE_TIME& t)
+{
+    int32_t found = 0;
+    VisitRecords([&](const CFileRecordTW2200& rec) {
+        if (CompareDateTime(rec.GetTime(), t) < 0)
+            return false;
+        found = rec.GetNumber();
+        return true;
+    });
+    return found;
+}
+
+int CFileTW2200::WriteAllRecord(CFileTW2200& other)
+{
+    const int channels = other.GetChannelPerRecode();
+    if (channels != GetChannelPerRecode())
+        return 0;
+    std::vector<int16_t> values(size_t(std::max(channels, 1)) * size_t(std::max(other.m_samplesPerRecord, 1)));
+    std::vector<UNEVEN_DATA0> samples;
+    const int32_t wanted = other.GetRecordCount() - other.GetFirstRecordNumber() + 1;
+    const int64_t copied = other.VisitRecords([&](const CFileRecordTW2200& rec) {
+        samples.clear();
+        for (int32_t k = 0; k < rec.GetCount(); ++k) {
+            DATE_TIME t;
+            int16_t* v = values.data() + size_t(k) * size_t(channels);
+            rec.GetSample(k, t, v);
+            samples.push_back({t.time, t.day, v});
+        }
+        WriteData(samples.data(), int(samples.size()));
+        return true;
+    });
+    return copied == std::max(wanted, 0) ? 1 : 0;
+}
+
+// Counts from a span read out of a file: computed in floating point, as a
+// damaged file's days can be far apart, and held within 64 bits.
+static int64_t ClampCount(double count)
+{
+    if (!(count > 0))
+        return 0;
+    return count >= 9.2e18 ? INT64_C(9200000000000000000) : int64_t(count);
+}
+
+int64_t CFileTW2200::GetVirtualSampleCount() const
+{
+    const uint32_t rate = GetViewSamplingRate();
+    if (GetSamplePoint() == 0 || rate == 0)
+        return 0;
+    const double span = double(SpanTicks(GetStartTime(), GetEndTime()));
+    return std::max<int64_t>(1, ClampCount((span * 10000 + 1) / rate + 1));
+}
+
+int64_t CFileTW2200::GetVirtualSampleCount2() const
+{
+    const uint32_t rate = GetViewSamplingRate();
+    if (rate == 0)
+        return 0;
+    const double span = double(SpanTicks(GetStartTime(), GetEndTime()));
+    return ClampCount(std::trunc((span * 10000) / rate + 1) + 1);
+}
+
+int64_t CFileTW2200::GetVirtualSampleCount(const DATE_TIME& t) const
+{
+    return GetVirtualSampleCount(GetStartTime(), t);
+}
+
+int64_t CFileTW2200::GetVirtualSampleCount(const DATE_TIME& from, const DATE_TIME& to) const
+{
+    const uint32_t rate = GetViewSamplingRate();
+    if (rate == 0)
+        return 0;
+    const double span = double(SpanTicks(from, to));
+    return ClampCount((span * 10000 + 1) / rate + 0.99999999);
+}
+
+void CFileTW2200::Clear()
+{
+    ClearData();
+    m_channels.clear();
+    m_common->SetRecordedChannels(0);
+    m_samplesPerRecord = 0;
+}
+
+void CFileTW2200::ClearData()
+{
+    for (auto& rec : m_writeCache)
+        rec.reset();
+    m_readCache.clear();
+    m_cacheHead = 0;
+    m_cacheWrapped = false;
+    m_ext->SetRecordCount(0);
+    m_common->SetSampleCount(0);
+}
+
+void CFileTW2200::ClearAll()
+{
+    Clear();
+    m_ext->SetStartTime({});
+    m_ext->SetEndTime({});
+    DisableRingMode();
+}

@@ -1,0 +1,20 @@
+# Run by ctest: the plug-in's dynamic symbol table must hold exactly its
+# eight entry points. Arguments: -DNM=<nm> -DLIB=<plug-in>.
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(found "")
+foreach(line ${lines})
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected ChkConvFile ConvToSmfFile CreateConnectWnd CreateInstance CreateInstanceByType GetDevInf
+    GetDevSeriesInf GetDeviceNum)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "TW8400.so exports:\n${out}\nexpected exactly: ${expected}")
+endif()
+message(STATUS "TW8400.so exports exactly its eight entry points")

@@ -1,0 +1,465 @@
+// The device object: opening over each transport against the simulated
+// instrument and closing in order, opening a recording for analysis, and
+// saving its data section again.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "DriverTestSupport.h"
+#include "TW8400/ConvTW2200.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/MeasureFile.h"
+#include "platform/core/Bytes.h"
+#include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimSerial.h"
+#include "testing/sim/SimTcpServer.h"
+
+using namespace tw8400test;
+
+namespace {
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
+{
+    for (const std::string& l : sim.Received())
+        if (l.substr(0, l.find('\r')) == line)
+            return true;
+    return false;
+}
+
+struct DeviceDeleter {
+    void operator()(CDevTW2200* d) const { d->Destroy(); }
+};
+using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
+
+enum class Front { Tcp, Pty };
+
+class DevOnSim : public ::testing::TestWithParam<Front> {
+protected:
+    void SetUp() override
+    {
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        m_sim.SetUnit(1, 1, "TW-V10", "1.00");
+    }
+
+    tConnectInf Connection()
+    {
+        tConnectInf inf;
+        std::string error;
+        if (GetParam() == Front::Tcp) {
+            m_lan = std::make_unique<kxsim::SimTcpServer>(m_sim);
+            EXPECT_TRUE(m_lan->Start(&error)) << error;
+            m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan->Port()));
+            inf.SetKind(tConnectInf::kLan);
+            inf.SetText("127.0.0.1");
+        } else {
+            m_serial = std::make_unique<kxsim::SimSerial>(m_sim);
+            EXPECT_TRUE(m_serial->Start(&error)) << error;
+            m_ini.Write("SERIAL_PORTS", "COM7", m_serial->SlavePath());
+            inf.SetKind(tConnectInf::kSerial);
+            inf.SetText("COM7");
+            inf.SetI32(28, 115200); // baud rate of the serial record
+        }
+        return inf;
+    }
+
+    TempIniFolder m_ini;
+    kxsim::SimInstrument m_sim;
+    std::unique_ptr<kxsim::SimTcpServer> m_lan;
+    std::unique_ptr<kxsim::SimSerial> m_serial;
+};
+
+TEST_P(DevOnSim, OpensAndClosesInOrder)
+{
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1) << dev->GetLastError();
+    EXPECT_EQ(dev->GetOpenMode(), 1);
+    ASSERT_NE(dev->GetDriver(), nullptr);
+    const std::string tmp = dev->GetTempFile();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_TRUE(std::filesystem::exists(tmp));
+    EXPECT_EQ(dev->GetDevAddrStr(), GetParam() == Front::Tcp ? "127.0.0.1" : "COM7");
+    EXPECT_EQ(dev->GetDeviceCommonInf()->GetInterfaceType(), GetParam() == Front::Tcp ? 0 : 1);
+    // The instrument answers through the device's driver.
+    m_sim.ClearReceived();
+    EXPECT_EQ(dev->GetDriver()->SendELR(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Saw(m_sim, "ELR"); }));
+
+    m_sim.ClearReceived();
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Saw(m_sim, "ELO"); })) << "the instrument was not told the PC leaves";
+    EXPECT_EQ(dev->GetDriver(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+}
+
+TEST_P(DevOnSim, FailedTransportFailsTheOpenAndLeavesNoFile)
+{
+    tConnectInf inf = Connection();
+    if (GetParam() == Front::Tcp)
+        m_lan.reset(); // nobody listens
+    else
+        m_ini.Write("SERIAL_PORTS", "COM7", (m_ini.Dir() / "no-such-port").string());
+    DevicePtr dev(new CDevTW2200());
+    EXPECT_EQ(dev->Open(inf, 0, nullptr, 0), 0);
+    EXPECT_EQ(dev->GetLastError(), 1);
+    size_t left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+        left += e.path().extension() == ".tmp";
+    EXPECT_EQ(left, 0u);
+}
+
+TEST_P(DevOnSim, RingRecordingSavesItsLastRingSamples)
+{
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
+    // What the reception would have written: a ring of 100 samples at 100 ms.
+    CFileTW2200* writer = dev->GetWriterFile();
+    ASSERT_NE(writer, nullptr);
+    writer->SetSamplingRate(100000);
+    for (int ch : {1, 2, 15})
+        writer->AddChannel(ch);
+    writer->EnableRingMode(100);
+    ASSERT_EQ(writer->WriteHeader(), 0);
+    std::vector<int16_t> values(3 * 3000);
+    std::vector<UNEVEN_DATA0> samples;
+    for (int i = 0; i < 3000; ++i) {
+        values[size_t(i) * 3] = int16_t(i);
+        samples.push_back({4320000 + 10 * i, 16000, values.data() + size_t(i) * 3});
+    }
+    writer->WriteData(samples.data(), 3000);
+    ASSERT_GT(writer->GetRecordCount(), dev->GetExt().GetRingRecordCount()); // it wrapped
+
+    const std::string path = (m_ini.Dir() / "ring.smf").string();
+    CMeasureFile out;
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CDevice* devices[1] = {dev.get()};
+    ASSERT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+    dev->Close();
+
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(path.c_str()), 1) << smf.GetErrorText();
+    DevicePtr back(new CDevTW2200());
+    ASSERT_EQ(back->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    CFileTW2200* reader = back->GetReaderFile();
+    EXPECT_FALSE(reader->IsRingMode());
+    CDataList list;
+    ASSERT_EQ(reader->ReadData(&list), 100);
+    UNEVEN_DATA0 s;
+    ASSERT_TRUE(list.GetData(0, s));
+    EXPECT_EQ(s.values[0], 2900);
+    EXPECT_EQ(s.time, 4320000 + 10 * 2900);
+    ASSERT_TRUE(list.GetData(99, s));
+    EXPECT_EQ(s.values[0], 2999);
+}
+
+TEST_P(DevOnSim, RangeStartingBetweenSamplesTakesTheSampleBefore)
+{
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
+    CFileTW2200* writer = dev->GetWriterFile();
+    writer->SetSamplingRate(100000); // a grid of 10 hundredths
+    writer->AddChannel(4);
+    ASSERT_EQ(writer->WriteHeader(), 0);
+    // Uneven samples at 0, 25, 50 and 100 hundredths.
+    const int16_t v[4] = {10, 11, 12, 13};
+    const int32_t t[4] = {0, 25, 50, 100};
+    for (int i = 0; i < 4; ++i) {
+        const UNEVEN_DATA0 s{4320000 + t[i], 16000, v + i};
+        writer->WriteData(&s, 1);
+    }
+    const std::string path = (m_ini.Dir() / "range.smf").string();
+    CMeasureFile out;
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CDevice* devices[1] = {dev.get()};
+    const _DEVICE_REC_RANGE range{3, 5}; // grid points 3 to 5: 30 to 50 hundredths
+    ASSERT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, &range), 1) << out.GetErrorText();
+    dev->Close();
+
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(path.c_str()), 1) << smf.GetErrorText();
+    DevicePtr back(new CDevTW2200());
+    ASSERT_EQ(back->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    CDataList list;
+    ASSERT_EQ(back->GetReaderFile()->ReadData(&list), 2);
+    UNEVEN_DATA0 s;
+    ASSERT_TRUE(list.GetData(0, s));
+    EXPECT_EQ(s.time, 4320000 + 30); // stamped with the start of the range
+    EXPECT_EQ(s.values[0], 11);      // the value shown there: the sample at 25
+    ASSERT_TRUE(list.GetData(1, s));
+    EXPECT_EQ(s.time, 4320000 + 50);
+    EXPECT_EQ(s.values[0], 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, DevOnSim, ::testing::Values(Front::Tcp, Front::Pty),
+                         [](const ::testing::TestParamInfo<Front>& i) {
+                             return std::string(i.param == Front::Tcp ? "Tcp" : "Pty");
+                         });
+
+TEST(DevTW2200, UnknownConnectionKindFails)
+{
+    TempIniFolder ini;
+    DevicePtr dev(new CDevTW2200());
+    tConnectInf inf;
+    inf.SetKind(3);
+    EXPECT_EQ(dev->Open(inf, 0, nullptr, 0), 0);
+}
+
+TEST(DevTW2200, UsbWithoutTheMakersLibraryFailsCleanly)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    DevicePtr dev(new CDevTW2200());
+    tConnectInf inf;
+    inf.SetKind(tConnectInf::kUsb);
+    inf.SetUsbDeviceNo(1);
+    EXPECT_EQ(dev->Open(inf, 0, nullptr, 0), 0);
+    EXPECT_EQ(dev->GetLastError(), 1);
+    EXPECT_EQ(dev->GetDriver(), nullptr);
+    for (const auto& e : std::filesystem::directory_iterator(ini.Dir()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+TEST(DevTW2200, TcpPortFromTheIniFile)
+{
+    TempIniFolder ini;
+    struct Case { const char* value; int port; };
+    const Case cases[] = {{"0", 6100}, {"-1", 6100}, {"70000", 6100}, {"65535", 65535}, {"7001", 7001}};
+    EXPECT_EQ(CDevTW2200::GetTcpPortNo(), 6100);
+    for (const Case& c : cases) {
+        ini.Write("TW8400", "TCP_PORT", c.value);
+        EXPECT_EQ(CDevTW2200::GetTcpPortNo(), c.port) << c.value;
+    }
+}
+
+TEST(DevTW2200, RecordModeAndDefaults)
+{
+    DevicePtr dev(new CDevTW2200());
+    EXPECT_EQ(dev->SetRecordMode(1), 1);
+    EXPECT_EQ(dev->SetRecordMode(3), 0);
+    EXPECT_EQ(dev->GetRecordMode(), 1);
+    EXPECT_EQ(dev->GetDeviceCode(), 401);
+    EXPECT_EQ(dev->IsDeviceRecordable(), 3u);
+    uint8_t setup[1024];
+    ASSERT_EQ(dev->GetDevSetupInf(setup), 1024);
+    EXPECT_EQ(platform::GetI32LE(setup + 28), 1);  // fixed interval
+    EXPECT_EQ(platform::GetI32LE(setup + 32), 5);  // memory file size
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(setup + 36)), "TW8DATA");
+    EXPECT_EQ(platform::GetI32LE(setup + 140), 1); // repeat count
+    EXPECT_EQ(platform::GetI16LE(setup + 152), 1); // output device
+}
+
+TEST(DevTW2200, ExtensionSettings)
+{
+    DevicePtr dev(new CDevTW2200());
+    dev->SetMemoryFileSize(2);
+    EXPECT_EQ(dev->GetMemoryFileSize(), 5);
+    dev->SetMemoryFileSize(64);
+    EXPECT_EQ(dev->GetMemoryFileSize(), 64);
+    EXPECT_EQ(CDevTW2200::CalcMaxLengthPerCH(4, 10), 0);
+    EXPECT_EQ(CDevTW2200::CalcMaxLengthPerCH(5, 10), 1024 / 26);
+    dev->SetScanInterval_TW8(50);
+    EXPECT_EQ(dev->GetUseScanInterval(false), 500);
+    EXPECT_EQ(dev->GetDeviceScanTime(), 500000u);
+    MONITOR_SAMPLING sampling;
+    dev->GetDeviceSamplingTime(sampling);
+    EXPECT_EQ(sampling.time, 500000);
+    EXPECT_EQ(sampling.unit, 1);
+    EXPECT_DOUBLE_EQ(dev->GetScanIntervalMin(0), 0.01);
+    EXPECT_DOUBLE_EQ(dev->GetScanIntervalMin(3), 2.0);
+    EXPECT_EQ(dev->IsStatusEditable(), 0); // closed: its status is not 0
+}
+
+TEST(DevTW2200, BodyFileNames)
+{
+    DevicePtr dev(new CDevTW2200());
+    struct Case { const char* name; int result; const char* out; };
+    const Case cases[] = {
+        {"DATA1", 0, "DATA1"},
+        {"data1", 1, "DATA1"},
+        {"  RUN_2 ", 1, "RUN_2"},
+        {"A@#$%&-?!", 0, "A@#$%&-?!"},
+        {"ABCDEFGHIJKLMNOPQ", 255, "TW8DATA"}, // 17 characters
+        {"   ", 255, "TW8DATA"},
+        {"BAD.NAME", 254, "TW8DATA"},
+        {"BAD*", 254, "TW8DATA"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(dev->CheckRDFileName(c.name, out), c.result) << c.name;
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+    std::string out;
+    EXPECT_EQ(dev->CheckRDFileName("データ", out), 254);
+    EXPECT_EQ(dev->CheckRDFileNameTW8("データ", out), 0);
+    EXPECT_EQ(out, "データ");
+}
+
+// A recording: three channels (1, 2, 15), five samples 100 ms apart.
+std::vector<uint8_t> RecordingFile()
+{
+    const int n = 3;
+    const int64_t dataStart = 732 + 428 * n + 900;
+    std::vector<uint8_t> f(size_t(dataStart + 5 * (n + 3) * 2), 0);
+    uint8_t* h = f.data();
+    std::memcpy(h, "//TW8400DAT", 11);
+    platform::PutI32BE(h + 132, int32_t(dataStart));
+    platform::PutI32BE(h + 136, 5);
+    platform::PutI16BE(h + 144, n);
+    platform::PutI16BE(h + 148, 0x3);       // channels 1, 2
+    platform::PutI16BE(h + 150, 0x10);      // channel 15
+    platform::PutI32BE(h + 212, 10000);
+    h[272] = h[273] = 1;
+    platform::PutI32BE(h + 304, 10);
+    platform::PutI32BE(h + 308, 10);
+    const uint8_t start[7] = {26, 3, 14, 0, 12, 30, 15};
+    std::memcpy(h + 316, start, 7);
+    platform::PutI32BE(h + 592, 1);
+    for (int i = 0; i < n; ++i)
+        h[672 + i * 292] = 1; // voltage, 100 V
+    for (int r = 0; r < 5; ++r) {
+        uint8_t* p = h + dataStart + r * (n + 3) * 2;
+        platform::PutI32BE(p + 2, 10 * r);
+        for (int c = 0; c < n; ++c)
+            platform::PutI16BE(p + 6 + c * 2, int16_t(1000 * c + r));
+    }
+    return f;
+}
+
+class Analysed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        const std::string src = (m_ini.Dir() / "rec.dat").string();
+        const std::vector<uint8_t> bytes = RecordingFile();
+        std::ofstream(src, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   std::streamsize(bytes.size()));
+        m_smf = (m_ini.Dir() / "rec.smf").string();
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), m_smf.c_str()), 1);
+    }
+
+    void ExpectSamples(CDevTW2200& dev)
+    {
+        int16_t raw[5 * 3] = {};
+        ASSERT_EQ(dev.Read(0, 5, raw, 0), 5);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(raw[r * 3 + c], int16_t(1000 * c + r)) << r << "," << c;
+        EXPECT_EQ(dev.GetDataChannelCount(), 3);
+        EXPECT_EQ(dev.GetDataChannel(2), 15);
+        EXPECT_EQ(dev.GetChDataIndex(15), 2);
+        // Two samples on a 50 ms grid: each sample shows twice.
+        int16_t fine[4 * 3] = {};
+        ASSERT_EQ(dev.ReadFileSamples(dev.GetReaderFile(), 0, 4, fine, 50000), 4);
+        EXPECT_EQ(fine[0], 0);
+        EXPECT_EQ(fine[3], 0);
+        EXPECT_EQ(fine[6], 1);
+        EXPECT_EQ(fine[9], 1);
+        // The latest two.
+        int16_t last[2 * 3] = {};
+        ASSERT_EQ(dev.ReadFileSamples(dev.GetReaderFile(), -1, 2, last, 0), 2);
+        EXPECT_EQ(last[0], 3);
+        EXPECT_EQ(last[3], 4);
+    }
+
+    TempIniFolder m_ini;
+    std::string m_smf;
+};
+
+TEST_F(Analysed, OpensARecordingAndReadsItsSamples)
+{
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(m_smf.c_str()), 1) << smf.GetErrorText();
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1) << dev->GetLastError();
+    EXPECT_EQ(dev->GetOpenMode(), 2);
+    EXPECT_EQ(dev->GetAmpNum(), 300);
+    EXPECT_EQ(dev->GetAmpType(1), 1);
+    EXPECT_EQ(dev->GetAmpType(3), -9);
+    EXPECT_EQ(dev->GetSampleCount(), 5);
+    ExpectSamples(*dev);
+    int status = -1;
+    dev->Calc(1, -32767, &status);
+    EXPECT_EQ(status, 1);
+    dev->Calc(1, -32768, &status);
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(dev->Calc(301, 5, &status), 0.0);
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_smf)); // reading never touches the file
+}
+
+TEST_F(Analysed, SavedAgainReadsBackTheSame)
+{
+    const std::string again = (m_ini.Dir() / "again.smf").string();
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+        CMeasureFile out;
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        CDevice* devices[1] = {dev.get()};
+        ASSERT_EQ(out.Save2(again.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+    }
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(again.c_str()), 1) << smf.GetErrorText();
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    EXPECT_EQ(dev->GetAmpType(15), 1);
+    ExpectSamples(*dev);
+}
+
+TEST_F(Analysed, SavedRangeKeepsItsSamples)
+{
+    const std::string part = (m_ini.Dir() / "part.smf").string();
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+        CMeasureFile out;
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        CDevice* devices[1] = {dev.get()};
+        const _DEVICE_REC_RANGE range{1, 3};
+        ASSERT_EQ(out.Save2(part.c_str(), meas, trig, alrm, 1, devices, &range), 1) << out.GetErrorText();
+    }
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(part.c_str()), 1);
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    EXPECT_EQ(dev->GetSampleCount(), 3);
+    int16_t raw[3 * 3] = {};
+    ASSERT_EQ(dev->Read(0, 3, raw, 0), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(raw[r * 3], r + 1) << r;
+    const int32_t startTime = 12 * 360000 + 30 * 6000 + 15 * 100;
+    EXPECT_EQ(dev->GetReaderFile()->GetStartTime().time, startTime + 10);
+}
+
+} // namespace

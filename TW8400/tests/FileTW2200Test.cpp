@@ -1,0 +1,410 @@
+// The record file: its bytes, its ring and its refusal of unsound files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "TW8400/DataList.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/FileEx.h"
+#include "platform/core/Bytes.h"
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device rd;
+        m_dir = std::filesystem::temp_directory_path() / ("kx-rec-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(m_dir);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+constexpr int kHeader = 3360;
+constexpr int kBlock = 128;
+constexpr int kRecord = 10240;
+
+// A record file of `channels` channels (numbered 1..n) at a 10 ms scan.
+struct Recording {
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file{nullptr, &common, &ext};
+
+    explicit Recording(int channels)
+    {
+        common.SetDataType(1);
+        common.SetSamplingPeriod(10000);
+        for (int ch = 1; ch <= channels; ++ch)
+            file.AddChannel(ch);
+    }
+};
+
+// Sample i: 10 ms apart from 12:00:00 of day 16000, channel c holds i + c.
+void WriteSamples(CFileTW2200& file, int first, int count, int channels, int batch)
+{
+    std::vector<int16_t> values(size_t(count) * size_t(channels));
+    std::vector<UNEVEN_DATA0> samples;
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < channels; ++c)
+            values[size_t(i) * size_t(channels) + size_t(c)] = int16_t(first + i + c);
+        samples.push_back({4320000 + first + i, 16000, values.data() + size_t(i) * size_t(channels)});
+    }
+    for (int i = 0; i < count; i += batch)
+        file.WriteData(samples.data() + i, std::min(batch, count - i));
+}
+
+TEST(FileTW2200, SamplesPerRecordFollowTheDataTypeAndNeverOverrunTheRecord)
+{
+    struct Case { int channels, dataType, expected; };
+    const Case cases[] = {
+        {300, 1, 16},   // 10,112 / 608
+        {1, 1, 1011},   // 10,112 / 10
+        {10, 2, 210},   // 10,112 / 48
+        {300, 0, 16},   // the formula gives 32, which would not fit at 608 bytes a sample
+        {0, 1, 0},
+        {301, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileTW2200::CalcSamplesPerRecord(c.channels, c.dataType), c.expected)
+            << c.channels << " channels, data type " << c.dataType;
+}
+
+TEST(FileTW2200, GoldenBytesOfHeaderChannelBlocksAndRecord)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("golden.tmp");
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    common.SetDeviceCode(401);
+    common.SetDataType(1);
+    common.SetSamplingPeriod(10000);
+    {
+        CFileTW2200 file(nullptr, &common, &ext);
+        ASSERT_EQ(file.Open(path.c_str(), 0), 0);
+        file.AddChannel(3);
+        file.AddChannel(7);
+        ASSERT_EQ(file.WriteHeader(), 0);
+        const int16_t a[2] = {100, -200};
+        const int16_t b[2] = {-32768, 32767};
+        const UNEVEN_DATA0 samples[2] = {{360000, 15000, a}, {360050, 15000, b}};
+        ASSERT_EQ(file.WriteData(samples, 2), 0);
+        file.Close();
+    }
+
+    // The file as the named fields give it.
+    std::vector<uint8_t> want(size_t(kHeader + 2 * kBlock + kRecord), 0);
+    uint8_t* p = want.data();
+    DEVICE_COMMON c;
+    c.SetDeviceCode(401);
+    c.SetDataType(1);
+    c.SetSamplingPeriod(10000);
+    c.SetRecordedChannels(2);
+    c.SetSampleCount(2);
+    std::memcpy(p, c.data(), 2336);
+    platform::PutI32LE(p + 2336 + 0, 1);       // record count
+    platform::PutI32LE(p + 2336 + 4, 360000);  // start time
+    platform::PutI32LE(p + 2336 + 8, 15000);
+    platform::PutI32LE(p + 2336 + 12, 360050); // end time
+    platform::PutI32LE(p + 2336 + 16, 15000);
+    platform::PutI32LE(p + kHeader, 3);
+    platform::PutI32LE(p + kHeader + kBlock, 7);
+    uint8_t* r = p + kHeader + 2 * kBlock;
+    platform::PutI32LE(r + 0, 1);       // number
+    platform::PutI32LE(r + 8, 360000);  // first sample
+    platform::PutI32LE(r + 12, 15000);
+    platform::PutI32LE(r + 16, 2);      // samples
+    platform::PutI32LE(r + 20, 0);      // cache slot
+    platform::PutI32LE(r + 24, 0);      // next
+    platform::PutI32LE(r + 28, 842);    // 10,112 / (2 x 2 + 8)
+    platform::PutI32LE(r + 32, 2);      // channels
+    platform::PutI32LE(r + 64, 360000);
+    platform::PutI32LE(r + 68, 15000);
+    platform::PutI16LE(r + 72, 100);
+    platform::PutI16LE(r + 74, -200);
+    platform::PutI32LE(r + 76, 360050);
+    platform::PutI32LE(r + 80, 15000);
+    platform::PutI16LE(r + 84, -32768);
+    platform::PutI16LE(r + 86, 32767);
+
+    const std::vector<uint8_t> got = ReadAll(path);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "byte " << i;
+}
+
+TEST(FileTW2200, RingRecordCountFollowsTheScanInterval)
+{
+    struct Case { uint32_t interval; int64_t n; int32_t records; };
+    const Case cases[] = {
+        {10000, 100, 14},    // 200 samples, 16 a record
+        {2000000, 100, 27},  // 400 samples
+        {10000, 784, 100},
+    };
+    for (const Case& c : cases) {
+        Recording rec(300);
+        rec.common.SetSamplingPeriod(c.interval);
+        rec.file.EnableRingMode(c.n);
+        EXPECT_EQ(rec.ext.GetRingRecordCount(), c.records) << c.interval << " us, " << c.n;
+        EXPECT_EQ(rec.ext.GetRingSampleCount(), c.n);
+        EXPECT_EQ(rec.ext.GetRingFlag(), 1);
+    }
+}
+
+TEST(FileTW2200, RingOfHundredRecordsAfter250WrittenKeepsTheNewestInSlotOrder)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("ring.tmp");
+    constexpr int kChannels = 300;
+    Recording rec(kChannels);
+    ASSERT_EQ(rec.file.Open(path.c_str(), 0), 0);
+    rec.file.EnableRingMode(784);
+    ASSERT_EQ(rec.ext.GetRingRecordCount(), 100);
+    ASSERT_EQ(rec.file.WriteHeader(), 0);
+    WriteSamples(rec.file, 0, 250 * 16, kChannels, 16);
+
+    EXPECT_EQ(rec.file.GetRecordCount(), 250);
+    EXPECT_EQ(rec.ext.GetRingOldestRecord(), 151);
+    EXPECT_EQ(rec.ext.GetRingStartRecord(), 50);
+    EXPECT_EQ(rec.common.GetSampleCount(), 100 * 16);
+    EXPECT_EQ(std::filesystem::file_size(path), uint64_t(kHeader + kChannels * kBlock + 100 * kRecord));
+
+    // The slot rule on the bytes: record r in slot (r - 1) modulo 100.
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    for (int slot : {0, 49, 50, 99}) {
+        const int32_t number = platform::GetI32LE(bytes.data() + kHeader + kChannels * kBlock + size_t(slot) * kRecord);
+        EXPECT_EQ((number - 1) % 100, slot);
+        EXPECT_GE(number, 151);
+        EXPECT_LE(number, 250);
+    }
+
+    // A second object reads it back, oldest first.
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 reader(nullptr, &common, &ext);
+    ASSERT_EQ(reader.Open(path.c_str(), 1, 2), 0);
+    ASSERT_EQ(reader.ReadHeader(true), 0) << reader.GetErrorText();
+    CDataList list;
+    ASSERT_EQ(reader.ReadData(&list), 1600);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        ASSERT_TRUE(list.GetData(i, s));
+        ASSERT_EQ(s.time, 4320000 + 2400 + i) << i;
+        ASSERT_EQ(s.values[0], int16_t(2400 + i + 0));
+        ASSERT_EQ(s.values[299], int16_t(2400 + i + 299));
+    }
+    EXPECT_EQ(reader.SearchData({4320000 + 2400 + 20, 16000}), 152);
+    EXPECT_EQ(reader.SearchData({4320000, 16000}), 0); // overwritten long ago
+}
+
+TEST(FileTW2200, WriteCacheWrapsAtRecord129WithoutLosingTheFile)
+{
+    Recording rec(300); // memory only: records live in the write cache
+    WriteSamples(rec.file, 0, 129 * 16, 300, 16);
+    EXPECT_EQ(rec.file.GetRecordCount(), 129);
+    CFileRecordTW2200 r;
+    EXPECT_FALSE(rec.file.ReadRecord(1, &r)); // dropped by record 129
+    ASSERT_TRUE(rec.file.ReadRecord(2, &r));
+    EXPECT_EQ(r.GetNumber(), 2);
+    ASSERT_TRUE(rec.file.ReadRecord(129, &r));
+    EXPECT_EQ(r.GetNumber(), 129);
+    EXPECT_EQ(r.GetSlot(), 0);
+}
+
+TEST(FileTW2200, DaysCompareAsFullNumbersAcrossThe16BitBoundary)
+{
+    Recording rec(1);
+    const int16_t v[1] = {1};
+    // Day 65,535 and day 65,536 differ only above 16 bits.
+    const UNEVEN_DATA0 s[2] = {{100, 65535, v}, {100, 65536, v}};
+    rec.file.WriteData(s, 1);
+    rec.file.WriteData(s + 1, 1);
+    EXPECT_EQ(rec.file.SearchData({50, 65536}), 1);
+    CDataList list;
+    EXPECT_EQ(rec.file.ReadData({0, 65536}, {200, 65536}, &list), 1);
+}
+
+TEST(FileTW2200, VirtualSampleCounts)
+{
+    Recording rec(1);
+    const int16_t v[1] = {0};
+    const UNEVEN_DATA0 one{1000, 200, v};
+    rec.file.WriteData(&one, 1);
+    EXPECT_EQ(rec.file.GetVirtualSampleCount(), 1); // start and end equal
+    const UNEVEN_DATA0 later{1000 + 100, 200, v};   // one second later at 10 ms
+    rec.file.WriteData(&later, 1);
+    EXPECT_EQ(rec.file.GetVirtualSampleCount(), 101);
+    EXPECT_EQ(rec.file.GetVirtualSampleCount({1000 + 50, 200}), 51);
+    // Across midnight.
+    const UNEVEN_DATA0 nextDay{0, 201, v};
+    rec.file.WriteData(&nextDay, 1);
+    EXPECT_EQ(rec.file.GetVirtualSampleCount(), (8640000 - 1000) + 1);
+}
+
+TEST(FileTW2200, UnsoundHeadersAreRefused)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("sound.tmp");
+    {
+        Recording rec(2);
+        ASSERT_EQ(rec.file.Open(path.c_str(), 0), 0);
+        ASSERT_EQ(rec.file.WriteHeader(), 0);
+        WriteSamples(rec.file, 0, 2000, 2, 100); // three records
+        rec.file.Close();
+    }
+    const std::vector<uint8_t> good = ReadAll(path);
+    struct Case { const char* what; std::function<void(std::vector<uint8_t>&)> spoil; };
+    const std::vector<Case> cases = {
+        {"truncated header", [](std::vector<uint8_t>& b) { b.resize(3000); }},
+        {"5,000 channels", [](std::vector<uint8_t>& b) { platform::PutI32LE(b.data() + 132, 5000); }},
+        {"negative channels", [](std::vector<uint8_t>& b) { platform::PutI32LE(b.data() + 132, -1); }},
+        {"a million records", [](std::vector<uint8_t>& b) { platform::PutI32LE(b.data() + 2336, 1000000); }},
+        {"negative records", [](std::vector<uint8_t>& b) { platform::PutI32LE(b.data() + 2336, -4); }},
+        {"channel blocks cut", [](std::vector<uint8_t>& b) { b.resize(kHeader + 100); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.spoil(bytes);
+        WriteAll(path, bytes);
+        DEVICE_COMMON common;
+        DEVICE_EXT_TW2200 ext;
+        CFileTW2200 reader(nullptr, &common, &ext);
+        ASSERT_EQ(reader.Open(path.c_str(), 1), 0);
+        EXPECT_EQ(reader.ReadHeader(true), 1) << c.what;
+        EXPECT_FALSE(reader.GetErrorText().empty()) << c.what;
+    }
+    // A record whose header disagrees with the file is not taken.
+    std::vector<uint8_t> bytes = good;
+    platform::PutI32LE(bytes.data() + kHeader + 2 * kBlock + 16, 99999); // sample count of record 1
+    WriteAll(path, bytes);
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 reader(nullptr, &common, &ext);
+    ASSERT_EQ(reader.Open(path.c_str(), 1), 0);
+    ASSERT_EQ(reader.ReadHeader(true), 0);
+    CFileRecordTW2200 r;
+    EXPECT_FALSE(reader.ReadRecord(1, &r));
+    EXPECT_TRUE(reader.ReadRecord(2, &r));
+}
+
+TEST(FileTW2200, CorruptedFilesReadWithoutHarm)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("spoiled.tmp");
+    {
+        Recording rec(3);
+        ASSERT_EQ(rec.file.Open(path.c_str(), 0), 0);
+        ASSERT_EQ(rec.file.WriteHeader(), 0);
+        WriteSamples(rec.file, 0, 2000, 3, 100);
+    }
+    const std::vector<uint8_t> good = ReadAll(path);
+    std::mt19937 rng(2105);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (int k = 0; k < 3; ++k) {
+            // Most spoil the header and the record heads, where the counts are.
+            const size_t span = rng() % 2 ? size_t(kHeader + 3 * kBlock + 64) : bytes.size();
+            bytes[rng() % span] = uint8_t(rng());
+        }
+        WriteAll(path, bytes);
+        DEVICE_COMMON common;
+        DEVICE_EXT_TW2200 ext;
+        CFileTW2200 reader(nullptr, &common, &ext);
+        ASSERT_EQ(reader.Open(path.c_str(), 1, 2), 0);
+        if (reader.ReadHeader(true) != 0)
+            continue;
+        CDataList list;
+        EXPECT_LE(reader.ReadData(&list), 2000 + 1011) << round;
+        reader.GetVirtualSampleCount();
+        reader.SearchData({4320000 + 500, 16000});
+    }
+}
+
+TEST(FileTW2200, OpenWithoutNameFailsAndWritesNothing)
+{
+    Recording rec(1);
+    EXPECT_EQ(rec.file.Open("", 0), 1);
+    EXPECT_EQ(rec.file.Open(nullptr, 1), 1);
+    EXPECT_EQ(rec.file.WriteHeader(), 1);
+}
+
+TEST(FileTW2200, SectionInsideAnotherFileStartsAtItsPosition)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("section.smf");
+    CFileEx out;
+    ASSERT_TRUE(out.Open(path.c_str(), CFileEx::modeCreate | CFileEx::modeWrite));
+    const char lead[20] = "leading bytes";
+    out.Write(lead, 20);
+    Recording rec(0);
+    CFileTW2200 section(&out, &rec.common, &rec.ext);
+    section.AddChannel(5);
+    ASSERT_EQ(section.WriteHeader(), 0);
+    WriteSamples(section, 0, 3, 1, 3);
+    out.Close();
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), size_t(20 + kHeader + kBlock + kRecord));
+    EXPECT_EQ(platform::GetI32LE(bytes.data() + 20 + 148), 3);          // sample count
+    EXPECT_EQ(platform::GetI32LE(bytes.data() + 20 + 2336), 1);         // record count
+    EXPECT_EQ(platform::GetI32LE(bytes.data() + 20 + kHeader), 5);      // channel 5
+    EXPECT_EQ(platform::GetI32LE(bytes.data() + 20 + kHeader + kBlock + 16), 3);
+}
+
+TEST(DataList, SampleAtATime)
+{
+    CDataList list(1);
+    const int16_t v[3] = {10, 20, 30};
+    list.Append({0, 5, v});
+    list.Append({100, 5, v + 1});
+    list.Append({250, 5, v + 2});
+    struct Case { int32_t t; bool found; int16_t value; int32_t next; };
+    const Case cases[] = {
+        {0, true, 10, 100},
+        {100, true, 20, 250},
+        {150, true, 20, 250},   // between samples: the one before
+        {250, true, 30, INT32_MAX},
+        {251, false, 0, 0},     // after the end
+        {-1, false, 0, 0},      // before the first sample
+    };
+    for (const Case& c : cases) {
+        UNEVEN_DATA0 s;
+        DATE_TIME next;
+        int64_t pos = 0;
+        EXPECT_EQ(list.GetData({c.t, 5}, s, next, pos), c.found) << c.t;
+        if (c.found) {
+            EXPECT_EQ(s.values[0], c.value) << c.t;
+            EXPECT_EQ(next.time, c.next) << c.t;
+        }
+    }
+    EXPECT_EQ(list.CheckData(1, {0, 5}, {250, 5}), 1);
+    EXPECT_EQ(list.CheckData(2, {0, 5}, {250, 5}), 0);
+    EXPECT_EQ(list.CheckData(1, {0, 5}, {251, 5}), 0);
+}
+
+} // namespace
