@@ -4,13 +4,15 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/ShellStrings.h"
+#include "app/shell/ToolbarPictures.h"
 #include "framework/Settings.h"
 #include "platform/core/Profile.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocTemplate.h"
-#include "platform/ui/DrawContext.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/UiStrings.h"
 #include "platform/ui/View.h"
 
 #include <QFontDatabase>
@@ -23,12 +25,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-constexpr int kImageWidth = 30;
-constexpr int kImageHeight = 24;
-constexpr platform::COLORREF kImageMask = 0x00FF00FF;
 constexpr int kMessageLineWidth = 245;
 constexpr int kMessageLineHeight = 22;
 constexpr const char* kWindowSection = "WINDOW";
@@ -111,54 +111,21 @@ bool IsAnalyseTemplate(uint32_t id)
     return std::find(std::begin(kAnalyseTemplates), std::end(kAnalyseTemplates), id) != std::end(kAnalyseTemplates);
 }
 
-// The toolbar pictures: one cell per image index, each a framed tile with
-// the initials of the button's text on the transparent colour.
-platform::ImageList MakeImages(const ButtonDef* buttons, size_t count)
+platform::ImageList MakeImages(ToolbarStrip strip)
 {
-    int cells = 0;
-    for (size_t i = 0; i < count; ++i)
-        cells = std::max(cells, buttons[i].image + 1);
     platform::ImageList images;
-    images.Create(kImageWidth, kImageHeight, kImageMask);
-    platform::Bitmap strip;
-    if (cells == 0 || !strip.Create(kImageWidth * cells, kImageHeight))
-        return images;
-    platform::DrawContext dc(strip);
-    dc.FillSolidRect(platform::Rect{0, 0, kImageWidth * cells, kImageHeight}, kImageMask);
-    platform::Font font;
-    font.height = -10;
-    font.weight = platform::FW_BOLD;
-    dc.SelectFont(font);
-    dc.SetBkMode(platform::TRANSPARENT);
-    for (size_t i = 0; i < count; ++i) {
-        const ButtonDef& b = buttons[i];
-        if (b.image < 0)
-            continue;
-        const platform::Rect cell{b.image * kImageWidth + 2, 2, (b.image + 1) * kImageWidth - 2, kImageHeight - 2};
-        dc.FillSolidRect(cell, 0x00C08040);
-        dc.Draw3dRect(cell, 0x00F0D0A0, 0x00603010);
-        std::string initials;
-        const std::string text = ShellString(b.textId);
-        bool start = true;
-        for (char c : text) {
-            if (c == '\n')
-                break;
-            if (start && c != ' ' && initials.size() < 2)
-                initials += c;
-            start = c == ' ' || c == '/';
-        }
-        dc.SetTextColor(0x00FFFFFF);
-        dc.DrawText(initials.empty() ? std::string("+") : initials, cell,
-                    platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
-    }
-    images.Add(strip);
+    images.Create(kToolbarImageWidth, kToolbarImageHeight, kToolbarImageMask);
+    const platform::Bitmap pictures = DrawToolbarStrip(strip);
+    if (!pictures.IsNull())
+        images.Add(pictures);
     return images;
 }
 
-std::unique_ptr<platform::ToolBar> MakeToolBar(uint32_t id, const ButtonDef* defs, size_t count)
+std::unique_ptr<platform::ToolBar> MakeToolBar(uint32_t id, ToolbarStrip strip, const ButtonDef* defs,
+                                               size_t count)
 {
     auto bar = std::make_unique<platform::ToolBar>(id);
-    bar->SetImages(MakeImages(defs, count));
+    bar->SetImages(MakeImages(strip));
     std::vector<platform::ToolButton> buttons;
     for (size_t i = 0; i < count; ++i) {
         platform::ToolButton b;
@@ -214,8 +181,10 @@ bool CMainFrame::Create()
     SetMenu(platform::Menu::FromTable(kMainMenu, std::size(kMainMenu), kShellModule));
 
     auto dropDown = [this](uint32_t command, platform::Rect rc) { OnToolbarDropDown(command, rc); };
-    m_projectBar = &AddToolBar(MakeToolBar(IDW_PROJECT_TOOLBAR, kProjectButtons, std::size(kProjectButtons)));
-    m_analysisBar = &AddToolBar(MakeToolBar(IDW_ANALYSIS_TOOLBAR, kAnalysisButtons, std::size(kAnalysisButtons)));
+    m_projectBar = &AddToolBar(
+        MakeToolBar(IDW_PROJECT_TOOLBAR, ToolbarStrip::Project, kProjectButtons, std::size(kProjectButtons)));
+    m_analysisBar = &AddToolBar(
+        MakeToolBar(IDW_ANALYSIS_TOOLBAR, ToolbarStrip::Analysis, kAnalysisButtons, std::size(kAnalysisButtons)));
     for (platform::ToolBar* bar : {m_projectBar, m_analysisBar}) {
         if (!bar->Widget())
             return false;
@@ -235,6 +204,16 @@ bool CMainFrame::Create()
     window->addToolBar(d->messageBar);
 
     SetMessageText(ShellString(IDS_STATUS_READY));
+    platform::RegisterUiStrings();
+    const std::pair<uint32_t, platform::LockKey> indicators[] = {
+        {platform::IDS_UI_INDICATOR_KANA, platform::LockKey::Kana},
+        {platform::IDS_UI_INDICATOR_CAPS, platform::LockKey::Caps},
+        {platform::IDS_UI_INDICATOR_NUM, platform::LockKey::Num},
+        {platform::IDS_UI_INDICATOR_SCRL, platform::LockKey::Scroll},
+    };
+    for (const auto& [textId, key] : indicators)
+        if (AddIndicatorPane(platform::LoadString(platform::kUiModule, textId), key) < 0)
+            return false;
     SysData().SetMessagePainter([this] { RefreshMessageLine(); });
     SysData().SetLastErrorText("", kMessageNoticeBack);
 
@@ -242,6 +221,9 @@ bool CMainFrame::Create()
     OnUpdate(ID_VIEW_TOOLBAR, [this](platform::CommandUi& ui) {
         ui.SetCheck(IsAnalyseActive() ? m_bShowAnalysisBar : m_bShowProjectBar);
     });
+
+    OnUpdate(ID_WAVES_DISPLAY, [this](platform::CommandUi& ui) { OnUpdateDisplayMode(ui, true); });
+    OnUpdate(ID_DATA_DISPLAY, [this](platform::CommandUi& ui) { OnUpdateDisplayMode(ui, false); });
 
     d->timer = new QTimer(window);
     d->timer->setInterval(kTimerPeriodMs);
@@ -372,6 +354,22 @@ void CMainFrame::OnToggleToolBar()
     else
         m_bShowProjectBar = !m_bShowProjectBar;
     ShowToolbarsFor(ActiveTemplateId());
+}
+
+void CMainFrame::OnUpdateDisplayMode(platform::CommandUi& ui, bool waves) const
+{
+    // Only an analysis window has the two modes; the active one is checked.
+    auto* info = IsAnalyseActive() ? dynamic_cast<ShellViewInfo*>(GetActiveView()) : nullptr;
+    ui.Enable(info != nullptr);
+    ui.SetCheck(info && info->IsWavesDisplayOn() == waves ? 1 : 0);
+}
+
+void CMainFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    // Data display sends a non-zero parameter, waves display zeros; either
+    // parameter is taken, so a sender that sets only wParam is understood.
+    if (msg == WM_WAVE_BUTTON_PICTURE)
+        SetWaveButtonImage(wParam != 0 || lParam != 0);
 }
 
 void CMainFrame::RefreshMessageLine()

@@ -63,9 +63,11 @@ public:
     bool IsAnalysisToolBarWanted() const { return m_bShowAnalysisBar != 0; }
 
     bool OnClose() override;
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
     void OnToggleToolBar();
+    void OnUpdateDisplayMode(platform::CommandUi& ui, bool waves) const;
     void KillTimer();
 
     struct Impl;

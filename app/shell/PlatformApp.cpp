@@ -1,5 +1,6 @@
 #include "app/shell/PlatformApp.h"
 
+#include "app/shell/AboutDlg.h"
 #include "app/shell/DeviceTempFiles.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/Printing.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiStrings.h"
 #include "platform/ui/View.h"
@@ -93,7 +95,8 @@ CPlatformApp* GetPlatformApp()
 }
 
 CPlatformApp::CPlatformApp(ShellServices& services, PluginLoader& loader)
-    : m_services(services), m_loader(loader), m_connectInf(tDevConnectInf::Defaults())
+    : m_services(services), m_loader(loader), m_printerSetup(std::make_unique<platform::PrinterSetup>()),
+      m_connectInf(tDevConnectInf::Defaults())
 {
     g_app = this;
     OnCommand(ID_NEW_PROJECT, [this] { OnNewProject(); });
@@ -108,6 +111,7 @@ CPlatformApp::CPlatformApp(ShellServices& services, PluginLoader& loader)
     OnCommand(ID_ENVIRONMENT, [this] { OnEnvironmentSettings(); });
     OnCommand(ID_CLOSE_ALL, [this] { OnCloseAll(); });
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     OnCommand(ID_FILE_NEW, [this] { OnNewProject(); });
     OnCommand(ID_FILE_OPEN, [this] { OnOpenProject(); });
     OnCommand(ID_APP_EXIT, [this] {
@@ -500,26 +504,19 @@ void CPlatformApp::OnCloseAll()
     m_docs.CloseAllDocuments();
 }
 
-std::string CPlatformApp::AboutText() const
-{
-    auto line = [](const std::string& name, const tagVerInfo& v) {
-        const char letter = v.nBuild > 0 && v.nBuild <= 26 ? char('A' + v.nBuild - 1) : ' ';
-        char text[512];
-        std::snprintf(text, sizeof text, "%-14s Version %d.%d%c (build %.*s)\n", name.c_str(), v.nMajor, v.nMinor,
-                      letter, int(sizeof v.szPrivateBuild), v.szPrivateBuild);
-        return std::string(text);
-    };
-    std::string text = ShellString(IDS_APP_TITLE) + "\n" + line("korundex", m_versions[0]);
-    for (int i = 1; i < kModuleCount; ++i)
-        text += line(kModuleNames[i], m_versions[i]);
-    for (const PluginAbout& plugin : m_loader.LoadedPlugins())
-        text += line(plugin.fileName, plugin.version);
-    return text;
-}
-
 void CPlatformApp::OnAppAbout()
 {
-    platform::GetUi().MessageBox(AboutText(), ShellString(IDS_ABOUT_TITLE), platform::MB_OK | platform::MB_ICONINFORMATION);
+    std::array<tagVerInfo, CAboutDlg::kLibraryCount> libraries{};
+    for (int i = 0; i < CAboutDlg::kLibraryCount; ++i)
+        libraries[size_t(i)] = m_versions[size_t(i) + 1];
+    CAboutDlg dialog(m_versions[0], libraries, m_loader.LoadedPlugins());
+    dialog.DoModal();
+}
+
+void CPlatformApp::OnFilePrintSetup()
+{
+    // The dialog changes the settings only when the user confirms.
+    platform::GetUi().ChoosePrinter(*m_printerSetup);
 }
 
 void CPlatformApp::RescueLeftoverRecordings()

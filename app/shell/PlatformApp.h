@@ -20,6 +20,9 @@ class CDevice;
 class CMainFrame;
 class PluginLoader;
 class ShellServices;
+namespace platform {
+struct PrinterSetup;
+}
 
 // A program version as files and modules carry it; compared as numbers, so
 // that 2.10 is newer than 2.5.
@@ -77,8 +80,11 @@ public:
     void OnEnvironmentSettings();
     void OnCloseAll();
     void OnAppAbout();
-    // The about box's text.
-    std::string AboutText() const;
+    // The print set-up dialog over the program's printer settings.
+    void OnFilePrintSetup();
+    // The printer, paper and orientation that printing uses (chosen with
+    // Printer settings; kept for the session as the framework kept them).
+    platform::PrinterSetup& GetPrinterSetup() { return *m_printerSetup; }
 
     const tagVerInfo& ModuleVersion(int index) const { return m_versions.at(index); }
     const ProgramVersion& GetProgramVersion() const { return m_programVersion; }
@@ -107,6 +113,7 @@ private:
     PluginLoader& m_loader;
     platform::DocManager m_docs;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<platform::PrinterSetup> m_printerSetup;
     tDevConnectInf m_connectInf;
     int32_t m_nManualConnect = 0;
     CDevice* m_pCurrentDevice = nullptr;

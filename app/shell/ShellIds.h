@@ -44,6 +44,14 @@ inline constexpr uint32_t ID_TB_NONE_386 = 386;
 inline constexpr uint32_t ID_TB_CHANNEL_PROJECT = 642;
 inline constexpr uint32_t ID_TB_WAVE_DATA = 374;
 
+// Analysis window display modes (handled by the analysis view; the main
+// frame enables and checks them).
+inline constexpr uint32_t ID_WAVES_DISPLAY = 33545;
+inline constexpr uint32_t ID_DATA_DISPLAY = 33546;
+
+// Main frame notices (WM_USER + n).
+inline constexpr uint32_t WM_WAVE_BUTTON_PICTURE = 0x0400 + 116;
+
 // The "New Window" sheet kinds.
 inline constexpr uint32_t ID_NEW_YT = 33401;
 inline constexpr uint32_t ID_NEW_DIGITAL = 33403;

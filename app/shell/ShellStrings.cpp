@@ -76,6 +76,7 @@ const platform::StringEntry kShellStrings[] = {
     {IDS_MENU_OBJECT_CHANNEL, "Object channel change", nullptr},
     {IDS_ABOUT_TITLE, "About Korundex", nullptr},
     {IDS_STATUS_READY, "Ready", nullptr},
+    {IDS_BUTTON_OK, "OK", nullptr},
 };
 
 } // namespace

@@ -77,6 +77,7 @@ inline constexpr uint32_t IDS_MENU_OPEN_NEW_PROJECT = 60131;
 inline constexpr uint32_t IDS_MENU_OBJECT_CHANNEL = 60132;
 inline constexpr uint32_t IDS_ABOUT_TITLE = 60133;
 inline constexpr uint32_t IDS_STATUS_READY = 60134;
+inline constexpr uint32_t IDS_BUTTON_OK = 60135;
 
 // Registers the table (once; safe from any thread).
 void RegisterShellStrings();

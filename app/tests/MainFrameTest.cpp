@@ -2,6 +2,8 @@
 
 #include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
+#include "app/shell/ToolbarPictures.h"
+#include "platform/ui/KeyLocks.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ToolBar.h"
@@ -10,9 +12,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QWidget>
 
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -303,6 +308,145 @@ TEST_F(MainFrameAppTest, CloseIsRefusedWhileThePcRecords)
     EXPECT_TRUE(Frame().OnClose());
     EXPECT_FALSE(Frame().IsTimerRunning());
     EXPECT_EQ(platform::ProfileGetInt("WINDOW", "ZOOMED", -1, folder.Ini()), 1);
+}
+
+// --- status bar indicators ------------------------------------------------
+
+TEST_F(MainFrameTest, IndicatorPanesShowTheLockKeysThatAreOn)
+{
+    platform::KeyLocks::Reset();
+    frame.UpdateIndicators();
+    for (int pane = 1; pane <= 4; ++pane)
+        EXPECT_EQ(frame.GetPaneText(pane), "") << pane;
+
+    frame.Widget()->winId();
+    QWindow* window = frame.Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &down);
+        QCoreApplication::sendEvent(window, &up);
+    };
+    const struct {
+        int key;
+        int pane;
+        const char* text;
+    } kLocks[] = {
+        {Qt::Key_Kana_Lock, 1, "KANA"},
+        {Qt::Key_CapsLock, 2, "CAP"},
+        {Qt::Key_NumLock, 3, "NUM"},
+        {Qt::Key_ScrollLock, 4, "SCRL"},
+    };
+    for (const auto& lock : kLocks) {
+        press(lock.key);
+        frame.OnIdle();
+        for (const auto& other : kLocks)
+            EXPECT_EQ(frame.GetPaneText(other.pane), other.pane <= lock.pane ? other.text : "")
+                << lock.text << " on, pane " << other.pane;
+    }
+    press(Qt::Key_CapsLock);
+    press(Qt::Key_A);
+    frame.UpdateIndicators();
+    EXPECT_EQ(frame.GetPaneText(2), "");
+    EXPECT_EQ(frame.GetPaneText(3), "NUM");
+    platform::KeyLocks::Reset();
+}
+
+// --- display-mode commands and the waveform button --------------------------
+
+TEST_F(MainFrameAppTest, DisplayModeCommandsFollowTheActiveAnalysisWindow)
+{
+    Start();
+    auto state = [&](uint32_t id) {
+        const platform::CommandUi ui = Frame().QueryCommand(id);
+        return std::pair<bool, int>(ui.enabled, ui.check.value_or(-1));
+    };
+    // The project window has no display modes.
+    EXPECT_EQ(state(ID_WAVES_DISPLAY), std::pair(false, 0));
+    EXPECT_EQ(state(ID_DATA_DISPLAY), std::pair(false, 0));
+
+    platform::Document* data = OpenAnalysis();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(state(ID_WAVES_DISPLAY), std::pair(true, 1));
+    EXPECT_EQ(state(ID_DATA_DISPLAY), std::pair(true, 0));
+    services.wavesDisplay = false;
+    EXPECT_EQ(state(ID_WAVES_DISPLAY), std::pair(true, 0));
+    EXPECT_EQ(state(ID_DATA_DISPLAY), std::pair(true, 1));
+
+    Activate(Project());
+    EXPECT_EQ(state(ID_WAVES_DISPLAY), std::pair(false, 0));
+    app->Docs().CloseAllDocuments();
+    EXPECT_EQ(state(ID_DATA_DISPLAY), std::pair(false, 0));
+}
+
+TEST_F(MainFrameAppTest, WaveButtonNoticeSetsThePicture)
+{
+    Start();
+    platform::ToolBar* analysis = Frame().AnalysisToolBar();
+    auto image = [&] { return analysis->GetButton(analysis->CommandToIndex(ID_TB_WAVE_DATA))->image; };
+    const struct {
+        uintptr_t wParam;
+        intptr_t lParam;
+        int image;
+    } kNotices[] = {{0, 1, 4}, {0, 0, 17}, {1, 0, 4}, {0, 0, 17}};
+    for (const auto& n : kNotices) {
+        ASSERT_TRUE(Frame().Post(WM_WAVE_BUTTON_PICTURE, n.wParam, n.lParam));
+        Frame().PumpPendingMessages();
+        EXPECT_EQ(image(), n.image) << n.wParam << "," << n.lParam;
+    }
+}
+
+// --- toolbar pictures -------------------------------------------------------
+
+// Pixels of cell that are not the transparent colour.
+int DrawnPixels(const platform::Bitmap& strip, int cell)
+{
+    int drawn = 0;
+    for (int y = 0; y < kToolbarImageHeight; ++y)
+        for (int x = 0; x < kToolbarImageWidth; ++x)
+            drawn += strip.GetPixel(cell * kToolbarImageWidth + x, y) != kToolbarImageMask;
+    return drawn;
+}
+
+std::vector<platform::COLORREF> CellPixels(const platform::Bitmap& strip, int cell)
+{
+    std::vector<platform::COLORREF> pixels;
+    for (int y = 0; y < kToolbarImageHeight; ++y)
+        for (int x = 0; x < kToolbarImageWidth; ++x)
+            pixels.push_back(strip.GetPixel(cell * kToolbarImageWidth + x, y));
+    return pixels;
+}
+
+TEST_F(MainFrameAppTest, EveryToolbarButtonHasAPictureOfItsOwn)
+{
+    Start();
+    const struct {
+        platform::ToolBar* bar;
+        ToolbarStrip strip;
+        std::vector<int> extra; // pictures a button switches to
+    } kBars[] = {
+        {Frame().ProjectToolBar(), ToolbarStrip::Project, {}},
+        {Frame().AnalysisToolBar(), ToolbarStrip::Analysis, {17}},
+    };
+    for (const auto& b : kBars) {
+        const platform::Bitmap strip = DrawToolbarStrip(b.strip);
+        ASSERT_EQ(strip.Width(), ToolbarStripCells(b.strip) * kToolbarImageWidth);
+        std::set<int> cells(b.extra.begin(), b.extra.end());
+        for (int i = 0; i < b.bar->GetButtonCount(); ++i)
+            if (const platform::ToolButton* button = b.bar->GetButton(i); button && button->image >= 0)
+                cells.insert(button->image);
+        std::set<std::vector<platform::COLORREF>> pictures;
+        for (int cell : cells) {
+            ASSERT_LT(cell, ToolbarStripCells(b.strip));
+            // A symbol, not a dot: at least a tenth of the cell is drawn, and
+            // the transparent colour still shows round it.
+            const int drawn = DrawnPixels(strip, cell);
+            EXPECT_GT(drawn, kToolbarImageWidth * kToolbarImageHeight / 10) << "cell " << cell;
+            EXPECT_LT(drawn, kToolbarImageWidth * kToolbarImageHeight) << "cell " << cell;
+            EXPECT_TRUE(pictures.insert(CellPixels(strip, cell)).second) << "cell " << cell << " repeats another";
+        }
+    }
 }
 
 } // namespace

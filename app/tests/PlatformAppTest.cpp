@@ -1,13 +1,18 @@
 #include "ShellAppFixture.h"
 
+#include "app/shell/AboutDlg.h"
 #include "app/shell/DeviceTempFiles.h"
 #include "app/shell/ShellIds.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Printing.h"
 #include "testing/fakes/FakeDevice.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -200,17 +205,92 @@ TEST(ShellVersions, EveryModuleIsTheProgramVersionAndVersionsCompareAsNumbers)
     EXPECT_DOUBLE_EQ(VersionToDouble(v210), 2.1);
 }
 
-TEST_F(ShellAppTest, AboutBoxListsEveryLibrary)
+TEST_F(ShellAppTest, AboutBoxListsEveryLibraryAndPlugin)
 {
-    CPlatformApp& a = Start();
-    const std::string text = a.AboutText();
-    for (const char* name : {"Gaugeworks.dll", "Calculate.dll", "Analysis.dll", "Graph.dll", "Sheet.dll",
-                             "Mappanel.dll"})
-        EXPECT_NE(text.find(std::string(name) + std::string(15 - std::string(name).size(), ' ') + "Version 2.5 "),
-                  std::string::npos)
-            << name << "\n" << text;
-    ui.ExpectMessage("Gaugeworks.dll", IDOK, MB_OK);
+    PluginAbout plugin;
+    plugin.fileName = "TW8400.so";
+    plugin.version.nMajor = 3;
+    plugin.version.nMinor = 12;
+    plugin.version.nBuild = 2; // build letter B
+    std::snprintf(plugin.version.szPrivateBuild, sizeof plugin.version.szPrivateBuild, "r42");
+    loader.plugins = {plugin};
+    Start();
+    std::string program, modules, title;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            title = d.Title();
+            program = d.GetText(CAboutDlg::IDC_ABOUT_PROGRAM);
+            modules = d.GetText(CAboutDlg::IDC_ABOUT_MODULES);
+            d.PressEnter();
+        },
+        "About");
     EXPECT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
+    EXPECT_EQ(title, "About Korundex");
+    EXPECT_EQ(program, "Korundex Version 2.5");
+    // Build-high 0 gives a blank in place of the letter.
+    EXPECT_EQ(modules, "Gaugeworks.dll Version 2.5  (build )\n"
+                       "Calculate.dll  Version 2.5  (build )\n"
+                       "Analysis.dll   Version 2.5  (build )\n"
+                       "Graph.dll      Version 2.5  (build )\n"
+                       "Sheet.dll      Version 2.5  (build )\n"
+                       "Mappanel.dll   Version 2.5  (build )\n"
+                       "TW8400.so Version 3.12B (build r42)\n");
+}
+
+TEST(AboutBox, BuildLetterAndAFullLengthBuildText)
+{
+    tagVerInfo v{};
+    for (const auto& [build, letter] : {std::pair{0, ' '}, {1, 'A'}, {26, 'Z'}, {27, ' '}, {-1, ' '}}) {
+        v.nBuild = build;
+        EXPECT_EQ(CAboutDlg::BuildLetter(v), letter) << build;
+    }
+    // A private-build text that fills its field without a terminator is
+    // shown whole and nothing beyond it.
+    std::memset(v.szPrivateBuild, 'x', sizeof v.szPrivateBuild);
+    v.nMajor = 2;
+    v.nMinor = 5;
+    v.nBuild = 1;
+    std::array<tagVerInfo, CAboutDlg::kLibraryCount> libraries{};
+    libraries.fill(v);
+    PluginAbout plugin{std::string(300, 'p') + ".so", v};
+    CAboutDlg dialog(v, libraries, {plugin});
+    const std::string text = dialog.ModulesText();
+    const std::string build = "(build " + std::string(sizeof v.szPrivateBuild, 'x') + ")\n";
+    EXPECT_EQ(text.find("Gaugeworks.dll Version 2.5A " + build), 0u);
+    EXPECT_NE(text.find(std::string(300, 'p') + ".so Version 2.5A " + build), std::string::npos);
+    EXPECT_EQ(dialog.ProgramText(), "Korundex Version 2.5A (build " + std::string(sizeof v.szPrivateBuild, 'x') + ")");
+}
+
+TEST_F(ShellAppTest, PrinterSettingsChangeOnlyWhenConfirmed)
+{
+    Start();
+    EXPECT_TRUE(Frame().QueryCommand(ID_FILE_PRINT_SETUP).enabled);
+    platform::PrinterSetup& setup = app->GetPrinterSetup();
+    EXPECT_EQ(setup.paper, platform::PaperSize::A4);
+    EXPECT_FALSE(setup.landscape);
+
+    ui.ExpectPrinter([](platform::PrinterSetup& s) {
+        EXPECT_EQ(s.paper, platform::PaperSize::A4);
+        s.paper = platform::PaperSize::A3;
+        s.landscape = true;
+        s.printerName = "Office";
+        return true;
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_FILE_PRINT_SETUP));
+    EXPECT_EQ(setup.paper, platform::PaperSize::A3);
+    EXPECT_TRUE(setup.landscape);
+    EXPECT_EQ(setup.printerName, "Office");
+
+    // The second run starts from the first choice; a cancel keeps it.
+    ui.ExpectPrinter([](platform::PrinterSetup& s) {
+        EXPECT_EQ(s.printerName, "Office");
+        s.paper = platform::PaperSize::Letter;
+        s.landscape = false;
+        return false;
+    });
+    Frame().SendCommand(ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(setup.paper, platform::PaperSize::A3);
+    EXPECT_TRUE(setup.landscape);
 }
 
 // --- rescue of left-over recordings -------------------------------------------

@@ -27,14 +27,17 @@
 #include <string>
 #include <vector>
 
-// A view that answers the frame's questions about its current channel.
+// A view that answers the frame's questions about its current channel and
+// its display mode.
 class ChannelView : public platform::View, public ShellViewInfo {
 public:
-    explicit ChannelView(const int& channel) : m_channel(channel) {}
+    ChannelView(const int& channel, const bool& waves) : m_channel(channel), m_waves(waves) {}
     int GetCurrentChannel() const override { return m_channel; }
+    bool IsWavesDisplayOn() const override { return m_waves; }
 
 private:
     const int& m_channel;
+    const bool& m_waves;
 };
 
 class RecordingServices : public ShellServices {
@@ -86,9 +89,13 @@ public:
         return ShellServices::MakeDocument(id);
     }
 
-    std::unique_ptr<platform::View> MakeView(uint32_t) override { return std::make_unique<ChannelView>(currentChannel); }
+    std::unique_ptr<platform::View> MakeView(uint32_t) override
+    {
+        return std::make_unique<ChannelView>(currentChannel, wavesDisplay);
+    }
 
     int currentChannel = -1;
+    bool wavesDisplay = true;
     bool comWorks = true;
     bool saveWorks = true;
     std::optional<EnvSettings> environment;
@@ -108,7 +115,9 @@ public:
         return 0;
     }
     void FreePlugin() override { m_log.push_back("FreePlugin"); }
-    std::vector<PluginAbout> LoadedPlugins() const override { return {}; }
+    std::vector<PluginAbout> LoadedPlugins() const override { return plugins; }
+
+    std::vector<PluginAbout> plugins;
 
 private:
     std::vector<std::string>& m_log;

@@ -74,6 +74,12 @@ struct MdiFrame::Impl {
     QMdiArea* area = nullptr;
     QLabel* message = nullptr;
     std::vector<QLabel*> panes;
+    struct Indicator {
+        QLabel* pane;
+        std::string text;
+        LockKey key;
+    };
+    std::vector<Indicator> indicators;
     QTimer* idle = nullptr;
     std::vector<std::unique_ptr<ChildFrame>> children;
     std::vector<std::unique_ptr<ToolBar>> toolbars;
@@ -289,6 +295,7 @@ uint32_t MdiFrame::TrackPopupMenu(Menu& menu, Point screen)
 
 void MdiFrame::OnIdle()
 {
+    UpdateIndicators();
     for (const auto& bar : d->toolbars)
         for (int i = 0; i < bar->GetButtonCount(); ++i) {
             const ToolButton* b = bar->GetButton(i);
@@ -333,6 +340,30 @@ int MdiFrame::AddStatusPane(std::string_view text)
     d->window->statusBar()->addPermanentWidget(pane);
     d->panes.push_back(pane);
     return static_cast<int>(d->panes.size());
+}
+
+int MdiFrame::AddIndicatorPane(std::string_view text, LockKey key)
+{
+    const int index = AddStatusPane({});
+    if (index < 0)
+        return index;
+    KeyLocks::Install();
+    QLabel* pane = d->panes.back();
+    pane->setAlignment(Qt::AlignCenter);
+    // Wide enough for the text when it is blank, so the bar does not jump.
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(ToQString(text)) + 8);
+    d->indicators.push_back({pane, std::string(text), key});
+    UpdateIndicators();
+    return index;
+}
+
+void MdiFrame::UpdateIndicators()
+{
+    for (const Impl::Indicator& i : d->indicators) {
+        const QString text = KeyLocks::IsOn(i.key) ? ToQString(i.text) : QString();
+        if (i.pane->text() != text)
+            i.pane->setText(text);
+    }
 }
 
 void MdiFrame::SetPaneText(int index, std::string_view text)

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Command.h"
 #include "platform/ui/GdiTypes.h"
+#include "platform/ui/KeyLocks.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PostTarget.h"
 
@@ -81,6 +82,11 @@ public:
     void SetMessageText(std::string_view text);
     std::string GetMessageText() const;
     int AddStatusPane(std::string_view text); // the pane's index (from 1)
+    // A pane that shows text while key's lock is on and is blank (keeping
+    // its width) while it is off; refreshed on idle. Its index (from 1).
+    int AddIndicatorPane(std::string_view text, LockKey key);
+    // Brings the indicator panes up to the lock keys' states now.
+    void UpdateIndicators();
     void SetPaneText(int index, std::string_view text);
     std::string GetPaneText(int index) const;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Printing.h"
 
 #include "platform/ui/QtConvert.h"
+#include "platform/ui/QtPrinter.h"
 #include "platform/ui/View.h"
 
 #include <QImage>
@@ -23,24 +24,6 @@ QPageSize::PageSizeId PageId(PaperSize p)
     case PaperSize::Letter: return QPageSize::Letter;
     default: return QPageSize::A4;
     }
-}
-
-void Configure(QPrinter& printer, const PrinterSetup& setup)
-{
-    if (!setup.pdfPath.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(setup.pdfPath));
-    } else if (!setup.printerName.empty()) {
-        printer.setPrinterName(QString::fromStdString(setup.printerName));
-    }
-    printer.setResolution(std::clamp(setup.dpi, 72, 2400));
-    printer.setFullPage(false);
-    const double m = std::max(0.0, setup.marginMm);
-    printer.setPageLayout(QPageLayout(QPageSize(PageId(setup.paper)),
-                                      setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(m, m, m, m), QPageLayout::Millimeter));
-    if (!setup.documentName.empty())
-        printer.setDocName(QString::fromStdString(setup.documentName));
 }
 
 void Clamp(PrintInfo& info)
@@ -67,13 +50,50 @@ bool RunPages(QPrinter& printer, QPainter& painter, PrintInfo& info, const PageD
 
 } // namespace
 
+void ToQPrinter(const PrinterSetup& setup, QPrinter& printer)
+{
+    if (!setup.pdfPath.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(setup.pdfPath));
+    } else if (!setup.printerName.empty()) {
+        printer.setPrinterName(QString::fromStdString(setup.printerName));
+    }
+    printer.setResolution(std::clamp(setup.dpi, 72, 2400));
+    printer.setFullPage(false);
+    const double m = std::max(0.0, setup.marginMm);
+    printer.setPageLayout(QPageLayout(QPageSize(PageId(setup.paper)),
+                                      setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(m, m, m, m), QPageLayout::Millimeter));
+    if (!setup.documentName.empty())
+        printer.setDocName(QString::fromStdString(setup.documentName));
+}
+
+void FromQPrinter(const QPrinter& printer, PrinterSetup& setup)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        setup.pdfPath = printer.outputFileName().toStdString();
+    } else {
+        setup.pdfPath.clear();
+        setup.printerName = printer.printerName().toStdString();
+    }
+    const QPageLayout layout = printer.pageLayout();
+    switch (layout.pageSize().id()) {
+    case QPageSize::A4: setup.paper = PaperSize::A4; break;
+    case QPageSize::A3: setup.paper = PaperSize::A3; break;
+    case QPageSize::B5: setup.paper = PaperSize::B5; break;
+    case QPageSize::Letter: setup.paper = PaperSize::Letter; break;
+    default: break;
+    }
+    setup.landscape = layout.orientation() == QPageLayout::Landscape;
+}
+
 PageMetrics MetricsOf(const PrinterSetup& setup)
 {
     QPrinter printer(QPrinter::HighResolution);
     PrinterSetup s = setup;
     if (s.pdfPath.empty() && s.printerName.empty())
         s.pdfPath = "/dev/null"; // facts only: nothing is written
-    Configure(printer, s);
+    ToQPrinter(s, printer);
     return MetricsOfPrinter(printer);
 }
 
@@ -81,7 +101,7 @@ bool PrintPages(const PrinterSetup& setup, PrintInfo info, const PageDrawer& dra
 {
     Clamp(info);
     QPrinter printer(QPrinter::HighResolution);
-    Configure(printer, setup);
+    ToQPrinter(setup, printer);
     if (setup.pdfPath.empty() && setup.printerName.empty() && QPrinterInfo::defaultPrinter().isNull()) {
         if (error)
             *error = "No printer is installed.";

@@ -5,6 +5,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/QtConvert.h"
 #include "platform/ui/QtMenu.h"
+#include "platform/ui/QtPrinter.h"
+#include "platform/ui/UiStrings.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <atomic>
@@ -140,6 +144,24 @@ uint32_t QtUi::TrackPopupMenu(const Menu& menu, Point screen)
     FillQMenu(qmenu, menu);
     QAction* chosen = qmenu.exec(QPoint(screen.x, screen.y));
     return chosen ? chosen->data().toUInt() : 0;
+}
+
+bool QtUi::ChoosePrinter(PrinterSetup& setup)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ToQPrinter(setup, printer);
+    QPrintDialog dialog(&printer, ActiveParent());
+    RegisterUiStrings();
+    dialog.setWindowTitle(ToQString(LoadString(kUiModule, IDS_UI_PRINT_SETUP)));
+    // Set-up only: which pages to print is asked when printing.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    FromQPrinter(printer, setup);
+    return true;
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@ public:
     std::optional<COLORREF> ChooseColor(COLORREF initial) override;
     int RunModal(Dialog& dialog) override;
     uint32_t TrackPopupMenu(const Menu& menu, Point screen) override;
+    bool ChoosePrinter(PrinterSetup& setup) override;
 
     // "Analyse Data(*.smf;*.dat)|*.smf;*.dat|" -> Qt's "...(*.smf *.dat)" list.
     static QStringList ConvertFilter(std::string_view filter);

@@ -1,6 +1,7 @@
 #include "platform/ui/ScriptedUi.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Printing.h"
 
 #include <cstdio>
 
@@ -16,6 +17,7 @@ const char* KindName(ScriptedUi::Kind k)
     case ScriptedUi::Kind::Color: return "colour dialog";
     case ScriptedUi::Kind::Dialog: return "dialog";
     case ScriptedUi::Kind::Popup: return "popup menu";
+    case ScriptedUi::Kind::Printer: return "print set-up";
     }
     return "?";
 }
@@ -48,38 +50,46 @@ void ScriptedUi::Report(const std::string& text)
 
 ScriptedUi& ScriptedUi::ExpectMessage(std::string textPart, int answer, std::optional<uint32_t> style)
 {
-    Step s{Kind::Message, std::move(textPart), answer, style, {}, {}, {}};
+    Step s{Kind::Message, std::move(textPart), answer, style, {}, {}, {}, {}};
     m_steps.push_back(std::move(s));
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectFile(std::optional<std::string> path, int filterIndex)
 {
-    m_steps.push_back(Step{Kind::File, {}, filterIndex, {}, std::move(path), {}, {}});
+    m_steps.push_back(Step{Kind::File, {}, filterIndex, {}, std::move(path), {}, {}, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectFolder(std::optional<std::string> path)
 {
-    m_steps.push_back(Step{Kind::Folder, {}, 0, {}, std::move(path), {}, {}});
+    m_steps.push_back(Step{Kind::Folder, {}, 0, {}, std::move(path), {}, {}, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectColor(std::optional<COLORREF> color)
 {
-    m_steps.push_back(Step{Kind::Color, {}, 0, {}, {}, color, {}});
+    m_steps.push_back(Step{Kind::Color, {}, 0, {}, {}, color, {}, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectDialog(std::function<void(Dialog&)> drive, std::string titlePart)
 {
-    m_steps.push_back(Step{Kind::Dialog, std::move(titlePart), 0, {}, {}, {}, std::move(drive)});
+    m_steps.push_back(Step{Kind::Dialog, std::move(titlePart), 0, {}, {}, {}, std::move(drive), {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectPopup(uint32_t chosen)
 {
-    m_steps.push_back(Step{Kind::Popup, {}, static_cast<int>(chosen), {}, {}, {}, {}});
+    m_steps.push_back(Step{Kind::Popup, {}, static_cast<int>(chosen), {}, {}, {}, {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::ExpectPrinter(std::function<bool(PrinterSetup&)> edit)
+{
+    Step s{Kind::Printer, {}, 0, {}, {}, {}, {}, {}};
+    s.printer = std::move(edit);
+    m_steps.push_back(std::move(s));
     return *this;
 }
 
@@ -160,6 +170,20 @@ uint32_t ScriptedUi::TrackPopupMenu(const Menu&, Point)
     if (!Take(Kind::Popup, {}, s))
         return 0;
     return static_cast<uint32_t>(s.answer);
+}
+
+bool ScriptedUi::ChoosePrinter(PrinterSetup& setup)
+{
+    Step s;
+    const std::string asked = setup.pdfPath.empty() ? setup.printerName : setup.pdfPath;
+    if (!Take(Kind::Printer, asked, s))
+        return false;
+    // The dialog works on a copy: a cancel leaves the caller's set-up as it was.
+    PrinterSetup chosen = setup;
+    if (s.printer && !s.printer(chosen))
+        return false;
+    setup = chosen;
+    return true;
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 
 class ScriptedUi : public Ui {
 public:
-    enum class Kind { Message, File, Folder, Color, Dialog, Popup };
+    enum class Kind { Message, File, Folder, Color, Dialog, Popup, Printer };
 
     // Reports go here (tests pass ADD_FAILURE); by default to stderr.
     explicit ScriptedUi(std::function<void(const std::string&)> report = {});
@@ -33,6 +33,9 @@ public:
     // it did not end). titlePart filters by title like textPart.
     ScriptedUi& ExpectDialog(std::function<void(Dialog&)> drive, std::string titlePart = {});
     ScriptedUi& ExpectPopup(uint32_t chosen);
+    // The print set-up dialog: edit sees the set-up it was opened with and
+    // changes it as the user would; its false is the user's cancel.
+    ScriptedUi& ExpectPrinter(std::function<bool(PrinterSetup&)> edit);
 
     size_t Remaining() const { return m_steps.size(); }
     const std::vector<std::string>& Failures() const { return m_failures; }
@@ -46,6 +49,7 @@ public:
     std::optional<COLORREF> ChooseColor(COLORREF initial) override;
     int RunModal(Dialog& dialog) override;
     uint32_t TrackPopupMenu(const Menu& menu, Point screen) override;
+    bool ChoosePrinter(PrinterSetup& setup) override;
 
 private:
     struct Step {
@@ -56,6 +60,7 @@ private:
         std::optional<std::string> path;
         std::optional<COLORREF> color;
         std::function<void(Dialog&)> drive;
+        std::function<bool(PrinterSetup&)> printer;
     };
     // The next step when it is of kind (and matches), else a report.
     bool Take(Kind kind, const std::string& asked, Step& out);

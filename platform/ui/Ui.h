@@ -14,6 +14,7 @@ namespace platform {
 
 class Dialog;
 class Menu;
+struct PrinterSetup;
 
 // Message box buttons, icons and default button (the classic flag values).
 constexpr uint32_t MB_OK = 0x0;
@@ -72,6 +73,10 @@ public:
     virtual int RunModal(Dialog& dialog) = 0;
     // Shows menu at a screen position; the chosen command id, 0 for none.
     virtual uint32_t TrackPopupMenu(const Menu& menu, Point screen) = 0;
+    // The print set-up dialog (printer, paper, orientation) starting from
+    // setup; true with setup changed to the user's choice, false (setup
+    // untouched) when cancelled.
+    virtual bool ChoosePrinter(PrinterSetup& setup) = 0;
 };
 
 // The process's Ui: the Qt one unless a test installed another. Set before

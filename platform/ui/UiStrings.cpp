@@ -27,6 +27,11 @@ const StringEntry kUiStrings[] = {
     {IDS_UI_OPEN_FAILED, "The file %1 could not be opened.", "ファイル %1 を開けませんでした。"},
     {IDS_UI_SAVE_FAILED, "The file %1 could not be saved.", "ファイル %1 を保存できませんでした。"},
     {IDS_UI_READY, "Ready", "レディ"},
+    {IDS_UI_INDICATOR_KANA, "KANA", nullptr},
+    {IDS_UI_INDICATOR_CAPS, "CAP", nullptr},
+    {IDS_UI_INDICATOR_NUM, "NUM", nullptr},
+    {IDS_UI_INDICATOR_SCRL, "SCRL", nullptr},
+    {IDS_UI_PRINT_SETUP, "Print Setup", nullptr},
 };
 } // namespace
 

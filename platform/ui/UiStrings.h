@@ -21,6 +21,11 @@ enum UiStringId : uint32_t {
     IDS_UI_OPEN_FAILED = 8,
     IDS_UI_SAVE_FAILED = 9,
     IDS_UI_READY = 10,
+    IDS_UI_INDICATOR_KANA = 11,
+    IDS_UI_INDICATOR_CAPS = 12,
+    IDS_UI_INDICATOR_NUM = 13,
+    IDS_UI_INDICATOR_SCRL = 14,
+    IDS_UI_PRINT_SETUP = 15,
 };
 
 // Registers the layer's own table (once; later calls do nothing).
