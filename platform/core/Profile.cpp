@@ -476,7 +476,7 @@ std::string IniFilePathFor(std::string_view exeDir)
         if (FileExists(beside) || IsWritableDirectory(exeDir))
             return beside;
     }
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is to be ignored (XDG base-directory rules).
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const std::string base = (xdg && *xdg == '/') ? std::string(xdg) : JoinPath(HomeDir(), ".config");
     return JoinPath(JoinPath(base, "korundex"), kIniFileName);
