@@ -868,6 +868,8 @@ std::string CAmpTW2200General::GetSclDispFmt() const
 
 int CAmpTW2200General::Cmd_SetInputType(int channel, const TW2DRV_INF_CHANNELINPUT& input)
 {
+    if (!m_driver || !m_host)
+        return 0;
     const int32_t unit = m_host->GetScannerNo(channel);
     const int32_t place = m_host->GetChannelNoInUnit(channel);
     if (place < 1 || place > kUnitChannels)
@@ -880,6 +882,8 @@ int CAmpTW2200General::Cmd_SetInputType(int channel, const TW2DRV_INF_CHANNELINP
 
 int CAmpTW2200General::Cmd_SetGaugeFactor(int channel, double value)
 {
+    if (!m_driver || !m_host)
+        return 0;
     const int32_t unit = m_host->GetScannerNo(channel);
     const int32_t place = m_host->GetChannelNoInUnit(channel);
     if (!m_host->IsGageRateSupport(unit))
@@ -908,6 +912,8 @@ int CAmpTW2200General::Cmd_SetAllScaling(int channel, AMP_INF& inf)
     inf.SetUserUnit(text.substr(0, 9));
     if (inf.I32(58) == INPUT_NONE)
         return 1;
+    if (!m_driver)
+        return 0;
     TW2DRV_INF_SCALING s;
     s.conversion = inf.GetUserScaleOn();
     if (s.conversion) {
@@ -924,6 +930,8 @@ int CAmpTW2200General::Cmd_SetAllScaling(int channel, AMP_INF& inf)
 
 int CAmpTW2200General::CmdSetBalance(int channel, const AMP_INF& inf)
 {
+    if (!m_driver || !m_host)
+        return 0;
     const int32_t unit = m_host->GetScannerNo(channel);
     const int32_t type = m_host->GetScannerType(unit);
     if ((type != 2 && type != 3) || inf.I32(58) != INPUT_STRAIN)
@@ -1017,6 +1025,9 @@ bool CAmpTW2200General::TEL_GetICCMlt(int channel, AMP_INF& inf, CDriverTW2200& 
 
 int CAmpTW2200General::TW2GetAmpInf()
 {
+    // A channel of an analysed recording has neither: nothing to ask.
+    if (!m_driver || !m_host)
+        return 0;
     int32_t junction = 0, tempUnit = 0;
     if (!m_driver->GetChannelRange(m_channel, junction, tempUnit)) {
         junction = 0;
@@ -1071,6 +1082,8 @@ int CAmpTW2200General::TW2GetAmpInf()
 
 int CAmpTW2200General::TW2GetAmpFromTW2200()
 {
+    if (!m_driver || !m_host)
+        return 12;
     TW2SetAmpClear(m_channel, Rec());
     const int32_t unit = m_host->GetScannerNo(m_channel);
     const int32_t unitType = m_host->GetScannerType(unit);

@@ -433,6 +433,26 @@ TEST(AmpTW2200GeneralTest, UserUnitTextIsChecked)
     EXPECT_EQ(out, Amp::kValueLimit);
 }
 
+TEST(AmpTW2200GeneralTest, ChannelWithoutInstrumentRefusesCommands)
+{
+    // Channels of an analysed recording have no driver and no device tables.
+    Amp amp(1, nullptr, nullptr);
+    amp.SetInputType(Amp::INPUT_STRAIN);
+    AMP_INF& r = *amp.GetAmpInfPtr();
+    TW2DRV_INF_CHANNELINPUT input;
+    EXPECT_EQ(amp.TW2SetAmpInf(), 0);
+    EXPECT_EQ(amp.TW2GetAmpFromTW2200(), 12);
+    EXPECT_EQ(amp.TW2GetAmpInf(), 0);
+    EXPECT_EQ(amp.Cmd_SetInputType(1, input), 0);
+    EXPECT_EQ(amp.Cmd_SetGaugeFactor(1, 2.0), 0);
+    EXPECT_EQ(amp.Cmd_SetAllScaling(1, r), 0);
+    EXPECT_EQ(amp.CmdSetBalance(1, r), 0);
+    EXPECT_EQ(amp.DoInitialBalance(), 0);
+    EXPECT_EQ(amp.SetCountClear(1, 1), 0);
+    amp.SetAmpInf(r); // no unit to ask about: the record is taken as it is
+    EXPECT_EQ(amp.GetInputType(), Amp::INPUT_STRAIN);
+}
+
 // ---- Channel commands on the simulated instrument ----
 
 using Lines = std::vector<std::string>;
