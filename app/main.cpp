@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     InitFrameworkLibrary();
     ShellServices services;
-    NullPluginLoader plugins;
+    FrameworkPluginLoader plugins;
     CPlatformApp app(services, plugins);
     if (!app.InitInstance())
         return app.ExitInstance(1);

@@ -1,7 +1,7 @@
 #pragma once
 // The device plug-in loader as start-up, the about box and shut-down use it.
-// The loader itself belongs to the device framework; until it is there the
-// program runs with NullPluginLoader, which finds no plug-ins.
+// FrameworkPluginLoader is the device framework's loader; NullPluginLoader
+// finds no plug-ins (tests that need none).
 
 #include "framework/Settings.h"
 
@@ -28,4 +28,11 @@ public:
     int LoadPlugin() override { return 0; }
     void FreePlugin() override {}
     std::vector<PluginAbout> LoadedPlugins() const override { return {}; }
+};
+
+class FrameworkPluginLoader : public PluginLoader {
+public:
+    int LoadPlugin() override;
+    void FreePlugin() override;
+    std::vector<PluginAbout> LoadedPlugins() const override;
 };
