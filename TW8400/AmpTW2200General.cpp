@@ -10,8 +10,10 @@
 
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/UnitList.h"
+#include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
 #include "framework/Texts.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/Dialog.h"
 
 namespace {
 
@@ -424,7 +426,13 @@ CAmpTW2200General::CAmpTW2200General(int channel, CDriverTW2200* driver, Host* h
     Rec().SetColor(kColors[size_t(entry < 0 ? 0 : entry)]);
 }
 
-CAmpTW2200General::~CAmpTW2200General() = default;
+CAmpTW2200General::~CAmpTW2200General()
+{
+    // A live value display left running would keep the instrument reading
+    // for a window whose channel is gone.
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_host && m_host->IsCurrentSettingChannel(m_channel))
+        dlg->UpdateValueEnable(0);
+}
 
 int CAmpTW2200General::SetInputType(int32_t type)
 {
@@ -1376,6 +1384,18 @@ int CAmpTW2200General::DoInitialBalance()
 {
     if (!m_driver || !m_host)
         return 0;
+    // Live reads and the balance would interleave on the instrument.
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_settingShow)
+        dlg->UpdateValueEnable(0);
+    m_host->SetAmpListValueDisplay(false);
+    const int result = SendInitialBalance();
+    DispValue_ON_OFF(1);
+    m_host->SetAmpListValueDisplay(true);
+    return result;
+}
+
+int CAmpTW2200General::SendInitialBalance()
+{
     const int32_t unit = m_host->GetScannerNo(m_channel);
     const int32_t place = m_host->GetChannelNoInUnit(m_channel);
     if (place < 1 || place > kUnitChannels)
@@ -1433,4 +1453,140 @@ void CAmpTW2200General::SetOutputValue3(int32_t code, double max, double min)
     Rec().SetI32(114, code);
     SetOutputMax(max);
     SetOutputMin(min);
+}
+
+// ---------------------------------------------------------------- unit list
+
+namespace {
+
+class DialogUnitCombo : public CAmpTW2200General::UnitCombo {
+public:
+    DialogUnitCombo(platform::Dialog& dialog, int id) : m_dialog(dialog), m_id(id) {}
+    void ResetContent() override { m_dialog.ResetContent(m_id); }
+    void AddItem(const std::string& text, int32_t unitCode) override
+    {
+        const int index = m_dialog.AddString(m_id, text);
+        if (index >= 0)
+            m_dialog.SetItemData(m_id, index, uintptr_t(intptr_t(unitCode)));
+    }
+
+private:
+    platform::Dialog& m_dialog;
+    int m_id;
+};
+
+} // namespace
+
+void CAmpTW2200General::MakeUnitList(UnitCombo& combo) const
+{
+    const CUnitList units(GetInputType() == INPUT_VOLTAGE ? 0 : 1);
+    combo.ResetContent();
+    for (int32_t i = 0; i < units.GetCount(); ++i)
+        combo.AddItem(units.GetName(i), units.GetCode(i));
+}
+
+void CAmpTW2200General::MakeUnitList(platform::Dialog& dialog, int comboId) const
+{
+    DialogUnitCombo combo(dialog, comboId);
+    MakeUnitList(combo);
+}
+
+// ---------------------------------------------------------------- settings window
+
+CAmpTW2200GeneralDlg* CAmpTW2200General::NewSettingDlg(platform::MessageTarget* parent)
+{
+    return new CAmpTW2200GeneralDlg(parent);
+}
+
+CAmpTW2200GeneralDlg* CAmpTW2200General::GetAmpDlg() const
+{
+    return dynamic_cast<CAmpTW2200GeneralDlg*>(m_settingDlg);
+}
+
+bool CAmpTW2200General::HasLiveValue() const
+{
+    const int32_t type = GetInputType();
+    return type != INPUT_DI && type != INPUT_CONTACT && type != INPUT_NONE;
+}
+
+int CAmpTW2200General::ShowAmpSetting(platform::MessageTarget* parent, uint32_t id, platform::MessageTarget* owner)
+{
+    CAmpTW2200GeneralDlg* dlg = GetAmpDlg();
+    if (!dlg) {
+        dlg = NewSettingDlg(parent);
+        if (!dlg)
+            return 0;
+        // A window that was not made is not kept: the next show tries again.
+        if (!dlg->Create(this, m_channel, parent, id, owner)) {
+            delete dlg;
+            return 0;
+        }
+        SetSettingDlg(dlg);
+    }
+    // Filled before it shows, so that it never shows another channel's values.
+    dlg->UpdateDlgData(0);
+    dlg->EnableDialog(m_settingDlgEnable);
+    dlg->SetCollectStatus(m_collectStatus);
+    dlg->ShowWindow(true);
+    m_settingShow = 1;
+    // Live values come only from a connected instrument (the window itself
+    // checks the driver); a channel of an analysed or repaired recording,
+    // or one without a device, has none to show.
+    const bool live = m_host && m_openMode != 2 && m_openMode != 3;
+    DispValue_ON_OFF(live ? 1 : 0);
+    return 1;
+}
+
+int CAmpTW2200General::HideAmpSetting(int apply)
+{
+    if (apply && ApplySetting() == 0)
+        return 0;
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_settingShow) {
+        if (dlg->IsWindow())
+            dlg->ShowWindow(false);
+        dlg->UpdateValueEnable(0);
+    }
+    m_settingShow = 0;
+    return 1;
+}
+
+int CAmpTW2200General::ApplySetting()
+{
+    if (m_host && m_host->IsSettingApplyLocked())
+        return 0;
+    CAmpTW2200GeneralDlg* dlg = GetAmpDlg();
+    if (!dlg || !m_settingShow || !dlg->IsWindow())
+        return 1;
+    return dlg->Apply() != 0 ? 1 : 0;
+}
+
+void CAmpTW2200General::DispValue(const char* text)
+{
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg())
+        dlg->DispValue(text);
+}
+
+void CAmpTW2200General::DispValue_ON_OFF(int on)
+{
+    CAmpTW2200GeneralDlg* dlg = GetAmpDlg();
+    if (!dlg)
+        return;
+    if (!on) {
+        dlg->UpdateValueEnable(0);
+        return;
+    }
+    if (m_settingShow && HasLiveValue())
+        dlg->UpdateValueEnable(1);
+}
+
+void CAmpTW2200General::RedrawDlgData()
+{
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && dlg->IsWindow())
+        dlg->Post(kMsgReloadSetting, 0, 0);
+}
+
+void CAmpTW2200General::RenewDlgBkup()
+{
+    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && !dlg->IsEditing())
+        dlg->RenewBackup(Rec());
 }

@@ -11,7 +11,9 @@
 #include "TW8400/DriverRecords.h"
 #include "framework/Amp.h"
 
+class CAmpTW2200GeneralDlg;
 class CDriverTW2200;
+namespace platform { class Dialog; }
 
 class CAmpTW2200General : public CAmp {
 public:
@@ -58,6 +60,20 @@ public:
         virtual const UnitReadout* GetUnitReadout(int32_t unit) const = 0;
         // A channel read from the instrument passed validation.
         virtual void OnChannelRead(int channel, const AMP_INF& inf) {}
+        // The channel's settings window is what the device shows now.
+        virtual bool IsCurrentSettingChannel(int channel) const { return false; }
+        // No setting may be applied now (recording, or the device busy).
+        virtual bool IsSettingApplyLocked() const { return false; }
+        // Switches the live values of the channel list the device shows.
+        virtual void SetAmpListValueDisplay(bool on) {}
+    };
+
+    // The combo box a unit list goes into: each item's data is its unit code.
+    class UnitCombo {
+    public:
+        virtual ~UnitCombo() = default;
+        virtual void ResetContent() = 0;
+        virtual void AddItem(const std::string& text, int32_t unitCode) = 0;
     };
 
     CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host);
@@ -237,6 +253,29 @@ public:
     int GetAmpEnable() const override { return Rec().GetInput(); }
     std::string GetDecimalPointString(int n) const;
     std::string GetSclDispFmt() const;
+    // The units the channel may show, into combo: a Voltage channel gets
+    // the full list, any other type the temperature list.
+    void MakeUnitList(UnitCombo& combo) const;
+    void MakeUnitList(platform::Dialog& dialog, int comboId) const;
+
+    // ---- Settings window ----
+    // Makes the window on first use, shows it and starts its live value
+    // display where the channel has one; 0 when the window cannot be made.
+    int ShowAmpSetting(platform::MessageTarget* parent, uint32_t id, platform::MessageTarget* owner) override;
+    int HideAmpSetting(int apply) override;
+    // 0 while the device refuses settings or the window refuses its values.
+    int ApplySetting() override;
+    void DispValue(const char* text) override;
+    using CAmp::DispValue;
+    // Live values in the window: on only while it is shown and for a type
+    // that has values (not DI, Contact or None).
+    void DispValue_ON_OFF(int on);
+    // Has the window re-read the channel.
+    void RedrawDlgData();
+    // The window's copy of the record follows the channel unless the user
+    // is editing it.
+    void RenewDlgBkup();
+    CAmpTW2200GeneralDlg* GetAmpDlg() const;
 
     // ---- Instrument commands (1 success, 0 failure) ----
     int TW2SetAmpInf();
@@ -251,12 +290,20 @@ public:
     int Cmd_SetGaugeFactor(int channel, double value);
     int Cmd_SetAllScaling(int channel, AMP_INF& inf);
     int CmdSetBalance(int channel, const AMP_INF& inf);
-    // EBA for this channel, then its balance value read back (RIB); 1 on success.
+    // EBA for this channel, then its balance value read back (RIB); 1 on
+    // success. The live values of the window and of the channel list pause
+    // meanwhile.
     int DoInitialBalance();
     // EPC for a channel; the driver's result.
     int SetCountClear(int channel, int on);
 
+protected:
+    // The settings window; tests give their own.
+    virtual CAmpTW2200GeneralDlg* NewSettingDlg(platform::MessageTarget* parent);
+
 private:
+    bool HasLiveValue() const;
+    int SendInitialBalance();
     AMP_INF& Rec() { return *m_inf; }
     const AMP_INF& Rec() const { return *m_inf; }
     // The scaled value of v for this channel's type, range and gauge.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "TW8400/AmpPtrList.h"
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DeviceExtTW2200.h"
@@ -285,14 +286,15 @@ void CConvTW2200::FillExtension(uint8_t* e) const
     ext.GetBytes(0, e, 1024);
 }
 
-void CConvTW2200::FillChannel(int ch, AMP_INF& out, uint8_t* ext)
+std::unique_ptr<CAmpTW2200General> CConvTW2200::MakeChannel(int ch, uint8_t* ext)
 {
     const int u = (ch + 9) / 10;
     const bool unitPresent = u >= 1 && u <= 30 && m_header[size_t(271 + u)] != 0;
     const int16_t unitValue = HeaderI16(268);
     const bool specialUnit = HeaderI16(264) == 3 && unitValue < 0;
     // The channel object keeps the record's conversion fields consistent.
-    CAmpTW2200General amp(ch, nullptr, nullptr);
+    auto channel = std::make_unique<CAmpTW2200General>(ch, nullptr, nullptr);
+    CAmpTW2200General& amp = *channel;
     AMP_INF inf;
     amp.GetAmpInf(inf);
     PutText(inf, 16, 42, "TW8400");
@@ -363,9 +365,10 @@ void CConvTW2200::FillChannel(int ch, AMP_INF& out, uint8_t* ext)
                 platform::PutF64LE(field, amp.CalcRealValue(int32_t(platform::GetF64LE(field))));
             }
     }
-    amp.GetAmpInf(out);
+    AMP_INF& out = *amp.GetAmpInfPtr();
     out.SetTagForChannel(ch);
     out.SetLength(AMP_INF::kBodyLength);
+    return channel;
 }
 
 int CConvTW2200::Convert(const char* source, const char* destination)
@@ -460,9 +463,13 @@ int CConvTW2200::Convert(const char* source, const char* destination)
     if (!write(common.data(), 2336) || !write(ext.data(), 1024))
         return fail();
     common.SetChannelRecordPosition(int32_t(out.GetPosition() - devicePos));
-    for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch) {
+    // Every channel number has its object, present in the file or not.
+    CAmpPtrList amps;
+    for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
+        amps.Add(in.MakeChannel(ch, ext.data()).release());
+    for (int i = 0; i < amps.GetCount(); ++i) {
         AMP_INF amp;
-        in.FillChannel(ch, amp, ext.data());
+        amps[i]->GetAmpInf(amp);
         if (!write(amp.data(), 1130))
             return fail();
     }

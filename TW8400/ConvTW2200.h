@@ -14,6 +14,8 @@
 #include "framework/AmpInf.h"
 #include "framework/FileEx.h"
 
+class CAmpTW2200General;
+
 class CConvTW2200 {
 public:
     static constexpr int kHeaderSize = 672;
@@ -58,10 +60,10 @@ public:
 
     // The extension record of the device as this file sets it.
     void FillExtension(uint8_t* ext) const;
-    // The channel record of channel ch (1 to 300) as this file sets it;
-    // with the extension record, the calibration channel's entries in it
-    // become real values.
-    void FillChannel(int ch, AMP_INF& inf, uint8_t* ext = nullptr);
+    // The channel object of channel ch (1 to 300) with its record as this
+    // file sets it, tagged for its section; with the extension record, the
+    // calibration channel's entries in it become real values.
+    std::unique_ptr<CAmpTW2200General> MakeChannel(int ch, uint8_t* ext = nullptr);
 
     int32_t HeaderI32(size_t off) const;
     int16_t HeaderI16(size_t off) const;

@@ -8,13 +8,18 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DriverTW2200LAN.h"
 #include "TW8400/UnitList.h"
+#include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
+#include "framework/dialogs/SettingWnd.h"
+#include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSignal.h"
 #include "testing/sim/SimTcpServer.h"
@@ -46,6 +51,9 @@ public:
     void GetChannelBalance(int32_t, int32_t out[10]) const override { std::copy(balances, balances + 10, out); }
     const Amp::UnitReadout* GetUnitReadout(int32_t) const override { return hasReadout ? &readout : nullptr; }
     void OnChannelRead(int channel, const AMP_INF&) override { readChannels.push_back(channel); }
+    bool IsCurrentSettingChannel(int channel) const override { return channel == currentSetting; }
+    bool IsSettingApplyLocked() const override { return applyLocked; }
+    void SetAmpListValueDisplay(bool on) override { listDisplay.push_back(on); }
 
     int32_t unitType = 2;
     bool usable = true;
@@ -56,7 +64,100 @@ public:
     Amp::UnitReadout readout;
     bool hasReadout = false;
     std::vector<int> readChannels;
+    int currentSetting = 0;
+    bool applyLocked = false;
+    std::vector<bool> listDisplay;
 };
+
+// What the channel did to its settings window, in order. The window's
+// own thread is whichever thread calls; posts remember theirs.
+struct DlgLog {
+    void Add(std::string event)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back(std::move(event));
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::exchange(events, {});
+    }
+    std::mutex lock;
+    std::vector<std::string> events;
+    std::vector<std::pair<uint32_t, std::thread::id>> posts;
+    platform::MessageTarget* createParent = nullptr;
+    platform::MessageTarget* createOwner = nullptr;
+    int acceptValues = 1; // what taking the controls answers
+    bool editing = false;
+};
+
+class FakeDlg : public CAmpTW2200GeneralDlg {
+public:
+    FakeDlg(platform::MessageTarget* parent, DlgLog& log, int createResult)
+        : CAmpTW2200GeneralDlg(parent), m_log(log), m_createResult(createResult)
+    {
+    }
+    ~FakeDlg() override { m_log.Add("destroyed"); }
+    int Create(CAmp* channel, int channelNo, platform::MessageTarget* parent, uint32_t id,
+               platform::MessageTarget* owner) override
+    {
+        CAmpSetDlg::Create(channel, channelNo, parent, id, owner);
+        m_log.createParent = m_parent;
+        m_log.createOwner = m_messageWnd;
+        m_log.Add("create " + std::to_string(channelNo) + " " + std::to_string(id));
+        m_window = m_createResult != 0;
+        return m_createResult;
+    }
+    bool IsWindow() const override { return m_window; }
+    bool DestroyWindow() override
+    {
+        m_window = false;
+        return true;
+    }
+    void ShowWindow(bool show) override { m_log.Add(show ? "show" : "hide"); }
+    void EnableDialog(int enable) override { m_log.Add("enable " + std::to_string(enable)); }
+    void UpdateValueEnable(int on) override { m_log.Add("value " + std::to_string(on)); }
+    int UpdateDlgData(int save) override
+    {
+        m_log.Add("data " + std::to_string(save));
+        return save ? m_log.acceptValues : CAmpSetDlg::UpdateDlgData(0);
+    }
+    bool IsEditing() const override { return m_log.editing; }
+    bool Post(uint32_t msg, uintptr_t, intptr_t) override
+    {
+        std::lock_guard<std::mutex> hold(m_log.lock);
+        m_log.posts.emplace_back(msg, std::this_thread::get_id());
+        return m_window;
+    }
+
+private:
+    DlgLog& m_log;
+    int m_createResult;
+    bool m_window = false;
+};
+
+// The channel with the fake window in place of the real one.
+class DlgAmp : public Amp {
+public:
+    DlgAmp(int ch, CDriverTW2200* driver, FakeHost* host, DlgLog& log, int createResult = 1)
+        : Amp(ch, driver, host), m_log(log), m_createResult(createResult)
+    {
+    }
+    int windowsMade = 0;
+
+protected:
+    CAmpTW2200GeneralDlg* NewSettingDlg(platform::MessageTarget* parent) override
+    {
+        ++windowsMade;
+        return new FakeDlg(parent, m_log, m_createResult);
+    }
+
+private:
+    DlgLog& m_log;
+    int m_createResult;
+};
+
+using Events = std::vector<std::string>;
 
 // A channel of the given type and range with the unit and input decimal
 // code given, conversion off.
@@ -433,6 +534,266 @@ TEST(AmpTW2200GeneralTest, UserUnitTextIsChecked)
     EXPECT_EQ(out, Amp::kValueLimit);
 }
 
+TEST(AmpTW2200GeneralTest, UnitListFollowsTheInputType)
+{
+    struct Combo : Amp::UnitCombo {
+        void ResetContent() override
+        {
+            ++resets;
+            items.clear();
+        }
+        void AddItem(const std::string& text, int32_t code) override { items.emplace_back(text, code); }
+        int resets = 0;
+        std::vector<std::pair<std::string, int32_t>> items;
+    };
+    FakeHost host;
+    auto amp = MakeChannel(host, Amp::INPUT_VOLTAGE, 5, 1, 3);
+    Combo combo;
+    combo.items.emplace_back("left over", 99);
+    amp->MakeUnitList(combo);
+    EXPECT_EQ(combo.resets, 1);
+    const std::vector<int32_t> full = {0,   65537, 1,       5,      101, 4,   102, 0x2000D, 103, 104, 0x10069, 105,
+                                       0x1006A, 0x8006A, 107, 13, 7,   0x20007, 9,   10,  109, 110, 112,    6};
+    ASSERT_EQ(combo.items.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(combo.items[i].second, full[i]) << i;
+        EXPECT_EQ(combo.items[i].first, GetUnitCodeName(full[i])) << i;
+    }
+    EXPECT_EQ(combo.items[1].first, "mV");
+    EXPECT_EQ(combo.items[7].first, "kg");
+
+    // Every other type, None included, offers the temperature units.
+    for (int32_t type : {Amp::INPUT_TC, Amp::INPUT_RTD, Amp::INPUT_STRAIN, Amp::INPUT_NONE}) {
+        amp->SetInputType(type);
+        amp->MakeUnitList(combo);
+        std::vector<int32_t> codes;
+        for (const auto& item : combo.items)
+            codes.push_back(item.second);
+        EXPECT_EQ(codes, (std::vector<int32_t>{0, 5, 101, 6})) << type;
+    }
+    EXPECT_EQ(combo.items[0].first, "Standard");
+}
+
+TEST(AmpTW2200GeneralTest, SettingsWindowIsMadeOnceAndShown)
+{
+    FakeHost host;
+    DlgLog log;
+    platform::QueueTarget parent, owner;
+    DlgAmp amp(7, nullptr, &host, log);
+    amp.SetInputType(Amp::INPUT_VOLTAGE);
+    amp.EnableSettingDlg(0);
+    EXPECT_EQ(amp.GetAmpDlg(), nullptr);
+
+    ASSERT_EQ(amp.ShowAmpSetting(&parent, 1400, &owner), 1);
+    EXPECT_EQ(log.Take(), (Events{"create 7 1400", "data 0", "enable 0", "show", "value 1"}));
+    EXPECT_EQ(log.createParent, &parent);
+    EXPECT_EQ(log.createOwner, &owner);
+    EXPECT_EQ(amp.IsSettingShow(), 1);
+    ASSERT_NE(amp.GetAmpDlg(), nullptr);
+    EXPECT_EQ(amp.GetAmpDlg(), amp.GetSettingDlg());
+
+    // Shown again: the same window, refreshed.
+    amp.EnableSettingDlg(1);
+    ASSERT_EQ(amp.ShowAmpSetting(&parent, 1400, &owner), 1);
+    EXPECT_EQ(log.Take(), (Events{"data 0", "enable 1", "show", "value 1"}));
+    EXPECT_EQ(amp.windowsMade, 1);
+}
+
+TEST(AmpTW2200GeneralTest, LiveValuesOnlyWhereTheChannelHasThem)
+{
+    // What the window's value display is told last: nothing for a type
+    // without values, off where no instrument delivers any.
+    struct Case {
+        int32_t type;
+        int openMode;
+        bool withHost;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Amp::INPUT_VOLTAGE, 0, true, "value 1"}, {Amp::INPUT_STRAIN, 1, true, "value 1"},
+        {Amp::INPUT_DI, 1, true, ""},             {Amp::INPUT_CONTACT, 1, true, ""},
+        {Amp::INPUT_NONE, 1, true, ""},           {Amp::INPUT_VOLTAGE, 2, true, "value 0"},
+        {Amp::INPUT_VOLTAGE, 3, true, "value 0"}, {Amp::INPUT_VOLTAGE, 1, false, "value 0"},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        DlgLog log;
+        DlgAmp amp(3, nullptr, c.withHost ? &host : nullptr, log);
+        amp.SetInputType(c.type);
+        amp.SetOpenMode(c.openMode);
+        ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+        std::string last;
+        for (const std::string& event : log.Take())
+            if (event.rfind("value ", 0) == 0)
+                last = event;
+        EXPECT_EQ(last, c.expected) << c.type << " mode " << c.openMode << " host " << c.withHost;
+    }
+}
+
+TEST(AmpTW2200GeneralTest, WindowThatCannotBeMadeIsNotKept)
+{
+    FakeHost host;
+    DlgLog log;
+    DlgAmp amp(2, nullptr, &host, log, 0);
+    EXPECT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(log.Take(), (Events{"create 2 1", "destroyed"}));
+    EXPECT_EQ(amp.GetAmpDlg(), nullptr);
+    EXPECT_EQ(amp.IsSettingShow(), 0);
+    // Nothing to hide, apply or stop.
+    EXPECT_EQ(amp.ApplySetting(), 1);
+    EXPECT_EQ(amp.HideAmpSetting(1), 1);
+    amp.DispValue_ON_OFF(1);
+    amp.RedrawDlgData();
+    amp.RenewDlgBkup();
+    EXPECT_TRUE(log.Take().empty());
+
+    // The next show tries again.
+    EXPECT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(amp.windowsMade, 2);
+}
+
+TEST(AmpTW2200GeneralTest, HideAppliesFirstWhenAsked)
+{
+    FakeHost host;
+    DlgLog log;
+    DlgAmp amp(4, nullptr, &host, log);
+    amp.SetInputType(Amp::INPUT_VOLTAGE);
+    int changes = 0;
+    amp.SetCallBackFunc(
+        [](int, uint32_t code, int32_t, void* user) {
+            if (code == 6)
+                ++*static_cast<int*>(user);
+            return 1;
+        },
+        &changes);
+    ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+    log.Take();
+
+    // Refused values keep the window up.
+    log.acceptValues = 0;
+    EXPECT_EQ(amp.HideAmpSetting(1), 0);
+    EXPECT_EQ(log.Take(), Events{"data 1"});
+    EXPECT_EQ(amp.IsSettingShow(), 1);
+
+    // A device that takes no settings now refuses before the window is asked.
+    host.applyLocked = true;
+    EXPECT_EQ(amp.ApplySetting(), 0);
+    EXPECT_TRUE(log.Take().empty());
+    host.applyLocked = false;
+
+    // Accepted values that changed the record are reported to the device.
+    log.acceptValues = 1;
+    amp.SetRange(4);
+    EXPECT_EQ(amp.HideAmpSetting(1), 1);
+    EXPECT_EQ(log.Take(), (Events{"data 1", "hide", "value 0"}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(amp.IsSettingShow(), 0);
+
+    // Hidden: nothing is applied, hiding again stops nothing.
+    EXPECT_EQ(amp.ApplySetting(), 1);
+    EXPECT_EQ(amp.HideAmpSetting(1), 1);
+    EXPECT_TRUE(log.Take().empty());
+}
+
+TEST(AmpTW2200GeneralTest, BackupFollowsTheChannelUnlessEditing)
+{
+    FakeHost host;
+    DlgLog log;
+    DlgAmp amp(5, nullptr, &host, log);
+    amp.SetInputType(Amp::INPUT_VOLTAGE);
+    int changes = 0;
+    amp.SetCallBackFunc(
+        [](int, uint32_t code, int32_t, void* user) {
+            if (code == 6)
+                ++*static_cast<int*>(user);
+            return 1;
+        },
+        &changes);
+    ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+
+    // The worker changed the channel and renewed the copy: nothing to report.
+    amp.SetInputType(Amp::INPUT_NONE);
+    amp.RenewDlgBkup();
+    EXPECT_TRUE(amp.GetAmpDlg()->GetBackup() == *amp.GetAmpInfPtr());
+    EXPECT_EQ(amp.ApplySetting(), 1);
+    EXPECT_EQ(changes, 0);
+
+    // While the user edits, the copy stays what the window was filled from.
+    log.editing = true;
+    const AMP_INF before = amp.GetAmpDlg()->GetBackup();
+    amp.SetInputType(Amp::INPUT_VOLTAGE);
+    amp.RenewDlgBkup();
+    EXPECT_TRUE(amp.GetAmpDlg()->GetBackup() == before);
+    EXPECT_EQ(amp.ApplySetting(), 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(AmpTW2200GeneralTest, ValuesFromTheWorkerArePosted)
+{
+    FakeHost host;
+    DlgLog log;
+    DlgAmp amp(6, nullptr, &host, log);
+    amp.SetInputType(Amp::INPUT_VOLTAGE);
+    ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+    log.Take();
+
+    std::thread::id worker;
+    std::thread t([&] {
+        worker = std::this_thread::get_id();
+        amp.DispValue(12.5);
+        amp.DispValue(" +3.25");
+    });
+    t.join();
+    EXPECT_TRUE(log.Take().empty()); // nothing drawn, nothing switched
+    ASSERT_EQ(log.posts.size(), 2u);
+    for (const auto& [msg, thread] : log.posts) {
+        EXPECT_EQ(msg, CAmpTW2200GeneralDlg::kMsgShowValue);
+        EXPECT_EQ(thread, worker);
+    }
+    EXPECT_DOUBLE_EQ(amp.GetAmpDlg()->GetPendingValue(), 3.25);
+
+    // Reload requests go only to a living window.
+    log.posts.clear();
+    amp.RedrawDlgData();
+    ASSERT_EQ(log.posts.size(), 1u);
+    EXPECT_EQ(log.posts[0].first, kMsgReloadSetting);
+}
+
+TEST(AmpTW2200GeneralTest, LiveValuesSwitchOnlyForAShownWindow)
+{
+    FakeHost host;
+    DlgLog log;
+    DlgAmp amp(8, nullptr, &host, log);
+    amp.SetInputType(Amp::INPUT_TC);
+    amp.DispValue_ON_OFF(1); // no window yet
+    ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+    log.Take();
+    amp.DispValue_ON_OFF(0);
+    amp.DispValue_ON_OFF(1);
+    EXPECT_EQ(log.Take(), (Events{"value 0", "value 1"}));
+    ASSERT_EQ(amp.HideAmpSetting(0), 1);
+    log.Take();
+    amp.DispValue_ON_OFF(1);
+    amp.DispValue_ON_OFF(0);
+    EXPECT_EQ(log.Take(), Events{"value 0"});
+}
+
+TEST(AmpTW2200GeneralTest, DestructionStopsTheValuesOfTheCurrentWindowOnly)
+{
+    for (bool current : {true, false}) {
+        FakeHost host;
+        DlgLog log;
+        {
+            DlgAmp amp(9, nullptr, &host, log);
+            amp.SetInputType(Amp::INPUT_VOLTAGE);
+            ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+            host.currentSetting = current ? 9 : 10;
+            log.Take();
+        }
+        EXPECT_EQ(log.Take(), current ? (Events{"value 0", "destroyed"}) : Events{"destroyed"}) << current;
+    }
+}
+
 TEST(AmpTW2200GeneralTest, ChannelWithoutInstrumentRefusesCommands)
 {
     // Channels of an analysed recording have no driver and no device tables.
@@ -634,3 +995,35 @@ TEST_F(AmpOnSim, ReadsTheChannelBackFromTheInstrument)
 }
 
 } // namespace
+
+TEST_F(AmpOnSim, InitialBalancePausesTheLiveValues)
+{
+    m_sim.SetSignal(5, kxsim::SimSignal::Constant(321));
+    DlgLog log;
+    DlgAmp amp(5, m_driver.get(), &m_host, log);
+    amp.SetInputType(Amp::INPUT_STRAIN);
+    ASSERT_EQ(amp.ShowAmpSetting(nullptr, 1, nullptr), 1);
+    log.Take();
+    Sent();
+
+    ASSERT_EQ(amp.DoInitialBalance(), 1);
+    EXPECT_EQ(amp.GetBalance(), 321);
+    EXPECT_EQ(log.Take(), (Events{"value 0", "value 1"}));
+    EXPECT_EQ(m_host.listDisplay, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Sent(), (Lines{"EBA", "RIB"}));
+
+    // A refused balance still gives the values back.
+    m_host.listDisplay.clear();
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "EBA"});
+    EXPECT_EQ(amp.DoInitialBalance(), 0);
+    EXPECT_EQ(log.Take(), (Events{"value 0", "value 1"}));
+    EXPECT_EQ(m_host.listDisplay, (std::vector<bool>{false, true}));
+
+    // A hidden window's values are not switched on behind it.
+    ASSERT_EQ(amp.HideAmpSetting(0), 1);
+    log.Take();
+    m_host.listDisplay.clear();
+    ASSERT_EQ(amp.DoInitialBalance(), 1);
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(m_host.listDisplay, (std::vector<bool>{false, true}));
+}
