@@ -8,6 +8,8 @@
 #include "platform/core/Socket.h"
 #include "TempIni.h"
 
+#include "testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,17 +29,7 @@ int64_t MsSince(Clock::time_point t)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-template <typename F>
-bool WaitUntil(F condition, int timeoutMs = 10000)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testing_support::WaitUntil;
 
 // The instrument's end of a connection under test.
 class Peer {

@@ -1,5 +1,7 @@
 #include "platform/core/Event.h"
 
+#include "testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,17 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr uint32_t kLongMs = 10000; // bound for waits that must end much sooner
 
-template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::milliseconds(kLongMs))
-{
-    const auto deadline = SteadyClock::now() + bound;
-    while (!pred()) {
-        if (SteadyClock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testing_support::WaitUntil;
 
 } // namespace
 

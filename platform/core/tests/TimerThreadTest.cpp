@@ -2,6 +2,8 @@
 
 #include "platform/core/Event.h"
 
+#include "testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,17 +20,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr uint32_t kLongMs = 10000; // bound for waits that must end much sooner
 
-template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::milliseconds(kLongMs))
-{
-    const auto deadline = SteadyClock::now() + bound;
-    while (!pred()) {
-        if (SteadyClock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testing_support::WaitUntil;
 
 // Timers fire in order of their due times on one thread, so once a one-shot
 // marker added now with delayMs has fired, every timer due before it has had
@@ -163,7 +155,7 @@ TEST(TimerThread, RemoveFromOtherThreadsUnderLoad)
                     ++total;
                 });
                 ASSERT_NE(id, 0u);
-                WaitUntil([&] { return raw->load() >= 2; }, 2000ms);
+                WaitUntil([&] { return raw->load() >= 2; }, 2000);
                 ASSERT_TRUE(timers.Remove(id));
             }
         });
