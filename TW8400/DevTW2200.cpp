@@ -36,7 +36,8 @@ constexpr int32_t kDefaultRepeatCount = 1;
 // analysed recording ask no unit questions, so they need no host.
 CAmp* MakeInstrumentChannel(int, int ch, CDevTW2200* device)
 {
-    return new CAmpTW2200General(ch, device ? device->GetDriver() : nullptr, nullptr);
+    CAmpTW2200General::Host* host = device && device->GetOpenMode() == 1 ? device : nullptr;
+    return new CAmpTW2200General(ch, device ? device->GetDriver() : nullptr, host);
 }
 
 CDevTW2200::ChannelFactory g_channelFactory = &MakeInstrumentChannel;
@@ -76,9 +77,21 @@ CDevTW2200::CDevTW2200(const CInstrumentModel& model) : m_model(model)
 CDevTW2200::~CDevTW2200()
 {
     Close();
+    // The channels ask the device about their units until they go: they go
+    // while it is still whole.
+    for (CAmp*& amp : m_amps) {
+        delete amp;
+        amp = nullptr;
+    }
 }
 
-void CDevTW2200::Destroy() { delete this; }
+void CDevTW2200::Destroy()
+{
+    // The worker calls the object's virtual operations: it ends before the
+    // object starts to come apart.
+    Close();
+    delete this;
+}
 
 void CDevTW2200::InitDeviceCommon(const char* comment, DEVICE_COMMON* common)
 {
@@ -189,6 +202,9 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
         SetLastConnectAddr(GetDevAddrStr().c_str(), nullptr);
     else
         SetLastConnectComPort(GetDevAddrStr().c_str(), nullptr);
+    // The worker reads the instrument's settings and channels; notice 1
+    // tells the owner when they are there.
+    SetCommand(1, nullptr, 0, -1);
     return 1;
 }
 

@@ -5,11 +5,22 @@
 // records into its own record file. Opened from a measurement file it reads
 // the recording back through a driver that talks to no hardware.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
+#include "TW8400/AmpTW2200General.h"
 #include "TW8400/DataList.h"
+#include "TW8400/DateTime.h"
+#include "TW8400/DevTW2200SettingsData.h"
+#include "TW8400/ScannerInfo.h"
+#include "TW8400/dialogs/AmpListDlgBase.h"
+#include "TW8400/dialogs/DevSetTW2200Dlg.h"
+#include "TW8400/dialogs/DevSysSetDlg.h"
+#include "TW8400/dialogs/DevTriSetDlg.h"
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/InstrumentModel.h"
 #include "framework/Device.h"
@@ -18,8 +29,10 @@ class CAmp;
 class CDriverTW2200;
 class CFileEx;
 class CFileTW2200;
+class CRingBuffer;
 
-class CDevTW2200 : public CDevice {
+// The device is also what its channels ask about their units.
+class CDevTW2200 : public CDevice, public CAmpTW2200General::Host {
 public:
     static constexpr int32_t kDeviceCode = 401;
     static constexpr int kMaxChannels = 300;
@@ -118,8 +131,279 @@ public:
     // 1 when destination was written from the instrument file source.
     static int ConvToSmfFile(const char* source, const char* destination);
 
+    // ---- Channels: creation, reading, sending, enabling (worker side marked) ----
+    // The longest the user-interface thread waits for the worker.
+    static constexpr int kCommandDoneWaitMs = 24000;
+    // Worker: recreates the channel objects of mask (bit 0 channel 1, the top
+    // bit standing for every channel beyond the 64th) and reads them; 0, or -1.
+    int AmpReadProc(int64_t mask, int64_t mask2);
+    virtual int LoadAmpSetting(const char* text);
+    int SetAmpInf(int ch, AMP_INF& inf) override;
+    // 1 when the record's input type suits the channel's unit; else the
+    // channel becomes None and its record is copied over inf, 0.
+    int SetAmpInf_Check(int ch, AMP_INF* inf);
+    void ChangeAmpList();
+    void ChangeAmp();
+    // Worker: sends one channel's settings; 0, or -1 (error 5).
+    int AmpSettingApplyProc(int ch);
+    int SendAmpSetCmd(int ch);
+    int SetAmpEnable(int ch, int on) override;
+    // Worker: "1<ch>" enables, "0<ch>" disables (and sends) a channel; 0 or -1.
+    virtual int AmpEnableProc(const char* text, int length);
+    int GetEnableAmpCount();
+    // Worker: a live value of the channel in value / 65536 for its dialog.
+    int AmpSettingApplyCmdSendReq(int32_t value);
+    // Live values of a unit (RRB).
+    void DMY_InitInstantVal();
+    int DMY_GetInstantVal(int32_t unit, int32_t values[kUnitChannels]);
+    int DMY_GetInstantVal(int32_t unit);
+    int DMY_ReqRealTimeInput(int32_t unit, int32_t values[kUnitChannels]);
+    bool DMY_OpenDevice() { return true; }
+    bool DMY_CloseDevice();
+    int DMY_IsRecording() { return m_driver ? 1 : 0; }
+    const int32_t* GetInstantValues() const { return m_instantVal; }
+    double GetLastInstantValue() const { return m_lastInstantValue; }
+    // Channel texts.
+    CAmpTW2200General* GetAmp(int ch);
+    std::string GetAmpTypeStr(int type) override;
+    int32_t GetRange(int ch);
+    std::string GetRangeStr(int ch);
+    int32_t GetIsScale(int ch);
+    std::string GetUnitStr(int ch);
+
+    // ---- Units (scanners) ----
+    CScannerInfo& GetScannerInfo() { return m_scanner; }
+    int32_t GetDeviceType() const;
+    int32_t GetScannerNo(int channel) const override;
+    int32_t GetChannelNoInUnit(int channel) const override { return GetChannelNo(channel); }
+    int32_t GetChannelNo(int channel) const;
+    int32_t GetScannerType(int32_t unit) const override;
+    bool IsScannerUsable(int32_t unit) const override;
+    bool IsGageRateSupport(int32_t unit) const override;
+    bool IsBalanceSupport(int32_t unit) const;
+    bool IsPulsePeriodSupport(int32_t unit) const { return GetScannerType(unit) == 4; }
+    bool IsValidBurnOut(int32_t unit) const;
+    void GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]) const override;
+    void GetChannelGauge(int32_t unit, double out[kUnitChannels]) const override;
+    void GetChannelBalance(int32_t unit, int32_t out[kUnitChannels]) const override;
+    const CAmpTW2200General::UnitReadout* GetUnitReadout(int32_t unit) const override;
+    bool IsCurrentSettingChannel(int channel) const override { return channel >= 1 && m_settingTarget == channel; }
+    // Settings wait while a recording, monitoring or status 3 runs.
+    bool IsSettingApplyLocked() const override;
+    void SetAmpListValueDisplay(bool on) override { SetAmpListDispValue(on ? 1 : 0); }
+    int GetExtendDispItemNum() override;
+    void GetExtendDispItem(int i, tExtDispItemInf& item) override;
+    int32_t GetScannerNum() const;
+    int32_t GetMaxModule() const;
+    int32_t GetMaxConnectUnit() const;
+    int32_t GetChNumPerUnit() const;
+    int32_t Get1stChOnUnit(int32_t unit) const;
+    int SetPulsePeriodValue(int32_t unit, int32_t v);
+    int32_t GetPulsePeriodValue(int32_t unit) const;
+    bool IsExtendModule() const;
+    int32_t CheckScanInterval(int32_t flag, int32_t v) const;
+    void SetUpdateValueEnableSuspend() { m_valueSuspend = 1; }
+    void SetUpdateValueEnableResume() { m_valueSuspend = 0; }
+    int GetUpdateValueEnableSuspend() const { return m_valueSuspend; }
+
+    // ---- Instrument-wide settings (worker side) ----
+    // What a set command gave: 0 accepted, 1 refused, 100 transport failure.
+    int LastSettingResult() const;
+    // True when the caller must stop (transport failure, reported to the owner).
+    bool CheckCommandReturn(int result);
+    int DoSettingDevice();
+    bool DoGettingDevice();
+    int TW8400_DoCorrectInterval() const { return GetScanMode() != 1 ? 1 : 0; }
+    bool DoGettingSystemInformation();
+    bool DoGettingDeviceStatus();
+    int DoGettingDeviceStatusEx();
+    bool DoGettingBurnOut();
+    int DoSettingBurnOut();
+    int DoSettingCountClear(int32_t unit, int32_t value);
+    int DoSettingPulsePeriod();
+    int DoSettingScanGroup();
+    int DoSettingEvenInterval(int on);
+    int DoSettingBRInterval() { return SetIntervalInf_TW8400(); }
+    bool GetIntervalInf_TW8400();
+    int SetIntervalInf_TW8400();
+    bool DoSettingInternalRecordProc();
+    bool DoGettingInternalRecordProc();
+    bool DoSettingPreTrigger();
+    bool DoSettingStartTrig();
+    void InitTriggerInf_Dev();
+    void InitTriggerInf_Amp(int ch);
+    int GetTriggerInf_TW(int progress);
+    int SetTriggerInf_TW(int progress);
+    bool GetTriggerInf_TW8400(int progress);
+    bool SetTriggerInf_TW8400(int progress);
+    // Settings held by the device.
+    TW8400_DEVICE_SETTINGS& Settings() { return m_settings; }
+    int32_t GetScanMode() const { return m_ext.I8(DEVICE_EXT_TW2200::kMultiScan) != 0 ? 1 : 0; }
+    void SetScanMode(int32_t mode);
+    int32_t GetScanIntervalKind() const { return m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode); }
+    int32_t GetScanInterval100() const { return m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400); }
+    int32_t GetMScanInterval(int group) const;
+    void SetMScanInterval(int group, int32_t v, bool apply, bool force);
+    int GetDeviceAlreadySet() const { return m_deviceAlreadySet; }
+    void ClearDeviceAlreadySet() { m_deviceAlreadySet = 0; }
+    int GetTriggerState() const { return m_triggerSetState; }
+    void SetTriggerState(int state) { m_triggerSetState = state; }
+    int64_t GetMIntervalRecTimes() const { return m_settings.groupCount < 0 ? 0 : m_settings.groupCount; }
+    void SetMIntervalRecTimes(int64_t n) { m_settings.groupCount = n; }
+    int GetPreTriggerAlarm() const { return m_settings.preTriggerAlarm; }
+    int SetPreTriggerAlarm(int on);
+    int GetPreTriggerLevelTrigger() const { return m_settings.preTriggerMode; }
+    int SetPreTriggerLevelTrigger(int mode);
+    int GetPreTriggerLevel() const { return m_settings.preTriggerLevel > 100 ? 0 : m_settings.preTriggerLevel; }
+    // Multi-scan group recording times (hundredths) and the analysed group.
+    int32_t GetMIntervalRecPeriod(int group) const;
+    void SetMIntervalRecPeriod(int group, int32_t v);
+    int32_t GetMScanIntervalGroup();
+    // Record-interval kind and blocks.
+    int GetIntervalInf();
+    int32_t GetIntervalType() const { return m_settings.intervalKind; }
+    int SetIntervalType(int32_t kind);
+    void GetIntervalVal(TW2DRV_INF_RECORD_INTERVAL* out) const { if (out) *out = m_settings.interval; }
+    int SetIntervalParam(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL* levels);
+    // Step-level trigger (steps 1..15; 0 outside).
+    int32_t GetStepLevelChannel() const;
+    double GetStepLevelTriggerLevel(int n) const;
+    double GetStepLevelAcceptableRange(int n) const;
+    int64_t GetStepLevelStoredCount(int n) const;
+    int SetStepLevelStoredCount(int, int64_t) { return 0; }
+    int32_t GetStepLevelEnable(int n) const;
+    int SetPreTriggerLevel(int level);
+    int GetBurnOutSetting() const { return m_ext.I32(DEVICE_EXT_TW2200::kBurnOut); }
+    void SetBurnOutSetting(int on) { m_ext.SetI32(DEVICE_EXT_TW2200::kBurnOut, on ? 1 : 0); }
+    // Takes a 1,024-byte settings record and sends what changed, then the
+    // trigger settings (DevTW2200SettingsSetup.cpp).
+    int SetDevSetupInf(void* setup, int size, int flags) override;
+    virtual int SetDevSetupInf2(const void* setup, int size, int flags);
+
+    // ---- Settings windows (DevTW2200ChannelSettingsWindows.cpp) ----
+    // Selectors: -1 device, -2 trigger, -3 system, -4 and below -99 a
+    // channel list, 1 .. channels a channel's own window.
+    int ShowSetting(int selector, platform::MessageTarget* parent) override;
+    int ShowSettingEx(int selector, platform::MessageTarget* parent, int page) override;
+    int ShowSettingOfDoMode(int selector, platform::MessageTarget* parent, int id) override;
+    int HideSetting(int apply) override;
+    int HideSetting_TW(int selector, int apply);
+    int GetSettingSize(CSize& size) override;
+    void EnableDevSetDlg(int on) override;
+    void EnableSetting(int on) override;
+    void SetAmpListDispValue(int on);
+    void DelDlg();
+    // Pages of the channel list: one a module.
+    static constexpr int kAmpListPages = 6;
+    CAmpListDlgBase* GetAmpListDlg(int listNo) const;
+    int GetAmpListNo() const { return m_ampListNo; }
+    CDevSetTW2200Dlg* GetDeviceDlg() const { return m_devDlg.get(); }
+
+    // ---- Recording, monitoring, the worker's dispatcher and procedures
+    // (DevTW2200Worker.cpp) and the reception loop (DevTW2200Reception.cpp).
+    // Notice to the owner in place of a message box on the worker thread:
+    // lParam is the id of the string to show.
+    static constexpr uint32_t kNoticeShowMessage = 1525;
+    // A stop that never sees the reception start gives up after some 10 s.
+    static constexpr int kReceptionStartWaitTries = 1000;
+    static constexpr int kMaxBalanceRequests = 65535;
+    static constexpr int kUnitSlots = 30;
+
+    int MeasureStart(const char* fileName, int64_t limit) override;
+    int MeasureGo() override;
+    int MeasureStop() override;
+    int MonitorStart(const char* fileName, int mode) override;
+    int MonitorStart(const char* fileName) override;
+    int MonitorStop() override;
+    int GetMeasureStatus(int& detail) override;
+    int DoInitialBalance(int unit, int arg);
+    int DoAllInitialBalance(int arg);
+    bool IsReceiving() const { return m_receiving.load() != 0; }
+    int GetRecordingKind() const { return m_recKind.load(); }
+    int GetStartedKind() const { return m_startedKind.load(); }
+    bool IsInternalMonitor() const { return m_internalMonitor.load() != 0; }
+    int GetStartError() const { return m_startError.load(); }
+
+    // The reception's helpers, public for their tests.
+    static void ClearDataGetStatus(int32_t status[kUnitSlots]);
+    static void SetDataGetStatus(int unit, int32_t status[kUnitSlots]);
+    int CheckDataGetStatus(const int32_t status[kUnitSlots]) const;
+    // Position i takes the value of enabled channel i, in place.
+    void ConvertEnableData(int16_t* sample) const;
+    static void RemoveFile(const std::string& name);
+    // The sleep after a pass that took elapsed ms, with t ms the interval in use.
+    static uint32_t PaceSleepMs(int32_t t, uint32_t elapsed);
+    // Slots of the pre-trigger ring for p samples before the start.
+    static int32_t PreTriggerSlots(int32_t p, int32_t t, uint32_t deviceScanTime, uint32_t viewRate);
+
+protected:
+    int OnCommandEvent(int code, const char* text, int length) override;
+
+private:
+    struct MEM_REC_COND_TW {
+        int32_t field0 = 0;
+        int32_t devState = 0; // the instrument's last device state
+        int32_t rest[4] = {};
+    };
+    int InitReadProc();
+    int DevSettingApplyProc(int32_t value);
+    bool InitialProc();
+    int MeasureProc();
+    int MonitorProc();
+    int MeasureStopProc();
+    int MonitorStopProc();
+    int InternalRecordProc(int onlyState);
+    int ReceiveProc(int);
+    bool DoCheckDeviceStatus(MEM_REC_COND_TW* cond);
+    void SendWaitCommand();
+    int BalanceUnit(int unit, bool all);
+    int QueueBalance(int32_t code, int32_t unit, int32_t arg);
+    int WriteRingToRecord(CRingBuffer& ring);
+    void PostShowMessage(uint32_t stringId);
+    void SendMessageChangeSamplingRate();
+    void SendMessageDeviceComment();
+    void WriteRecordFileHeader(uint32_t intervalUs);
+
+    // Flags the user-interface thread and the worker share.
+    std::atomic<int> m_stopRequest{0};
+    std::atomic<int> m_receiving{0};
+    std::atomic<int> m_measureStopFlag{0};
+    std::atomic<int> m_startError{0};
+    std::atomic<int> m_startRunning{0};
+    std::atomic<int> m_recKind{-1};
+    std::atomic<int> m_startedKind{-1};
+    std::atomic<int> m_followFlag{0};
+    std::atomic<int> m_monitoring{0};
+    std::atomic<int> m_internalMonitor{0};
+    std::atomic<int> m_settingsSent{0};
+    // Initial-balance requests, served by the reception in order of arrival.
+    struct BalanceRequest {
+        int32_t code = 0;
+        int32_t unit = 0;
+        int32_t arg = 0;
+    };
+    std::mutex m_requestLock;
+    std::vector<BalanceRequest> m_requests;
+    std::atomic<int64_t> m_requestsTaken{0};
+    CRingBuffer* m_preRing = nullptr; // the reception's ring while it runs (worker only)
+
 protected:
     CAmp* CreateAmp(int type, int ch) override;
+    int AmpCallBackProc(int channel, uint32_t code, int32_t value) override;
+    // The settings windows' callback: a live-value request (code 5) is
+    // announced to the owner, then handled as DevCallBackProc does.
+    virtual int CallBackProc(uint32_t code, int32_t value);
+    static int CallBackFunc(uint32_t code, int32_t value, void* device);
+    int DevCallBackProc(uint32_t code, int32_t value) override;
+    // Queues a worker command and waits (bounded) for the command-done
+    // event: 1 done, 0 not queued, -1 timed out (last error 34).
+    int QueueAndWait(int code, const char* text);
+    int ListNoOfSelector(int selector) const;
+    int SettingEnableValue();
+    CDevSetTW2200Dlg* DeviceDlg(platform::MessageTarget* parent);
+    int ShowSettingWindow(int selector, platform::MessageTarget* parent, int page, bool ex);
+    // Has the channel list shown re-read its data.
+    void ReloadCurrentAmpList();
     void SetChDataIndex() override;
 
 private:
@@ -144,4 +428,25 @@ private:
     CDataList m_list;
     uint32_t m_generalSampleTime = 0;
     uint32_t m_deviceScanTime = 0;
+
+    // Channel and device settings state (see DevTW2200ChannelSettings.cpp,
+    // DevTW2200Settings.cpp). Flags the worker and the user-interface thread
+    // share are atomic.
+    CScannerInfo m_scanner{m_model};
+    std::vector<CAmpTW2200General::UnitReadout> m_unitReadout; // by unit
+    std::vector<uint8_t> m_unitReadoutValid;
+    int64_t m_readMask2 = 0;
+    int32_t m_instantVal[kUnitChannels] = {};
+    std::atomic<double> m_lastInstantValue{0.0}; // written by the worker, read by the windows
+    std::atomic<int> m_valueSuspend{0};
+    std::atomic<int> m_deviceAlreadySet{0};
+    std::atomic<int> m_triggerSetState{0};
+    TW8400_DEVICE_SETTINGS m_settings;
+    // Settings windows, made on first use.
+    std::unique_ptr<CDevSetTW2200Dlg> m_devDlg;
+    std::unique_ptr<CDevTriSetDlg> m_triDlg;
+    std::unique_ptr<CDevSysSetDlg> m_sysDlg;
+    std::vector<std::unique_ptr<CAmpListDlgBase>> m_ampListDlg =
+        std::vector<std::unique_ptr<CAmpListDlgBase>>(kAmpListPages);
+    int m_ampListNo = 0;
 };

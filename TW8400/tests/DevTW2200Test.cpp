@@ -91,6 +91,7 @@ TEST_P(DevOnSim, OpensAndClosesInOrder)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1) << dev->GetLastError();
+    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     EXPECT_EQ(dev->GetOpenMode(), 1);
     ASSERT_NE(dev->GetDriver(), nullptr);
     const std::string tmp = dev->GetTempFile();
@@ -130,6 +131,7 @@ TEST_P(DevOnSim, RingRecordingSavesItsLastRingSamples)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     // What the reception would have written: a ring of 100 samples at 100 ms.
     CFileTW2200* writer = dev->GetWriterFile();
     ASSERT_NE(writer, nullptr);
@@ -176,6 +178,7 @@ TEST_P(DevOnSim, RangeStartingBetweenSamplesTakesTheSampleBefore)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     CFileTW2200* writer = dev->GetWriterFile();
     writer->SetSamplingRate(100000); // a grid of 10 hundredths
     writer->AddChannel(4);

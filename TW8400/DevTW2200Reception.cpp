@@ -1,0 +1,528 @@
+// CDevTW2200: the reception loop of measuring and monitoring, on the command
+// worker. Each pass asks every usable unit for its newest scan ("RRB"),
+// assembles one sample of all channels once every unit has answered, runs
+// the trigger checks, keeps samples before the start in the pre-trigger ring,
+// appends samples to the writer record file, serves the initial-balance
+// requests and paces itself on the scan interval.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "TW8400/AmpTW2200General.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/DriverTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "TW8400/RingBuffer.h"
+#include "framework/Amp.h"
+#include "platform/core/Clock.h"
+#include "platform/core/File.h"
+#include "platform/core/Lock.h"
+#include "platform/core/MessageTarget.h"
+#include "platform/core/Paths.h"
+
+namespace {
+
+constexpr int kErrReception = 30;
+constexpr int32_t kRequestBalanceUnit = 100;
+constexpr int32_t kRequestBalanceAll = 110;
+constexpr int kMinRingSlots = 1024;
+
+bool IsReadableUnitType(int32_t type) { return (type >= 1 && type <= 4) || type == -6; }
+
+DATE_TIME Now() { return GetCurrentDateTime(); }
+
+} // namespace
+
+// ---- data-get status ----
+
+void CDevTW2200::ClearDataGetStatus(int32_t status[kUnitSlots])
+{
+    std::fill(status, status + kUnitSlots, 0);
+}
+
+void CDevTW2200::SetDataGetStatus(int unit, int32_t status[kUnitSlots])
+{
+    if (unit >= 1 && unit <= kUnitSlots)
+        status[unit - 1] = 1;
+}
+
+int CDevTW2200::CheckDataGetStatus(const int32_t status[kUnitSlots]) const
+{
+    int usable = 0;
+    int got = 0;
+    for (int unit = 1; unit <= kUnitSlots; ++unit) {
+        if (!IsReadableUnitType(m_scanner.GetUnitType(unit)))
+            continue;
+        ++usable;
+        if (status[unit - 1])
+            ++got;
+    }
+    if (got == usable)
+        return 2;
+    return got > 0 ? 1 : 0;
+}
+
+// ---- small helpers ----
+
+void CDevTW2200::ConvertEnableData(int16_t* sample) const
+{
+    if (!sample)
+        return;
+    // The enabled channels come in channel order, so entry i never lies
+    // before position i and the copy may run in place.
+    const int n = int(m_dataChannels.size());
+    for (int i = 0; i < n; ++i) {
+        const int ch = m_dataChannels[size_t(i)];
+        if (ch >= 1 && ch <= int(m_amps.size()))
+            sample[i] = sample[ch - 1];
+    }
+}
+
+void CDevTW2200::RemoveFile(const std::string& name)
+{
+    if (!name.empty() && platform::FileExists(name))
+        platform::RemoveFile(name);
+}
+
+uint32_t CDevTW2200::PaceSleepMs(int32_t t, uint32_t elapsed)
+{
+    uint32_t d = t >= 10 ? uint32_t(t / 2) : 5u;
+    if (elapsed > d)
+        return 5;
+    d -= elapsed;
+    return std::min<uint32_t>(d, 1000);
+}
+
+int32_t CDevTW2200::PreTriggerSlots(int32_t p, int32_t t, uint32_t deviceScanTime, uint32_t viewRate)
+{
+    if (p < 1)
+        return kMinRingSlots;
+    const double x = t > 99 ? 50000.0 : std::max(1.0, deviceScanTime / 2.0);
+    const double s = double(viewRate) / x * double(p) + 10.0;
+    // A ring never larger than what the record could want of it.
+    return int32_t(std::clamp(s, double(kMinRingSlots), 1e7));
+}
+
+void CDevTW2200::SendMessageChangeSamplingRate()
+{
+    if (m_owner && m_noticeMsg)
+        m_owner->Post(m_noticeMsg, 26, 0);
+}
+
+void CDevTW2200::SendMessageDeviceComment()
+{
+    if (m_owner && m_noticeMsg)
+        m_owner->Post(m_noticeMsg, 12, 0);
+}
+
+// ---- the instrument's state ----
+
+bool CDevTW2200::DoCheckDeviceStatus(MEM_REC_COND_TW* cond)
+{
+    const int status = DoGettingDeviceStatusEx();
+    if (status == 0 && m_driver && m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
+        return false;
+    if (m_recordMode != 1) {
+        SetTriggerCount(-1);
+    } else if (status == 5) {
+        int count = std::max(GetTriggerCount(), 0);
+        if (cond && cond->devState != 5)
+            ++count;
+        SetTriggerCount(count);
+    } else if (status == 3 && GetTriggerCount() < 1) {
+        SetTriggerCount(1);
+    } else if (status != 3) {
+        SetTriggerCount(-1);
+    }
+    SetDevStateEx(status);
+    if (cond)
+        cond->devState = status;
+    return true;
+}
+
+int CDevTW2200::GetMeasureStatus(int& detail)
+{
+    int base = 0;
+    if (!CDevice::GetMeasureStatus(base))
+        return 0;
+    const int count = GetTriggerCount();
+    const bool counted = count > 0;
+    if (counted)
+        detail = count;
+    const int state = GetDevStateEx();
+    if (state == 1 || state == 2)
+        return 2 + (counted ? 1 : 0);
+    if (state >= 3 && state <= 5)
+        return state | (counted ? 1 : 0);
+    return 0;
+}
+
+// ---- initial balance ----
+
+// Balances one unit (all: every unit) and stores the values into its channels.
+int CDevTW2200::BalanceUnit(int unit, bool all)
+{
+    if (!m_driver)
+        return 0;
+    if (all ? !m_driver->InitialBalanceAll() : !m_driver->InitialBalance(unit, 0))
+        return 0;
+    const int first = all ? 1 : unit;
+    const int last = all ? kUnitSlots : unit;
+    for (int u = first; u <= last; ++u) {
+        int32_t values[kUnitChannels] = {};
+        if (!m_driver->ReadBalanceResult(u, values))
+            continue;
+        for (int i = 0; i < kUnitChannels; ++i) {
+            const int ch = (u - 1) * kUnitChannels + i + 1;
+            auto* amp = dynamic_cast<CAmpTW2200General*>(GetAmpPtr(ch));
+            if (amp)
+                amp->SetBalance(std::clamp<int32_t>(values[i], -32768, 32768));
+        }
+    }
+    return 1;
+}
+
+void CDevTW2200::SendWaitCommand()
+{
+    for (;;) {
+        BalanceRequest request;
+        {
+            std::lock_guard lock(m_requestLock);
+            if (m_requests.empty())
+                return;
+            request = m_requests.front();
+            m_requests.erase(m_requests.begin());
+        }
+        if (request.code == kRequestBalanceUnit)
+            BalanceUnit(request.unit, false);
+        else if (request.code == kRequestBalanceAll)
+            BalanceUnit(0, true);
+        ++m_requestsTaken;
+    }
+}
+
+// While monitoring the reception owns the instrument: the request waits in
+// its queue until a pass has served it (bounded).
+int CDevTW2200::QueueBalance(int32_t code, int32_t unit, int32_t arg)
+{
+    if (GetRecState() != 0 || GetDeviceStatus() != 3 || !m_receiving)
+        return BalanceUnit(unit, code == kRequestBalanceAll);
+    int64_t ticket = 0;
+    {
+        std::lock_guard lock(m_requestLock);
+        if (int(m_requests.size()) >= kMaxBalanceRequests)
+            return 0;
+        ticket = m_requestsTaken.load() + int64_t(m_requests.size()) + 1;
+        m_requests.push_back({code, unit, arg});
+    }
+    int waited = 0;
+    while (m_requestsTaken.load() < ticket) {
+        if (waited >= kCommandDoneWaitMs) {
+            PutErrorLog("CDevTW2200::DoInitialBalance(): not served within %d ms\n", kCommandDoneWaitMs);
+            SetLastError(34);
+            return 0;
+        }
+        platform::SleepMs(100);
+        waited += 100;
+    }
+    platform::SleepMs(100);
+    return 1;
+}
+
+int CDevTW2200::DoInitialBalance(int unit, int arg) { return QueueBalance(kRequestBalanceUnit, unit, arg); }
+
+int CDevTW2200::DoAllInitialBalance(int arg) { return QueueBalance(kRequestBalanceAll, 0, arg); }
+
+// ---- the pre-trigger write ----
+
+// Moves the newest samples of the ring, at most the pre-trigger count, into
+// the record, oldest first; the ring is empty afterwards. 0, or -1 when the
+// record cannot be written.
+int CDevTW2200::WriteRingToRecord(CRingBuffer& ring)
+{
+    const int32_t held = ring.GetCount();
+    const int32_t p = m_triggerInf.GetPreTriggerOn() ? m_triggerInf.GetPreTriggerLength() : 0;
+    const int32_t skip = std::max(0, held - std::max(p, 0));
+    std::vector<int16_t> values(size_t(ring.GetChannelCount()));
+    DATE_TIME time;
+    int32_t flag = 0;
+    int result = 0;
+    int32_t written = 0;
+    for (int32_t k = 0; k < held; ++k) {
+        const int32_t next = ring.Read(&flag, time, values.data());
+        if (k >= skip && result == 0) {
+            ConvertEnableData(values.data());
+            const UNEVEN_DATA0 s{time.time, time.day, values.data()};
+            m_writer->WriteData(&s, 1);
+            if (m_writer->HasWriteError())
+                result = -1;
+            else
+                ++written;
+        }
+        if (next < 0)
+            break;
+    }
+    if (result == 0 && written > 0 && !m_writer->IsRingMode() && m_lineLimit > 0)
+        m_lineLimit += written;
+    return result;
+}
+
+// ---- the loop ----
+
+int CDevTW2200::ReceiveProc(int)
+{
+    CFileTW2200* W = m_writer.get();
+    CDriverTW2200* driver = m_driver.get();
+    if (!W || !driver || !W->IsOpen())
+        return 0;
+    const int n = int(m_amps.size());
+    const int32_t t = GetUseScanInterval(true);
+    m_common->SetSamplingPeriod(uint32_t(std::max(t, 0)) * 1000u);
+    m_deviceScanTime = uint32_t(std::max(t, 0)) * 1000u;
+
+    const int64_t e = m_lineLimit;
+    bool limited = false;
+    int64_t L = 0;
+    if (e > 0) {
+        limited = true;
+        // In floating point: a caller's end sample may be anything.
+        if (t > 0)
+            L = int64_t(std::min(1e15, double(e - 1) * double(m_generalSampleTime) / (double(t) * 1000.0))) + 1;
+    }
+    if (m_followFlag)
+        limited = false;
+
+    std::vector<int16_t> current(size_t(std::max(n, 1)));
+    std::vector<int16_t> work(size_t(std::max(n, 1)));
+    int16_t units[kUnitSlots][kUnitChannels] = {};
+    int32_t status[kUnitSlots] = {};
+    SetLastError(0);
+
+    // A ring recording runs on, keeping its last L samples.
+    if (m_ringRecord && L > 0) {
+        limited = false;
+        W->EnableRingMode(L);
+    } else {
+        W->DisableRingMode();
+    }
+    W->SetMonitorMode(m_recordMode == 2 && !m_monitoring ? 0 : 1);
+    const bool statusCheck = m_internalMonitor || (m_recordMode != 2 && !m_monitoring);
+    const bool keepStatus = GetScanMode() != 0 && m_recordMode != 2;
+
+    W->WriteHeader();
+    SetSampleCount(0);
+    bool started = false;
+    bool first = true;
+    int preResult = 0;
+    InitCheckTrigger();
+
+    const int32_t p = m_triggerInf.GetPreTriggerOn() ? m_triggerInf.GetPreTriggerLength() : 0;
+    const uint32_t viewRate = W->GetViewSamplingRate() ? W->GetViewSamplingRate() : m_common->GetSamplingPeriod();
+    std::unique_ptr<CRingBuffer> ring(
+        new (std::nothrow) CRingBuffer(std::max(n, 1), PreTriggerSlots(p, t, m_deviceScanTime, viewRate)));
+    if (!ring) {
+        SetLastError(kErrReception);
+        return -1;
+    }
+    m_preRing = ring.get();
+
+    bool resultFlag = false;
+    if (m_startError) {
+        resultFlag = true;
+        m_stopRequest = 1;
+    }
+    MEM_REC_COND_TW cond;
+    int triggerState = 0;
+    int64_t passes = 0;
+
+    m_receiving = 1;
+    while (!m_stopRequest && GetCancelFlg() <= 0) {
+        const int64_t tick = platform::MonotonicMs();
+        bool complete = false;
+
+        // 1-2: every usable unit's newest scan.
+        bool lost = false;
+        for (int unit = 1; unit <= kUnitSlots; ++unit) {
+            if (!IsReadableUnitType(m_scanner.GetUnitType(unit)))
+                continue;
+            // A unit that has given its part of the sample being put
+            // together is not asked again: each unit hands out every scan
+            // once, so a second read would take the next scan and the
+            // sample would mix two scans and lose one.
+            if (!keepStatus && status[unit - 1])
+                continue;
+            TW2DRV_INF_UNIT_DATA data;
+            const int rc = driver->ReadUnitData(unit, data);
+            if (rc == CDriverTW2200::ANSWER_OK) {
+                std::memcpy(units[unit - 1], data.data, sizeof units[unit - 1]);
+                SetDataGetStatus(unit, status);
+            } else if (rc != CDriverTW2200::ANSWER_INVALID ||
+                       driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
+                // The transport waited its whole time-out or lost the
+                // connection: the instrument is gone, the recording ends.
+                lost = true;
+                break;
+            }
+        }
+        if (lost) {
+            PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d)\n", driver->GetLastCode());
+            SetLastError(kErrReception);
+            resultFlag = true;
+            break;
+        }
+
+        // 3: a complete sample.
+        if (CheckDataGetStatus(status) == 2) {
+            complete = true;
+            if (!keepStatus)
+                ClearDataGetStatus(status);
+            for (int j = 1; j <= n; ++j) {
+                const int unit = m_model.UnitOfChannel(j);
+                const int place = m_model.ChannelInUnit(j) - 1;
+                int16_t value = 0;
+                if (unit >= 1 && unit <= kUnitSlots && place >= 0 && place < kUnitChannels)
+                    value = units[unit - 1][place];
+                current[size_t(j - 1)] = value;
+                if (GetAmpPtr(j) && GetAmpEnable(j) && (started || (m_triggerFlags & 1)))
+                    triggerState = CheckTrigger(j, value, first ? 1 : 0);
+            }
+            if (started || (m_triggerFlags & 1))
+                first = false;
+            if (started && m_triggerFlags == 2)
+                triggerState = CheckStopTriggerCount();
+        }
+
+        // 4: before the start.
+        if (!started && complete) {
+            const int wait = GetWaitStatus();
+            if (wait == 0) {
+                platform::Lock lock(m_deviceLock);
+                if (ring->GetCount() == 1) {
+                    DATE_TIME when;
+                    ring->GetLast(when, work.data());
+                    const DATE_TIME now = Now();
+                    ConvertEnableData(work.data());
+                    const UNEVEN_DATA0 s{now.time, now.day, work.data()};
+                    W->WriteData(&s, 1);
+                } else if (ring->GetCount() > 1) {
+                    preResult = WriteRingToRecord(*ring);
+                }
+                ring = std::make_unique<CRingBuffer>(std::max(n, 1), ring->GetSlotCount());
+                m_preRing = ring.get();
+                WaitStartTrigCancel();
+                started = true;
+                SetSampleCount(W->GetSamplePoint());
+            } else if (wait == 1 && triggerState == 0) {
+                SetWaitStatus(2);
+                SendMeasureReadyMessage();
+                ring->Write(Now(), current.data());
+            } else if (wait == 1 && triggerState == 2) {
+                SetWaitStatus(2);
+                SendStartTriggerMessage();
+                if (ring->GetCount() > 0) {
+                    platform::Lock lock(m_deviceLock);
+                    preResult = WriteRingToRecord(*ring);
+                    ring = std::make_unique<CRingBuffer>(std::max(n, 1), ring->GetSlotCount());
+                    m_preRing = ring.get();
+                }
+                started = true;
+            } else {
+                ring->Write(Now(), current.data());
+            }
+        }
+
+        // 5: the instrument's own state.
+        bool skip = false;
+        if (statusCheck) {
+            if (!DoCheckDeviceStatus(&cond)) {
+                resultFlag = true;
+                m_stopRequest = 1;
+                if (m_event2)
+                    m_event2->Reset();
+                break;
+            }
+            if (cond.devState == 4 || cond.devState == 5) {
+                started = false;
+                W->ClearData();
+                ClearDeviceDataBuffer(0);
+                skip = true;
+            } else {
+                started = true;
+            }
+        } else if (!started) {
+            skip = true;
+        }
+
+        if (!skip) {
+            // 6: append the sample.
+            if (complete) {
+                ++passes;
+                const DATE_TIME now = Now();
+                std::copy(current.begin(), current.end(), work.begin());
+                ConvertEnableData(work.data());
+                const UNEVEN_DATA0 s{now.time, now.day, work.data()};
+                W->WriteData(&s, 1);
+                SetSampleCount(W->GetSamplePoint());
+                SendMonitorDataArrivalMessage();
+                if (W->HasWriteError()) {
+                    PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written\n");
+                    SetLastError(kErrReception);
+                    resultFlag = true;
+                    break;
+                }
+            }
+            // 7: a limited run ends at its end sample.
+            if (limited && W->GetSamplePoint() >= e) {
+                resultFlag = true;
+                m_stopRequest = 1;
+                break;
+            }
+        }
+
+        // 8: initial-balance requests.
+        SendWaitCommand();
+
+        // 9: the trigger's verdict.
+        if (complete) {
+            const int c = CheckTriggerStatus(triggerState);
+            if (c < 1) {
+                if (started) {
+                    platform::Lock lock(m_deviceLock);
+                    const int64_t count = W->GetVirtualSampleCount2();
+                    if (IsTriggerPos() && count >= 2)
+                        SetTriggerAddr(count - 1);
+                }
+                if (preResult < 0)
+                    break;
+                if (preResult == 1 || c < 0) {
+                    resultFlag = true;
+                    m_stopRequest = 1;
+                    break;
+                }
+            }
+        }
+
+        // 10: pace on the scan interval.
+        const uint32_t elapsed = uint32_t(platform::MonotonicMs() - tick);
+        const uint32_t sleep = PaceSleepMs(t, elapsed);
+        if (sleep > 0)
+            platform::SleepMs(sleep);
+    }
+
+    m_receiving = 0;
+    m_stopRequest = 0;
+    m_preRing = nullptr;
+    ring.reset();
+    if (resultFlag)
+        SetRecState(0);
+    // Requests nobody will serve any more are answered as taken.
+    {
+        std::lock_guard lock(m_requestLock);
+        m_requestsTaken += int64_t(m_requests.size());
+        m_requests.clear();
+    }
+    return GetLastError() != 0 ? -1 : 0;
+}

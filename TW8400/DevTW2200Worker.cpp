@@ -1,0 +1,574 @@
+// CDevTW2200: the command worker's dispatcher and procedures (initial read,
+// measuring, monitoring and their stops, preparing the instrument) and the
+// user-interface operations that queue them. The reception loop the
+// measuring and monitoring end in is in DevTW2200Reception.cpp.
+//
+// Threads: OnCommandEvent and the procedures run on the worker; MeasureStart,
+// MeasureGo, MeasureStop and the monitor operations on the user-interface
+// thread. They meet through the command slot and the atomic flags of the
+// device; every wait of the user-interface thread on the worker is bounded.
+// Nothing here touches a window: what the worker would show is posted to
+// the owner.
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "TW8400/DevTW2200.h"
+#include "TW8400/DriverTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/Amp.h"
+#include "platform/core/Clock.h"
+#include "platform/core/File.h"
+#include "platform/core/Lock.h"
+#include "platform/core/MessageTarget.h"
+
+namespace {
+
+constexpr uint32_t kWmSetCursor = 0x20;
+// Notices of the device (wParam of the owner's notice message).
+constexpr uint32_t kNoticeInitRead = 1;
+constexpr uint32_t kNoticeCommand4 = 6;
+constexpr uint32_t kNoticeEnded = 8;
+constexpr int32_t kNoticeEndedError = -8;
+constexpr uint32_t kNoticeNoMemoryCard = 9;
+constexpr uint32_t kNoticeSelfRecording = 25;
+constexpr int32_t kErrorInitRead = -7;
+constexpr int32_t kErrorSettingApply = -5;
+// Last errors.
+constexpr int kErrLogging = 1;
+constexpr int kErrInterval = 5;
+constexpr int kErrInit = 26;
+constexpr int kErrReception = 30;
+constexpr int kErrWaitTimeout = 34;
+// Strings shown to the user.
+constexpr uint32_t kStrBadParameter = 4002;  // "Parameter is incorrect, or out of range."
+constexpr uint32_t kStrNoMemoryCard = 50301; // "Memory card is not installed."
+
+int32_t ParseDecimal(const char* text, int length)
+{
+    int32_t v = 0;
+    if (!text || length <= 0)
+        return 0;
+    const char* end = text + strnlen(text, size_t(length));
+    const char* p = text;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (std::from_chars(p, end, v).ec != std::errc())
+        return 0;
+    return v;
+}
+
+} // namespace
+
+// ---- the dispatcher ----
+
+int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
+{
+    SetCommandState(1, 0);
+    SetCmdId(code);
+    int error = 0;
+    int result = 0;
+    switch (code) {
+    case -1:
+        SetCommandState(0, 0);
+        return -1;
+    case 1:
+        result = InitReadProc();
+        if (result < 0) {
+            error = kErrorInitRead;
+        } else {
+            SendMessageToApp(kNoticeInitRead, result);
+            if (result != 0) {
+                SendMessageToApp(kNoticeSelfRecording, 0);
+                InternalRecordProc(1);
+            }
+        }
+        break;
+    case 2:
+        result = DevSettingApplyProc(ParseDecimal(text, length));
+        if (result < 0)
+            error = kErrorSettingApply;
+        SetAmpEvent();
+        break;
+    case 3:
+        result = AmpSettingApplyProc(ParseDecimal(text, length));
+        if (result < 0)
+            error = kErrorSettingApply;
+        SetAmpEvent();
+        break;
+    case 4:
+        SetCommandState(0, 0);
+        SetAmpEvent();
+        SendMessageToApp(kNoticeCommand4, 0);
+        result = 0;
+        break;
+    case 5:
+        result = MeasureProc();
+        break;
+    case 6:
+        result = MeasureStopProc();
+        break;
+    case 9:
+        result = AmpSettingApplyCmdSendReq(ParseDecimal(text, length));
+        break;
+    case 10:
+        result = AmpEnableProc(text, length);
+        break;
+    case 12:
+        result = AmpReadProc(-1, -1);
+        SetCommandState(0, 0);
+        SetAmpEvent();
+        break;
+    case 13:
+        result = MonitorStopProc();
+        break;
+    case 14:
+        result = MonitorProc();
+        break;
+    default: // 0, 7, 8, 11 and unknown codes do nothing
+        result = 0;
+        break;
+    }
+    SetCommandState(0, 0);
+    SetCmdId(0);
+    if (m_owner && m_noticeMsg != 0) {
+        m_owner->Post(kWmSetCursor, 0, 0);
+        if (error != 0)
+            m_owner->Post(m_noticeMsg, uintptr_t(int32_t(error)), intptr_t(MakeErrorMsgPatam(GetLastError(), m_index)));
+    }
+    return result;
+}
+
+void CDevTW2200::PostShowMessage(uint32_t stringId)
+{
+    // A message box belongs to the user-interface thread: the owner shows it.
+    if (m_owner && m_noticeMsg != 0)
+        m_owner->Post(m_noticeMsg, kNoticeShowMessage, intptr_t(stringId));
+}
+
+// ---- the initial read (command 1) ----
+
+int CDevTW2200::InitReadProc()
+{
+    m_internalMonitor = 0;
+    if (!SendInitPhaseMsg(0, 10)) {
+        SetLastError(kErrInit);
+        return -1;
+    }
+    SetLastError(0);
+    for (CAmp*& amp : m_amps) {
+        delete amp;
+        amp = nullptr;
+    }
+    m_dataChannels.clear();
+    if (!m_driver) {
+        SetLastError(kErrLogging);
+        return -1;
+    }
+    if (!DoGettingDeviceStatus()) {
+        SetLastError(kErrLogging);
+        return -1;
+    }
+    int result = 0;
+    if (m_settings.loggingStatus == 10 || m_settings.loggingStatus == 82) {
+        m_internalMonitor = 1;
+        result = 1;
+    }
+    auto fail = [this] {
+        SetLastError(kErrInit);
+        return -1;
+    };
+    if (!SendInitPhaseMsg(1, 10))
+        return fail();
+    if (!m_internalMonitor && (!m_driver->StopMeasureMode(1) || !m_driver->SendELR()))
+        return fail();
+    if (!SendInitPhaseMsg(2, 10) || !SendInitPhaseMsg(3, 10))
+        return fail();
+    if (!DoGettingSystemInformation())
+        return fail();
+    if (!SendInitPhaseMsg(4, 10))
+        return fail();
+    if (!DoGettingBurnOut() || !SendInitPhaseMsg(5, 10))
+        return fail();
+    m_scanner.ReadFromDevice(*m_driver);
+    if (!SendInitPhaseMsg(6, 10))
+        return fail();
+    if (!DoGettingDevice())
+        return fail();
+    InitTriggerInf_Dev();
+    if (!GetIntervalInf_TW8400()) {
+        SetLastError(kErrInterval);
+        return -1;
+    }
+    SetTriggerState(0);
+    if (!DoGettingInternalRecordProc())
+        return fail();
+    if (!SendInitPhaseMsg(7, 10))
+        return fail();
+    if (AmpReadProc(-1, -1) != 0)
+        return fail();
+    if (!SendInitPhaseMsg(8, 10) || !SendInitPhaseMsg(9, 10))
+        return fail();
+    m_connected = 1;
+    if (!SendInitPhaseMsg(10, 10))
+        return fail();
+    m_inited = 1;
+    return result;
+}
+
+int CDevTW2200::DevSettingApplyProc(int32_t value)
+{
+    if ((value & 0xFFFF) != 1001)
+        return 0;
+    const int ch = int((uint32_t(value) >> 16) & 0xFFFF);
+    if (ch > GetAmpNum())
+        return -1;
+    if (GetUpdateValueEnableSuspend())
+        return 0;
+    DMY_GetInstantVal(m_model.UnitOfChannel(std::max(ch, 1)));
+    return 0;
+}
+
+// ---- preparing the instrument ----
+
+bool CDevTW2200::InitialProc()
+{
+    const int32_t stopFlag = m_recordMode == 2 ? 1 : 0;
+    if (m_recordMode == 2 || !m_internalMonitor) {
+        if (!m_driver || !m_driver->StopMeasureMode(stopFlag))
+            return false;
+    }
+    if (m_recKind == 0) {
+        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
+        int32_t count = 0;
+        int64_t size = 0;
+        m_driver->GetFileCount(0, count, size);
+    }
+    if (!m_internalMonitor) {
+        if (m_followFlag) {
+            const uint32_t us = uint32_t(std::max(GetUseScanInterval(true), 0)) * 1000u;
+            m_common->SetSamplingPeriod(us);
+            if (m_writer)
+                m_writer->SetViewSamplingRate(m_deviceScanTime);
+            if (m_reader)
+                m_reader->SetViewSamplingRate(m_deviceScanTime);
+        }
+        DoSettingDevice();
+        if (!m_driver->SendELR())
+            return false;
+    }
+    if (m_recKind == 0 && !DoSettingInternalRecordProc())
+        return false;
+    if (m_internalMonitor)
+        return true;
+    const int32_t multi = m_recordMode == 2 ? 0 : (GetScanMode() != 0 ? 1 : 0);
+    if (!m_driver->SetMeasureMode(multi)) {
+        if (m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
+            SetLastError(kErrInterval);
+            SendMessageToApp(uint32_t(kErrorInitRead), GetLastError());
+            return false;
+        }
+        PostShowMessage(kStrBadParameter);
+    }
+    return m_driver->StartMeasureMode(0) != 0;
+}
+
+int CDevTW2200::InternalRecordProc(int onlyState)
+{
+    m_recordMode = 1;
+    SetRecState(2);
+    SetDeviceStatus(1);
+    if (onlyState)
+        return 0;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
+    if (DoSettingInternalRecordProc())
+        SetDevStateEx(DoGettingDeviceStatusEx());
+    return 0;
+}
+
+// ---- measuring and monitoring (worker) ----
+
+int CDevTW2200::MeasureProc()
+{
+    if (m_recKind == 0 && m_ext.I16(DEVICE_EXT_TW2200::kOutputDevice) != 1 && !m_driver->IsLoggingActive()) {
+        PostShowMessage(kStrNoMemoryCard);
+        SendMessageToApp(kNoticeNoMemoryCard, 0);
+        return 0;
+    }
+    auto finish = [this](int result) {
+        // The record file already holds every sample; its header is final.
+        if (m_recWriteFile != platform::kInvalidFile)
+            SaveRecordResult();
+        ClearRecordStatus();
+        SetMonitorFlag(0);
+        m_recKind = -1;
+        m_startedKind = -1;
+        return result;
+    };
+    SetRecState(m_recordMode == 1 ? 2 : 1);
+    if (!InitialProc()) {
+        // The instrument did not take the start; nothing was recorded.
+        if (!GetLastError())
+            SetLastError(kErrReception);
+        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        return finish(0);
+    }
+    if (!TruncateRecFile())
+        return finish(-1);
+    SetRecState(m_recordMode == 1 ? 2 : 1);
+    if (m_recWriteFile != platform::kInvalidFile && !SaveRecordHeader(nullptr, 0))
+        return finish(-1);
+    const int result = ReceiveProc(0);
+    if (result < 0) {
+        SetLastError(kErrReception);
+        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+    } else {
+        SendMessageToApp(kNoticeEnded, 0);
+    }
+    return finish(result);
+}
+
+int CDevTW2200::MonitorProc()
+{
+    if (!InitialProc()) {
+        SetLastError(kErrReception);
+        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        return -1;
+    }
+    const int result = ReceiveProc(0);
+    if (m_internalMonitor) {
+        if (result < 0) {
+            SetLastError(kErrReception);
+            SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        } else {
+            SendMessageToApp(kNoticeEnded, 0);
+        }
+    }
+    return result;
+}
+
+int CDevTW2200::MeasureStopProc()
+{
+    SetRecState(0);
+    m_recKind = -1;
+    m_startedKind = -1;
+    m_followFlag = 0;
+    SetMonitorFlag(0);
+    SetCommandState(0, 0);
+    SetDeviceStatus(0);
+    return 0;
+}
+
+int CDevTW2200::MonitorStopProc()
+{
+    SetRecState(0);
+    if (m_startedKind == -1 && !m_internalMonitor) {
+        if (m_driver)
+            m_driver->StopMeasureMode(1);
+        m_recKind = -1;
+        m_startedKind = -1;
+    } else {
+        m_internalMonitor = 0;
+    }
+    m_followFlag = 0;
+    ClearRecordStatus();
+    SetMonitorFlag(0);
+    SetCommandState(0, 0);
+    SetDeviceStatus(0);
+    return 0;
+}
+
+// ---- the record files of a start (user-interface thread) ----
+
+// Both record files start afresh on a new temporary file: the writer with
+// the enabled channels and its header, the reader on the same file.
+void CDevTW2200::WriteRecordFileHeader(uint32_t intervalUs)
+{
+    m_common->SetSamplingPeriod(intervalUs);
+    const std::string name = GetTmpRecFIleName(m_index);
+    if (!m_tmpRecFileName.empty() && m_tmpRecFileName != name)
+        RemoveFile(m_tmpRecFileName);
+    RemoveFile(name);
+    m_tmpRecFileName = name;
+    if (m_writer->Open(name.c_str(), 0) != 0 || m_writer->WriteHeader() != 0 ||
+        m_reader->Open(name.c_str(), 1, 2) != 0) {
+        PutErrorLog("CDevTW2200::MeasureStart(): the record file %s cannot be made\n", name.c_str());
+        m_startError = 1;
+    }
+    m_reader->CopyChannels(*m_writer);
+}
+
+int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
+{
+    if (m_openMode != 1 || !m_writer || !m_reader)
+        return 0;
+    m_startRunning = 1;
+    m_startError = 0;
+    if (m_event2)
+        m_event2->Reset();
+    SetSampleCount(0);
+    if (IsExtendModule() && DoSettingDevice() != 0)
+        m_startError = 1;
+
+    // The writer's channel blocks: the enabled channels in channel order.
+    m_writer->ClearAll();
+    m_reader->ClearAll();
+    for (int ch = 1; ch <= GetAmpNum(); ++ch)
+        if (GetAmpPtr(ch) && GetAmpEnable(ch))
+            m_writer->AddChannel(ch);
+
+    if (m_recordMode != 2) {
+        int32_t ms = 0;
+        if (GetScanMode() != 0 && m_recordMode == 1) {
+            int32_t smallest = INT32_MAX;
+            for (int g = 0; g < 3; ++g)
+                smallest = std::min(smallest, GetMScanInterval(g));
+            ms = std::max(smallest * 10, 10);
+        } else if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval)) {
+            ms = m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) * 10;
+        } else {
+            ms = int32_t(m_generalSampleTime / 1000);
+        }
+        m_deviceScanTime = uint32_t(std::max(ms, 0)) * 1000u;
+        WriteRecordFileHeader(m_deviceScanTime);
+        m_recKind = 0;
+        m_startedKind = 0;
+        m_followFlag = 1;
+        SetDeviceStatus(1);
+        if (GetTriggerState() == 2) {
+            if (SetTriggerInf_TW8400(0))
+                SetTriggerState(3);
+            else
+                m_startError = 1;
+        } else if (!SetIntervalInf_TW8400()) {
+            m_startError = 1;
+        }
+    } else {
+        WriteRecordFileHeader(m_generalSampleTime);
+        m_recKind = 1;
+        m_startedKind = 1;
+        m_followFlag = 0;
+        SetDeviceStatus(2);
+    }
+    SetChDataIndex();
+    const int result = CDevice::MeasureStart(fileName, limit);
+    m_startRunning = 0;
+    return result;
+}
+
+int CDevTW2200::MeasureGo()
+{
+    return SetWaitStatus(0) == 0 ? 1 : 0;
+}
+
+int CDevTW2200::MeasureStop()
+{
+    m_measureStopFlag = 1;
+    // Wait for the reception to start, but not for a start that cannot
+    // come: no command running means none is on its way.
+    for (int i = 0; i < kReceptionStartWaitTries && !m_receiving; ++i) {
+        if (GetCommandState() == 0 && GetRecState() == 0)
+            break;
+        platform::SleepMs(10);
+    }
+    m_stopRequest = 1;
+    int waited = 0;
+    while (m_receiving && m_stopRequest && waited < kCommandDoneWaitMs) {
+        platform::SleepMs(100);
+        waited += 100;
+    }
+    if (m_receiving && m_stopRequest) {
+        PutErrorLog("CDevTW2200::MeasureStop(): the reception did not end within %d ms\n", kCommandDoneWaitMs);
+        SetLastError(kErrWaitTimeout);
+        SendMessageToApp(uint32_t(-4), kErrWaitTimeout);
+    }
+    if (m_driver) {
+        if (m_recordMode == 2) {
+            m_driver->StopMeasureMode(1);
+        } else {
+            m_driver->StopMeasureMode(0);
+            m_internalMonitor = 0;
+        }
+        m_driver->SendELR();
+    }
+    m_settingsSent = 0;
+    const int result = CDevice::MeasureStop();
+    m_measureStopFlag = 0;
+    return result ? 1 : 0;
+}
+
+int CDevTW2200::MonitorStart(const char* fileName)
+{
+    if (m_startedKind != 0) {
+        m_startError = 0;
+        if (m_recordMode != 1 && m_event2)
+            m_event2->Reset();
+        SetTriggerAddr(-1);
+        if (!m_internalMonitor && IsExtendModule() && DoSettingDevice() != 0)
+            m_startError = 1;
+        m_writer->ClearAll();
+        m_reader->ClearAll();
+        for (int ch = 1; ch <= GetAmpNum(); ++ch)
+            if (GetAmpPtr(ch) && GetAmpEnable(ch))
+                m_writer->AddChannel(ch);
+        int32_t ms = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) ? m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) * 10
+                                                                  : int32_t(m_generalSampleTime / 1000);
+        m_deviceScanTime = uint32_t(std::max(ms, 0)) * 1000u;
+        WriteRecordFileHeader(m_deviceScanTime);
+        m_writer->SetViewSamplingRate(m_deviceScanTime);
+        m_reader->SetViewSamplingRate(m_deviceScanTime);
+        SetChDataIndex();
+        SetDeviceStatus(3);
+    }
+    (void)fileName;
+    m_recKind = 1;
+    m_followFlag = 1;
+    m_monitoring = 1;
+    return 1;
+}
+
+int CDevTW2200::MonitorStart(const char* fileName, int mode)
+{
+    if (m_internalMonitor)
+        platform::SleepMs(1000);
+    if (!MonitorStart(fileName))
+        m_startError = 1;
+    if (!m_internalMonitor) {
+        if (m_startedKind != 0 && DoGettingDeviceStatus() && m_settings.loggingStatus != 2)
+            return CDevice::MonitorStart(fileName, mode);
+        return 1;
+    }
+    SetMonitorFlag(1);
+    DEVICE_TIME now;
+    SetCurrentTime(now);
+    const int result = SetCommand(14, nullptr, 0, -1);
+    if (!result)
+        SetMonitorFlag(0);
+    return result;
+}
+
+int CDevTW2200::MonitorStop()
+{
+    if (m_recKind == 0 || m_recKind == -1)
+        return 1;
+    if (m_receiving) {
+        m_stopRequest = 1;
+        int waited = 0;
+        while (m_stopRequest && m_receiving && waited < kCommandDoneWaitMs) {
+            platform::SleepMs(10);
+            waited += 10;
+        }
+        if (m_stopRequest && m_receiving) {
+            PutErrorLog("CDevTW2200::MonitorStop(): the reception did not end within %d ms\n", kCommandDoneWaitMs);
+            SetLastError(kErrWaitTimeout);
+            SendMessageToApp(uint32_t(-4), kErrWaitTimeout);
+        }
+    }
+    m_recKind = -1;
+    m_startedKind = -1;
+    m_settingsSent = 0;
+    m_followFlag = 0;
+    m_monitoring = 0;
+    return CDevice::MonitorStop();
+}

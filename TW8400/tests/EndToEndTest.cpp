@@ -1,0 +1,364 @@
+// The road of one recording against the simulated instrument, over TCP and
+// over a pseudo-terminal: open, initial read, start, reception, stop, save
+// into a measurement file, close; and what the recording keeps when the
+// instrument falls silent or the connection drops.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "DriverTestSupport.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "framework/Amp.h"
+#include "framework/MeasureFile.h"
+#include "platform/core/MessageTarget.h"
+#include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimSerial.h"
+#include "testing/sim/SimTcpServer.h"
+
+using namespace tw8400test;
+
+namespace {
+
+constexpr uint32_t kMsg = 0x0400 + 100;
+
+// Every notice the device posts, in order.
+class NoticeLog : public platform::MessageTarget {
+public:
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_all.push_back({msg, wParam, lParam});
+        m_cv.notify_all();
+        return true;
+    }
+    // Waits for a notice with this code (wParam of kMsg).
+    bool WaitFor(int32_t code, int ms = 20000)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return Has(code); });
+    }
+    // The notice codes (of kMsg) in order of arrival.
+    std::vector<int32_t> Codes() const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<int32_t> out;
+        for (const auto& m : m_all)
+            if (m.msg == kMsg && int32_t(m.wParam) != 15 && int32_t(m.wParam) != 10)
+                out.push_back(int32_t(m.wParam));
+        return out;
+    }
+    bool Saw(int32_t code) const
+    {
+        std::lock_guard lock(m_mutex);
+        return Has(code);
+    }
+    intptr_t LParamOf(int32_t code) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& m : m_all)
+            if (m.msg == kMsg && int32_t(m.wParam) == code)
+                return m.lParam;
+        return 0;
+    }
+
+private:
+    bool Has(int32_t code) const
+    {
+        for (const auto& m : m_all)
+            if (m.msg == kMsg && int32_t(m.wParam) == code)
+                return true;
+        return false;
+    }
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<platform::Message> m_all;
+};
+
+template <typename Pred>
+bool WaitUntil(Pred pred, int ms = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
+{
+    for (const std::string& l : sim.Received())
+        if (l.substr(0, l.find('\r')) == line)
+            return true;
+    return false;
+}
+
+struct DeviceDeleter {
+    void operator()(CDevTW2200* d) const { d->Destroy(); }
+};
+using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
+
+enum class Front { Tcp, Pty };
+
+// One recorded sample read back: its time and the values of its channels.
+struct Row {
+    int32_t time = 0;
+    int32_t day = 0;
+    std::vector<int16_t> values;
+};
+
+std::vector<Row> ReadSaved(const std::string& path, std::vector<int32_t>* channels = nullptr)
+{
+    std::vector<Row> rows;
+    CMeasureFile smf;
+    if (smf.Open(path.c_str()) != 1)
+        return rows;
+    DevicePtr back(new CDevTW2200());
+    if (back->Open(smf, 0, nullptr, 0, 100000, 0, 0) != 1)
+        return rows;
+    CFileTW2200* reader = back->GetReaderFile();
+    const int n = reader->GetChannelPerRecode();
+    if (channels)
+        for (int c = 0; c < n; ++c)
+            channels->push_back(reader->GetChannelNumber(c));
+    CDataList list;
+    reader->ReadData(&list);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        list.GetData(i, s);
+        rows.push_back({s.time, s.day, std::vector<int16_t>(s.values, s.values + n)});
+    }
+    return rows;
+}
+
+class EndToEnd : public ::testing::TestWithParam<Front> {
+protected:
+    void SetUp() override
+    {
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        m_sim.SetUnit(1, 1, "TW-V10", "1.00");
+        m_sim.SetUnit(2, 1, "TW-V10", "1.00");
+        m_sim.SetSignal(1, kxsim::SimSignal::Ramp(100, 1));
+        m_sim.SetSignal(2, kxsim::SimSignal::Ramp(-500, -3));
+        m_sim.SetSignal(11, kxsim::SimSignal::Ramp(7, 2));
+        m_sim.SetSetting("SSI", {}, {"0", "0.05"}); // 50 ms scans
+    }
+
+    tConnectInf Connection()
+    {
+        tConnectInf inf;
+        std::string error;
+        if (GetParam() == Front::Tcp) {
+            m_lan = std::make_unique<kxsim::SimTcpServer>(m_sim);
+            EXPECT_TRUE(m_lan->Start(&error)) << error;
+            m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan->Port()));
+            inf.SetKind(tConnectInf::kLan);
+            inf.SetText("127.0.0.1");
+        } else {
+            m_serial = std::make_unique<kxsim::SimSerial>(m_sim);
+            EXPECT_TRUE(m_serial->Start(&error)) << error;
+            m_ini.Write("SERIAL_PORTS", "COM7", m_serial->SlavePath());
+            inf.SetKind(tConnectInf::kSerial);
+            inf.SetText("COM7");
+            inf.SetI32(28, 115200);
+        }
+        return inf;
+    }
+
+    // Opens the device and waits for the initial read; the channels of the
+    // first two units are switched on.
+    DevicePtr OpenRead()
+    {
+        DevicePtr dev(new CDevTW2200());
+        EXPECT_EQ(dev->Open(Connection(), 0, &m_log, kMsg), 1) << dev->GetLastError();
+        EXPECT_TRUE(m_log.WaitFor(1)) << "no notice 1";
+        EXPECT_FALSE(m_log.Saw(-7)) << "the initial read failed";
+        EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+        for (int ch = 1; ch <= 20; ++ch)
+            if (dev->GetAmpPtr(ch))
+                dev->SetAmpEnable(ch, 1);
+        EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+        return dev;
+    }
+
+    // A PC recording (record mode 2) with the given trigger set-up.
+    void Start(CDevTW2200& dev, const tDevTriggerInf* trigger = nullptr)
+    {
+        ASSERT_EQ(dev.SetRecordMode(2), 1);
+        ASSERT_EQ(dev.SetSamplingRate(50000), 1);
+        if (trigger) {
+            tDevTriggerInf t = *trigger;
+            ASSERT_EQ(dev.SetTriggerInf(t), 0);
+        }
+        m_sim.Clock().SetWallTime(true);
+        ASSERT_EQ(dev.MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1) << dev.GetLastError();
+        ASSERT_TRUE(WaitUntil([&] { return dev.IsReceiving(); }));
+    }
+
+    std::string Save(CDevTW2200& dev, const char* name)
+    {
+        const std::string path = (m_ini.Dir() / name).string();
+        CMeasureFile out;
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        CDevice* devices[1] = {&dev};
+        EXPECT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+        return path;
+    }
+
+    TempIniFolder m_ini;
+    kxsim::SimInstrument m_sim;
+    NoticeLog m_log;
+    std::unique_ptr<kxsim::SimTcpServer> m_lan;
+    std::unique_ptr<kxsim::SimSerial> m_serial;
+};
+
+// The samples of a ramp channel form one unbroken run of its values.
+void ExpectRamp(const std::vector<Row>& rows, size_t column, int32_t start, int32_t step)
+{
+    ASSERT_FALSE(rows.empty());
+    const int32_t first = rows[0].values[column];
+    EXPECT_EQ((first - start) % step, 0) << "not a value of the signal: " << first;
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].values[column], first + int32_t(i) * step) << "sample " << i;
+}
+
+TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
+{
+    DevicePtr dev = OpenRead();
+    ASSERT_NE(dev->GetAmpPtr(1), nullptr);
+    Start(*dev);
+    EXPECT_TRUE(m_log.WaitFor(20)) << "no measure-ready notice";
+    ASSERT_EQ(dev->MeasureGo(), 1);
+    ASSERT_TRUE(m_log.WaitFor(10)) << "no data notice";
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 25; }));
+    ASSERT_EQ(dev->MeasureStop(), 1);
+    ASSERT_TRUE(m_log.WaitFor(8));
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    const int64_t recorded = dev->GetSampleCount();
+
+    const std::string path = Save(*dev, "e2e.smf");
+    m_sim.ClearReceived();
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Saw(m_sim, "ELO"); }, 5000)) << "the instrument was not told the PC leaves";
+
+    std::vector<int32_t> channels;
+    const std::vector<Row> rows = ReadSaved(path, &channels);
+    ASSERT_EQ(int64_t(rows.size()), recorded);
+    const auto col = [&](int32_t ch) {
+        return size_t(std::find(channels.begin(), channels.end(), ch) - channels.begin());
+    };
+    ASSERT_LT(col(1), channels.size());
+    ASSERT_LT(col(11), channels.size());
+    ExpectRamp(rows, col(1), 100, 1);
+    ExpectRamp(rows, col(2), -500, -3);
+    ExpectRamp(rows, col(11), 7, 2);
+    // Channels 1 and 11 come from different units of the same scan.
+    EXPECT_EQ((rows[0].values[col(1)] - 100) * 2, rows[0].values[col(11)] - 7);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_GE(int64_t(rows[i].day) * 8640000 + rows[i].time,
+                  int64_t(rows[i - 1].day) * 8640000 + rows[i - 1].time);
+
+    // Open, ready, data, end: in the order of the road.
+    const std::vector<int32_t> codes = m_log.Codes();
+    const auto at = [&](int32_t c) { return std::find(codes.begin(), codes.end(), c) - codes.begin(); };
+    EXPECT_LT(at(1), at(20));
+    EXPECT_LT(at(20), at(8));
+    EXPECT_LT(at(8), std::ptrdiff_t(codes.size()));
+    EXPECT_FALSE(m_log.Saw(-8));
+}
+
+TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
+{
+    DevicePtr dev = OpenRead();
+    tDevTriggerInf t;
+    t.SetPreTriggerOn(1);
+    t.SetPreTriggerLength(5);
+    t.SetStartMode(tDevTriggerInf::kStartLevel);
+    t.SetStartDevice(0);
+    t.SetStartChannel(1);
+    t.SetStartRisingOn(1);
+    // Ramp from 100 a scan: the trigger fires at a raw value of 100 + 20.
+    // The framework converts the value it checks with the channel's
+    // coefficients.
+    const double level = dev->GetAmpPtr(1)->Calc(120.0);
+    t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
+    t.SetStopMode(tDevTriggerInf::kStopLineCount);
+    t.SetStopDevice(0);
+    t.SetStopLineCount(10);
+    Start(*dev, &t);
+    ASSERT_TRUE(m_log.WaitFor(24)) << "the start trigger did not fire";
+    ASSERT_TRUE(m_log.WaitFor(8)) << "the stop count did not end the recording";
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    ASSERT_EQ(dev->MeasureStop(), 1);
+    const std::string path = Save(*dev, "trigger.smf");
+    dev->Close();
+
+    std::vector<int32_t> channels;
+    const std::vector<Row> rows = ReadSaved(path, &channels);
+    const size_t c1 = size_t(std::find(channels.begin(), channels.end(), 1) - channels.begin());
+    ASSERT_LT(c1, channels.size());
+    // Five samples before the trigger, the trigger sample, then the stop
+    // count of samples after it, all in order.
+    ASSERT_GE(rows.size(), 6u);
+    ExpectRamp(rows, c1, 100, 1);
+    const auto trig = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.values[c1] == 120; });
+    ASSERT_NE(trig, rows.end());
+    EXPECT_EQ(trig - rows.begin(), 5);
+    EXPECT_EQ(rows.back().values[c1], 120 + 10);
+    EXPECT_EQ(rows.size(), 5u + 1u + 10u);
+}
+
+TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
+{
+    DevicePtr dev = OpenRead();
+    Start(*dev);
+    ASSERT_EQ(dev->MeasureGo(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 5; }));
+    m_sim.InjectFault({kxsim::SimFaultKind::Silence, 0, "RRB", 1000000});
+    ASSERT_TRUE(m_log.WaitFor(-8, 40000)) << "a silent instrument was not reported";
+    EXPECT_EQ((m_log.LParamOf(-8) >> 16) & 0xFFFF, 30);
+    EXPECT_FALSE(m_log.Saw(8));
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsReceiving(); }));
+    const int64_t recorded = dev->GetSampleCount();
+    m_sim.ClearFaults();
+    EXPECT_EQ(dev->MeasureStop(), 1);
+    const std::string path = Save(*dev, "silent.smf");
+    dev->Close();
+    const std::vector<Row> rows = ReadSaved(path);
+    EXPECT_EQ(int64_t(rows.size()), recorded);
+    EXPECT_GE(rows.size(), 5u);
+}
+
+TEST_P(EndToEnd, DroppedConnectionEndsWithErrorWithoutHanging)
+{
+    DevicePtr dev = OpenRead();
+    Start(*dev);
+    ASSERT_EQ(dev->MeasureGo(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 3; }));
+    m_sim.InjectFault({kxsim::SimFaultKind::DropConnection, 0, "RRB"});
+    ASSERT_TRUE(m_log.WaitFor(-8, 40000)) << "a dropped connection was not reported";
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev->MeasureStop(), 1);
+    const std::string path = Save(*dev, "dropped.smf");
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_GE(ReadSaved(path).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, EndToEnd, ::testing::Values(Front::Tcp, Front::Pty),
+                         [](const ::testing::TestParamInfo<Front>& i) { return i.param == Front::Tcp ? "Tcp" : "Pty"; });
+
+} // namespace

@@ -1,0 +1,332 @@
+// The reception loop of the instrument device: its pacing and ring sizes,
+// the data-get status, a unit answering "no valid data", and the initial
+// balance served by the loop while monitoring.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "DriverTestSupport.h"
+#include "TW8400/AmpTW2200General.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "platform/core/MessageTarget.h"
+#include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimTcpServer.h"
+
+using namespace tw8400test;
+
+namespace {
+
+constexpr uint32_t kMsg = 0x0400 + 100;
+
+struct Deleter {
+    void operator()(CDevTW2200* d) const { d->Destroy(); }
+};
+using DevicePtr = std::unique_ptr<CDevTW2200, Deleter>;
+
+template <typename Pred>
+bool WaitUntil(Pred pred, int ms = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+TEST(ReceptionPace, SleepsHalfTheIntervalLessTheTimeSpent)
+{
+    struct Case {
+        int32_t t;
+        uint32_t elapsed;
+        uint32_t sleep;
+    } cases[] = {
+        {8, 0, 5},     {8, 3, 2},       {8, 5, 0},  // below 10 ms: 5 ms less the time spent
+        {8, 6, 5},                                  // late: the 5 ms floor
+        {100, 20, 30}, {100, 50, 0},    {100, 51, 5},
+        {2500, 0, 1000}, {2500, 200, 1000}, // never above a second
+        {0, 0, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDevTW2200::PaceSleepMs(c.t, c.elapsed), c.sleep) << c.t << " " << c.elapsed;
+}
+
+TEST(ReceptionRing, SlotsForThePreTriggerCount)
+{
+    EXPECT_EQ(CDevTW2200::PreTriggerSlots(0, 100, 100000, 100000), 1024);
+    EXPECT_EQ(CDevTW2200::PreTriggerSlots(5, 50, 50000, 50000), 1024);
+    // Above 99 ms a slot stands for 50 ms: 1 s / 50 ms x 5,000 + 10.
+    EXPECT_EQ(CDevTW2200::PreTriggerSlots(5000, 1000, 1000000, 1000000), 100010);
+    // At 10 ms: half the scan time a slot: 10 ms / 5 ms x 2,000 + 10.
+    EXPECT_EQ(CDevTW2200::PreTriggerSlots(2000, 10, 10000, 10000), 4010);
+}
+
+TEST(ReceptionStatus, WithoutUnitsEverySampleIsComplete)
+{
+    DevicePtr dev(new CDevTW2200());
+    int32_t status[CDevTW2200::kUnitSlots];
+    CDevTW2200::ClearDataGetStatus(status);
+    EXPECT_EQ(dev->CheckDataGetStatus(status), 2);
+    CDevTW2200::SetDataGetStatus(0, status);
+    CDevTW2200::SetDataGetStatus(31, status);
+    for (int32_t s : status)
+        EXPECT_EQ(s, 0);
+}
+
+class ReceptionOnSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        m_sim.SetUnit(1, 1, "TW-V10", "1.00");
+        m_sim.SetUnit(3, 1, "TW-V10", "1.00");
+        m_sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
+        m_sim.SetSignal(21, kxsim::SimSignal::Ramp(1000, 1));
+        m_sim.SetSignal(3, kxsim::SimSignal::Constant(1234));
+        m_sim.SetSetting("SSI", {}, {"0", "0.01"});
+        std::string error;
+        ASSERT_TRUE(m_lan.Start(&error)) << error;
+        m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
+        m_dev.reset(new CDevTW2200());
+        tConnectInf inf;
+        inf.SetKind(tConnectInf::kLan);
+        inf.SetText("127.0.0.1");
+        ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, kMsg), 1);
+        ASSERT_TRUE(m_owner.WaitFor(kMsg, 1, 20000).has_value());
+        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy(); }));
+        for (int ch : {1, 21})
+            if (m_dev->GetAmpPtr(ch))
+                m_dev->SetAmpEnable(ch, 1);
+        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy(); }));
+    }
+
+    TempIniFolder m_ini;
+    kxsim::SimInstrument m_sim;
+    kxsim::SimTcpServer m_lan{m_sim};
+    platform::QueueTarget m_owner;
+    DevicePtr m_dev;
+};
+
+TEST_F(ReceptionOnSim, CompleteWhenEveryUsableUnitHasAnswered)
+{
+    int32_t status[CDevTW2200::kUnitSlots];
+    CDevTW2200::ClearDataGetStatus(status);
+    EXPECT_EQ(m_dev->CheckDataGetStatus(status), 0);
+    CDevTW2200::SetDataGetStatus(2, status); // no unit there
+    EXPECT_EQ(m_dev->CheckDataGetStatus(status), 0);
+    CDevTW2200::SetDataGetStatus(1, status);
+    EXPECT_EQ(m_dev->CheckDataGetStatus(status), 1);
+    CDevTW2200::SetDataGetStatus(3, status);
+    EXPECT_EQ(m_dev->CheckDataGetStatus(status), 2);
+}
+
+// A unit that has no valid data in a pass keeps the pass from giving a
+// sample; the sample comes whole on a later pass, never mixed from two scans.
+TEST_F(ReceptionOnSim, InvalidUnitGivesNoSampleForThatPass)
+{
+    // Data reads so far: a pass makes one or two, so four more mean the
+    // loop has made at least two more passes.
+    const auto reads = [&] {
+        const auto all = m_sim.Received();
+        return std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("RRB", 0) == 0; });
+    };
+    const auto settle = [&] {
+        const auto p = reads();
+        return WaitUntil([&] { return reads() >= p + 4; });
+    };
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 1; }));
+    ASSERT_TRUE(settle());
+    int64_t count = m_dev->GetSampleCount();
+    for (int scan = 0; scan < 12; ++scan) {
+        if (scan % 3 == 1) // the next two answers have nothing valid
+            m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 2});
+        m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() == count + 1; })) << scan;
+        // No further sample while no new scan is taken.
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(m_dev->GetSampleCount(), count + 1) << scan;
+        count = m_dev->GetSampleCount();
+    }
+    ASSERT_EQ(m_dev->MeasureStop(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file(nullptr, &common, &ext);
+    ASSERT_EQ(file.Open(m_dev->GetTempFile().c_str(), 1, 2), 0);
+    ASSERT_EQ(file.ReadHeader(true), 0);
+    int c1 = -1, c21 = -1;
+    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
+        if (file.GetChannelNumber(c) == 1)
+            c1 = c;
+        if (file.GetChannelNumber(c) == 21)
+            c21 = c;
+    }
+    ASSERT_GE(c1, 0);
+    ASSERT_GE(c21, 0);
+    CDataList list;
+    ASSERT_EQ(file.ReadData(&list), count);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        ASSERT_TRUE(list.GetData(i, s));
+        EXPECT_EQ(s.values[c1], int16_t(i)) << i;        // scan i of channel 1
+        EXPECT_EQ(s.values[c21], int16_t(1000 + i)) << i;  // the same scan of channel 21
+    }
+}
+
+// A new scan taken between the pass in which one unit had nothing and the
+// pass that completes the sample: the unit that had answered is not asked
+// again, so the sample holds one scan and the next scan is not lost.
+TEST_F(ReceptionOnSim, ScanArrivingMidSampleIsNeitherMixedNorLost)
+{
+    const auto reads = [&](const std::string& line) {
+        const auto all = m_sim.Received();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    };
+    // Passes 100 ms apart leave the test time to take a scan between two.
+    m_dev->SetScanInterval_TW8(20);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(200000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 1; }));
+    const int64_t before = m_dev->GetSampleCount();
+    // The next pass: unit 1 has nothing valid, unit 3 gives the new scan.
+    const auto rrb3 = reads("RRB 3");
+    m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 1});
+    m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return reads("RRB 3") > rrb3; }));
+    // A further scan is taken before the pass in which unit 1 answers.
+    m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= before + 2; }));
+    ASSERT_EQ(m_dev->MeasureStop(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file(nullptr, &common, &ext);
+    ASSERT_EQ(file.Open(m_dev->GetTempFile().c_str(), 1, 2), 0);
+    ASSERT_EQ(file.ReadHeader(true), 0);
+    int c1 = -1, c21 = -1;
+    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
+        if (file.GetChannelNumber(c) == 1)
+            c1 = c;
+        if (file.GetChannelNumber(c) == 21)
+            c21 = c;
+    }
+    ASSERT_GE(c1, 0);
+    ASSERT_GE(c21, 0);
+    CDataList list;
+    ASSERT_EQ(file.ReadData(&list), before + 2);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        ASSERT_TRUE(list.GetData(i, s));
+        EXPECT_EQ(s.values[c1], int16_t(i)) << i;
+        EXPECT_EQ(s.values[c21], int16_t(1000 + i)) << i;
+    }
+}
+
+// While the instrument records into its memory the loop follows its state
+// every pass; a stop it reports twice in a row counts one trigger.
+TEST_F(ReceptionOnSim, RepeatedStopStateCountsOneTrigger)
+{
+    const auto reads = [&] {
+        const auto all = m_sim.Received();
+        return std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("ILS", 0) == 0; });
+    };
+    m_sim.SetSetting("SRD", {}, {"1", "TW8DATA", "2", "1", "0", "0"});
+    m_sim.SetSetting("ILS", {}, {"1", "1", "0"});
+    // The internal-recording settings are read again with the other settings.
+    ASSERT_EQ(m_dev->DoGettingInternalRecordProc(), true);
+    ASSERT_EQ(m_dev->SetRecordMode(1), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetDevStateEx() == 5; })) << m_dev->GetDevStateEx();
+    const auto seen = reads();
+    ASSERT_TRUE(WaitUntil([&] { return reads() >= seen + 3; }));
+    EXPECT_EQ(m_dev->GetTriggerCount(), 1);
+    int detail = 0;
+    EXPECT_EQ(m_dev->GetMeasureStatus(detail), 5);
+    EXPECT_EQ(detail, 1);
+    EXPECT_EQ(m_dev->GetSampleCount(), 0) << "a dropped recording keeps no samples";
+    ASSERT_EQ(m_dev->MeasureStop(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !m_dev->IsReceiving() && !m_dev->IsDeviceBusy(); }));
+}
+
+// A PC recording with an end sample stops by itself when it has that many.
+TEST_F(ReceptionOnSim, LimitedRunEndsAtItsEndSample)
+{
+    m_sim.Clock().SetWallTime(true);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    m_owner.Clear();
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 8), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    ASSERT_TRUE(m_owner.WaitFor(kMsg, 8, 20000).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsReceiving(); }));
+    EXPECT_EQ(m_dev->GetSampleCount(), 8);
+    EXPECT_EQ(m_dev->IsRecording(), 0);
+    EXPECT_EQ(m_dev->MeasureStop(), 1);
+}
+
+// Closing the device while it records ends the reception and the worker.
+TEST_F(ReceptionOnSim, CloseWhileRecordingEndsTheReception)
+{
+    m_sim.Clock().SetWallTime(true);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 3; }));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_dev->Close(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_FALSE(m_dev->IsReceiving());
+    EXPECT_EQ(m_dev->IsOpen(), 0);
+}
+
+TEST_F(ReceptionOnSim, InitialBalanceAtOnceWhenNotMonitoring)
+{
+    auto* amp = dynamic_cast<CAmpTW2200General*>(m_dev->GetAmpPtr(3));
+    ASSERT_NE(amp, nullptr);
+    m_sim.ClearReceived();
+    ASSERT_EQ(m_dev->DoInitialBalance(1, 0), 1);
+    EXPECT_EQ(amp->GetBalance(), 1234);
+}
+
+// While monitoring, the reception owns the instrument: the request is queued
+// and served between two passes.
+TEST_F(ReceptionOnSim, InitialBalanceWhileMonitoringIsServedByTheLoop)
+{
+    m_sim.Clock().SetWallTime(true);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->MonitorStart((m_ini.Dir() / "mon").string().c_str(), 16384), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_EQ(m_dev->GetDeviceStatus(), 3);
+    auto* amp = dynamic_cast<CAmpTW2200General*>(m_dev->GetAmpPtr(3));
+    ASSERT_NE(amp, nullptr);
+    std::thread second([&] { EXPECT_EQ(m_dev->DoAllInitialBalance(0), 1); });
+    EXPECT_EQ(m_dev->DoInitialBalance(1, 0), 1);
+    second.join();
+    EXPECT_EQ(amp->GetBalance(), 1234);
+    EXPECT_TRUE(m_dev->IsReceiving());
+    EXPECT_EQ(m_dev->MonitorStop(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !m_dev->IsReceiving() && !m_dev->IsDeviceBusy(); }));
+}
+
+} // namespace
