@@ -11,7 +11,7 @@
 #include "calc/CalcCh.h"
 #include "framework/tests/TempIni.h"
 #include "platform/core/MessageTarget.h"
-#include "testing/fakes/FakeCalcDevice.h"
+#include "testing/fakes/FakeMemoryDevice.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class CalcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device = std::make_unique<FakeCalcDevice>(3, kSamples, Signal);
+        device = std::make_unique<FakeMemoryDevice>(3, kSamples, Signal);
         calc.SetDecimalPoint(2);
         calc.Init(&target, kNotice);
         calc.AddDevice(device.get());
@@ -50,7 +50,7 @@ protected:
 
     TempIni ini;
     platform::QueueTarget target;
-    std::unique_ptr<FakeCalcDevice> device;
+    std::unique_ptr<FakeMemoryDevice> device;
     CCalc calc;
 };
 
@@ -165,7 +165,7 @@ TEST_F(CalcTest, ResultCodes)
     EXPECT_EQ(calc.DoCalc(1, 0, 2, nullptr, 0, 0), CALC_ERROR_MEMORY);
 
     // A read that fails in the device.
-    FakeCalcDevice failing(1, kSamples, Signal);
+    FakeMemoryDevice failing(1, kSamples, Signal);
     failing.FailReadAt(500);
     CCalc other;
     other.AddDevice(&failing);
@@ -550,7 +550,7 @@ TEST(CalcCache, GrowsInChunks)
 
 TEST_F(CalcTest, DevicesComeAndGo)
 {
-    FakeCalcDevice second(2, 10, Signal);
+    FakeMemoryDevice second(2, 10, Signal);
     EXPECT_EQ(calc.AddDevice(nullptr), 1);
     EXPECT_EQ(calc.InsertDevice(0, &second), 2);
     EXPECT_EQ(second.LiveReaders(), 1u);

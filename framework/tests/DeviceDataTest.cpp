@@ -9,7 +9,7 @@
 
 #include "TempIni.h"
 #include "framework/DeviceData.h"
-#include "testing/fakes/FakeCalcDevice.h"
+#include "testing/fakes/FakeMemoryDevice.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(DeviceData, UnattachedReaderAnswersNoDevice)
 TEST(DeviceData, ReadsValuesAndAnswersFaults)
 {
     TempIni ini;
-    FakeCalcDevice device(3, 1000, [](int ch, int64_t i) { return ch * 1000.0 + double(i); });
+    FakeMemoryDevice device(3, 1000, [](int ch, int64_t i) { return ch * 1000.0 + double(i); });
     CDeviceData reader(&device);
     EXPECT_EQ(reader.Read(1000, 5), 0); // at the sample count
     EXPECT_EQ(reader.Read(-1, 5), CDeviceData::kBadArgument);
@@ -59,7 +59,7 @@ TEST(DeviceData, ReadsValuesAndAnswersFaults)
 TEST(DeviceData, WalkingForwardReadsTheDeviceOncePerBuffer)
 {
     TempIni ini;
-    FakeCalcDevice device(2, 100000, [](int, int64_t i) { return double(i); });
+    FakeMemoryDevice device(2, 100000, [](int, int64_t i) { return double(i); });
     CDeviceData reader(&device);
     double v = 0.0;
     for (int64_t i = 0; i < 10000; ++i)
@@ -74,7 +74,7 @@ TEST(DeviceData, WalkingForwardReadsTheDeviceOncePerBuffer)
 TEST(DeviceData, EqualExtremesReportTheFirstPosition)
 {
     TempIni ini;
-    FakeCalcDevice device(1, 100, [](int, int64_t i) { return (i == 10 || i == 70) ? 5.0 : (i == 20 || i == 80) ? -5.0 : 0.0; });
+    FakeMemoryDevice device(1, 100, [](int, int64_t i) { return (i == 10 || i == 70) ? 5.0 : (i == 20 || i == 80) ? -5.0 : 0.0; });
     CDeviceData reader(&device);
     double hi = 0.0, lo = 0.0;
     int64_t hiPos = -1, loPos = -1;
@@ -89,7 +89,7 @@ TEST(DeviceData, NaNNeverBecomesAnExtreme)
 {
     TempIni ini;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    FakeCalcDevice device(1, 10, [nan](int, int64_t i) { return i == 0 ? nan : double(i % 4); });
+    FakeMemoryDevice device(1, 10, [nan](int, int64_t i) { return i == 0 ? nan : double(i % 4); });
     CDeviceData reader(&device);
     double hi = 0.0, lo = 0.0;
     int64_t hiPos = -1, loPos = -1;
@@ -103,7 +103,7 @@ TEST(DeviceData, NaNNeverBecomesAnExtreme)
 TEST(DeviceData, SmallRecordingGetsNoBlockCache)
 {
     TempIni ini;
-    FakeCalcDevice device(1, 40959, Stepped);
+    FakeMemoryDevice device(1, 40959, Stepped);
     device.SetAnalyzeMode(2);
     CDeviceData reader(&device);
     reader.Read(0, 1);
@@ -114,9 +114,9 @@ TEST(DeviceData, BlockCacheAgreesWithAPlainScan)
 {
     TempIni ini;
     const int64_t total = 600000;
-    FakeCalcDevice analysed(2, total, Stepped);
+    FakeMemoryDevice analysed(2, total, Stepped);
     analysed.SetAnalyzeMode(1);
-    FakeCalcDevice plainDevice(2, total, Stepped);
+    FakeMemoryDevice plainDevice(2, total, Stepped);
     CDeviceData blocks(&analysed);
     CDeviceData plain(&plainDevice);
     blocks.Read(0, 1);
@@ -141,7 +141,7 @@ TEST(DeviceData, BlockCacheAgreesWithAPlainScan)
 TEST(DeviceData, OneReaderServesSeveralThreads)
 {
     TempIni ini;
-    FakeCalcDevice device(2, 200000, [](int ch, int64_t i) { return double(i) * ch; });
+    FakeMemoryDevice device(2, 200000, [](int ch, int64_t i) { return double(i) * ch; });
     CDeviceData reader(&device);
     std::vector<int> wrong(4, 0);
     std::vector<std::thread> threads;

@@ -1,84 +1,12 @@
 #include "testing/fakes/FakeSpectrumDevice.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "framework/DeviceCommon.h"
-#include "framework/DeviceData.h"
 
 FakeSpectrumDevice::FakeSpectrumDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value)
-    : m_channels(channels), m_samples(samples), m_value(std::move(value)), m_enabled(size_t(channels), true)
+    : FakeMemoryDevice(channels, samples, std::move(value))
 {
     for (int ch = 1; ch <= channels; ++ch)
         m_fakeAmps.push_back(std::make_unique<FakeSpectrumAmp>(ch, 100 + ch, "Range 10V"));
-}
-
-FakeSpectrumDevice::~FakeSpectrumDevice()
-{
-    for (CDeviceData* data : m_deviceData)
-        delete data;
-    m_deviceData.clear();
-}
-
-int FakeSpectrumDevice::Read(int64_t pos, int count, int16_t* out, int)
-{
-    if (pos < 0 || count < 0 || !out)
-        return -1;
-    const int64_t n = std::min<int64_t>(count, std::max<int64_t>(0, m_samples - pos));
-    if (m_failAt >= pos && m_failAt < pos + n)
-        return -1;
-    auto* bytes = reinterpret_cast<uint8_t*>(out);
-    for (int64_t i = 0; i < n; ++i)
-        for (int c = 0; c < m_channels; ++c) {
-            const double v = m_value(c + 1, pos + i);
-            std::memcpy(bytes + (i * m_channels + c) * int64_t(sizeof(double)), &v, sizeof v);
-        }
-    m_linesRead += n;
-    m_largestRead = std::max(m_largestRead, int64_t(count));
-    return int(n);
-}
-
-int FakeSpectrumDevice::GetValue(void* line, int ch, double& value, int)
-{
-    if (!line || ch < 1 || ch > m_channels)
-        return -1;
-    std::memcpy(&value, static_cast<const uint8_t*>(line) + (ch - 1) * sizeof(double), sizeof value);
-    return 0;
-}
-
-int FakeSpectrumDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
-{
-    double v = 0.0;
-    const int r = GetValue(line, ch, v, second);
-    raw = uint16_t(int64_t(v));
-    return r;
-}
-
-CDeviceData* FakeSpectrumDevice::CreateDeviceData()
-{
-    auto* data = new CDeviceData(this);
-    m_deviceData.push_back(data);
-    return data;
-}
-
-void FakeSpectrumDevice::DeleteDeviceData(CDeviceData* data)
-{
-    auto it = std::find(m_deviceData.begin(), m_deviceData.end(), data);
-    if (it == m_deviceData.end())
-        return;
-    m_deviceData.erase(it);
-    delete data;
-}
-
-int FakeSpectrumDevice::GetAmpEnable(int ch)
-{
-    return ch >= 1 && ch <= m_channels && m_enabled[size_t(ch) - 1] ? 1 : 0;
-}
-
-void FakeSpectrumDevice::SetEnabled(int ch, bool on)
-{
-    if (ch >= 1 && ch <= m_channels)
-        m_enabled[size_t(ch) - 1] = on;
 }
 
 CAmp* FakeSpectrumDevice::GetAmpPtr(int ch)
@@ -107,10 +35,4 @@ void FakeSpectrumDevice::GetDeviceSamplingTime(MONITOR_SAMPLING& sampling)
 {
     sampling.time = m_samplingTime;
     sampling.unit = 3;
-}
-
-void FakeSpectrumDevice::GetDeviceCommonInf(DEVICE_COMMON& common)
-{
-    common.Clear();
-    common.SetComment(m_name);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A device serving samples from memory, for tests and benchmarks of the
-// calculation channels and the data readers: every line holds one double
-// per channel, read through the device's own Read and GetValue as a real
-// device is.
+// A device serving samples from memory, for the tests of the data readers,
+// the calculation channels and the spectrum analysis: every line holds one
+// double per channel, read through the device's own Read and GetValue as a
+// real device's are. Readers come from the device base as for any device.
 
 #include <cstdint>
 #include <functional>
@@ -11,11 +11,11 @@
 
 #include "framework/Device.h"
 
-class FakeCalcDevice : public CDevice {
+class FakeMemoryDevice : public CDevice {
 public:
     // value(channel 1-based, sample) gives the samples.
-    FakeCalcDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value);
-    ~FakeCalcDevice() override;
+    FakeMemoryDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value);
+    ~FakeMemoryDevice() override;
 
     void Destroy() override { delete this; }
     uint32_t IsDeviceRecordable() override { return 0; }
@@ -27,8 +27,6 @@ public:
 
     int GetValue(void* line, int ch, double& value, int second) override;
     int GetValue(void* line, int ch, uint16_t& raw, int second) override;
-    CDeviceData* CreateDeviceData() override;
-    void DeleteDeviceData(CDeviceData* data) override;
     int GetAmpNum() override { return m_channels; }
     int GetAmpEnable(int ch) override;
     int64_t GetSampleCount() override { return m_samples; }
@@ -48,9 +46,11 @@ public:
     void FailReadAt(int64_t sample) { m_failAt = sample; }
     int64_t ReadCalls() const { return m_readCalls; }
     int64_t LinesRead() const { return m_linesRead; }
+    // The most lines one Read was asked for.
+    int64_t LargestRead() const { return m_largestRead; }
     size_t LiveReaders() const { return m_deviceData.size(); }
 
-private:
+protected:
     int m_channels;
     int64_t m_samples;
     std::function<double(int, int64_t)> m_value;
@@ -60,4 +60,5 @@ private:
     int64_t m_failAt = -1;
     int64_t m_readCalls = 0;
     int64_t m_linesRead = 0;
+    int64_t m_largestRead = 0;
 };

@@ -1,23 +1,23 @@
-#include "testing/fakes/FakeCalcDevice.h"
+#include "testing/fakes/FakeMemoryDevice.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "framework/DeviceData.h"
 
-FakeCalcDevice::FakeCalcDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value)
+FakeMemoryDevice::FakeMemoryDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value)
     : m_channels(channels), m_samples(samples), m_value(std::move(value)), m_enabled(size_t(channels), true)
 {
 }
 
-FakeCalcDevice::~FakeCalcDevice()
+FakeMemoryDevice::~FakeMemoryDevice()
 {
     for (CDeviceData* data : m_deviceData)
         delete data;
     m_deviceData.clear();
 }
 
-int FakeCalcDevice::Read(int64_t pos, int count, int16_t* out, int)
+int FakeMemoryDevice::Read(int64_t pos, int count, int16_t* out, int)
 {
     ++m_readCalls;
     if (pos < 0 || count < 0 || !out)
@@ -33,10 +33,11 @@ int FakeCalcDevice::Read(int64_t pos, int count, int16_t* out, int)
         }
     }
     m_linesRead += n;
+    m_largestRead = std::max(m_largestRead, int64_t(count));
     return int(n);
 }
 
-int FakeCalcDevice::GetValue(void* line, int ch, double& value, int)
+int FakeMemoryDevice::GetValue(void* line, int ch, double& value, int)
 {
     if (!line || ch < 1 || ch > m_channels)
         return -1;
@@ -44,7 +45,7 @@ int FakeCalcDevice::GetValue(void* line, int ch, double& value, int)
     return 0;
 }
 
-int FakeCalcDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
+int FakeMemoryDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
 {
     double v = 0.0;
     const int r = GetValue(line, ch, v, second);
@@ -52,34 +53,18 @@ int FakeCalcDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
     return r;
 }
 
-CDeviceData* FakeCalcDevice::CreateDeviceData()
-{
-    auto* data = new CDeviceData(this);
-    m_deviceData.push_back(data);
-    return data;
-}
-
-void FakeCalcDevice::DeleteDeviceData(CDeviceData* data)
-{
-    auto it = std::find(m_deviceData.begin(), m_deviceData.end(), data);
-    if (it == m_deviceData.end())
-        return;
-    m_deviceData.erase(it);
-    delete data;
-}
-
-int FakeCalcDevice::GetAmpEnable(int ch)
+int FakeMemoryDevice::GetAmpEnable(int ch)
 {
     return ch >= 1 && ch <= m_channels && m_enabled[size_t(ch) - 1] ? 1 : 0;
 }
 
-void FakeCalcDevice::SetEnabled(int ch, bool on)
+void FakeMemoryDevice::SetEnabled(int ch, bool on)
 {
     if (ch >= 1 && ch <= m_channels)
         m_enabled[size_t(ch) - 1] = on;
 }
 
-void FakeCalcDevice::GetDeviceCommonInf(DEVICE_COMMON& common)
+void FakeMemoryDevice::GetDeviceCommonInf(DEVICE_COMMON& common)
 {
     common.Clear();
     common.SetComment(m_name);
