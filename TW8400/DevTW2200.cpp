@@ -263,6 +263,10 @@ int CDevTW2200::Disconnect()
 
 int CDevTW2200::Close()
 {
+    // The live values of the open settings window stop before the
+    // instrument goes: no value request reaches a closing transport.
+    if (m_driver && m_open)
+        SwitchOffLiveValues();
     // Worker, then "ELO" and the transport (Disconnect), then the record
     // files and the temporary file.
     CDevice::Close();
@@ -271,6 +275,11 @@ int CDevTW2200::Close()
         m_driver.reset();
     }
     CloseRecordFiles();
+    // The text file names the temporary record file that has just gone.
+    if (m_tempTextIndex >= 0) {
+        RemoveTempFile(m_tempTextIndex);
+        m_tempTextIndex = -1;
+    }
     return 1;
 }
 
@@ -590,8 +599,13 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     DEVICE_EXT_TW2200 sourceExt;
     CFileTW2200 source(nullptr, &sourceCommon, &sourceExt);
     std::unique_ptr<CFileEx> sectionFile;
-    if (!m_tmpRecFileName.empty()) {
-        if (source.Open(m_tmpRecFileName.c_str(), 1, 2) != 0) {
+    // A device that reads no file of its own saves the temporary record
+    // file remembered for the index.
+    std::string tmpName = m_tmpRecFileName;
+    if (tmpName.empty() && !(m_analyzeFile && m_analyzeSection >= 0))
+        GetTempFile(tmpName, index);
+    if (!tmpName.empty()) {
+        if (source.Open(tmpName.c_str(), 1, 2) != 0) {
             PutErrorLog("CDevTW2200.Save():Open Temporary File Error\n");
             return 0;
         }
@@ -757,7 +771,29 @@ void CDevTW2200::SetScanInterval_TW8(int32_t v)
     if (m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) == v)
         return;
     m_ext.SetI32(DEVICE_EXT_TW2200::kScanInterval8400, v);
+    m_settingsSent = 0;
     m_deviceScanTime = uint32_t(std::max(v, 0)) * 10000u;
+}
+
+void CDevTW2200::SetScanInterval(int32_t v)
+{
+    if (m_ext.I32(DEVICE_EXT_TW2200::kScanInterval2200) == v)
+        return;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kScanInterval2200, v);
+    m_settingsSent = 0;
+    // Tenths of a second in microseconds, held within 32 bits.
+    m_deviceScanTime = uint32_t(std::clamp<int64_t>(int64_t(v) * 100000, 0, UINT32_MAX));
+}
+
+double CDevTW2200::GetScanIntervalForApplication(int32_t code) const
+{
+    const double least = GetScanIntervalMin(code);
+    const double most = m_model.IsTW2200() ? 3600.0 : 300.0;
+    double t = std::floor(m_generalSampleTime / 100000.0) / 10.0;
+    t = std::clamp(t, least, most);
+    if ((code == 1 || code == 2) && t < 1.0)
+        t = least;
+    return t;
 }
 
 double CDevTW2200::GetScanIntervalMin(int32_t code) const

@@ -96,6 +96,12 @@ public:
     // Interval in use in ms.
     int32_t GetUseScanInterval(bool multi);
     void SetScanInterval_TW8(int32_t v);
+    // The TW2200 series' interval, in tenths of a second.
+    void SetScanInterval(int32_t v);
+    // The general sample time in seconds, in 0.1 s steps, within what the
+    // A/D time code and the series allow.
+    double GetScanIntervalForApplication(int32_t code) const;
+    int SetStepLevelAcceptableRange(int, double) { return 0; }
     // The shortest scan interval of an A/D time code, in seconds.
     double GetScanIntervalMin(int32_t code) const;
     int32_t IsInternalFile() const { return m_ext.I32(DEVICE_EXT_TW2200::kInternalFile); }
@@ -117,6 +123,19 @@ public:
     CFileTW2200* GetReaderFile() const { return m_reader.get(); }
     CDriverTW2200* GetDriver() const { return m_driver.get(); }
     const std::string& GetTempFile() const { return m_tmpRecFileName; }
+    // The one-line text file that remembers an index's temporary record
+    // file name ("tw2200.temp<index>" in the temporary folder). Set gives 1
+    // when written, 0 without a temporary folder or on a write error; Get
+    // fills text only while it is empty, with the first line when the file
+    // exists and holds a line of sane length.
+    int SetTempFile(const std::string& text, int index);
+    void GetTempFile(std::string& text, int index);
+    void RemoveTempFile(int index);
+    static std::string TempTextPath(int index);
+    // Copies source's channels and records into a new temporary record file
+    // of the index, which the reader then reads and Save saves from. 0 done;
+    // 1 failed, with the device still reading what it read before.
+    int CopyTemporary(int index, CFileTW2200* source);
     DEVICE_EXT_TW2200& GetExt() { return m_ext; }
     const CInstrumentModel& GetModel() const { return m_model; }
 
@@ -183,6 +202,16 @@ public:
     bool IsBalanceSupport(int32_t unit) const;
     bool IsPulsePeriodSupport(int32_t unit) const { return GetScannerType(unit) == 4; }
     bool IsValidBurnOut(int32_t unit) const;
+    // The burn-out setting where the unit has burn-out detection, else 0.
+    int32_t GetBarnout(int32_t unit) const;
+    int IsSamplingRateSupport(int32_t code) const;
+    int IsSaveMultiScan() const;
+    // 0 .. 3; anything else is stored as 1.
+    void SetIntervalMode(int32_t mode) { m_intervalMode = mode < 0 || mode > 3 ? 1 : mode; }
+    int32_t GetIntervalMode() const { return m_intervalMode; }
+    // Raises each enabled interval to the scan interval (+1) and rounds it
+    // down to a multiple of it (+2); 0 .. 3.
+    int CorrectInterval(TW2DRV_INF_RECORD_INTERVAL* interval) const;
     void GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]) const override;
     void GetChannelGauge(int32_t unit, double out[kUnitChannels]) const override;
     void GetChannelBalance(int32_t unit, int32_t out[kUnitChannels]) const override;
@@ -292,6 +321,9 @@ public:
     void EnableDevSetDlg(int on) override;
     void EnableSetting(int on) override;
     void SetAmpListDispValue(int on);
+    // Closing: the open channel window and channel-list page stop showing
+    // live values (user-interface thread).
+    void SwitchOffLiveValues();
     void DelDlg();
     // Pages of the channel list: one a module.
     static constexpr int kAmpListPages = 6;
@@ -345,14 +377,12 @@ private:
         int32_t devState = 0; // the instrument's last device state
         int32_t rest[4] = {};
     };
-    int InitReadProc();
     int DevSettingApplyProc(int32_t value);
     bool InitialProc();
     int MeasureProc();
     int MonitorProc();
     int MeasureStopProc();
     int MonitorStopProc();
-    int InternalRecordProc(int onlyState);
     int ReceiveProc(int);
     bool DoCheckDeviceStatus(MEM_REC_COND_TW* cond);
     void SendWaitCommand();
@@ -393,6 +423,11 @@ protected:
     // The settings windows' callback: a live-value request (code 5) is
     // announced to the owner, then handled as DevCallBackProc does.
     virtual int CallBackProc(uint32_t code, int32_t value);
+    // Worker procedures a device built on this one may take over: the
+    // instrument-internal recording (onlyState: read its state only) and
+    // the initial read after opening.
+    virtual int InternalRecordProc(int onlyState);
+    virtual int InitReadProc();
     static int CallBackFunc(uint32_t code, int32_t value, void* device);
     int DevCallBackProc(uint32_t code, int32_t value) override;
     // Queues a worker command and waits (bounded) for the command-done
@@ -449,4 +484,6 @@ private:
     std::vector<std::unique_ptr<CAmpListDlgBase>> m_ampListDlg =
         std::vector<std::unique_ptr<CAmpListDlgBase>>(kAmpListPages);
     int m_ampListNo = 0;
+    int32_t m_intervalMode = 0;
+    int m_tempTextIndex = -1; // the index whose text file this device wrote
 };

@@ -249,6 +249,17 @@ void CDevTW2200::SetAmpListDispValue(int on)
         list->DispValue_ON_OFF(on);
 }
 
+void CDevTW2200::SwitchOffLiveValues()
+{
+    if (m_settingTarget >= 1)
+        if (CAmp* amp = GetAmpPtr(m_settingTarget))
+            if (CAmpSetDlg* dlg = amp->GetSettingDlg())
+                dlg->UpdateValueEnable(0);
+    // A recording kept in the instrument's own file shows no live values.
+    if (IsInternalFile() == 0)
+        SetAmpListDispValue(0);
+}
+
 void CDevTW2200::DelDlg()
 {
     for (std::unique_ptr<CAmpListDlgBase>& list : m_ampListDlg)

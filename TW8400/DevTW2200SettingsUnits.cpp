@@ -140,3 +140,36 @@ void CDevTW2200::GetExtendDispItem(int i, tExtDispItemInf& item)
     const std::string label = platform::Utf8ToCp932(name).substr(0, 127);
     item.SetBytes(8, label.data(), label.size());
 }
+
+int32_t CDevTW2200::GetBarnout(int32_t unit) const { return IsValidBurnOut(unit) ? GetBurnOutSetting() : 0; }
+
+int CDevTW2200::IsSamplingRateSupport(int32_t code) const { return m_deviceScanTime > 10000 || code < 6 ? 1 : 0; }
+
+int CDevTW2200::IsSaveMultiScan() const
+{
+    return m_recordMode == 1 && !m_model.IsTW2200() && m_ext.I8(DEVICE_EXT_TW2200::kMultiScan) != 0 ? 1 : 0;
+}
+
+int CDevTW2200::CorrectInterval(TW2DRV_INF_RECORD_INTERVAL* interval) const
+{
+    if (!interval)
+        return 0;
+    const int32_t scan = GetScanInterval100();
+    if (scan <= 0)
+        return 0; // no scan interval to align to
+    int result = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (interval->enable[i] == 0)
+            continue;
+        int32_t& v = interval->interval[i];
+        if (v < scan) {
+            v = scan;
+            result |= 1;
+        }
+        if (v % scan != 0) {
+            v -= v % scan;
+            result |= 2;
+        }
+    }
+    return result;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +464,54 @@ TEST_F(Analysed, SavedRangeKeepsItsSamples)
         EXPECT_EQ(raw[r * 3], r + 1) << r;
     const int32_t startTime = 12 * 360000 + 30 * 6000 + 15 * 100;
     EXPECT_EQ(dev->GetReaderFile()->GetStartTime().time, startTime + 10);
+}
+
+TEST_F(Analysed, CopiedToATemporaryFileReadsAndSavesTheSame)
+{
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keepTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", m_ini.Dir().c_str(), 1);
+    const std::string again = (m_ini.Dir() / "copied.smf").string();
+    std::string copy;
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+        ASSERT_EQ(dev->CopyTemporary(0, nullptr), 1) << "no source";
+        ASSERT_EQ(dev->CopyTemporary(0, dev->GetReaderFile()), 0);
+        copy = dev->GetTempFile();
+        ASSERT_FALSE(copy.empty());
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        std::string remembered;
+        dev->GetTempFile(remembered, 0);
+        EXPECT_EQ(remembered, copy);
+        ExpectSamples(*dev);
+        // A second copy within the same second gets a name of its own.
+        ASSERT_EQ(dev->CopyTemporary(0, dev->GetReaderFile()), 0);
+        EXPECT_NE(dev->GetTempFile(), copy);
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "the first copy is no longer used";
+        ExpectSamples(*dev);
+        CMeasureFile out;
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        CDevice* devices[1] = {dev.get()};
+        ASSERT_EQ(out.Save2(again.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+        copy = dev->GetTempFile();
+        EXPECT_EQ(dev->Close(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "closing removes the copy";
+    EXPECT_FALSE(std::filesystem::exists(CDevTW2200::TempTextPath(0))) << "and the text naming it";
+    if (oldTmp)
+        setenv("TMPDIR", keepTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(again.c_str()), 1) << smf.GetErrorText();
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    ExpectSamples(*dev);
 }
 
 } // namespace
