@@ -54,10 +54,12 @@ public:
     virtual int UpdateDlgData(int) { return 1; }
     // Applies what was edited in the shown page.
     virtual int Apply() { return 1; }
-    // Switches the periodic value display of the shown page.
+    // Switches the periodic value display of the shown page. Called on the
+    // device's worker thread too (while settings are sent): a window posts it
+    // to its own thread and never draws from here.
     virtual void DispValue_ON_OFF(int on) { m_valueDisplay = on != 0; }
     bool IsValueDisplayOn() const { return m_valueDisplay; }
-    // Ten live values of a unit for the shown page.
+    // Ten live values of a unit for the shown page (worker thread: post).
     virtual void SetInputVal(int, const int32_t*) {}
     int GetListNo() const { return m_listNo; }
 

@@ -24,6 +24,8 @@ public:
     // thread (posts it) and never draws from here.
     virtual void DispValue(double value) {}
     virtual void DispValue(const char* text);
+    // Switches the value display on or off; also called on the worker thread
+    // while settings are sent, so a window posts it to its own thread.
     virtual void UpdateValueEnable(int on) {}
     // 0: fill the controls from the channel (and keep a copy of its record);
     // 1: take the controls into the channel, 0 when they are refused.
