@@ -321,6 +321,40 @@ TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
     EXPECT_EQ(rows.size(), 5u + 1u + 10u);
 }
 
+// With repeat on, a stopped trigger lets the recording go on for the repeat
+// count plus one samples before it ends with notice 22.
+TEST_P(EndToEnd, RepeatGoesOnForTheRepeatCountAfterTheStop)
+{
+    DevicePtr dev = OpenRead();
+    tDevTriggerInf t;
+    t.SetStartMode(tDevTriggerInf::kStartLevel);
+    t.SetStartDevice(0);
+    t.SetStartChannel(1);
+    t.SetStartRisingOn(1);
+    const double level = dev->GetAmpPtr(1)->Calc(120.0);
+    t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
+    t.SetStopMode(tDevTriggerInf::kStopLineCount);
+    t.SetStopDevice(0);
+    t.SetStopLineCount(4);
+    t.SetRepeatOn(1);
+    t.SetRepeatCount(2);
+    Start(*dev, &t);
+    ASSERT_TRUE(m_log.WaitFor(24)) << "the start trigger did not fire";
+    ASSERT_TRUE(m_log.WaitFor(22)) << "the recording did not end after its repeats";
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    ASSERT_EQ(dev->MeasureStop(), 1);
+    const std::string path = Save(*dev, "repeat.smf");
+    dev->Close();
+
+    std::vector<int32_t> channels;
+    const std::vector<Row> rows = ReadSaved(path, &channels);
+    const size_t c1 = size_t(std::find(channels.begin(), channels.end(), 1) - channels.begin());
+    ASSERT_LT(c1, channels.size());
+    ExpectRamp(rows, c1, 120, 1);
+    // The trigger sample, the stop count after it, then three repeats (0, 1, 2).
+    EXPECT_EQ(rows.size(), 1u + 4u + 3u);
+}
+
 TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
 {
     DevicePtr dev = OpenRead();
