@@ -9,7 +9,7 @@ namespace testing_support {
 
 // True as soon as condition() holds; false when it still does not after
 // timeoutMs (polled every millisecond).
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {

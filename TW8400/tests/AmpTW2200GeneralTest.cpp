@@ -818,18 +818,6 @@ TEST(AmpTW2200GeneralTest, ChannelWithoutInstrumentRefusesCommands)
 
 using Lines = std::vector<std::string>;
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
-
 class AmpOnSim : public ::testing::Test {
 protected:
     void SetUp() override

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
@@ -27,30 +28,12 @@ namespace {
 constexpr uint32_t kInitWaitMs = 30000;
 using Amp = CAmpTW2200General;
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
-
 // Opens the worker's command queue to the test.
 class TestDevice : public CDevTW2200 {
 public:
     using CDevTW2200::QueueAndWait;
     using CDevTW2200::CallBackFunc;
 };
-
-struct DeviceDeleter {
-    void operator()(CDevTW2200* d) const { d->Destroy(); }
-};
-
-enum class Front { Tcp, Pty };
 
 class ChannelSettings : public ::testing::TestWithParam<Front> {
 protected:
@@ -170,7 +153,7 @@ TEST_P(ChannelSettings, ChannelsAreSwitchedOffThroughTheWorker)
     EXPECT_EQ(Dev().SetAmpEnable(301, 0), 0);
     ASSERT_EQ(Dev().SetAmpEnable(3, 0), 1);
     // The command state stays busy from queuing until the worker is done.
-    ASSERT_TRUE(WaitFor([&] { return !Dev().IsDeviceBusy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
     EXPECT_EQ(InstrumentInput(3).first, "0") << "channel 3 was not sent as None";
     EXPECT_EQ(Dev().GetAmp(3)->GetInputType(), Amp::INPUT_NONE);
     EXPECT_EQ(Dev().GetAmp(3)->GetAmpInfPtr()->GetInput(), 0);
@@ -194,11 +177,11 @@ TEST_P(ChannelSettings, LiveValueOfAChannel)
     const double expected = amp->Data_Scale_Calculate(*amp->GetAmpInfPtr(), 1234);
     ASSERT_NE(expected, 0.0);
     EXPECT_EQ(CDevice::AmpCallBackFunc(3, 7, 5, &Dev()), 1);
-    EXPECT_TRUE(WaitFor([&] { return Dev().GetLastInstantValue() == expected; }));
+    EXPECT_TRUE(WaitUntil([&] { return Dev().GetLastInstantValue() == expected; }));
 
     // A settings window asks for the values of channel 3's unit: the owner
     // hears of it and the caller waits for the worker (bounded).
-    ASSERT_TRUE(WaitFor([&] { return !Dev().IsDeviceBusy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
     m_sim.SetSignal(3, kxsim::SimSignal::Constant(777));
     m_sim.Clock().AdvanceMs(1000);
     m_owner.Clear();

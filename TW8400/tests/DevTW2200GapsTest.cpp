@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/DevTW2200.h"
 #include "platform/core/MessageTarget.h"
@@ -25,10 +26,6 @@ using namespace tw8400test;
 namespace {
 
 constexpr uint32_t kInitWaitMs = 30000;
-
-struct DeviceDeleter {
-    void operator()(CDevTW2200* d) const { d->Destroy(); }
-};
 
 // Points the system's temporary folder at a folder of the test.
 class TempDirOverride {

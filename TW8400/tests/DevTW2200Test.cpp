@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
@@ -26,32 +27,7 @@ using namespace tw8400test;
 
 namespace {
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
-
-bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
-{
-    for (const std::string& l : sim.Received())
-        if (l.substr(0, l.find('\r')) == line)
-            return true;
-    return false;
-}
-
-struct DeviceDeleter {
-    void operator()(CDevTW2200* d) const { d->Destroy(); }
-};
 using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
-
-enum class Front { Tcp, Pty };
 
 class DevOnSim : public ::testing::TestWithParam<Front> {
 protected:
@@ -92,7 +68,7 @@ TEST_P(DevOnSim, OpensAndClosesInOrder)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1) << dev->GetLastError();
-    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     EXPECT_EQ(dev->GetOpenMode(), 1);
     ASSERT_NE(dev->GetDriver(), nullptr);
     const std::string tmp = dev->GetTempFile();
@@ -103,11 +79,11 @@ TEST_P(DevOnSim, OpensAndClosesInOrder)
     // The instrument answers through the device's driver.
     m_sim.ClearReceived();
     EXPECT_EQ(dev->GetDriver()->SendELR(), 1);
-    EXPECT_TRUE(WaitFor([&] { return Saw(m_sim, "ELR"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Saw(m_sim, "ELR"); }));
 
     m_sim.ClearReceived();
     EXPECT_EQ(dev->Close(), 1);
-    EXPECT_TRUE(WaitFor([&] { return Saw(m_sim, "ELO"); })) << "the instrument was not told the PC leaves";
+    EXPECT_TRUE(WaitUntil([&] { return Saw(m_sim, "ELO"); })) << "the instrument was not told the PC leaves";
     EXPECT_EQ(dev->GetDriver(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(tmp));
 }
@@ -132,7 +108,7 @@ TEST_P(DevOnSim, RingRecordingSavesItsLastRingSamples)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
-    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     // What the reception would have written: a ring of 100 samples at 100 ms.
     CFileTW2200* writer = dev->GetWriterFile();
     ASSERT_NE(writer, nullptr);
@@ -179,7 +155,7 @@ TEST_P(DevOnSim, RangeStartingBetweenSamplesTakesTheSampleBefore)
 {
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(Connection(), 0, nullptr, 0), 1);
-    ASSERT_TRUE(WaitFor([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }, 20000)); // the initial read
     CFileTW2200* writer = dev->GetWriterFile();
     writer->SetSamplingRate(100000); // a grid of 10 hundredths
     writer->AddChannel(4);

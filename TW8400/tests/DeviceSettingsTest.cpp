@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200.h"
@@ -22,10 +23,6 @@ using namespace tw8400test;
 namespace {
 
 constexpr uint32_t kInitWaitMs = 30000;
-
-struct DeviceDeleter {
-    void operator()(CDevTW2200* d) const { d->Destroy(); }
-};
 
 // The mnemonics the instrument received, in order.
 std::vector<std::string> Mnemonics(const kxsim::SimInstrument& sim)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
@@ -84,32 +85,7 @@ private:
     std::vector<platform::Message> m_all;
 };
 
-template <typename Pred>
-bool WaitUntil(Pred pred, int ms = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
-
-bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
-{
-    for (const std::string& l : sim.Received())
-        if (l.substr(0, l.find('\r')) == line)
-            return true;
-    return false;
-}
-
-struct DeviceDeleter {
-    void operator()(CDevTW2200* d) const { d->Destroy(); }
-};
 using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
-
-enum class Front { Tcp, Pty };
 
 // One recorded sample read back: its time and the values of its channels.
 struct Row {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
@@ -27,18 +28,6 @@ struct Deleter {
     void operator()(CDevTW2200* d) const { d->Destroy(); }
 };
 using DevicePtr = std::unique_ptr<CDevTW2200, Deleter>;
-
-template <typename Pred>
-bool WaitUntil(Pred pred, int ms = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
 
 TEST(ReceptionPace, SleepsHalfTheIntervalLessTheTimeSpent)
 {

@@ -2,6 +2,7 @@
 // pseudo-terminal: the line the instrument received, the result, and what
 // the inquiries read back of the settings sent.
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,9 @@ using namespace tw8400test;
 
 namespace {
 
-enum class Front { Tcp, Pty };
-
 std::string FrontName(const ::testing::TestParamInfo<Front>& info)
 {
     return info.param == Front::Tcp ? "Tcp" : "Pty";
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
 }
 
 std::string WithoutCr(const std::string& line)
@@ -97,7 +84,7 @@ TEST_P(DriverOnSim, EveryMethodReachesTheInstrument)
         m_sim.ClearReceived();
         EXPECT_EQ(row.call(d), row.simResult) << row.mnemonic << " last code " << d.GetLastCode();
         const std::string expected = WithoutCr(row.line);
-        EXPECT_TRUE(WaitFor([&] { return !m_sim.Received().empty(); })) << row.mnemonic;
+        EXPECT_TRUE(WaitUntil([&] { return !m_sim.Received().empty(); })) << row.mnemonic;
         EXPECT_EQ(m_sim.Received(), std::vector<std::string>{expected}) << row.mnemonic;
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
 #include "TW8400/DevTW2200.h"
 #include "platform/core/MessageTarget.h"
@@ -29,18 +30,6 @@ public:
 struct Deleter {
     void operator()(WorkerDev* d) const { d->Destroy(); }
 };
-
-template <typename Pred>
-bool WaitUntil(Pred pred, int ms = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
 
 class Worker : public ::testing::Test {
 protected:
