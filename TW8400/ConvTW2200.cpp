@@ -347,6 +347,13 @@ std::unique_ptr<CAmpTW2200General> CConvTW2200::MakeChannel(int ch, uint8_t* ext
         amp.SetAmpInf(inf);
         amp.SetGaugeRate(GetI16BE(b.a.data() + 6) * 0.01);
         amp.ReNewRange();
+        // The file holds the levels in degrees Celsius; a channel shown in
+        // kelvin or Fahrenheit keeps them in its own unit.
+        amp.SetStartTriggerLevelAtCelsius(TriggerLevel(b.start.data()));
+        amp.SetEndTriggerLevelAtCelsius(TriggerLevel(b.stop.data()));
+        amp.SetPreTriggerLevelAtCelsius(TriggerLevel(b.pre.data()));
+        for (int k = 0; k < 4; ++k)
+            amp.SetAlarmLevelAtCelsius(k + 1, GetF32BE(b.alarm.data() + 12 * k + 4));
         if (scaling) {
             amp.SetSclCnv(GetF32BE(b.b.data() + 4), GetF32BE(b.b.data() + 8), GetF32BE(b.b.data() + 12),
                           GetF32BE(b.b.data() + 16));

@@ -127,7 +127,9 @@ InstrumentFile SampleFile()
     Channel volt{.number = 1, .kind = 1, .selector = 1, .scaling = true, .in1 = 10, .in2 = 0, .out1 = 100,
                  .out2 = 0, .decimalsPlusOne = 3, .unit = "kPa", .startMode = 1, .startLevel = 1.5f,
                  .alarmMode = 1, .alarmLevel = 2.5f};
-    Channel tc{.number = 2, .kind = 2, .selector = 0, .junction = 1, .unitSelector = 1};
+    // Levels in the file are degrees Celsius; this channel shows kelvin.
+    Channel tc{.number = 2, .kind = 2, .selector = 0, .junction = 1, .unitSelector = 1, .startMode = 1,
+               .startLevel = 25.0f, .alarmMode = 1, .alarmLevel = 100.0f};
     Channel strain{.number = 15, .kind = 7, .selector = 0, .gauge = 200, .balance = 40000, .thirdTable = 1};
     f.channels = {volt, tc, strain};
     const int32_t times[5] = {30, 40, 0, 10, 20};
@@ -247,6 +249,8 @@ TEST_F(Convert, ConvertedFileReadsBackWithValuesTimesAndChannels)
     EXPECT_FLOAT_EQ(volt.F32(249), 2.5f);
     EXPECT_EQ(volt.U8(265), 1);
     EXPECT_EQ(tc.I32(90), 1);
+    EXPECT_NEAR(tc.F32(213), 298.15f, 1e-3);
+    EXPECT_NEAR(tc.F32(249), 373.15f, 1e-3);
     EXPECT_EQ(strain.I32(98), 32768); // 40,000 limited
     EXPECT_DOUBLE_EQ(strain.F64(74), 2.0);
     EXPECT_EQ(strain.I32(82), 200);
