@@ -256,24 +256,30 @@ TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
     EXPECT_FALSE(m_log.Saw(-8));
 }
 
-TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
+// Starts when channel 1's ramp (100 a scan) rises through a raw 120 and
+// stops stopCount samples later. The framework checks the converted value,
+// so the level goes through the channel's coefficients.
+static tDevTriggerInf RampTrigger(CDevTW2200& dev, int stopCount)
 {
-    DevicePtr dev = OpenRead();
     tDevTriggerInf t;
-    t.SetPreTriggerOn(1);
-    t.SetPreTriggerLength(5);
     t.SetStartMode(tDevTriggerInf::kStartLevel);
     t.SetStartDevice(0);
     t.SetStartChannel(1);
     t.SetStartRisingOn(1);
-    // Ramp from 100 a scan: the trigger fires at a raw value of 100 + 20.
-    // The framework converts the value it checks with the channel's
-    // coefficients.
-    const double level = dev->GetAmpPtr(1)->Calc(120.0);
+    const double level = dev.GetAmpPtr(1)->Calc(120.0);
     t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
     t.SetStopMode(tDevTriggerInf::kStopLineCount);
     t.SetStopDevice(0);
-    t.SetStopLineCount(10);
+    t.SetStopLineCount(stopCount);
+    return t;
+}
+
+TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
+{
+    DevicePtr dev = OpenRead();
+    tDevTriggerInf t = RampTrigger(*dev, 10);
+    t.SetPreTriggerOn(1);
+    t.SetPreTriggerLength(5);
     Start(*dev, &t);
     ASSERT_TRUE(m_log.WaitFor(24)) << "the start trigger did not fire";
     ASSERT_TRUE(m_log.WaitFor(8)) << "the stop count did not end the recording";
@@ -302,16 +308,7 @@ TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
 TEST_P(EndToEnd, RepeatGoesOnForTheRepeatCountAfterTheStop)
 {
     DevicePtr dev = OpenRead();
-    tDevTriggerInf t;
-    t.SetStartMode(tDevTriggerInf::kStartLevel);
-    t.SetStartDevice(0);
-    t.SetStartChannel(1);
-    t.SetStartRisingOn(1);
-    const double level = dev->GetAmpPtr(1)->Calc(120.0);
-    t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
-    t.SetStopMode(tDevTriggerInf::kStopLineCount);
-    t.SetStopDevice(0);
-    t.SetStopLineCount(4);
+    tDevTriggerInf t = RampTrigger(*dev, 4);
     t.SetRepeatOn(1);
     t.SetRepeatCount(2);
     Start(*dev, &t);
