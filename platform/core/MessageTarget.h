@@ -1,5 +1,5 @@
 #pragma once
-// Where windows of the original system received posted messages. A device or
+// The receiver of posted notices (message number, wParam, lParam). A device or
 // worker posts notices to a MessageTarget from any thread; a window
 // implements it with a queued Qt event, tests with QueueTarget.
 

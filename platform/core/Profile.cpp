@@ -40,7 +40,7 @@ char FoldAscii(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// Names compare as the original did under an ASCII code page: only A-Z fold.
+// Names compare as Windows profile files do under an ASCII code page: only A-Z fold.
 bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
