@@ -37,7 +37,7 @@ std::vector<std::string> ProfileKeys(std::string_view section, const std::string
 std::string IniFilePath();
 // The choice IniFilePath makes for an executable in exeDir (no override).
 std::string IniFilePathFor(std::string_view exeDir);
-// registry.ini beside the INI file: values that Windows builds kept in the registry.
+// registry.ini beside the INI file: the few values a Windows program keeps in the registry.
 std::string RegistryFilePath();
 // An empty path removes the override.
 void SetIniFileOverride(const std::string& path);
