@@ -220,17 +220,24 @@ int CCalcCh::DoCalc(int64_t position, double* value, int valueKind, CALC_MODE mo
     return code;
 }
 
+// CALC_OK when the device exists and its channel is enabled, else the error
+// the channel functions report.
+int CCalcCh::CheckSource(long device, long channel) const
+{
+    if (!m_manager || device < 0 || device >= m_manager->GetDeviceCount())
+        return CALC_ERROR_DEVICE;
+    if (!m_manager->GetDevice(int(device))->GetAmpEnable(int(channel)))
+        return CALC_ERROR_CHANNEL;
+    return CALC_OK;
+}
+
 double CCalcCh::DoCalcMoveAve(int64_t position, long device, long channel, long points, int* error, int valueKind)
 {
     int localError = 0;
     if (!error)
         error = &localError;
-    if (!m_manager || device < 0 || device >= m_manager->GetDeviceCount()) {
-        *error = CALC_ERROR_DEVICE;
-        return 0.0;
-    }
-    if (!m_manager->GetDevice(int(device))->GetAmpEnable(int(channel))) {
-        *error = CALC_ERROR_CHANNEL;
+    if (const int code = CheckSource(device, channel); code != CALC_OK) {
+        *error = code;
         return 0.0;
     }
     if (points < 1)
@@ -254,12 +261,8 @@ double CCalcCh::DoCalcRMS(int64_t position, long device, long channel, long coun
     int localError = 0;
     if (!error)
         error = &localError;
-    if (!m_manager || device < 0 || device >= m_manager->GetDeviceCount()) {
-        *error = CALC_ERROR_DEVICE;
-        return 0.0;
-    }
-    if (!m_manager->GetDevice(int(device))->GetAmpEnable(int(channel))) {
-        *error = CALC_ERROR_CHANNEL;
+    if (const int code = CheckSource(device, channel); code != CALC_OK) {
+        *error = code;
         return 0.0;
     }
     double squares = 0.0;

@@ -74,6 +74,7 @@ private:
     void Construct();
     void RegisterFunctions();
     int ReadValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind);
+    int CheckSource(long device, long channel) const;
     double Other(int number, int64_t position, int* error);
     double RunningSum(CCalcCache& cache, int32_t device, int32_t key, int64_t position, int* error,
                       double (*term)(CCalcCh&, int64_t, int*, const void*), const void* termContext, double scale);
