@@ -49,20 +49,7 @@ protected:
         m_sim.SetSetting("SCA", {1}, input);
         tConnectInf inf;
         std::string error;
-        if (GetParam() == Front::Tcp) {
-            m_lan = std::make_unique<kxsim::SimTcpServer>(m_sim);
-            ASSERT_TRUE(m_lan->Start(&error)) << error;
-            m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan->Port()));
-            inf.SetKind(tConnectInf::kLan);
-            inf.SetText("127.0.0.1");
-        } else {
-            m_serial = std::make_unique<kxsim::SimSerial>(m_sim);
-            ASSERT_TRUE(m_serial->Start(&error)) << error;
-            m_ini.Write("SERIAL_PORTS", "COM7", m_serial->SlavePath());
-            inf.SetKind(tConnectInf::kSerial);
-            inf.SetText("COM7");
-            inf.SetI32(28, 115200);
-        }
+        ASSERT_TRUE(m_front.Start(GetParam(), m_sim, m_ini, inf, error)) << error;
         m_dev.reset(new TestDevice());
         ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, CDevice::kNoticeMessage), 1) << m_dev->GetLastError();
         ASSERT_TRUE(m_owner.WaitFor(CDevice::kNoticeMessage, 1, kInitWaitMs).has_value())
@@ -88,8 +75,7 @@ protected:
 
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
-    std::unique_ptr<kxsim::SimTcpServer> m_lan;
-    std::unique_ptr<kxsim::SimSerial> m_serial;
+    SimFront m_front;
     platform::QueueTarget m_owner;
     std::unique_ptr<TestDevice, DeviceDeleter> m_dev;
 };

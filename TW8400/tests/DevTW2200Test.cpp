@@ -41,27 +41,13 @@ protected:
     {
         tConnectInf inf;
         std::string error;
-        if (GetParam() == Front::Tcp) {
-            m_lan = std::make_unique<kxsim::SimTcpServer>(m_sim);
-            EXPECT_TRUE(m_lan->Start(&error)) << error;
-            m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan->Port()));
-            inf.SetKind(tConnectInf::kLan);
-            inf.SetText("127.0.0.1");
-        } else {
-            m_serial = std::make_unique<kxsim::SimSerial>(m_sim);
-            EXPECT_TRUE(m_serial->Start(&error)) << error;
-            m_ini.Write("SERIAL_PORTS", "COM7", m_serial->SlavePath());
-            inf.SetKind(tConnectInf::kSerial);
-            inf.SetText("COM7");
-            inf.SetI32(28, 115200); // baud rate of the serial record
-        }
+        EXPECT_TRUE(m_front.Start(GetParam(), m_sim, m_ini, inf, error)) << error;
         return inf;
     }
 
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
-    std::unique_ptr<kxsim::SimTcpServer> m_lan;
-    std::unique_ptr<kxsim::SimSerial> m_serial;
+    SimFront m_front;
 };
 
 TEST_P(DevOnSim, OpensAndClosesInOrder)
@@ -92,7 +78,7 @@ TEST_P(DevOnSim, FailedTransportFailsTheOpenAndLeavesNoFile)
 {
     tConnectInf inf = Connection();
     if (GetParam() == Front::Tcp)
-        m_lan.reset(); // nobody listens
+        m_front.lan.reset(); // nobody listens
     else
         m_ini.Write("SERIAL_PORTS", "COM7", (m_ini.Dir() / "no-such-port").string());
     DevicePtr dev(new CDevTW2200());

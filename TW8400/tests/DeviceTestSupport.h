@@ -6,8 +6,11 @@
 #include <string>
 
 #include "TW8400/DevTW2200.h"
+#include "TW8400/tests/DriverTestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimSerial.h"
+#include "testing/sim/SimTcpServer.h"
 
 namespace tw8400test {
 
@@ -18,6 +21,34 @@ struct DeviceDeleter {
 };
 
 enum class Front { Tcp, Pty };
+
+// The simulated instrument served over one front, and the connection record
+// that opens a device on it: the INI points TCP_PORT, or COM7, at the front.
+struct SimFront {
+    std::unique_ptr<kxsim::SimTcpServer> lan;
+    std::unique_ptr<kxsim::SimSerial> serial;
+
+    bool Start(Front front, kxsim::SimInstrument& sim, TempIniFolder& ini, tConnectInf& inf, std::string& error)
+    {
+        if (front == Front::Tcp) {
+            lan = std::make_unique<kxsim::SimTcpServer>(sim);
+            if (!lan->Start(&error))
+                return false;
+            ini.Write("TW8400", "TCP_PORT", std::to_string(lan->Port()));
+            inf.SetKind(tConnectInf::kLan);
+            inf.SetText("127.0.0.1");
+        } else {
+            serial = std::make_unique<kxsim::SimSerial>(sim);
+            if (!serial->Start(&error))
+                return false;
+            ini.Write("SERIAL_PORTS", "COM7", serial->SlavePath());
+            inf.SetKind(tConnectInf::kSerial);
+            inf.SetText("COM7");
+            inf.SetI32(28, 115200); // baud rate of the serial record
+        }
+        return true;
+    }
+};
 
 // True when the instrument received exactly this command line.
 inline bool Saw(const kxsim::SimInstrument& sim, const std::string& line)

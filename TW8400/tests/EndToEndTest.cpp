@@ -135,20 +135,7 @@ protected:
     {
         tConnectInf inf;
         std::string error;
-        if (GetParam() == Front::Tcp) {
-            m_lan = std::make_unique<kxsim::SimTcpServer>(m_sim);
-            EXPECT_TRUE(m_lan->Start(&error)) << error;
-            m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan->Port()));
-            inf.SetKind(tConnectInf::kLan);
-            inf.SetText("127.0.0.1");
-        } else {
-            m_serial = std::make_unique<kxsim::SimSerial>(m_sim);
-            EXPECT_TRUE(m_serial->Start(&error)) << error;
-            m_ini.Write("SERIAL_PORTS", "COM7", m_serial->SlavePath());
-            inf.SetKind(tConnectInf::kSerial);
-            inf.SetText("COM7");
-            inf.SetI32(28, 115200);
-        }
+        EXPECT_TRUE(m_front.Start(GetParam(), m_sim, m_ini, inf, error)) << error;
         return inf;
     }
 
@@ -197,8 +184,7 @@ protected:
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
     NoticeLog m_log;
-    std::unique_ptr<kxsim::SimTcpServer> m_lan;
-    std::unique_ptr<kxsim::SimSerial> m_serial;
+    SimFront m_front;
 };
 
 // The samples of a ramp channel form one unbroken run of its values.
