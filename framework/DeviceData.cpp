@@ -221,34 +221,37 @@ int CDeviceData::LoadLine(int64_t position)
     return got < 0 ? got : 0;
 }
 
-int CDeviceData::GetValue(int64_t position, int channel, double& value, int second)
+// The buffered line that holds position, loaded when needed; 0 and the line,
+// or the error of the value reads.
+int CDeviceData::LineForValue(int64_t position, int channel, void*& line)
 {
+    line = nullptr;
     if (!m_device)
         return kNoDevice;
     if (!m_device->GetAmpEnable(channel))
         return kChannelDisabled;
     if (position < 0)
         return kNoData;
-    std::lock_guard lock(m_lock);
     if (const int r = LoadLine(position))
         return r;
-    void* line = LineAt(position);
-    return line ? m_device->GetValue(line, channel, value, second) : kNoData;
+    line = LineAt(position);
+    return line ? 0 : kNoData;
+}
+
+int CDeviceData::GetValue(int64_t position, int channel, double& value, int second)
+{
+    std::lock_guard lock(m_lock);
+    void* line = nullptr;
+    const int r = LineForValue(position, channel, line);
+    return r != 0 ? r : m_device->GetValue(line, channel, value, second);
 }
 
 int CDeviceData::GetValue(int64_t position, int channel, uint16_t& raw, int second)
 {
-    if (!m_device)
-        return kNoDevice;
-    if (!m_device->GetAmpEnable(channel))
-        return kChannelDisabled;
-    if (position < 0)
-        return kNoData;
     std::lock_guard lock(m_lock);
-    if (const int r = LoadLine(position))
-        return r;
-    void* line = LineAt(position);
-    return line ? m_device->GetValue(line, channel, raw, second) : kNoData;
+    void* line = nullptr;
+    const int r = LineForValue(position, channel, line);
+    return r != 0 ? r : m_device->GetValue(line, channel, raw, second);
 }
 
 // A run of values, each read as GetValue reads one; the run ends where the

@@ -100,6 +100,7 @@ private:
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
     int LoadLine(int64_t position);
+    int LineForValue(int64_t position, int channel, void*& line);
     int ReadLine(void* line, int channel, double& high, double& low);
     int ChannelRecordIndex(int channel);
     int ScanBlockLevel(int level, int channel, int64_t position, int64_t count, Extremes& result, int second);
