@@ -65,12 +65,16 @@ endfunction()
 
 # One test executable per library: every tests/*.cpp of the folder, labelled
 # with the top folder so that `ctest -L <folder>` runs one family.
-# kx_tests(NAME <exe> LABEL <label> [GUI] [DIRS extra test dirs] [LINK libs])
+# kx_tests(NAME <exe> LABEL <label> [GUI] [TESTS_DIR dir] [DIRS extra test dirs] [LINK libs])
 # GUI tests get a main that creates a QApplication with fixed fonts first.
+# TESTS_DIR replaces <folder>/tests (the program keeps one per window family).
 function(kx_tests)
-  cmake_parse_arguments(A "GUI" "NAME;LABEL" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(A "GUI" "NAME;LABEL;TESTS_DIR" "DIRS;LINK" ${ARGN})
+  if(NOT A_TESTS_DIR)
+    set(A_TESTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
   set(srcs "")
-  foreach(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests ${A_DIRS})
+  foreach(dir ${A_TESTS_DIR} ${A_DIRS})
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND srcs ${found})
   endforeach()
@@ -90,6 +94,6 @@ function(kx_tests)
     BUILD_RPATH "${KX_BIN_DIR}")
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_TEST_DATA=${A_TESTS_DIR}/data"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -235,7 +235,7 @@ TEST_F(ValueTexts, AlarmFileBesideTheExecutable)
 {
     std::string out;
     MakeAlarmFilePath(out);
-    EXPECT_EQ(out.substr(out.size() - 14), "/app_tests.alm");
+    EXPECT_TRUE(out.ends_with("/app_shell_tests.alm")) << out;
 }
 
 } // namespace
