@@ -1,0 +1,122 @@
+#include "AppHarness.h"
+
+#include "platform/core/Profile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+QString Plain(const QString& text)
+{
+    QString plain = text;
+    plain.remove('&');
+    const int tab = plain.indexOf('\t');
+    return tab < 0 ? plain : plain.left(tab);
+}
+
+QAction* FindAction(const QList<QAction*>& actions, const std::string& text)
+{
+    const QString wanted = QString::fromStdString(text);
+    for (QAction* a : actions)
+        if (Plain(a->text()) == wanted)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })
+{
+    workDir = folder.Path("work");
+    std::filesystem::create_directory(workDir);
+    platform::ProfileWriteString("FILE", "WORK_DIR", workDir, folder.Ini());
+    platform::ProfileWriteString("Plugin", "PluginDir", KX_PLUGIN_DIR, folder.Ini());
+    ui.Install();
+}
+
+AppHarness::~AppHarness()
+{
+    StopProgram();
+    EXPECT_EQ(ui.Remaining(), 0u) << "scripted answers left over";
+}
+
+bool AppHarness::StartProgram()
+{
+    m_program = std::make_unique<KorundexProgram>();
+    return m_program->Start();
+}
+
+void AppHarness::StopProgram()
+{
+    if (!m_program)
+        return;
+    m_program->Stop(0);
+    m_program.reset();
+}
+
+QWidget* AppHarness::MainWindow()
+{
+    CMainFrame* frame = m_program ? App().GetMainFrame() : nullptr;
+    return frame ? frame->Widget() : nullptr;
+}
+
+bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& itemText)
+{
+    auto* window = qobject_cast<QMainWindow*>(MainWindow());
+    if (!window)
+        return false;
+    QAction* top = FindAction(window->menuBar()->actions(), menuTitle);
+    QMenu* menu = top ? top->menu() : nullptr;
+    if (!menu)
+        return false;
+    // Opening the menu fills it and updates its items as a user sees them.
+    menu->popup(window->mapToGlobal(QPoint(0, 0)));
+    if (!WaitFor([&] { return menu->isVisible(); }, 5000))
+        return false;
+    QAction* item = FindAction(menu->actions(), itemText);
+    if (!item || !item->isEnabled()) {
+        menu->hide();
+        return false;
+    }
+    menu->setActiveAction(item);
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
+}
+
+bool AppHarness::WaitFor(const std::function<bool()>& done, int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void AppHarness::Settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void AppHarness::Shot(QWidget* widget, const std::string& name)
+{
+    const char* dir = std::getenv("KX_SHOTS");
+    if (!dir || !*dir || !widget)
+        return;
+    std::filesystem::create_directories(dir);
+    widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The program as a user starts it, inside the test process: the program's own
+// services and templates, the device plug-ins from the build's plug-in folder,
+// an INI file and a work folder of the test's own. The user's answers to modal
+// questions (message boxes, file choices, dialogs) are scripted; everything
+// else is driven through the windows: menus, keys and mouse.
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/PlatformApp.h"
+#include "app/shell/Program.h"
+#include "app/shell/tests/ShellTestFolder.h"
+#include "platform/ui/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+class AppHarness : public ::testing::Test {
+protected:
+    AppHarness();
+    ~AppHarness() override;
+
+    // Starts the program as main() does; false when start-up ended it.
+    bool StartProgram();
+    // Shuts the program down in order (also done at the end of the test).
+    void StopProgram();
+    bool Running() const { return m_program != nullptr; }
+
+    KorundexProgram& Program() { return *m_program; }
+    CPlatformApp& App() { return m_program->App(); }
+    CMainFrame& Frame() { return *App().GetMainFrame(); }
+    QWidget* MainWindow();
+
+    // Opens the menu bar's menu titled menuTitle and chooses itemText in it
+    // (texts without their '&' marks), with the keyboard as a user would;
+    // false when either is not there or the item is disabled.
+    bool ChooseMenu(const std::string& menuTitle, const std::string& itemText);
+
+    // Runs the event loop until done() holds or deadlineMs passes.
+    static bool WaitFor(const std::function<bool()>& done, int deadlineMs = 20000);
+    // Lets queued events run for a moment (paints, posted notices).
+    static void Settle(int ms = 50);
+    // Saves the widget's picture as <KX_SHOTS>/<name>.png when KX_SHOTS is set.
+    static void Shot(QWidget* widget, const std::string& name);
+
+    ShellTestFolder folder;
+    std::string workDir;
+    platform::ScriptedUi ui;
+
+private:
+    std::unique_ptr<KorundexProgram> m_program;
+};

@@ -1,0 +1,33 @@
+#include "app/shell/Program.h"
+
+#include "app/shell/PlatformApp.h"
+#include "app/shell/PluginLoader.h"
+#include "app/shell/ProgramServices.h"
+#include "framework/Log.h"
+
+KorundexProgram::KorundexProgram()
+    : m_services(std::make_unique<ProgramServices>()), m_plugins(std::make_unique<FrameworkPluginLoader>())
+{
+    InitFrameworkLibrary();
+    m_app = std::make_unique<CPlatformApp>(*m_services, *m_plugins);
+}
+
+KorundexProgram::~KorundexProgram()
+{
+    if (!m_stopped)
+        Stop(0);
+}
+
+bool KorundexProgram::Start()
+{
+    return m_app->InitInstance();
+}
+
+int KorundexProgram::Stop(int exitCode)
+{
+    if (m_stopped)
+        return exitCode;
+    m_stopped = true;
+    m_app->DestroyMainFrame();
+    return m_app->ExitInstance(exitCode);
+}

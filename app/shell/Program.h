@@ -1,0 +1,34 @@
+#pragma once
+// KorundexProgram: the whole program as main() starts it — the program's own
+// services with every window family registered, the device plug-ins through
+// the framework's loader, and the application object. End-to-end tests build
+// the program through this same class.
+
+#include <memory>
+
+class CPlatformApp;
+class FrameworkPluginLoader;
+class ProgramServices;
+
+class KorundexProgram {
+public:
+    KorundexProgram();
+    ~KorundexProgram();
+    KorundexProgram(const KorundexProgram&) = delete;
+    KorundexProgram& operator=(const KorundexProgram&) = delete;
+
+    // Start-up in order; false when the program must end (call Stop anyway).
+    bool Start();
+    // Closes the main window if it is still there and shuts down in order;
+    // returns exitCode.
+    int Stop(int exitCode);
+
+    CPlatformApp& App() { return *m_app; }
+    ProgramServices& Services() { return *m_services; }
+
+private:
+    std::unique_ptr<ProgramServices> m_services;
+    std::unique_ptr<FrameworkPluginLoader> m_plugins;
+    std::unique_ptr<CPlatformApp> m_app;
+    bool m_stopped = false;
+};
