@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,12 +75,14 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
     auto* window = qobject_cast<QMainWindow*>(MainWindow());
     if (!window)
         return false;
-    QAction* top = FindAction(window->menuBar()->actions(), menuTitle);
+    QMenuBar* bar = window->menuBar();
+    QAction* top = FindAction(bar->actions(), menuTitle);
     QMenu* menu = top ? top->menu() : nullptr;
     if (!menu)
         return false;
-    // Opening the menu fills it and updates its items as a user sees them.
-    menu->popup(window->mapToGlobal(QPoint(0, 0)));
+    // A click on the title opens the menu from the bar, as a user does: its
+    // items are updated, and the bar delivers the chosen command.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     if (!WaitFor([&] { return menu->isVisible(); }, 5000))
         return false;
     QAction* item = FindAction(menu->actions(), itemText);
@@ -90,6 +93,18 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
     menu->setActiveAction(item);
     QTest::keyClick(menu, Qt::Key_Return);
     return true;
+}
+
+int AppHarness::RunMessageLoop(int deadlineMs)
+{
+    constexpr int kOverdue = -99;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(kOverdue); });
+    deadline.start(deadlineMs);
+    const int code = QApplication::exec();
+    EXPECT_NE(code, kOverdue) << "the message loop was still running after " << deadlineMs << " ms";
+    return code;
 }
 
 bool AppHarness::WaitFor(const std::function<bool()>& done, int deadlineMs)

@@ -40,6 +40,10 @@ protected:
     // false when either is not there or the item is disabled.
     bool ChooseMenu(const std::string& menuTitle, const std::string& itemText);
 
+    // Runs the program's message loop as main() does until the program ends
+    // it (its main window closed); returns the loop's exit code. A loop still
+    // running after deadlineMs is ended and the test fails.
+    int RunMessageLoop(int deadlineMs = 20000);
     // Runs the event loop until done() holds or deadlineMs passes.
     static bool WaitFor(const std::function<bool()>& done, int deadlineMs = 20000);
     // Lets queued events run for a moment (paints, posted notices).

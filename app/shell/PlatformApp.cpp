@@ -114,9 +114,12 @@ CPlatformApp::CPlatformApp(ShellServices& services, PluginLoader& loader)
     OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     OnCommand(ID_FILE_NEW, [this] { OnNewProject(); });
     OnCommand(ID_FILE_OPEN, [this] { OnOpenProject(); });
+    // Exit closes the main window as its close button does; the window goes
+    // only after the menu that delivered the command has let go of it, and
+    // the end of the message loop then stops the program in order.
     OnCommand(ID_APP_EXIT, [this] {
-        if (m_mainFrame && m_mainFrame->OnClose())
-            DestroyMainFrame();
+        if (m_mainFrame)
+            m_mainFrame->PostClose();
     });
     // Menu buttons whose picture does nothing: only their arrows open menus,
     // but a handler keeps them enabled.

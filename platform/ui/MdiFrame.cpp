@@ -11,6 +11,7 @@
 #include "platform/ui/View.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -40,10 +41,16 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
-        if (m_owner && !m_owner->OnClose())
+        if (m_owner && !m_owner->OnClose()) {
             e->ignore();
-        else
-            e->accept();
+            return;
+        }
+        e->accept();
+        // The program ends with its main window, even while another top-level
+        // window (a preview, a dialog without owner) is still shown. Outside
+        // the message loop (tests) this does nothing.
+        if (m_owner)
+            QCoreApplication::exit(0);
     }
 
 private:
@@ -421,6 +428,20 @@ void MdiFrame::SetClientBackground(std::function<void(DrawContext&, const Rect&)
 }
 
 QWidget* MdiFrame::ClientArea() const { return d->area ? d->area->viewport() : nullptr; }
+
+void MdiFrame::PostClose()
+{
+    QPointer<MainWindow> window = d->window;
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            if (window)
+                window->close();
+        },
+        Qt::QueuedConnection);
+}
 
 bool MdiFrame::OnClose()
 {

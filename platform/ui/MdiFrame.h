@@ -105,8 +105,13 @@ public:
     QWidget* ClientArea() const;
 
     // The main window is closing: save prompts and closing of every
-    // document; false when the user cancelled.
+    // document; false when the user cancelled. Once a close is accepted the
+    // message loop ends, as it does when a user closes the main window.
     virtual bool OnClose();
+    // Closes the main window once the handler running now has returned, as
+    // its close button does (OnClose decides). A command must not delete the
+    // window whose menu is still delivering it.
+    void PostClose();
 
 private:
     friend class MainWindow;
