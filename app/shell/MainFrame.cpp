@@ -35,6 +35,10 @@ constexpr const char* kWindowSection = "WINDOW";
 // A stored window edge beyond this is a damaged entry, not a screen position.
 constexpr int kMaxCoordinate = 32768;
 constexpr int kMinWindowSize = 100;
+// The band along a window's top edge that a user grabs to move it, and how
+// much of it must show on a screen for the window to be within reach.
+constexpr int kGrabBandHeight = 30;
+constexpr int kMinGrabWidth = 100;
 
 constexpr uint32_t kAnalyseTemplates[] = {118, 133, 134, 135, 239, 270, 286, 311, 312};
 
@@ -109,6 +113,37 @@ const platform::MenuEntry kNewWindowPopup[] = {
 bool IsAnalyseTemplate(uint32_t id)
 {
     return std::find(std::begin(kAnalyseTemplates), std::end(kAnalyseTemplates), id) != std::end(kAnalyseTemplates);
+}
+
+// A placement stored on another screen set-up (a monitor since removed, a
+// smaller display) can put the window where no one reaches it. One whose top
+// band shows on a screen stays where the user left it; any other is moved
+// wholly onto the screen it overlaps most (the primary one when it overlaps
+// none), shrunk to that screen when it is larger.
+QRect PlaceOnScreens(const QRect& wanted, const QList<QScreen*>& screens, const QScreen* primary)
+{
+    const QRect band(wanted.left(), wanted.top(), wanted.width(), std::min(kGrabBandHeight, wanted.height()));
+    for (const QScreen* screen : screens) {
+        const QRect seen = band & screen->availableGeometry();
+        if (seen.height() == band.height() && seen.width() >= std::min(kMinGrabWidth, band.width()))
+            return wanted;
+    }
+    QRect target = primary ? primary->availableGeometry() : QRect();
+    int64_t most = 0;
+    for (const QScreen* screen : screens) {
+        const QRect common = wanted & screen->availableGeometry();
+        const int64_t area = int64_t(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            target = screen->availableGeometry();
+        }
+    }
+    if (target.width() < kMinWindowSize || target.height() < kMinWindowSize)
+        return wanted;
+    QRect placed(wanted.topLeft(), wanted.size().boundedTo(target.size()));
+    placed.moveLeft(std::clamp(placed.left(), target.left(), target.left() + target.width() - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), target.top(), target.top() + target.height() - placed.height()));
+    return placed;
 }
 
 platform::ImageList MakeImages(ToolbarStrip strip)
@@ -279,7 +314,8 @@ void CMainFrame::RestorePlacement()
         right = current.left() + current.width();
         bottom = current.top() + current.height();
     }
-    d->normal = QRect(left, top, right - left, bottom - top);
+    d->normal = PlaceOnScreens(QRect(left, top, right - left, bottom - top), QGuiApplication::screens(),
+                               QGuiApplication::primaryScreen());
     w->setGeometry(d->normal);
     if (zoomed)
         w->showMaximized();

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWindow>
@@ -146,6 +148,56 @@ TEST_F(MainFrameTest, DamagedEdgesGiveAUsableWindow)
     EXPECT_GE(placed.height(), 100);
     EXPECT_GT(placed.top(), -32768);
     EXPECT_NE(placed.left(), 900);
+}
+
+// Placements stored on another screen set-up: what a user can still reach
+// stays, what lies off every screen (or shows too little to grab) comes back
+// wholly onto the screen, keeping its size where that fits.
+TEST_F(MainFrameTest, PlacementOffTheScreenIsMovedOntoIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 400);
+    ASSERT_GE(screen.height(), 300);
+    const int w = 300, h = 200;
+    const struct {
+        const char* what;
+        QRect stored;
+        bool kept;
+    } cases[] = {
+        {"valid", {screen.left() + 40, screen.top() + 30, w, h}, true},
+        {"partly off, top band reachable", {screen.right() - 150, screen.top() + 10, w, h}, true},
+        {"partly off, 20 pixels showing", {screen.right() - 19, screen.top() + 10, w, h}, false},
+        {"partly off, top edge above the screen", {screen.left() + 40, screen.top() - 150, w, h}, false},
+        {"far off to the right and below", {screen.left() + 20000, screen.top() + 15000, w, h}, false},
+        {"far off to the left and above", {screen.left() - 20000, screen.top() - 15000, w, h}, false},
+        {"far off and larger than the screen",
+         {screen.left() + 9000, screen.top() + 9000, screen.width() + 400, screen.height() + 300}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ProfileWriteInt("WINDOW", "LEFT", c.stored.left(), folder.Ini());
+        platform::ProfileWriteInt("WINDOW", "TOP", c.stored.top(), folder.Ini());
+        platform::ProfileWriteInt("WINDOW", "RIGHT", c.stored.left() + c.stored.width(), folder.Ini());
+        platform::ProfileWriteInt("WINDOW", "BOTTOM", c.stored.top() + c.stored.height(), folder.Ini());
+        platform::ProfileWriteInt("WINDOW", "ZOOMED", 0, folder.Ini());
+        CMainFrame window;
+        ASSERT_TRUE(window.Create());
+        window.RestorePlacement();
+        const QRect placed = window.Widget()->geometry();
+        if (c.kept) {
+            EXPECT_EQ(placed, c.stored);
+            continue;
+        }
+        // The platform may shift a window by its frame once it is placed.
+        constexpr int kFrame = 8;
+        EXPECT_TRUE(screen.contains(placed.topLeft()) &&
+                    screen.marginsAdded(QMargins(0, 0, kFrame, kFrame)).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        EXPECT_EQ(placed.size(), c.stored.size().boundedTo(screen.size()));
+        // Saved again, the placement is the one on the screen.
+        window.SavePlacement();
+        EXPECT_EQ(platform::ProfileGetInt("WINDOW", "LEFT", 0, folder.Ini()), placed.left());
+    }
 }
 
 // --- toolbars and their menus, with the application around the frame ------
