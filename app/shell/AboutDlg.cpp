@@ -1,20 +1,33 @@
 #include "app/shell/AboutDlg.h"
 
+#include "app/shell/PlatformApp.h"
 #include "app/shell/ShellStrings.h"
 
 #include <QFontDatabase>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// The names are padded so that the versions line up in a fixed font.
-const char* const kLibraryFormats[CAboutDlg::kLibraryCount] = {
-    "Gaugeworks.dll Version %d.%d%c (build %s)\n", "Calculate.dll  Version %d.%d%c (build %s)\n",
-    "Analysis.dll   Version %d.%d%c (build %s)\n", "Graph.dll      Version %d.%d%c (build %s)\n",
-    "Sheet.dll      Version %d.%d%c (build %s)\n", "Mappanel.dll   Version %d.%d%c (build %s)\n",
-};
+static_assert(CAboutDlg::kLibraryCount == CPlatformApp::kModuleCount - 1, "the libraries follow the program");
+
+// The libraries by the names start-up reads their versions under.
+const char* LibraryName(int i)
+{
+    return CPlatformApp::kModuleNames[i + 1];
+}
+
+// The library names are padded so that the versions line up in a fixed font.
+int LibraryNameWidth()
+{
+    size_t width = 0;
+    for (int i = 0; i < CAboutDlg::kLibraryCount; ++i)
+        width = std::max(width, std::strlen(LibraryName(i)));
+    return int(width);
+}
 
 // The private-build text up to its NUL, never beyond the field.
 std::string BuildText(const tagVerInfo& v)
@@ -38,9 +51,10 @@ std::string Format(const char* format, Args... args)
     return line;
 }
 
-std::string Line(const char* format, const tagVerInfo& v)
+std::string Line(const char* name, int width, const tagVerInfo& v)
 {
-    return Format(format, v.nMajor, v.nMinor, CAboutDlg::BuildLetter(v), BuildText(v).c_str());
+    return Format("%-*s Version %d.%d%c (build %s)\n", width, name, v.nMajor, v.nMinor, CAboutDlg::BuildLetter(v),
+                  BuildText(v).c_str());
 }
 
 } // namespace
@@ -70,11 +84,11 @@ std::string CAboutDlg::ProgramText() const
 std::string CAboutDlg::ModulesText() const
 {
     std::string text;
+    const int width = LibraryNameWidth();
     for (int i = 0; i < kLibraryCount; ++i)
-        text += Line(kLibraryFormats[i], m_libraries[size_t(i)]);
+        text += Line(LibraryName(i), width, m_libraries[size_t(i)]);
     for (const PluginAbout& p : m_plugins)
-        text += Format("%s Version %d.%d%c (build %s)\n", p.fileName.c_str(), p.version.nMajor, p.version.nMinor,
-                       BuildLetter(p.version), BuildText(p.version).c_str());
+        text += Line(p.fileName.c_str(), 0, p.version);
     return text;
 }
 

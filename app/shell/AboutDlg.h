@@ -18,8 +18,8 @@ public:
     static constexpr int IDC_ABOUT_MODULES = 1048;
     static constexpr int kLibraryCount = 6;
 
-    // libraries: Gaugeworks, Calculate, Analysis, Graph, Sheet and Mappanel
-    // in that order.
+    // libraries: the versions of CPlatformApp::kModuleNames' libraries
+    // (Gaugeworks, Calculate, Analysis, Graph, Sheet, Mappanel) in that order.
     CAboutDlg(const tagVerInfo& program, const std::array<tagVerInfo, kLibraryCount>& libraries,
               std::vector<PluginAbout> plugins);
 

@@ -64,8 +64,10 @@ std::string LowerExtension(const std::string& path)
 
 int32_t CPlatformApp::s_bExcelSettingsChanged = 1;
 
+// The names the libraries have beside the program on this system; the about
+// box lists them under these names.
 const char* const CPlatformApp::kModuleNames[kModuleCount] = {
-    "", "Gaugeworks.dll", "Calculate.dll", "Analysis.dll", "Graph.dll", "Sheet.dll", "Mappanel.dll",
+    "", "libGaugeworks.so", "libCalculate.so", "libAnalysis.so", "libGraph.so", "libSheet.so", "libMappanel.so",
 };
 
 ProgramVersion VersionOf(const tagVerInfo& info)

@@ -35,7 +35,7 @@ ProgramVersion VersionOf(const tagVerInfo& info);
 // Major and minor as "%d.%d" read as a number: for showing only, never for
 // comparing (2.10 reads as 2.1).
 double VersionToDouble(const tagVerInfo& info);
-// Fills info for a module ("Gaugeworks.dll"; empty: the program). A module
+// Fills info for a module ("libGaugeworks.so"; empty: the program). A module
 // without version information leaves info as it was.
 void ReadModuleVersion(const std::string& module, tagVerInfo& info);
 
@@ -43,6 +43,8 @@ class CPlatformApp : public platform::CommandTarget {
 public:
     static constexpr int kModuleCount = 7;
     static constexpr int kMaxAnalyseWindows = 4;
+    // The program (no name), then its libraries by their file names, in the
+    // order their versions are read and shown.
     static const char* const kModuleNames[kModuleCount];
 
     CPlatformApp(ShellServices& services, PluginLoader& loader);

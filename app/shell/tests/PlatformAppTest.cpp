@@ -228,12 +228,12 @@ TEST_F(ShellAppTest, AboutBoxListsEveryLibraryAndPlugin)
     EXPECT_EQ(title, "About Korundex");
     EXPECT_EQ(program, "Korundex Version 2.5");
     // Build-high 0 gives a blank in place of the letter.
-    EXPECT_EQ(modules, "Gaugeworks.dll Version 2.5  (build )\n"
-                       "Calculate.dll  Version 2.5  (build )\n"
-                       "Analysis.dll   Version 2.5  (build )\n"
-                       "Graph.dll      Version 2.5  (build )\n"
-                       "Sheet.dll      Version 2.5  (build )\n"
-                       "Mappanel.dll   Version 2.5  (build )\n"
+    EXPECT_EQ(modules, "libGaugeworks.so Version 2.5  (build )\n"
+                       "libCalculate.so  Version 2.5  (build )\n"
+                       "libAnalysis.so   Version 2.5  (build )\n"
+                       "libGraph.so      Version 2.5  (build )\n"
+                       "libSheet.so      Version 2.5  (build )\n"
+                       "libMappanel.so   Version 2.5  (build )\n"
                        "TW8400.so Version 3.12B (build r42)\n");
 }
 
@@ -256,7 +256,7 @@ TEST(AboutBox, BuildLetterAndAFullLengthBuildText)
     CAboutDlg dialog(v, libraries, {plugin});
     const std::string text = dialog.ModulesText();
     const std::string build = "(build " + std::string(sizeof v.szPrivateBuild, 'x') + ")\n";
-    EXPECT_EQ(text.find("Gaugeworks.dll Version 2.5A " + build), 0u);
+    EXPECT_EQ(text.find("libGaugeworks.so Version 2.5A " + build), 0u);
     EXPECT_NE(text.find(std::string(300, 'p') + ".so Version 2.5A " + build), std::string::npos);
     EXPECT_EQ(dialog.ProgramText(), "Korundex Version 2.5A (build " + std::string(sizeof v.szPrivateBuild, 'x') + ")");
 }
