@@ -10,14 +10,18 @@ KX_PACKAGES=(
   libfftw3-dev                      # reference FFT of bench/fft.cpp only, never linked into the program
 )
 
+# Only for fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+KX_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 kx_as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
     echo "need root to run: $*" >&2; return 1; fi
 }
 
-kx_install_packages() {
+# kx_install_missing <package>...: installs those not installed yet.
+kx_install_missing() {
   local missing=()
-  for p in "${KX_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -25,6 +29,10 @@ kx_install_packages() {
     kx_as_root apt-get update -qq
     kx_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+kx_install_packages() {
+  kx_install_missing "${KX_PACKAGES[@]}"
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     echo "generating locale de_DE.UTF-8"
     kx_as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
