@@ -312,6 +312,46 @@ TEST_F(MeasureFileTest, FailedSaveLeavesTheTargetAndNoTemporaryFile)
     EXPECT_FALSE(file.GetErrorText().empty());
 }
 
+// The new file is complete but cannot take the target's name (here a folder
+// with files in it stands there): it may be the only copy of the recording,
+// so it stays, whole, and the error says where it is.
+TEST_F(MeasureFileTest, FailedRenameKeepsTheCompleteTemporaryFileAndSaysWhere)
+{
+    FileSpec spec;
+    spec.period = 1000;
+    spec.devices = {Device16(7, 9, 300)};
+    spec.measMicroseconds = 9 * 1000;
+    const std::vector<uint8_t> golden = BuildSmf(spec);
+    const std::string source = PathOf("source.smf");
+    WriteBytes(source, golden);
+    CMeasureFile in;
+    ASSERT_EQ(OpenDevices(source, in), 1) << in.GetErrorText();
+
+    const std::string target = PathOf("taken.smf");
+    std::filesystem::create_directory(target);
+    WriteBytes(target + "/inside.txt", {'x'});
+    CDataPubMeas meas;
+    meas.SetPeriod(1000);
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CMeasureFile out;
+    EXPECT_EQ(out.Save(target.c_str(), meas, trig, alrm, 1, m_devices, 0, 0, 1), 0);
+
+    const std::string kept = out.GetKeptTempFile();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(std::filesystem::path(kept).parent_path(), std::filesystem::path(target).parent_path())
+        << "kept beside the target";
+    EXPECT_EQ(ReadBytes(kept), golden) << "the kept file is the whole recording";
+    EXPECT_NE(out.GetErrorText().find(kept), std::string::npos) << out.GetErrorText();
+    EXPECT_NE(out.GetErrorText().find(target), std::string::npos) << out.GetErrorText();
+    // What stood at the target is untouched.
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(ReadBytes(target + "/inside.txt"), (std::vector<uint8_t>{'x'}));
+    EXPECT_TRUE(OnlyFilesAre({"source.smf", "taken.smf", std::filesystem::path(kept).filename().string()}));
+    CMeasureFile reopened;
+    EXPECT_EQ(reopened.Open(kept.c_str()), 1) << reopened.GetErrorText();
+}
+
 // Saving an analysed file onto the very file its device reads: the device
 // reads the new file afterwards.
 TEST_F(MeasureFileTest, SaveOntoTheFileTheDeviceReads)
