@@ -29,6 +29,16 @@ CDevice* CreateAnyDevice(int32_t code)
 }
 CMeasureFile::DeviceFactory g_factory = &CreateAnyDevice;
 
+// "$Korundex_Device_<n>_<time>.tmp", the names devices give their record files.
+bool IsTempRecordName(const std::string& name)
+{
+    const size_t prefix = std::strlen(kTempRecordPrefix);
+    if (name.size() < prefix + 4 || name.compare(0, prefix, kTempRecordPrefix) != 0)
+        return false;
+    return std::equal(name.end() - 4, name.end(), ".tmp",
+                      [](char c, char t) { return std::tolower(uint8_t(c)) == t; });
+}
+
 bool ReadExact(CFileEx& file, void* buffer, int64_t count) { return file.Read(buffer, count) == count; }
 
 // True when [position, position + need) lies inside the file.
@@ -450,8 +460,10 @@ int CMeasureFile::CheckDeviceTempFile(std::vector<std::string>* names, std::vect
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() < std::strlen(kTempRecordPrefix) + 4 || name.rfind(kTempRecordPrefix, 0) != 0 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
+        // Only a plain file can be a record: opening anything else under that
+        // name (a pipe in a shared folder) could block start-up.
+        std::error_code typeError;
+        if (!IsTempRecordName(name) || !it->is_regular_file(typeError))
             continue;
         found.push_back(platform::JoinPath(dir, name));
     }
@@ -472,13 +484,20 @@ int CMeasureFile::CheckDeviceTempFile(std::vector<std::string>* names, std::vect
     return count;
 }
 
-int CMeasureFile::DeleteDeviceTempFile()
+int CMeasureFile::DeleteDeviceTempFile(std::string* error)
 {
     std::vector<std::string> names;
     CheckDeviceTempFile(&names, nullptr);
-    for (const std::string& name : names)
-        platform::RemoveFile(name);
-    return int(names.size());
+    int all = 1;
+    for (const std::string& name : names) {
+        std::string why;
+        if (!platform::RemoveFile(name, &why) && platform::FileExists(name)) {
+            all = 0;
+            if (error)
+                *error += (error->empty() ? "" : "\n") + why;
+        }
+    }
+    return all;
 }
 
 int CMeasureFile::Save(const char* path, const CDataPubMeas* meas, const CDataPubTrig* trig, const CDataPubAlrm* alrm)

@@ -76,10 +76,13 @@ public:
     int Save2(const char* path, CDataPubMeas& meas, CDataPubTrig& trig, CDataPubAlrm& alrm, int n,
               CDevice* const* devices, const _DEVICE_REC_RANGE* ranges);
 
-    // Lists "$Korundex_Device_*.tmp" in the work folder whose head is a
-    // device common record; returns the number appended.
+    // Lists the plain files "$Korundex_Device_*.tmp" of the work folder whose
+    // head is a device common record (full paths in name order, with their
+    // device codes); returns the number appended.
     int CheckDeviceTempFile(std::vector<std::string>* names, std::vector<int32_t>* codes);
-    int DeleteDeviceTempFile();
+    // Deletes every file CheckDeviceTempFile lists; 0 (with why each one that
+    // stays could not be deleted in error) when any stays, else 1.
+    int DeleteDeviceTempFile(std::string* error = nullptr);
 
     std::string GetFileName() const { return m_file.GetFileName(); }
     static int32_t SetMergeError(int a, int b) { return int32_t((uint32_t(a) << 16) | (uint32_t(b) & 0xFFFF)); }

@@ -1,7 +1,6 @@
 #include "app/shell/PlatformApp.h"
 
 #include "app/shell/AboutDlg.h"
-#include "app/shell/DeviceTempFiles.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PluginLoader.h"
@@ -10,6 +9,7 @@
 #include "app/shell/ShellStrings.h"
 #include "framework/Device.h"
 #include "framework/Log.h"
+#include "framework/MeasureFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ChildFrame.h"
@@ -526,9 +526,8 @@ void CPlatformApp::OnFilePrintSetup()
 
 void CPlatformApp::RescueLeftoverRecordings()
 {
-    const DeviceTempFiles files(GetWorkDir());
     std::vector<std::string> names;
-    if (files.Check(&names) == 0)
+    if (CMeasureFile().CheckDeviceTempFile(&names, nullptr) == 0)
         return;
     platform::Ui& ui = platform::GetUi();
     const uint32_t question = platform::MB_YESNO | platform::MB_ICONQUESTION;
@@ -560,7 +559,7 @@ void CPlatformApp::RescueLeftoverRecordings()
 void CPlatformApp::DeleteLeftoverRecordings()
 {
     std::string error;
-    if (DeviceTempFiles(GetWorkDir()).Delete(&error))
+    if (CMeasureFile().DeleteDeviceTempFile(&error))
         return;
     PutLog("Left-over recording not deleted: %s\n", error.c_str());
     platform::GetUi().MessageBox(ShellString(IDS_RESCUE_DELETE_FAILED), {}, platform::MB_OK | platform::MB_ICONERROR);

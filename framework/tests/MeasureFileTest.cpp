@@ -399,14 +399,24 @@ TEST_F(MeasureFileTest, ListsOnlyLeftOverRecordFilesWithACommonRecord)
     WriteBytes(PathOf("$Korundex_Device_0_20240506-030405.tmp"), std::vector<uint8_t>(c.data(), c.data() + c.size()));
     WriteBytes(PathOf("$Korundex_Device_1_20240506-030405.tmp"), std::vector<uint8_t>(100, 0));
     WriteBytes(PathOf("other.tmp"), std::vector<uint8_t>(c.data(), c.data() + c.size()));
+    WriteBytes(PathOf("$Korundex_Device_2_20240506-030405.TMP"), std::vector<uint8_t>(c.data(), c.data() + c.size()));
+    std::filesystem::create_directory(PathOf("$Korundex_Device_3_20240506-030405.tmp"));
     CMeasureFile file;
     std::vector<std::string> names;
     std::vector<int32_t> codes;
-    ASSERT_EQ(file.CheckDeviceTempFile(&names, &codes), 1);
+    ASSERT_EQ(file.CheckDeviceTempFile(&names, &codes), 2);
     EXPECT_EQ(std::filesystem::path(names[0]).filename(), "$Korundex_Device_0_20240506-030405.tmp");
-    EXPECT_EQ(codes[0], 42);
-    EXPECT_EQ(file.DeleteDeviceTempFile(), 1);
+    EXPECT_EQ(std::filesystem::path(names[1]).filename(), "$Korundex_Device_2_20240506-030405.TMP");
+    EXPECT_EQ(codes, (std::vector<int32_t>{42, 42}));
+    std::string error;
+    EXPECT_EQ(file.DeleteDeviceTempFile(&error), 1);
+    EXPECT_EQ(error, "");
     EXPECT_FALSE(std::filesystem::exists(names[0]));
+    EXPECT_FALSE(std::filesystem::exists(names[1]));
+    // Only record files go: the rest of the folder stays.
+    EXPECT_TRUE(std::filesystem::exists(PathOf("$Korundex_Device_1_20240506-030405.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("other.tmp")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("$Korundex_Device_3_20240506-030405.tmp")));
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ShellAppFixture.h"
 
 #include "app/shell/AboutDlg.h"
-#include "app/shell/DeviceTempFiles.h"
 #include "app/shell/ShellIds.h"
+#include "framework/MeasureFile.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -313,13 +313,12 @@ TEST_F(ShellRescueTest, ListsOnlyTaggedRecordFiles)
 {
     std::vector<std::string> names;
     std::vector<int32_t> codes;
-    EXPECT_EQ(DeviceTempFiles(workDir).Check(&names, &codes), 2);
+    EXPECT_EQ(CMeasureFile().CheckDeviceTempFile(&names, &codes), 2);
     EXPECT_EQ(names, (std::vector<std::string>{first, second}));
     EXPECT_EQ(codes, (std::vector<int32_t>{401, 402}));
     // A header cut short is not a record file either.
     std::filesystem::resize_file(second, 100);
-    EXPECT_EQ(DeviceTempFiles(workDir).Check(), 1);
-    EXPECT_EQ(DeviceTempFiles("").Check(), 0);
+    EXPECT_EQ(CMeasureFile().CheckDeviceTempFile(nullptr, nullptr), 1);
 }
 
 TEST_F(ShellRescueTest, SaveThenKeepClosed)
