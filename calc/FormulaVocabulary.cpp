@@ -1,5 +1,6 @@
 #include "calc/FormulaVocabulary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -91,7 +92,10 @@ long DecimalMagnitude(const std::string& number)
         long parsed = 0;
         auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), parsed);
         (void)ptr;
-        exponent = ec == std::errc::result_out_of_range ? (*first == '-' ? -100000 : 100000) : parsed;
+        // Far beyond any double either way; bounded so that the sums below
+        // cannot overflow for an exponent written near the integer limit.
+        exponent = ec == std::errc::result_out_of_range ? (*first == '-' ? -100000 : 100000)
+                                                        : std::clamp(parsed, -100000L, 100000L);
     }
     const size_t dot = mantissa.find('.');
     const std::string whole = mantissa.substr(0, dot);
