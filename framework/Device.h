@@ -35,9 +35,15 @@ class CMeasureFile;
 class CRingRecBuff;
 struct CSize;
 struct DISP_RANGE;
-struct DEVICE_IMAGE_INFO;
 struct tDevCopyParam;
 namespace platform { class MessageTarget; }
+
+// What a camera or infrared device tells of its current picture (an
+// in-memory answer, never stored).
+struct DEVICE_IMAGE_INFO {
+    int32_t width = 0;  // pixels
+    int32_t height = 0; // pixels
+};
 
 // Sampling times of monitoring: two 32-bit fields.
 struct MONITOR_SAMPLING {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -624,6 +625,15 @@ void Dialog::Invalidate(int id)
 {
     if (Ctl* c = d->Find(id); c && c->widget)
         c->widget->update();
+}
+
+Size Dialog::MeasureText(int id, std::string_view text) const
+{
+    const Ctl* c = d->Find(id);
+    if (!c || !c->widget)
+        return Size{};
+    const QFontMetrics metrics(c->widget->font());
+    return Size{metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
 Rect Dialog::GetControlRect(int id) const

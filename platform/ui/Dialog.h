@@ -146,7 +146,7 @@ public:
     // --- keys as the user presses them ------------------------------------
     // Enter: the focused push button, else the default button (IDOK);
     // Escape: IDCANCEL. Pages ignore both.
-    void PressEnter();
+    virtual void PressEnter();
     void PressEscape();
 
     // --- events -------------------------------------------------------------
@@ -197,6 +197,8 @@ public:
     uintptr_t GetItemData(int id, int index) const;
     int FindStringExact(int id, int start, std::string_view text) const; // case-insensitive, -1
     void SetDroppedWidth(int id, int width);
+    // The extent of text in the font of control id (zero for an unknown id).
+    Size MeasureText(int id, std::string_view text) const;
 
     // Spin, slider and progress.
     void SetRange(int id, int low, int high);

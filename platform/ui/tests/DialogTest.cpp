@@ -193,6 +193,49 @@ TEST(Dialog, CheckBoxClickRunsHandlerAfterToggling)
     EXPECT_EQ(dlg.clicks, 2);
 }
 
+TEST(Dialog, TextExtentInTheControlsFont)
+{
+    Dialog dlg("measure");
+    dlg.AddControl(1, ControlKind::DropList);
+    dlg.Create();
+    const Size one = dlg.MeasureText(1, "No1:Logger");
+    const Size two = dlg.MeasureText(1, "No1:LoggerNo1:Logger");
+    EXPECT_GT(one.cx, 0);
+    EXPECT_GT(one.cy, 0);
+    EXPECT_NEAR(two.cx, 2 * one.cx, 2) << "twice the text, twice as wide";
+    EXPECT_EQ(dlg.MeasureText(99, "text"), Size{}) << "no such control";
+}
+
+// A dialog that keeps Return for its own use while an edit has the focus.
+class ReturnKeepingDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    void PressEnter() override
+    {
+        ++presses;
+        if (GetFocusId() == IDOK)
+            Dialog::PressEnter();
+    }
+    int presses = 0;
+};
+
+TEST(Dialog, PressEnterCanBeTakenOverByADialog)
+{
+    ReturnKeepingDialog dlg("keeps return");
+    dlg.AddControl(5, ControlKind::Edit);
+    dlg.AddControl(IDOK, ControlKind::DefaultButton, "OK");
+    dlg.Create();
+    dlg.SetFocus(5);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.Widget(), &ret);
+    EXPECT_EQ(dlg.presses, 1) << "the real key reaches the override";
+    EXPECT_FALSE(dlg.IsEnded());
+    dlg.SetFocus(IDOK);
+    dlg.PressEnter();
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_EQ(dlg.Result(), IDOK);
+}
+
 TEST(Dialog, EscapeCancelsAndEnterOnAFocusedButtonClicksIt)
 {
     std::unique_ptr<ScriptedUi> ui(NewScript());
