@@ -3,6 +3,7 @@
 #include "app/draw/DrawPrimitives.h"
 #include "framework/Settings.h"
 #include "platform/core/Profile.h"
+#include "platform/core/Text.h"
 #include "platform/ui/DrawContext.h"
 
 #include <charconv>
@@ -30,10 +31,7 @@ ScaleFontState& State()
 
 bool ParseInt(std::string_view text, int32_t& out)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = platform::TrimBlanks(text);
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end;

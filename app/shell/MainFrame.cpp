@@ -1,10 +1,15 @@
 #include "app/shell/MainFrame.h"
 
+#include "app/shell/MDIClient.h"
+#include "app/shell/MariginPreviewView.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
+#include "app/shell/PrintStrings.h"
+#include "app/shell/ShellBitmaps.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/ToolbarPictures.h"
+#include "app/shell/TrueColorToolBar.h"
 #include "framework/Settings.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Strings.h"
@@ -87,6 +92,8 @@ const platform::MenuEntry kMainMenu[] = {
     {1, ID_DATA_CONVERSION, nullptr, IDS_MENU_DATA_CONVERSION},
     {1, ID_ENVIRONMENT, nullptr, IDS_MENU_ENVIRONMENT},
     {1, ID_FILE_PRINT_SETUP, nullptr, IDS_MENU_PRINTER_SETUP},
+    {1, ID_FILE_PRINT_PREVIEW, nullptr, IDS_MENU_PRINT_PREVIEW},
+    {1, ID_FILE_PRINT, nullptr, IDS_MENU_PRINT},
     {1, 0, nullptr, 0},
     {1, ID_APP_EXIT, nullptr, IDS_MENU_EXIT},
     {0, 0, nullptr, IDS_MENU_VIEW},
@@ -156,10 +163,10 @@ platform::ImageList MakeImages(ToolbarStrip strip)
     return images;
 }
 
-std::unique_ptr<platform::ToolBar> MakeToolBar(uint32_t id, ToolbarStrip strip, const ButtonDef* defs,
-                                               size_t count)
+std::unique_ptr<platform::ToolBar> MakeToolBar(uint32_t id, ToolbarStrip strip, uint32_t bitmapId,
+                                               const ButtonDef* defs, size_t count)
 {
-    auto bar = std::make_unique<platform::ToolBar>(id);
+    auto bar = std::make_unique<CTrueColorToolBar>(id);
     bar->SetImages(MakeImages(strip));
     std::vector<platform::ToolButton> buttons;
     for (size_t i = 0; i < count; ++i) {
@@ -175,6 +182,7 @@ std::unique_ptr<platform::ToolBar> MakeToolBar(uint32_t id, ToolbarStrip strip, 
         buttons.push_back(b);
     }
     bar->SetButtons(buttons);
+    bar->LoadTrueColorToolBar(kToolbarImageWidth, bitmapId, bitmapId);
     return bar;
 }
 
@@ -184,6 +192,8 @@ struct CMainFrame::Impl {
     QTimer* timer = nullptr;
     QToolBar* messageBar = nullptr;
     QRect normal; // the last normal placement, for a window that was never shown normal
+    CMDIClient mdiClient;
+    std::unique_ptr<CMariginPreviewView> preview;
 };
 
 CMainFrame::CMainFrame() : d(std::make_unique<Impl>())
@@ -212,14 +222,15 @@ bool CMainFrame::Create()
     if (!window)
         return false;
     RegisterShellStrings();
+    RegisterPrintStrings();
     SetAppTitle(ShellString(IDS_APP_TITLE));
     SetMenu(platform::Menu::FromTable(kMainMenu, std::size(kMainMenu), kShellModule));
 
     auto dropDown = [this](uint32_t command, platform::Rect rc) { OnToolbarDropDown(command, rc); };
     m_projectBar = &AddToolBar(
-        MakeToolBar(IDW_PROJECT_TOOLBAR, ToolbarStrip::Project, kProjectButtons, std::size(kProjectButtons)));
+        MakeToolBar(IDW_PROJECT_TOOLBAR, ToolbarStrip::Project, IDB_PROJECT_TOOLBAR, kProjectButtons, std::size(kProjectButtons)));
     m_analysisBar = &AddToolBar(
-        MakeToolBar(IDW_ANALYSIS_TOOLBAR, ToolbarStrip::Analysis, kAnalysisButtons, std::size(kAnalysisButtons)));
+        MakeToolBar(IDW_ANALYSIS_TOOLBAR, ToolbarStrip::Analysis, IDB_ANALYSIS_TOOLBAR, kAnalysisButtons, std::size(kAnalysisButtons)));
     for (platform::ToolBar* bar : {m_projectBar, m_analysisBar}) {
         if (!bar->Widget())
             return false;
@@ -251,6 +262,12 @@ bool CMainFrame::Create()
             return false;
     SysData().SetMessagePainter([this] { RefreshMessageLine(); });
     SysData().SetLastErrorText("", kMessageNoticeBack);
+
+    d->mdiClient.Subclass(*this);
+    OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    for (uint32_t id : {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT})
+        OnUpdate(id, [this](platform::CommandUi& ui) { ui.Enable(GetActiveView() != nullptr); });
 
     OnCommand(ID_VIEW_TOOLBAR, [this] { OnToggleToolBar(); });
     OnUpdate(ID_VIEW_TOOLBAR, [this](platform::CommandUi& ui) {
@@ -450,6 +467,29 @@ void CMainFrame::OnToolbarDropDown(uint32_t command, platform::Rect buttonScreen
     }
     TrackPopupMenu(channels, at);
 }
+
+void CMainFrame::OnFilePrintPreview()
+{
+    platform::View* view = GetActiveView();
+    CPlatformApp* app = GetPlatformApp();
+    if (!view || !app)
+        return;
+    d->preview = std::make_unique<CMariginPreviewView>(*view, app->GetPrinterSetup());
+    d->preview->SetCloseHandler([this] { d->preview.reset(); });
+    platform::Document* doc = GetActiveDocument();
+    const std::string title = (doc ? doc->GetTitle() + " - " : std::string()) + PrintString(IDS_PREVIEW_TITLE);
+    d->preview->Show(Widget(), title);
+}
+
+void CMainFrame::OnFilePrint()
+{
+    platform::View* view = GetActiveView();
+    CPlatformApp* app = GetPlatformApp();
+    if (view && app)
+        CMariginPreviewView::PrintWindow(*view, app->GetPrinterSetup());
+}
+
+CMariginPreviewView* CMainFrame::GetPrintPreview() const { return d->preview.get(); }
 
 void CMainFrame::RedrawAll()
 {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CMariginPreviewView;
 class MessageLine;
 namespace platform {
 class ToolBar;
@@ -53,6 +54,11 @@ public:
     void SetWaveButtonImage(bool wavesOff);
     // Invalidates and repaints the window and all its children.
     void RedrawAll();
+    // File > Print Preview and File > Print of the active window.
+    void OnFilePrintPreview();
+    void OnFilePrint();
+    // The open print preview; null when none.
+    CMariginPreviewView* GetPrintPreview() const;
 
     std::vector<ScreenFont> ScreenFonts() const;
     platform::ToolBar* ProjectToolBar() const { return m_projectBar; }

@@ -338,6 +338,15 @@ bool PutCp932Field(uint8_t* field, size_t fieldSize, std::string_view utf8)
     return n == cp932.size() && std::memchr(cp932.data(), 0, n) == nullptr;
 }
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string_view RawField(const uint8_t* field, size_t fieldSize)
 {
     if (!field)

@@ -30,6 +30,9 @@ bool PutCp932Field(uint8_t* field, size_t fieldSize, std::string_view utf8);
 // Reads a NUL-terminated (or field-long) CP932 text field as UTF-8.
 std::string GetCp932Field(const uint8_t* field, size_t fieldSize);
 
+// text without the blanks and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // The raw CP932 bytes of a field up to its first NUL.
 std::string_view RawField(const uint8_t* field, size_t fieldSize);
 

@@ -38,6 +38,7 @@ struct PrintPreview::Impl {
     QPrintPreviewWidget* preview = nullptr;
     QToolBar* toolbar = nullptr;
     std::function<void(uint32_t)> handler;
+    std::function<void()> printHandler;
 
     void ApplySetup()
     {
@@ -121,11 +122,18 @@ void PrintPreview::AddButton(uint32_t command, std::string_view text)
 }
 
 void PrintPreview::SetCommandHandler(std::function<void(uint32_t)> handler) { d->handler = std::move(handler); }
+void PrintPreview::SetPrintHandler(std::function<void()> handler) { d->printHandler = std::move(handler); }
+const PrintInfo& PrintPreview::Info() const { return d->info; }
 
 void PrintPreview::RunCommand(uint32_t command)
 {
     switch (command) {
-    case kPrint: Print(); return;
+    case kPrint:
+        if (d->printHandler)
+            d->printHandler();
+        else
+            Print();
+        return;
     case kZoomIn: ZoomIn(); return;
     case kZoomOut: ZoomOut(); return;
     default:

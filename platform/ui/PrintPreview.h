@@ -37,6 +37,10 @@ public:
     // Close reach the command handler.
     void AddButton(uint32_t command, std::string_view text);
     void SetCommandHandler(std::function<void(uint32_t)> handler);
+    // Print (58116) runs handler instead of printing to the setup's printer at once.
+    void SetPrintHandler(std::function<void()> handler);
+    // The print information the pages are drawn with.
+    const PrintInfo& Info() const;
     // As if the button of command was pressed.
     void RunCommand(uint32_t command);
 

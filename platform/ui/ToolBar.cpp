@@ -38,6 +38,29 @@ void ToolBar::SetImages(const ImageList& images)
     Rebuild();
 }
 
+void ToolBar::SetHotImages(const ImageList& images)
+{
+    m_hotImages = images;
+    Rebuild();
+}
+
+void ToolBar::SetDisabledImages(const ImageList& images)
+{
+    m_disabledImages = images;
+    Rebuild();
+}
+
+QIcon ToolBar::IconFor(int image) const
+{
+    QIcon icon = m_images.Icon(image);
+    const Size s = m_images.GetIconSize();
+    if (image >= 0 && image < m_hotImages.GetImageCount())
+        icon.addPixmap(m_hotImages.Icon(image).pixmap(QSize(s.cx, s.cy)), QIcon::Active);
+    if (image >= 0 && image < m_disabledImages.GetImageCount())
+        icon.addPixmap(m_disabledImages.Icon(image).pixmap(QSize(s.cx, s.cy)), QIcon::Disabled);
+    return icon;
+}
+
 void ToolBar::SetButtons(const std::vector<ToolButton>& buttons)
 {
     m_buttons = buttons;
@@ -56,7 +79,7 @@ void ToolBar::Rebuild()
             continue;
         }
         const QString tip = ToQString(b.tip).section(u'\n', 0, 0);
-        QAction* a = d->bar->addAction(m_images.Icon(b.image), tip);
+        QAction* a = d->bar->addAction(IconFor(b.image), tip);
         a->setToolTip(tip);
         a->setData(b.command);
         a->setCheckable((b.style & BTNS_CHECK) != 0);
@@ -93,7 +116,7 @@ bool ToolBar::SetButtonImage(int index, int image)
         return false;
     m_buttons[index].image = image;
     if (auto it = d->actions.find(m_buttons[index].command); it != d->actions.end())
-        it->second->setIcon(m_images.Icon(image));
+        it->second->setIcon(IconFor(image));
     return true;
 }
 

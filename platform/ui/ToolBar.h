@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class QWidget;
 
 namespace platform {
@@ -33,10 +34,17 @@ struct ToolButton {
 class ToolBar {
 public:
     explicit ToolBar(uint32_t id);
-    ~ToolBar();
+    virtual ~ToolBar();
 
     uint32_t GetId() const { return m_id; }
     void SetImages(const ImageList& images);
+    // Pictures shown while the mouse is over a button and while it is
+    // disabled; an empty list (or a missing image) shows the normal one.
+    void SetHotImages(const ImageList& images);
+    void SetDisabledImages(const ImageList& images);
+    const ImageList& GetImages() const { return m_images; }
+    const ImageList& GetHotImages() const { return m_hotImages; }
+    const ImageList& GetDisabledImages() const { return m_disabledImages; }
     void SetButtons(const std::vector<ToolButton>& buttons);
     int GetButtonCount() const { return static_cast<int>(m_buttons.size()); }
     const ToolButton* GetButton(int index) const;
@@ -65,10 +73,13 @@ public:
 
 private:
     void Rebuild();
+    QIcon IconFor(int image) const;
     struct Impl;
     std::unique_ptr<Impl> d;
     uint32_t m_id;
     ImageList m_images;
+    ImageList m_hotImages;
+    ImageList m_disabledImages;
     std::vector<ToolButton> m_buttons;
 };
 

@@ -213,3 +213,12 @@ TEST(TextCp932, ThreadsConvertIndependently)
         t.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+TEST(Text, TrimBlanksAtBothEnds)
+{
+    EXPECT_EQ(platform::TrimBlanks("  20 mm\t"), "20 mm");
+    EXPECT_EQ(platform::TrimBlanks("\t \t"), "");
+    EXPECT_EQ(platform::TrimBlanks(""), "");
+    EXPECT_EQ(platform::TrimBlanks("a b"), "a b");
+    EXPECT_EQ(platform::TrimBlanks(" x\n"), "x\n") << "only blanks and tabs";
+}

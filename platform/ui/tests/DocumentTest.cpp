@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -272,6 +274,41 @@ TEST_F(Fixture, ToolbarButtonsFollowUpdateHandlersOnIdleAndDropDownsReport)
     EXPECT_TRUE(tb.SetButtonImage(tb.CommandToIndex(ID_DESIGN_MODE), 2));
     EXPECT_EQ(tb.GetButton(2)->image, 2);
     EXPECT_EQ(images.GetImageCount(), 3);
+}
+
+// Pictures of one colour per list, to tell the lists apart on the buttons.
+ImageList OneColourList(COLORREF c)
+{
+    ImageList list;
+    list.Create(4, 4);
+    Bitmap strip;
+    strip.Create(8, 4);
+    DrawContext dc(strip);
+    dc.FillSolidRect(Rect{0, 0, 8, 4}, c);
+    list.Add(strip);
+    return list;
+}
+
+TEST(ToolBar, HotAndDisabledPicturesBesideTheNormalOnes)
+{
+    ToolBar bar(1);
+    bar.SetImages(OneColourList(RGB(255, 0, 0)));
+    bar.SetHotImages(OneColourList(RGB(0, 255, 0)));
+    bar.SetButtons({{ID_SHEET_YT, 0, BTNS_BUTTON, "Y-T"}, {ID_DESIGN_MODE, 5, BTNS_BUTTON, "Design"}});
+    bar.SetDisabledImages(OneColourList(RGB(0, 0, 255)));
+    EXPECT_EQ(bar.GetHotImages().GetImageCount(), 2);
+    EXPECT_EQ(bar.GetDisabledImages().GetImageCount(), 2);
+    const QList<QAction*> actions = bar.Widget()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    auto colour = [](const QAction* a, QIcon::Mode mode) {
+        return a->icon().pixmap(QSize(4, 4), mode).toImage().pixelColor(1, 1);
+    };
+    EXPECT_EQ(colour(actions[0], QIcon::Normal), QColor(255, 0, 0));
+    EXPECT_EQ(colour(actions[0], QIcon::Active), QColor(0, 255, 0));
+    EXPECT_EQ(colour(actions[0], QIcon::Disabled), QColor(0, 0, 255));
+    // A button given another picture gets that picture's hot one too.
+    EXPECT_TRUE(bar.SetButtonImage(1, 1));
+    EXPECT_EQ(colour(bar.Widget()->actions()[1], QIcon::Active), QColor(0, 255, 0));
 }
 
 TEST_F(Fixture, PopupMenuChoiceGoesThroughUiAndRouting)

@@ -175,6 +175,21 @@ TEST(ImageList, CellsFromStripWithTransparentColour)
     EXPECT_EQ(small.Add(strip), -1);
 }
 
+TEST(Printing, PreviewPrintButtonCanBeHandedToTheOwner)
+{
+    PrinterSetup setup = A4At600();
+    setup.dpi = 100;
+    setup.pdfPath = "/nonexistent-folder/never-written.pdf";
+    PrintInfo info;
+    info.maxPage = 3;
+    PrintPreview preview(setup, info, [](DrawContext&, PrintInfo&) {});
+    EXPECT_EQ(preview.Info().maxPage, 3);
+    int asked = 0;
+    preview.SetPrintHandler([&] { ++asked; });
+    preview.RunCommand(58116);
+    EXPECT_EQ(asked, 1) << "the owner prints (after asking for the printer)";
+}
+
 TEST(Printing, PreviewToolbarCommandsAndNewMargins)
 {
     PrinterSetup setup = A4At600();
