@@ -4,6 +4,8 @@
 #include "framework/RingBuff.h"
 #include "framework/RingRecBuff.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,37 +95,6 @@ BENCHMARK(BM_Deque_WriteRead)->Arg(64)->Arg(4096);
 BENCHMARK(BM_RingRecBuff_Write)->Arg(1)->Arg(64);
 BENCHMARK(BM_DequeRecords_Write)->Arg(1)->Arg(64);
 
-// Prints the usual table, then ring time : deque time per argument.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                m_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char* pairs[][2] = {
-            {"BM_RingBuff_WriteRead/64", "BM_Deque_WriteRead/64"},
-            {"BM_RingBuff_WriteRead/4096", "BM_Deque_WriteRead/4096"},
-            {"BM_RingRecBuff_Write/1", "BM_DequeRecords_Write/1"},
-            {"BM_RingRecBuff_Write/64", "BM_DequeRecords_Write/64"},
-        };
-        std::printf("\nring time / deque time (below 1: the ring is faster)\n");
-        for (const auto& p : pairs) {
-            auto a = m_ns.find(p[0]), b = m_ns.find(p[1]);
-            if (a != m_ns.end() && b != m_ns.end() && b->second > 0)
-                std::printf("  %-28s %6.3f\n", p[0], a->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +102,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    RatioReporter reporter("ring time / deque time (below 1: the ring is faster)",
+                           {{"BM_RingBuff_WriteRead/64", "BM_Deque_WriteRead/64", {}},
+                            {"BM_RingBuff_WriteRead/4096", "BM_Deque_WriteRead/4096", {}},
+                            {"BM_RingRecBuff_Write/1", "BM_DequeRecords_Write/1", {}},
+                            {"BM_RingRecBuff_Write/64", "BM_DequeRecords_Write/64", {}}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

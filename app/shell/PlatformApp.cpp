@@ -1,5 +1,6 @@
 #include "app/shell/PlatformApp.h"
 
+#include "app/draw/ScaleText.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
@@ -493,6 +494,8 @@ void CPlatformApp::OnEnvironmentSettings()
     sys.m_bPrintAuto = env.printAuto ? 1 : 0;
     sys.m_bPrintThumbnail = env.printThumbnail ? 1 : 0;
     sys.m_bPrintHeader = env.printHeader ? 1 : 0;
+    // The dialog also keeps the scale font in the INI file: texts drawn from now on use it.
+    ReloadScaleFontSettings();
     if (m_mainFrame)
         m_mainFrame->RedrawAll();
 }

@@ -130,9 +130,11 @@ QPainter::CompositionMode BltMode(uint32_t rop)
 
 } // namespace
 
-QFont ToQFont(const Font& f)
+namespace {
+
+QFont MakeQFont(const Font& f, const QString& defaultFamily)
 {
-    QString family = DefaultFamily();
+    QString family = defaultFamily;
     if (!f.face.empty()) {
         QString face = ToQString(f.face);
         if (QFontDatabase::hasFamily(face))
@@ -152,6 +154,40 @@ QFont ToQFont(const Font& f)
         if (avg > 0)
             q.setStretch(std::clamp(f.width * 100 / avg, 1, 4000));
     }
+    return q;
+}
+
+} // namespace
+
+QFont ToQFont(const Font& f)
+{
+    // Looking a face up in the font database costs far more than drawing a
+    // short text, and drawing code switches between a few fonts all the
+    // time: the fonts made last are kept (memory bitmaps may be drawn off the
+    // GUI thread, hence the lock).
+    struct Made {
+        Font font;
+        QString defaultFamily;
+        QFont qfont;
+    };
+    constexpr size_t kKept = 32;
+    static std::vector<Made> made;
+    static std::mutex mutex;
+    const QString defaultFamily = DefaultFamily();
+    {
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < made.size(); ++i)
+            if (made[i].font == f && made[i].defaultFamily == defaultFamily) {
+                if (i != 0)
+                    std::swap(made[i], made[i - 1]); // the busy ones move to the front
+                return made[i == 0 ? 0 : i - 1].qfont;
+            }
+    }
+    QFont q = MakeQFont(f, defaultFamily);
+    std::lock_guard lock(mutex);
+    if (made.size() >= kKept)
+        made.pop_back();
+    made.push_back(Made{f, defaultFamily, q});
     return q;
 }
 

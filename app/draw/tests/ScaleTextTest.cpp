@@ -2,6 +2,8 @@
 // once per settings change.
 #include "DrawShots.h"
 #include "app/draw/ScaleText.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/tests/ShellAppFixture.h"
 #include "app/shell/tests/ShellTestFolder.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DrawContext.h"
@@ -192,6 +194,22 @@ TEST_F(ScaleFontTest, DeviceTextHeightInPointsOnPaperUnlessKept)
     };
     EXPECT_GT(inkHeight(false), 25) << "10 points at 288 per inch: 40 pixels of cell";
     EXPECT_LT(inkHeight(true), 12) << "10 pixels of cell";
+}
+
+using ScaleFontAppTest = ShellAppTest;
+
+TEST_F(ScaleFontAppTest, ConfirmedEnvironmentSettingsBringTheNewScaleFont)
+{
+    Start();
+    ProfileWriteString("DISPLAY", "SCALE_DRAW_FONT_SIZE", "9", folder.Ini());
+    ReloadScaleFontSettings();
+    ProfileWriteString("DISPLAY", "SCALE_DRAW_FONT_SIZE", "14", folder.Ini());
+    Frame().SendCommand(ID_ENVIRONMENT); // cancelled
+    EXPECT_EQ(GetScaleFontSettings().sizePoints, 9);
+    services.environment = EnvSettings{};
+    Frame().SendCommand(ID_ENVIRONMENT);
+    EXPECT_EQ(GetScaleFontSettings().sizePoints, 14);
+    SetScaleFontSettings(ScaleFontSettings{});
 }
 
 } // namespace

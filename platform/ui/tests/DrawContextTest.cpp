@@ -461,3 +461,28 @@ TEST(DrawContext, ComboDropButtonAndDeviceColours)
     EXPECT_NE(row0.find('#'), std::string::npos);
     EXPECT_EQ(row1.substr(1), row0.substr(0, 15));
 }
+
+// Fonts made for drawing are kept: switching between a few is cheap, and
+// each still measures as its own face and size every time.
+TEST(DrawContext, FontsSwitchedBackAndForthKeepTheirLook)
+{
+    platform::Bitmap b;
+    b.Create(200, 60);
+    platform::DrawContext dc(b);
+    platform::Font small;
+    small.height = 12;
+    small.face = "DejaVu Sans";
+    platform::Font large = small;
+    large.height = 30;
+    large.weight = platform::FW_BOLD;
+    std::set<std::pair<int, int>> extents;
+    for (int round = 0; round < 3; ++round)
+        for (const platform::Font& f : {small, large}) {
+            dc.SelectFont(f);
+            const platform::Size s = dc.GetTextExtent("Hg 123");
+            extents.insert({s.cx, s.cy});
+            EXPECT_LE(dc.GetTextMetrics().height, f.height);
+            EXPECT_GE(dc.GetTextMetrics().height, f.height - 2);
+        }
+    EXPECT_EQ(extents.size(), 2u) << "each font measures the same every time, and differently from the other";
+}
