@@ -193,7 +193,8 @@ void DlgPreviewMargin::OnSpin(Margin margin, int step)
 {
     const MarginControl& c = kControls[margin];
     int value = c.defaultMm;
-    const std::string_view text = platform::TrimBlanks(GetText(c.edit));
+    const std::string typed = GetText(c.edit);
+    const std::string_view text = platform::TrimBlanks(typed);
     if (!text.empty() && (!CheckMarginText(text, value) || value < 0 || value > c.limit))
         value = 0;
     SetPos(c.spin, value);
@@ -260,7 +261,8 @@ void DlgPreviewMargin::FocusMargin(Margin margin)
 bool DlgPreviewMargin::ReadMargin(Margin margin, int& value)
 {
     const MarginControl& c = kControls[margin];
-    const std::string_view text = platform::TrimBlanks(GetText(c.edit));
+    const std::string typed = GetText(c.edit);
+    const std::string_view text = platform::TrimBlanks(typed);
     if (text.empty()) {
         value = c.defaultMm;
         return true;

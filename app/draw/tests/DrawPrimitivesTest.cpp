@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <cstdlib>
 #include <limits>
 
@@ -48,6 +49,7 @@ TEST(FillRectAlpha, TransparencyOnPixels)
         EXPECT_EQ(platform::GetRValue(inside), 255) << c.transparency;
         EXPECT_NEAR(platform::GetGValue(inside), c.green, 2) << c.transparency;
         EXPECT_NEAR(platform::GetBValue(inside), c.green, 2) << c.transparency;
+        SaveShot(b, "alpha-" + std::to_string(c.transparency));
         EXPECT_EQ(b.GetPixel(4, 5), kWhite) << "nothing outside the rectangle";
         EXPECT_EQ(b.GetPixel(15, 5), kWhite) << "the right edge is excluded";
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using platform::Bitmap;
@@ -48,8 +50,11 @@ TEST(RectTrackerEx, HandlesAndStyleByMode)
         t.m_rect = Rect{20, 20, 80, 60};
         EXPECT_EQ(t.GetHandleMask(), c.mask) << c.mode;
         Bitmap b = FilledBitmap(100, 80, 0xFFFFFF);
-        DrawContext dc(b);
-        t.DrawTracker(dc);
+        {
+            DrawContext dc(b);
+            t.DrawTracker(dc);
+        }
+        SaveShot(b, "tracker-mode" + std::to_string(c.mode));
         EXPECT_EQ(t.m_nHandleSize, 6);
         EXPECT_EQ(t.m_nStyle, c.style) << c.mode;
     }
