@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QToolBar>
 #include <QWidget>
 
 #include <cstdio>
@@ -30,6 +31,12 @@ CMariginPreviewView::CMariginPreviewView(platform::View& view, const platform::P
     m_preview = std::make_unique<platform::PrintPreview>(
         setup, OnePage(), [this](platform::DrawContext& dc, platform::PrintInfo& info) { DrawPage(dc, info); });
     m_preview->AddButton(ID_PREVIEW_SETUP_MARGIN, PrintString(IDS_PREVIEW_SETUP_MARGIN));
+    // The preview's own buttons come first; Setup Margin belongs beside Print.
+    if (QToolBar* bar = m_preview->Widget() ? m_preview->Widget()->findChild<QToolBar*>() : nullptr) {
+        const QList<QAction*> actions = bar->actions();
+        if (actions.size() > 2 && actions.back()->data().toUInt() == ID_PREVIEW_SETUP_MARGIN)
+            bar->insertAction(actions[1], actions.back());
+    }
     m_preview->SetCommandHandler([this](uint32_t command) { RunCommand(command); });
     m_preview->SetPrintHandler([this] { OnPrint(); });
 }
@@ -46,6 +53,7 @@ void CMariginPreviewView::Show(QWidget* parent, const std::string& title)
     if (parent) {
         w->setParent(parent, Qt::Window);
         w->resize(parent->width() * 4 / 5, parent->height() * 4 / 5);
+        w->move(parent->geometry().center() - w->rect().center());
     } else {
         w->resize(900, 700);
     }

@@ -12,7 +12,9 @@
 #include "platform/ui/View.h"
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QElapsedTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,17 @@ TEST_F(PrintPreviewTest, NewMarginsFromTheDialogShowAndPrint)
     const std::string pdf = PrintToPdf(preview, "margins.pdf");
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(view.areas.back(), (platform::Rect{100, 400, 1900, 2770}));
+}
+
+TEST_F(PrintPreviewTest, SetupMarginStandsBesidePrint)
+{
+    CMariginPreviewView preview(view, setup);
+    QToolBar* bar = preview.Widget()->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::vector<uint32_t> order;
+    for (QAction* a : bar->actions())
+        order.push_back(a->data().toUInt());
+    EXPECT_EQ(order, (std::vector<uint32_t>{58116, 58119, 58117, 58118, 58112}));
 }
 
 TEST_F(PrintPreviewTest, CancellingThePrinterDialogPrintsNothing)

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <functional>
+#include <thread>
 #include <utility>
 
 using namespace platform;
@@ -485,4 +487,34 @@ TEST(DrawContext, FontsSwitchedBackAndForthKeepTheirLook)
             EXPECT_GE(dc.GetTextMetrics().height, f.height - 2);
         }
     EXPECT_EQ(extents.size(), 2u) << "each font measures the same every time, and differently from the other";
+}
+
+// Memory bitmaps are drawn off the GUI thread too: threads switching fonts at
+// once each get what they asked for.
+TEST(DrawContext, ThreadsDrawingTextsWithTheirOwnFonts)
+{
+    auto draw = [](int height, int& inked) {
+        platform::Bitmap b;
+        b.Create(120, 60);
+        platform::DrawContext dc(b);
+        dc.FillSolidRect(platform::Rect{0, 0, 120, 60}, 0xFFFFFF);
+        platform::Font f;
+        f.face = "DejaVu Sans";
+        for (int i = 0; i < 200; ++i) {
+            f.height = height + i % 3;
+            dc.SelectFont(f);
+            dc.TextOut(2, 2, "8");
+        }
+        inked = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x)
+                inked += b.GetPixel(x, y) != 0xFFFFFF ? 1 : 0;
+    };
+    int small = 0, large = 0;
+    std::thread a(draw, 10, std::ref(small));
+    std::thread c(draw, 40, std::ref(large));
+    a.join();
+    c.join();
+    EXPECT_GT(small, 0);
+    EXPECT_GT(large, small) << "the larger font inks more";
 }
