@@ -7,6 +7,7 @@
 // current condition holds. The acquisition frame and the analysis view call
 // CheckAlarmLimits; it answers whether the group's alarm condition is met.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>

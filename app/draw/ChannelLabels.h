@@ -4,6 +4,7 @@
 // ("No1:CH3:", "Calculation:F1:Sum") and keep the labels of a window current.
 // Names are cut to their fields' byte limits without splitting a character.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

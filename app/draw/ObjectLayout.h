@@ -8,6 +8,7 @@
 
 #include "platform/ui/GdiTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CRectTrackerEx;

@@ -2,6 +2,7 @@
 // the margin dialog from its button, printing to a PDF file chosen in the
 // printer dialog, and closing.
 #include "ShellTestFolder.h"
+#include "PdfPages.h"
 #include "app/shell/DlgPreviewMargin.h"
 #include "app/shell/MariginPreviewView.h"
 #include "app/shell/PrintMargins.h"
@@ -36,18 +37,6 @@ public:
     }
     std::vector<platform::Rect> areas;
 };
-
-int PdfPages(const std::string& path)
-{
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        return -1;
-    int pages = 0;
-    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
-        if (bytes.compare(at, 12, "/Type /Pages") != 0)
-            ++pages;
-    return pages;
-}
 
 struct PrintPreviewTest : ::testing::Test {
     ShellTestFolder folder;
