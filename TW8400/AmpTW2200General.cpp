@@ -19,6 +19,15 @@ namespace {
 
 using T = CAmpTW2200General;
 
+// A gauge rate or gate time as the record keeps it: whole hundredths,
+// rounded to the nearest (a gauge of -0.05 is -5, not -4).
+int32_t Hundredths(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return int32_t(std::lround(std::clamp(x * 100.0, -2147483647.0, 2147483647.0)));
+}
+
 constexpr int32_t kUnitV = 1;
 constexpr int32_t kUnitMilliV = 0x10001;
 constexpr int32_t kUnitStrain = 4;
@@ -463,14 +472,11 @@ int CAmpTW2200General::SetBalance(int32_t value)
 
 void CAmpTW2200General::SetGaugeRate(double x)
 {
-    Rec().SetI32(82, int32_t(std::clamp(x * 100.0 + 0.001, -2147483647.0, 2147483647.0)));
+    Rec().SetI32(82, Hundredths(x));
     Rec().SetF64(74, x);
 }
 
-void CAmpTW2200General::SetGateTime(double x)
-{
-    Rec().SetI32(82, int32_t(std::clamp(x * 100.0 + 0.001, -2147483647.0, 2147483647.0)));
-}
+void CAmpTW2200General::SetGateTime(double x) { Rec().SetI32(82, Hundredths(x)); }
 
 void CAmpTW2200General::SetDecimalPoint(int n)
 {
@@ -1082,7 +1088,7 @@ int CAmpTW2200General::TW2GetAmpInf()
     }
     const double gauge = float(readout->gauge[place - 1]);
     Rec().SetF64(74, gauge);
-    Rec().SetI32(82, int32_t(std::clamp(gauge * 100.0 + 0.001, -2147483647.0, 2147483647.0)));
+    Rec().SetI32(82, Hundredths(gauge));
     if (readout->balanceRead)
         SetBalance(readout->balance[place - 1]);
     return TEL_GetICCMlt(m_channel, Rec(), *m_driver) ? 1 : 0;

@@ -343,6 +343,24 @@ TEST(AmpTW2200GeneralTest, ColoursOfNewAndResetChannels)
     EXPECT_EQ(ch31.GetAmpInfPtr()->GetComment(), "TW8400");
 }
 
+TEST(AmpTW2200GeneralTest, GaugeRateAndGateTimeAreKeptInRoundedHundredths)
+{
+    struct Case { double value; int32_t hundredths; };
+    const Case cases[] = {
+        {-0.05, -5}, {0.05, 5}, {-2.1, -210}, {2.1, 210}, {0.29, 29}, {-0.29, -29},
+        {1.999, 200}, {-1.999, -200}, {-0.004, 0}, {1e12, 2147483647}, {-1e12, -2147483647},
+    };
+    FakeHost host;
+    Amp amp(1, nullptr, &host);
+    for (const Case& c : cases) {
+        amp.SetGaugeRate(c.value);
+        EXPECT_EQ(amp.GetAmpInfPtr()->I32(82), c.hundredths) << "gauge " << c.value;
+        EXPECT_EQ(amp.GetGaugeRate(), c.value);
+        amp.SetGateTime(c.value);
+        EXPECT_EQ(amp.GetAmpInfPtr()->I32(82), c.hundredths) << "gate time " << c.value;
+    }
+}
+
 TEST(AmpTW2200GeneralTest, TypeChangesKeepTheRecordConsistent)
 {
     FakeHost host;
