@@ -16,8 +16,15 @@ public:
     // kSize - kHeaderSize bytes.
     static constexpr int kCapacityBytes = 10112;
 
-    CFileRecordTW2200() = default;
-    CFileRecordTW2200(int32_t number, int32_t slot, int32_t capacity, int32_t channels);
+    // Makes this an empty record with its number, slot, capacity and
+    // channels. Only the header is cleared: the samples of the record held
+    // before are overwritten as samples come, and ClearStale zeroes what is
+    // left of them (the bytes from UsedBytes() on are zero already).
+    void Renew(int32_t number, int32_t slot, int32_t capacity, int32_t channels);
+    // Bytes up to the end of the last sample held.
+    int32_t UsedBytes() const;
+    // Zeroes the bytes from UsedBytes() up to end.
+    void ClearStale(int32_t end);
 
     int32_t GetNumber() const { return m_rec.I32(0); }
     DATE_TIME GetTime() const { return {m_rec.I32(8), m_rec.I32(12)}; }
@@ -34,7 +41,8 @@ public:
     int SampleBytes() const { return 8 + 2 * GetChannels(); }
     // Sample k: its time, and its values into values (room for the channels).
     bool GetSample(int32_t k, DATE_TIME& time, int16_t* values) const;
-    void PutSample(int32_t k, const UNEVEN_DATA0& sample);
+    // Samples first to first + n - 1 (within the capacity).
+    void PutSamples(int32_t first, const UNEVEN_DATA0* samples, int32_t n);
     // True when the header read from a file fits the record and the file's
     // channel count and capacity.
     bool IsSound(int32_t capacity, int32_t channels) const;
@@ -45,3 +53,6 @@ public:
 private:
     platform::ByteRecord<kSize> m_rec;
 };
+// The record file keeps its write cache as one array, so that records of
+// neighbouring slots are neighbouring bytes and go out in one write.
+static_assert(sizeof(CFileRecordTW2200) == CFileRecordTW2200::kSize);

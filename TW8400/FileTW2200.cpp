@@ -12,6 +12,7 @@ constexpr int64_t kCommonSize = 2336;
 constexpr int64_t kTicksPerDay = 8640000;
 constexpr int64_t kSampleCountPos = 148;
 constexpr int64_t kExtPos = kCommonSize;
+constexpr char kDeviceTag[] = "//PRIV-";
 
 int64_t SpanTicks(const DATE_TIME& from, const DATE_TIME& to)
 {
@@ -43,10 +44,7 @@ CFileTW2200::CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200
 
 CFileTW2200::~CFileTW2200()
 {
-    // The records belong to the device; only the caches go.
     Close();
-    for (auto& rec : m_writeCache)
-        rec.reset();
 }
 
 int CFileTW2200::Open(const char* name, int mode, int readMode)
@@ -73,6 +71,7 @@ int CFileTW2200::Open(const char* name, int mode, int readMode)
 
 void CFileTW2200::Close()
 {
+    FlushData();
     if (m_ownFile && m_file) {
         m_file->Close();
         delete m_file;
@@ -88,6 +87,7 @@ bool CFileTW2200::IsOpen() const { return m_file && m_file->IsOpen(); }
 
 void CFileTW2200::SetFileObject(CFileEx* file)
 {
+    FlushData();
     if (m_ownFile)
         Close();
     m_file = file;
@@ -168,6 +168,8 @@ int CFileTW2200::ReadHeader(bool whole)
             Refuse("the record file's header cannot be read");
             return 1;
         }
+        if (!m_ownFile && !IsOwnSection(common))
+            return 1;
         *m_common = common;
         *m_ext = ext;
     }
@@ -207,6 +209,19 @@ int CFileTW2200::ReadHeader(bool whole)
     return 0;
 }
 
+bool CFileTW2200::IsOwnSection(const DEVICE_COMMON& section)
+{
+    // Without this a section of zeros or of another format reads as a
+    // recording of no samples.
+    const std::string tag = section.GetTag();
+    if (tag.rfind(kDeviceTag, 0) != 0)
+        return Refuse("the device's data section does not begin with its own \"//PRIV-\" record");
+    const std::string own = m_common->GetTag();
+    if (own.rfind(kDeviceTag, 0) == 0 && own != tag)
+        return Refuse("the device's data section begins with the record " + tag + ", not its own " + own);
+    return true;
+}
+
 void CFileTW2200::AddChannel(int32_t ch)
 {
     if (GetChannelPerRecode() >= kMaxChannels)
@@ -214,6 +229,7 @@ void CFileTW2200::AddChannel(int32_t ch)
     TW2200_CHANNEL_BLOCK block;
     block.SetI32(0, ch);
     m_channels.push_back(block);
+    m_channelsDirty = true;
     m_common->SetRecordedChannels(GetChannelPerRecode());
     UpdateSamplesPerRecord();
 }
@@ -235,12 +251,16 @@ int CFileTW2200::WriteChannels()
     std::vector<uint8_t> all(m_channels.size() * kChannelBlockSize);
     for (size_t c = 0; c < m_channels.size(); ++c)
         std::memcpy(all.data() + c * kChannelBlockSize, m_channels[c].data(), kChannelBlockSize);
-    return WriteAt(ChannelPos(), all.data(), int64_t(all.size())) ? 0 : 1;
+    if (!WriteAt(ChannelPos(), all.data(), int64_t(all.size())))
+        return 1;
+    m_channelsDirty = false;
+    return 0;
 }
 
 void CFileTW2200::CopyChannels(const CFileTW2200& other)
 {
     m_channels = other.m_channels;
+    m_channelsDirty = true;
     m_common->SetRecordedChannels(GetChannelPerRecode());
     UpdateSamplesPerRecord();
 }
@@ -327,46 +347,91 @@ bool CFileTW2200::UpdateRingStart(int32_t r)
     return true;
 }
 
-bool CFileTW2200::WriteRecord(const CFileRecordTW2200& rec)
+void CFileTW2200::MarkDirty(int32_t r)
 {
-    if (!CanWrite())
-        return true;
-    UpdateRingStart(rec.GetNumber());
-    return WriteAt(RecordPos(rec.GetNumber()), rec.data(), kRecordSize);
+    if (m_dirtyFirst == 0 || r < m_dirtyFirst)
+        m_dirtyFirst = r;
+}
+
+void CFileTW2200::WriteDirty()
+{
+    const int32_t last = GetRecordCount();
+    int32_t r = m_dirtyFirst;
+    m_dirtyFirst = 0;
+    if (r <= 0 || !CanWrite() || m_writeCache.empty())
+        return;
+    while (r <= last) {
+        // A run of records in neighbouring cache slots and neighbouring
+        // places of the file goes out in one write.
+        int32_t end = r;
+        UpdateRingStart(r);
+        while (end < last && end % int32_t(m_writeCache.size()) != 0 && GetRecordSlot(end + 1) == GetRecordSlot(end) + 1)
+            UpdateRingStart(++end);
+        for (int32_t k = r; k <= end; ++k)
+            CachedClean(k);
+        const CFileRecordTW2200& first = Cached(r);
+        if (first.GetNumber() == r)
+            WriteAt(RecordPos(r), first.data(), int64_t(end - r + 1) * kRecordSize);
+        r = end + 1;
+    }
+}
+
+CFileRecordTW2200& CFileTW2200::Cached(int32_t r)
+{
+    if (m_writeCache.empty()) {
+        // A file keeps its records on disk; only memory holds all 128.
+        m_writeCache.resize(CanWrite() ? kFileCacheRecords : kWriteCacheSlots);
+        m_staleEnd.assign(m_writeCache.size(), 0);
+    }
+    return m_writeCache[size_t((r - 1) % int32_t(m_writeCache.size()))];
+}
+
+const CFileRecordTW2200& CFileTW2200::CachedClean(int32_t r)
+{
+    CFileRecordTW2200& rec = Cached(r);
+    int32_t& stale = m_staleEnd[size_t((r - 1) % int32_t(m_writeCache.size()))];
+    rec.ClearStale(stale);
+    stale = 0;
+    return rec;
+}
+
+void CFileTW2200::RenewCached(int32_t r)
+{
+    // The record made before in this place leaves its samples: they are
+    // overwritten by the new ones, and zeroed before the record is seen.
+    CFileRecordTW2200& rec = Cached(r);
+    int32_t& stale = m_staleEnd[size_t((r - 1) % int32_t(m_writeCache.size()))];
+    stale = std::max(stale, rec.UsedBytes());
+    rec.Renew(r, (r - 1) % kWriteCacheSlots, m_samplesPerRecord, GetChannelPerRecode());
 }
 
 void CFileTW2200::AddRecord(bool previousFull)
 {
     const int32_t count = GetRecordCount();
-    const int slot = count % kWriteCacheSlots;
     if (count >= kWriteCacheSlots)
         m_cacheWrapped = true;
     if (previousFull && count > 0) {
-        auto& prev = m_writeCache[size_t((count - 1) % kWriteCacheSlots)];
-        if (prev) {
-            prev->SetNext(count + 1);
-            WriteRecord(*prev);
+        CFileRecordTW2200& prev = Cached(count);
+        if (prev.GetNumber() == count) {
+            prev.SetNext(count + 1);
+            MarkDirty(count);
         }
     }
-    m_writeCache[size_t(slot)] =
-        std::make_unique<CFileRecordTW2200>(count + 1, slot, m_samplesPerRecord, GetChannelPerRecode());
+    // A record still to be written keeps its place until it is on disk.
+    if (m_dirtyFirst > 0 && Cached(count + 1).GetNumber() >= m_dirtyFirst)
+        WriteDirty();
+    RenewCached(count + 1);
     m_cacheHead = m_cacheWrapped ? (count + 1) % kWriteCacheSlots : 0;
+    // Written to the file by WriteCounts, once the record itself is there.
     m_ext->SetRecordCount(count + 1);
-    if (CanWrite()) {
-        uint8_t n[4];
-        platform::PutI32LE(n, count + 1);
-        WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kRecordCount, n, 4);
-    }
 }
 
 CFileRecordTW2200* CFileTW2200::CurrentRecord()
 {
     const int32_t count = GetRecordCount();
-    auto& rec = m_writeCache[size_t((count - 1) % kWriteCacheSlots)];
-    if (!rec)
-        rec = std::make_unique<CFileRecordTW2200>(count, (count - 1) % kWriteCacheSlots, m_samplesPerRecord,
-                                                  GetChannelPerRecode());
-    return rec.get();
+    if (Cached(count).GetNumber() != count)
+        RenewCached(count);
+    return &Cached(count);
 }
 
 int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
@@ -376,11 +441,10 @@ int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
     if (GetRecordCount() == 0)
         AddRecord(false);
     const int64_t before = CanWrite() ? m_file->GetPosition() : 0;
-    int done = 0;
-    while (done < n) {
+    for (int done = 0; done < n;) {
         CFileRecordTW2200* rec = CurrentRecord();
         if (rec->IsFull()) {
-            AddRecord(true);
+            AddRecord(true); // writes the full record with its next number
             continue;
         }
         const UNEVEN_DATA0& first = samples[done];
@@ -390,35 +454,93 @@ int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
             rec->SetTime({first.time, first.day});
         }
         const int k = std::min(n - done, rec->GetCapacity() - rec->GetCount());
-        for (int i = 0; i < k; ++i)
-            rec->PutSample(rec->GetCount() + i, samples[done + i]);
+        rec->PutSamples(rec->GetCount(), samples + done, k);
+        MarkDirty(rec->GetNumber());
         const UNEVEN_DATA0& last = samples[done + k - 1];
         m_ext->SetEndTime({last.time, last.day});
         rec->SetCount(rec->GetCount() + k);
         m_common->SetSampleCount(m_common->GetSampleCount() + k);
         done += k;
-        if (done < n) {
-            AddRecord(true);
-        } else if (CanWrite()) {
-            WriteRecord(*rec);
+    }
+    if (CanWrite()) {
+        if (m_channelsDirty)
             WriteChannels();
-        }
-        if (CanWrite()) {
-            uint8_t count[8];
-            platform::PutI64LE(count, m_common->GetSampleCount());
-            WriteAt(m_base + kSampleCountPos, count, 8);
-            if (m_openMode == 0) {
-                uint8_t times[16];
-                platform::PutI32LE(times, m_ext->GetStartTime().time);
-                platform::PutI32LE(times + 4, m_ext->GetStartTime().day);
-                platform::PutI32LE(times + 8, m_ext->GetEndTime().time);
-                platform::PutI32LE(times + 12, m_ext->GetEndTime().day);
-                WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kStartTime, times, 16);
-            }
-            m_file->Seek(before, 0);
-        }
+        WriteDirty();
+        if (m_writeThrough)
+            WriteCounts();
+        m_file->Seek(before, 0);
     }
     return 0;
+}
+
+void CFileTW2200::WriteCounts()
+{
+    // The record count and the start and end times lie side by side at the
+    // head of the extension record; the times only while writing.
+    uint8_t head[20];
+    platform::PutI32LE(head, m_ext->GetRecordCount());
+    platform::PutI32LE(head + 4, m_ext->GetStartTime().time);
+    platform::PutI32LE(head + 8, m_ext->GetStartTime().day);
+    platform::PutI32LE(head + 12, m_ext->GetEndTime().time);
+    platform::PutI32LE(head + 16, m_ext->GetEndTime().day);
+    static_assert(DEVICE_EXT_TW2200::kStartTime == DEVICE_EXT_TW2200::kRecordCount + 4 &&
+                  DEVICE_EXT_TW2200::kEndTime == DEVICE_EXT_TW2200::kStartTime + 8);
+    WriteAt(m_base + kExtPos + DEVICE_EXT_TW2200::kRecordCount, head, m_openMode == 0 ? 20 : 4);
+    uint8_t count[8];
+    platform::PutI64LE(count, m_common->GetSampleCount());
+    WriteAt(m_base + kSampleCountPos, count, 8);
+}
+
+void CFileTW2200::SetAppendBatch(int samples, int32_t ticks)
+{
+    FlushData();
+    m_batchSamples = std::max(samples, 1);
+    m_batchTicks = std::max(ticks, 0);
+}
+
+bool CFileTW2200::IsBatchDue() const
+{
+    if (m_pendingTimes.empty())
+        return false;
+    if (int(m_pendingTimes.size()) >= m_batchSamples)
+        return true;
+    // A clock that steps back is due at once, too.
+    const int64_t span = DiffDateTimeTicks(m_pendingTimes.front(), m_pendingTimes.back());
+    return span >= m_batchTicks || span < 0;
+}
+
+int CFileTW2200::AppendData(const UNEVEN_DATA0* samples, int n)
+{
+    if (m_samplesPerRecord <= 0 || !samples || n <= 0)
+        return 0;
+    if (!CanWrite())
+        return WriteData(samples, n);
+    const size_t channels = size_t(GetChannelPerRecode());
+    for (int i = 0; i < n; ++i) {
+        const UNEVEN_DATA0& s = samples[i];
+        m_pendingTimes.push_back({s.time, s.day});
+        if (s.values)
+            m_pendingValues.insert(m_pendingValues.end(), s.values, s.values + channels);
+        else
+            m_pendingValues.resize(m_pendingValues.size() + channels, 0);
+        if (IsBatchDue())
+            FlushData();
+    }
+    return 0;
+}
+
+int CFileTW2200::FlushData()
+{
+    if (m_pendingTimes.empty())
+        return m_writeError ? 1 : 0;
+    const size_t channels = size_t(GetChannelPerRecode());
+    std::vector<UNEVEN_DATA0> batch(m_pendingTimes.size());
+    for (size_t i = 0; i < batch.size(); ++i)
+        batch[i] = {m_pendingTimes[i].time, m_pendingTimes[i].day, m_pendingValues.data() + i * channels};
+    WriteData(batch.data(), int(batch.size()));
+    m_pendingTimes.clear();
+    m_pendingValues.clear();
+    return m_writeError ? 1 : 0;
 }
 
 bool CFileTW2200::ReadRecord(int32_t r, CFileRecordTW2200* out)
@@ -426,10 +548,11 @@ bool CFileTW2200::ReadRecord(int32_t r, CFileRecordTW2200* out)
     if (!out || r < 1 || r > GetRecordCount())
         return false;
     if (m_memoryOnly || !m_file) {
-        const auto& rec = m_writeCache[size_t((r - 1) % kWriteCacheSlots)];
-        if (!rec || rec->GetNumber() != r)
+        if (m_writeCache.empty())
             return false;
-        *out = *rec;
+        if (Cached(r).GetNumber() != r)
+            return false;
+        *out = CachedClean(r);
         return true;
     }
     if (m_readMode == 2)
@@ -591,14 +714,18 @@ void CFileTW2200::Clear()
 {
     ClearData();
     m_channels.clear();
+    m_channelsDirty = true;
     m_common->SetRecordedChannels(0);
     m_samplesPerRecord = 0;
 }
 
 void CFileTW2200::ClearData()
 {
-    for (auto& rec : m_writeCache)
-        rec.reset();
+    m_pendingTimes.clear();
+    m_pendingValues.clear();
+    m_writeCache.clear();
+    m_staleEnd.clear();
+    m_dirtyFirst = 0;
     m_readCache.clear();
     m_cacheHead = 0;
     m_cacheWrapped = false;

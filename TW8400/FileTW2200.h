@@ -7,8 +7,11 @@
 // position), or in memory only.
 //
 // One thread writes (the reception); readers use a second object on the
-// same file and see a consistent file at any moment, as every append
-// rewrites its record, the sample count and the times.
+// same file and see a consistent file at any moment: an append writes the
+// records it touched first, then the record count, the times and the
+// sample count. A recording appends through a small batch (AppendData)
+// that is written when it spans a tenth of a second or 64 samples, and at
+// FlushData, Close and destruction.
 
 #include <array>
 #include <cstdint>
@@ -35,8 +38,14 @@ public:
     static constexpr int kChannelBlockSize = 128;
     static constexpr int kRecordSize = CFileRecordTW2200::kSize;
     static constexpr int kWriteCacheSlots = 128;
+    // Records a file-backed object keeps in memory (it reads its file).
+    static constexpr int kFileCacheRecords = 8;
     static constexpr int kReadCacheLimit = 50;
     static constexpr int kMaxChannels = 300;
+    // Bounds of the append batch: samples, and ticks between its first and
+    // newest sample.
+    static constexpr int kAppendBatchSamples = 64;
+    static constexpr int32_t kAppendBatchTicks = 10;
     // A record's samples: 10,112 / (channels x value bytes + 8), never more
     // than the record's sample area holds.
     static int32_t CalcSamplesPerRecord(int32_t channels, int32_t dataType);
@@ -59,10 +68,28 @@ public:
 
     int WriteHeader();
     // 0 success; 1 without a file or for a file whose header is unsound.
+    // A section inside another file must begin with a device record
+    // ("//PRIV-"), and with the given record's own when that one has a tag.
     int ReadHeader(bool whole);
 
-    // Appends n samples with the channel values of the channel blocks; 0.
+    // Appends n samples with the channel values of the channel blocks and
+    // writes them through (each record they touch once); 0.
     int WriteData(const UNEVEN_DATA0* samples, int n);
+    // Off for a section written in one go that nobody reads before it is
+    // complete (a conversion): appends then leave the record count, the
+    // times and the sample count to WriteHeader. On by default.
+    void SetWriteThrough(bool on) { m_writeThrough = on; }
+    // Appends n samples through the batch: copied now, written with the
+    // batch when it is due. Without a file (memory only) written at once; 0.
+    int AppendData(const UNEVEN_DATA0* samples, int n);
+    // Writes what the batch holds: 0, or 1 when the write failed.
+    int FlushData();
+    // Samples appended and not yet written; GetSamplePoint counts only
+    // written ones.
+    int GetPendingCount() const { return int(m_pendingTimes.size()); }
+    // The batch is written when it holds `samples` samples or its newest
+    // sample lies `ticks` or more after its first (or before it).
+    void SetAppendBatch(int samples, int32_t ticks);
 
     void AddChannel(int32_t ch);
     int WriteChannel(int32_t ch);
@@ -129,9 +156,22 @@ private:
     void UpdateSamplesPerRecord();
     void AddRecord(bool previousFull);
     CFileRecordTW2200* CurrentRecord();
-    bool WriteRecord(const CFileRecordTW2200& rec);
+    // Records changed since they were written: from m_dirtyFirst to the
+    // current one (0 when none).
+    void MarkDirty(int32_t r);
+    // The place of record r in the write cache; CachedClean with the samples
+    // of an earlier record there zeroed, as the record is written or read.
+    CFileRecordTW2200& Cached(int32_t r);
+    const CFileRecordTW2200& CachedClean(int32_t r);
+    // Makes record r, empty, in its place.
+    void RenewCached(int32_t r);
+    void WriteDirty();
     bool UpdateRingStart(int32_t r);
+    bool IsBatchDue() const;
+    // The record count, times and sample count after an append.
+    void WriteCounts();
     bool Refuse(const std::string& text);
+    bool IsOwnSection(const DEVICE_COMMON& section);
     template <class Visit>
     int64_t VisitRecords(Visit visit);
 
@@ -149,10 +189,25 @@ private:
     uint32_t m_viewRate = 0;
     int32_t m_samplesPerRecord = 0;
     std::vector<TW2200_CHANNEL_BLOCK> m_channels;
-    std::array<std::unique_ptr<CFileRecordTW2200>, kWriteCacheSlots> m_writeCache;
+    // The write cache: the newest records (all 128 slots in memory-only
+    // use), made with the first; record r in place (r - 1) modulo its size,
+    // an empty place has record number 0.
+    std::vector<CFileRecordTW2200> m_writeCache;
+    // By place: where the samples of the record made before there end (0
+    // when they are zeroed or overwritten).
+    std::vector<int32_t> m_staleEnd;
+    int32_t m_dirtyFirst = 0;
     int m_cacheHead = 0;
     bool m_cacheWrapped = false;
     std::deque<std::unique_ptr<CFileRecordTW2200>> m_readCache;
     std::string m_error;
     bool m_writeError = false;
+    // The channel blocks changed since they were last written.
+    bool m_channelsDirty = false;
+    bool m_writeThrough = true;
+    // The append batch: times and values (channel count a sample).
+    std::vector<DATE_TIME> m_pendingTimes;
+    std::vector<int16_t> m_pendingValues;
+    int m_batchSamples = kAppendBatchSamples;
+    int32_t m_batchTicks = kAppendBatchTicks;
 };

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DriverTestSupport.h"
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
@@ -25,6 +28,8 @@ using platform::PutF32BE;
 using platform::PutI16BE;
 using platform::PutI32BE;
 using platform::PutI64BE;
+
+using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
 
 struct Channel {
     int number = 0;
@@ -312,6 +317,55 @@ TEST_F(Convert, SampleNumbersAsTheTimeAxis)
     const int32_t startTime = 12 * 360000 + 30 * 6000 + 15 * 100;
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(samples[size_t(k)].time, startTime + 100 * k) << k; // sample k x 1 s
+}
+
+TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
+{
+    const std::string src = Write(SampleFile().Build());
+    const std::string good = Out("good.smf");
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), good.c_str()), 1);
+    int64_t section = 0;
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(good.c_str()), 1);
+        CFileEx* data = smf.GetDataFile(0);
+        ASSERT_NE(data, nullptr);
+        section = data->GetPosition() + 20;
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+        EXPECT_EQ(dev->GetSampleCount(), 5);
+    }
+    struct Case { const char* what; std::function<void(std::vector<uint8_t>&, size_t)> spoil; };
+    const std::vector<Case> cases = {
+        {"tag of zeros", [](std::vector<uint8_t>& b, size_t at) { std::fill_n(b.begin() + long(at), 12, 0); }},
+        {"a section of zeros",
+         [](std::vector<uint8_t>& b, size_t at) { std::fill(b.begin() + long(at), b.end(), 0); }},
+        {"another tag", [](std::vector<uint8_t>& b, size_t at) { std::memcpy(&b[at], "//DATA-0001", 12); }},
+        {"another device's record", [](std::vector<uint8_t>& b, size_t at) { std::memcpy(&b[at], "//PRIV-0002", 12); }},
+    };
+    std::ifstream in(good, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const Case& c : cases) {
+        std::vector<uint8_t> spoilt = bytes;
+        c.spoil(spoilt, size_t(section));
+        const std::string path = Write(spoilt, "spoilt.smf");
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(path.c_str()), 1) << c.what;
+        DevicePtr dev(new CDevTW2200());
+        EXPECT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 0) << c.what;
+        EXPECT_EQ(dev->GetLastError(), 3) << c.what;
+
+        // The reader says why.
+        CFileEx* data = smf.GetDataFile(0);
+        ASSERT_NE(data, nullptr);
+        data->Seek(20, 1);
+        DEVICE_COMMON common;
+        DEVICE_EXT_TW2200 ext;
+        common.SetTagForIndex(0);
+        CFileTW2200 reader(data, &common, &ext);
+        EXPECT_EQ(reader.ReadHeader(true), 1) << c.what;
+        EXPECT_NE(reader.GetErrorText().find("//PRIV-"), std::string::npos) << reader.GetErrorText();
+    }
 }
 
 TEST_F(Convert, UnsoundFilesAreRefusedAndLeaveNoOutput)

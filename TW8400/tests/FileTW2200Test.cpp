@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -64,6 +65,26 @@ struct Recording {
         for (int ch = 1; ch <= channels; ++ch)
             file.AddChannel(ch);
     }
+    // Creates the file at path (a ring of `ring` samples unless 0) and
+    // writes its header; true when both succeeded.
+    bool Start(const std::string& path, int64_t ring = 0)
+    {
+        if (file.Open(path.c_str(), 0) != 0)
+            return false;
+        if (ring > 0)
+            file.EnableRingMode(ring);
+        return file.WriteHeader() == 0;
+    }
+};
+
+// A second object on a record file, as the user interface reads one.
+struct Reading {
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file{nullptr, &common, &ext};
+
+    // Opens path with the record cache and reads the header; true when both succeeded.
+    bool Open(const std::string& path) { return file.Open(path.c_str(), 1, 2) == 0 && file.ReadHeader(true) == 0; }
 };
 
 // Sample i: 10 ms apart from 12:00:00 of day 16000, channel c holds i + c.
@@ -159,6 +180,174 @@ TEST(FileTW2200, GoldenBytesOfHeaderChannelBlocksAndRecord)
         ASSERT_EQ(got[i], want[i]) << "byte " << i;
 }
 
+// Sample i of a recording of `channels` channels, 10 ms apart from 12:00:00
+// of day 16000; channel c holds i x 7 + c.
+struct SampleSource {
+    int channels;
+    std::vector<int16_t> values;
+    explicit SampleSource(int c) : channels(c), values(size_t(c)) {}
+    UNEVEN_DATA0 operator()(int i)
+    {
+        for (int c = 0; c < channels; ++c)
+            values[size_t(c)] = int16_t(i * 7 + c);
+        return {4320000 + i, 16000, values.data()};
+    }
+};
+
+enum class Append { OneByOne, Chunks, Batched };
+
+// A record file written one way from the same samples; its bytes.
+std::vector<uint8_t> RecordFileBytes(const std::string& path, int channels, int64_t ring, int count, Append how)
+{
+    Recording rec(channels);
+    EXPECT_TRUE(rec.Start(path, ring));
+    SampleSource source(channels);
+    if (how == Append::Chunks) {
+        // Every sample in chunks of 1,000, each through one write call.
+        std::vector<int16_t> values(size_t(count) * size_t(channels));
+        std::vector<UNEVEN_DATA0> samples;
+        for (int i = 0; i < count; ++i) {
+            UNEVEN_DATA0 s = source(i);
+            std::copy_n(s.values, channels, values.begin() + long(i) * channels);
+            s.values = values.data() + size_t(i) * size_t(channels);
+            samples.push_back(s);
+        }
+        for (int i = 0; i < count; i += 1000)
+            rec.file.WriteData(samples.data() + i, std::min(1000, count - i));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const UNEVEN_DATA0 s = source(i);
+            if (how == Append::OneByOne)
+                rec.file.WriteData(&s, 1);
+            else
+                rec.file.AppendData(&s, 1);
+        }
+    }
+    EXPECT_EQ(rec.file.FlushData(), 0);
+    EXPECT_FALSE(rec.file.HasWriteError());
+    rec.file.Close();
+    return ReadAll(path);
+}
+
+TEST(FileTW2200, BatchedAndOneByOneAppendsWriteTheSameBytes)
+{
+    TempFolder dir;
+    struct Case { const char* what; int channels; int64_t ring; int count; };
+    const Case cases[] = {
+        {"300 channels, 16 a record, partly filled last record", 300, 0, 16 * 40 + 5},
+        {"300 channels in a ring of 100 records written 2.5 times", 300, 784, 250 * 16 + 3},
+        {"150 channels, 32 a record, across the write cache wrap", 150, 0, 32 * 130 + 17},
+        {"one channel, 1,011 a record", 1, 0, 2500},
+        {"ten channels in a ring that has just wrapped", 10, 500, 3000},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> single =
+            RecordFileBytes(dir.Path("single.tmp"), c.channels, c.ring, c.count, Append::OneByOne);
+        const std::vector<uint8_t> chunks =
+            RecordFileBytes(dir.Path("chunks.tmp"), c.channels, c.ring, c.count, Append::Chunks);
+        const std::vector<uint8_t> batched =
+            RecordFileBytes(dir.Path("batched.tmp"), c.channels, c.ring, c.count, Append::Batched);
+        ASSERT_GT(single.size(), size_t(kHeader)) << c.what;
+        EXPECT_TRUE(single == chunks) << c.what;
+        EXPECT_TRUE(single == batched) << c.what;
+    }
+}
+
+TEST(FileTW2200, RecordingStaysOnDiskBehindABoundedBatch)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("live.tmp");
+    constexpr int kChannels = 300;
+    Recording rec(kChannels);
+    ASSERT_TRUE(rec.Start(path));
+    SampleSource source(kChannels);
+    int maxPending = 0;
+    for (int i = 0; i < 200; ++i) {
+        const UNEVEN_DATA0 s = source(i);
+        rec.file.AppendData(&s, 1);
+        maxPending = std::max(maxPending, rec.file.GetPendingCount());
+        EXPECT_EQ(rec.file.GetSamplePoint() + rec.file.GetPendingCount(), i + 1);
+        if (i % 25 != 24)
+            continue;
+        // A second object sees exactly the written samples, in order.
+        Reading reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.file.GetErrorText();
+        CDataList list;
+        ASSERT_EQ(reader.file.ReadData(&list), rec.file.GetSamplePoint()) << i;
+        UNEVEN_DATA0 last;
+        ASSERT_TRUE(list.GetData(list.GetCount() - 1, last));
+        EXPECT_EQ(last.time, 4320000 + list.GetCount() - 1);
+        EXPECT_EQ(last.values[299], int16_t((list.GetCount() - 1) * 7 + 299));
+    }
+    // Samples 10 ms apart: a batch spans at most a tenth of a second.
+    EXPECT_GT(maxPending, 1);
+    EXPECT_LE(maxPending, CFileTW2200::kAppendBatchTicks);
+
+    // Samples far apart are written one by one; a step back is written at once.
+    const int16_t v[kChannels] = {};
+    const UNEVEN_DATA0 late{4320000 + 1000, 16000, v}, early{4320000 + 500, 16000, v};
+    rec.file.FlushData();
+    rec.file.AppendData(&late, 1);
+    rec.file.AppendData(&late, 1);
+    EXPECT_EQ(rec.file.GetPendingCount(), 2);
+    rec.file.AppendData(&early, 1);
+    EXPECT_EQ(rec.file.GetPendingCount(), 0);
+
+    // What is still batched reaches the file when it closes.
+    const UNEVEN_DATA0 tail = source(5000);
+    rec.file.AppendData(&tail, 1);
+    ASSERT_EQ(rec.file.GetPendingCount(), 1);
+    const int64_t written = rec.file.GetSamplePoint() + 1;
+    rec.file.Close();
+    Reading reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.file.GetSamplePoint(), written);
+    EXPECT_EQ(reader.file.GetEndTime(), (DATE_TIME{4320000 + 5000, 16000}));
+}
+
+TEST(FileTW2200, BatchLimitsAndDroppedData)
+{
+    TempFolder dir;
+    Recording rec(4);
+    ASSERT_TRUE(rec.Start(dir.Path("limits.tmp")));
+    rec.file.SetAppendBatch(8, 1000000);
+    SampleSource source(4);
+    for (int i = 0; i < 7; ++i) {
+        const UNEVEN_DATA0 s = source(i);
+        rec.file.AppendData(&s, 1);
+    }
+    EXPECT_EQ(rec.file.GetPendingCount(), 7);
+    EXPECT_EQ(rec.file.GetSamplePoint(), 0);
+    const UNEVEN_DATA0 eighth = source(7);
+    rec.file.AppendData(&eighth, 1);
+    EXPECT_EQ(rec.file.GetPendingCount(), 0);
+    EXPECT_EQ(rec.file.GetSamplePoint(), 8);
+    // Data the recording throws away is thrown away batched or not.
+    rec.file.AppendData(&eighth, 1);
+    rec.file.ClearData();
+    EXPECT_EQ(rec.file.GetPendingCount(), 0);
+    EXPECT_EQ(rec.file.GetSamplePoint(), 0);
+
+    // Memory only: written at once.
+    Recording memory(4);
+    memory.file.AppendData(&eighth, 1);
+    EXPECT_EQ(memory.file.GetPendingCount(), 0);
+    EXPECT_EQ(memory.file.GetSamplePoint(), 1);
+}
+
+TEST(FileTW2200, FailedBatchWriteIsReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    Recording rec(2);
+    ASSERT_EQ(rec.file.Open("/dev/full", 0), 0);
+    SampleSource source(2);
+    const UNEVEN_DATA0 s = source(0);
+    rec.file.AppendData(&s, 1);
+    EXPECT_EQ(rec.file.FlushData(), 1);
+    EXPECT_TRUE(rec.file.HasWriteError());
+}
+
 TEST(FileTW2200, RingRecordCountFollowsTheScanInterval)
 {
     struct Case { uint32_t interval; int64_t n; int32_t records; };
@@ -183,10 +372,8 @@ TEST(FileTW2200, RingOfHundredRecordsAfter250WrittenKeepsTheNewestInSlotOrder)
     const std::string path = dir.Path("ring.tmp");
     constexpr int kChannels = 300;
     Recording rec(kChannels);
-    ASSERT_EQ(rec.file.Open(path.c_str(), 0), 0);
-    rec.file.EnableRingMode(784);
+    ASSERT_TRUE(rec.Start(path, 784));
     ASSERT_EQ(rec.ext.GetRingRecordCount(), 100);
-    ASSERT_EQ(rec.file.WriteHeader(), 0);
     WriteSamples(rec.file, 0, 250 * 16, kChannels, 16);
 
     EXPECT_EQ(rec.file.GetRecordCount(), 250);
@@ -205,11 +392,9 @@ TEST(FileTW2200, RingOfHundredRecordsAfter250WrittenKeepsTheNewestInSlotOrder)
     }
 
     // A second object reads it back, oldest first.
-    DEVICE_COMMON common;
-    DEVICE_EXT_TW2200 ext;
-    CFileTW2200 reader(nullptr, &common, &ext);
-    ASSERT_EQ(reader.Open(path.c_str(), 1, 2), 0);
-    ASSERT_EQ(reader.ReadHeader(true), 0) << reader.GetErrorText();
+    Reading back;
+    ASSERT_TRUE(back.Open(path)) << back.file.GetErrorText();
+    CFileTW2200& reader = back.file;
     CDataList list;
     ASSERT_EQ(reader.ReadData(&list), 1600);
     for (int64_t i = 0; i < list.GetCount(); ++i) {
