@@ -1,7 +1,7 @@
 #include "TW8400/ConvTW2200.h"
 
 #include <algorithm>
-#include <bit>
+#include <climits>
 #include <cstring>
 
 #include "TW8400/AmpPtrList.h"
@@ -10,6 +10,7 @@
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/DeviceCommon.h"
+#include "framework/Log.h"
 #include "framework/MeasureFileSections.h"
 #include "framework/Settings.h"
 #include "platform/core/Bytes.h"
@@ -20,7 +21,25 @@ namespace {
 
 constexpr char kFileTag[] = "//TW8400DAT";
 constexpr int kTagCompare = 5;
-constexpr int kCopyBatch = 256;
+// Bytes of records read at once (and handed to the record file writer at
+// once): small enough to stay in the heap the process has, large enough
+// that the calls cost little.
+constexpr int64_t kChunkBytes = int64_t(128) << 10;
+// Times past this many hundredths from the start would leave the calendar
+// (the day count ends in the year 9999).
+constexpr int64_t kTicksPerDay = 8640000;
+constexpr int64_t kMaxTicks = kTicksPerDay * 3000000;
+
+// t plus a step of less than a day (t's time of day within the day).
+DATE_TIME AddTicksForward(DATE_TIME t, int64_t step)
+{
+    t.time += int32_t(step);
+    if (t.time >= kTicksPerDay) {
+        t.time -= int32_t(kTicksPerDay);
+        ++t.day;
+    }
+    return t;
+}
 
 using platform::GetF32BE;
 using platform::GetI16BE;
@@ -170,6 +189,10 @@ bool CConvTW2200::Open(const char* path)
     if (m_slots < 0 || m_slots > (length - m_dataStart) / m_recordSize)
         return Fail("the instrument file claims " + std::to_string(m_slots) + " records but holds " +
                     std::to_string((length - m_dataStart) / m_recordSize));
+    m_timeFactor = HeaderI32(212);
+    if (m_timeFactor <= 0)
+        return Fail("the instrument file's time factor " + std::to_string(m_timeFactor) + " is not positive");
+    m_chunkFirst = m_chunkCount = 0;
 
     const uint8_t* t = m_header.data() + 316;
     const int32_t day = GetDayCount(t[0], t[1], t[2]);
@@ -196,17 +219,131 @@ int64_t CConvTW2200::GetTriggerPosition() const
     return d >= 0 ? d : m_slots + d;
 }
 
-bool CConvTW2200::ReadRecord(int32_t i, int64_t& time, int16_t* samples)
+int32_t CConvTW2200::SlotsPerChunk() const
 {
-    if (i < 0 || i >= m_slots)
+    return int32_t(std::clamp<int64_t>(kChunkBytes / m_recordSize, 1, INT32_MAX));
+}
+
+bool CConvTW2200::LoadSlots(int32_t first, int32_t count)
+{
+    if (first >= m_chunkFirst && int64_t(first) + count <= int64_t(m_chunkFirst) + m_chunkCount)
+        return true;
+    const int64_t bytes = int64_t(count) * m_recordSize;
+    if (bytes > m_chunkSize) {
+        // Read over at once; never filled with zeros first. Held as 16-bit
+        // words, which the copy turns to host order in place.
+        m_chunk = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2));
+        m_chunkSize = bytes;
+    }
+    m_chunkCount = 0;
+    if (!ReadAt(m_dataStart + int64_t(first) * m_recordSize, ChunkBytes(), bytes))
         return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(m_recordSize));
-    if (!ReadAt(m_dataStart + int64_t(i) * m_recordSize, bytes.data(), m_recordSize))
-        return false;
-    time = int64_t(GetI32BE(bytes.data() + 2)) * HeaderI32(212) / 10000;
-    for (int c = 0; c < m_n; ++c)
-        samples[c] = GetI16BE(bytes.data() + 6 + size_t(c) * 2);
+    m_chunkFirst = first;
+    m_chunkCount = count;
     return true;
+}
+
+template <class Visit>
+bool CConvTW2200::VisitChunks(int32_t from, int32_t to, Visit visit)
+{
+    for (int32_t first = from; first < to;) {
+        const int32_t count = std::min(SlotsPerChunk(), to - first);
+        if (!LoadSlots(first, count))
+            return Fail("the instrument file's records cannot be read");
+        if (!visit(first, count, Slot(first)))
+            return false;
+        first += count;
+    }
+    return true;
+}
+
+
+
+bool CConvTW2200::IsBlank(const uint8_t* record) const
+{
+    return std::all_of(record, record + m_recordSize, [](uint8_t b) { return b == 0; });
+}
+
+int32_t CConvTW2200::FindOldestSlot()
+{
+    int32_t firstZeroUsed = -1, firstZero = -1, earliest = -1;
+    int64_t earliestTime = 0;
+    const bool read = VisitChunks(0, m_slots, [&](int32_t first, int32_t count, uint8_t* rec) {
+        for (int32_t i = first; i < first + count; ++i, rec += m_recordSize) {
+            const int64_t t = RecordTime(rec, m_timeFactor);
+            if (t == 0) {
+                if (firstZero < 0)
+                    firstZero = i;
+                if (!IsBlank(rec)) {
+                    firstZeroUsed = i;
+                    return false;
+                }
+            }
+            if (earliest < 0 || t < earliestTime) {
+                earliest = i;
+                earliestTime = t;
+            }
+        }
+        return true;
+    });
+    if (!read && firstZeroUsed < 0)
+        return -1;
+    return firstZeroUsed >= 0 ? firstZeroUsed : firstZero >= 0 ? firstZero : std::max(earliest, 0);
+}
+
+bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t intervalUs)
+{
+    if (m_slots <= 0)
+        return true;
+    const int32_t oldest = FindOldestSlot();
+    if (oldest < 0)
+        return false;
+    const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
+    // The samples of a chunk go to the writer in one call, their values
+    // turned to host order where they lie in the chunk.
+    std::vector<UNEVEN_DATA0> batch(static_cast<size_t>(SlotsPerChunk()));
+    // Where the copy stands; copied into locals for each chunk, so that the
+    // loop keeps it in registers.
+    struct Progress {
+        int64_t previous = -1; // time of the last record taken
+        int64_t stamped = 0;   // time the stamp stands for
+        DATE_TIME stamp;
+    } progress;
+    progress.stamp = m_start;
+    // Copies of what the loop reads, so that it keeps them in registers.
+    const int64_t recordSize = m_recordSize, factor = m_timeFactor;
+    const int channels = m_n;
+    UNEVEN_DATA0* const rows = batch.data();
+    auto copy = [&, recordSize, factor, channels, rows, stepTicks, oldest](int32_t first, int32_t count, uint8_t* rec) {
+        Progress p = progress;
+        int held = 0;
+        for (int32_t i = first; i < first + count; ++i, rec += recordSize) {
+            int64_t t = RecordTime(rec, factor);
+            if (t == 0 && i != oldest && IsBlank(rec))
+                continue; // a slot the instrument never wrote
+            if (t < p.previous)
+                return Fail("the instrument file's records run back in time at slot " + std::to_string(i));
+            p.previous = t;
+            if (stepTicks > 0)
+                t = t / stepTicks * 100;
+            if (t > kMaxTicks)
+                return Fail("the instrument file's record in slot " + std::to_string(i) + " lies beyond the calendar");
+            // Times only grow: the stamp moves on from the last one.
+            p.stamp = t - p.stamped < kTicksPerDay ? AddTicksForward(p.stamp, t - p.stamped) : AddDateTime(m_start, t);
+            p.stamped = t;
+            int16_t* values = ChunkWords(rec + 6);
+            for (int c = 0; c < channels; ++c)
+                values[c] = GetI16BE(rec + 6 + size_t(c) * 2);
+            rows[held++] = {p.stamp.time, p.stamp.day, values};
+        }
+        progress = p;
+        writer.WriteData(rows, held);
+        return !writer.HasWriteError() || Fail("the converted file cannot be written");
+    };
+    // The ring from its oldest record to the last slot, then from slot 0.
+    const bool copied = VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy);
+    m_chunkCount = 0; // its values are in host order now
+    return copied;
 }
 
 bool CConvTW2200::LoadBlocks(int index)
@@ -380,10 +517,18 @@ std::unique_ptr<CAmpTW2200General> CConvTW2200::MakeChannel(int ch, uint8_t* ext
 
 int CConvTW2200::Convert(const char* source, const char* destination)
 {
-    const int32_t dispType = platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName());
+    return Convert(source, destination, platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName()));
+}
+
+int CConvTW2200::Convert(const char* source, const char* destination, int dispType)
+{
     CConvTW2200 in;
-    if (!destination || !*destination || !in.Open(source))
+    if (!destination || !*destination)
         return 0;
+    if (!in.Open(source)) {
+        PutLog("CConvTW2200::Convert(): %s: %s\n", source ? source : "", in.GetErrorText().c_str());
+        return 0;
+    }
 
     DEVICE_COMMON common;
     DEVICE_EXT_TW2200 ext;
@@ -400,7 +545,7 @@ int CConvTW2200::Convert(const char* source, const char* destination)
     common.SetTriggerAddr(in.GetTriggerPosition());
     const uint8_t* t = in.m_header.data() + 316;
     DEVICE_TIME start;
-    start.year = t[0] < 80 ? 2000 + t[0] : 1900 + t[0];
+    start.year = GetFullYear(t[0]); // the reading the samples' day count takes
     start.month = t[1];
     start.day = t[2];
     start.hour = t[4];
@@ -425,19 +570,25 @@ int CConvTW2200::Convert(const char* source, const char* destination)
     }
     if (interval <= 0)
         interval = headerInterval;
-    if (interval <= 0 || interval > UINT32_MAX)
-        return 0; // no usable sampling interval
+    if (interval <= 0 || interval > UINT32_MAX) {
+        PutLog("CConvTW2200::Convert(): %s: the instrument file has no usable sampling interval\n", source);
+        return 0;
+    }
     common.SetHeaderSamplingRate(uint32_t(interval));
     common.SetSamplingPeriod(uint32_t(interval));
 
     CFileEx out;
-    if (!out.Open(destination, CFileEx::modeCreate | CFileEx::modeWrite))
+    if (!out.Open(destination, CFileEx::modeCreate | CFileEx::modeWrite)) {
+        PutLog("CConvTW2200::Convert(): %s cannot be created\n", destination);
         return 0;
-    auto fail = [&]() {
+    }
+    auto fail = [&](const std::string& reason) {
+        PutLog("CConvTW2200::Convert(): %s: %s\n", source, reason.c_str());
         out.Close();
         platform::RemoveFile(destination);
         return 0;
     };
+    const std::string writeFailed = std::string(destination) + " cannot be written";
     auto write = [&](const void* data, int64_t n) { return out.Write(data, n) == n; };
 
     CDataCode code;
@@ -451,89 +602,62 @@ int CConvTW2200::Convert(const char* source, const char* destination)
     meas.SetPeriodExp(0);
     meas.SetMeasTime(interval * common.GetSampleCount());
     if (!code.Save(out, 1, 0) || !head.Save(out, 1, &deviceCode))
-        return fail();
+        return fail(writeFailed);
     const int64_t configPos = out.GetPosition();
     head.SetConfigAddr(configPos);
     if (!config.Save(out, meas, trig, alrm))
-        return fail();
+        return fail(writeFailed);
     head.SetDataAddr(out.GetPosition());
     uint8_t inf[24] = {};
     PutSmfTag(inf, "//DATAINF");
     platform::PutI32LE(inf + 12, 8);
     platform::PutI64LE(inf + 16, 8);
     if (!write(inf, sizeof inf))
-        return fail();
+        return fail(writeFailed);
 
     // The device's sections.
     CFileTW2200 writer(nullptr, &common, &ext);
     const int64_t devicePos = out.GetPosition();
     if (!write(common.data(), 2336) || !write(ext.data(), 1024))
-        return fail();
+        return fail(writeFailed);
     common.SetChannelRecordPosition(int32_t(out.GetPosition() - devicePos));
     // Every channel number has its object, present in the file or not.
     CAmpPtrList amps;
     for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
         amps.Add(in.MakeChannel(ch, ext.data()).release());
+    std::vector<uint8_t> channelSections(size_t(amps.GetCount()) * AMP_INF::kSize);
     for (int i = 0; i < amps.GetCount(); ++i) {
         AMP_INF amp;
         amps[i]->GetAmpInf(amp);
-        if (!write(amp.data(), 1130))
-            return fail();
+        std::memcpy(channelSections.data() + size_t(i) * AMP_INF::kSize, amp.data(), AMP_INF::kSize);
     }
+    if (!write(channelSections.data(), int64_t(channelSections.size())))
+        return fail(writeFailed);
     const int64_t dataPos = out.GetPosition();
     common.SetDataPosition(int32_t(dataPos - devicePos));
     if (out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || out.Seek(dataPos, 0) != dataPos)
-        return fail();
+        return fail(writeFailed);
     uint8_t dataHead[20] = {};
     PutSmfTag(dataHead, "//DATA-0001");
     platform::PutI64LE(dataHead + 12, 11);
     if (!write(dataHead, 20))
-        return fail();
+        return fail(writeFailed);
     writer.SetFileObject(&out);
+    writer.SetWriteThrough(false); // the file is complete before anyone reads it
     for (int ch : in.GetPresentChannels())
         writer.AddChannel(ch);
     if (writer.WriteHeader() != 0)
-        return fail();
+        return fail(writeFailed);
 
-    // The ring is copied from its oldest record, the one whose time is 0.
-    const int32_t slots = in.GetSlotCount();
-    std::vector<int16_t> values(size_t(kCopyBatch) * size_t(std::max(in.GetChannelCount(), 1)));
-    std::vector<UNEVEN_DATA0> batch;
-    int64_t time = 0;
-    int32_t oldest = 0;
-    for (int32_t i = 0; i < slots; ++i) {
-        if (!in.ReadRecord(i, time, values.data()))
-            return fail();
-        if (time == 0)
-            oldest = i;
-    }
-    const int64_t stepTicks = interval / 10000;
-    auto flush = [&]() {
-        writer.WriteData(batch.data(), int(batch.size()));
-        batch.clear();
-        return !writer.HasWriteError();
-    };
-    for (int32_t k = 0; k < slots; ++k) {
-        const int32_t i = (oldest + k) % slots;
-        int16_t* v = values.data() + batch.size() * size_t(in.GetChannelCount());
-        if (!in.ReadRecord(i, time, v))
-            return fail();
-        if (dispType == 1 && stepTicks > 0)
-            time = time / stepTicks * 100;
-        const DATE_TIME stamp = AddDateTime(in.GetStartTime(), time);
-        batch.push_back({stamp.time, stamp.day, v});
-        if (int(batch.size()) == kCopyBatch && !flush())
-            return fail();
-    }
-    if (!batch.empty() && !flush())
-        return fail();
+    if (!in.CopyRecords(writer, dispType, interval))
+        return fail(in.GetErrorText());
 
     // The line count and the measuring time as they came out.
     meas.SetMeasTime(interval * common.GetSampleCount());
-    if (out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || !write(ext.data(), 1024) ||
+    if (writer.WriteHeader() != 0 || out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || !write(ext.data(), 1024) ||
         out.Seek(configPos, 0) != configPos ||
         !config.Save(out, meas, trig, alrm) || out.Seek(8, 0) != 8 || !head.Save(out, 1, &deviceCode))
-        return fail();
+        return fail(writeFailed);
     out.Close();
     return 1;
 }

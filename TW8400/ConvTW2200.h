@@ -15,6 +15,7 @@
 #include "framework/FileEx.h"
 
 class CAmpTW2200General;
+class CFileTW2200;
 
 class CConvTW2200 {
 public:
@@ -30,8 +31,10 @@ public:
     // 1 when the file opens and begins with the instrument's tag, else 0.
     static int IsInstrumentFile(const char* path);
     // Writes destination from source: 1 when written; 0 on failure, when
-    // nothing is left at destination.
+    // nothing is left at destination and the reason is in the log. The time
+    // axis follows the INI key TW8400/DISP_DATA_TYPE (1: sample numbers).
     static int Convert(const char* source, const char* destination);
+    static int Convert(const char* source, const char* destination, int dispType);
 
     CConvTW2200() = default;
     ~CConvTW2200();
@@ -49,9 +52,18 @@ public:
     bool IsChannelPresent(int ch) const;
     // Channel numbers of the present channels, ascending.
     const std::vector<int>& GetPresentChannels() const { return m_present; }
-    // Record i (0 to slots - 1): its time in hundredths of a second since
-    // the start and its samples in host order.
-    bool ReadRecord(int32_t i, int64_t& time, int16_t* samples);
+    // The slot the ring's copy starts at: the first record with time 0 that
+    // holds anything (a blank slot was never written), else the first with
+    // time 0, else the one with the earliest time; -1 when the records
+    // cannot be read.
+    int32_t FindOldestSlot();
+    // Appends every record to writer in ring order from the oldest, each
+    // stamped with the start time plus its own time (with dispType 1 its
+    // sample number x 1 s at the given interval). Blank slots other than
+    // the oldest are passed over. False with the reason in GetErrorText when
+    // a record would run back in time or lie beyond the calendar, or on a
+    // read or write failure.
+    bool CopyRecords(CFileTW2200& writer, int dispType, int64_t intervalUs);
     int64_t GetTriggerPosition() const;
     // Start of the recording from the header's calendar fields.
     DATE_TIME GetStartTime() const { return m_start; }
@@ -72,6 +84,28 @@ public:
 private:
     bool Fail(const std::string& text);
     bool ReadAt(int64_t pos, void* out, int64_t n);
+    // Holds the records of slots [first, first + count) in m_chunk (kept
+    // when already held); false on a read failure.
+    bool LoadSlots(int32_t first, int32_t count);
+    uint8_t* Slot(int32_t i) { return ChunkBytes() + (i - m_chunkFirst) * m_recordSize; }
+    uint8_t* ChunkBytes() { return reinterpret_cast<uint8_t*>(m_chunk.get()); }
+    // The 16-bit words at an even place of the chunk.
+    int16_t* ChunkWords(uint8_t* at) { return m_chunk.get() + (at - ChunkBytes()) / 2; }
+    int32_t SlotsPerChunk() const;
+    // Calls visit(first slot, slot count, their bytes) for the slots
+    // [from, to), a chunk at a time; false when a chunk cannot be read or
+    // visit returns false.
+    template <class Visit>
+    bool VisitChunks(int32_t from, int32_t to, Visit visit);
+    // A record's time in hundredths of a second since the start. The time
+    // word counts up from the start: unsigned, and the factor is positive
+    // (checked at Open), so a time never comes out negative.
+    static int64_t RecordTime(const uint8_t* record, int64_t factor)
+    {
+        const int64_t word = (uint32_t(record[2]) << 24) | (uint32_t(record[3]) << 16) | (record[4] << 8) | record[5];
+        return factor == 10000 ? word : word * factor / 10000;
+    }
+    bool IsBlank(const uint8_t* record) const;
     // Block index of a present channel's blocks; -1 for an absent channel.
     int BlockIndex(int ch) const;
     bool LoadBlocks(int index);
@@ -96,6 +130,11 @@ private:
     int32_t m_slots = 0;
     int64_t m_dataStart = 0;
     int64_t m_recordSize = 0;
+    int32_t m_timeFactor = 0;
+    // Records read at once: the whole ring when it is small.
+    std::unique_ptr<int16_t[]> m_chunk;
+    int64_t m_chunkSize = 0;
+    int32_t m_chunkFirst = 0, m_chunkCount = 0;
     DATE_TIME m_start;
     std::vector<int> m_present;
     std::vector<int> m_blockIndex; // by channel - 1

@@ -15,13 +15,6 @@ constexpr int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 
 // The instruments know no century rule: every fourth year is a leap year.
 bool IsLeap(int32_t year) { return year % 4 == 0; }
 
-int32_t FullYear(int32_t year)
-{
-    if (year >= 0 && year < 100)
-        return year <= 80 ? 2000 + year : 1900 + year;
-    return year;
-}
-
 int64_t FloorDiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -32,9 +25,16 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 } // namespace
 
+int32_t GetFullYear(int32_t year)
+{
+    if (year >= 0 && year < 100)
+        return year <= 80 ? 2000 + year : 1900 + year;
+    return year;
+}
+
 int32_t GetDayCount(int32_t year, int32_t month, int32_t day)
 {
-    year = FullYear(year);
+    year = GetFullYear(year);
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < kEpochYear || year > kLastYear)
         return -1;
     const int32_t years = year - kEpochYear;

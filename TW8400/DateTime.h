@@ -23,8 +23,12 @@ struct DATE_TIME_FIELDS {
     int32_t fraction = 0; // ticks below the second
 };
 
-// Days since 1981-01-01. A year below 100 reads as 2000 + year up to 80 and
-// 1900 + year from 81. -1 for a month outside 1..12 or a day outside 1..31.
+// The one reading of a two-digit year everywhere: 2000 + year up to 80 (the
+// day count begins in 1981, so 80 cannot be 1980), 1900 + year from 81. A
+// year of 100 or more is taken as it is.
+int32_t GetFullYear(int32_t year);
+// Days since 1981-01-01, the year read by GetFullYear. -1 for a month
+// outside 1..12 or a day outside 1..31.
 int32_t GetDayCount(int32_t year, int32_t month, int32_t day);
 
 // Calendar fields of a DATE_TIME; false (fields zeroed) for a negative day

@@ -19,111 +19,19 @@
 #include "TW8400/FileTW2200.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
+#include "testing/records/TW8400DataFile.h"
 
 using namespace tw8400test;
 
 namespace {
 
-using platform::PutF32BE;
 using platform::PutI16BE;
 using platform::PutI32BE;
-using platform::PutI64BE;
 
 using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
-
-struct Channel {
-    int number = 0;
-    uint8_t kind = 0, selector = 0, junction = 0, unitSelector = 0;
-    int16_t gauge = 0; // hundredths
-    int32_t balance = 0;
-    bool scaling = false;
-    float in1 = 0, in2 = 0, out1 = 0, out2 = 0;
-    uint8_t decimalsPlusOne = 0;
-    const char* unit = "";
-    uint8_t startMode = 0;
-    float startLevel = 0;
-    uint8_t alarmMode = 0;
-    float alarmLevel = 0;
-    uint8_t thirdTable = 0;
-};
-
-struct Record {
-    int32_t time = 0; // hundredths with a time factor of 10,000
-    std::vector<int16_t> samples;
-};
-
-// The instrument's data file, built from named fields.
-struct InstrumentFile {
-    std::vector<Channel> channels; // ascending channel numbers
-    std::vector<Record> records;
-    std::vector<int> presentUnits = {1, 2};
-    int32_t interval = 10; // hundredths
-    int32_t triggerIndex = 3, startIndex = 2;
-    uint8_t year = 26, month = 3, day = 14, hour = 12, minute = 30, second = 15;
-    int32_t slotsOverride = -1;
-
-    int n() const { return int(channels.size()); }
-    int64_t DataStart() const { return 732 + 428LL * n() + 900; }
-
-    std::vector<uint8_t> Build() const
-    {
-        const int64_t n = this->n();
-        std::vector<uint8_t> f(size_t(DataStart() + int64_t(records.size()) * (n + 3) * 2), 0);
-        uint8_t* h = f.data();
-        std::memcpy(h, "//TW8400DAT", 11);
-        PutI32BE(h + 132, int32_t(DataStart()));
-        PutI32BE(h + 136, slotsOverride >= 0 ? slotsOverride : int32_t(records.size()));
-        PutI16BE(h + 144, int16_t(n));
-        for (const Channel& c : channels) {
-            uint8_t* mask = h + 148 + size_t((c.number - 1) / 10) * 2;
-            PutI16BE(mask, int16_t(platform::GetU16BE(mask) | (1u << ((c.number - 1) % 10))));
-        }
-        PutI32BE(h + 208, triggerIndex);
-        PutI32BE(h + 212, 10000);
-        PutI16BE(h + 268, 1);
-        for (int u : presentUnits)
-            h[271 + u] = 1;
-        PutI32BE(h + 304, interval);
-        PutI32BE(h + 308, interval);
-        const uint8_t start[7] = {year, month, day, 0, hour, minute, second};
-        std::memcpy(h + 316, start, 7);
-        PutI32BE(h + 344, startIndex);
-        PutI32BE(h + 592, 1);
-        for (size_t i = 0; i < channels.size(); ++i) {
-            const Channel& c = channels[i];
-            uint8_t* a = h + 672 + i * 292;
-            a[0] = c.kind;
-            a[1] = c.selector;
-            a[2] = c.junction;
-            a[3] = c.unitSelector;
-            PutI16BE(a + 6, c.gauge);
-            PutI32BE(a + 8, c.balance);
-            uint8_t* b = h + 672 + 292 * n + i * 40;
-            b[0] = c.scaling ? 1 : 0;
-            PutF32BE(b + 4, c.in1);
-            PutF32BE(b + 8, c.in2);
-            PutF32BE(b + 12, c.out1);
-            PutF32BE(b + 16, c.out2);
-            b[29] = c.decimalsPlusOne;
-            std::memcpy(b + 32, c.unit, std::strlen(c.unit));
-            uint8_t* st = h + 716 + 332 * n + i * 16;
-            st[0] = c.startMode;
-            PutF32BE(st + 4, c.startLevel);
-            uint8_t* al = h + 732 + 380 * n + i * 48;
-            al[1] = c.alarmMode;
-            PutF32BE(al + 4, c.alarmLevel);
-            al[9] = 1;
-            h[732 + 428 * n + 600 + c.number - 1] = c.thirdTable;
-        }
-        for (size_t r = 0; r < records.size(); ++r) {
-            uint8_t* p = h + DataStart() + int64_t(r) * (n + 3) * 2;
-            PutI32BE(p + 2, records[r].time);
-            for (int c = 0; c < n; ++c)
-                PutI16BE(p + 6 + c * 2, records[r].samples[size_t(c)]);
-        }
-        return f;
-    }
-};
+using Channel = testing_support::TW8400DataChannel;
+using Record = testing_support::TW8400DataRecord;
+using InstrumentFile = testing_support::TW8400DataFile;
 
 // Three channels; a ring of five records whose oldest sits in slot 2.
 InstrumentFile SampleFile()
@@ -137,7 +45,7 @@ InstrumentFile SampleFile()
                .startLevel = 25.0f, .alarmMode = 1, .alarmLevel = 100.0f};
     Channel strain{.number = 15, .kind = 7, .selector = 0, .gauge = 200, .balance = 40000, .thirdTable = 1};
     f.channels = {volt, tc, strain};
-    const int32_t times[5] = {30, 40, 0, 10, 20};
+    const uint32_t times[5] = {30, 40, 0, 10, 20};
     for (int s = 0; s < 5; ++s)
         f.records.push_back({times[s], {int16_t(100 * s + 1), int16_t(-(100 * s + 2)), int16_t(0x1234 + s)}});
     return f;
@@ -317,6 +225,123 @@ TEST_F(Convert, SampleNumbersAsTheTimeAxis)
     const int32_t startTime = 12 * 360000 + 30 * 6000 + 15 * 100;
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(samples[size_t(k)].time, startTime + 100 * k) << k; // sample k x 1 s
+}
+
+TEST_F(Convert, RingIsCopiedFromItsOldestRecordAndNeverRunsBackInTime)
+{
+    // Slot times (hundredths); kBlank marks a slot the instrument never
+    // wrote (all bytes zero). Channel 1 of slot s holds 100 x s + 1.
+    constexpr int64_t kBlank = -1;
+    struct Case {
+        const char* what;
+        std::vector<int64_t> slots;
+        std::vector<int> order; // slots in the order they must come out
+    };
+    const std::vector<Case> cases = {
+        {"in slot order", {0, 10, 20, 30}, {0, 1, 2, 3}},
+        {"oldest in the middle", {30, 40, 0, 10, 20}, {2, 3, 4, 0, 1}},
+        {"unused slots at the end", {0, 10, 20, kBlank, kBlank}, {0, 1, 2}},
+        {"no record at time 0: wrapped more than once", {50, 60, 70, 30, 40}, {3, 4, 0, 1, 2}},
+        {"the first record at time 0, not the last", {10, 20, 0, kBlank}, {2, 0, 1}},
+        {"a record of zeros at time 0 is a sample", {kBlank, 10, 20, kBlank}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f = SampleFile();
+        f.records.clear();
+        for (size_t s = 0; s < c.slots.size(); ++s) {
+            if (c.slots[s] == kBlank)
+                f.records.push_back({0, {0, 0, 0}});
+            else
+                f.records.push_back({uint32_t(c.slots[s]), {int16_t(100 * s + 1), 2, 3}});
+        }
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1) << c.what;
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1) << c.what;
+        DEVICE_COMMON common;
+        ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+        EXPECT_EQ(common.GetSampleCount(), int64_t(c.order.size())) << c.what;
+        CDataList list;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list);
+        ASSERT_EQ(samples.size(), c.order.size()) << c.what;
+        const DATE_TIME start{12 * 360000 + 30 * 6000 + 15 * 100, GetDayCount(26, 3, 14)};
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const int s = c.order[k];
+            const int64_t t = c.slots[size_t(s)] == kBlank ? 0 : c.slots[size_t(s)];
+            EXPECT_EQ(DiffDateTimeTicks(start, {samples[k].time, samples[k].day}), t) << c.what << ", sample " << k;
+            EXPECT_EQ(samples[k].values[0], c.slots[size_t(s)] == kBlank ? 0 : 100 * s + 1) << c.what << ", " << k;
+        }
+    }
+}
+
+TEST_F(Convert, RecordsThatCannotBePutInTimeOrderAreRefused)
+{
+    struct Case { const char* what; std::vector<uint32_t> times; int32_t factor; };
+    const Case cases[] = {
+        {"a record runs back", {0, 20, 10, 30}, 10000},
+        {"two rings in one", {0, 10, 0, 10}, 10000},
+        {"no time factor", {0, 10, 20}, 0},
+        {"a negative time factor", {0, 10, 20}, -10000},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f = SampleFile();
+        f.timeFactor = c.factor;
+        f.records.clear();
+        for (uint32_t t : c.times)
+            f.records.push_back({t, {1, 2, 3}});
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        EXPECT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dst)) << c.what;
+    }
+}
+
+TEST_F(Convert, TwoDigitYearsReadTheSameInTheStartTimeAndTheSamples)
+{
+    struct Case { uint8_t year; int32_t full; };
+    const Case cases[] = {{0, 2000}, {79, 2079}, {80, 2080}, {81, 1981}, {99, 1999}};
+    for (const Case& c : cases) {
+        InstrumentFile f = SampleFile();
+        f.year = c.year;
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1) << int(c.year);
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        DEVICE_COMMON common;
+        ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+        EXPECT_EQ(common.GetRecStartTime().year, c.full) << int(c.year);
+        CDataList list;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list);
+        ASSERT_FALSE(samples.empty());
+        DATE_TIME_FIELDS first;
+        ASSERT_TRUE(SplitDateTime(samples[0].time, samples[0].day, first));
+        EXPECT_EQ(first.year, c.full) << int(c.year);
+        EXPECT_EQ(first.month, 3);
+        EXPECT_EQ(first.day, 14);
+    }
+}
+
+TEST_F(Convert, NegativeGaugeRatesKeepTheirHundredths)
+{
+    InstrumentFile f = SampleFile();
+    const int16_t gauges[] = {-5, -1, -210, 5, 199};
+    for (int16_t g : gauges) {
+        f.channels[2].gauge = g; // the strain channel
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1);
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        AMP_INF strain;
+        ASSERT_NE(smf.GetAmpInf(0, 14, strain), nullptr);
+        EXPECT_EQ(strain.I32(82), g);
+        EXPECT_DOUBLE_EQ(strain.F64(74), g * 0.01);
+    }
 }
 
 TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
