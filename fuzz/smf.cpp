@@ -13,6 +13,7 @@
 #include "framework/DevGeneric.h"
 #include "framework/FileEx.h"
 #include "framework/MeasureFile.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ const std::string& ScratchPath(const char* suffix)
     }();
     static std::string paths[2] = {base + ".smf", base + "-out.smf"};
     return suffix[0] == 'i' ? paths[0] : paths[1];
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
 }
 
 void Exercise(CDevice& device)
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CMeasureFile::SetDeviceFactory(&MakeGeneric);
     const std::string& input = ScratchPath("in");
-    if (!WriteInput(input, data, size))
+    if (!fuzzing::WriteInput(input, data, size))
         return 0;
     {
         CMeasureFile file;
