@@ -25,9 +25,9 @@ constexpr int kTagCompare = 5;
 // once): small enough to stay in the heap the process has, large enough
 // that the calls cost little.
 constexpr int64_t kChunkBytes = int64_t(128) << 10;
+constexpr int64_t kTicksPerDay = 8640000;
 // Times past this many hundredths from the start would leave the calendar
 // (the day count ends in the year 9999).
-constexpr int64_t kTicksPerDay = 8640000;
 constexpr int64_t kMaxTicks = kTicksPerDay * 3000000;
 
 // t plus a step of less than a day (t's time of day within the day).
@@ -257,8 +257,6 @@ bool CConvTW2200::VisitChunks(int32_t from, int32_t to, Visit visit)
     return true;
 }
 
-
-
 bool CConvTW2200::IsBlank(const uint8_t* record) const
 {
     return std::all_of(record, record + m_recordSize, [](uint8_t b) { return b == 0; });
@@ -301,9 +299,8 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
     // The samples of a chunk go to the writer in one call, their values
     // turned to host order where they lie in the chunk.
-    std::vector<UNEVEN_DATA0> batch(static_cast<size_t>(SlotsPerChunk()));
-    // Where the copy stands; copied into locals for each chunk, so that the
-    // loop keeps it in registers.
+    std::vector<UNEVEN_DATA0> batch(static_cast<size_t>(std::min(SlotsPerChunk(), m_slots)));
+    // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
         int64_t previous = -1; // time of the last record taken
         int64_t stamped = 0;   // time the stamp stands for
@@ -625,13 +622,15 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     CAmpPtrList amps;
     for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
         amps.Add(in.MakeChannel(ch, ext.data()).release());
-    std::vector<uint8_t> channelSections(size_t(amps.GetCount()) * AMP_INF::kSize);
+    // The channel sections in one write (every byte of the buffer is set).
+    const size_t sectionBytes = size_t(amps.GetCount()) * AMP_INF::kSize;
+    const auto channelSections = std::make_unique_for_overwrite<uint8_t[]>(sectionBytes);
     for (int i = 0; i < amps.GetCount(); ++i) {
         AMP_INF amp;
         amps[i]->GetAmpInf(amp);
-        std::memcpy(channelSections.data() + size_t(i) * AMP_INF::kSize, amp.data(), AMP_INF::kSize);
+        std::memcpy(channelSections.get() + size_t(i) * AMP_INF::kSize, amp.data(), AMP_INF::kSize);
     }
-    if (!write(channelSections.data(), int64_t(channelSections.size())))
+    if (!write(channelSections.get(), int64_t(sectionBytes)))
         return fail(writeFailed);
     const int64_t dataPos = out.GetPosition();
     common.SetDataPosition(int32_t(dataPos - devicePos));
