@@ -297,6 +297,8 @@ double CAmpTW2200General::FormatDoubleValue(double raw, int32_t code)
 
 int32_t CAmpTW2200General::FormatDataValue(double x, int32_t code)
 {
+    if (std::isnan(x))
+        return 0; // a scaling read from a damaged file has no count
     double coarse = 0.0; // resolution above one count: 10, 100, 1000
     if (code == -1 || code == 255)
         coarse = 10.0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -248,6 +249,7 @@ TEST(AmpTW2200GeneralTest, ScaledIntegersRoundAtFortyNineHundredths)
         {1.0049, 3, 101},    {0.48, 0, 0},          {0.49, 1, 1},        {123.0, -1, 12},
         {124.0, 255, 12},    {125.0, 255, 13},      {1440.0, -2, 14},    {1490.0, -2, 15},    {20000.0, 255, 2000},
         {2e10, 1, 999999},   {-2e10, 6, -2147483647}, {0.0, 2, 0},
+        {std::nan(""), 0, 0}, {std::nan(""), 4, 0}, {-std::nan(""), 255, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Amp::FormatDataValue(c.x, c.code), c.expected) << c.x << " code " << c.code;
