@@ -19,14 +19,16 @@ namespace {
 
 using T = CAmpTW2200General;
 
+// A count the record keeps, cut toward zero and held within 32 bits; a NaN
+// (from a damaged file or answer) counts 0 rather than converting undefined.
+int32_t ToCount(double v)
+{
+    return std::isnan(v) ? 0 : int32_t(std::clamp(v, -2147483647.0, 2147483647.0));
+}
+
 // A gauge rate or gate time as the record keeps it: whole hundredths,
 // rounded to the nearest (a gauge of -0.05 is -5, not -4).
-int32_t Hundredths(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    return int32_t(std::lround(std::clamp(x * 100.0, -2147483647.0, 2147483647.0)));
-}
+int32_t Hundredths(double x) { return ToCount(std::round(x * 100.0)); }
 
 constexpr int32_t kUnitV = 1;
 constexpr int32_t kUnitMilliV = 0x10001;
@@ -168,7 +170,7 @@ int32_t ScaleToInt(double value, int32_t code)
     const double p = value * f;
     const double nearest = std::round(p);
     const double r = std::fabs(p - nearest) < 1e-6 ? nearest : std::trunc(p);
-    return int32_t(std::clamp(r, -2147483647.0, 2147483647.0));
+    return ToCount(r);
 }
 
 } // namespace
@@ -297,8 +299,6 @@ double CAmpTW2200General::FormatDoubleValue(double raw, int32_t code)
 
 int32_t CAmpTW2200General::FormatDataValue(double x, int32_t code)
 {
-    if (std::isnan(x))
-        return 0; // a scaling read from a damaged file has no count
     double coarse = 0.0; // resolution above one count: 10, 100, 1000
     if (code == -1 || code == 255)
         coarse = 10.0;
@@ -315,7 +315,7 @@ int32_t CAmpTW2200General::FormatDataValue(double x, int32_t code)
         const double s = std::clamp(std::copysign(std::fabs(x) + 0.51 / m, x), -kValueLimit, kValueLimit);
         y = s * m;
     }
-    return int32_t(std::clamp(std::trunc(y), -2147483647.0, 2147483647.0));
+    return ToCount(y);
 }
 
 double CAmpTW2200General::D3Round(double x, int32_t code)
@@ -504,7 +504,7 @@ void CAmpTW2200General::SetInPoint(int n)
     auto rescale = [&](size_t off) {
         const double v = Rec().I32(off);
         const double r = n >= old ? v * std::pow(10.0, n - old) : v / std::pow(10.0, old - n);
-        Rec().SetI32(off, int32_t(std::clamp(std::trunc(r), -2147483647.0, 2147483647.0)));
+        Rec().SetI32(off, ToCount(r));
     };
     rescale(118);
     rescale(122);
