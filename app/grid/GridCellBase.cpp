@@ -130,8 +130,11 @@ bool CGridCellBase::Draw(DrawContext* dc, int32_t row, int32_t col, Rect rect, b
     const CGridDefaultCell* def = GetDefaultCell();
     if (!grid || !dc || !def || rect.Width() < 1 || rect.Height() < 1)
         return false;
-    const int saved = dc->SaveDC();
-    dc->SetBkMode(TRANSPARENT);
+    // The few things changed are put back by hand: saving the whole state
+    // per cell would rebuild the font for every cell of a page.
+    const int oldBkMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldText = dc->GetTextColor();
+    const Pen oldPen = dc->GetPen();
     COLORREF text = ResolvedTextClr();
     COLORREF back = ResolvedBackClr();
     if (GetBackClr() != CLR_DEFAULT)
@@ -178,11 +181,14 @@ bool CGridCellBase::Draw(DrawContext* dc, int32_t row, int32_t col, Rect rect, b
             DrawRaisedEdge(*dc, rect);
         }
     }
-    if (!dc->IsPrinting() && GetFont())
-        dc->SelectFont(*GetFont());
+    // The font stays selected for the next cell, which most often shares it.
+    if (const Font* font = GetFont(); font && !dc->IsPrinting() && !(dc->GetFont() == *font))
+        dc->SelectFont(*font);
     dc->SetTextColor(text);
     DrawContents(*dc, row, col, rect, true);
-    dc->RestoreDC(saved);
+    dc->SetTextColor(oldText);
+    dc->SetBkMode(oldBkMode);
+    dc->SelectPen(oldPen);
     return true;
 }
 

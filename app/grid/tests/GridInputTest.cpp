@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QImage>
+#include <cstdlib>
 
 #include "app/grid/GridCellCombo.h"
 #include "app/grid/InPlaceEdit.h"
@@ -270,6 +272,31 @@ TEST_F(DialogGrid, DraggingAColumnDividerHidesTheColumnUnlessHidingIsOff)
         Pump();
         EXPECT_EQ(grid.GetColumnWidth(2), hide ? 0 : 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogGrid, RendersHeadingsSelectionAndAnOpenEditor)
+{
+    grid.SetSelectedRange(2, 1, 3, 2);
+    grid.SetFocusCell(4, 3);
+    grid.BeginCellEdit(4, 3, Point{-1, -1}, 'E');
+    Pump();
+    ASSERT_NE(OpenEditor(grid), nullptr);
+    host->dialog.Widget()->repaint();
+    const QImage shot = host->dialog.Widget()->grab().toImage();
+    if (const char* dir = std::getenv("KX_SHOTS"))
+        shot.save(QString(dir) + "/grid_dialog.png");
+    const QPoint origin = grid.Client()->mapTo(host->dialog.Widget(), QPoint(0, 0));
+    Rect sel, head;
+    grid.GetCellRect(2, 1, sel);
+    grid.GetCellRect(0, 2, head);
+    const QRgb s = shot.pixel(origin + QPoint(sel.left + 3, sel.top + 3));
+    EXPECT_EQ(RGB(qRed(s), qGreen(s), qBlue(s)), COLOR_HIGHLIGHT_VALUE);
+    const QRgb h = shot.pixel(origin + QPoint(head.left + 3, head.top + 3));
+    EXPECT_EQ(RGB(qRed(h), qGreen(h), qBlue(h)), COLOR_BTNFACE_VALUE);
 }
 
 } // namespace
