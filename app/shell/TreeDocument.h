@@ -21,6 +21,8 @@ public:
     virtual CDevice* TakeReaderDevice(int /*deviceNumber*/) { return nullptr; }
     // The document's device objects in slot order.
     virtual std::vector<CDevice*> Devices() { return {}; }
+    // The recording settings' flag: sheet channel names follow their channels.
+    virtual int32_t NamesFollowChannels() { return 0; }
 
 protected:
     virtual ~CTreeDocument() = default;

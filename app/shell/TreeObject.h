@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CDevice;
 namespace platform { class MessageTarget; }
@@ -18,6 +19,8 @@ public:
     virtual void Destroy() = 0;
 
     virtual int GetChannelCount() { return 0; }
+    // Spectrum-analysis object: its name (UTF-8), which names the FFT sheet channels.
+    virtual std::string GetDeviceName() { return {}; }
     // The object's settings block (analysis 64, display 184, map sheet 512
     // bytes); false when it has none.
     virtual bool GetSettings(uint8_t* /*out*/, size_t /*size*/) { return false; }

@@ -189,6 +189,9 @@ Size ChildEdit::MeasureText(std::string_view text) const
     return Size{m.horizontalAdvance(ToQString(text)), m.height()};
 }
 
+void ChildEdit::Paste() { if (d->edit) d->edit->paste(); }
+void ChildEdit::Show(bool show) { if (d->edit) d->edit->setVisible(show); }
+
 void ChildEdit::SendChar(uint32_t ch)
 {
     if (!d->edit)
@@ -283,6 +286,32 @@ void ChildCombo::ShowDropDown(bool show)
         d->combo->showPopup();
     else
         d->combo->hidePopup();
+}
+
+bool ChildCombo::IsDroppedDown() const { return d->combo && d->combo->view() && d->combo->view()->isVisible(); }
+void ChildCombo::SetFont(const Font& font) { if (d->combo) d->combo->setFont(ToQFont(font)); }
+
+Size ChildCombo::MeasureText(std::string_view text) const
+{
+    if (!d->combo)
+        return {};
+    const QFontMetrics m(d->combo->font());
+    return Size{m.horizontalAdvance(ToQString(text)), m.height()};
+}
+
+void ChildCombo::Paste()
+{
+    if (d->combo && d->combo->lineEdit())
+        d->combo->lineEdit()->paste();
+}
+
+void ChildCombo::Show(bool show)
+{
+    if (!d->combo)
+        return;
+    if (!show)
+        d->combo->hidePopup();
+    d->combo->setVisible(show);
 }
 
 void ChildCombo::SetFocus() { if (d->combo) d->combo->setFocus(); }

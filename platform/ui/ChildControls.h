@@ -49,6 +49,9 @@ public:
     Rect GetRect() const;
     void SetFont(const Font& font);
     Size MeasureText(std::string_view text) const;
+    // Inserts the clipboard's text at the caret, as Control+V does.
+    void Paste();
+    void Show(bool show);
     // As the keyboard would: through the hooks, then into the control.
     void SendChar(uint32_t ch);
     void SendKeyDown(uint32_t vk, uint32_t flags = 0);
@@ -79,6 +82,12 @@ public:
     std::string GetText() const;
     void SetDroppedWidth(int width);
     void ShowDropDown(bool show);
+    bool IsDroppedDown() const;
+    void SetFont(const Font& font);
+    Size MeasureText(std::string_view text) const;
+    // Inserts the clipboard's text into the edit field (editable combos).
+    void Paste();
+    void Show(bool show);
     void SetFocus();
     bool HasFocus() const;
     Rect GetRect() const;

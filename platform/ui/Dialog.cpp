@@ -4,6 +4,7 @@
 #include "platform/ui/PostGate.h"
 #include "platform/ui/QtConvert.h"
 #include "platform/ui/UiStrings.h"
+#include "platform/ui/Window.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -50,6 +51,7 @@ struct Ctl {
     Place place;
     uint32_t flags = 0;
     Dialog* page = nullptr;
+    Window* hosted = nullptr;
     QWidget* widget = nullptr;
     std::vector<uintptr_t> itemData; // combo/list items
     int buddy = 0;
@@ -316,6 +318,17 @@ bool Dialog::AddPage(int id, Dialog& page, Place place)
     return true;
 }
 
+bool Dialog::AddWindow(int id, Window& window, Place place)
+{
+    if (!window.Widget() || !AddControl(id, ControlKind::Window, {}, place))
+        return false;
+    Ctl* c = d->Find(id);
+    c->hosted = &window;
+    if (d->window && !c->widget)
+        d->Build(*c);
+    return true;
+}
+
 bool Dialog::RemoveControl(int id)
 {
     auto it = d->index.find(id);
@@ -329,6 +342,14 @@ bool Dialog::RemoveControl(int id)
                 d->grid->removeWidget(c.widget);
             c.widget->setParent(nullptr); // the page's window stays the page's
         }
+    } else if (c.kind == ControlKind::Window) {
+        if (c.widget) {
+            if (d->grid)
+                d->grid->removeWidget(c.widget);
+            c.widget->hide();
+            c.widget->setParent(nullptr); // the window stays its owner's
+        }
+        c.hosted = nullptr;
     } else {
         delete c.widget;
     }
@@ -440,6 +461,16 @@ void Dialog::Impl::Build(Ctl& c)
         if (c.page) {
             c.page->Create();
             w = c.page->Widget();
+        }
+        break;
+    case ControlKind::Window:
+        if (c.hosted && c.hosted->Widget()) {
+            w = c.hosted->Widget();
+            // The owner may destroy its window first: the entry lets go of it.
+            QObject::connect(w, &QObject::destroyed, window, [this, id = c.id] {
+                if (Ctl* hc = Find(id))
+                    hc->widget = nullptr;
+            });
         }
         break;
     }
@@ -758,6 +789,11 @@ void Dialog::DestroyWindow()
         if (c.kind == ControlKind::Page && c.page && c.widget) {
             c.widget->setParent(nullptr);
             c.page->DestroyWindow();
+        }
+        if (c.kind == ControlKind::Window && c.widget) {
+            QObject::disconnect(c.widget, &QObject::destroyed, d->window, nullptr);
+            c.widget->hide();
+            c.widget->setParent(nullptr); // the hosted window stays its owner's
         }
         c.widget = nullptr;
         c.group = nullptr;

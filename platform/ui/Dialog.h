@@ -24,6 +24,7 @@ namespace platform {
 
 class DataExchange;
 class DrawContext;
+class Window;
 
 enum class ControlKind {
     Static,
@@ -44,6 +45,7 @@ enum class ControlKind {
     Tab,
     ListView, // report view: columns and rows
     Page,     // a child dialog embedded as a control
+    Window,   // a window of the program's own (a grid, a preview) as a control
 };
 
 enum class Notify {
@@ -119,7 +121,13 @@ public:
     // before this dialog (its control then goes empty); this dialog never
     // deletes it.
     bool AddPage(int id, Dialog& page, Place place = {});
-    // Removes control id (its window too); a page is taken out, not destroyed.
+    // Hosts window as control id: it sits in the dialog's layout, takes part
+    // in its focus order and reports SetFocus / KillFocus. The window stays
+    // its owner's: it may be destroyed before this dialog, and this dialog
+    // lets go of it (never destroys it) when its own window goes.
+    bool AddWindow(int id, Window& window, Place place = {});
+    // Removes control id (its window too); a page or a hosted window is taken
+    // out, not destroyed.
     bool RemoveControl(int id);
     bool HasControl(int id) const;
     ControlKind KindOf(int id) const;

@@ -216,6 +216,9 @@ struct DrawState {
     int stretchMode = BLACKONWHITE;
     Point viewport;
     Point window;
+    int mapMode = MM_TEXT;
+    Size windowExt{1, 1};
+    Size viewportExt{1, 1};
     Point cp;
     Point brushOrg;
     bool hasClip = false;
@@ -243,6 +246,19 @@ struct DrawContext::Impl {
     {
         return QPoint(st.viewport.x - st.window.x, st.viewport.y - st.window.y);
     }
+    bool Scaled() const { return st.mapMode == MM_ANISOTROPIC; }
+    // Logical to device coordinates.
+    QTransform Transform() const
+    {
+        if (!Scaled())
+            return QTransform::fromTranslate(Offset().x(), Offset().y());
+        QTransform t;
+        t.translate(st.viewport.x, st.viewport.y);
+        t.scale(double(st.viewportExt.cx) / st.windowExt.cx, double(st.viewportExt.cy) / st.windowExt.cy);
+        t.translate(-st.window.x, -st.window.y);
+        return t;
+    }
+    QRect ToDevice(const QRect& logical) const { return Transform().mapRect(logical); }
     bool Raster() const
     {
         return painter && painter->paintEngine() &&
@@ -281,9 +297,10 @@ struct DrawContext::Impl {
             return false;
         if (stateDirty) {
             const QPoint off = Offset();
-            painter->setTransform(QTransform::fromTranslate(off.x(), off.y()));
+            const QTransform t = Transform();
+            painter->setTransform(t);
             if (st.hasClip)
-                painter->setClipRegion(st.clip.translated(-off));
+                painter->setClipRegion(Scaled() ? t.inverted().map(st.clip) : st.clip.translated(-off));
             else // Qt forgets a clip set again after setClipping(false): keep one always
                 painter->setClipRect(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
             painter->setBrushOrigin(QPoint(st.brushOrg.x, st.brushOrg.y) - off);
@@ -607,6 +624,34 @@ Point DrawContext::SetWindowOrg(int32_t x, int32_t y)
     return std::exchange(d->st.window, Point{x, y});
 }
 Point DrawContext::GetWindowOrg() const { return d->st.window; }
+
+int DrawContext::SetMapMode(int mode)
+{
+    d->stateDirty = true;
+    return std::exchange(d->st.mapMode, mode == MM_ANISOTROPIC ? MM_ANISOTROPIC : MM_TEXT);
+}
+int DrawContext::GetMapMode() const { return d->st.mapMode; }
+Size DrawContext::SetWindowExt(int32_t cx, int32_t cy)
+{
+    if (cx == 0 || cy == 0) // no mapping divides by zero
+        return d->st.windowExt;
+    d->stateDirty = true;
+    return std::exchange(d->st.windowExt, Size{cx, cy});
+}
+Size DrawContext::GetWindowExt() const { return d->st.windowExt; }
+Size DrawContext::SetViewportExt(int32_t cx, int32_t cy)
+{
+    if (cx == 0 || cy == 0)
+        return d->st.viewportExt;
+    d->stateDirty = true;
+    return std::exchange(d->st.viewportExt, Size{cx, cy});
+}
+Size DrawContext::GetViewportExt() const { return d->st.viewportExt; }
+Point DrawContext::LPtoDP(Point p) const
+{
+    const QPointF q = d->Transform().map(QPointF(p.x, p.y));
+    return Point{int32_t(std::lround(q.x())), int32_t(std::lround(q.y()))};
+}
 
 Point DrawContext::SetBrushOrg(int32_t x, int32_t y)
 {
@@ -1134,7 +1179,7 @@ int DrawContext::IntersectClipRect(const Rect& rc)
 {
     Rect r = rc;
     r.Normalize();
-    QRect dev = ToQRect(r).translated(d->Offset());
+    QRect dev = d->ToDevice(ToQRect(r));
     d->st.clip = d->CurrentClip().intersected(dev);
     d->st.hasClip = true;
     d->stateDirty = true;
@@ -1145,7 +1190,7 @@ int DrawContext::ExcludeClipRect(const Rect& rc)
 {
     Rect r = rc;
     r.Normalize();
-    QRect dev = ToQRect(r).translated(d->Offset());
+    QRect dev = d->ToDevice(ToQRect(r));
     d->st.clip = d->CurrentClip().subtracted(dev);
     d->st.hasClip = true;
     d->stateDirty = true;
@@ -1162,7 +1207,7 @@ int DrawContext::SelectClipRect(const Rect* rc)
     }
     Rect r = *rc;
     r.Normalize();
-    d->st.clip = QRegion(ToQRect(r).translated(d->Offset()));
+    d->st.clip = QRegion(d->ToDevice(ToQRect(r)));
     d->st.hasClip = true;
     return d->RegionType();
 }
@@ -1170,7 +1215,9 @@ int DrawContext::SelectClipRect(const Rect* rc)
 Rect DrawContext::GetClipBox() const
 {
     QRect box = d->CurrentClip().boundingRect();
-    box.translate(-d->Offset());
+    if (box.isEmpty())
+        return Rect{};
+    box = d->Transform().inverted().mapRect(box);
     return box.isEmpty() ? Rect{} : FromQRect(box);
 }
 

@@ -24,6 +24,11 @@ constexpr int BLACKONWHITE = 1;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
+// Mapping modes: MM_TEXT maps one logical unit to one device pixel;
+// MM_ANISOTROPIC maps the window extent onto the viewport extent.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
@@ -96,6 +101,15 @@ public:
     Point GetViewportOrg() const;
     Point SetWindowOrg(int32_t x, int32_t y);
     Point GetWindowOrg() const;
+    // device = (logical - window origin) x viewport extent / window extent
+    // + viewport origin under MM_ANISOTROPIC (text and pens scale too).
+    int SetMapMode(int mode);
+    int GetMapMode() const;
+    Size SetWindowExt(int32_t cx, int32_t cy);
+    Size GetWindowExt() const;
+    Size SetViewportExt(int32_t cx, int32_t cy);
+    Size GetViewportExt() const;
+    Point LPtoDP(Point p) const;
     // Where pattern and hatch brushes start, in device pixels (default 0,0).
     Point SetBrushOrg(int32_t x, int32_t y);
 

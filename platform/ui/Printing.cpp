@@ -144,6 +144,18 @@ std::vector<Bitmap> RenderPages(const PrinterSetup& setup, PrintInfo info, const
     return pages;
 }
 
+void MeasureOnPrinter(const PrinterSetup& setup, const PageDrawer& draw)
+{
+    const PageMetrics m = MetricsOf(setup);
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    DrawContext dc(&painter, m);
+    PrintInfo info;
+    info.metrics = m;
+    info.drawArea = Rect{0, 0, m.horzRes, m.vertRes};
+    draw(dc, info);
+}
+
 bool PrintView(View& view, const PrinterSetup& setup, std::string* error)
 {
     PrintInfo info;

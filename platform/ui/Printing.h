@@ -46,6 +46,9 @@ using PageDrawer = std::function<void(DrawContext& dc, PrintInfo& info)>;
 bool PrintPages(const PrinterSetup& setup, PrintInfo info, const PageDrawer& draw, std::string* error = nullptr);
 // The same pages drawn into white images of the printable area's size.
 std::vector<Bitmap> RenderPages(const PrinterSetup& setup, PrintInfo info, const PageDrawer& draw);
+// Runs draw once on a printer context of setup that reaches no paper: page
+// set-up code measures fonts and counts pages with it before printing.
+void MeasureOnPrinter(const PrinterSetup& setup, const PageDrawer& draw);
 // The page facts a printer of setup would report.
 PageMetrics MetricsOf(const PrinterSetup& setup);
 // Prints view the classic way: OnPreparePrinting, OnBeginPrinting, OnPrint

@@ -81,6 +81,8 @@ Qt::CursorShape Shape(Cursor c)
 
 Point At(const QPointF& p) { return Point{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())}; }
 
+uint32_t KeyFlags(Qt::KeyboardModifiers mods) { return MouseFlags(Qt::NoButton, mods); }
+
 } // namespace
 
 struct Window::Impl {
@@ -94,6 +96,7 @@ struct Window::Impl {
     COLORREF background = 0xFFFFFF;
     const std::function<void(DrawContext&)>* paintNow = nullptr;
     bool destroying = false;
+    uint32_t keyFlags = 0;
 
     QScrollBar* Bar(int bar) const
     {
@@ -181,6 +184,7 @@ public:
             m_owner->AttachTarget(nullptr);
     }
     void Detach() { m_owner = nullptr; }
+    bool MoveFocus(bool next) { return QAbstractScrollArea::focusNextPrevChild(next); }
 
 protected:
     void scrollContentsBy(int, int) override {} // the program scrolls its own drawing
@@ -203,10 +207,12 @@ protected:
         if (m_owner)
             m_owner->OnSize(viewport()->width(), viewport()->height());
     }
+    void Note(Qt::KeyboardModifiers mods) { m_owner->d->keyFlags = KeyFlags(mods); }
     void mousePressEvent(QMouseEvent* e) override
     {
         if (!m_owner)
             return;
+        Note(e->modifiers());
         const uint32_t f = MouseFlags(e->buttons(), e->modifiers());
         if (e->button() == Qt::LeftButton)
             m_owner->OnLButtonDown(f, At(e->position()));
@@ -217,6 +223,7 @@ protected:
     {
         if (!m_owner)
             return;
+        Note(e->modifiers());
         const uint32_t f = MouseFlags(e->buttons(), e->modifiers());
         if (e->button() == Qt::LeftButton) {
             m_owner->OnLButtonUp(f, At(e->position()));
@@ -227,6 +234,8 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
+        if (m_owner)
+            Note(e->modifiers());
         if (m_owner && e->button() == Qt::LeftButton)
             m_owner->OnLButtonDblClk(MouseFlags(e->buttons(), e->modifiers()), At(e->position()));
     }
@@ -234,6 +243,7 @@ protected:
     {
         if (!m_owner)
             return;
+        Note(e->modifiers());
         const Point pt = At(e->position());
         if (!m_owner->OnSetCursor(pt) && m_owner->d->cursor != Cursor::Arrow)
             m_owner->SetCursor(Cursor::Arrow);
@@ -243,6 +253,7 @@ protected:
     {
         if (!m_owner)
             return;
+        Note(e->modifiers());
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
         if (m_owner->OnMouseWheel(MouseFlags(e->buttons(), e->modifiers()), delta, At(e->position())))
             e->accept();
@@ -253,6 +264,7 @@ protected:
     {
         if (!m_owner)
             return;
+        Note(e->modifiers());
         const uint32_t vk = VirtualKey(e->key());
         const uint32_t repeat = 1;
         if (vk)
@@ -278,6 +290,8 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* e) override
     {
+        if (m_owner)
+            Note(e->modifiers());
         if (m_owner && !e->isAutoRepeat())
             if (const uint32_t vk = VirtualKey(e->key()))
                 m_owner->OnKeyUp(vk, 1, 0);
@@ -294,6 +308,7 @@ protected:
     {
         if (!m_owner || !e->mimeData()->hasText())
             return e->ignore();
+        Note(e->modifiers());
         const uint32_t effect = m_owner->OnDragEnter(e->mimeData()->text().toStdString(), At(e->position()));
         Answer(e, effect);
     }
@@ -301,6 +316,7 @@ protected:
     {
         if (!m_owner || !e->mimeData()->hasText())
             return e->ignore();
+        Note(e->modifiers());
         Answer(e, m_owner->OnDragOver(e->mimeData()->text().toStdString(), At(e->position())));
     }
     void dragLeaveEvent(QDragLeaveEvent*) override { if (m_owner) m_owner->OnDragLeave(); }
@@ -308,6 +324,7 @@ protected:
     {
         if (!m_owner || !e->mimeData()->hasText())
             return e->ignore();
+        Note(e->modifiers());
         const uint32_t effect = e->dropAction() == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
         if (m_owner->OnDrop(e->mimeData()->text().toStdString(), At(e->position()), effect))
             e->acceptProposedAction();
@@ -485,6 +502,39 @@ int Window::SetScrollPos(int bar, int pos, bool redraw)
 }
 
 int Window::GetScrollPos(int bar) const { return GetScrollInfo(bar).pos; }
+
+uint32_t Window::GetKeyFlags() const { return d->keyFlags; }
+
+bool Window::FocusNextControl(bool next)
+{
+    auto* w = static_cast<HostWidget*>(d->widget.data());
+    return w && w->MoveFocus(next);
+}
+
+void Window::MakeOverlay()
+{
+    if (!d->widget)
+        return;
+    d->widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    d->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    d->widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    d->widget->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    d->widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void Window::MoveWindow(const Rect& rc)
+{
+    if (d->widget)
+        d->widget->setGeometry(ToQRect(rc));
+}
+
+Rect Window::GetWindowRect() const
+{
+    if (!d->widget)
+        return {};
+    const QPoint tl = d->widget->mapToGlobal(QPoint(0, 0));
+    return Rect{tl.x(), tl.y(), tl.x() + d->widget->width(), tl.y() + d->widget->height()};
+}
 
 void Window::EnableDrop(bool on)
 {

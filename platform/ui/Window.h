@@ -130,6 +130,21 @@ public:
     // Synchronous, on the GUI thread only.
     void Send(uint32_t msg, uintptr_t wParam, intptr_t lParam) { OnMessage(msg, wParam, lParam); }
 
+    // MK_SHIFT and MK_CONTROL as the keyboard held them during the input or
+    // drag event being handled now (or the last one handled).
+    uint32_t GetKeyFlags() const;
+    // What Tab does where the window takes no Tab: the focus moves to the
+    // next (or previous) control of the dialog around it. False when none.
+    bool FocusNextControl(bool next = true);
+    // Turns the window into a borderless overlay above the others that never
+    // takes the focus and lets every mouse action through to the windows
+    // below it (call before it is first shown).
+    void MakeOverlay();
+    // Places the window: in its parent's client coordinates, or on the
+    // screen for a top-level window.
+    void MoveWindow(const Rect& rc);
+    Rect GetWindowRect() const; // on the screen
+
     void EnableDrop(bool on);
     // Drags text from this window; the effect that the drop reported.
     uint32_t DragText(std::string_view text, uint32_t allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE);

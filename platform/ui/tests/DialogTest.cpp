@@ -2,6 +2,7 @@
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/ui/UiStrings.h"
+#include "platform/ui/Window.h"
 
 #include "platform/core/Strings.h"
 
@@ -623,4 +624,26 @@ TEST(Dialog, PagesMayGoBeforeOrAfterTheirDialog)
     EXPECT_FALSE(late->IsCreated());
     late->Create(); // on its own now
     EXPECT_TRUE(late->IsCreated());
+}
+
+TEST(DialogWindowControl, HostsAWindowAndLetsGoOfItOnEitherSideGoingFirst)
+{
+    Window window;
+    {
+        Dialog dialog("host");
+        ASSERT_TRUE(dialog.AddWindow(40, window));
+        EXPECT_FALSE(dialog.AddWindow(40, window)); // ids stay unique
+        dialog.Create();
+        EXPECT_EQ(window.Widget()->window(), dialog.Widget());
+        EXPECT_EQ(dialog.KindOf(40), ControlKind::Window);
+        dialog.DestroyWindow();
+        EXPECT_TRUE(window.IsAlive()); // the dialog never destroys it
+    }
+    Dialog dialog("host");
+    auto other = std::make_unique<Window>();
+    dialog.AddWindow(41, *other);
+    dialog.Create();
+    other.reset(); // the window goes first: the dialog's control goes empty
+    dialog.Enable(41, false);
+    dialog.DestroyWindow();
 }

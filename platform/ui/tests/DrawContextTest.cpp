@@ -518,3 +518,25 @@ TEST(DrawContext, ThreadsDrawingTextsWithTheirOwnFonts)
     EXPECT_GT(small, 0);
     EXPECT_GT(large, small) << "the larger font inks more";
 }
+
+TEST(DrawContextMapping, AnisotropicMapsTheWindowExtentOntoTheViewport)
+{
+    Bitmap bmp;
+    bmp.Create(200, 100);
+    DrawContext dc(bmp);
+    dc.FillSolidRect(Rect{0, 0, 200, 100}, 0xFFFFFF);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(100, 50);
+    dc.SetViewportExt(200, 100); // one logical unit is two pixels
+    dc.SetWindowOrg(-10, 0);
+    EXPECT_EQ(dc.LPtoDP(Point{0, 0}), (Point{20, 0}));
+    EXPECT_EQ(dc.LPtoDP(Point{40, 25}), (Point{100, 50}));
+    dc.FillSolidRect(Rect{0, 0, 10, 10}, 0x0000FF);
+    EXPECT_EQ(bmp.GetPixel(21, 1), 0x0000FFu);
+    EXPECT_EQ(bmp.GetPixel(39, 19), 0x0000FFu);
+    EXPECT_EQ(bmp.GetPixel(41, 21), 0xFFFFFFu);
+    EXPECT_EQ(dc.GetClipBox(), (Rect{-10, 0, 90, 50}));
+    EXPECT_EQ(dc.SetWindowExt(0, 5), (Size{100, 50})); // no extent of 0
+    dc.SetMapMode(MM_TEXT);
+    EXPECT_EQ(dc.LPtoDP(Point{0, 0}), (Point{10, 0}));
+}
