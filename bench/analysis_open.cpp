@@ -194,7 +194,7 @@ struct Window {
         const auto t0 = Clock::now();
         while (!view.WaitFor(DispDevData::kRefinedNotice, 10)) {
             const auto w0 = Clock::now();
-            std::lock_guard lock(doc->DisplayDataLock());
+            CAnalyseDoc::DisplayLock lock(*doc);
             longestWaitMs = std::max(longestWaitMs, Seconds(w0) * 1000.0);
             if (Seconds(t0) > 3600)
                 break;

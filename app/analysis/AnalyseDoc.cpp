@@ -6,6 +6,7 @@
 #include "app/analysis/AnalyseDoc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "app/analysis/AnalyseSettingsLoader.h"
@@ -70,6 +71,27 @@ std::string CAnalyseDoc::SettingsPathOf(const std::string& dataPath)
 std::recursive_mutex& CAnalyseDoc::DisplayDataLock()
 {
     return SysData().StatisticsLock();
+}
+
+namespace {
+std::atomic<int> g_displayLockWaiters{0};
+}
+
+CAnalyseDoc::DisplayLock::DisplayLock(CAnalyseDoc& doc) : m_lock(doc.DisplayDataLock())
+{
+    ++g_displayLockWaiters;
+    m_lock.lock();
+    --g_displayLockWaiters;
+}
+
+CAnalyseDoc::DisplayLock::~DisplayLock()
+{
+    m_lock.unlock();
+}
+
+int CAnalyseDoc::DisplayLockWaiters()
+{
+    return g_displayLockWaiters.load();
 }
 
 void CAnalyseDoc::SetViewTarget(platform::MessageTarget* view)

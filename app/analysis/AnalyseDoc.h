@@ -138,7 +138,24 @@ public:
 
     // ---- what the view, frame and caches read --------------------------------
     CTreeHost& Host() const { return m_host; }
+    // The display-data lock (process-wide, re-entrant): held by every paint
+    // of the analysis sheets and by the display caches' readers per slice.
     std::recursive_mutex& DisplayDataLock();
+    // A hold on the display-data lock for the user-interface thread. While it
+    // waits for the lock, the caches' readers let it in before their next
+    // slice; paints take the lock this way.
+    class DisplayLock {
+    public:
+        explicit DisplayLock(CAnalyseDoc& doc);
+        ~DisplayLock();
+        DisplayLock(const DisplayLock&) = delete;
+        DisplayLock& operator=(const DisplayLock&) = delete;
+
+    private:
+        std::recursive_mutex& m_lock;
+    };
+    // How many threads wait for the display-data lock through DisplayLock.
+    static int DisplayLockWaiters();
     const std::string& GetDataPath() const { return m_strDataPath; }
     const std::string& GetSettingsPath() const { return m_strSettingsPath; }
     CTreeData* GetRootNode() const { return m_tree.Root(); }

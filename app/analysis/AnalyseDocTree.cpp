@@ -107,7 +107,7 @@ void CAnalyseDoc::AddNode(int32_t kind)
     if (k == TreeKind::kCalcGroup) {
         // The manager is read for the new channel's settings: no calculation
         // reader may evaluate it meanwhile.
-        std::lock_guard lock(DisplayDataLock());
+        DisplayLock lock(*this);
         m_tree.AddObject(current, nullptr, kind);
         return;
     }

@@ -117,10 +117,14 @@ public:
     }
     void Leave()
     {
-        if (m_held) {
-            m_held = false;
-            m_lock.unlock();
-        }
+        if (!m_held)
+            return;
+        m_held = false;
+        m_lock.unlock();
+        // A paint waiting for the lock goes first: a mutex hands itself to no
+        // one in particular, and the reader would take it straight back.
+        for (int i = 0; i < 200 && CAnalyseDoc::DisplayLockWaiters() > 0 && !m_stop.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
 private:
@@ -137,12 +141,23 @@ bool DispDevData::ForSlices(int64_t first, int64_t last, int64_t slice, SliceGua
         body(first, last);
         return true;
     }
+    // The reader's slices follow the time they take: a paint never waits
+    // long for the lock, and fast data is not cut into needless pieces.
+    int64_t& size = m_readerSlice;
+    if (size < kMinReaderSlice || size > slice)
+        size = slice;
     for (int64_t a = first; a <= last;) {
-        const int64_t b = last - a < slice ? last : a + slice - 1;
+        const int64_t b = last - a < size ? last : a + size - 1;
         if (!guard->Enter())
             return false;
+        const auto t0 = std::chrono::steady_clock::now();
         body(a, b);
+        const auto took = std::chrono::steady_clock::now() - t0;
         guard->Leave();
+        if (took > std::chrono::milliseconds(20))
+            size = std::max(kMinReaderSlice, size / 2);
+        else if (took < std::chrono::milliseconds(5) && b - a + 1 == size)
+            size = std::min(slice, size * 2);
         a = b + 1;
     }
     return true;
@@ -264,13 +279,13 @@ void DispDevData::RaiseSheetStale(int level)
 
 void DispDevData::SetThumbnailStale()
 {
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     RaiseThumbStale();
 }
 
 void DispDevData::SetSheetStale(int level)
 {
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     RaiseSheetStale(std::clamp(level, 0, 2));
 }
 
@@ -335,7 +350,7 @@ void DispDevData::TakeRange()
 DISP_SAMPLE* DispDevData::GetSample(DISP_SAMPLE& out, int64_t pos, int ch)
 {
     out = DISP_SAMPLE{};
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     if (IsCalc())
         m_nSampleChannels = m_pCalc ? m_pCalc->GetCalcChNum() : 0;
     if (ch < 0 || ch >= m_nChannels || m_nSampleChannels == 0)
@@ -495,7 +510,7 @@ bool DispDevData::RangeExtremes(int ch, int64_t first, int64_t last, Extremes& a
 DISP_SAMPLE* DispDevData::GetMaxMin(DISP_SAMPLE& out, int64_t from, int64_t to, int ch)
 {
     out = DISP_SAMPLE{};
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     PollReader();
     SyncCalcChannels();
     if (ch < 0 || ch >= m_nChannels || (!IsCalc() && !m_pDevData) || (IsCalc() && !m_pCalc))
@@ -543,7 +558,7 @@ DISP_SAMPLE* DispDevData::GetMaxMin(DISP_SAMPLE& out, int64_t from, int64_t to, 
 
 const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
 {
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     PollReader();
     SyncCalcChannels();
     if (!IsCalc() && m_pDevice) {
@@ -728,7 +743,7 @@ void DispDevData::FollowThumbExtremes(DISP_CHANNEL& e, const DISP_BLOCK& b, bool
 
 const DISP_BLOCK* DispDevData::GetBlockTable(int which, int ch, int noReader)
 {
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     PollReader();
     SyncCalcChannels();
     TakeRange();
@@ -758,7 +773,7 @@ const DISP_BLOCK* DispDevData::GetBlockTable(int which, int ch, int noReader)
 
 bool DispDevData::CopyBlockTable(int which, int ch, int noReader, std::vector<DISP_BLOCK>& out)
 {
-    std::lock_guard lock(m_doc.DisplayDataLock());
+    CAnalyseDoc::DisplayLock lock(m_doc);
     const DISP_BLOCK* table = GetBlockTable(which, ch, noReader);
     if (!table) {
         out.clear();

@@ -11,9 +11,10 @@
 // - Every request runs on the user-interface thread. Each takes the document's
 //   display-data lock (CAnalyseDoc::DisplayDataLock, re-entrant) while it reads,
 //   so a caller may hold it around a whole paint, as the view does.
-// - The reader takes that lock once per slice of at most kReaderSlice samples,
-//   so the user-interface thread never waits long for it, and checks its stop
-//   request between slices. It never touches a window: when it has refined the
+// - The reader takes that lock once per slice of samples, sized so that a
+//   slice holds it for about 20 ms at most (see kReaderSlice), so the
+//   user-interface thread never waits long for it; it checks its stop request
+//   between slices. It never touches a window: when it has refined the
 //   whole thumbnail it posts kRefinedNotice to the document's view.
 // - The records of a table may change while the reader runs: read them under
 //   the display-data lock, or take a copy with CopyBlockTable.
@@ -121,8 +122,10 @@ class DispDevData {
 public:
     static constexpr int kMaxBlocks = 1024;
     static constexpr int kMaxValues = 16384;
-    // Samples the reader summarises per hold of the display-data lock.
-    static constexpr int64_t kReaderSlice = 65536;
+    // Samples the reader summarises per hold of the display-data lock, at
+    // most; it takes fewer while a slice holds the lock longer than 20 ms.
+    static constexpr int64_t kReaderSlice = 1 << 20;
+    static constexpr int64_t kMinReaderSlice = 256;
     enum Table { kThumbnail = 0, kSheet = 1 };
     // Posted to the document's view when the reader has refined the whole
     // thumbnail: repaint (wParam: device index + 1, 0 for the calculation cache).
@@ -245,6 +248,7 @@ private:
     std::unique_ptr<platform::Thread> m_pReader;
     std::atomic<bool> m_bStopReader{false};
     std::atomic<bool> m_bReaderDone{false};
+    int64_t m_readerSlice = 65536; // the reader's own
     bool m_bHoldsSettingsLock = false;
     std::atomic<int64_t> m_computed[2] = {0, 0};
 };
