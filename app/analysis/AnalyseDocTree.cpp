@@ -131,11 +131,16 @@ void CAnalyseDoc::SetRecordingMode(CTreeData* deviceRoot, int mode)
 
 void CAnalyseDoc::LockDeviceSettings(int lock)
 {
-    // One hold per reader: the settings come back when the last one ends.
+    // One hold per reader: the settings come back when the last one ends. A
+    // device locks a section of its own while its settings are disabled, so
+    // it is told only when that changes.
+    const int before = m_nSettingsLock;
     if (lock)
         ++m_nSettingsLock;
     else if (m_nSettingsLock > 0)
         --m_nSettingsLock;
+    if ((before == 0) == (m_nSettingsLock == 0))
+        return;
     for (CDevice* device : m_tree.Devices())
         if (device)
             device->EnableSetting(m_nSettingsLock == 0 ? 1 : 0);

@@ -743,7 +743,26 @@ void DispDevData::FollowThumbExtremes(DISP_CHANNEL& e, const DISP_BLOCK& b, bool
 
 const DISP_BLOCK* DispDevData::GetBlockTable(int which, int ch, int noReader)
 {
-    CAnalyseDoc::DisplayLock lock(m_doc);
+    const DISP_BLOCK* table = nullptr;
+    {
+        CAnalyseDoc::DisplayLock lock(m_doc);
+        table = BlockTable(which, ch, noReader);
+    }
+    // A new reader's hold on the device settings is taken outside the
+    // display-data lock: a device keeps its settings section locked while the
+    // hold lasts, and that section must never be taken under this lock.
+    if (m_bSettingsHoldDue) {
+        m_bSettingsHoldDue = false;
+        if (m_pReader && !m_bHoldsSettingsLock) {
+            m_doc.LockDeviceSettings(1);
+            m_bHoldsSettingsLock = true;
+        }
+    }
+    return table;
+}
+
+const DISP_BLOCK* DispDevData::BlockTable(int which, int ch, int noReader)
+{
     PollReader();
     SyncCalcChannels();
     TakeRange();
@@ -773,8 +792,8 @@ const DISP_BLOCK* DispDevData::GetBlockTable(int which, int ch, int noReader)
 
 bool DispDevData::CopyBlockTable(int which, int ch, int noReader, std::vector<DISP_BLOCK>& out)
 {
-    CAnalyseDoc::DisplayLock lock(m_doc);
     const DISP_BLOCK* table = GetBlockTable(which, ch, noReader);
+    CAnalyseDoc::DisplayLock lock(m_doc);
     if (!table) {
         out.clear();
         return false;
@@ -832,20 +851,16 @@ void DispDevData::StartReader(int ch)
     m_nReaderChannel = ch;
     m_bStopReader = false;
     m_bReaderDone = false;
-    m_doc.LockDeviceSettings(1);
-    m_bHoldsSettingsLock = true;
     auto reader = std::make_unique<platform::Thread>();
     const int64_t total = m_nTotal;
     const int64_t avail = m_nAvail;
     const int blocks = m_nThumbBlocks;
     // The thread gets everything it reads by value; it never looks at m_pReader.
     if (!reader->Start([this, ch, total, avail, blocks] { return ReaderThreadProc(ch, total, avail, blocks); },
-                       platform::ThreadPriority::Normal, "kx-thumbnail")) {
-        m_doc.LockDeviceSettings(0);
-        m_bHoldsSettingsLock = false;
+                       platform::ThreadPriority::Normal, "kx-thumbnail"))
         return;
-    }
     m_pReader = std::move(reader);
+    m_bSettingsHoldDue = true;
 }
 
 uint32_t DispDevData::ReaderThreadProc(int ch, int64_t total, int64_t avail, int blocks)
@@ -897,6 +912,7 @@ void DispDevData::StopReader()
     m_pReader.reset();
     m_bStopReader = false;
     m_bReaderDone = false;
+    m_bSettingsHoldDue = false;
     if (m_bHoldsSettingsLock) {
         m_bHoldsSettingsLock = false;
         m_doc.LockDeviceSettings(0);

@@ -23,7 +23,10 @@
 //   the same devices or evaluates the same CCalc holds the display-data lock
 //   meanwhile (a device's reads share one file position).
 // - A thumbnail request (GetBlockTable with kThumbnail) may stop the reader and
-//   wait for it; the destructor always does. No reader outlives its cache.
+//   wait for it, and a new reader disables the devices' settings while it
+//   runs: make it outside the display-data lock (a device holds a lock of its
+//   own while its settings are disabled). The destructor always stops the
+//   reader; no reader outlives its cache.
 //
 // Channels are 0-based entry indexes here (channel number - 1); the device and
 // the calculation manager are always asked with the channel number.
@@ -197,6 +200,7 @@ private:
     void RaiseThumbStale();
     void RaiseSheetStale(int level);
 
+    const DISP_BLOCK* BlockTable(int which, int ch, int noReader);
     void BuildThumbnail(int ch);
     void BuildSheetTable(int ch);
     void StartReader(int ch);
@@ -250,5 +254,6 @@ private:
     std::atomic<bool> m_bReaderDone{false};
     int64_t m_readerSlice = 65536; // the reader's own
     bool m_bHoldsSettingsLock = false;
+    bool m_bSettingsHoldDue = false; // a reader started: its hold is taken outside the lock
     std::atomic<int64_t> m_computed[2] = {0, 0};
 };

@@ -114,7 +114,13 @@ public:
         return r == 0 && value == kInvalid ? 1 : r;
     }
     using FakeMemoryDevice::GetValue;
-    std::map<int, int> types; // channel -> data type (0 when absent)
+    void EnableSetting(int on) override
+    {
+        enableCalls.push_back(on);
+        FakeMemoryDevice::EnableSetting(on);
+    }
+    std::map<int, int> types;     // channel -> data type (0 when absent)
+    std::vector<int> enableCalls; // EnableSetting's arguments in order
 };
 
 inline CDevice* MakeGeneric(int32_t) { return CDevGeneric::Create(); }

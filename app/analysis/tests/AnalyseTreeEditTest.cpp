@@ -9,6 +9,8 @@
 #include "app/shell/TreeData.h"
 #include "framework/Device.h"
 
+#include <thread>
+
 using namespace anatest;
 
 namespace {
@@ -187,6 +189,7 @@ TEST_F(AnalyseTreeEditTest, TheFirstDeviceSetsTheInitialRange)
 TEST_F(AnalyseTreeEditTest, EveryHoldOnTheDeviceSettingsIsGivenBack)
 {
     WithDevice(10);
+    auto* device = static_cast<MemoryDevice*>(doc.GetDevice(0));
     doc.LockDeviceSettings(1);
     doc.LockDeviceSettings(1);
     EXPECT_EQ(doc.GetSettingsLockCount(), 2);
@@ -195,6 +198,17 @@ TEST_F(AnalyseTreeEditTest, EveryHoldOnTheDeviceSettingsIsGivenBack)
     doc.LockDeviceSettings(0);
     doc.LockDeviceSettings(0);
     EXPECT_EQ(doc.GetSettingsLockCount(), 0);
+    // The device hears of the change only: disabled once, enabled once.
+    EXPECT_EQ(device->enableCalls, (std::vector<int>{0, 1}));
+    // The device's settings section is free again for another thread.
+    bool taken = false;
+    std::thread other([&] {
+        device->EnableSetting(0);
+        taken = true;
+        device->EnableSetting(1);
+    });
+    other.join();
+    EXPECT_TRUE(taken);
 }
 
 } // namespace
