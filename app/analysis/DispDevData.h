@@ -252,7 +252,7 @@ private:
     std::unique_ptr<platform::Thread> m_pReader;
     std::atomic<bool> m_bStopReader{false};
     std::atomic<bool> m_bReaderDone{false};
-    int64_t m_readerSlice = 65536; // the reader's own
+    int64_t m_readerSlice = 4096; // the reader's own: grows while slices are quick
     bool m_bHoldsSettingsLock = false;
     bool m_bSettingsHoldDue = false; // a reader started: its hold is taken outside the lock
     std::atomic<int64_t> m_computed[2] = {0, 0};
