@@ -204,6 +204,7 @@ void CAnalyseDoc::ResetContents()
         m_nSettingsLock = 0;
     }
     m_nWaveMode = 1;
+    m_bFreshTree = false;
 }
 
 void CAnalyseDoc::OnCloseDocument()
@@ -488,6 +489,7 @@ void CAnalyseDoc::BuildDefaultTree()
     auto* root = new CTreeData(nullptr, &rootRec, m_pOwnerWnd, std::move(rootInput));
     m_tree.SetRoot(root);
     root->SetAnalyseDoc(this);
+    m_bFreshTree = true;
 
     CTreeRecord devices = record(TreeKind::kDeviceRoot, {});
     devices.SetI32(CTreeRecord::kRecordMode, 1);

@@ -186,6 +186,8 @@ public:
     const DISP_RANGE* GetDispRange(int i, int ch) const;
     int GetAmpEnable(int i, int ch) const;
     int GetEnableIndex(int i, int ch) const;
+    // The window's settings were made here (no settings file was read).
+    bool IsFreshTree() const { return m_bFreshTree; }
     int GetWaveMode() const { return m_nWaveMode; }
     void SetWaveMode(int mode) { m_nWaveMode = mode; }
     int GetSaveThroughTemp() const { return m_bSaveThroughTemp; }
@@ -272,6 +274,7 @@ private:
     CTreeData* m_pCurrentNode = nullptr;
     int m_nSettingsLock = 0;
     int m_nWaveMode = 1;
+    bool m_bFreshTree = false;
     Converter m_convert;
     OpenCheck m_isOpenElsewhere;
     std::mutex m_viewLock; // guards m_pViewTarget against the readers' posts

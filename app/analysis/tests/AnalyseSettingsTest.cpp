@@ -60,6 +60,7 @@ TEST_F(AnalyseSettingsTest, OlderFilesGetTheGroupsTheyLackAndKeepTheirCounters)
     ASSERT_TRUE(doc);
     CTreeData* root = doc->GetRootNode();
     EXPECT_EQ(root->Name(), "Plant");
+    EXPECT_FALSE(doc->IsFreshTree());
     EXPECT_EQ(ChildKinds(root), (std::vector<int32_t>{kDeviceRoot, kCalcGroup, kAnalysisGroup, kWindowRoot, kAlarmGroup}));
     EXPECT_EQ(ChildNames(root)[2], "Analysis");
     EXPECT_EQ(ChildNames(root)[4], "Alarm");
