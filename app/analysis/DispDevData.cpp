@@ -227,14 +227,16 @@ void DispDevData::FreeEntries()
     m_nChannels = 0;
 }
 
-bool DispDevData::EnsureTables(DISP_CHANNEL& e)
+bool DispDevData::EnsureTables(DISP_CHANNEL& e, bool values)
 {
+    // Made when first asked for: a channel that is only drawn as an envelope
+    // never needs its 16,384 values.
     try {
         if (!e.pThumb)
             e.pThumb = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
         if (!e.pSheet)
             e.pSheet = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
-        if (!e.pValues)
+        if (values && !e.pValues)
             e.pValues = std::make_unique<DISP_VALUE[]>(kMaxValues);
     } catch (const std::bad_alloc&) {
         return false;
@@ -575,7 +577,7 @@ const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
     if ((IsCalc() && !m_pCalc) || (!IsCalc() && !m_pDevData))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e))
+    if (!EnsureTables(e, true))
         return nullptr;
     const int64_t first = std::max<int64_t>(last - count + 1, 0);
     if (e.nValCount == count && e.nValFirst == first && e.nValLast == last)
@@ -774,7 +776,7 @@ const DISP_BLOCK* DispDevData::BlockTable(int which, int ch, int noReader)
     if (!Usable(ch) || (which != kThumbnail && which != kSheet))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e))
+    if (!EnsureTables(e, false))
         return nullptr;
     if (which == kThumbnail) {
         if (e.bThumbStale) {

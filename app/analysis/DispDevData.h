@@ -84,7 +84,7 @@ struct DISP_VALUE {
     double value = 0.0;
 };
 
-// What the cache keeps per channel. The three arrays are made on first use.
+// What the cache keeps per channel. The three arrays are made when first asked for.
 struct DISP_CHANNEL {
     CTreeData* pDispSet = nullptr; // the channel's node in the device's subtree, if there is one
     int32_t nDispKind = 0;
@@ -192,7 +192,7 @@ private:
     bool DeviceChanged();
     bool Usable(int ch) const;
     DISP_CHANNEL* Entry(int ch);
-    bool EnsureTables(DISP_CHANNEL& e);
+    bool EnsureTables(DISP_CHANNEL& e, bool values);
     void FreeEntries();
     void SyncCalcChannels();
     void TakeRange();
