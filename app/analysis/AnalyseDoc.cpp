@@ -200,9 +200,7 @@ void CAnalyseDoc::ResetContents()
     m_nRequestPos = 0;
     m_pActiveDisplayNode = nullptr;
     m_pCurrentNode = nullptr;
-    if (m_nSettingsLock != 0) {
-        m_nSettingsLock = 0;
-    }
+    m_nSettingsLock = 0; // the readers stopped above gave their holds back
     m_nWaveMode = 1;
     m_bFreshTree = false;
 }
