@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
-#include "AcceptingTreeObject.h"
+#include "FuzzTree.h"
 #include "framework/Device.h"
 #include "framework/DeviceData.h"
 #include "testing/fakes/FakeMemoryDevice.h"
@@ -42,22 +43,10 @@ public:
 // Adds one object under each of the first nodes, as the user would.
 void AddObjects(CAnalyseDoc& doc)
 {
-    std::vector<CTreeData*> nodes;
-    std::vector<CTreeData*> stack{doc.GetRootNode()};
-    while (!stack.empty() && nodes.size() < 48) {
-        CTreeData* n = stack.back();
-        stack.pop_back();
-        nodes.push_back(n);
-        if (n->Next())
-            stack.push_back(n->Next());
-        if (n->FirstChild())
-            stack.push_back(n->FirstChild());
-    }
-    static const int32_t kinds[] = {TreeKind::kYtSheet, TreeKind::kXySheet, TreeKind::kDigitalSheet,
-                                    TreeKind::kFftSheet, TreeKind::kBarSheet, TreeKind::kComment, TreeKind::kLine};
+    const std::vector<CTreeData*> nodes = FirstNodes(doc.GetRootNode(), 48);
     for (size_t i = 0; i < nodes.size(); ++i) {
         doc.SetCurrentNode(nodes[i], 1);
-        doc.AddNode(kinds[i % (sizeof kinds / sizeof kinds[0])]);
+        doc.AddNode(kFuzzObjectKinds[i % std::size(kFuzzObjectKinds)]);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
-#include "AcceptingTreeObject.h"
+#include "FuzzTree.h"
 
 namespace {
 
@@ -31,23 +32,10 @@ public:
 // user and the settings pages would, with whatever groups the file left.
 void AddObjects(CProjectTree& project)
 {
-    std::vector<CTreeData*> nodes;
-    std::vector<CTreeData*> stack{project.Root()};
-    while (!stack.empty() && nodes.size() < 64) {
-        CTreeData* n = stack.back();
-        stack.pop_back();
-        nodes.push_back(n);
-        if (n->Next())
-            stack.push_back(n->Next());
-        if (n->FirstChild())
-            stack.push_back(n->FirstChild());
-    }
-    static const int32_t kinds[] = {TreeKind::kYtSheet, TreeKind::kXySheet, TreeKind::kDigitalSheet,
-                                    TreeKind::kCameraSheet, TreeKind::kFftSheet, TreeKind::kMapSheet,
-                                    TreeKind::kBarSheet, TreeKind::kComment, TreeKind::kLine};
+    const std::vector<CTreeData*> nodes = FirstNodes(project.Root(), 64);
     const uint8_t block[644] = {};
     for (size_t i = 0; i < nodes.size(); ++i)
-        project.AddObject(nodes[i], block, kinds[i % (sizeof kinds / sizeof kinds[0])]);
+        project.AddObject(nodes[i], block, kFuzzObjectKinds[i % std::size(kFuzzObjectKinds)]);
 }
 
 } // namespace
