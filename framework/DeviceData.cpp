@@ -542,6 +542,10 @@ int CDeviceData::GetMaxMinValueBlock(int level, int channel, int64_t position, i
         const int r = ScanBlockLevel(level + 1, channel, position, headEnd - position, head, second);
         if (r < 0)
             return r;
+        // A sample the device reports as invalid ends the scan: the answer
+        // then says so instead of passing for the whole range.
+        if (r > 0 && status == 0)
+            status = r;
         result = head;
     }
     Extremes combined = whole;
@@ -552,6 +556,8 @@ int CDeviceData::GetMaxMinValueBlock(int level, int channel, int64_t position, i
         const int r = ScanBlockLevel(level + 1, channel, tailStart, position + count - tailStart, tail, second);
         if (r < 0)
             return r;
+        if (r > 0 && status == 0)
+            status = r;
         if (tail.set)
             combined.Later(tail.maximum, tail.maxPosition, tail.minimum, tail.minPosition);
     }

@@ -350,11 +350,15 @@ int CPlatformApp::OpenDefaultProject()
 
 int CPlatformApp::IsAnalyseDocOpen(const std::string& path) const
 {
-    platform::DocTemplate* analyse = m_docs.FindTemplate("Analyse");
-    if (!analyse)
-        return 0;
-    platform::Document* open = nullptr;
-    return analyse->MatchDocType(path, &open) == platform::DocTemplate::Match::AlreadyOpen ? 1 : 0;
+    // Every analysis template: a window opened from an instrument's file
+    // reads the .smf of that name too.
+    for (const auto& t : m_docs.Templates()) {
+        platform::Document* open = nullptr;
+        if (t->GetResourceId() != IDR_MEASURE &&
+            t->MatchDocType(path, &open) == platform::DocTemplate::Match::AlreadyOpen)
+            return 1;
+    }
+    return 0;
 }
 
 int CPlatformApp::CountAnalyseDocs() const

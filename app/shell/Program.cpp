@@ -1,5 +1,6 @@
 #include "app/shell/Program.h"
 
+#include "app/analysis/AnalyseWindows.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PluginLoader.h"
 #include "app/shell/ProgramServices.h"
@@ -9,6 +10,7 @@ KorundexProgram::KorundexProgram()
     : m_services(std::make_unique<ProgramServices>()), m_plugins(std::make_unique<FrameworkPluginLoader>())
 {
     InitFrameworkLibrary();
+    RegisterAnalysisWindows(*m_services);
     m_app = std::make_unique<CPlatformApp>(*m_services, *m_plugins);
 }
 

@@ -73,6 +73,7 @@ CTreeData* CProjectLoader::Load(CTreeArchiveSource& source)
     // file in particular is owned by its document now).
     m_project.Reset();
     m_version = 0;
+    m_major = m_minor = 0;
     m_status = TreeReadStatus::Ok;
     m_lastKind = 0;
     m_lastParent = nullptr;
@@ -92,8 +93,13 @@ CTreeData* CProjectLoader::Load(CTreeArchiveSource& source)
     input.host = &m_project.Host();
     auto* root = new CTreeData(nullptr, &file.rec, m_project.Owner(), std::move(input));
     m_project.SetRoot(root);
-    root->SetMeasureDoc(m_project.Document());
+    if (m_docType == 1)
+        root->SetAnalyseDoc(m_project.Document());
+    else
+        root->SetMeasureDoc(m_project.Document());
     m_version = root->Record().FileVersion();
+    m_major = root->Record().I32(CTreeRecord::kVersion);
+    m_minor = root->Record().I32(CTreeRecord::kVersion + 4);
 
     // What each record made, by record number, so that the records of a
     // subtree whose head made no node are read and dropped.
@@ -165,7 +171,8 @@ CProjectLoader::Made CProjectLoader::LoadRecord(TreeFileRecord& file, CTreeData*
     case kDeviceRoot:
         if (!parent)
             break;
-        if (int32_t count = rec.I32(CTreeRecord::kRecordCount); count < 1 || count > 999)
+        // The analysis settings keep what the file says: nothing records there.
+        if (int32_t count = rec.I32(CTreeRecord::kRecordCount); m_docType == 0 && (count < 1 || count > 999))
             ApplyRecordingDefaults(rec);
         made.node = m_project.deviceRoot = MakeNode(parent, file);
         break;
@@ -252,7 +259,7 @@ CProjectLoader::Made CProjectLoader::LoadDevice(TreeFileRecord& file, CTreeData*
     m_loadDevice = slot;
     made.deviceSlot = slot;
     CTreeRecord& rec = file.rec;
-    if (m_version < 1.7)
+    if (VersionBefore(1, 7))
         RebuildOldConnectBlock(rec);
     CProjectTree::DeviceSlot& s = m_project.Slot(slot);
     s.deviceCode = rec.I32(CTreeRecord::kConnectBlock + CTreeRecord::kBlockDeviceCode);
@@ -299,14 +306,14 @@ CTreeData* CProjectLoader::LoadCalcChannel(TreeFileRecord& file, CTreeData* pare
         return nullptr;
     CTreeRecord& rec = file.rec;
     uint8_t* info = rec.data() + CTreeRecord::kCalcInf;
-    if (m_version < 2.5) {
+    if (VersionBefore(2, 5)) {
         // The old block is copied aside: the conversion writes the current
         // layout over the same bytes.
         uint8_t old[296] = {};
         std::memcpy(old, info, sizeof old);
         int layout = 24;
         size_t oldSize = 296;
-        if (m_version < 2.0) {
+        if (VersionBefore(2, 0)) {
             layout = 17;
             oldSize = 212;
             // Channels of those versions had no colour yet: white, not black.

@@ -5,6 +5,8 @@
 // not belong (with their whole subtree), collects each device's stored
 // channel settings and opens the devices as their nodes are made. What it
 // keeps while reading belongs to one load and is cleared when the next starts.
+// The analysis settings reader derives from it: it binds the root to an
+// analysis document and treats device records its own way.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +20,9 @@ class CTreeObject;
 
 class CProjectLoader {
 public:
-    explicit CProjectLoader(CProjectTree& project) : m_project(project) {}
+    // docType 0 binds the root to an acquisition document, 1 to an analysis document.
+    explicit CProjectLoader(CProjectTree& project, int docType = 0) : m_project(project), m_docType(docType) {}
+    virtual ~CProjectLoader() = default;
     CProjectLoader(const CProjectLoader&) = delete;
     CProjectLoader& operator=(const CProjectLoader&) = delete;
 
@@ -32,28 +36,40 @@ public:
     CTreeData* Load(CTreeArchiveSource& source);
     CTreeData* LoadFile(const std::string& path, std::string* error = nullptr);
     TreeReadStatus Status() const { return m_status; }
+    // The version of the program that wrote the file, as "%d.%d" reads (for
+    // showing); VersionBefore compares major and minor as numbers.
     double FileVersion() const { return m_version; }
+    bool VersionBefore(int32_t major, int32_t minor) const
+    {
+        return m_major < major || (m_major == major && m_minor < minor);
+    }
 
-private:
+protected:
     static constexpr int kNoSlot = CProjectTree::kMaxDevices;
     // What one record made: its node (null when none) and its device slot.
     struct Made {
         CTreeData* node = nullptr;
         int deviceSlot = -1;
     };
-    Made LoadRecord(TreeFileRecord& file, CTreeData* parent);
+    virtual Made LoadRecord(TreeFileRecord& file, CTreeData* parent);
+    CTreeData* MakeNode(CTreeData* parent, TreeFileRecord& file, CTreeObject* analysis = nullptr);
+    CProjectTree& Project() { return m_project; }
+
+private:
     void RepairMissingGroup(int32_t kind);
     CTreeData* MakeGroup(CTreeData* parent, int32_t kind, const std::string& utf8Name);
     Made LoadDevice(TreeFileRecord& file, CTreeData* parent);
     void KeepAmpSetting(const CTreeRecord& rec);
     CTreeData* LoadCalcChannel(TreeFileRecord& file, CTreeData* parent);
     void ApplyRecordingDefaults(CTreeRecord& rec);
-    CTreeData* MakeNode(CTreeData* parent, TreeFileRecord& file, CTreeObject* analysis = nullptr);
 
     CProjectTree& m_project;
+    int m_docType = 0;
     std::string m_defaultFolder;
 
     double m_version = 0;
+    int32_t m_major = 0;
+    int32_t m_minor = 0;
     TreeReadStatus m_status = TreeReadStatus::Ok;
     int32_t m_lastKind = 0;
     CTreeData* m_lastParent = nullptr;

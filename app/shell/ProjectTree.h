@@ -49,6 +49,8 @@ public:
 
     CTreeHost& Host() const { return m_host; }
     platform::MessageTarget* Owner() const { return m_owner; }
+    // Where the nodes made from now on post their notices.
+    void SetOwner(platform::MessageTarget* owner) { m_owner = owner; }
     CTreeDocument* Document() const { return m_doc; }
     CTreeData* Root() const { return m_root; }
 

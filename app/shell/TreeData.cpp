@@ -805,8 +805,12 @@ void CTreeData::RefreshForSave()
         break;
     case kDeviceA:
     case kDeviceB: {
+        // An analysis window keeps the setup block read with its settings: its
+        // devices come from the measurement file and have none to give.
+        if (m_docType != 0)
+            break;
         m_payload.clear();
-        if (m_docType == 0 && m_device) {
+        if (m_device) {
             const int size = m_device->GetDevSetupInfSize();
             if (size > 0) {
                 std::vector<uint8_t> block(size_t(size), 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class CCalc;
 class CDevice;
 namespace platform { class MessageTarget; }
 
@@ -47,6 +48,13 @@ public:
     virtual void SetDevices(CDevice* const* /*devices*/, int /*count*/) {}
     // Picture: the bitmap's size in pixels.
     virtual bool GetImageSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    // Calculation manager and spectrum analysis: the sampling interval in
+    // microseconds, and a device whose data their channels read.
+    virtual void SetSamplingRate(uint32_t /*microseconds*/) {}
+    virtual int AddDevice(CDevice* /*device*/) { return 0; }
+    // Calculation manager: the manager itself, whose channels the analysis
+    // window's display data evaluates; null for every other object.
+    virtual CCalc* GetCalc() { return nullptr; }
 
 protected:
     virtual ~CTreeObject() = default;

@@ -138,6 +138,31 @@ TEST(DeviceData, BlockCacheAgreesWithAPlainScan)
     }
 }
 
+// A range whose edge holds a sample the device reports as invalid: the block
+// cache never answers as though the whole range had been read.
+TEST(DeviceData, AnInvalidSampleAtTheEdgeOfTheBlocksIsReported)
+{
+    struct FlaggingDevice : FakeMemoryDevice {
+        using FakeMemoryDevice::FakeMemoryDevice;
+        int GetValue(void* line, int ch, double& value, int second) override
+        {
+            const int r = FakeMemoryDevice::GetValue(line, ch, value, second);
+            return r == 0 && value < 0 ? 1 : r; // an over-range code
+        }
+        using FakeMemoryDevice::GetValue;
+    };
+    TempIni ini;
+    FlaggingDevice device(1, 50000, [](int, int64_t i) { return i == 31519 ? -1.0 : double(i % 1000); });
+    device.SetAnalyzeMode(1);
+    CDeviceData reader(&device);
+    reader.Read(0, 1);
+    ASSERT_GE(reader.GetBlockLevels(), 1);
+    for (const auto& [start, count] : std::vector<std::pair<int64_t, long>>{{31513, 33}, {31490, 30}, {31000, 1000}}) {
+        double high = 0, low = 0;
+        EXPECT_NE(reader.GetMaxMinValue(1, start, count, high, low, nullptr, nullptr, 0), 0) << start;
+    }
+}
+
 TEST(DeviceData, OneReaderServesSeveralThreads)
 {
     TempIni ini;

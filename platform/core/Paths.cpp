@@ -208,6 +208,26 @@ bool RemoveFile(std::string_view path, std::string* error)
     return false;
 }
 
+std::string CreateUniqueFolder(std::string_view parent, std::string_view prefix, std::string* error)
+{
+    std::string pattern = JoinPath(parent, std::string(prefix) + "XXXXXX");
+    if (mkdtemp(pattern.data()))
+        return pattern;
+    if (error)
+        *error = "Cannot create a folder in '" + PathArg(parent) + "': " + SystemErrorText(errno);
+    return {};
+}
+
+bool RemoveFolder(std::string_view path, std::string* error)
+{
+    const std::string p = PathArg(path);
+    if (rmdir(p.c_str()) == 0)
+        return true;
+    if (error)
+        *error = "Cannot remove folder '" + p + "': " + SystemErrorText(errno);
+    return false;
+}
+
 bool RenameFile(std::string_view from, std::string_view to, std::string* error)
 {
     const std::string f = PathArg(from);

@@ -32,6 +32,12 @@ bool IsWritableDirectory(std::string_view path);
 // error is given, a text naming the folder and the system's reason.
 bool CreateFolderPath(std::string_view path, std::string* error = nullptr);
 bool RemoveFile(std::string_view path, std::string* error = nullptr);
+// A new folder inside parent named prefix followed by six characters that no
+// other folder there has (made exclusively, so two callers never share one);
+// its full path, empty on failure with the reason in error.
+std::string CreateUniqueFolder(std::string_view parent, std::string_view prefix, std::string* error = nullptr);
+// Removes an empty folder.
+bool RemoveFolder(std::string_view path, std::string* error = nullptr);
 // Atomic within one file system: replaces an existing target.
 bool RenameFile(std::string_view from, std::string_view to, std::string* error = nullptr);
 // $TMPDIR or /tmp, without a trailing separator.

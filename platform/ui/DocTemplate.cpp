@@ -92,7 +92,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
         }
     } else {
         ok = doc->OnOpenDocument(path);
-        if (ok)
+        // A document that converted its file names the one it stands for now.
+        if (ok && doc->GetPathName().empty())
             doc->SetPathName(path);
     }
     if (!ok) {

@@ -39,7 +39,8 @@ public:
     Match MatchDocType(std::string_view path, Document** open = nullptr) const;
 
     // Opens path (empty: a new, untitled document) in a new frame of main.
-    // Null when the document refuses (it reports why itself).
+    // Null when the document refuses (it reports why itself). The document
+    // gets path as its path unless its open gave it another.
     Document* OpenDocumentFile(const std::string& path, bool makeVisible = true);
     size_t GetDocumentCount() const { return m_documents.size(); }
     Document* GetDocument(size_t index) const;

@@ -471,6 +471,10 @@ TEST_F(ShellAppTest, OpenDataByConnectionModeAndAtMostFourWindows)
     EXPECT_EQ(a.CountAnalyseDocs(), 4);
     EXPECT_EQ(DocumentCount(a, IDR_ANALYSE_DAT), 1u);
     EXPECT_EQ(platform::FullPath(GetDataDir()), platform::FullPath(workDir));
+    // Every analysis window counts for the open check, not only the .smf ones.
+    EXPECT_EQ(a.IsAnalyseDocOpen(files[1]), 1);
+    EXPECT_EQ(a.IsAnalyseDocOpen(files[0]), 1);
+    EXPECT_EQ(a.IsAnalyseDocOpen(files[4]), 0);
 
     ui.ExpectMessage("Only 4 playprojects can be opened once.", IDOK, MB_OK);
     Frame().SendCommand(ID_OPEN_DATA);

@@ -8,61 +8,9 @@
 #include "app/shell/TreeData.h"
 #include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
-#include "TreeTestFakes.h"
+#include "TreeFileNodes.h"
 
 namespace {
-
-// A node of a project file as a test writes it.
-struct FileNode {
-    CTreeRecord rec;
-    std::vector<uint8_t> payload;
-    std::vector<FileNode> children;
-
-    FileNode(int32_t kind, const std::string& name = {}, std::vector<FileNode> kids = {})
-        : rec(MakeTreeRecord(kind, name)), children(std::move(kids))
-    {
-    }
-    FileNode& I32(size_t off, int32_t v)
-    {
-        rec.SetI32(off, v);
-        return *this;
-    }
-};
-
-// Writes a node, its following siblings (each with its subtree), then its
-// children: the pending child lists wait on a stack.
-void WriteChain(const std::vector<FileNode>& top, bool hasParent, std::string& out)
-{
-    struct Step {
-        const std::vector<FileNode>* sibs;
-        size_t i;
-        bool hasParent;
-    };
-    std::vector<Step> stack{{&top, 0, hasParent}};
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        const FileNode& n = (*step.sibs)[step.i];
-        CTreeRecord r = n.rec;
-        r.SetLinks(step.hasParent, !n.children.empty(), step.i > 0, step.i + 1 < step.sibs->size());
-        r.SetPayloadLength(uint32_t(n.payload.size()));
-        out.append(reinterpret_cast<const char*>(r.data()), r.size());
-        out.append(n.payload.begin(), n.payload.end());
-        if (!n.children.empty())
-            stack.push_back({&n.children, 0, true});
-        if (step.i + 1 < step.sibs->size())
-            stack.push_back({step.sibs, step.i + 1, step.hasParent});
-    }
-}
-
-std::string ProjectFile(int major, int minor, std::vector<FileNode> children, const std::string& name = "Plant")
-{
-    std::vector<FileNode> top{FileNode(0, name, std::move(children))};
-    top[0].I32(256, major).I32(260, minor);
-    std::string out;
-    WriteChain(top, false, out);
-    return out;
-}
 
 FileNode Device(int32_t kind, int32_t code, std::vector<FileNode> kids = {})
 {
@@ -88,14 +36,6 @@ FileNode AmpRecord(int32_t item, uint8_t fill)
 }
 
 size_t kAmpOffset(int item) { return size_t(item - 1) * CProjectTree::kAmpSettingSize; }
-
-std::vector<int32_t> ChildKinds(const CTreeData* n)
-{
-    std::vector<int32_t> kinds;
-    for (CTreeData* c = n->FirstChild(); c; c = c->Next())
-        kinds.push_back(c->Kind());
-    return kinds;
-}
 
 struct ProjectLoadTest : ::testing::Test {
     TestTreeHost host;
@@ -148,7 +88,9 @@ TEST_F(ProjectLoadTest, CalculationChannelsOfOlderVersionsAreConverted)
         int major, minor;
         std::vector<int> conversions;
     };
-    const Case cases[] = {{1, 9, {17, 17}}, {2, 0, {24, 24}}, {2, 4, {24, 24}}, {2, 5, {}}, {3, 0, {}}};
+    // 1.10 and 2.10 are newer than 1.9 and 2.5: versions compare as numbers.
+    const Case cases[] = {{1, 9, {17, 17}}, {1, 10, {17, 17}}, {2, 0, {24, 24}}, {2, 4, {24, 24}},
+                          {2, 5, {}},       {2, 10, {}},      {3, 0, {}}};
     for (const Case& c : cases) {
         FileNode white(TreeKind::kCalcChannel, "F1");
         FileNode coloured(TreeKind::kCalcChannel, "F2");

@@ -138,6 +138,32 @@ TEST(Paths, RenameReplacesAndRemoveReports)
     EXPECT_NE(error.find(folder / "old"), std::string::npos) << error;
 }
 
+TEST(Paths, UniqueFoldersAreNeverShared)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    std::string error;
+    const std::string a = CreateUniqueFolder(folder.Path(), "$conv-", &error);
+    const std::string b = CreateUniqueFolder(folder.Path(), "$conv-", &error);
+    ASSERT_FALSE(a.empty()) << error;
+    ASSERT_FALSE(b.empty()) << error;
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(IsDirectory(a));
+    EXPECT_EQ(FileName(a).rfind("$conv-", 0), 0u) << a;
+    EXPECT_EQ(FileDir(a), folder.Path());
+
+    // Only an empty folder goes; the refusal names it.
+    ASSERT_TRUE(WriteFileAtomic(JoinPath(a, "x"), "x"));
+    EXPECT_FALSE(RemoveFolder(a, &error));
+    EXPECT_NE(error.find(a), std::string::npos) << error;
+    ASSERT_TRUE(RemoveFile(JoinPath(a, "x")));
+    EXPECT_TRUE(RemoveFolder(a, &error)) << error;
+    EXPECT_FALSE(FileExists(a));
+
+    EXPECT_TRUE(CreateUniqueFolder(folder / "missing", "$conv-", &error).empty());
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
 TEST(Paths, TempDirAndErrorTexts)
 {
     const char* saved = std::getenv("TMPDIR");

@@ -132,6 +132,30 @@ TEST_F(Fixture, AlreadyOpenFileIsActivatedNotOpenedTwice)
     EXPECT_EQ(main.Children().size(), 2u);
 }
 
+// A document that converts its file takes the converted file's path.
+TEST_F(Fixture, ADocumentMayNameThePathItStandsFor)
+{
+    struct ConvertingDoc : ProjectDoc {
+        using ProjectDoc::ProjectDoc;
+        bool OnOpenDocument(const std::string& path) override
+        {
+            SetPathName(path.substr(0, path.size() - 3) + "smf");
+            return true;
+        }
+    };
+    docs.AddTemplate(std::make_unique<DocTemplate>(
+        239, "\nAnalyse\nAnalyse\nAnalyse Data (*.dat)\n.dat\nAnalyse.Document\nAnalyse Document",
+        [this] { return std::make_unique<ConvertingDoc>(log); }, nullptr,
+        [this] { return std::make_unique<SheetView>(log); }));
+    Document* doc = docs.OpenDocumentFile(File("run1.dat"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), (dir / "run1.smf").string());
+    EXPECT_EQ(doc->GetTitle(), "run1.smf");
+    Document* plain = docs.OpenDocumentFile(File("run2.smf"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetPathName(), (dir / "run2.smf").string());
+}
+
 TEST_F(Fixture, RefusedOpenLeavesNothingBehind)
 {
     EXPECT_EQ(docs.OpenDocumentFile(File("broken.smf")), nullptr);

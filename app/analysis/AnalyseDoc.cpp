@@ -1,0 +1,594 @@
+// CAnalyseDoc: construction, opening (measurement file, conversion of
+// instrument files, settings file or default tree) and the tables the view
+// and caches read. Saving is in AnalyseDocSave.cpp, tree editing and the
+// per-device set-up in AnalyseDocTree.cpp.
+
+#include "app/analysis/AnalyseDoc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "app/analysis/AnalyseSettingsLoader.h"
+#include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/DispDevData.h"
+#include "app/shell/GlblSysData.h"
+#include "app/shell/TreeArchiveSource.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/TreeHost.h"
+#include "app/shell/TreeObject.h"
+#include "calc/Calc.h"
+#include "framework/Device.h"
+#include "framework/FileEx.h"
+#include "framework/Log.h"
+#include "framework/MeasureFile.h"
+#include "framework/PluginLoader.h"
+#include "framework/Settings.h"
+#include "platform/core/File.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Text.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+constexpr uint32_t kYellow = 0x0000FFFF;
+constexpr uint32_t kGrey = 0x00EFEFEF;
+constexpr const char* kConvertFolderPrefix = "$KxConvert-";
+
+// path with the extension of its file name replaced (added when it has none).
+std::string WithExtension(const std::string& path, const char* ext)
+{
+    const std::string normal = platform::NormalizeSeparators(path);
+    const size_t slash = normal.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return path + "." + ext;
+    return path.substr(0, dot + 1) + ext;
+}
+
+} // namespace
+
+CAnalyseDoc::CAnalyseDoc(CTreeHost& host)
+    : m_host(host), m_tree(host, nullptr, this), m_convert(&ConvToSmf)
+{
+    RegisterCommands();
+    ResetContents();
+}
+
+CAnalyseDoc::~CAnalyseDoc()
+{
+    SetViewTarget(nullptr);
+    ResetContents();
+}
+
+std::string CAnalyseDoc::SettingsPathOf(const std::string& dataPath)
+{
+    return WithExtension(dataPath, "sdf");
+}
+
+std::recursive_mutex& CAnalyseDoc::DisplayDataLock()
+{
+    return SysData().StatisticsLock();
+}
+
+namespace {
+std::atomic<int> g_displayLockWaiters{0};
+}
+
+CAnalyseDoc::DisplayLock::DisplayLock(CAnalyseDoc& doc) : m_lock(doc.DisplayDataLock())
+{
+    ++g_displayLockWaiters;
+    m_lock.lock();
+    --g_displayLockWaiters;
+}
+
+CAnalyseDoc::DisplayLock::~DisplayLock()
+{
+    m_lock.unlock();
+}
+
+int CAnalyseDoc::DisplayLockWaiters()
+{
+    return g_displayLockWaiters.load();
+}
+
+void CAnalyseDoc::SetViewTarget(platform::MessageTarget* view)
+{
+    std::lock_guard lock(m_viewLock);
+    m_pViewTarget = view;
+}
+
+bool CAnalyseDoc::PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    std::lock_guard lock(m_viewLock);
+    return m_pViewTarget && m_pViewTarget->Post(msg, wParam, lParam);
+}
+
+void CAnalyseDoc::ShowMessage(const std::string& text, uint32_t background)
+{
+    m_host.SetLastErrorText(text, background);
+}
+
+void CAnalyseDoc::RefreshMessageLine()
+{
+    SysData().RefreshMainFrameMessage();
+}
+
+void CAnalyseDoc::SetWaitCursor(bool on)
+{
+    if (platform::View* view = FirstView())
+        view->SetCursor(on ? platform::Cursor::Wait : platform::Cursor::Arrow);
+}
+
+// ---- CTreeDocument ------------------------------------------------------------
+
+void CAnalyseDoc::SetModifiedFlag()
+{
+    platform::Document::SetModifiedFlag(true);
+}
+
+void CAnalyseDoc::UpdateAllViews()
+{
+    platform::Document::UpdateAllViews(nullptr);
+}
+
+int CAnalyseDoc::FftSheetNumber()
+{
+    return m_tree.GetSheetNumber(CProjectTree::kFftNumber);
+}
+
+int CAnalyseDoc::MapSheetNumber()
+{
+    return m_tree.GetSheetNumber(CProjectTree::kMapNumber);
+}
+
+CDevice* CAnalyseDoc::TakeReaderDevice(int deviceNumber)
+{
+    if (deviceNumber < 0 || deviceNumber >= kMaxDevices)
+        return nullptr;
+    CDevice* device = m_readerDevices[size_t(deviceNumber)];
+    m_readerDevices[size_t(deviceNumber)] = nullptr;
+    return device;
+}
+
+std::vector<CDevice*> CAnalyseDoc::Devices()
+{
+    return m_tree.Devices();
+}
+
+// ---- lifetime -------------------------------------------------------------------
+
+void CAnalyseDoc::StopReaders()
+{
+    for (auto& cache : m_pDispData)
+        if (cache)
+            cache->StopReader();
+    if (m_pCalcDispData)
+        m_pCalcDispData->StopReader();
+}
+
+void CAnalyseDoc::ResetContents()
+{
+    // The caches go before the tree: their readers read the tree's devices.
+    StopReaders();
+    for (auto& cache : m_pDispData)
+        cache.reset();
+    m_pCalcDispData.reset();
+    m_tree.Reset();
+    for (CDevice*& device : m_readerDevices) {
+        if (device)
+            device->Destroy();
+        device = nullptr;
+    }
+    m_nDeviceIndexBase = 0;
+    m_pDataTypeNodeA.fill(nullptr);
+    m_pDataTypeNodeB.fill(nullptr);
+    m_nDataTypeCountA = m_nDataTypeCountB = 0;
+    for (auto& setup : m_DeviceSetup)
+        setup.clear();
+    m_nSamplingDisp = 0;
+    m_nSamplingDispUnit = -1;
+    m_nSamplingUs = 0;
+    m_nTotalSamples = 0;
+    m_nTriggerAddr = -1;
+    m_tables = {};
+    m_devicesHandedOn = 0;
+    m_nMinDispCount = 0;
+    m_nDispRequest = 0;
+    m_nRequestPos = 0;
+    m_pActiveDisplayNode = nullptr;
+    m_pCurrentNode = nullptr;
+    m_nSettingsLock = 0; // the readers stopped above gave their holds back
+    m_nWaveMode = 1;
+    m_bFreshTree = false;
+}
+
+void CAnalyseDoc::OnCloseDocument()
+{
+    // No reader may post to a view that is going.
+    SetViewTarget(nullptr);
+    StopReaders();
+    platform::Document::OnCloseDocument(); // deletes this
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+bool CAnalyseDoc::OnOpenDocument(const std::string& path)
+{
+    m_bSaveThroughTemp = 1;
+    if (!ReadMeasuredFile(path))
+        return false;
+    FinishOpen();
+    return true;
+}
+
+void CAnalyseDoc::TakeWindowsFromView()
+{
+    platform::View* view = FirstView();
+    if (!view)
+        return;
+    if (!m_pOwnerWnd)
+        m_pOwnerWnd = view->GetParentFrame();
+    std::lock_guard lock(m_viewLock);
+    if (!m_pViewTarget)
+        m_pViewTarget = view;
+}
+
+void CAnalyseDoc::FinishOpen()
+{
+    for (int i = 0; i < GetDeviceCount(); ++i)
+        DeviceOpened(i);
+}
+
+int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
+{
+    const std::string source = path;
+    const std::string dataPath = WithExtension(source, "smf");
+    const std::string sourceSettings = WithExtension(source, "sdf");
+    if (kind < kKindSmf || kind > kKindOther) {
+        ShowMessage(AnalyseString(IDS_ANA_FILE_NAME_ERROR), kYellow);
+        return 0;
+    }
+    m_bSaveThroughTemp = kind == kKindDrt || kind == kKindFsd ? 0 : 1;
+
+    // A folder of its own for each conversion: two windows converting files of
+    // the same name never meet, and nothing of the user's in the work folder
+    // is overwritten or deleted.
+    std::string error;
+    const std::string folder = platform::CreateUniqueFolder(GetWorkDir(), kConvertFolderPrefix, &error);
+    if (folder.empty()) {
+        PutLog("Conversion of %s: %s\n", source.c_str(), error.c_str());
+        ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
+        return 0;
+    }
+    const std::string name = platform::FileName(dataPath);
+    const std::string converted = platform::JoinPath(folder, name);
+    const std::string convertedSettings = WithExtension(converted, "sdf");
+    auto cleanUp = [&] {
+        platform::RemoveFile(converted);
+        platform::RemoveFile(convertedSettings);
+        platform::RemoveFolder(folder);
+    };
+
+    if (!m_convert || m_convert(source.c_str(), converted.c_str(), 0) != 0) {
+        cleanUp();
+        ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
+        return 0;
+    }
+    std::string settings;
+    if (platform::ReadWholeFile(sourceSettings, settings) &&
+        !platform::WriteFileAtomic(convertedSettings, settings, &error))
+        PutLog("Conversion of %s: the settings were not copied: %s\n", source.c_str(), error.c_str());
+
+    const int result = ReadMeasuredFile(converted);
+    // The devices keep their open handles on the converted data.
+    cleanUp();
+
+    m_strDataPath = dataPath;
+    m_strSettingsPath = sourceSettings;
+    path = dataPath;
+    SetPathName(dataPath);
+    SetModifiedFlag();
+    if (result)
+        FinishOpen();
+    return result;
+}
+
+void CAnalyseDoc::SetSampling(int64_t value, int unit)
+{
+    if (value < 0)
+        value = 0;
+    m_nSamplingDisp = value;
+    if (unit == 1) {
+        m_nSamplingUs = value * 1000;
+        m_nSamplingDispUnit = 0;
+        if (value != 0 && value % 1000 == 0) {
+            m_nSamplingDisp = value / 1000;
+            m_nSamplingDispUnit = 1;
+        }
+    } else if (unit == 2) {
+        m_nSamplingUs = value * 1000000;
+        m_nSamplingDispUnit = 1;
+    } else {
+        m_nSamplingUs = value;
+        m_nSamplingDispUnit = -1;
+        if (value != 0 && value % 1000000 == 0) {
+            m_nSamplingDisp = value / 1000000;
+            m_nSamplingDispUnit = 1;
+        } else if (value != 0 && value % 1000 == 0) {
+            m_nSamplingDisp = value / 1000;
+            m_nSamplingDispUnit = 0;
+        }
+    }
+}
+
+bool CAnalyseDoc::HasUsableTree() const
+{
+    return m_tree.Root() && m_tree.deviceRoot && m_tree.windowRoot;
+}
+
+bool CAnalyseDoc::LoadSettings()
+{
+    if (!platform::FileExists(m_strSettingsPath) || platform::IsDirectory(m_strSettingsPath)) {
+        OnNewDocument();
+        return true;
+    }
+    CFileEx file;
+    if (!file.Open(m_strSettingsPath.c_str(), CFileEx::modeRead)) {
+        PutLog("Analysis settings %s cannot be opened\n", m_strSettingsPath.c_str());
+        return false;
+    }
+    CTreeFileSource source(file);
+    LoadSettingsFrom(source);
+    return true;
+}
+
+void CAnalyseDoc::LoadSettingsFrom(CTreeArchiveSource& source)
+{
+    CAnalyseSettingsLoader loader(m_tree, *this);
+    CTreeData* root = loader.Load(source);
+    if (!root || !HasUsableTree()) {
+        // Without a root, a device root or a window there is nothing to show the
+        // data in: the window starts from the default settings; the file stays
+        // as it is until the user saves.
+        PutLog("Analysis settings %s: no usable tree; default settings used\n", m_strSettingsPath.c_str());
+        m_tree.Reset();
+        for (auto& setup : m_DeviceSetup)
+            setup.clear();
+        ShowMessage(AnalyseString(IDS_ANA_SETTINGS_DAMAGED), kYellow);
+        OnNewDocument();
+    } else if (loader.Status() == TreeReadStatus::Truncated || loader.Status() == TreeReadStatus::PayloadTooLarge) {
+        PutLog("Analysis settings %s: read up to a damaged record\n", m_strSettingsPath.c_str());
+    }
+}
+
+int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
+{
+    TakeWindowsFromView();
+    m_strDataPath = path;
+    m_strSettingsPath = SettingsPathOf(path);
+    ResetContents();
+    m_tree.SetOwner(m_pOwnerWnd);
+
+    CMeasureFile file;
+    CDevice* devices[kMaxDevices] = {};
+    if (!file.Open(path.c_str(), devices, kMaxDevices, 0, 0, m_pOwnerWnd, kDeviceNotice)) {
+        PutLog("Analysis of %s: %s\n", path.c_str(), file.GetErrorText().c_str());
+        ShowMessage(AnalyseString(IDS_ANA_FILE_OPEN_ERROR), kYellow);
+        return 0;
+    }
+    const int n = std::clamp(file.GetDeviceNum(), 0, kMaxDevices);
+    auto destroyDevices = [&] {
+        for (CDevice*& d : devices)
+            if (d) {
+                d->Destroy();
+                d = nullptr;
+            }
+    };
+
+    if (!LoadSettings()) {
+        file.Close();
+        destroyDevices();
+        ShowMessage(AnalyseString(IDS_ANA_FILE_OPEN_ERROR), kGrey);
+        return 0;
+    }
+    if (!file.GetConfig(m_PubMeas, m_PubTrig, m_PubAlrm))
+        ShowMessage(AnalyseString(IDS_ANA_FILE_READ_ERROR), kGrey);
+
+    const std::string_view title = platform::RawField(m_PubMeas.Record().data() + 16, 32);
+    if (!title.empty() && m_tree.Root()) {
+        m_tree.Root()->Record().SetRawName(title);
+        m_tree.Root()->FixNameDbcsTail();
+    }
+
+    SetSampling(m_PubMeas.GetPeriod(), m_PubMeas.GetPeriodExp());
+    if (m_nSamplingUs == 0 && m_tree.deviceRoot) {
+        const CTreeRecord& r = m_tree.deviceRoot->Record();
+        const int32_t unit = r.I32(kRootIntervalUnit);
+        SetSampling(r.I32(kRootInterval), unit == 0 ? 1 : unit == 1 ? 2 : 0);
+    }
+    const uint32_t rate = uint32_t(uint64_t(m_nSamplingUs) & 0xFFFFFFFFu);
+    if (m_tree.calcRoot && m_tree.calcRoot->Object())
+        m_tree.calcRoot->Object()->SetSamplingRate(rate);
+    if (m_tree.analysisRoot && m_tree.analysisRoot->Object())
+        m_tree.analysisRoot->Object()->SetSamplingRate(rate);
+
+    MakeDeviceNodes(file, devices, n);
+    destroyDevices(); // those no node took: type 0 and beyond the table
+    file.Close();
+
+    m_pCurrentNode = m_tree.windowRoot;
+    AddNode(0);
+    return 1;
+}
+
+void CAnalyseDoc::MakeDeviceNodes(CMeasureFile& file, CDevice** devices, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int32_t type = file.GetDeviceType(i);
+        if (type == 0 || !devices[i])
+            continue; // no gap in the numbering: the next device takes the slot
+        if (AddReaderDevice(devices[i], type) < 0)
+            break;
+        devices[i] = nullptr;
+    }
+}
+
+int CAnalyseDoc::AddReaderDevice(CDevice* device, int32_t deviceCode)
+{
+    int slot = -1;
+    if (!device || !m_tree.deviceRoot || (slot = m_tree.AppendSlot()) < 0) {
+        if (device)
+            device->Destroy();
+        return -1;
+    }
+    CTreeRecord rec;
+    rec.SetKind(TreeKind::kDeviceA);
+    rec.SetCheck(kTreeChecked);
+    rec.SetI32(CTreeRecord::kDeviceNumber, slot);
+    rec.SetI32(CTreeRecord::kConnectBlock + CTreeRecord::kBlockDeviceCode, deviceCode);
+    m_readerDevices[size_t(slot)] = device;
+    TreeNodeInput input;
+    input.payload = m_DeviceSetup[size_t(slot)];
+    auto* node = new CTreeData(m_tree.deviceRoot, &rec, m_pOwnerWnd, std::move(input));
+    m_tree.Slot(slot).node = node;
+    m_tree.Slot(slot).deviceCode = deviceCode;
+    if (CDevice* left = TakeReaderDevice(slot))
+        left->Destroy(); // the node did not take it
+    if (node->Record().I32(CTreeRecord::kOpened) == 0)
+        ShowMessage(m_host.Text(TreeText::DeviceOpenError), kYellow);
+    return slot;
+}
+
+bool CAnalyseDoc::OnNewDocument()
+{
+    if (m_tree.Root())
+        return true;
+    BuildDefaultTree();
+    return true;
+}
+
+void CAnalyseDoc::BuildDefaultTree()
+{
+    auto record = [](int32_t kind, const std::string& name) {
+        CTreeRecord r;
+        r.SetKind(kind);
+        r.SetCheck(kTreeChecked);
+        if (!name.empty())
+            r.SetName(name);
+        return r;
+    };
+    CTreeRecord rootRec = record(TreeKind::kRoot, AnalyseString(IDS_ANA_PROJECT));
+    m_host.GetVersionRecord(rootRec.data() + CTreeRecord::kVersion);
+    TreeNodeInput rootInput;
+    rootInput.host = &m_host;
+    auto* root = new CTreeData(nullptr, &rootRec, m_pOwnerWnd, std::move(rootInput));
+    m_tree.SetRoot(root);
+    root->SetAnalyseDoc(this);
+    m_bFreshTree = true;
+
+    CTreeRecord devices = record(TreeKind::kDeviceRoot, {});
+    devices.SetI32(CTreeRecord::kRecordMode, 1);
+    devices.SetI32(kRootInterval, 500);
+    devices.SetI32(kRootIntervalUnit, 0);
+    m_tree.deviceRoot = new CTreeData(root, &devices, m_pOwnerWnd);
+    CTreeRecord calc = record(TreeKind::kCalcGroup, AnalyseString(IDS_ANA_CALCULATION));
+    m_tree.calcRoot = new CTreeData(root, &calc, m_pOwnerWnd);
+    CTreeRecord analysis = record(TreeKind::kAnalysisGroup, m_host.Text(TreeText::Analysis));
+    m_tree.analysisRoot = new CTreeData(root, &analysis, m_pOwnerWnd);
+    CTreeRecord window = record(TreeKind::kWindowRoot, AnalyseString(IDS_ANA_MONITOR));
+    window.SetI32(kWindowFlag, 1);
+    m_tree.windowRoot = new CTreeData(root, &window, m_pOwnerWnd);
+    CTreeRecord alarm = record(TreeKind::kAlarmGroup, m_host.Text(TreeText::Alarm));
+    m_tree.alarmRoot = new CTreeData(root, &alarm, m_pOwnerWnd);
+
+    SetModifiedFlag();
+    m_pCurrentNode = m_tree.windowRoot;
+    AddNode(0);
+}
+
+// ---- what the view, frame and caches read ------------------------------------------
+
+CTreeData* CAnalyseDoc::GetDeviceNode(int i) const
+{
+    return i >= 0 && i < m_tree.DeviceCount() ? m_tree.Slot(i).node : nullptr;
+}
+
+CDevice* CAnalyseDoc::GetDevice(int i) const
+{
+    CTreeData* node = GetDeviceNode(i);
+    return node ? node->Device() : nullptr;
+}
+
+CCalc* CAnalyseDoc::GetCalc() const
+{
+    CTreeObject* object = m_tree.calcRoot ? m_tree.calcRoot->Object() : nullptr;
+    return object ? object->GetCalc() : nullptr;
+}
+
+DispDevData* CAnalyseDoc::GetDispData(int i) const
+{
+    return i >= 0 && i < kMaxDevices ? m_pDispData[size_t(i)].get() : nullptr;
+}
+
+int64_t CAnalyseDoc::WindowI64(size_t offset) const
+{
+    return m_tree.windowRoot ? m_tree.windowRoot->Record().I64(offset) : 0;
+}
+
+void CAnalyseDoc::SetWindowI64(size_t offset, int64_t value)
+{
+    if (m_tree.windowRoot)
+        m_tree.windowRoot->Record().SetI64(offset, value);
+}
+
+AnalyseDisplayRange CAnalyseDoc::GetDisplayRange() const
+{
+    AnalyseDisplayRange r;
+    r.first = WindowI64(kDisplayStart);
+    r.last = WindowI64(kDisplayEnd);
+    r.current = WindowI64(kDisplayCurrent);
+    r.total = WindowI64(kDataLength);
+    r.count = WindowI64(kDisplayCount);
+    return r;
+}
+
+int64_t CAnalyseDoc::GetSampleCount(int i) const
+{
+    return i >= 0 && i < kMaxDevices ? m_tables[size_t(i)].sampleCount : 0;
+}
+
+DEVICE_TIME CAnalyseDoc::GetRecStartTime(int i) const
+{
+    return i >= 0 && i < kMaxDevices ? m_tables[size_t(i)].recStart : DEVICE_TIME{};
+}
+
+int CAnalyseDoc::GetTableChannels(int i) const
+{
+    return i >= 0 && i < kMaxDevices ? int(m_tables[size_t(i)].ampEnable.size()) : 0;
+}
+
+const DISP_RANGE* CAnalyseDoc::GetDispRange(int i, int ch) const
+{
+    if (ch < 1 || ch > GetTableChannels(i))
+        return nullptr;
+    return &m_tables[size_t(i)].dispRange[size_t(ch) - 1];
+}
+
+int CAnalyseDoc::GetAmpEnable(int i, int ch) const
+{
+    return ch >= 1 && ch <= GetTableChannels(i) ? m_tables[size_t(i)].ampEnable[size_t(ch) - 1] : 0;
+}
+
+int CAnalyseDoc::GetEnableIndex(int i, int ch) const
+{
+    return ch >= 1 && ch <= GetTableChannels(i) ? m_tables[size_t(i)].enableIndex[size_t(ch) - 1] : -1;
+}
+
+const std::vector<uint8_t>& CAnalyseDoc::GetDeviceSetup(int i) const
+{
+    static const std::vector<uint8_t> none;
+    return i >= 0 && i < kMaxDevices ? m_DeviceSetup[size_t(i)] : none;
+}

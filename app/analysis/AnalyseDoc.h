@@ -1,0 +1,282 @@
+#pragma once
+// CAnalyseDoc: the document of an analysis window. It opens one recording (a
+// .smf file, or an instrument's own file converted to .smf on opening), owns
+// the devices made from it, rebuilds the window's settings tree from the .sdf
+// file beside it or builds the default tree, keeps the per-device tables and
+// one display-data cache per device plus one for the calculation channels,
+// and saves the data and settings again. The per-format variants are in
+// AnalyseDocVariants.h.
+//
+// Everything here runs on the user-interface thread, except what the display
+// caches' readers do (see DispDevData.h); they reach the document only through
+// DisplayDataLock, PostToView and the host's message line.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/shell/ProjectTree.h"
+#include "app/shell/TreeDocument.h"
+#include "framework/Amp.h"
+#include "framework/DeviceTime.h"
+#include "framework/MeasureFileSections.h"
+#include "platform/ui/Document.h"
+
+class CCalc;
+class CDevice;
+class CMeasureFile;
+class CTreeArchiveSource;
+class CTreeData;
+class CTreeHost;
+class DispDevData;
+namespace platform { class MessageTarget; }
+
+// The display range of the window node, as the caches read it.
+struct AnalyseDisplayRange {
+    int64_t first = 0;   // first displayed sample
+    int64_t last = 0;    // last displayed sample
+    int64_t current = 0; // the position inside the range (cursor, auto-run)
+    int64_t total = 0;   // the window's total sample count
+    int64_t count = 0;   // the display count (samples a sheet column set holds)
+};
+
+class CAnalyseDoc : public platform::Document, public CTreeDocument {
+public:
+    static constexpr int kMaxDevices = 16;
+    // Beyond this a device's channel count is not believed.
+    static constexpr int kMaxChannelsPerDevice = 4096;
+    static constexpr uint32_t kDeviceNotice = 0x0400 + 100;
+    // 64-bit fields of the window node's record.
+    static constexpr size_t kDisplayStart = 256;
+    static constexpr size_t kDisplayEnd = 264;
+    static constexpr size_t kDisplayCurrent = 272;
+    static constexpr size_t kDataLength = 280;
+    static constexpr size_t kDisplayCount = 336;
+    static constexpr size_t kWindowFlag = 344; // 32-bit
+    // Device root settings: recording mode, interval value and unit.
+    static constexpr size_t kRootInterval = 260;
+    static constexpr size_t kRootIntervalUnit = 264;
+    // Conversion kinds of the file formats (0 and 5 are converted like 2).
+    enum FileKind { kKindSmf = 0, kKindDrt = 1, kKindFpp = 2, kKindFsd = 3, kKindDat = 4, kKindOther = 5 };
+    // Converts an instrument's file into a measurement file; 0 on success.
+    using Converter = std::function<int(const char* source, const char* target, uint32_t flags)>;
+    // Whether a path is open in some analysis window (the Save As check).
+    using OpenCheck = std::function<bool(const std::string& path)>;
+
+    explicit CAnalyseDoc(CTreeHost& host);
+    ~CAnalyseDoc() override;
+
+    // ---- platform::Document -------------------------------------------------
+    // The default settings tree (called while a recording is read, not by the user).
+    bool OnNewDocument() override;
+    // A .smf file; the variants convert their files first.
+    bool OnOpenDocument(const std::string& path) override;
+    // Writes the devices' data as a .smf at path and the settings beside it.
+    bool OnSaveDocument(const std::string& path) override;
+    void OnCloseDocument() override;
+    bool SaveModified() override;
+    // The Save As command: refuses a file another analysis window reads.
+    void OnFileSaveAs();
+
+    // ---- CTreeDocument ------------------------------------------------------
+    void SetModifiedFlag() override;
+    void UpdateAllViews() override;
+    int FftSheetNumber() override;
+    int MapSheetNumber() override;
+    CDevice* TakeReaderDevice(int deviceNumber) override;
+    std::vector<CDevice*> Devices() override;
+
+    // ---- opening ------------------------------------------------------------
+    // Converts an instrument's file (kind 0-5) into a unique temporary folder of
+    // the work folder, reads it and removes the temporary files; path becomes
+    // the source's folder and name with the extension "smf". Nonzero on success.
+    int OpenForeignFile(int kind, std::string& path);
+    // Reads the measurement file, its settings file and makes the device nodes.
+    int ReadMeasuredFile(const std::string& path);
+    // Makes the next device node for a device whose data a reader opened (the
+    // node owns it from now on); its slot, -1 when there is no room (the
+    // device is destroyed then).
+    int AddReaderDevice(CDevice* device, int32_t deviceCode);
+    // Reads the window's settings tree from the image of a settings file; a
+    // file without a usable tree gives the default tree.
+    void LoadSettingsFrom(CTreeArchiveSource& source);
+    // The settings file of a data file: the same path with the extension "sdf".
+    static std::string SettingsPathOf(const std::string& dataPath);
+    void SetConverter(Converter converter) { m_convert = std::move(converter); }
+    void SetOpenCheck(OpenCheck check) { m_isOpenElsewhere = std::move(check); }
+    // Where the tree's objects and devices post their notices (the frame);
+    // when none is set, the first view's frame at opening.
+    void SetOwnerWnd(platform::MessageTarget* owner) { m_pOwnerWnd = owner; }
+    platform::MessageTarget* GetOwnerWnd() const { return m_pOwnerWnd; }
+    // Where the caches' readers post kRefinedNotice (the view); null stops it.
+    void SetViewTarget(platform::MessageTarget* view);
+    bool PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // ---- devices opened (the frame's part of a device's "opened" notice) -----
+    // Builds device i's tables and cache, hands the device to the calculation
+    // and spectrum objects and makes the calculation cache when it is due.
+    void DeviceOpened(int index);
+
+    // ---- tree editing ---------------------------------------------------------
+    int SetCurrentNode(CTreeData* node, int force);
+    CTreeData* GetCurrentNode() const { return m_pCurrentNode; }
+    // Adds a default child to the current node (kind: the sheet or report item kind).
+    void AddNode(int32_t kind);
+    void SetRecordingMode(CTreeData* deviceRoot, int mode);
+    void SetupDeviceData(int index);
+    void NormalizeDisplayRange(int index);
+    // Non-zero takes one hold on the devices' settings, 0 gives one back; the
+    // settings are enabled only while nobody holds them.
+    void LockDeviceSettings(int lock);
+    int GetSettingsLockCount() const { return m_nSettingsLock; }
+    // The window's sheet group that the add-sheet commands use; null when none.
+    CTreeData* CommandSheetGroup() const;
+
+    // ---- what the view, frame and caches read --------------------------------
+    CTreeHost& Host() const { return m_host; }
+    // The display-data lock (process-wide, re-entrant): held by every paint
+    // of the analysis sheets and by the display caches' readers per slice.
+    std::recursive_mutex& DisplayDataLock();
+    // A hold on the display-data lock for the user-interface thread. While it
+    // waits for the lock, the caches' readers let it in before their next
+    // slice; paints take the lock this way.
+    class DisplayLock {
+    public:
+        explicit DisplayLock(CAnalyseDoc& doc);
+        ~DisplayLock();
+        DisplayLock(const DisplayLock&) = delete;
+        DisplayLock& operator=(const DisplayLock&) = delete;
+
+    private:
+        std::recursive_mutex& m_lock;
+    };
+    // How many threads wait for the display-data lock through DisplayLock.
+    static int DisplayLockWaiters();
+    const std::string& GetDataPath() const { return m_strDataPath; }
+    const std::string& GetSettingsPath() const { return m_strSettingsPath; }
+    CTreeData* GetRootNode() const { return m_tree.Root(); }
+    CTreeData* GetDeviceRootNode() const { return m_tree.deviceRoot; }
+    CTreeData* GetCalcNode() const { return m_tree.calcRoot; }
+    CTreeData* GetAnalysisNode() const { return m_tree.analysisRoot; }
+    CTreeData* GetWindowNode() const { return m_tree.windowRoot; }
+    CTreeData* GetAlarmNode() const { return m_tree.alarmRoot; }
+    CTreeData* GetActiveDisplayNode() const { return m_pActiveDisplayNode; }
+    void SetActiveDisplayNode(CTreeData* node) { m_pActiveDisplayNode = node; }
+    int GetDeviceCount() const { return m_tree.DeviceCount(); }
+    CTreeData* GetDeviceNode(int i) const;
+    CDevice* GetDevice(int i) const;
+    CCalc* GetCalc() const;
+    DispDevData* GetDispData(int i) const;
+    DispDevData* GetCalcDispData() const { return m_pCalcDispData.get(); }
+    // The window node's display range; all zero without a window node.
+    AnalyseDisplayRange GetDisplayRange() const;
+    int64_t GetTotalSamples() const { return m_nTotalSamples; }
+    int64_t GetTriggerAddr() const { return m_nTriggerAddr; }
+    int64_t GetSamplingUs() const { return m_nSamplingUs; }
+    int64_t GetSamplingDisp() const { return m_nSamplingDisp; }
+    int GetSamplingDispUnit() const { return m_nSamplingDispUnit; }
+    int64_t GetSampleCount(int i) const;
+    DEVICE_TIME GetRecStartTime(int i) const;
+    int GetMinDispCount() const { return m_nMinDispCount; }
+    int GetTableChannels(int i) const;
+    const DISP_RANGE* GetDispRange(int i, int ch) const;
+    int GetAmpEnable(int i, int ch) const;
+    int GetEnableIndex(int i, int ch) const;
+    // The window's settings were made here (no settings file was read).
+    bool IsFreshTree() const { return m_bFreshTree; }
+    int GetWaveMode() const { return m_nWaveMode; }
+    void SetWaveMode(int mode) { m_nWaveMode = mode; }
+    int GetSaveThroughTemp() const { return m_bSaveThroughTemp; }
+    const std::vector<uint8_t>& GetDeviceSetup(int i) const;
+    // The display request the auto-run control leaves for the view.
+    int m_nDispRequest = 0;
+    int64_t m_nRequestPos = 0;
+
+    // ---- message line ---------------------------------------------------------
+    void ShowMessage(const std::string& text, uint32_t background);
+    // Paints the main frame's message line now (user-interface thread only).
+    void RefreshMessageLine();
+    void SetWaitCursor(bool on);
+
+    // The hint UpdateAllViews carries when the current node changed.
+    static constexpr intptr_t kHintCurrentNode = 1;
+
+protected:
+    // Opens the settings page of a node (the settings switcher's part).
+    virtual void OpenNodeSettings(CTreeData* node);
+    int m_bSaveThroughTemp = 1;
+
+private:
+    friend class CAnalyseSettingsLoader;
+    struct DeviceTables {
+        int maxAmpNum = 0;
+        int sampleChannels = 0;
+        int64_t sampleCount = 0;
+        int dataFormat = 0;
+        DEVICE_TIME recStart{};
+        bool opened = false; // its data has been set up (DeviceOpened)
+        std::vector<DISP_RANGE> dispRange;
+        std::vector<int> ampEnable;
+        std::vector<int> enableIndex;
+    };
+
+    void ResetContents();
+    void StopReaders();
+    // The owner and view target from the first view when none were given.
+    void TakeWindowsFromView();
+    void FinishOpen();
+    bool LoadSettings();
+    void BuildDefaultTree();
+    bool HasUsableTree() const;
+    void SetSampling(int64_t value, int unit);
+    void MakeDeviceNodes(CMeasureFile& file, CDevice** devices, int count);
+    bool SaveTree(const std::string& path);
+    bool AskSavePath(std::string& path);
+    bool IsOpenElsewhere(const std::string& path) const;
+    void RegisterCommands();
+    void RegisterSaveCommands();
+    // Saves to path (data and settings); on success path becomes the document's.
+    bool DoSave(const std::string& path);
+    void AddSheetCommand(int32_t sheetKind);
+    void SetWindowI64(size_t offset, int64_t value);
+    int64_t WindowI64(size_t offset) const;
+
+    CTreeHost& m_host;
+    std::string m_strDataPath;
+    std::string m_strSettingsPath;
+    CDataPubMeas m_PubMeas;
+    CDataPubTrig m_PubTrig;
+    CDataPubAlrm m_PubAlrm;
+    platform::MessageTarget* m_pOwnerWnd = nullptr;
+    CProjectTree m_tree;
+    int m_nDeviceIndexBase = 0;
+    std::array<CTreeData*, kMaxDevices> m_pDataTypeNodeA{};
+    int m_nDataTypeCountA = 0;
+    std::array<CTreeData*, kMaxDevices> m_pDataTypeNodeB{};
+    int m_nDataTypeCountB = 0;
+    std::array<std::vector<uint8_t>, kMaxDevices> m_DeviceSetup;
+    std::array<CDevice*, kMaxDevices> m_readerDevices{}; // made by the file reader, not yet taken by a node
+    int64_t m_nSamplingDisp = 0;
+    int m_nSamplingDispUnit = -1;
+    int64_t m_nSamplingUs = 0;
+    int64_t m_nTotalSamples = 0;
+    int64_t m_nTriggerAddr = -1;
+    std::array<DeviceTables, kMaxDevices> m_tables;
+    std::array<std::unique_ptr<DispDevData>, kMaxDevices> m_pDispData;
+    std::unique_ptr<DispDevData> m_pCalcDispData;
+    int m_devicesHandedOn = 0; // devices given to the calculation and spectrum objects
+    int m_nMinDispCount = 0;
+    CTreeData* m_pActiveDisplayNode = nullptr;
+    CTreeData* m_pCurrentNode = nullptr;
+    int m_nSettingsLock = 0;
+    int m_nWaveMode = 1;
+    bool m_bFreshTree = false;
+    Converter m_convert;
+    OpenCheck m_isOpenElsewhere;
+    std::mutex m_viewLock; // guards m_pViewTarget against the readers' posts
+    platform::MessageTarget* m_pViewTarget = nullptr;
+};

@@ -1,0 +1,78 @@
+#include "app/analysis/AnalyseStrings.h"
+
+#include <iterator>
+#include <mutex>
+
+#include "app/shell/ShellStrings.h"
+#include "platform/core/Strings.h"
+
+namespace {
+
+// Texts that both languages show alike have no Japanese entry.
+const platform::StringEntry kAnalyseStrings[] = {
+    {IDS_ANA_PROJECT, "Project", "プロジェクト"},
+    {IDS_ANA_CALCULATION, "Calculation", "演算"},
+    {IDS_ANA_MONITOR, "Monitor", "モニタ"},
+    {IDS_ANA_SAVE_FAILED, "File saving dose not succeed.", "ファイル保存失敗"},
+    {IDS_ANA_THUMBNAIL_MAKING, "The thumbnail is being made.", nullptr},
+    {IDS_ANA_SHEET_MAKING, "Seat data is being made.", nullptr},
+    {IDS_ANA_FILE_OPEN_ELSEWHERE,
+     "Because the file \"%s\"\n has been opened by the \ndata replay, it is not possible to save.",
+     "出力先ファイル \"%s\" が\nデータ再生でオープンされているため保存出来ません"},
+    {IDS_ANA_FILE_OPEN_ERROR, "File Open Error", nullptr},
+    {IDS_ANA_FILE_READ_ERROR, "File Read Error", nullptr},
+    {IDS_ANA_FILE_CONVERT_ERROR, "File Convert Error ", nullptr},
+    {IDS_ANA_FILE_NAME_ERROR, "File Name Error ", nullptr},
+    {IDS_ANA_SETTINGS_DAMAGED, "The settings file is damaged: default settings are shown", nullptr},
+    {IDS_ANA_SAVE_NO_DEVICE, "No data to save", nullptr},
+    {IDS_ANA_SAVE_FILTER, "Analyse Data(*.smf)|*.smf|", nullptr},
+    {IDS_ANA_NO_DATA, "No Data", nullptr},
+    {IDS_ANA_DEVICE_OPENED, "Device %d: Opened", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX, "CALC_ERROR_SYNTAX   ", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 1, "CALC_ERROR_RECURSIVE", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 2, "CALC_ERROR_DEVICE   ", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 3, "CALC_ERROR_CHANNEL  ", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 4, "CALC_ERROR_SAMPLE   ", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 5, "CALC_ERROR_FUNCCH   ", nullptr},
+    {IDS_ANA_CALC_ERROR_SYNTAX + 6, "CALC_ERROR_MEMORY\t ", nullptr},
+    {IDS_ANA_CALC_ERROR_DATA, "CALC_ERROR_DATA     ", nullptr},
+    {IDS_ANA_PROGRESS, "%d/%d", nullptr},
+    {IDS_ANA_PROGRESS_TEXT, "%s %d/%d", nullptr},
+};
+
+void Register()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { platform::RegisterStrings(kShellModule, kAnalyseStrings, std::size(kAnalyseStrings)); });
+}
+
+} // namespace
+
+std::string AnalyseString(uint32_t id)
+{
+    Register();
+    return platform::LoadString(kShellModule, id);
+}
+
+std::string FormatArgs(std::string_view format, std::initializer_list<std::string> args)
+{
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd') &&
+            next != args.end()) {
+            out += *next++;
+            ++i;
+            continue;
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+std::string CalcErrorText(int result)
+{
+    if (result < -8 || result > -1)
+        return {};
+    return AnalyseString(IDS_ANA_CALC_ERROR_SYNTAX + uint32_t(-result - 1));
+}

@@ -1,0 +1,36 @@
+#include "app/analysis/AnalyseWindows.h"
+
+#include "app/analysis/AnalyseDocVariants.h"
+#include "app/shell/ProgramServices.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/TreeProgramHost.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+CTreeHost& ProgramHost()
+{
+    static CTreeProgramHost host;
+    return host;
+}
+
+template <class Doc>
+void Register(ProgramServices& services, uint32_t templateId)
+{
+    // The window shows nothing of its own yet: the analysis view draws the
+    // sheets from the document's display data.
+    services.SetWindowKind(
+        templateId, [] { return std::make_unique<Doc>(ProgramHost()); },
+        [] { return std::make_unique<platform::View>(); });
+}
+
+} // namespace
+
+void RegisterAnalysisWindows(ProgramServices& services)
+{
+    Register<CAnalyseDoc>(services, IDR_ANALYSE);
+    Register<CAnalyseDoc_DRT>(services, IDR_ANALYSE_DRT);
+    Register<CAnalyseDoc_FPP>(services, IDR_ANALYSE_FPP);
+    Register<CAnalyseDoc_FSD>(services, IDR_ANALYSE_FSD);
+    Register<CAnalyseDoc_DAT>(services, IDR_ANALYSE_DAT);
+}

@@ -1,0 +1,391 @@
+// The display-data cache against brute force: thumbnail and sheet blocks,
+// exact extremes over any range, value windows, reuse of shifted sheet
+// blocks, calculation channels, invalid samples, a recording of 10^10
+// samples, and a reader that ends quickly when its cache goes.
+
+#include "AnalyseTestSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "app/analysis/DispDevData.h"
+#include "app/shell/TreeData.h"
+#include "framework/Device.h"
+#include "framework/DeviceData.h"
+#include "testing/WaitUntil.h"
+
+using namespace anatest;
+
+namespace {
+
+// Channel 1: a wave with invalid samples every 101st; channel 2: a wave with
+// NaN every 89th; channel 3: a 16-bit digital word.
+double Sample(int ch, int64_t i)
+{
+    switch (ch) {
+    case 1:
+        return i % 101 == 7 ? MemoryDevice::kInvalid : std::sin(double(i) * 0.001) * 100.0 + double(i % 13);
+    case 2:
+        return i % 89 == 3 ? std::nan("") : double((i * 7919) % 1000) - 500.0;
+    default:
+        return double((i / 3) & 0xFFFF);
+    }
+}
+
+struct Brute {
+    bool any = false;
+    double max = 0, min = 0;
+    int64_t maxPos = 0, minPos = 0;
+};
+
+// The reference: valid, non-NaN samples only; ties keep the earliest.
+Brute BruteForce(const std::function<double(int64_t)>& value, int64_t first, int64_t last)
+{
+    Brute b;
+    for (int64_t i = first; i <= last; ++i) {
+        const double v = value(i);
+        if (v == MemoryDevice::kInvalid || std::isnan(v))
+            continue;
+        if (!b.any || v > b.max)
+            b.max = v, b.maxPos = i;
+        if (!b.any || v < b.min)
+            b.min = v, b.minPos = i;
+        b.any = true;
+    }
+    return b;
+}
+
+struct DispDevDataTest : ::testing::Test {
+    Folder folder;
+    Host host;
+    platform::QueueTarget view;
+    std::unique_ptr<CAnalyseDoc> doc;
+    MemoryDevice* device = nullptr;
+
+    void Make(int64_t samples, std::function<double(int, int64_t)> value = Sample, bool realCalc = false)
+    {
+        host.realCalc = realCalc;
+        doc = std::make_unique<CAnalyseDoc>(host);
+        doc->SetViewTarget(&view);
+        doc->OnNewDocument();
+        device = new MemoryDevice(3, samples, std::move(value));
+        device->types[3] = 2;
+        ASSERT_EQ(doc->AddReaderDevice(device, 1234), 0);
+        doc->DeviceOpened(0);
+        ASSERT_NE(Cache(), nullptr);
+    }
+    DispDevData* Cache() { return doc->GetDispData(0); }
+    void SetRange(int64_t start, int64_t end)
+    {
+        CTreeRecord& w = doc->GetWindowNode()->Record();
+        w.SetI64(CAnalyseDoc::kDisplayStart, start);
+        w.SetI64(CAnalyseDoc::kDisplayEnd, end);
+    }
+    void ExpectBlockIsBrute(const DISP_BLOCK& b, int ch, const std::string& where)
+    {
+        const Brute r = BruteForce([ch](int64_t i) { return Sample(ch + 1, i); }, b.first, b.last);
+        ASSERT_EQ(b.valid, 1) << where;
+        if (!r.any) {
+            EXPECT_NE(b.result, 0) << where;
+            return;
+        }
+        ASSERT_EQ(b.result, 0) << where;
+        EXPECT_EQ(b.maximum, r.max) << where;
+        EXPECT_EQ(b.minimum, r.min) << where;
+        EXPECT_EQ(b.maxPos, r.maxPos) << where;
+        EXPECT_EQ(b.minPos, r.minPos) << where;
+    }
+    bool WaitRefined()
+    {
+        return view.WaitFor(DispDevData::kRefinedNotice, 30000).has_value();
+    }
+};
+
+TEST_F(DispDevDataTest, TheRefinedThumbnailIsBruteForceOverEachBlock)
+{
+    Make(200000);
+    std::vector<DISP_BLOCK> quick;
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, quick));
+    ASSERT_EQ(quick.size(), 1024u);
+    // The quick pass: single samples at total * i / blocks.
+    for (int i : {0, 1, 500, 1023}) {
+        EXPECT_EQ(quick[size_t(i)].first, int64_t(200000) * i / 1024);
+        EXPECT_EQ(quick[size_t(i)].last, quick[size_t(i)].first);
+    }
+    ASSERT_TRUE(WaitRefined());
+    std::vector<DISP_BLOCK> refined;
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, refined));
+    ASSERT_EQ(refined.size(), 1024u);
+    for (int i = 0; i < 1024; ++i) {
+        EXPECT_EQ(refined[size_t(i)].first, int64_t(200000) * i / 1024);
+        EXPECT_EQ(refined[size_t(i)].last, int64_t(200000) * (i + 1) / 1024 - 1);
+        ExpectBlockIsBrute(refined[size_t(i)], 0, "thumbnail block " + std::to_string(i));
+    }
+    // The auto range of the thumbnail holds valid samples only.
+    const Brute all = BruteForce([](int64_t i) { return Sample(1, i); }, 0, 199999);
+    const DISP_CHANNEL* e = Cache()->GetChannel(0);
+    {
+        std::lock_guard lock(doc->DisplayDataLock());
+        EXPECT_TRUE(e->hasThumbExtremes);
+        EXPECT_EQ(e->dThumbMax, all.max);
+        EXPECT_EQ(e->dThumbMin, all.min);
+    }
+    // The reader has ended and given back its hold on the device settings.
+    Cache()->PollReader();
+    EXPECT_FALSE(Cache()->IsReaderRunning());
+    EXPECT_EQ(doc->GetSettingsLockCount(), 0);
+}
+
+TEST_F(DispDevDataTest, SheetBlocksAreBruteForceAndScrollingReusesWholeBlocks)
+{
+    Make(100000);
+    SetRange(10000, 29999); // 20,000 samples: 1024 blocks of a grid of 5,120 over the recording
+    for (int ch : {0, 1}) {
+        std::vector<DISP_BLOCK> sheet;
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, ch, 0, sheet));
+        ASSERT_EQ(sheet.size(), 1024u);
+        EXPECT_LE(sheet.front().first, 10000);
+        EXPECT_GE(sheet.back().last, 29999 - 100000 / 5120);
+        for (size_t j = 0; j < sheet.size(); ++j)
+            ExpectBlockIsBrute(sheet[j], ch, "sheet block " + std::to_string(j));
+    }
+    const DISP_CHANNEL* e = Cache()->GetChannel(0);
+    const int64_t first = e->nSheetFirstBlock;
+
+    struct Case {
+        int64_t shiftBlocks;
+        int64_t recomputed;
+    };
+    // Computed blocks per request: one for a one-block scroll either way,
+    // all of them for a shift of the table's width or more.
+    const Case cases[] = {{1, 1}, {-1, 1}, {5, 5}, {1024, 1024}, {-1025, 1024}};
+    int64_t shifted = 0;
+    for (const Case& c : cases) {
+        shifted += c.shiftBlocks;
+        const int64_t start = (first + shifted) * 100000 / 5120 + 1;
+        SetRange(start, start + 19999);
+        const int64_t before = Cache()->ComputedBlocks(DispDevData::kSheet);
+        std::vector<DISP_BLOCK> sheet;
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 0, sheet));
+        EXPECT_EQ(Cache()->GetChannel(0)->nSheetFirstBlock, first + shifted);
+        EXPECT_EQ(Cache()->ComputedBlocks(DispDevData::kSheet) - before, c.recomputed) << c.shiftBlocks;
+        for (size_t j = 0; j < sheet.size(); j += 97)
+            ExpectBlockIsBrute(sheet[j], 0, "after a shift of " + std::to_string(c.shiftBlocks));
+    }
+}
+
+TEST_F(DispDevDataTest, ExtremesAreExactForAnyRange)
+{
+    Make(50000);
+    SetRange(20000, 29999);
+    std::vector<DISP_BLOCK> sheet;
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 0, sheet));
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 1, 0, sheet));
+    std::mt19937_64 rng(42);
+    for (int n = 0; n < 300; ++n) {
+        const int ch = int(rng() % 2);
+        // Inside the displayed range, across its edges, and far outside it.
+        int64_t a = int64_t(rng() % 50000), b = int64_t(rng() % 50000);
+        if (n % 3 == 0)
+            b = a + int64_t(rng() % 50);
+        DISP_SAMPLE s;
+        Cache()->GetMaxMin(s, a, b, ch);
+        const Brute r = BruteForce([ch](int64_t i) { return Sample(ch + 1, i); }, std::min(a, b), std::max(a, b));
+        if (!r.any) {
+            EXPECT_NE(s.result, 0) << a << ".." << b;
+            continue;
+        }
+        ASSERT_EQ(s.result, 0) << a << ".." << b;
+        ASSERT_EQ(s.upper, r.max) << ch << ": " << a << ".." << b;
+        ASSERT_EQ(s.lower, r.min) << ch << ": " << a << ".." << b;
+        ASSERT_EQ(s.upperPos, r.maxPos) << ch << ": " << a << ".." << b;
+        ASSERT_EQ(s.lowerPos, r.minPos) << ch << ": " << a << ".." << b;
+    }
+    // A range of invalid samples only has no extremes; past the end nothing.
+    DISP_SAMPLE s;
+    Cache()->GetMaxMin(s, 7, 7, 0);
+    EXPECT_NE(s.result, 0);
+    Cache()->GetMaxMin(s, 50000, 60000, 0);
+    EXPECT_EQ(s.result, CDeviceData::kNoData);
+}
+
+TEST_F(DispDevDataTest, BadChannelsGiveEmptyAnswers)
+{
+    Make(100);
+    DISP_SAMPLE s;
+    s.result = 99;
+    Cache()->GetSample(s, 5, -1);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.upperPos, 0);
+    Cache()->GetMaxMin(s, 0, 10, -1);
+    EXPECT_EQ(s.upper, 0.0);
+    Cache()->GetMaxMin(s, 0, 10, 3);
+    EXPECT_EQ(s.upper, 0.0);
+    EXPECT_EQ(Cache()->GetBlockTable(DispDevData::kThumbnail, 3, 1), nullptr);
+    EXPECT_EQ(Cache()->GetBlockTable(2, 0, 1), nullptr);
+    EXPECT_EQ(Cache()->GetValues(10, 0, 0), nullptr);
+    EXPECT_EQ(Cache()->GetValues(10, DispDevData::kMaxValues + 1, 0), nullptr);
+    device->SetEnabled(2, false);
+    Cache()->Init();
+    EXPECT_EQ(Cache()->GetBlockTable(DispDevData::kSheet, 1, 1), nullptr);
+}
+
+TEST_F(DispDevDataTest, ShortRecordingsGiveOneBlockPerSample)
+{
+    Make(300);
+    SetRange(0, 299);
+    std::vector<DISP_BLOCK> thumb, sheet;
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 1, thumb));
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 1, sheet));
+    ASSERT_EQ(thumb.size(), 300u);
+    ASSERT_EQ(sheet.size(), 300u);
+    for (int64_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(thumb[size_t(i)].first, i);
+        EXPECT_EQ(sheet[size_t(i)].first, i);
+        EXPECT_EQ(sheet[size_t(i)].last, i);
+    }
+    // Without a reader nothing refines it.
+    EXPECT_FALSE(Cache()->IsReaderRunning());
+}
+
+TEST_F(DispDevDataTest, ValueWindowsAreReadOnceAndStartAtTheFirstSample)
+{
+    Make(1000);
+    const DISP_VALUE* v = Cache()->GetValues(9, 20, 0); // starts before sample 0
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Cache()->GetValueCount(0), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(v[i].valid, i == 7 ? 0 : 1) << i;
+        if (v[i].valid) {
+            EXPECT_EQ(v[i].value, Sample(1, i));
+        }
+    }
+    const int64_t reads = device->ReadCalls();
+    EXPECT_EQ(Cache()->GetValues(9, 20, 0), v);
+    EXPECT_EQ(device->ReadCalls(), reads);
+    const DISP_CHANNEL* e = Cache()->GetChannel(0);
+    const Brute b = BruteForce([](int64_t i) { return Sample(1, i); }, 0, 9);
+    EXPECT_EQ(e->dValMax, b.max);
+    EXPECT_EQ(e->dValMin, b.min);
+    // Changed data forgets the window.
+    Cache()->SetSheetStale(2);
+    EXPECT_EQ(Cache()->GetValueCount(0), 0);
+}
+
+TEST_F(DispDevDataTest, DigitalBlocksSummariseEveryBit)
+{
+    Make(3000);
+    SetRange(0, 2999);
+    std::vector<DISP_BLOCK> sheet;
+    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 2, 1, sheet));
+    ASSERT_EQ(sheet.size(), 1024u);
+    for (const DISP_BLOCK& b : sheet) {
+        ASSERT_EQ(b.valid, 1);
+        EXPECT_EQ(b.dataType, 2);
+        uint32_t bits = 0, last = 0;
+        for (int64_t i = b.first; i <= b.last; ++i) {
+            const uint32_t word = uint32_t(Sample(3, i));
+            last = 0;
+            for (int k = 0; k < 16; ++k)
+                last |= (word >> k & 1u) ? 2u << (2 * k) : 1u << (2 * k);
+            bits |= last;
+        }
+        EXPECT_EQ(uint32_t(b.bits), bits);
+        EXPECT_EQ(uint32_t(b.lastBits), last);
+    }
+}
+
+TEST_F(DispDevDataTest, CalculationChannelsAreEvaluatedWithRealExtremes)
+{
+    Make(
+        40000, [](int ch, int64_t i) { return ch == 1 ? double(i % 1000) : ch == 2 ? double((i * 37) % 500) : 0.0; },
+        true);
+    ASSERT_NE(host.calc, nullptr);
+    ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
+    DispDevData* calc = doc->GetCalcDispData();
+    ASSERT_NE(calc, nullptr);
+    auto formula = [](int64_t i) { return double(i % 1000) * 2 + double((i * 37) % 500); };
+    std::vector<DISP_BLOCK> thumb;
+    ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
+    ASSERT_TRUE(WaitRefined());
+    ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
+    ASSERT_EQ(thumb.size(), 1024u);
+    for (size_t i = 0; i < thumb.size(); i += 31) {
+        const Brute r = BruteForce(formula, thumb[i].first, thumb[i].last);
+        EXPECT_EQ(thumb[i].maximum, r.max) << i;
+        EXPECT_EQ(thumb[i].minimum, r.min) << i;
+        EXPECT_EQ(thumb[i].maxPos, r.maxPos) << i;
+    }
+    const Brute all = BruteForce(formula, 0, 39999);
+    {
+        std::lock_guard lock(doc->DisplayDataLock());
+        EXPECT_TRUE(calc->GetChannel(0)->hasThumbExtremes);
+        EXPECT_EQ(calc->GetChannel(0)->dThumbMax, all.max);
+        EXPECT_EQ(calc->GetChannel(0)->dThumbMin, all.min);
+    }
+    DISP_SAMPLE s;
+    calc->GetMaxMin(s, 123, 4567, 0);
+    const Brute r = BruteForce(formula, 123, 4567);
+    EXPECT_EQ(s.upper, r.max);
+    EXPECT_EQ(s.lowerPos, r.minPos);
+    calc->GetSample(s, 777, 0);
+    EXPECT_EQ(s.upper, formula(777));
+    // A channel added to the manager appears in the cache.
+    ASSERT_EQ(host.calc->AddFormula("val(1,2)"), 0);
+    EXPECT_NE(calc->GetValues(10, 11, 1), nullptr);
+    EXPECT_EQ(calc->GetChannelCount(), 2);
+}
+
+// A recording of 10^10 samples: the block grid of a short display near the
+// end and of the whole recording stays exact (products reach 10^23).
+TEST_F(DispDevDataTest, GridsOfTenBillionSamplesStayExact)
+{
+    const int64_t total = 10000000000LL;
+    Make(total, [](int ch, int64_t i) { return double(ch) + double(i % 7); });
+    for (const auto& [start, end] : std::vector<std::pair<int64_t, int64_t>>{
+             {total - 4, total - 1}, {total - 2000, total - 1}, {123456789012LL % total, 123456789012LL % total + 5000}}) {
+        SetRange(start, end);
+        std::vector<DISP_BLOCK> sheet;
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 1, sheet));
+        ASSERT_FALSE(sheet.empty());
+        EXPECT_LE(sheet.front().first, start);
+        EXPECT_GE(sheet.front().last, start);
+        int64_t expect = sheet.front().first;
+        for (const DISP_BLOCK& b : sheet) {
+            if (!b.valid)
+                continue; // past the end
+            ASSERT_EQ(b.first, expect);
+            ASSERT_GE(b.last, b.first);
+            ASSERT_LT(b.last, total);
+            expect = b.last + 1;
+        }
+        EXPECT_GE(expect, start + (end - start + 1) * 9 / 10);
+    }
+    // The whole recording: 1,024 blocks of about 10^7 samples each.
+    SetRange(0, total - 1);
+    const DISP_BLOCK* quick = Cache()->GetBlockTable(DispDevData::kThumbnail, 0, 1);
+    ASSERT_NE(quick, nullptr);
+    std::lock_guard lock(doc->DisplayDataLock());
+    EXPECT_EQ(quick[1023].first, int64_t(__int128(total) * 1023 / 1024));
+}
+
+TEST_F(DispDevDataTest, ClosingWhileTheReaderRunsEndsItQuickly)
+{
+    // Slow enough that the reader is certainly still at work.
+    Make(50000000, [](int ch, int64_t i) { return double(ch) * std::sin(double(i) * 1e-4); });
+    ASSERT_NE(Cache()->GetBlockTable(DispDevData::kThumbnail, 0, 0), nullptr);
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return Cache()->ComputedBlocks(DispDevData::kThumbnail) > 1024; },
+                                           30000));
+    EXPECT_TRUE(Cache()->IsReaderRunning());
+    EXPECT_EQ(doc->GetSettingsLockCount(), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    doc.reset(); // stops the reader, then deletes the caches and the tree
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    RecordProperty("close_ms", std::to_string(ms));
+    std::printf("[ figure ] closing with the reader running took %.1f ms\n", ms);
+    // No repaint is asked for afterwards.
+    EXPECT_FALSE(view.Pop().has_value());
+}
+
+} // namespace
