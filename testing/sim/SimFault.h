@@ -16,8 +16,9 @@ enum class SimFaultKind {
 };
 
 struct SimFault {
-    SimFault(SimFaultKind kind_ = SimFaultKind::Silence, int value_ = 0, std::string command_ = {}, int count_ = 1)
-        : kind(kind_), value(value_), command(std::move(command_)), count(count_)
+    SimFault(SimFaultKind kind_ = SimFaultKind::Silence, int value_ = 0, std::string command_ = {}, int count_ = 1,
+             int after_ = 0)
+        : kind(kind_), value(value_), command(std::move(command_)), count(count_), after(after_)
     {
     }
 
@@ -27,6 +28,9 @@ struct SimFault {
     std::string command;
     // How many answers it spoils before it is used up.
     int count = 1;
+    // How many answers it lets pass untouched before it starts to spoil
+    // (an instrument that goes silent after a few answers).
+    int after = 0;
 };
 
 } // namespace kxsim

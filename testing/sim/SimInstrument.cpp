@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace kxsim {
 
@@ -120,14 +122,24 @@ void SimInstrument::UpdateScanInterval(const std::vector<std::string>& values)
     double seconds = 0;
     if (values.empty() || !ParseReal(values.back(), seconds) || seconds <= 0)
         return;
-    m_scanIntervalUs = std::clamp<int64_t>(std::llround(seconds * 1e6), 1, int64_t(86400) * 1000000);
+    const int64_t us = std::clamp<int64_t>(std::llround(seconds * 1e6), 1, int64_t(86400) * 1000000);
+    if (us == m_scanIntervalUs)
+        return;
+    m_scanIntervalUs = us;
     RestartScanning();
 }
 
 SimReply SimInstrument::Reply(std::string_view command)
 {
-    std::lock_guard lock(m_mutex);
-    return ReplyLocked(CleanLine(command));
+    int64_t delayUs = 0;
+    SimReply reply;
+    {
+        std::lock_guard lock(m_mutex);
+        reply = ReplyLocked(CleanLine(command), delayUs);
+    }
+    if (delayUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    return reply;
 }
 
 std::string SimInstrument::Handle(std::string_view command)
@@ -135,11 +147,13 @@ std::string SimInstrument::Handle(std::string_view command)
     return Reply(command).bytes;
 }
 
-SimReply SimInstrument::ReplyLocked(std::string_view line)
+SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
 {
     if (m_received.size() >= kReceivedLimit)
         m_received.pop_front();
     m_received.emplace_back(line);
+    if (auto it = m_answerDelayUs.find(line.substr(0, 3)); it != m_answerDelayUs.end())
+        delayUs = it->second;
 
     std::string mnemonic;
     std::vector<std::string> params;
@@ -177,6 +191,10 @@ bool SimInstrument::TakeFault(std::string_view mnemonic, const SimCommand* cmd, 
             continue;
         if (it->kind == SimFaultKind::InvalidData && !isSampleRead)
             continue;
+        if (it->after > 0) {
+            --it->after;
+            return false;
+        }
         fault = *it;
         if (--it->count <= 0)
             m_faults.erase(it);
@@ -294,8 +312,9 @@ SimInstrument::Answer SimInstrument::ExecuteAction(const SimCommand& cmd, const 
 {
     switch (cmd.action) {
     case SimAction::StartMeasuring:
+        if (!m_measuring)
+            RestartScanning();
         m_measuring = true;
-        RestartScanning();
         break;
     case SimAction::StopMeasuring:
         m_measuring = false;
@@ -403,7 +422,7 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
     block.statusByte = m_statusByte;
     const int64_t latest = LatestScan();
     int64_t& next = m_nextScan[unit];
-    next = std::max(next, latest - kScanBacklog + 1);
+    next = std::max(next, latest - m_scanBacklog + 1);
     if (invalidData || next > latest) {
         block.valid = false;
     } else {
@@ -564,6 +583,33 @@ int64_t SimInstrument::ScanIntervalUs() const
 {
     std::lock_guard lock(m_mutex);
     return m_scanIntervalUs;
+}
+
+void SimInstrument::SetScanBacklog(int64_t scans)
+{
+    std::lock_guard lock(m_mutex);
+    m_scanBacklog = std::max<int64_t>(scans, 1);
+}
+
+int64_t SimInstrument::ScansTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return LatestScan() + 1;
+}
+
+int64_t SimInstrument::ScanTimeUs(int64_t scan) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scanOriginUs + scan * m_scanIntervalUs;
+}
+
+void SimInstrument::SetAnswerDelay(std::string mnemonic, int64_t us)
+{
+    std::lock_guard lock(m_mutex);
+    if (us > 0)
+        m_answerDelayUs[std::move(mnemonic)] = us;
+    else
+        m_answerDelayUs.erase(mnemonic);
 }
 
 } // namespace kxsim

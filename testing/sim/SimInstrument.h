@@ -23,9 +23,12 @@
 // e05 ending automatic recording on a storage that is not there.
 //
 // Scans: scan k is taken at k scan intervals (the "SSI" setting, 1 s at
-// first) after scanning started (creation, start of measuring mode, or a new
-// scan interval); each unit hands out every scan once, oldest first, and
-// answers "no valid data" when it has none new.
+// first) after scanning started (creation, start of measuring mode while not
+// measuring, or a scan interval other than the one in use); each unit hands
+// out every scan once, oldest first, with the scan's number as the answer's
+// 32-bit value, keeps at most the newest backlog scans, and answers "no valid
+// data" when it has none new. A start of measuring mode while measuring
+// changes nothing: what the units hold stays there.
 
 #include "testing/sim/SimClock.h"
 #include "testing/sim/SimDialect.h"
@@ -80,8 +83,18 @@ public:
     void SetSampleAnswerType(int answerType);
     // Flags and the status byte carried by every sample answer.
     void SetSampleFlags(bool flagA, bool flagB, uint8_t statusByte = 0);
-    // Scans a unit keeps for the PC before the oldest are overwritten.
+    // Scans a unit keeps for the PC before the oldest are overwritten: a PC
+    // that reads more slowly than the instrument scans loses the oldest.
     static constexpr int64_t kScanBacklog = 4096;
+    void SetScanBacklog(int64_t scans);
+    // Scans taken since scanning started, and the clock time (NowUs) at which
+    // scan k was taken.
+    int64_t ScansTaken() const;
+    int64_t ScanTimeUs(int64_t scan) const;
+
+    // Every answer to this mnemonic comes that much (wall) time late: a slow
+    // link. The engine is not held while it waits.
+    void SetAnswerDelay(std::string mnemonic, int64_t us);
 
     // Storages and their files.
     void AddStorage(int storage);
@@ -110,7 +123,7 @@ private:
         bool binary = false;
     };
 
-    SimReply ReplyLocked(std::string_view line);
+    SimReply ReplyLocked(std::string_view line, int64_t& delayUs);
     bool TakeFault(std::string_view mnemonic, const SimCommand* cmd, SimFault& fault);
     Answer Execute(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
     Answer ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
@@ -142,6 +155,8 @@ private:
     uint8_t m_statusByte = 0;
     int64_t m_scanOriginUs = 0;
     int64_t m_scanIntervalUs = 1000000;
+    int64_t m_scanBacklog = kScanBacklog;
+    std::map<std::string, int64_t, std::less<>> m_answerDelayUs;
     std::map<int, int64_t> m_nextScan; // per unit: the next scan to deliver
 };
 

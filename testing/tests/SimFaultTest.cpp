@@ -106,3 +106,26 @@ TEST(SimFaults, QueueAppliesPerCommandAndForTheNextAnswers)
     sim.ClearFaults();
     EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
 }
+
+// An instrument that goes silent after a few answers: the fault lets that
+// many answers (of its command, when it names one) pass first.
+TEST(SimFaults, FaultStartsAfterTheAnswersItLetsPass)
+{
+    SimInstrument sim;
+    sim.InjectFault({SimFaultKind::Silence, 0, "", 1000, 3});
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    EXPECT_EQ(sim.Handle("ISI\r"), "*00 0,1.000000\r");
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    EXPECT_EQ(sim.Handle("IBS\r"), "");
+    EXPECT_EQ(sim.Handle("ISI\r"), "");
+
+    SimInstrument aimed;
+    aimed.InjectFault({SimFaultKind::ErrorAnswer, 3, "RRB", 2, 1});
+    aimed.Clock().AdvanceMs(5000);
+    EXPECT_EQ(aimed.Handle("IBS\r"), "*00 0\r"); // not counted: another command
+    EXPECT_EQ(aimed.Handle("RRB 1\r").size(), 28u);
+    EXPECT_EQ(aimed.Handle("RRB 1\r"), "e03\r");
+    EXPECT_EQ(aimed.Handle("RRB 1\r"), "e03\r");
+    EXPECT_EQ(aimed.Handle("RRB 1\r").size(), 28u);
+    EXPECT_EQ(aimed.PendingFaults(), 0u);
+}

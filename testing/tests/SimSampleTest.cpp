@@ -205,3 +205,61 @@ TEST(SimSamples, WallTimeProducesScansByItself)
     const int64_t frozen = sim.Clock().NowUs();
     EXPECT_EQ(sim.Clock().NowUs(), frozen);
 }
+
+// Measuring mode started again while it runs, or the interval in use sent
+// again, leaves the units' scans as they were: a PC that does not read them
+// away gets them on its next start.
+TEST(SimSamples, RepeatedStartOrSameIntervalKeepsWhatTheUnitsHold)
+{
+    SimInstrument sim;
+    ASSERT_EQ(sim.Handle("SSI 0, 0.010000\r"), "*00\r");
+    sim.Handle("ERS 0\r");
+    sim.Clock().AdvanceMs(95); // scans 0..9
+    EXPECT_EQ(sim.ScansTaken(), 10);
+    sim.Handle("ERS 0\r");
+    sim.Handle("SSI 0, 0.010000\r");
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(sim.ScanTimeUs(3), sim.ScanTimeUs(0) + 30000);
+    // Ended and started again, scanning restarts.
+    sim.Handle("ERE 0\r");
+    sim.Handle("ERS 0\r");
+    EXPECT_EQ(sim.ScansTaken(), 1);
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(sim.ScanTimeUs(0), sim.Clock().NowUs());
+}
+
+TEST(SimSamples, SmallBacklogLosesTheOldestScansOfEachUnitOnItsOwn)
+{
+    SimInstrument sim;
+    sim.SetUnit(2, 1, "TW-V10");
+    sim.SetSignal(1, SimSignal::Ramp(0, 1));
+    sim.SetSignal(11, SimSignal::Ramp(1000, 1));
+    sim.Handle("SSI 0, 0.010000\r");
+    sim.SetScanBacklog(4);
+    sim.Clock().AdvanceMs(95); // scans 0..9: the units keep 6..9
+    const std::string a = sim.Handle("RRB 1\r");
+    EXPECT_EQ(ScanOf(a), 6u);
+    EXPECT_EQ(ValueOf(a, 0), 6);
+    sim.Clock().AdvanceMs(30); // scans 10..12: unit 1 keeps 9..12, unit 2 as well
+    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 9u);
+    const std::string b = sim.Handle("RRB 2\r");
+    EXPECT_EQ(ScanOf(b), 9u);
+    EXPECT_EQ(ValueOf(b, 0), 1009);
+}
+
+TEST(SimSamples, AnswerDelayMakesASlowLink)
+{
+    using namespace std::chrono;
+    SimInstrument sim;
+    sim.SetAnswerDelay("RRB", 500000);
+    const auto t0 = steady_clock::now();
+    sim.Handle("RRB 1\r");
+    EXPECT_GE(steady_clock::now() - t0, milliseconds(500));
+    // Other commands, and the sample read once the delay is taken back, are
+    // not held (the bound is far from the delay, not a measure of speed).
+    const auto t1 = steady_clock::now();
+    sim.Handle("IBS\r");
+    sim.SetAnswerDelay("RRB", 0);
+    sim.Handle("RRB 1\r");
+    EXPECT_LT(steady_clock::now() - t1, milliseconds(400));
+}
