@@ -77,6 +77,12 @@ CDevTW2200::CDevTW2200(const CInstrumentModel& model) : m_model(model)
 CDevTW2200::~CDevTW2200()
 {
     Close();
+    // A worker that outlived Close still uses this object: nothing of it
+    // goes before the worker has ended.
+    if (IsWorkerRunning()) {
+        WaitForWorkerEnd();
+        Close();
+    }
     // The channels ask the device about their units until they go: they go
     // while it is still whole.
     for (CAmp*& amp : m_amps) {
@@ -253,6 +259,7 @@ int CDevTW2200::Disconnect()
     // The worker has ended (Close stops it first): the instrument is told
     // that the PC leaves, then the transport goes.
     if (m_driver) {
+        m_driver->ResumeExchanges();
         if (m_connected)
             m_driver->SendELO();
         m_driver->Close();
@@ -261,8 +268,18 @@ int CDevTW2200::Disconnect()
     return CDevice::Disconnect();
 }
 
+void CDevTW2200::CancelExchange()
+{
+    if (m_driver)
+        m_driver->CancelExchanges();
+}
+
 int CDevTW2200::Close()
 {
+    // The exchange the worker waits in ends at once, and none follows: the
+    // worker finishes its command without the instrument.
+    if (IsWorkerRunning())
+        CancelExchange();
     // The live values of the open settings window stop before the
     // instrument goes: no value request reaches a closing transport.
     if (m_driver && m_open)
@@ -270,6 +287,9 @@ int CDevTW2200::Close()
     // Worker, then "ELO" and the transport (Disconnect), then the record
     // files and the temporary file.
     CDevice::Close();
+    // A worker that did not end keeps the driver and the files it uses.
+    if (IsWorkerRunning())
+        return 1;
     if (m_driver) {
         m_driver->Close();
         m_driver.reset();

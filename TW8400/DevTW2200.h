@@ -418,6 +418,7 @@ private:
     CRingBuffer* m_preRing = nullptr; // the reception's ring while it runs (worker only)
 
 protected:
+    void CancelExchange() override;
     CAmp* CreateAmp(int type, int ch) override;
     int AmpCallBackProc(int channel, uint32_t code, int32_t value) override;
     // The settings windows' callback: a live-value request (code 5) is

@@ -166,7 +166,22 @@ int CDevTW2200::InitReadProc()
         SetLastError(kErrLogging);
         return -1;
     }
-    if (!DoGettingDeviceStatus()) {
+    // An instrument that stops answering is not asked the hundreds of
+    // questions that remain, each for a whole time-out: the first transport
+    // failure ends the read.
+    struct StopOnFailure {
+        CDriverTW2200& driver;
+        explicit StopOnFailure(CDriverTW2200& d) : driver(d) { driver.SetStopOnTransportFailure(true); }
+        ~StopOnFailure() { driver.SetStopOnTransportFailure(false); }
+    } stopOnFailure(*m_driver);
+    auto answered = [this](bool ok) {
+        if (m_driver->IsCancelled()) {
+            PutErrorLog("CDevTW2200::InitReadProc(): the instrument does not answer (%d)\n", m_driver->GetLastCode());
+            return false;
+        }
+        return ok;
+    };
+    if (!answered(DoGettingDeviceStatus())) {
         SetLastError(kErrLogging);
         return -1;
     }
@@ -181,32 +196,32 @@ int CDevTW2200::InitReadProc()
     };
     if (!SendInitPhaseMsg(1, 10))
         return fail();
-    if (!m_internalMonitor && (!m_driver->StopMeasureMode(1) || !m_driver->SendELR()))
+    if (!m_internalMonitor && !answered(m_driver->StopMeasureMode(1) && m_driver->SendELR()))
         return fail();
     if (!SendInitPhaseMsg(2, 10) || !SendInitPhaseMsg(3, 10))
         return fail();
-    if (!DoGettingSystemInformation())
+    if (!answered(DoGettingSystemInformation()))
         return fail();
     if (!SendInitPhaseMsg(4, 10))
         return fail();
-    if (!DoGettingBurnOut() || !SendInitPhaseMsg(5, 10))
+    if (!answered(DoGettingBurnOut()) || !SendInitPhaseMsg(5, 10))
         return fail();
     m_scanner.ReadFromDevice(*m_driver);
-    if (!SendInitPhaseMsg(6, 10))
+    if (!answered(true) || !SendInitPhaseMsg(6, 10))
         return fail();
-    if (!DoGettingDevice())
+    if (!answered(DoGettingDevice()))
         return fail();
     InitTriggerInf_Dev();
     if (!GetIntervalInf_TW8400()) {
-        SetLastError(kErrInterval);
+        SetLastError(m_driver->IsCancelled() ? kErrInit : kErrInterval);
         return -1;
     }
     SetTriggerState(0);
-    if (!DoGettingInternalRecordProc())
+    if (!answered(DoGettingInternalRecordProc()))
         return fail();
     if (!SendInitPhaseMsg(7, 10))
         return fail();
-    if (AmpReadProc(-1, -1) != 0)
+    if (!answered(AmpReadProc(-1, -1) == 0))
         return fail();
     if (!SendInitPhaseMsg(8, 10) || !SendInitPhaseMsg(9, 10))
         return fail();

@@ -72,6 +72,41 @@ CDriverTW2200::CDriverTW2200(int32_t series)
 
 CDriverTW2200::~CDriverTW2200() = default;
 
+void CDriverTW2200::SetStopOnTransportFailure(bool on)
+{
+    m_stopOnFailure = on;
+    if (!on)
+        m_failed = false;
+}
+
+int CDriverTW2200::NoteTransport(int code)
+{
+    if (code != TRANSPORT_OK && m_stopOnFailure)
+        m_failed = true;
+    return code;
+}
+
+int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerSize)
+{
+    if (IsCancelled())
+        return TRANSPORT_TIMEOUT;
+    return NoteTransport(TransferText(command, answer, answerSize));
+}
+
+int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answerSize, int wantedLength)
+{
+    if (IsCancelled())
+        return TRANSPORT_TIMEOUT;
+    return NoteTransport(TransferBinary(command, answer, answerSize, wantedLength));
+}
+
+int CDriverTW2200::DoSendOnly(const char* command)
+{
+    if (IsCancelled())
+        return TRANSPORT_READ;
+    return NoteTransport(SendOnly(command));
+}
+
 bool CDriverTW2200::IsAvailable() { return true; }
 
 void CDriverTW2200::WriteCommLog(const char* format, ...)

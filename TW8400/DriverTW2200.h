@@ -65,6 +65,18 @@ public:
     // The reason of the last failed Open (empty when none).
     const std::string& GetTransportError() const { return m_transportError; }
 
+    // Ends the exchange in progress at once (it fails as a time-out) and
+    // refuses every later one until ResumeExchanges. Safe from any thread:
+    // closing the device uses it while the worker waits for an answer.
+    void CancelExchanges() { m_cancelled = true; }
+    void ResumeExchanges() { m_cancelled = false; }
+    // While on, the first transport failure cancels every later exchange too:
+    // an instrument that did not answer is not asked again and again, each
+    // time for a whole time-out. Switching it off forgets that failure.
+    void SetStopOnTransportFailure(bool on);
+    // True while exchanges are refused (cancelled, or stopped by a failure).
+    bool IsCancelled() const { return m_cancelled || (m_stopOnFailure && m_failed); }
+
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }
     const std::string& GetCommLogFileName() const { return m_commLogFile; }
@@ -229,6 +241,13 @@ protected:
     // terminating zero, else TRANSPORT_READ (nothing is cut silently).
     static int CopyTextAnswer(const char* work, int length, char* answer, int answerSize);
 
+    // The transport operations as the command methods call them: refused
+    // at once while exchanges are cancelled, failures noted for
+    // SetStopOnTransportFailure.
+    int DoTransferText(const char* command, char* answer, int answerSize);
+    int DoTransferBinary(const char* command, char* answer, int answerSize, int wantedLength);
+    int DoSendOnly(const char* command);
+
     int32_t m_noHardware = 0;
     int32_t m_series = 0;
     int32_t m_channelsPerUnit = kChannelsPerUnit;
@@ -289,6 +308,11 @@ protected:
     TW2DRV_INF_INTERNAL_RECORD m_lastInternalRecord;
 
 private:
+    int NoteTransport(int code);
+
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stopOnFailure{false};
+    std::atomic<bool> m_failed{false};
     std::mutex m_logMutex;
     std::string m_transportError;
 };

@@ -78,7 +78,7 @@ int CDriverTW2200COM::TransferText(const char* command, char* answer, int answer
         if (queued < 0)
             return TRANSPORT_READ;
         if (queued == 0) {
-            if (++idle > kTextIdleRounds)
+            if (++idle > kTextIdleRounds || IsCancelled())
                 return TRANSPORT_TIMEOUT;
             platform::SleepMs(kTextIdleMs);
             continue;
@@ -121,6 +121,8 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
         if (queued < 0)
             return TRANSPORT_READ;
         if (queued == 0) {
+            if (IsCancelled())
+                return TRANSPORT_TIMEOUT;
             if (++idle <= kBinaryIdleRounds) {
                 platform::SleepMs(kBinaryIdleMs);
                 continue;

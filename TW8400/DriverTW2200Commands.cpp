@@ -419,7 +419,7 @@ int CDriverTW2200::FinishAutoRecordFile(int32_t storage)
 int CDriverTW2200::SendELO()
 {
     KX_NO_HARDWARE_SUCCESS();
-    const int rc = SendOnly("ELO\r");
+    const int rc = DoSendOnly("ELO\r");
     NoteResult(rc, ANSWER_OK);
     return rc == TRANSPORT_OK ? 1 : 0;
 }
@@ -435,7 +435,7 @@ int CDriverTW2200::InitialBalanceAll()
     KX_NO_HARDWARE_SUCCESS();
     // The instrument's fixed line for balancing every channel.
     char answer[kAnswerSize + 1] = {};
-    const int rc = TransferText("EBA 0,0\r", answer, kAnswerSize);
+    const int rc = DoTransferText("EBA 0,0\r", answer, kAnswerSize);
     if (rc != TRANSPORT_OK) {
         NoteResult(rc, ANSWER_OTHER);
         return 0;

@@ -498,7 +498,7 @@ int CDriverTW2200::ReadFileBlock(int32_t storage, const std::string& baseName, i
     }
     constexpr int kWanted = 2 + kFileBlockBytes;
     char answer[kAnswerSize] = {};
-    const int rc = TransferBinary(command.c_str(), answer, kAnswerSize, kWanted);
+    const int rc = DoTransferBinary(command.c_str(), answer, kAnswerSize, kWanted);
     if (rc != TRANSPORT_OK) {
         NoteResult(rc, ANSWER_OTHER);
         return 0;
@@ -520,7 +520,7 @@ int CDriverTW2200::ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out)
     BuildCommandLine({"RRB", std::to_string(unit)}, command);
     const int length = GetRrbAnswerLength();
     char answer[kAnswerSize] = {};
-    const int rc = TransferBinary(command.c_str(), answer, kAnswerSize, length);
+    const int rc = DoTransferBinary(command.c_str(), answer, kAnswerSize, length);
     if (rc != TRANSPORT_OK) {
         WriteCommLog("RRB NG1<<<%d\n", rc);
         NoteResult(rc, ANSWER_OTHER);

@@ -54,6 +54,18 @@ bool CDriverTW2200LAN::SendCommand(const char* command)
     return m_socket.SendAll(command, len) == int64_t(len);
 }
 
+int CDriverTW2200LAN::WaitForAnswer()
+{
+    for (uint32_t waited = 0; waited < kAnswerWaitMs; waited += kCancelSliceMs) {
+        if (IsCancelled())
+            return 0;
+        const int r = m_socket.WaitReadable(std::min(kCancelSliceMs, kAnswerWaitMs - waited));
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
 void CDriverTW2200LAN::DropStaleInput()
 {
     char sink[512];
@@ -76,7 +88,7 @@ int CDriverTW2200LAN::TransferText(const char* command, char* answer, int answer
 
     int length = 0;
     for (;;) {
-        if (m_socket.WaitReadable(kAnswerWaitMs) != 1) {
+        if (WaitForAnswer() != 1) {
             WriteCommLog("*** CDriverTW2200LAN.Send:TimeOut\n");
             return TRANSPORT_TIMEOUT;
         }
@@ -110,7 +122,7 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength);
     int length = 0;
     for (;;) {
-        if (m_socket.WaitReadable(kAnswerWaitMs) != 1)
+        if (WaitForAnswer() != 1)
             return TRANSPORT_TIMEOUT;
         const int want = std::min(kBinaryPiece, wantedLength - length);
         const int64_t peeked = m_socket.Peek(m_work.data() + length, size_t(want), 0);

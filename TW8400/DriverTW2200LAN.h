@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t kAnswerWaitMs = 10000; // for each piece of an answer
     static constexpr uint32_t kConnectTimeoutMs = 5000;
     static constexpr int kBinaryPiece = 100;
+    static constexpr uint32_t kCancelSliceMs = 50;
 
     CDriverTW2200LAN(int32_t series, const char* host, unsigned short port);
     ~CDriverTW2200LAN() override;
@@ -30,6 +31,10 @@ public:
 
 private:
     bool SendCommand(const char* command);
+    // Waits up to kAnswerWaitMs for the socket to become readable, in short
+    // slices so that a cancel ends the wait: 1 readable, 0 time-out or
+    // cancelled, -1 error.
+    int WaitForAnswer();
     // Drops bytes left over from an earlier exchange.
     void DropStaleInput();
 

@@ -205,7 +205,7 @@ int CDriverTW2200::Exchange(const CCommandLine& line, std::string& answer, int a
         return 0;
     }
     std::vector<char> buffer(size_t(answerSize) + 1, '\0');
-    const int rc = TransferText(command.c_str(), buffer.data(), answerSize);
+    const int rc = DoTransferText(command.c_str(), buffer.data(), answerSize);
     if (rc != TRANSPORT_OK) {
         NoteResult(rc, ANSWER_OTHER);
         return 0;

@@ -194,7 +194,7 @@ int CDriverTW2200USB::Exchange(const char* command, char* answer, int answerSize
 
     const int length = int(std::strlen(command));
     bool sent = false;
-    for (int attempt = 0; attempt < kSendTries && !sent; ++attempt) {
+    for (int attempt = 0; attempt < kSendTries && !sent && !IsCancelled(); ++attempt) {
         sent = m_sendUSBMlt(command, length, index) == 1;
         if (!sent && attempt + 1 < kSendTries)
             platform::SleepMs(1);
@@ -209,6 +209,8 @@ int CDriverTW2200USB::Exchange(const char* command, char* answer, int answerSize
     bool complete = false;
     platform::SleepMs(2);
     for (int poll = 0; poll < kReceivePolls && !complete; ++poll) {
+        if (IsCancelled())
+            return finish(TRANSPORT_TIMEOUT);
         const int room = answerSize - 1 - held; // the answer is zero-terminated
         if (room <= 0)
             return finish(TRANSPORT_READ);      // longer than the caller's buffer: not cut silently

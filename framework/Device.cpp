@@ -39,9 +39,9 @@ CDevice::~CDevice()
     // A worker that outlived Close was told to end; the events and buffers it
     // uses go only after it has (a device class closes in its own destructor,
     // so no command of it runs any more).
-    while (m_worker.IsRunning()) {
-        PutErrorLog("CDevice::~CDevice(): waiting for the command worker\n");
-        m_worker.Join(uint32_t(m_cmdWaitTimeout));
+    if (m_worker.IsRunning()) {
+        WaitForWorkerEnd();
+        CloseBase();
     }
     for (CAmp*& amp : m_amps) {
         delete amp;

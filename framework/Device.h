@@ -405,6 +405,19 @@ protected:
     virtual int DevCallBackProc(uint32_t code, int32_t value);
     virtual int AmpCallBackProc(int channel, uint32_t code, int32_t value);
     virtual void LockDeviceSet(int lock);
+    // Closing: ends the worker's exchange with the instrument that is in
+    // progress, so that the worker ends at once instead of after the
+    // exchange's time-out. Called from the closing thread; the base cancels
+    // a blocking reception of the connection.
+    virtual void CancelExchange();
+
+    // True while the worker thread runs (a Close whose wait for it ran out
+    // leaves it running and keeps everything it uses).
+    bool IsWorkerRunning() const { return m_worker.IsRunning(); }
+    // For destructors of device classes: waits until the worker has ended,
+    // however long (the object cannot go while it runs), logging each
+    // bounded wait that runs out.
+    void WaitForWorkerEnd();
 
     void SetManualTriggerFlag(int flag);
     int GetManualTriggerFlag();

@@ -416,6 +416,20 @@ int CDevice::Close()
     return 1;
 }
 
+void CDevice::CancelExchange()
+{
+    if (m_connect)
+        m_connect->RecvCancel();
+}
+
+void CDevice::WaitForWorkerEnd()
+{
+    while (m_worker.IsRunning()) {
+        if (!m_worker.Join(uint32_t(m_cmdWaitTimeout)))
+            PutErrorLog("CDevice: still waiting for the command worker to end\n");
+    }
+}
+
 void CDevice::StopWorker()
 {
     if (!m_worker.IsRunning())
@@ -436,6 +450,10 @@ void CDevice::StopWorker()
 
 void CDevice::CloseBase()
 {
+    // The exchange in progress ends now; the command it belongs to sees the
+    // failure and returns, so the waits below are short.
+    if (m_worker.IsRunning())
+        CancelExchange();
     BusyCancel(0);
     SetLastError(0);
     m_inited = 0;
@@ -450,28 +468,33 @@ void CDevice::CloseBase()
             m_devSetDlg[1] = nullptr;
         }
         StopWorker();
-        if (!m_worker.IsRunning() && m_openMode == 1 && m_cmdEvent) {
+    } else {
+        StopWorker(); // left running by an earlier Close
+    }
+    // A worker still inside a command keeps all it may touch: the
+    // connection, the channels, the events, the record files and the
+    // buffers stay, and the device stays open; a later Close or the
+    // destructor (which waits for the worker) finishes the job.
+    if (m_worker.IsRunning()) {
+        PutErrorLog("CDevice::Close(): the command worker still runs; its resources are kept\n");
+        return;
+    }
+    if (m_open) {
+        if (m_openMode == 1 && m_cmdEvent) {
             SetCommand(0, nullptr, 0, -1);
             m_cmdEvent->Reset();
         }
         SetCommandState(0, 0);
         Disconnect();
-    } else {
-        StopWorker(); // left running by an earlier Close
     }
-    const bool workerEnded = !m_worker.IsRunning();
     for (CAmp*& amp : m_amps) {
         delete amp;
         amp = nullptr;
     }
-    // A worker that is still inside a command keeps its events and buffers:
-    // they go when it has ended (the destructor waits for it).
-    if (workerEnded) {
-        m_cmdEvent.reset();
-        m_event2.reset();
-        m_ampEvent.reset();
-        m_endEvent.reset();
-    }
+    m_cmdEvent.reset();
+    m_event2.reset();
+    m_ampEvent.reset();
+    m_endEvent.reset();
     CloseDataFile();
     if (!m_tmpRecFileName.empty()) {
         if (m_keepTmpFile == 0 && IsModified() == 0)
@@ -488,11 +511,9 @@ void CDevice::CloseBase()
     if (m_priTrigRing)
         m_priTrigRing->Destroy();
     FreeWorkBuffer();
-    if (workerEnded) {
-        m_cmdText.reset();
-        m_answer.reset();
-        m_dataBuffer.reset();
-    }
+    m_cmdText.reset();
+    m_answer.reset();
+    m_dataBuffer.reset();
 }
 
 // ---- settings windows ----

@@ -19,6 +19,7 @@
 #include "TW8400/FileTW2200.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
+#include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSerial.h"
 #include "testing/sim/SimTcpServer.h"
@@ -178,10 +179,59 @@ TEST_P(DevOnSim, RangeStartingBetweenSamplesTakesTheSampleBefore)
     EXPECT_EQ(s.values[0], 12);
 }
 
+// The instrument falls silent in the middle of the initial read: Close ends
+// the exchange it waits in, stops the worker at once and frees nothing the
+// worker still uses (the test runs under the address sanitizer too).
+TEST_P(DevOnSim, CloseWhileTheInitialReadWaitsForASilentInstrument)
+{
+    constexpr int kAnswered = 8;
+    m_sim.InjectFault({kxsim::SimFaultKind::Silence, 0, "", 1000000, kAnswered});
+    platform::QueueTarget owner;
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(Connection(), 0, &owner, 0x0400 + 100), 1) << dev->GetLastError();
+    // The read waits for the answer to its ninth command.
+    ASSERT_TRUE(WaitUntil([&] { return m_sim.Received().size() > size_t(kAnswered); }));
+    ASSERT_TRUE(dev->IsDeviceBusy());
+    const std::string tmp = dev->GetTempFile();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev->Close(), 1);
+    // Far below one answer's time-out, let alone the read's hundreds of them.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_EQ(dev->IsOpen(), 0);
+    EXPECT_EQ(dev->GetDriver(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+    EXPECT_TRUE(WaitUntil([&] { return Saw(m_sim, "ELO"); })) << "the instrument was not told the PC leaves";
+}
+
 INSTANTIATE_TEST_SUITE_P(Fronts, DevOnSim, ::testing::Values(Front::Tcp, Front::Pty),
                          [](const ::testing::TestParamInfo<Front>& i) {
                              return std::string(i.param == Front::Tcp ? "Tcp" : "Pty");
                          });
+
+// The initial read ends at the first question the instrument leaves
+// unanswered (one time-out of the serial link) and asks nothing more.
+TEST(DevTW2200, InitialReadStopsAtTheFirstTransportFailure)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    kxsim::SimInstrument sim;
+    sim.SetUnit(1, 1, "TW-V10", "1.00");
+    constexpr int kAnswered = 12;
+    sim.InjectFault({kxsim::SimFaultKind::Silence, 0, "", 1000000, kAnswered});
+    SimFront front;
+    tConnectInf inf;
+    std::string error;
+    ASSERT_TRUE(front.Start(Front::Pty, sim, ini, inf, error)) << error;
+    platform::QueueTarget owner;
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(inf, 0, &owner, 0x0400 + 100), 1);
+    const auto failed = owner.WaitFor(0x0400 + 100, uintptr_t(intptr_t(-7)), 20000);
+    ASSERT_TRUE(failed.has_value()) << "the initial read did not give up";
+    EXPECT_FALSE(owner.WaitFor(0x0400 + 100, 1, 0).has_value());
+    EXPECT_EQ(sim.Received().size(), size_t(kAnswered) + 1);
+    EXPECT_EQ(dev->IsInited(), 0);
+    EXPECT_EQ(dev->Close(), 1);
+}
 
 TEST(DevTW2200, UnknownConnectionKindFails)
 {

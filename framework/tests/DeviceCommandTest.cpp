@@ -343,10 +343,32 @@ TEST_F(DeviceCommandTest, CloseEndsTheWorkerWhileACommandRuns)
     EXPECT_EQ(dev->GetCommandState(), 0);
 }
 
+// Closing cancels the exchange the running command waits in: the command
+// ends with it, and so does the worker, long before any wait runs out.
+TEST_F(DeviceCommandTest, CloseCancelsTheExchangeInProgress)
+{
+    auto dev = OpenDevice();
+    dev->SetCmdWaitTimeout(60000);
+    dev->releaseOnCancelExchange = true;
+    MakePending(*dev, /*honourCancel=*/false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_LT(ElapsedMs(start), 5000);
+    EXPECT_GE(dev->CancelExchangeCount(), 1);
+    EXPECT_FALSE(dev->WorkerRunning());
+    EXPECT_EQ(dev->GetLastError(), 0);
+    EXPECT_EQ(dev->IsOpen(), 0);
+}
+
+// A command that neither its exchange's cancel nor the cancel flag ends:
+// Close gives up within its bound and frees nothing the worker may still
+// use; the device stays open until the worker has ended.
 TEST_F(DeviceCommandTest, CloseGivesUpWithinItsBoundOnAStuckCommand)
 {
     auto dev = OpenDevice(3);
     dev->SetCmdWaitTimeout(150);
+    CAmp* channel = dev->AddChannel(1, 1);
+    ASSERT_NE(channel, nullptr);
     MakePending(*dev, /*honourCancel=*/false);
     m_queue.Clear();
     const auto start = std::chrono::steady_clock::now();
@@ -360,8 +382,16 @@ TEST_F(DeviceCommandTest, CloseGivesUpWithinItsBoundOnAStuckCommand)
     EXPECT_EQ(notice->wParam, 0xFFFFFFFCu);
     EXPECT_EQ(notice->lParam, (34 << 16) | 3);
     EXPECT_TRUE(dev->WorkerRunning());
-    dev->Release(); // the worker ends with its command; the device then goes
-    dev.reset();
+    EXPECT_EQ(dev->IsOpen(), 1);
+    EXPECT_EQ(dev->GetAmpPtr(1), channel);
+    EXPECT_EQ(dev->GetDeviceStatus(), 0);
+    dev->Release(); // the worker ends with its command; a second Close finishes
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLong);
+    while (dev->WorkerRunning() && std::chrono::steady_clock::now() < deadline)
+        platform::SleepMs(5);
+    EXPECT_EQ(dev->Close(), 1);
+    EXPECT_EQ(dev->IsOpen(), 0);
+    EXPECT_EQ(dev->GetAmpPtr(1), nullptr);
 }
 
 TEST_F(DeviceCommandTest, StopCommandEndsTheWorker)

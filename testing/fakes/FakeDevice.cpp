@@ -44,6 +44,14 @@ void FakeDevice::Release()
     m_cv.notify_all();
 }
 
+void FakeDevice::CancelExchange()
+{
+    ++m_cancelExchanges;
+    if (releaseOnCancelExchange)
+        Release();
+    CDevice::CancelExchange();
+}
+
 bool FakeDevice::WaitUntilHeld(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

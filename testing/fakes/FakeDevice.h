@@ -91,9 +91,14 @@ public:
     int MaxConcurrent() const { return m_maxConcurrent.load(); }
     // The channel event (set for settings commands).
     bool AmpEventSet() const { return m_ampEvent && m_ampEvent->IsSet(); }
+    // When set, closing's cancel of the exchange in progress lets a held
+    // command go, as a transport's cancelled wait would.
+    std::atomic<bool> releaseOnCancelExchange{false};
+    int CancelExchangeCount() const { return m_cancelExchanges.load(); }
 
 protected:
     int OnCommandEvent(int code, const char* text, int length) override;
+    void CancelExchange() override;
 
 private:
     std::mutex m_mutex;
@@ -104,4 +109,5 @@ private:
     bool m_inHeld = false;
     std::atomic<int> m_running{0};
     std::atomic<int> m_maxConcurrent{0};
+    std::atomic<int> m_cancelExchanges{0};
 };
