@@ -791,7 +791,7 @@ void CDevTW2200::SetScanInterval_TW8(int32_t v)
     if (m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) == v)
         return;
     m_ext.SetI32(DEVICE_EXT_TW2200::kScanInterval8400, v);
-    m_settingsSent = 0;
+    m_deviceAlreadySet = 0;
     m_deviceScanTime = uint32_t(std::max(v, 0)) * 10000u;
 }
 
@@ -800,7 +800,7 @@ void CDevTW2200::SetScanInterval(int32_t v)
     if (m_ext.I32(DEVICE_EXT_TW2200::kScanInterval2200) == v)
         return;
     m_ext.SetI32(DEVICE_EXT_TW2200::kScanInterval2200, v);
-    m_settingsSent = 0;
+    m_deviceAlreadySet = 0;
     // Tenths of a second in microseconds, held within 32 bits.
     m_deviceScanTime = uint32_t(std::clamp<int64_t>(int64_t(v) * 100000, 0, UINT32_MAX));
 }

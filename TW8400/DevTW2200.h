@@ -405,7 +405,6 @@ private:
     std::atomic<int> m_followFlag{0};
     std::atomic<int> m_monitoring{0};
     std::atomic<int> m_internalMonitor{0};
-    std::atomic<int> m_settingsSent{0};
     // Initial-balance requests, served by the reception in order of arrival.
     struct BalanceRequest {
         int32_t code = 0;
@@ -475,6 +474,8 @@ private:
     int32_t m_instantVal[kUnitChannels] = {};
     std::atomic<double> m_lastInstantValue{0.0}; // written by the worker, read by the windows
     std::atomic<int> m_valueSuspend{0};
+    // The settings-sent flag: the device settings were sent; every setter
+    // that changes one, and the end of a recording or monitoring, clear it.
     std::atomic<int> m_deviceAlreadySet{0};
     std::atomic<int> m_triggerSetState{0};
     TW8400_DEVICE_SETTINGS m_settings;

@@ -507,7 +507,7 @@ int CDevTW2200::MeasureStop()
         }
         m_driver->SendELR();
     }
-    m_settingsSent = 0;
+    m_deviceAlreadySet = 0;
     const int result = CDevice::MeasureStop();
     m_measureStopFlag = 0;
     return result ? 1 : 0;
@@ -582,7 +582,7 @@ int CDevTW2200::MonitorStop()
     }
     m_recKind = -1;
     m_startedKind = -1;
-    m_settingsSent = 0;
+    m_deviceAlreadySet = 0;
     m_followFlag = 0;
     m_monitoring = 0;
     return CDevice::MonitorStop();

@@ -128,6 +128,21 @@ TEST_F(DeviceSettings, RefusedScanSettingIsReportedAndTheNextStillGoes)
     EXPECT_EQ(Mnemonics(m_sim), (std::vector<std::string>{"SSM", "SSI"}));
 }
 
+// A scan interval set once the device settings were sent goes to the
+// instrument with the next sending of them.
+TEST_F(DeviceSettings, ANewScanIntervalIsSentAgain)
+{
+    ASSERT_EQ(Dev().SetRecordMode(2), 1);
+    Dev().ClearDeviceAlreadySet();
+    EXPECT_EQ(Dev().DoSettingDevice(), CDriverTW2200::RESULT_ACCEPTED);
+    Dev().SetScanInterval_TW8(50);
+    EXPECT_EQ(Dev().GetDeviceAlreadySet(), 0);
+    m_sim.ClearReceived();
+    EXPECT_EQ(Dev().DoSettingDevice(), CDriverTW2200::RESULT_ACCEPTED);
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 500000);
+    EXPECT_EQ(Mnemonics(m_sim), (std::vector<std::string>{"SSM", "SSI"}));
+}
+
 TEST_F(DeviceSettings, LostTransportStopsTheScanSettings)
 {
     ASSERT_EQ(Dev().SetRecordMode(1), 1);
