@@ -417,6 +417,14 @@ std::string CDevTW2200::GetDevAddrStr()
     }
 }
 
+void CDevTW2200::SetRecordPeriod(uint32_t us)
+{
+    m_common->SetSamplingPeriod(us);
+    m_common->SetHeaderSamplingRate(us);
+    m_samplingRate = us;
+    m_headerSamplingRate = us;
+}
+
 int CDevTW2200::SetRecordMode(int mode)
 {
     if (mode != 1 && mode != 2)

@@ -351,6 +351,9 @@ public:
     int DoInitialBalance(int unit, int arg);
     int DoAllInitialBalance(int arg);
     bool IsReceiving() const { return m_receiving.load() != 0; }
+    // Scans of the last run that no sample holds (the instrument's buffer
+    // overflowed while the PC read too slowly).
+    int64_t GetLostScanCount() const { return m_lostScans.load(); }
     int GetRecordingKind() const { return m_recKind.load(); }
     int GetStartedKind() const { return m_startedKind.load(); }
     bool IsInternalMonitor() const { return m_internalMonitor.load() != 0; }
@@ -393,6 +396,10 @@ private:
     void SendMessageChangeSamplingRate();
     void SendMessageDeviceComment();
     void WriteRecordFileHeader(uint32_t intervalUs);
+    // The sampling period of what the device records or reads, in every
+    // place it is kept (the record's header and the framework's copies that
+    // a save writes).
+    void SetRecordPeriod(uint32_t us);
 
     // Flags the user-interface thread and the worker share.
     std::atomic<int> m_stopRequest{0};
@@ -405,6 +412,15 @@ private:
     std::atomic<int> m_followFlag{0};
     std::atomic<int> m_monitoring{0};
     std::atomic<int> m_internalMonitor{0};
+    // The reception ended because the instrument stopped answering: the
+    // stop does not ask it for anything (each question would wait a whole
+    // time-out). A new start clears it.
+    std::atomic<int> m_instrumentSilent{0};
+    std::atomic<int64_t> m_lostScans{0};
+    // The PC time (ticks since the first day) just before the instrument was
+    // told to start scanning; unknown when it was scanning already.
+    bool m_scanStartKnown = false;
+    int64_t m_scanStartTicks = 0;
     // Initial-balance requests, served by the reception in order of arrival.
     struct BalanceRequest {
         int32_t code = 0;

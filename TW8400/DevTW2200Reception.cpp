@@ -6,7 +6,9 @@
 // requests and paces itself on the scan interval.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RingBuffer.h"
+#include "TW8400/ScanAssembler.h"
 #include "framework/Amp.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
@@ -29,10 +32,14 @@ constexpr int kErrReception = 30;
 constexpr int32_t kRequestBalanceUnit = 100;
 constexpr int32_t kRequestBalanceAll = 110;
 constexpr int kMinRingSlots = 1024;
+// Refusals of the data read for this long end the recording.
+constexpr int64_t kRefusalRunMs = 2000;
+// Gaps logged one by one; the total is logged at the end of the run.
+constexpr int kLostGapLogLimit = 20;
+// The longest a start spends reading what the units hold.
+constexpr int64_t kHeldReadLimitMs = 2000;
 
 bool IsReadableUnitType(int32_t type) { return (type >= 1 && type <= 4) || type == -6; }
-
-DATE_TIME Now() { return GetCurrentDateTime(); }
 
 } // namespace
 
@@ -272,6 +279,102 @@ int CDevTW2200::WriteRingToRecord(CRingBuffer& ring)
 
 // ---- the loop ----
 
+namespace {
+
+// Ticks of a time stamp since the first day, and back.
+int64_t TicksOf(const DATE_TIME& t, const CInstrumentModel& model)
+{
+    return int64_t(t.day) * model.TicksPerDay() + t.time;
+}
+
+DATE_TIME FromTicks(int64_t ticks, const CInstrumentModel& model)
+{
+    return AddDateTime(DATE_TIME{}, ticks, model);
+}
+
+// The times of a run's samples: where the instrument started counting its
+// scans plus its count, one interval a scan. A scan read at PC time r with
+// count k was taken no later than r - k intervals. When no scan read before
+// the first sample contradicts a count that began at the run's start (the PC
+// time just before the instrument was told to scan), the count began there.
+// Otherwise the instrument went on counting from before: the tightest of
+// those bounds is where it began (the newest scan gives it, within about an
+// interval), and the scans taken before the run's start are not part of the
+// run.
+class ScanClock {
+public:
+    ScanClock(int64_t runStart, uint32_t intervalUs, const CInstrumentModel& model)
+        : m_runStart(runStart), m_bound(runStart), m_intervalUs(intervalUs), m_model(model)
+    {
+    }
+    // A scan of the run's number read now, before the first sample.
+    void Note(int64_t scan)
+    {
+        if (!m_fixed)
+            m_bound = std::min(m_bound, TicksOf(GetCurrentDateTime(m_model), m_model) - Ticks(scan));
+    }
+    // True for a scan taken before the run's start.
+    bool IsBeforeStart(int64_t scan) const { return Counting() && TicksOfScan(scan) < m_runStart; }
+    // The ticks of a scan of the run as the start stands now.
+    int64_t TicksOfScan(int64_t scan) const { return (Counting() ? m_bound : m_runStart) + Ticks(scan); }
+    // From the first sample on the start stays as it is.
+    void Fix() { m_fixed = true; }
+
+private:
+    // One tick of slack for the clock's resolution.
+    bool Counting() const { return m_bound < m_runStart - 1; }
+    // Ticks from the first scan to scan s (floored).
+    int64_t Ticks(int64_t scan) const
+    {
+        const __int128 us = __int128(scan) * m_intervalUs * m_model.ticksPerSecond;
+        __int128 q = us / 1000000;
+        if (us % 1000000 != 0 && us < 0)
+            --q;
+        return int64_t(q);
+    }
+
+    int64_t m_runStart;
+    int64_t m_bound;
+    uint32_t m_intervalUs;
+    const CInstrumentModel& m_model;
+    bool m_fixed = false;
+};
+
+// One unit's scan as its data read gave it.
+struct UnitScan {
+    uint32_t counter = 0;
+    int16_t values[kUnitChannels] = {};
+};
+
+// Reads what the units hold at the start of a run (for a bounded time),
+// oldest first, into one queue a unit; false when the instrument does not
+// answer. The scans teach the clock where the instrument's count began.
+bool ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, ScanClock& clock,
+                   std::vector<std::deque<UnitScan>>& held, const std::atomic<int>& stop)
+{
+    const int64_t until = platform::MonotonicMs() + kHeldReadLimitMs;
+    for (const int32_t unit : assembler.Units()) {
+        while (!stop && platform::MonotonicMs() < until) {
+            TW2DRV_INF_UNIT_DATA data;
+            const int rc = driver.ReadUnitData(unit, data);
+            if (rc == CDriverTW2200::ANSWER_OK) {
+                UnitScan scan;
+                scan.counter = data.value;
+                std::memcpy(scan.values, data.data, sizeof scan.values);
+                held[size_t(unit)].push_back(scan);
+                clock.Note(assembler.ScanOf(data.value));
+                continue;
+            }
+            if (rc == CDriverTW2200::ANSWER_INVALID && driver.GetLastResult() != CDriverTW2200::RESULT_TRANSPORT)
+                break; // nothing more held (a refusal is the loop's to judge)
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int CDevTW2200::ReceiveProc(int)
 {
     CFileTW2200* W = m_writer.get();
@@ -280,8 +383,9 @@ int CDevTW2200::ReceiveProc(int)
         return 0;
     const int n = int(m_amps.size());
     const int32_t t = GetUseScanInterval(true);
-    m_common->SetSamplingPeriod(uint32_t(std::max(t, 0)) * 1000u);
-    m_deviceScanTime = uint32_t(std::max(t, 0)) * 1000u;
+    const uint32_t intervalUs = uint32_t(std::max(t, 0)) * 1000u;
+    SetRecordPeriod(intervalUs);
+    m_deviceScanTime = intervalUs;
 
     const int64_t e = m_lineLimit;
     bool limited = false;
@@ -300,6 +404,7 @@ int CDevTW2200::ReceiveProc(int)
     int16_t units[kUnitSlots][kUnitChannels] = {};
     int32_t status[kUnitSlots] = {};
     SetLastError(0);
+    m_lostScans = 0;
 
     // A ring recording runs on, keeping its last L samples.
     if (m_ringRecord && L > 0) {
@@ -310,7 +415,10 @@ int CDevTW2200::ReceiveProc(int)
     }
     W->SetMonitorMode(m_recordMode == 2 && !m_monitoring ? 0 : 1);
     const bool statusCheck = m_internalMonitor || (m_recordMode != 2 && !m_monitoring);
+    // Multi-scan groups scan at intervals of their own: their scans share no
+    // numbering, and a sample holds each unit's newest values.
     const bool keepStatus = GetScanMode() != 0 && m_recordMode != 2;
+    const bool aligned = !keepStatus;
 
     W->WriteHeader();
     SetSampleCount(0);
@@ -336,64 +444,149 @@ int CDevTW2200::ReceiveProc(int)
     }
     MEM_REC_COND_TW cond;
     int triggerState = 0;
-    int64_t passes = 0;
+
+    std::vector<int32_t> readable;
+    for (int unit = 1; unit <= kUnitSlots; ++unit)
+        if (IsReadableUnitType(m_scanner.GetUnitType(unit)))
+            readable.push_back(unit);
+    CScanAssembler assembler;
+    assembler.Start(readable);
+
+    // The run starts when the instrument was told to start scanning, or now
+    // when it was scanning already.
+    const int64_t runStart = m_scanStartKnown ? m_scanStartTicks : TicksOf(GetCurrentDateTime(m_model), m_model);
+    ScanClock clock(runStart, intervalUs, m_model);
+    std::vector<std::deque<UnitScan>> held(size_t(kUnitSlots) + 1);
+    int64_t lastTicks = INT64_MIN;
+    int lostGapsLogged = 0;
+    int64_t refusedSince = -1;
 
     m_receiving = 1;
-    while (!m_stopRequest && GetCancelFlg() <= 0) {
+    bool lost = false;
+    // What the instrument kept from before this start is not part of it: an
+    // instrument that went on scanning since an earlier run still holds
+    // those scans, and they are read away first.
+    if (aligned && !m_stopRequest) {
+        lost = !ReadHeldScans(*driver, assembler, clock, held, m_stopRequest);
+        int64_t before = 0;
+        for (const int32_t unit : readable) {
+            auto& queue = held[size_t(unit)];
+            while (!queue.empty() && clock.IsBeforeStart(assembler.ScanOf(queue.front().counter))) {
+                assembler.Skip(unit, queue.front().counter);
+                queue.pop_front();
+                ++before;
+            }
+        }
+        if (before > 0)
+            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans taken before the start were left out\n",
+                        (long long)before);
+    }
+
+    while (!lost && !m_stopRequest && GetCancelFlg() <= 0) {
         const int64_t tick = platform::MonotonicMs();
         bool complete = false;
 
-        // 1-2: every usable unit's newest scan.
-        bool lost = false;
-        for (int unit = 1; unit <= kUnitSlots; ++unit) {
-            if (!IsReadableUnitType(m_scanner.GetUnitType(unit)))
-                continue;
-            // A unit that has given its part of the sample being put
-            // together is not asked again: each unit hands out every scan
-            // once, so a second read would take the next scan and the
-            // sample would mix two scans and lose one.
-            if (!keepStatus && status[unit - 1])
+        // 1-2: the units' scans. A unit that holds its part of the sample
+        // being put together is not asked again.
+        bool waiting = !readable.empty(); // every read gave a scan: more may wait
+        bool gotScan = false;
+        bool refused = false;
+        for (const int32_t unit : readable) {
+            if (aligned ? !assembler.Wants(unit) : false)
                 continue;
             TW2DRV_INF_UNIT_DATA data;
-            const int rc = driver->ReadUnitData(unit, data);
-            if (rc == CDriverTW2200::ANSWER_OK) {
-                std::memcpy(units[unit - 1], data.data, sizeof units[unit - 1]);
-                SetDataGetStatus(unit, status);
-            } else if (rc != CDriverTW2200::ANSWER_INVALID ||
-                       driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
-                // The transport waited its whole time-out or lost the
-                // connection: the instrument is gone, the recording ends.
-                lost = true;
-                break;
+            int rc = 0;
+            if (auto& queue = held[size_t(unit)]; !queue.empty()) {
+                data.value = queue.front().counter;
+                std::memcpy(data.data, queue.front().values, sizeof data.data);
+                queue.pop_front();
+            } else {
+                rc = driver->ReadUnitData(unit, data);
             }
+            if (rc == CDriverTW2200::ANSWER_OK) {
+                gotScan = true;
+                if (aligned) {
+                    if (assembler.Take(unit, data.value, data.data) == CScanAssembler::Taken::Restart)
+                        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts its scans from %u again\n",
+                                    data.value);
+                    clock.Note(assembler.ScanOf(data.value));
+                } else {
+                    std::memcpy(units[unit - 1], data.data, sizeof units[unit - 1]);
+                    SetDataGetStatus(unit, status);
+                }
+                continue;
+            }
+            waiting = false;
+            if (rc == CDriverTW2200::ANSWER_INVALID && driver->GetLastResult() != CDriverTW2200::RESULT_TRANSPORT) {
+                // No new scan is the usual answer; anything else is a refusal.
+                if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID)
+                    refused = true;
+                continue;
+            }
+            // The transport waited its whole time-out or lost the
+            // connection: the instrument is gone, the recording ends.
+            lost = true;
+            break;
         }
-        if (lost) {
-            PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d)\n", driver->GetLastCode());
+        if (lost)
+            break;
+
+        // An instrument that refuses the data read for good gives nothing
+        // more: the recording ends with an error and keeps what it has.
+        if (!refused) {
+            refusedSince = -1;
+        } else if (refusedSince < 0) {
+            refusedSince = tick;
+        } else if (tick - refusedSince >= kRefusalRunMs) {
+            PutErrorLog("CDevTW2200::ReceiveProc(): the instrument refuses the data read (e%02d) for %lld ms\n",
+                        driver->GetLastCode(), (long long)(tick - refusedSince));
             SetLastError(kErrReception);
             resultFlag = true;
             break;
         }
 
         // 3: a complete sample.
-        if (CheckDataGetStatus(status) == 2) {
+        int64_t sampleTicks = 0;
+        if (aligned ? assembler.IsComplete() : (gotScan && CheckDataGetStatus(status) == 2)) {
             complete = true;
-            if (!keepStatus)
-                ClearDataGetStatus(status);
+            if (aligned) {
+                clock.Fix();
+                sampleTicks = clock.TicksOfScan(assembler.Scan());
+            } else {
+                sampleTicks = TicksOf(GetCurrentDateTime(m_model), m_model);
+            }
+            // Never two samples at one time, nor one before the last.
+            sampleTicks = lastTicks == INT64_MIN ? sampleTicks : std::max(sampleTicks, lastTicks + 1);
+            lastTicks = sampleTicks;
             for (int j = 1; j <= n; ++j) {
                 const int unit = m_model.UnitOfChannel(j);
                 const int place = m_model.ChannelInUnit(j) - 1;
                 int16_t value = 0;
-                if (unit >= 1 && unit <= kUnitSlots && place >= 0 && place < kUnitChannels)
-                    value = units[unit - 1][place];
+                if (unit >= 1 && unit <= kUnitSlots && place >= 0 && place < kUnitChannels) {
+                    if (!aligned)
+                        value = units[unit - 1][place];
+                    else if (const int16_t* v = assembler.Values(unit))
+                        value = v[place];
+                }
                 current[size_t(j - 1)] = value;
                 if (GetAmpPtr(j) && GetAmpEnable(j) && (started || (m_triggerFlags & 1)))
                     triggerState = CheckTrigger(j, value, first ? 1 : 0);
+            }
+            if (aligned) {
+                const int64_t scan = assembler.Scan();
+                const int64_t gap = assembler.Accept();
+                if (gap > 0 && lostGapsLogged++ < kLostGapLogLimit)
+                    PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost before scan %lld (the instrument's "
+                                "buffer overflowed)\n",
+                                (long long)gap, (long long)scan);
+                m_lostScans = assembler.GetLostScans();
             }
             if (started || (m_triggerFlags & 1))
                 first = false;
             if (started && m_triggerFlags == 2)
                 triggerState = CheckStopTriggerCount();
         }
+        const DATE_TIME sampleTime = FromTicks(sampleTicks, m_model);
 
         // 4: before the start.
         if (!started && complete) {
@@ -403,9 +596,8 @@ int CDevTW2200::ReceiveProc(int)
                 if (ring->GetCount() == 1) {
                     DATE_TIME when;
                     ring->GetLast(when, work.data());
-                    const DATE_TIME now = Now();
                     ConvertEnableData(work.data());
-                    const UNEVEN_DATA0 s{now.time, now.day, work.data()};
+                    const UNEVEN_DATA0 s{when.time, when.day, work.data()};
                     W->WriteData(&s, 1);
                 } else if (ring->GetCount() > 1) {
                     preResult = WriteRingToRecord(*ring);
@@ -418,7 +610,7 @@ int CDevTW2200::ReceiveProc(int)
             } else if (wait == 1 && triggerState == 0) {
                 SetWaitStatus(2);
                 SendMeasureReadyMessage();
-                ring->Write(Now(), current.data());
+                ring->Write(sampleTime, current.data());
             } else if (wait == 1 && triggerState == 2) {
                 SetWaitStatus(2);
                 SendStartTriggerMessage();
@@ -430,7 +622,7 @@ int CDevTW2200::ReceiveProc(int)
                 }
                 started = true;
             } else {
-                ring->Write(Now(), current.data());
+                ring->Write(sampleTime, current.data());
             }
         }
 
@@ -459,11 +651,9 @@ int CDevTW2200::ReceiveProc(int)
         if (!skip) {
             // 6: append the sample.
             if (complete) {
-                ++passes;
-                const DATE_TIME now = Now();
                 std::copy(current.begin(), current.end(), work.begin());
                 ConvertEnableData(work.data());
-                const UNEVEN_DATA0 s{now.time, now.day, work.data()};
+                const UNEVEN_DATA0 s{sampleTime.time, sampleTime.day, work.data()};
                 W->WriteData(&s, 1);
                 SetSampleCount(W->GetSamplePoint());
                 SendMonitorDataArrivalMessage();
@@ -505,12 +695,25 @@ int CDevTW2200::ReceiveProc(int)
             }
         }
 
-        // 10: pace on the scan interval.
-        const uint32_t elapsed = uint32_t(platform::MonotonicMs() - tick);
-        const uint32_t sleep = PaceSleepMs(t, elapsed);
-        if (sleep > 0)
-            platform::SleepMs(sleep);
+        // 10: while scans wait in the instrument the next pass follows at
+        // once (a reception that is behind catches up); otherwise pace on
+        // the scan interval.
+        if (!waiting) {
+            const uint32_t elapsed = uint32_t(platform::MonotonicMs() - tick);
+            const uint32_t sleep = PaceSleepMs(t, elapsed);
+            if (sleep > 0)
+                platform::SleepMs(sleep);
+        }
     }
+    if (lost) {
+        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d)\n", driver->GetLastCode());
+        SetLastError(kErrReception);
+        resultFlag = true;
+        m_instrumentSilent = 1;
+    }
+    if (m_lostScans > 0)
+        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost in all (the instrument's buffer overflowed)\n",
+                    (long long)m_lostScans.load());
 
     m_receiving = 0;
     m_stopRequest = 0;
@@ -526,3 +729,4 @@ int CDevTW2200::ReceiveProc(int)
     }
     return GetLastError() != 0 ? -1 : 0;
 }
+

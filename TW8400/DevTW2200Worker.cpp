@@ -40,6 +40,7 @@ constexpr int kErrLogging = 1;
 constexpr int kErrInterval = 5;
 constexpr int kErrInit = 26;
 constexpr int kErrReception = 30;
+constexpr int kErrOverrun = 31;
 constexpr int kErrWaitTimeout = 34;
 // Strings shown to the user.
 constexpr uint32_t kStrBadParameter = 4002;  // "Parameter is incorrect, or out of range."
@@ -249,7 +250,11 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
 
 bool CDevTW2200::InitialProc()
 {
-    const int32_t stopFlag = m_recordMode == 2 ? 1 : 0;
+    m_scanStartKnown = false;
+    // Measuring mode is ended before it starts, in every record mode, unless
+    // the instrument records by itself: an instrument still measuring since
+    // an earlier run would otherwise hand out the scans it kept since then.
+    const int32_t stopFlag = m_internalMonitor ? 1 : 0;
     if (m_recordMode == 2 || !m_internalMonitor) {
         if (!m_driver || !m_driver->StopMeasureMode(stopFlag))
             return false;
@@ -263,7 +268,7 @@ bool CDevTW2200::InitialProc()
     if (!m_internalMonitor) {
         if (m_followFlag) {
             const uint32_t us = uint32_t(std::max(GetUseScanInterval(true), 0)) * 1000u;
-            m_common->SetSamplingPeriod(us);
+            SetRecordPeriod(us);
             if (m_writer)
                 m_writer->SetViewSamplingRate(m_deviceScanTime);
             if (m_reader)
@@ -286,7 +291,14 @@ bool CDevTW2200::InitialProc()
         }
         PostShowMessage(kStrBadParameter);
     }
-    return m_driver->StartMeasureMode(0) != 0;
+    // The instrument's first scan is taken as it starts: the samples are
+    // timed from here.
+    const DATE_TIME before = GetCurrentDateTime(m_model);
+    if (!m_driver->StartMeasureMode(0))
+        return false;
+    m_scanStartKnown = true;
+    m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
+    return true;
 }
 
 int CDevTW2200::InternalRecordProc(int onlyState)
@@ -337,6 +349,10 @@ int CDevTW2200::MeasureProc()
     const int result = ReceiveProc(0);
     if (result < 0) {
         SetLastError(kErrReception);
+        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+    } else if (GetLostScanCount() > 0) {
+        // The recording ended as asked, but with gaps: the user is told.
+        SetLastError(kErrOverrun);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
     } else {
         SendMessageToApp(kNoticeEnded, 0);
@@ -400,7 +416,7 @@ int CDevTW2200::MonitorStopProc()
 // the enabled channels and its header, the reader on the same file.
 void CDevTW2200::WriteRecordFileHeader(uint32_t intervalUs)
 {
-    m_common->SetSamplingPeriod(intervalUs);
+    SetRecordPeriod(intervalUs);
     const std::string name = GetTmpRecFIleName(m_index);
     if (!m_tmpRecFileName.empty() && m_tmpRecFileName != name)
         RemoveFile(m_tmpRecFileName);
@@ -420,6 +436,8 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
         return 0;
     m_startRunning = 1;
     m_startError = 0;
+    m_instrumentSilent = 0;
+    m_lostScans = 0;
     if (m_event2)
         m_event2->Reset();
     SetSampleCount(0);
@@ -498,7 +516,9 @@ int CDevTW2200::MeasureStop()
         SetLastError(kErrWaitTimeout);
         SendMessageToApp(uint32_t(-4), kErrWaitTimeout);
     }
-    if (m_driver) {
+    if (m_instrumentSilent) {
+        PutErrorLog("CDevTW2200::MeasureStop(): the instrument does not answer; its measuring mode stays\n");
+    } else if (m_driver) {
         if (m_recordMode == 2) {
             m_driver->StopMeasureMode(1);
         } else {
@@ -515,6 +535,7 @@ int CDevTW2200::MeasureStop()
 
 int CDevTW2200::MonitorStart(const char* fileName)
 {
+    m_instrumentSilent = 0;
     if (m_startedKind != 0) {
         m_startError = 0;
         if (m_recordMode != 1 && m_event2)

@@ -2,10 +2,14 @@
 // What the device tests share: the device released through Destroy, the two
 // fronts of the simulated instrument and a look at what it received.
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TW8400/DevTW2200.h"
+#include "platform/core/MessageTarget.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/sim/SimInstrument.h"
@@ -49,6 +53,21 @@ struct SimFront {
         return true;
     }
 };
+
+// Waits for the device notice of this code (wParam read as a signed 32-bit
+// code, however the poster widened it); notices of other codes on the way
+// are dropped.
+inline std::optional<platform::Message> WaitForNotice(platform::QueueTarget& owner, uint32_t msg, int32_t code,
+                                                      int timeoutMs = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto m = owner.WaitFor(msg, uint32_t(std::max<int64_t>(left.count(), 0)));
+        if (!m || int32_t(m->wParam) == code)
+            return m;
+    }
+}
 
 // True when the instrument received exactly this command line.
 inline bool Saw(const kxsim::SimInstrument& sim, const std::string& line)

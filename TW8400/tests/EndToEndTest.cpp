@@ -326,8 +326,14 @@ TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
     EXPECT_FALSE(m_log.Saw(8));
     ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsReceiving(); }));
     const int64_t recorded = dev->GetSampleCount();
-    m_sim.ClearFaults();
+    // The stop asks the silent instrument nothing: each question would wait
+    // a whole time-out.
+    const size_t asked = m_sim.Received().size();
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->MeasureStop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_EQ(m_sim.Received().size(), asked) << "the stop asked a silent instrument";
+    m_sim.ClearFaults();
     const std::string path = Save(*dev, "silent.smf");
     dev->Close();
     const std::vector<Row> rows = ReadSaved(path);

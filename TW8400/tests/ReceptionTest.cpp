@@ -68,6 +68,48 @@ TEST(ReceptionStatus, WithoutUnitsEverySampleIsComplete)
         EXPECT_EQ(s, 0);
 }
 
+// One sample of a record file: its time in ticks and channels 1 and 21.
+struct Recorded {
+    int64_t ticks = 0;
+    int16_t ch1 = 0;
+    int16_t ch21 = 0;
+};
+
+std::vector<Recorded> ReadRecord(const std::string& path)
+{
+    std::vector<Recorded> rows;
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file(nullptr, &common, &ext);
+    EXPECT_EQ(file.Open(path.c_str(), 1, 2), 0);
+    EXPECT_EQ(file.ReadHeader(true), 0);
+    int c1 = -1, c21 = -1;
+    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
+        if (file.GetChannelNumber(c) == 1)
+            c1 = c;
+        if (file.GetChannelNumber(c) == 21)
+            c21 = c;
+    }
+    EXPECT_GE(c1, 0);
+    EXPECT_GE(c21, 0);
+    if (c1 < 0 || c21 < 0)
+        return rows;
+    CDataList list;
+    file.ReadData(&list);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        list.GetData(i, s);
+        rows.push_back({int64_t(s.day) * 8640000 + s.time, s.values[c1], s.values[c21]});
+    }
+    return rows;
+}
+
+int64_t TicksNow()
+{
+    const DATE_TIME now = GetCurrentDateTime();
+    return int64_t(now.day) * 8640000 + now.time;
+}
+
 class ReceptionOnSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +135,53 @@ protected:
             if (m_dev->GetAmpPtr(ch))
                 m_dev->SetAmpEnable(ch, 1);
         ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy(); }));
+    }
+
+    // Commands of the instrument that begin with line, answered so far.
+    int64_t Reads(const std::string& line) const
+    {
+        const auto all = m_sim.Received();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    }
+    // A recording by the PC (record mode 2), receiving, its first scan (taken
+    // as measuring starts) waiting for the go. The simulated clock runs by
+    // hand, faster than time itself: a test moves it only from here on, so
+    // that the scans read at the start keep to the PC's time.
+    void StartPcRecording(uint32_t samplingUs = 10000)
+    {
+        ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+        ASSERT_EQ(m_dev->SetSamplingRate(samplingUs), 1);
+        ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+        ASSERT_TRUE(WaitForNotice(m_owner, kMsg, 20).has_value()) << "no first scan";
+    }
+    // n more scans, then waits until every scan taken is recorded.
+    void Scan(int n)
+    {
+        m_sim.Clock().Advance(n * m_sim.ScanIntervalUs());
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }))
+            << m_dev->GetSampleCount() << " of " << m_sim.ScansTaken();
+    }
+    void StopRecording()
+    {
+        ASSERT_EQ(m_dev->MeasureStop(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+    }
+    // The samples of the record: channel 21 of the same scan as channel 1,
+    // times one tick (the 10 ms scan interval) a scan apart; the scans
+    // missing between samples.
+    static int64_t CheckScansAndTimes(const std::vector<Recorded>& rows)
+    {
+        int64_t gaps = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].ch21, rows[i].ch1 + 1000) << "sample " << i << " mixes two scans";
+            EXPECT_EQ(rows[i].ticks - rows[0].ticks, rows[i].ch1 - rows[0].ch1) << "sample " << i;
+            if (i > 0) {
+                EXPECT_GT(rows[i].ch1, rows[i - 1].ch1) << "sample " << i;
+                gaps += rows[i].ch1 - rows[i - 1].ch1 - 1;
+            }
+        }
+        return gaps;
     }
 
     TempIniFolder m_ini;
@@ -121,18 +210,11 @@ TEST_F(ReceptionOnSim, InvalidUnitGivesNoSampleForThatPass)
 {
     // Data reads so far: a pass makes one or two, so four more mean the
     // loop has made at least two more passes.
-    const auto reads = [&] {
-        const auto all = m_sim.Received();
-        return std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("RRB", 0) == 0; });
-    };
     const auto settle = [&] {
-        const auto p = reads();
-        return WaitUntil([&] { return reads() >= p + 4; });
+        const auto p = Reads("RRB");
+        return WaitUntil([&] { return Reads("RRB") >= p + 4; });
     };
-    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
-    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
-    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    StartPcRecording();
     ASSERT_EQ(m_dev->MeasureGo(), 1);
     m_sim.Clock().Advance(m_sim.ScanIntervalUs());
     ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 1; }));
@@ -151,27 +233,11 @@ TEST_F(ReceptionOnSim, InvalidUnitGivesNoSampleForThatPass)
     ASSERT_EQ(m_dev->MeasureStop(), 1);
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
 
-    DEVICE_COMMON common;
-    DEVICE_EXT_TW2200 ext;
-    CFileTW2200 file(nullptr, &common, &ext);
-    ASSERT_EQ(file.Open(m_dev->GetTempFile().c_str(), 1, 2), 0);
-    ASSERT_EQ(file.ReadHeader(true), 0);
-    int c1 = -1, c21 = -1;
-    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
-        if (file.GetChannelNumber(c) == 1)
-            c1 = c;
-        if (file.GetChannelNumber(c) == 21)
-            c21 = c;
-    }
-    ASSERT_GE(c1, 0);
-    ASSERT_GE(c21, 0);
-    CDataList list;
-    ASSERT_EQ(file.ReadData(&list), count);
-    for (int64_t i = 0; i < list.GetCount(); ++i) {
-        UNEVEN_DATA0 s;
-        ASSERT_TRUE(list.GetData(i, s));
-        EXPECT_EQ(s.values[c1], int16_t(i)) << i;        // scan i of channel 1
-        EXPECT_EQ(s.values[c21], int16_t(1000 + i)) << i;  // the same scan of channel 21
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(int64_t(rows.size()), count);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].ch1, int16_t(i)) << i;         // scan i of channel 1
+        EXPECT_EQ(rows[i].ch21, int16_t(1000 + i)) << i; // the same scan of channel 21
     }
 }
 
@@ -180,52 +246,28 @@ TEST_F(ReceptionOnSim, InvalidUnitGivesNoSampleForThatPass)
 // again, so the sample holds one scan and the next scan is not lost.
 TEST_F(ReceptionOnSim, ScanArrivingMidSampleIsNeitherMixedNorLost)
 {
-    const auto reads = [&](const std::string& line) {
-        const auto all = m_sim.Received();
-        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; });
-    };
     // Passes 100 ms apart leave the test time to take a scan between two.
     m_dev->SetScanInterval_TW8(20);
-    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
-    ASSERT_EQ(m_dev->SetSamplingRate(200000), 1);
-    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    StartPcRecording(200000);
     ASSERT_EQ(m_dev->MeasureGo(), 1);
-    m_sim.Clock().Advance(m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 1; }));
+    Scan(1);
     const int64_t before = m_dev->GetSampleCount();
     // The next pass: unit 1 has nothing valid, unit 3 gives the new scan.
-    const auto rrb3 = reads("RRB 3");
+    const auto rrb3 = Reads("RRB 3");
     m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 1});
     m_sim.Clock().Advance(m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return reads("RRB 3") > rrb3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Reads("RRB 3") > rrb3; }));
     // A further scan is taken before the pass in which unit 1 answers.
     m_sim.Clock().Advance(m_sim.ScanIntervalUs());
     ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= before + 2; }));
     ASSERT_EQ(m_dev->MeasureStop(), 1);
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
 
-    DEVICE_COMMON common;
-    DEVICE_EXT_TW2200 ext;
-    CFileTW2200 file(nullptr, &common, &ext);
-    ASSERT_EQ(file.Open(m_dev->GetTempFile().c_str(), 1, 2), 0);
-    ASSERT_EQ(file.ReadHeader(true), 0);
-    int c1 = -1, c21 = -1;
-    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
-        if (file.GetChannelNumber(c) == 1)
-            c1 = c;
-        if (file.GetChannelNumber(c) == 21)
-            c21 = c;
-    }
-    ASSERT_GE(c1, 0);
-    ASSERT_GE(c21, 0);
-    CDataList list;
-    ASSERT_EQ(file.ReadData(&list), before + 2);
-    for (int64_t i = 0; i < list.GetCount(); ++i) {
-        UNEVEN_DATA0 s;
-        ASSERT_TRUE(list.GetData(i, s));
-        EXPECT_EQ(s.values[c1], int16_t(i)) << i;
-        EXPECT_EQ(s.values[c21], int16_t(1000 + i)) << i;
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(int64_t(rows.size()), before + 2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].ch1, int16_t(i)) << i;
+        EXPECT_EQ(rows[i].ch21, int16_t(1000 + i)) << i;
     }
 }
 
@@ -316,6 +358,180 @@ TEST_F(ReceptionOnSim, InitialBalanceWhileMonitoringIsServedByTheLoop)
     EXPECT_TRUE(m_dev->IsReceiving());
     EXPECT_EQ(m_dev->MonitorStop(), 1);
     EXPECT_TRUE(WaitUntil([&] { return !m_dev->IsReceiving() && !m_dev->IsDeviceBusy(); }));
+}
+
+// Every sample is timed from the run's start by the instrument's count of
+// scans: one scan interval apart, however the PC read them, and the first
+// (kept in the pre-trigger ring until the go) no exception.
+TEST_F(ReceptionOnSim, SamplesAreTimedByTheInstrumentsCount)
+{
+    const int64_t before = TicksNow();
+    StartPcRecording();
+    const int64_t receiving = TicksNow();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    for (int n : {1, 1, 3, 1, 5})
+        Scan(n);
+    // The units keep two scans: of six taken at once, four are lost.
+    m_sim.SetScanBacklog(2);
+    m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken() - 4; }));
+    StopRecording();
+
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(int64_t(rows.size()), m_sim.ScansTaken() - 4);
+    EXPECT_EQ(rows[0].ch1, 0);
+    // Scan 0 was taken as the instrument started measuring.
+    EXPECT_GE(rows[0].ticks, before);
+    EXPECT_LE(rows[0].ticks, receiving);
+    EXPECT_EQ(CheckScansAndTimes(rows), 4);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 4);
+}
+
+// The PC falls behind in the middle of a pass (unit 1's answer is slow) while
+// the instrument scans on past what its units keep: every sample still holds
+// one scan of every unit, the scans lost show as gaps, are counted, and the
+// end of the run says so instead of the plain notice 8.
+TEST_F(ReceptionOnSim, OverflowedUnitsNeverMixScansAndTheLossIsReported)
+{
+    m_sim.SetScanBacklog(10);
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(1);
+    m_sim.SetAnswerDelay("RRB 1", 100000);
+    for (int k = 0; k < 12; ++k) {
+        const int64_t asked = Reads("RRB 1");
+        ASSERT_TRUE(WaitUntil([&] { return Reads("RRB 1") > asked; })) << k;
+        m_sim.Clock().Advance(30 * m_sim.ScanIntervalUs());
+    }
+    m_sim.SetAnswerDelay("RRB 1", 0);
+    m_owner.Clear();
+    StopRecording();
+    const auto ended = WaitForNotice(m_owner, kMsg, -8);
+    ASSERT_TRUE(ended.has_value()) << "the lost scans were not reported";
+    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 31);
+    EXPECT_FALSE(m_owner.WaitFor(kMsg, 8, 0).has_value());
+
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_GE(rows.size(), 6u);
+    const int64_t gaps = CheckScansAndTimes(rows);
+    EXPECT_GT(gaps, 0);
+    EXPECT_EQ(m_dev->GetLostScanCount(), gaps);
+}
+
+// Scans that wait in the instrument are read one pass after the other,
+// without the pause of a reception that has nothing to read: at a scan a
+// second (a pause of half a second a pass) three hundred waiting scans are
+// recorded in far less than their 150 s of pauses.
+TEST_F(ReceptionOnSim, AReceptionThatIsBehindCatchesUp)
+{
+    m_dev->SetScanInterval_TW8(100);
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    ASSERT_EQ(m_sim.ScanIntervalUs(), 1000000);
+    Scan(300);
+    StopRecording();
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+}
+
+// A second recording starts with its own scans, not with those the
+// instrument took since the first one ended.
+TEST_F(ReceptionOnSim, ASecondRecordingStartsWithItsOwnScans)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(5);
+    StopRecording();
+    // Fifteen seconds until the next start; the instrument scans on.
+    m_sim.Clock().Advance(1500 * m_sim.ScanIntervalUs());
+    const int64_t before = TicksNow();
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].ch1, 0) << "the recording starts with a scan from before its start";
+    EXPECT_GE(rows[0].ticks, before);
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
+// An instrument that refuses the data read now and then is read on; one that
+// refuses it for good ends the recording with an error, keeping its samples.
+TEST_F(ReceptionOnSim, RefusedDataReadsEndTheRecordingWithAnError)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "RRB", 2});
+    Scan(1);
+    EXPECT_TRUE(m_dev->IsReceiving());
+    const int64_t recorded = m_dev->GetSampleCount();
+    m_owner.Clear();
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "RRB", 1000000});
+    const auto ended = WaitForNotice(m_owner, kMsg, -8);
+    ASSERT_TRUE(ended.has_value()) << "the refusals went unreported";
+    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 30);
+    EXPECT_FALSE(m_owner.WaitFor(kMsg, 8, 0).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsReceiving(); }));
+    m_sim.ClearFaults();
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    EXPECT_EQ(int64_t(rows.size()), recorded);
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
+// An instrument that records by itself has counted its scans since long
+// before the PC looks on: what it kept from before is left out, and the
+// samples are timed from where its count began.
+TEST(ReceptionOfASelfRecordingInstrument, LeavesOutWhatCameBeforeAndTimesByTheCount)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    kxsim::SimInstrument sim;
+    sim.SetUnit(1, 1, "TW-V10", "1.00");
+    sim.SetUnit(3, 1, "TW-V10", "1.00");
+    sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
+    sim.SetSignal(21, kxsim::SimSignal::Ramp(1000, 1));
+    sim.SetSetting("SSI", {}, {"0", "0.01"});
+    sim.SetSetting("ILS", {}, {"10", "1", "0"});
+    sim.Clock().SetWallTime(true);
+    kxsim::SimTcpServer lan(sim);
+    std::string error;
+    ASSERT_TRUE(lan.Start(&error)) << error;
+    ini.Write("TW8400", "TCP_PORT", std::to_string(lan.Port()));
+    platform::QueueTarget owner;
+    DevicePtr dev(new CDevTW2200());
+    tConnectInf inf;
+    inf.SetKind(tConnectInf::kLan);
+    inf.SetText("127.0.0.1");
+    ASSERT_EQ(dev->Open(inf, 0, &owner, kMsg), 1);
+    ASSERT_TRUE(WaitForNotice(owner, kMsg, 25).has_value()) << "the instrument's own recording was not seen";
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+    ASSERT_TRUE(dev->IsInternalMonitor());
+    for (int ch : {1, 21})
+        if (dev->GetAmpPtr(ch))
+            dev->SetAmpEnable(ch, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return sim.ScansTaken() >= 50; }));
+
+    const int64_t askedFrom = sim.ScansTaken();
+    const int64_t before = TicksNow();
+    ASSERT_EQ(dev->MonitorStart((ini.Dir() / "mon").string().c_str(), 16384), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 20; }));
+    // Where the instrument's count began, in the PC's ticks.
+    const int64_t origin = TicksNow() - (sim.Clock().NowUs() - sim.ScanTimeUs(0)) / 10000;
+    EXPECT_EQ(dev->MonitorStop(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsReceiving() && !dev->IsDeviceBusy(); }));
+
+    const std::vector<Recorded> rows = ReadRecord(dev->GetTempFile());
+    ASSERT_GE(rows.size(), 20u);
+    EXPECT_GE(rows[0].ch1, askedFrom) << "a scan from before the monitoring began";
+    EXPECT_GE(rows[0].ticks, before);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].ch21, rows[i].ch1 + 1000) << i;
+        EXPECT_NEAR(double(rows[i].ticks), double(origin + rows[i].ch1), 3.0) << i;
+    }
+    dev->Close();
 }
 
 } // namespace
