@@ -394,6 +394,10 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
     m_ext.SetI32(DEVICE_EXT_TW2200::kEndTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kEndTime + 4));
     m_ext.SetI32(DEVICE_EXT_TW2200::kStartTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kStartTime + 4));
     m_ext.SetI64(DEVICE_EXT_TW2200::kRingSampleCount, sectionExt.I64(DEVICE_EXT_TW2200::kRingSampleCount));
+    // The data section knows the recording's period (a device head written
+    // by an older save may not).
+    if (section.GetSamplingPeriod() > 0)
+        SetRecordPeriod(section.GetSamplingPeriod());
     SetChDataIndex();
     return true;
 }
@@ -651,6 +655,9 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
         return 0;
     }
     const int64_t count = end <= 0 ? source.GetSamplePoint() : end - start + 1;
+    // The device's sampling period is that of the data it saves.
+    if (source.GetSamplingRate() > 0)
+        SetRecordPeriod(source.GetSamplingRate());
     if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), 1024))
         result = SaveSection(out, source, work, start, end, index);
     *m_common = keepCommon;
@@ -837,6 +844,7 @@ double CDevTW2200::GetScanIntervalMin(int32_t code) const
 
 void CDevTW2200::SetDeviceComment(const char* text)
 {
+    m_deviceAlreadySet = 0;
     SetDevComment(text ? text : "");
     uint8_t field[32] = {};
     const std::string cp932 = platform::Utf8ToCp932(text ? text : "");

@@ -181,12 +181,17 @@ bool CDevTW2200::DoGettingSystemInformation()
     std::string type, second, serial, version;
     const bool typeOk = m_driver->GetUnitName(0, type, &second) != 0;
     const bool serialOk = m_driver->GetUnitSerial(0, serial, version) != 0;
+    // The instrument's own type and serial number replace the placeholders
+    // of the device's common record.
     if (typeOk) {
         m_settings.typeText = type.substr(0, 11);
         m_settings.typeText2 = second.substr(0, 7);
+        m_common->SetDeviceType(m_settings.typeText);
     }
-    if (serialOk)
+    if (serialOk) {
         m_settings.serialText = serial.substr(0, 7);
+        m_common->SetSerialNo(m_settings.serialText);
+    }
     return typeOk && serialOk;
 }
 

@@ -203,6 +203,7 @@ int CDevTW2200::InitReadProc()
         return fail();
     if (!answered(DoGettingSystemInformation()))
         return fail();
+    SetDeviceComment(m_settings.typeText.c_str());
     if (!SendInitPhaseMsg(4, 10))
         return fail();
     if (!answered(DoGettingBurnOut()) || !SendInitPhaseMsg(5, 10))

@@ -17,6 +17,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/FileEx.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
@@ -114,12 +115,7 @@ TEST_P(DevOnSim, RingRecordingSavesItsLastRingSamples)
     ASSERT_GT(writer->GetRecordCount(), dev->GetExt().GetRingRecordCount()); // it wrapped
 
     const std::string path = (m_ini.Dir() / "ring.smf").string();
-    CMeasureFile out;
-    CDataPubMeas meas;
-    CDataPubTrig trig;
-    CDataPubAlrm alrm;
-    CDevice* devices[1] = {dev.get()};
-    ASSERT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+    ASSERT_EQ(SaveDevice(path, *dev), "");
     dev->Close();
 
     CMeasureFile smf;
@@ -155,13 +151,8 @@ TEST_P(DevOnSim, RangeStartingBetweenSamplesTakesTheSampleBefore)
         writer->WriteData(&s, 1);
     }
     const std::string path = (m_ini.Dir() / "range.smf").string();
-    CMeasureFile out;
-    CDataPubMeas meas;
-    CDataPubTrig trig;
-    CDataPubAlrm alrm;
-    CDevice* devices[1] = {dev.get()};
     const _DEVICE_REC_RANGE range{3, 5}; // grid points 3 to 5: 30 to 50 hundredths
-    ASSERT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, &range), 1) << out.GetErrorText();
+    ASSERT_EQ(SaveDevice(path, *dev, &range), "");
     dev->Close();
 
     CMeasureFile smf;
@@ -332,8 +323,9 @@ TEST(DevTW2200, BodyFileNames)
     EXPECT_EQ(out, "データ");
 }
 
-// A recording: three channels (1, 2, 15), five samples 100 ms apart.
-std::vector<uint8_t> RecordingFile()
+// A recording: three channels (1, 2, 15), five samples 100 ms apart (or
+// the interval given, in hundredths of a second).
+std::vector<uint8_t> RecordingFile(int32_t interval = 10)
 {
     const int n = 3;
     const int64_t dataStart = 732 + 428 * n + 900;
@@ -347,8 +339,8 @@ std::vector<uint8_t> RecordingFile()
     platform::PutI16BE(h + 150, 0x10);      // channel 15
     platform::PutI32BE(h + 212, 10000);
     h[272] = h[273] = 1;
-    platform::PutI32BE(h + 304, 10);
-    platform::PutI32BE(h + 308, 10);
+    platform::PutI32BE(h + 304, interval);
+    platform::PutI32BE(h + 308, interval);
     const uint8_t start[7] = {26, 3, 14, 0, 12, 30, 15};
     std::memcpy(h + 316, start, 7);
     platform::PutI32BE(h + 592, 1);
@@ -356,7 +348,7 @@ std::vector<uint8_t> RecordingFile()
         h[672 + i * 292] = 1; // voltage, 100 V
     for (int r = 0; r < 5; ++r) {
         uint8_t* p = h + dataStart + r * (n + 3) * 2;
-        platform::PutI32BE(p + 2, 10 * r);
+        platform::PutI32BE(p + 2, interval * r);
         for (int c = 0; c < n; ++c)
             platform::PutI16BE(p + 6 + c * 2, int16_t(1000 * c + r));
     }
@@ -434,12 +426,7 @@ TEST_F(Analysed, SavedAgainReadsBackTheSame)
         ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
         DevicePtr dev(new CDevTW2200());
         ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
-        CMeasureFile out;
-        CDataPubMeas meas;
-        CDataPubTrig trig;
-        CDataPubAlrm alrm;
-        CDevice* devices[1] = {dev.get()};
-        ASSERT_EQ(out.Save2(again.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+        ASSERT_EQ(SaveDevice(again, *dev), "");
     }
     CMeasureFile smf;
     ASSERT_EQ(smf.Open(again.c_str()), 1) << smf.GetErrorText();
@@ -447,6 +434,53 @@ TEST_F(Analysed, SavedAgainReadsBackTheSame)
     ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
     EXPECT_EQ(dev->GetAmpType(15), 1);
     ExpectSamples(*dev);
+}
+
+// A 10 ms recording whose device head gives another sampling period (as
+// saves wrote it before): opened for analysis, the device takes the period
+// from its data, and saving it again writes that period.
+TEST_F(Analysed, SavedAgainCarriesThePeriodOfItsData)
+{
+    const std::string src = (m_ini.Dir() / "fast.dat").string();
+    const std::vector<uint8_t> bytes = RecordingFile(1);
+    std::ofstream(src, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               std::streamsize(bytes.size()));
+    m_smf = (m_ini.Dir() / "fast.smf").string();
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), m_smf.c_str()), 1);
+    int64_t head = -1;
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+        CFileEx* file = smf.GetDeviceCommonFile(0);
+        ASSERT_NE(file, nullptr);
+        head = file->GetPosition();
+    }
+    ASSERT_GE(head, 0);
+    {
+        std::fstream f(m_smf, std::ios::in | std::ios::out | std::ios::binary);
+        uint8_t period[4];
+        platform::PutU32LE(period, 100000);
+        f.seekp(head + 140);
+        f.write(reinterpret_cast<const char*>(period), 4);
+    }
+    const std::string again = (m_ini.Dir() / "again.smf").string();
+    {
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+        DEVICE_COMMON old;
+        ASSERT_TRUE(smf.GetDeviceCommonInf(0, old));
+        ASSERT_EQ(old.GetSamplingPeriod(), 100000u);
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+        EXPECT_EQ(dev->GetSamplingRate(), 10000u);
+        ASSERT_EQ(SaveDevice(again, *dev), "");
+    }
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(again.c_str()), 1);
+    DEVICE_COMMON saved;
+    ASSERT_TRUE(smf.GetDeviceCommonInf(0, saved));
+    EXPECT_EQ(saved.GetSamplingPeriod(), 10000u);
+    EXPECT_EQ(saved.GetHeaderSamplingRate(), 10000u);
 }
 
 TEST_F(Analysed, SavedRangeKeepsItsSamples)
@@ -457,13 +491,8 @@ TEST_F(Analysed, SavedRangeKeepsItsSamples)
         ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
         DevicePtr dev(new CDevTW2200());
         ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
-        CMeasureFile out;
-        CDataPubMeas meas;
-        CDataPubTrig trig;
-        CDataPubAlrm alrm;
-        CDevice* devices[1] = {dev.get()};
         const _DEVICE_REC_RANGE range{1, 3};
-        ASSERT_EQ(out.Save2(part.c_str(), meas, trig, alrm, 1, devices, &range), 1) << out.GetErrorText();
+        ASSERT_EQ(SaveDevice(part, *dev, &range), "");
     }
     CMeasureFile smf;
     ASSERT_EQ(smf.Open(part.c_str()), 1);
@@ -504,12 +533,7 @@ TEST_F(Analysed, CopiedToATemporaryFileReadsAndSavesTheSame)
         EXPECT_NE(dev->GetTempFile(), copy);
         EXPECT_FALSE(std::filesystem::exists(copy)) << "the first copy is no longer used";
         ExpectSamples(*dev);
-        CMeasureFile out;
-        CDataPubMeas meas;
-        CDataPubTrig trig;
-        CDataPubAlrm alrm;
-        CDevice* devices[1] = {dev.get()};
-        ASSERT_EQ(out.Save2(again.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+        ASSERT_EQ(SaveDevice(again, *dev), "");
         copy = dev->GetTempFile();
         EXPECT_EQ(dev->Close(), 1);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TW8400/DevTW2200.h"
+#include "framework/MeasureFile.h"
 #include "platform/core/MessageTarget.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "testing/WaitUntil.h"
@@ -67,6 +68,21 @@ inline std::optional<platform::Message> WaitForNotice(platform::QueueTarget& own
         if (!m || int32_t(m->wParam) == code)
             return m;
     }
+}
+
+// Saves one device into a measurement file (all of it, or a range): empty
+// on success, else why it failed.
+inline std::string SaveDevice(const std::string& path, CDevice& dev, const _DEVICE_REC_RANGE* range = nullptr)
+{
+    CMeasureFile out;
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CDevice* devices[1] = {&dev};
+    if (out.Save2(path.c_str(), meas, trig, alrm, 1, devices, range) == 1)
+        return {};
+    const std::string why = out.GetErrorText();
+    return why.empty() ? "the save failed" : why;
 }
 
 // True when the instrument received exactly this command line.

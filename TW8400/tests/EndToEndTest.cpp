@@ -172,12 +172,7 @@ protected:
     std::string Save(CDevTW2200& dev, const char* name)
     {
         const std::string path = (m_ini.Dir() / name).string();
-        CMeasureFile out;
-        CDataPubMeas meas;
-        CDataPubTrig trig;
-        CDataPubAlrm alrm;
-        CDevice* devices[1] = {&dev};
-        EXPECT_EQ(out.Save2(path.c_str(), meas, trig, alrm, 1, devices, nullptr), 1) << out.GetErrorText();
+        EXPECT_EQ(SaveDevice(path, dev), "");
         return path;
     }
 

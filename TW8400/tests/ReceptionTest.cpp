@@ -14,6 +14,7 @@
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/MeasureFile.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
@@ -121,6 +122,8 @@ protected:
         m_sim.SetSignal(21, kxsim::SimSignal::Ramp(1000, 1));
         m_sim.SetSignal(3, kxsim::SimSignal::Constant(1234));
         m_sim.SetSetting("SSI", {}, {"0", "0.01"});
+        m_sim.SetSetting("ITY", {0}, {"KV83-522", "2.10"});
+        m_sim.SetSetting("ISN", {0}, {"7654321", "2.10"});
         std::string error;
         ASSERT_TRUE(m_lan.Start(&error)) << error;
         m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
@@ -161,6 +164,12 @@ protected:
         m_sim.Clock().Advance(n * m_sim.ScanIntervalUs());
         ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }))
             << m_dev->GetSampleCount() << " of " << m_sim.ScansTaken();
+    }
+    std::string SaveTo(const char* name)
+    {
+        const std::string path = (m_ini.Dir() / name).string();
+        EXPECT_EQ(SaveDevice(path, *m_dev), "");
+        return path;
     }
     void StopRecording()
     {
@@ -453,6 +462,42 @@ TEST_F(ReceptionOnSim, ASecondRecordingStartsWithItsOwnScans)
     EXPECT_EQ(rows[0].ch1, 0) << "the recording starts with a scan from before its start";
     EXPECT_GE(rows[0].ticks, before);
     EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
+// What a saved recording says of its device: the real sampling period in
+// every field of the common record that holds one, the instrument's own
+// type and serial number (ITY 0, ISN 0), and the type as the comment.
+TEST_F(ReceptionOnSim, SavedDeviceRecordCarriesThePeriodAndTheInstrumentsIdentity)
+{
+    EXPECT_EQ(m_dev->GetDeviceCommonInf()->GetComment(), "KV83-522");
+    EXPECT_EQ(m_dev->GetDeviceType(), 3);
+    const struct {
+        int32_t hundredths;
+        uint32_t periodUs;
+    } cases[] = {{1, 10000}, {100, 1000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodUs);
+        m_dev->SetScanInterval_TW8(c.hundredths);
+        StartPcRecording();
+        ASSERT_EQ(m_dev->MeasureGo(), 1);
+        Scan(3);
+        StopRecording();
+        const std::string path = SaveTo("period.smf");
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(path.c_str()), 1) << smf.GetErrorText();
+        DEVICE_COMMON head;
+        ASSERT_TRUE(smf.GetDeviceCommonInf(0, head));
+        EXPECT_EQ(head.GetSamplingPeriod(), c.periodUs);
+        EXPECT_EQ(head.GetHeaderSamplingRate(), c.periodUs);
+        EXPECT_EQ(head.GetDeviceType(), "KV83-522");
+        EXPECT_EQ(head.GetSerialNo(), "7654321");
+        EXPECT_EQ(head.GetComment(), "KV83-522");
+        DevicePtr back(new CDevTW2200());
+        ASSERT_EQ(back->Open(smf, 0, nullptr, 0, c.periodUs, 0, 0), 1);
+        EXPECT_EQ(back->GetSamplingRate(), c.periodUs);
+        EXPECT_EQ(back->GetReaderFile()->GetSamplingRate(), c.periodUs);
+        EXPECT_EQ(back->GetSampleCount(), 4);
+    }
 }
 
 // An instrument that refuses the data read now and then is read on; one that
