@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TW8400/TransportAnswer.h"
+#include "framework/Settings.h"
 #include "platform/core/Clock.h"
 
 CDriverTW2200COM::CDriverTW2200COM(int32_t series, int comPort, uint32_t baud)
@@ -22,7 +23,8 @@ bool CDriverTW2200COM::Open()
 {
     platform::Lock lk(m_exchangeLock);
     m_port.Close();
-    const std::string path = platform::ComPortDevicePath(m_comPort);
+    // The port map is the program's INI file's, like every setting of the library.
+    const std::string path = platform::ComPortDevicePath(m_comPort, GetIniFileName());
     if (path.empty()) {
         SetTransportError("COM" + std::to_string(m_comPort) + ": no such serial port");
         return false;

@@ -1,7 +1,11 @@
 // The road of one recording against the simulated instrument, over TCP and
-// over a pseudo-terminal: open, initial read, start, reception, stop, save
-// into a measurement file, close; and what the recording keeps when the
-// instrument falls silent or the connection drops.
+// over a pseudo-terminal, with the device made as the program makes it: the
+// framework's loader loads the plug-in Plugin/TW8400.so and creates the
+// device for a connection record, and the device is used only through the
+// framework's interface. Open, initial read, start, reception, stop, save
+// into a measurement file, close; every sample's time and values against the
+// instrument's scans; and what the recording keeps when the instrument falls
+// silent or the connection drops.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,8 @@
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
 #include "framework/MeasureFile.h"
+#include "framework/PluginLoader.h"
+#include "framework/PluginRecords.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSerial.h"
@@ -85,13 +91,19 @@ private:
     std::vector<platform::Message> m_all;
 };
 
-using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
+// A device made by a plug-in goes through its own Destroy.
+struct Destroyer {
+    void operator()(CDevice* d) const { d->Destroy(); }
+};
+using DevicePtr = std::unique_ptr<CDevice, Destroyer>;
+using ReaderPtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
 
 // One recorded sample read back: its time and the values of its channels.
 struct Row {
     int32_t time = 0;
     int32_t day = 0;
     std::vector<int16_t> values;
+    int64_t Ticks() const { return int64_t(day) * 8640000 + time; }
 };
 
 std::vector<Row> ReadSaved(const std::string& path, std::vector<int32_t>* channels = nullptr)
@@ -100,7 +112,7 @@ std::vector<Row> ReadSaved(const std::string& path, std::vector<int32_t>* channe
     CMeasureFile smf;
     if (smf.Open(path.c_str()) != 1)
         return rows;
-    DevicePtr back(new CDevTW2200());
+    ReaderPtr back(new CDevTW2200());
     if (back->Open(smf, 0, nullptr, 0, 100000, 0, 0) != 1)
         return rows;
     CFileTW2200* reader = back->GetReaderFile();
@@ -129,7 +141,10 @@ protected:
         m_sim.SetSignal(2, kxsim::SimSignal::Ramp(-500, -3));
         m_sim.SetSignal(11, kxsim::SimSignal::Ramp(7, 2));
         m_sim.SetSetting("SSI", {}, {"0", "0.05"}); // 50 ms scans
+        m_ini.Write("Plugin", "PluginDir", std::filesystem::path(KX_TW8400_PLUGIN).parent_path().string());
+        ASSERT_GE(LoadPlugin(), 1);
     }
+    void TearDown() override { FreePlugin(); }
 
     tConnectInf Connection()
     {
@@ -143,8 +158,19 @@ protected:
     // first two units are switched on.
     DevicePtr OpenRead()
     {
-        DevicePtr dev(new CDevTW2200());
-        EXPECT_EQ(dev->Open(Connection(), 0, &m_log, kMsg), 1) << dev->GetLastError();
+        // The plug-in of the instrument's series creates the device.
+        tConnectInf inf = Connection();
+        DevConnectBlock request;
+        request.SetI32(devconnect::kSeriesOffset, 0x40);
+        request.SetI32(devconnect::kSubIdOffset, 1);
+        request.SetBytes(devconnect::kConnectOffset, inf.data(), inf.size());
+        int32_t error = 0;
+        DevicePtr dev(CreateDevice(&request, &error));
+        EXPECT_NE(dev, nullptr) << "no plug-in made the device: " << error;
+        if (!dev)
+            return dev;
+        EXPECT_EQ(dev->GetDeviceCode(), 401);
+        EXPECT_EQ(dev->Open(inf, 0, &m_log, kMsg), 1) << dev->GetLastError();
         EXPECT_TRUE(m_log.WaitFor(1)) << "no notice 1";
         EXPECT_FALSE(m_log.Saw(-7)) << "the initial read failed";
         EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
@@ -156,7 +182,7 @@ protected:
     }
 
     // A PC recording (record mode 2) with the given trigger set-up.
-    void Start(CDevTW2200& dev, const tDevTriggerInf* trigger = nullptr)
+    void Start(CDevice& dev, const tDevTriggerInf* trigger = nullptr)
     {
         ASSERT_EQ(dev.SetRecordMode(2), 1);
         ASSERT_EQ(dev.SetSamplingRate(50000), 1);
@@ -166,20 +192,30 @@ protected:
         }
         m_sim.Clock().SetWallTime(true);
         ASSERT_EQ(dev.MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1) << dev.GetLastError();
-        ASSERT_TRUE(WaitUntil([&] { return dev.IsReceiving(); }));
+        ASSERT_TRUE(WaitUntil([&] { return dev.IsRecording() != 0; }));
     }
 
-    std::string Save(CDevTW2200& dev, const char* name)
+    std::string Save(CDevice& dev, const char* name)
     {
         const std::string path = (m_ini.Dir() / name).string();
         EXPECT_EQ(SaveDevice(path, dev), "");
         return path;
     }
 
+    // The instrument's clock and the PC's, read at one moment.
+    void NoteClocks()
+    {
+        m_simUsAt = m_sim.Clock().NowUs();
+        const DATE_TIME now = GetCurrentDateTime();
+        m_pcTicksAt = int64_t(now.day) * 8640000 + now.time;
+    }
+
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
     NoticeLog m_log;
     SimFront m_front;
+    int64_t m_simUsAt = 0;
+    int64_t m_pcTicksAt = 0;
 };
 
 // The samples of a ramp channel form one unbroken run of its values.
@@ -205,6 +241,7 @@ TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
     ASSERT_TRUE(m_log.WaitFor(8));
     ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
     const int64_t recorded = dev->GetSampleCount();
+    NoteClocks();
 
     const std::string path = Save(*dev, "e2e.smf");
     m_sim.ClearReceived();
@@ -222,11 +259,20 @@ TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
     ExpectRamp(rows, col(1), 100, 1);
     ExpectRamp(rows, col(2), -500, -3);
     ExpectRamp(rows, col(11), 7, 2);
-    // Channels 1 and 11 come from different units of the same scan.
-    EXPECT_EQ((rows[0].values[col(1)] - 100) * 2, rows[0].values[col(11)] - 7);
-    for (size_t i = 1; i < rows.size(); ++i)
-        EXPECT_GE(int64_t(rows[i].day) * 8640000 + rows[i].time,
-                  int64_t(rows[i - 1].day) * 8640000 + rows[i - 1].time);
+    // Every sample is one scan of the instrument, none lost and none twice:
+    // channel 1 reads 100 + the scan's number, channel 11 of the other unit
+    // 7 + twice it. Its time is the instrument's time of that scan, in the
+    // PC's ticks (10 ms; the scans are 50 ms apart).
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int64_t scan = rows[i].values[col(1)] - 100;
+        EXPECT_EQ(rows[i].values[col(11)], 7 + 2 * scan) << "sample " << i;
+        if (i > 0) {
+            EXPECT_EQ(scan, rows[i - 1].values[col(1)] - 100 + 1) << "sample " << i;
+        }
+        const int64_t expected = m_pcTicksAt - (m_simUsAt - m_sim.ScanTimeUs(scan)) / 10000;
+        EXPECT_NEAR(double(rows[i].Ticks()), double(expected), 2.0) << "sample " << i << ", scan " << scan;
+        EXPECT_EQ(rows[i].Ticks() - rows[0].Ticks(), 5 * (scan - (rows[0].values[col(1)] - 100))) << "sample " << i;
+    }
 
     // Open, ready, data, end: in the order of the road.
     const std::vector<int32_t> codes = m_log.Codes();
@@ -240,7 +286,7 @@ TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
 // Starts when channel 1's ramp (100 a scan) rises through a raw 120 and
 // stops stopCount samples later. The framework checks the converted value,
 // so the level goes through the channel's coefficients.
-static tDevTriggerInf RampTrigger(CDevTW2200& dev, int stopCount)
+static tDevTriggerInf RampTrigger(CDevice& dev, int stopCount)
 {
     tDevTriggerInf t;
     t.SetStartMode(tDevTriggerInf::kStartLevel);
@@ -319,7 +365,7 @@ TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
     ASSERT_TRUE(m_log.WaitFor(-8, 40000)) << "a silent instrument was not reported";
     EXPECT_EQ((m_log.LParamOf(-8) >> 16) & 0xFFFF, 30);
     EXPECT_FALSE(m_log.Saw(8));
-    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsReceiving(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
     const int64_t recorded = dev->GetSampleCount();
     // The stop asks the silent instrument nothing: each question would wait
     // a whole time-out.

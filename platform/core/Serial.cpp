@@ -312,10 +312,15 @@ void SerialPort::CancelRead()
 
 std::string ComPortDevicePath(int comNumber)
 {
+    return ComPortDevicePath(comNumber, IniFilePath());
+}
+
+std::string ComPortDevicePath(int comNumber, const std::string& iniPath)
+{
     if (comNumber < 1)
         return {};
     const std::string key = "COM" + std::to_string(comNumber);
-    std::string mapped = ProfileGetString("SERIAL_PORTS", key, "", IniFilePath());
+    std::string mapped = ProfileGetString("SERIAL_PORTS", key, "", iniPath);
     if (!mapped.empty())
         return mapped;
     return "/dev/ttyS" + std::to_string(comNumber - 1);

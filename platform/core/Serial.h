@@ -56,6 +56,9 @@ private:
 
 // "COM3" or 3 -> the device path for that port.
 std::string ComPortDevicePath(int comNumber);
+// The same with the port map (section SERIAL_PORTS) of the INI file named:
+// a library that is given its program's INI file reads the map there.
+std::string ComPortDevicePath(int comNumber, const std::string& iniPath);
 std::string ComPortDevicePath(std::string_view comName);
 // Serial ports present: /dev/serial/by-id, /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*.
 std::vector<std::string> ListSerialPorts();

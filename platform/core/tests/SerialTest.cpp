@@ -164,6 +164,9 @@ TEST(Serial, ComNumbersMapToDevicesAndTheIniOverridesThem)
     EXPECT_EQ(ComPortDevicePath(2), "/dev/ttyS1");
     EXPECT_EQ(ComPortDevicePath(0), "");
     SetIniFileOverride("");
+    // A map read from the INI file named, whatever the default one is.
+    EXPECT_EQ(ComPortDevicePath(7, ini), "/dev/pts/42");
+    EXPECT_EQ(ComPortDevicePath(7, dir / "none.ini"), "/dev/ttyS6");
 }
 
 TEST(Serial, ListedPortsExist)
