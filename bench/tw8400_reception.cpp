@@ -8,7 +8,8 @@
 //
 // BM_SustainedRecording: 300 channels at a 10 ms scan interval recorded by a
 // device for a minute (wall time); prints the lag (scans taken by the
-// instrument but not yet recorded) every five seconds. Run it on its own:
+// instrument but not yet recorded) every five seconds and the scans lost at
+// the end. Run it on its own:
 //   bench_tw8400_reception --benchmark_filter=Sustained
 
 #include <benchmark/benchmark.h>
@@ -199,6 +200,8 @@ void BM_SustainedRecording(benchmark::State& state)
         dev->MeasureStop();
         state.counters["worst_lag_scans"] = worst;
         state.counters["samples"] = double(dev->GetSampleCount());
+        state.counters["lost_scans"] = double(dev->GetLostScanCount());
+        std::printf("scans lost (the instrument's buffer overflowed): %lld\n", (long long)dev->GetLostScanCount());
         dev->Close();
     }
 }
