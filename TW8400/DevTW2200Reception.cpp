@@ -492,7 +492,7 @@ int CDevTW2200::ReceiveProc(int)
         bool gotScan = false;
         bool refused = false;
         for (const int32_t unit : readable) {
-            if (aligned ? !assembler.Wants(unit) : false)
+            if (aligned && !assembler.Wants(unit))
                 continue;
             TW2DRV_INF_UNIT_DATA data;
             int rc = 0;
