@@ -416,10 +416,13 @@ double CCalcCh::RunningSum(CCalcCache& cache, int32_t device, int32_t key, int64
         column->Read(position, sum);
         return sum;
     }
-    // Positions beyond the recording have no samples to sum.
-    CDevice* limitDevice = m_manager ? m_manager->GetDevice(device) : nullptr;
-    if (!limitDevice || position >= limitDevice->GetSampleCount()) {
-        *error = limitDevice ? CALC_ERROR_SAMPLE : CALC_ERROR_DEVICE;
+    // Where the sum ends is the terms' own business: a device value ends at
+    // its device's last sample, a calculation channel wherever its formula
+    // stops answering. Summing up to the position reports the first fault
+    // in reading order (a disabled channel or a failed read before the end of
+    // the samples) and keeps every sum computed before it.
+    if (position >= CCalcCacheData::kMaxEntries) {
+        *error = CALC_ERROR_MEMORY;
         return 0.0;
     }
     const int64_t start = column->GetFilled();

@@ -51,6 +51,7 @@ protected:
     TempIni ini;
     platform::QueueTarget target;
     std::unique_ptr<FakeMemoryDevice> device;
+    std::unique_ptr<FakeMemoryDevice> second; // a test's second device, alive until TearDown
     CCalc calc;
 };
 
@@ -174,6 +175,87 @@ TEST_F(CalcTest, ResultCodes)
     other.ResetCalc();
     double value = 0.0;
     EXPECT_EQ(other.DoCalc(1, 500, &value, 0, 0), CALC_ERROR_DATA);
+}
+
+TEST_F(CalcTest, SumsOfChannelsEndWhereTheChannelsOwnDataEnds)
+{
+    // A second, shorter device: the one the channels key their own caches by.
+    constexpr int64_t kShort = 10;
+    second = std::make_unique<FakeMemoryDevice>(1, kShort, Signal);
+    calc.AddDevice(second.get());
+    AddFormula("val(1,3)"); // 1: the long device
+    AddFormula("pos()");    // 2: no device at all
+    AddFormula("val(2,1)"); // 3: the short device
+    auto f1 = [](int64_t i) { return V(3, i); };
+    auto f2 = [](int64_t i) { return double(i); };
+    struct Case {
+        const char* formula;
+        int64_t position;
+        int code;
+        std::function<double(int64_t)> expected;
+    };
+    const Case cases[] = {
+        {"intx(1)", 500, CALC_OK, [f1](int64_t p) { return IntSum(f1, p); }},
+        {"dintx(1)", kSamples - 1, CALC_OK, [f1](int64_t p) { return DintSum(f1, p); }},
+        {"intx(1)", kSamples, CALC_ERROR_SAMPLE, nullptr},
+        {"intx(2)", 3 * kSamples, CALC_OK, [f2](int64_t p) { return IntSum(f2, p); }},
+        {"dintx(2)", 2 * kSamples, CALC_OK, [f2](int64_t p) { return DintSum(f2, p); }},
+        {"intx(3)", kShort - 1, CALC_OK, [](int64_t p) { return IntSum([](int64_t i) { return V(1, i); }, p); }},
+        {"intx(3)", kShort, CALC_ERROR_SAMPLE, nullptr},
+        {"dintx(3)", 500, CALC_ERROR_SAMPLE, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int n = AddFormula(c.formula);
+        ASSERT_EQ(calc.ResetCalc(), 0);
+        ASSERT_EQ(calc.GetCalcCh(n)->GetCacheDeviceIndex(), 1); // the shorter device
+        double value = 1.0;
+        EXPECT_EQ(calc.DoCalc(n, c.position, &value, 0, 0), c.code) << c.formula << " at " << c.position;
+        if (c.expected) {
+            const double want = c.expected(c.position);
+            EXPECT_NEAR(value, want, 1e-9 * std::max(1.0, std::fabs(want))) << c.formula << " at " << c.position;
+        }
+        calc.DeleteCalcCh(n);
+    }
+}
+
+TEST_F(CalcTest, SumsReportTheFirstFaultInReadingOrder)
+{
+    device->SetEnabled(2, false);
+    // Long enough that the reader's read-ahead from sample 0 stops short of the fault.
+    constexpr int64_t kLong = 100000, kFault = 50000;
+    second = std::make_unique<FakeMemoryDevice>(1, kLong, Signal);
+    second->FailReadAt(kFault);
+    calc.AddDevice(second.get());
+    struct Case {
+        const char* formula;
+        int64_t position;
+        int code;
+    };
+    // Every position but the last lies beyond the samples: what is met first is reported.
+    const Case cases[] = {
+        {"int(1,2)", kSamples + 5, CALC_ERROR_CHANNEL},
+        {"dint(1,2)", kSamples + 5, CALC_ERROR_CHANNEL},
+        {"int(2,1)", kLong + 5, CALC_ERROR_DATA},
+        {"dint(2,1)", kLong + 5, CALC_ERROR_DATA},
+        {"int(1,1)", kSamples + 5, CALC_ERROR_SAMPLE},
+        {"dint(1,1)", kSamples + 5, CALC_ERROR_SAMPLE},
+        {"int(2,1)", kFault / 2, CALC_OK},
+    };
+    for (const Case& c : cases) {
+        const int n = AddFormula(c.formula);
+        calc.ResetCalc();
+        double value = 1.0;
+        EXPECT_EQ(calc.DoCalc(n, c.position, &value, 0, 0), c.code) << c.formula << " at " << c.position;
+        calc.DeleteCalcCh(n);
+    }
+    // The sums before the fault stay: asking below it again answers them.
+    const int n = AddFormula("int(2,1)");
+    calc.ResetCalc();
+    double value = 0.0;
+    EXPECT_EQ(calc.DoCalc(n, kLong, &value, 0, 0), CALC_ERROR_DATA);
+    second->FailReadAt(0); // any new read would fail now
+    EXPECT_EQ(calc.DoCalc(n, 20, &value, 0, 0), CALC_OK);
+    EXPECT_NEAR(value, IntSum([](int64_t i) { return V(1, i); }, 20), 1e-12);
 }
 
 TEST_F(CalcTest, FormulaAnswersNotCheckedUntilReset)
