@@ -265,6 +265,11 @@ double CCalcCh::DoCalcRMS(int64_t position, long device, long channel, long coun
         *error = code;
         return 0.0;
     }
+    // count + 1 samples are read: a negative count names no samples at all.
+    if (count < 0) {
+        *error = CALC_ERROR_SYNTAX;
+        return 0.0;
+    }
     double squares = 0.0;
     int64_t n = 0;
     for (int64_t i = std::max<int64_t>(0, position); i <= position + count; ++i) {
@@ -659,8 +664,10 @@ double CCalcCh::FnRmsx(int, const double* args, void* context, int* error)
 {
     CCalcCh* self = KX_SELF;
     const int device = ArgInt(args[0]);
+    // A count that is no whole number in range arrives as INT_MIN: refused
+    // as any negative count is.
     return self->DoCalcRMS(self->m_position, device == INT_MIN ? -1 : device - 1, ArgInt(args[1]),
-                           std::max(ArgInt(args[2]), 0), error, 0);
+                           ArgInt(args[2]), error, 0);
 }
 
 #undef KX_SELF

@@ -258,6 +258,32 @@ TEST_F(CalcTest, SumsReportTheFirstFaultInReadingOrder)
     EXPECT_NEAR(value, IntSum([](int64_t i) { return V(1, i); }, 20), 1e-12);
 }
 
+TEST_F(CalcTest, NegativeRmsCountIsABadArgument)
+{
+    struct Case {
+        const char* formula;
+        int code;
+    };
+    const Case cases[] = {
+        {"rmsx(1,1,-1)", CALC_ERROR_SYNTAX},
+        {"rmsx(1,1,-1000)", CALC_ERROR_SYNTAX},
+        {"rmsx(1,1,sqrt(-1))", CALC_ERROR_SYNTAX}, // no number at all
+        {"rmsx(1,1,0)", CALC_OK},                  // one sample: its own magnitude
+    };
+    for (const Case& c : cases) {
+        const int n = AddFormula(c.formula);
+        calc.ResetCalc();
+        double value = 1.0;
+        EXPECT_EQ(calc.DoCalc(n, 10, &value, 0, 0), c.code) << c.formula;
+        EXPECT_EQ(value, c.code == CALC_OK ? std::fabs(V(1, 10)) : 0.0) << c.formula;
+        calc.DeleteCalcCh(n);
+    }
+    int error = 0;
+    CCalcCh channel(&calc, CALC_TYPE_RMS);
+    EXPECT_EQ(channel.DoCalcRMS(10, 0, 1, -2, &error, 0), 0.0);
+    EXPECT_EQ(error, CALC_ERROR_SYNTAX);
+}
+
 TEST_F(CalcTest, FormulaAnswersNotCheckedUntilReset)
 {
     ASSERT_EQ(calc.AddCalcCh(CALC_TYPE_FORMULA), 1);
