@@ -30,7 +30,7 @@ using CALC_MODE = int32_t;
 // the check's code (1001-1019, or 1099 before its first check).
 enum : int32_t {
     CALC_OK = 0,
-    CALC_ERROR_SYNTAX = -1,
+    CALC_ERROR_SYNTAX = -1, // also an argument no function can take (a negative rmsx count)
     CALC_ERROR_RECURSIVE = -2,
     CALC_ERROR_DEVICE = -3,
     CALC_ERROR_CHANNEL = -4,
