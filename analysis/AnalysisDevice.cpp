@@ -293,7 +293,10 @@ int CAnalysisDevice::DoProcess(int64_t pos, const char* debugCsv)
         channel->SetAnalysisDataClear();
     }
 
-    if (start >= 0 || start == kNewestPosition) {
+    // Only the position that asks for the newest data reads it: a start that
+    // merely computes to the same number lies before the first sample.
+    const bool newest = m_readMode == 2;
+    if (start >= 0 || newest) {
         std::vector<std::unique_ptr<ChannelInput>> inputs;
         GetData(start, readLength, inputs, m_readMode == 1);
         for (auto& channel : m_channels) {

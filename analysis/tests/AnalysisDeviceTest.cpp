@@ -193,6 +193,30 @@ TEST(AnalysisDevice, TooFewSamplesBeforeThePosition)
     }
 }
 
+TEST(AnalysisDevice, StartComputedBeforeTheFirstSampleIsNotTheNewestData)
+{
+    // Starts of exactly -2 and -1 (the numbers of the newest and the
+    // from-the-start positions) are two and one samples too early.
+    struct Case {
+        int frame, positionMode;
+        int64_t pos;
+        int wantFrameSize;
+    } cases[] = {
+        {100, 0, 97, 98}, {100, 0, 98, 99}, {100, 1, 48, 98}, {128, 1, 63, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame << " " << c.positionMode << " " << c.pos);
+        Fixture f(100000);
+        f.Init(Inf(c.frame, 0, 100, c.positionMode));
+        f.Add(Channel(0, 1));
+        ASSERT_EQ(f.analysis->DoProcess(c.pos), 0);
+        EXPECT_EQ(f.analysis->GetWaveData(1)->GetAvailable(), 0);
+        EXPECT_EQ(f.analysis->GetAnalysisFrameSize(1), c.wantFrameSize);
+        EXPECT_EQ(f.analysis->GetAnalysisStartPoint(1), -1);
+        EXPECT_EQ(f.analysis->GetAnalysisVisble(), 1);
+    }
+}
+
 TEST(AnalysisDevice, EndPointIsUnknownWhenTheReadWasShort)
 {
     Fixture f(5000);
