@@ -687,6 +687,8 @@ int CAnalysisDevice::WriteCsv(const char* title, const char* path, int count, co
         waves.push_back(wave);
     }
     CWave* wave0 = waves[0];
+    if (!wave0->GetAvailable())
+        return kCsvNoSpectrum;
     const int rows = xMode || !m_rangeOn ? wave0->GetViewDataSize() : wave0->GetRawDataSize();
 
     std::string out;
@@ -710,9 +712,10 @@ int CAnalysisDevice::WriteCsv(const char* title, const char* path, int count, co
         }
         for (CWave* wave : waves) {
             out += s;
-            // A channel whose spectrum is shorter leaves its field empty
-            // rather than showing a value it does not have.
-            if (i >= wave->GetRawDataSize())
+            // A channel whose spectrum is shorter, or that has none from the
+            // last run, leaves its field empty rather than showing a value
+            // it does not have.
+            if (!wave->GetAvailable() || i >= wave->GetRawDataSize())
                 continue;
             const double y = wave->GetYReal(i);
             out += DoubleToStr(y, std::fabs(y) < 1e-6 ? "%e" : "%f");

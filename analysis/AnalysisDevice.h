@@ -41,6 +41,9 @@ public:
     static constexpr int kCsvFirstChannelMissing = -2;
     static constexpr int kCsvBadRange = -3;
     static constexpr int kCsvChannelMissing = -4;
+    // The first listed channel has no spectrum from the last run: its rows
+    // and header would be made of nothing (or of an older run).
+    static constexpr int kCsvNoSpectrum = -5;
 
     CAnalysisDevice();
     virtual ~CAnalysisDevice();

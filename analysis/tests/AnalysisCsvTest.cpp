@@ -1,5 +1,6 @@
 #include "analysis/AnalysisDevice.h"
 #include "analysis/AnalysisSpectrum.h"
+#include "analysis/Wave.h"
 #include "platform/core/File.h"
 #include "testing/fakes/FakeSpectrumDevice.h"
 
@@ -220,4 +221,40 @@ TEST_F(AnalysisCsv, HeaderChannelListEndsAtAChannelWithoutARecord)
     EXPECT_EQ(first->GetCsvFileIsWaveData(1, &x, &y), 0);
     EXPECT_EQ(x, 125.0);
     EXPECT_EQ(y, 0.0);
+}
+
+TEST_F(AnalysisCsv, FirstChannelWithoutASpectrumIsRefused)
+{
+    const std::string path = Path("keep.csv");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "earlier export\n"));
+    // A channel added after the run has never had a spectrum.
+    ANA_CHANNEL_INF fresh;
+    fresh.SetType(ANA_LINEAR_SPECTRUM);
+    fresh.SetChannel(2);
+    ASSERT_EQ(m_analysis.AddChannel(&fresh), 0);
+    const int freshFirst[] = {3, 1};
+    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, freshFirst, 1, 0, 0, 0, 0, 1),
+              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(Read(path), "earlier export\n");
+    const std::string other = Path("other.csv");
+    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", other.c_str(), 2, freshFirst, 0, 0, 0, 0, 0, 0),
+              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_FALSE(fs::exists(other));
+
+    // Listed later, it leaves its fields empty.
+    const int freshLater[] = {1, 3};
+    ASSERT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, freshLater, 1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Read(path), "0.000000,0.750000,\n"
+                          "125.000000,0.000000e+00,\n"
+                          "250.000000,0.000000e+00,\n");
+
+    // A run that gives no spectrum (4 samples left for a frame of 8) leaves
+    // the earlier result stale: it is not written either.
+    ASSERT_EQ(m_analysis.DoProcess(60), 0);
+    ASSERT_EQ(m_analysis.GetWaveData(1)->GetAvailable(), 0);
+    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, m_channels, 1, 0, 0, 0, 0, 1),
+              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 1, m_channels + 1, 0, 1, 0, 2, 0, 1),
+              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(Read(path).substr(0, 8), "0.000000");
 }
