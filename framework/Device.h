@@ -309,6 +309,14 @@ public:
     virtual void GetTriggerInf(tDevTriggerInf& inf);
     virtual int64_t CalcPriTriggerBuffSize(int64_t lines);
     virtual int IsAnalyzeTmpFileUse();
+    // The byte offset in a read line at which GetValue finds channel ch's
+    // sample (second: the second value of a pair), encoded by the data type
+    // of the device's DEVICE_COMMON; -1 when there is none. For an enabled
+    // channel GetValue's answer is that of Calc (const void* form) on the
+    // sample there. The readers decode samples in bulk from it, so a device
+    // whose GetValue reads its lines another way answers -1 for every
+    // channel.
+    virtual int GetSampleOffset(int ch, int second);
 
     // Non-virtual members.
     int ResizeMaxAmpNum(int count);

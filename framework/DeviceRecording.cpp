@@ -16,20 +16,25 @@
 
 namespace {
 
-// Where one channel's sample lies in a line; null for a data type that no
-// line layout knows (its width would not match the line's).
-const uint8_t* SampleIn(CDevice& device, const void* line, int ch, int second, int width)
+// Where one channel's sample lies in a line; null when it has no place.
+const uint8_t* SampleIn(CDevice& device, const void* line, int ch, int second)
 {
-    const int32_t type = device.GetDeviceCommonInf()->GetDataType();
-    if (!line || type < 0 || type > 4)
-        return nullptr;
-    const int index = device.GetChDataIndex(ch, second);
-    if (index < 0)
-        return nullptr;
-    return static_cast<const uint8_t*>(line) + int64_t(width) * index;
+    const int offset = line ? device.GetSampleOffset(ch, second) : -1;
+    return offset < 0 ? nullptr : static_cast<const uint8_t*>(line) + offset;
 }
 
 } // namespace
+
+// A data type that no line layout knows has no offset: its width would not
+// match the line's.
+int CDevice::GetSampleOffset(int ch, int second)
+{
+    const int32_t type = GetDeviceCommonInf()->GetDataType();
+    if (type < 0 || type > 4)
+        return -1;
+    const int index = GetChDataIndex(ch, second);
+    return index < 0 ? -1 : SizeOfData() * index;
+}
 
 int CDevice::GetDataType(int ch) { return IsAmpExist(ch) ? 0 : -1; }
 
@@ -37,7 +42,7 @@ int CDevice::GetValue(void* line, int ch, double& value, int second)
 {
     if (!GetAmpEnable(ch))
         return -6;
-    const uint8_t* sample = SampleIn(*this, line, ch, second, SizeOfData());
+    const uint8_t* sample = SampleIn(*this, line, ch, second);
     if (!sample)
         return -1;
     int status = 0;
@@ -49,12 +54,11 @@ int CDevice::GetValue(void* line, int ch, uint16_t& raw, int second)
 {
     if (!GetAmpEnable(ch))
         return -6;
-    const int width = SizeOfData();
-    const uint8_t* sample = SampleIn(*this, line, ch, second, width);
+    const uint8_t* sample = SampleIn(*this, line, ch, second);
     if (!sample)
         return -1;
     // A one-byte sample has no second byte to copy.
-    raw = width == 1 ? uint16_t(sample[0]) : platform::GetU16LE(sample);
+    raw = SizeOfData() == 1 ? uint16_t(sample[0]) : platform::GetU16LE(sample);
     return 0;
 }
 

@@ -27,6 +27,8 @@ public:
 
     int GetValue(void* line, int ch, double& value, int second) override;
     int GetValue(void* line, int ch, uint16_t& raw, int second) override;
+    // Its lines hold doubles, which GetValue reads itself.
+    int GetSampleOffset(int, int) override { return -1; }
     int GetAmpNum() override { return m_channels; }
     int GetAmpEnable(int ch) override;
     int64_t GetSampleCount() override { return m_samples; }
