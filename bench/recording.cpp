@@ -1,8 +1,10 @@
 // (a) Maximum and minimum of a channel over a synthetic recording of
-// KX_BENCH_LINES lines (10^8 unless set) x 16 channels of 16-bit samples,
-// generated in a temporary folder: through a reader's block cache
+// KX_BENCH_LINES lines (2 x 10^7 unless set) x 16 channels of 16-bit
+// samples, generated in a temporary folder: through a reader's block cache
 // (CDeviceData::GetMaxMinValue) against a plain scan of the same bytes of
-// the record file, over the whole range and over random sub-ranges.
+// the record file, over the whole range and over random sub-ranges; and
+// building the whole cache (the first query over the whole range) against
+// one plain scan, the two taking turns so that both see the same load.
 // (b) Recording throughput in samples/s through the device's record-write
 // path (WriteRecordData) against a raw write of the same bytes.
 // Ends with the ratios, and the time the first query spent building the cache.
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,7 +45,7 @@ int64_t LinesWanted()
         if (n > 0)
             return n;
     }
-    return 100000000;
+    return 20000000;
 }
 
 // A cheap, reproducible sample: a slow wave per channel plus noise.
@@ -229,6 +232,52 @@ void BM_MaxMin_Plain_Whole(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * r.lines);
 }
 
+// Each round builds the whole cache anew (every block, by a query over the
+// whole range) and makes one plain scan, in turns; the medians and the
+// median ratio are reported.
+void BM_MaxMin_BuildVsPlain(benchmark::State& state)
+{
+    Recording& r = TheRecording();
+    if (!r.ok) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    // Processor time, not wall time: the machine may be shared, and a scan
+    // that waits for the processor would count that wait.
+    auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
+    std::vector<double> build, plain, ratio;
+    int ch = 0;
+    for (auto _ : state) {
+        double seconds[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const bool buildFirst = build.size() % 2 == 0;
+            const double t0 = cpu();
+            if ((k == 0) == buildFirst) {
+                r.reader->ClearBuffer(1);
+                double mx = 0, mn = 0;
+                int64_t px = 0, pn = 0;
+                benchmark::DoNotOptimize(
+                    r.reader->GetMaxMinValue(1 + ch % kChannels, 0, long(r.lines), mx, mn, &px, &pn, 0));
+                seconds[0] = cpu() - t0;
+            } else {
+                benchmark::DoNotOptimize(PlainScan(r, 1 + ch % kChannels, 0, r.lines));
+                seconds[1] = cpu() - t0;
+            }
+        }
+        ++ch;
+        build.push_back(seconds[0]);
+        plain.push_back(seconds[1]);
+        ratio.push_back(seconds[0] / seconds[1]);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["build_ms"] = median(build) * 1e3;
+    state.counters["plain_ms"] = median(plain) * 1e3;
+    state.counters["build/plain"] = median(ratio);
+}
+
 void BM_MaxMin_Cache_Random(benchmark::State& state)
 {
     Recording& r = TheRecording();
@@ -322,6 +371,7 @@ void BM_Record_RawWrite(benchmark::State& state)
     platform::CloseFile(file);
 }
 
+BENCHMARK(BM_MaxMin_BuildVsPlain)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_MaxMin_Cache_Whole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaxMin_Plain_Whole)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaxMin_Cache_Random)->Unit(benchmark::kMicrosecond);
@@ -338,6 +388,11 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 m_ns[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations); // seconds, whatever the unit shown
+                for (const char* counter : {"build_ms", "plain_ms", "build/plain"}) {
+                    auto c = r.counters.find(counter);
+                    if (c != r.counters.end())
+                        m_build[counter] = c->second;
+                }
                 auto items = r.counters.find("items_per_second");
                 if (items != r.counters.end())
                     m_rate[r.benchmark_name()] = items->second;
@@ -354,6 +409,10 @@ public:
                     rec.generateSeconds);
         std::printf("block cache of %d levels built by the first query over the whole range: %.2f s\n",
                     rec.reader ? rec.reader->GetBlockLevels() : 0, rec.firstQuerySeconds);
+        if (m_build.count("build/plain"))
+            std::printf("building the whole cache / one plain scan of the same bytes (processor time, medians, "
+                        "taking turns): %.2f (%.1f ms vs %.1f ms)\n",
+                        m_build["build/plain"], m_build["build_ms"], m_build["plain_ms"]);
         std::printf("\nplain scan time / block cache time (above 1: the cache is faster)\n");
         auto ratio = [&](const char* plain, const char* cache) {
             auto a = m_ns.find(plain), b = m_ns.find(cache);
@@ -380,6 +439,7 @@ private:
 
     std::map<std::string, double> m_ns;
     std::map<std::string, double> m_rate;
+    std::map<std::string, double> m_build;
 };
 
 } // namespace

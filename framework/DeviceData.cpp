@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
+#include "framework/BlockData.h"
 #include "framework/Device.h"
+#include "framework/DeviceCommon.h"
 #include "framework/Settings.h"
+#include "platform/core/Bytes.h"
 #include "platform/core/Profile.h"
 
 namespace {
@@ -31,50 +35,6 @@ int64_t PowerOfTen(int n)
 }
 
 } // namespace
-
-CBlockData::CBlockData(int32_t linesPerBlock, int32_t blockCount, int32_t channelCount)
-    : m_linesPerBlock(linesPerBlock), m_blockCount(blockCount), m_channelCount(channelCount),
-      m_blocks(size_t(std::max(blockCount, 0)))
-{
-}
-
-// The extremes found so far by a scan.
-struct CDeviceData::Extremes {
-    bool set = false; // both extremes hold a value (NaN only when every value was NaN)
-    bool hasMax = false;
-    bool hasMin = false;
-    double maximum = std::numeric_limits<double>::quiet_NaN();
-    double minimum = std::numeric_limits<double>::quiet_NaN();
-    int64_t maxPosition = 0;
-    int64_t minPosition = 0;
-
-    // Values of a later part of the range: only a strictly better one wins,
-    // so ties keep the earliest position. NaN never enters.
-    void Later(double high, int64_t highPos, double low, int64_t lowPos)
-    {
-        if (!set)
-            maxPosition = highPos, minPosition = lowPos;
-        set = true;
-        if (!std::isnan(high) && (!hasMax || high > maximum))
-            maximum = high, maxPosition = highPos, hasMax = true;
-        if (!std::isnan(low) && (!hasMin || low < minimum))
-            minimum = low, minPosition = lowPos, hasMin = true;
-    }
-    // Values of an earlier part of the range: an equal one wins too.
-    void Earlier(const Extremes& e)
-    {
-        if (!e.set)
-            return;
-        if (!set) {
-            *this = e;
-            return;
-        }
-        if (e.hasMax && (!hasMax || e.maximum >= maximum))
-            maximum = e.maximum, maxPosition = e.maxPosition, hasMax = true;
-        if (e.hasMin && (!hasMin || e.minimum <= minimum))
-            minimum = e.minimum, minPosition = e.minPosition, hasMin = true;
-    }
-};
 
 CDeviceData::CDeviceData() : m_blockDivisor(ReadBlockDivisor()) {}
 
@@ -115,6 +75,9 @@ void CDeviceData::Release()
     std::lock_guard lock(m_lock);
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    m_bulk.reset();
+    m_bulkSize = 0;
+    m_spareBlocks.clear();
     m_capacity = 0;
     m_cachedFirst = -1;
     m_cachedCount = 0;
@@ -319,6 +282,15 @@ int CDeviceData::ClearBuffer(int reset)
 
 // ---- extremes ----
 
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A level of more blocks than this is not kept (see the class comment).
+constexpr int64_t kMaxStoredBlocks = 131072;
+
+} // namespace
+
 int CDeviceData::ReadLine(void* line, int channel, double& high, double& low)
 {
     double first = 0.0;
@@ -331,21 +303,27 @@ int CDeviceData::ReadLine(void* line, int channel, double& high, double& low)
         status = m_device->GetValue(line, channel, second, 1);
         if (status != 0)
             return status;
-        high = std::max(first, second);
-        low = std::min(first, second);
+        // A value that is no number leaves the other one.
+        if (std::isnan(first) || second > first)
+            high = second;
+        if (std::isnan(first) || second < first)
+            low = second;
     }
     return 0;
 }
 
-int CDeviceData::GetMaxMinValuePlain(int channel, int64_t position, int64_t count, double& maximum, double& minimum,
-                                     int64_t* maxPosition, int64_t* minPosition, int)
+// Every sample of the range, converted by the device. A sample whose
+// conversion reports a status is no extreme; the first such status is kept.
+int CDeviceData::PlainExtremes(int channel, int64_t position, int64_t count, Extremes& out, int& status)
 {
-    Extremes e;
+    out = {};
+    status = 0;
     int64_t done = 0;
     while (done < count) {
         const int64_t at = position + done;
         if (!IsCached(at, 1)) {
-            const int want = int(std::min<int64_t>(count - done, std::max(1, kMinBufferBytes / std::max(1, m_lineBytes))));
+            const int perRead = std::max(1, kMinBufferBytes / std::max(1, m_lineBytes));
+            const int want = int(std::min<int64_t>(count - done, perRead));
             const int got = Read(at, want, 0);
             if (got < 0)
                 return got;
@@ -355,13 +333,26 @@ int CDeviceData::GetMaxMinValuePlain(int channel, int64_t position, int64_t coun
         const int64_t end = std::min(position + count, m_cachedFirst + m_cachedCount);
         for (int64_t i = at; i < end; ++i) {
             double high = 0.0, low = 0.0;
-            const int status = ReadLine(LineAt(i), channel, high, low);
-            if (status != 0)
-                return status;
-            e.Later(high, i, low, i);
+            const int s = ReadLine(LineAt(i), channel, high, low);
+            if (s != 0) {
+                if (status == 0)
+                    status = s;
+                high = low = kNaN;
+            }
+            out.Later(high, i, low, i);
         }
         done = end - position;
     }
+    return 0;
+}
+
+int CDeviceData::GetMaxMinValuePlain(int channel, int64_t position, int64_t count, double& maximum, double& minimum,
+                                     int64_t* maxPosition, int64_t* minPosition, int)
+{
+    Extremes e;
+    int status = 0;
+    if (const int r = PlainExtremes(channel, position, count, e, status))
+        return r;
     if (!e.set)
         return kNoData;
     maximum = e.maximum;
@@ -370,7 +361,7 @@ int CDeviceData::GetMaxMinValuePlain(int channel, int64_t position, int64_t coun
         *maxPosition = e.maxPosition;
     if (minPosition)
         *minPosition = e.minPosition;
-    return 0;
+    return status;
 }
 
 int64_t CDeviceData::CalcBlockSize(int level, int64_t lines)
@@ -390,26 +381,48 @@ int CDeviceData::CreateBlockData()
         n = CalcBlockSize(level, total);
     }
     int64_t lines = levels > 0 ? PowerOfTen(levels - 1) * n : 0;
+    int laidOut = 0;
     for (int level = 0; level < levels && lines > 0 && channels > 0; ++level, lines /= 10) {
         const int64_t blocks = (total + lines - 1) / lines;
         if (blocks > INT32_MAX || lines > INT32_MAX)
             break;
+        ++laidOut;
+        // The first level is always kept: without it there is no cache. A
+        // second only when its blocks are not too many, a third never.
+        if (level > 1 || (level > 0 && blocks > kMaxStoredBlocks))
+            continue;
+        // The level of an earlier cache of the same layout is used again.
+        auto spare = std::find_if(m_spareBlocks.begin(), m_spareBlocks.end(), [&](const auto& b) {
+            return b->GetLinesPerBlock() == lines && b->GetBlockCount() == blocks && b->GetChannelCount() == channels;
+        });
+        if (spare != m_spareBlocks.end()) {
+            m_blocks.push_back(std::move(*spare));
+            m_spareBlocks.erase(spare);
+            m_blocks.back()->Forget();
+            continue;
+        }
         try {
             m_blocks.push_back(std::make_unique<CBlockData>(int32_t(lines), int32_t(blocks), channels));
         } catch (const std::bad_alloc&) {
+            laidOut = level;
             break;
         }
     }
-    m_levels = int(m_blocks.size());
+    m_spareBlocks.clear();
+    m_levels = laidOut;
     m_blockBuilt = true;
     return m_levels;
 }
 
 void CDeviceData::ReleaseBlockData()
 {
+    // Kept until the next layout is made, which may use them again.
+    for (auto& level : m_blocks)
+        m_spareBlocks.push_back(std::move(level));
     m_blocks.clear();
     m_levels = 0;
     m_blockBuilt = false;
+    m_slots.clear();
 }
 
 int CDeviceData::ChannelRecordIndex(int channel)
@@ -421,152 +434,156 @@ int CDeviceData::ChannelRecordIndex(int channel)
     return -1;
 }
 
-int CDeviceData::GetBlockMaxMinValue(int level, int block, int second)
+// ---- queries ----
+
+// The extremes of a range below the kept levels: its lines scanned raw (a
+// channel compared by value: sample by sample).
+int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_t count, Extremes& out, int& status)
 {
-    CBlockData& data = *m_blocks[size_t(level)];
-    CBlockData::Block& target = data.GetBlock(block);
-    const int channels = data.GetChannelCount();
-    target.channels.assign(size_t(channels), {});
-    std::vector<Extremes> found(static_cast<size_t>(channels));
-    if (level + 1 < m_levels) {
-        CBlockData& finer = *m_blocks[size_t(level) + 1];
-        for (int b = block * 10; b < block * 10 + 10 && b < finer.GetBlockCount(); ++b) {
-            if (!finer.GetBlock(b).computed)
-                GetBlockMaxMinValue(level + 1, b, second);
-            const CBlockData::Block& child = finer.GetBlock(b);
-            for (int c = 0; c < channels && size_t(c) < child.channels.size(); ++c) {
-                const CBlockData::ChannelRecord& r = child.channels[size_t(c)];
-                found[size_t(c)].Later(r.maximum, r.maxPosition, r.minimum, r.minPosition);
-                if (r.status != 0)
-                    target.channels[size_t(c)].status = r.status;
-            }
+    PrepareSlotOrders();
+    if (record >= int(m_slots.size()) || m_slots[size_t(record)].kind != SlotOrder::kRaw)
+        return PlainExtremes(channel, position, count, out, status);
+    out = {};
+    status = 0;
+    Scan scan;
+    const SlotOrder order = m_slots[size_t(record)]; // where the samples lie
+    scan.width = order.width;
+    const int first = std::min(order.offset[0], order.offset[order.values - 1]) / order.width;
+    const int last = std::max(order.offset[0], order.offset[order.values - 1]) / order.width;
+    scan.firstSlot = first;
+    scan.slots = last - first + 1;
+    const int stride = m_lineBytes / order.width;
+    const int64_t pieceLines = std::max<int64_t>(1, std::min<int64_t>(kMaxScanRunLines, m_bulkBytes / m_lineBytes));
+    const int64_t end = std::min(position + count, m_device->GetSampleCount());
+    Extremes keys;
+    int32_t found = 0;
+    for (int64_t at = position; at < end;) {
+        const uint8_t* lines = nullptr;
+        const int got = ReadLines(at, std::min(end - at, pieceLines), lines);
+        if (got < 0)
+            return got;
+        if (got == 0)
+            break;
+        const bool layoutHolds = SlotOrdersHold(lines);
+        if (layoutHolds)
+            scan.Run(lines, got, stride, got);
+        if (!layoutHolds || !ScanRun(scan, 0, at, got, lines, record, keys, found)) {
+            SwitchToValues(layoutHolds ? record : -1);
+            return PlainExtremes(channel, position, count, out, status);
         }
-    } else {
-        const int64_t first = int64_t(block) * data.GetLinesPerBlock();
-        const int64_t end = std::min(first + data.GetLinesPerBlock(), m_device->GetSampleCount());
-        for (int64_t at = first; at < end;) {
-            if (!IsCached(at, 1)) {
-                const int want = int(std::min<int64_t>(end - at, std::max(1, kMinBufferBytes / std::max(1, m_lineBytes))));
-                const int got = Read(at, want, 0);
-                if (got <= 0)
-                    break;
-            }
-            const int64_t stop = std::min(end, m_cachedFirst + m_cachedCount);
-            for (int64_t i = at; i < stop; ++i) {
-                void* line = LineAt(i);
-                for (int c = 0; c < channels; ++c) {
-                    const int ch = m_device->GetDataChannel(c);
-                    double high = 0.0, low = 0.0;
-                    int status = m_device->GetValue(line, ch, high, 0);
-                    low = high;
-                    if (status == 0 && m_device->GetDataFormat() == 1)
-                        status = m_device->GetValue(line, ch, low, 1);
-                    if (status != 0 && target.channels[size_t(c)].status == 0)
-                        target.channels[size_t(c)].status = status; // the first one of the block
-                    found[size_t(c)].Later(high, i, low, i);
-                }
-            }
-            at = stop;
-        }
+        at += got;
     }
-    for (int c = 0; c < channels; ++c) {
-        CBlockData::ChannelRecord& r = target.channels[size_t(c)];
-        r.maximum = found[size_t(c)].maximum;
-        r.minimum = found[size_t(c)].minimum;
-        r.maxPosition = found[size_t(c)].maxPosition;
-        r.minPosition = found[size_t(c)].minPosition;
-    }
-    target.computed = 1;
+    out = keys;
+    out.maximum = KeyToValue(m_slots[size_t(record)], keys.maximum);
+    out.minimum = KeyToValue(m_slots[size_t(record)], keys.minimum);
+    status = found;
     return 0;
 }
 
-int CDeviceData::ScanBlockLevel(int level, int channel, int64_t position, int64_t count, Extremes& result, int second)
+int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t count, Extremes& out, int& status)
 {
-    if (count < 1)
-        return 0;
-    double maximum = 0.0, minimum = 0.0;
-    int64_t maxPos = 0, minPos = 0;
-    const int r = GetMaxMinValueBlock(level, channel, position, count, maximum, minimum, &maxPos, &minPos, second);
-    if (r == 0) {
-        result.set = true;
-        result.maximum = maximum, result.minimum = minimum;
-        result.hasMax = !std::isnan(maximum);
-        result.hasMin = !std::isnan(minimum);
-        result.maxPosition = maxPos, result.minPosition = minPos;
-    }
-    return r;
-}
-
-int CDeviceData::GetMaxMinValueBlock(int level, int channel, int64_t position, int64_t count, double& maximum,
-                                     double& minimum, int64_t* maxPosition, int64_t* minPosition, int second)
-{
+    out = {};
+    status = 0;
     const int record = ChannelRecordIndex(channel);
-    if (level >= m_levels || record < 0)
-        return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);
+    if (record < 0)
+        return PlainExtremes(channel, position, count, out, status);
+    if (level >= StoredLevels())
+        return RangeExtremes(record, channel, position, count, out, status);
     CBlockData& data = *m_blocks[size_t(level)];
     const int64_t lines = data.GetLinesPerBlock();
     const int64_t first = (position + lines - 1) / lines;
     const int64_t last = std::min<int64_t>((position + count) / lines, data.GetBlockCount());
-    if (first >= last) {
-        if (level + 1 >= m_levels)
-            return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);
-        return GetMaxMinValueBlock(level + 1, channel, position, count, maximum, minimum, maxPosition, minPosition,
-                                   second);
-    }
+    if (first >= last)
+        return BlockExtremes(level + 1, channel, position, count, out, status);
+    if (const int r = ComputeBlocks(level, first, last))
+        return r;
+    if (level >= StoredLevels()) // its tables could not be had
+        return BlockExtremes(level, channel, position, count, out, status);
     Extremes whole;
-    int status = 0;
+    int wholeStatus = 0;
+    int64_t maxBlock = -1, minBlock = -1; // where the whole blocks' extremes lie
     for (int64_t b = first; b < last; ++b) {
-        if (!data.GetBlock(int32_t(b)).computed)
-            GetBlockMaxMinValue(level, int32_t(b), second);
-        const CBlockData::ChannelRecord& r = data.GetBlock(int32_t(b)).channels[size_t(record)];
+        if (!data.IsComputed(b))
+            return kReadFailed;
+        const CBlockData::ChannelRecord r = data.GetRecord(b, record);
+        if (!std::isnan(r.maximum) && (!whole.hasMax || r.maximum > whole.maximum))
+            maxBlock = b;
+        if (!std::isnan(r.minimum) && (!whole.hasMin || r.minimum < whole.minimum))
+            minBlock = b;
         whole.Later(r.maximum, r.maxPosition, r.minimum, r.minPosition);
-        if (status == 0 && r.status != 0)
-            status = r.status;
+        if (wholeStatus == 0)
+            wholeStatus = r.status;
     }
     // A part outside the whole blocks lies inside one neighbouring block; when
     // that block is known and its extremes cannot beat the current ones, the
-    // part need not be read.
+    // part need not be read. (Records and extremes compare as keys here.)
     auto cannotChange = [&](int64_t b, bool earlier) {
-        if (b < 0 || b >= data.GetBlockCount() || !data.GetBlock(int32_t(b)).computed)
+        if (b < 0 || b >= data.GetBlockCount() || !data.IsComputed(b))
             return false;
-        const CBlockData::ChannelRecord& r = data.GetBlock(int32_t(b)).channels[size_t(record)];
+        const CBlockData::ChannelRecord r = data.GetRecord(b, record);
         if (r.status != 0)
             return false;
         return earlier ? (r.maximum < whole.maximum && r.minimum > whole.minimum)
                        : (r.maximum <= whole.maximum && r.minimum >= whole.minimum);
     };
-    Extremes result;
     const int64_t headEnd = first * lines;
-    if (position < headEnd && !cannotChange(first - 1, true)) {
-        Extremes head;
-        const int r = ScanBlockLevel(level + 1, channel, position, headEnd - position, head, second);
-        if (r < 0)
-            return r;
-        // A sample the device reports as invalid ends the scan: the answer
-        // then says so instead of passing for the whole range.
-        if (r > 0 && status == 0)
-            status = r;
-        result = head;
-    }
-    Extremes combined = whole;
-    combined.Earlier(result);
     const int64_t tailStart = last * lines;
-    if (tailStart < position + count && !cannotChange(last, false)) {
-        Extremes tail;
-        const int r = ScanBlockLevel(level + 1, channel, tailStart, position + count - tailStart, tail, second);
-        if (r < 0)
+    const bool readHead = position < headEnd && !cannotChange(first - 1, true);
+    const bool readTail = tailStart < position + count && !cannotChange(last, false);
+    whole.maximum = KeyToValue(m_slots[size_t(record)], whole.maximum);
+    whole.minimum = KeyToValue(m_slots[size_t(record)], whole.minimum);
+    Extremes head, tail;
+    int headStatus = 0, tailStatus = 0;
+    if (readHead)
+        if (const int r = BlockExtremes(level + 1, channel, position, headEnd - position, head, headStatus))
             return r;
-        if (r > 0 && status == 0)
-            status = r;
-        if (tail.set)
-            combined.Later(tail.maximum, tail.maxPosition, tail.minimum, tail.minPosition);
+    if (readTail)
+        if (const int r = BlockExtremes(level + 1, channel, tailStart, position + count - tailStart, tail, tailStatus))
+            return r;
+    out = whole;
+    out.Earlier(head);
+    if (tail.set)
+        out.Later(tail.maximum, tail.maxPosition, tail.minimum, tail.minPosition);
+    // The first status in reading order.
+    status = headStatus != 0 ? headStatus : wholeStatus != 0 ? wholeStatus : tailStatus;
+    // A level without positions: an extreme of the whole blocks is found in
+    // the lines of the first block holding it.
+    if (!data.KeepsPositions()) {
+        const bool maxInBlocks = whole.hasMax && out.maxPosition == whole.maxPosition && maxBlock >= 0;
+        const bool minInBlocks = whole.hasMin && out.minPosition == whole.minPosition && minBlock >= 0;
+        for (const int64_t block : {maxInBlocks ? maxBlock : -1, minInBlocks ? minBlock : -1}) {
+            if (block < 0)
+                continue;
+            Extremes inBlock;
+            int ignored = 0;
+            if (const int r = RangeExtremes(record, channel, block * lines, lines, inBlock, ignored))
+                return r;
+            if (block == maxBlock && maxInBlocks)
+                out.maxPosition = inBlock.maxPosition;
+            if (block == minBlock && minInBlocks)
+                out.minPosition = inBlock.minPosition;
+            if (maxBlock == minBlock)
+                break;
+        }
     }
-    maximum = combined.maximum;
-    minimum = combined.minimum;
+    return 0;
+}
+
+int CDeviceData::GetMaxMinValueBlock(int level, int channel, int64_t position, int64_t count, double& maximum,
+                                     double& minimum, int64_t* maxPosition, int64_t* minPosition, int)
+{
+    Extremes e;
+    int status = 0;
+    if (const int r = BlockExtremes(level, channel, position, count, e, status))
+        return r;
+    if (!e.set)
+        return status != 0 ? status : kNoData;
+    maximum = e.maximum;
+    minimum = e.minimum;
     if (maxPosition)
-        *maxPosition = combined.maxPosition;
+        *maxPosition = e.maxPosition;
     if (minPosition)
-        *minPosition = combined.minPosition;
+        *minPosition = e.minPosition;
     return status;
 }
 
@@ -578,7 +595,7 @@ int CDeviceData::GetMaxMinValue(int channel, int64_t position, long count, doubl
     if (position < 0 || count < 1)
         return kBadArgument;
     std::lock_guard lock(m_lock);
-    if (m_blockBuilt && m_levels >= 1)
+    if (m_blockBuilt && StoredLevels() >= 1)
         return GetMaxMinValueBlock(0, channel, position, count, maximum, minimum, maxPosition, minPosition, second);
     return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);
 }

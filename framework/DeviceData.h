@@ -4,44 +4,21 @@
 // values and the extremes of a channel over a range. For recordings opened
 // for analysis it keeps a block cache of up to three levels with the
 // extremes of every block, so that the extremes of a long range cost a few
-// block records and two short scans.
+// block records and two short scans. A level of very many blocks (the
+// finest of a long recording) is not kept: its blocks are short, and the
+// few a query needs are scanned from the lines in a tight loop.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "framework/BlockData.h"
+#include "framework/DeviceDataScan.h"
+
 class CDevice;
-
-// One level of the block cache.
-class CBlockData {
-public:
-    struct ChannelRecord {
-        double maximum = 0.0;
-        double minimum = 0.0;
-        int64_t maxPosition = 0;
-        int64_t minPosition = 0;
-        int32_t status = 0;
-    };
-    struct Block {
-        int32_t computed = 0;
-        std::vector<ChannelRecord> channels; // one per data channel once computed
-    };
-
-    CBlockData(int32_t linesPerBlock, int32_t blockCount, int32_t channelCount);
-    virtual ~CBlockData() = default;
-
-    int32_t GetLinesPerBlock() const { return m_linesPerBlock; }
-    int32_t GetBlockCount() const { return m_blockCount; }
-    int32_t GetChannelCount() const { return m_channelCount; }
-    Block& GetBlock(int32_t i) { return m_blocks[size_t(i)]; }
-
-private:
-    int32_t m_linesPerBlock;
-    int32_t m_blockCount;
-    int32_t m_channelCount;
-    std::vector<Block> m_blocks;
-};
 
 class CDeviceData {
 public:
@@ -83,6 +60,9 @@ public:
     int GetCachedCount() const { return m_cachedCount; }
 
 protected:
+    // Bytes of lines read at a time while blocks are built (at least one
+    // line is read); readers for tests make it small.
+    void SetBulkBytes(int64_t bytes) { m_bulkBytes = bytes; }
     virtual int64_t CalcBlockSize(int level, int64_t lines);
     virtual int CreateBlockData();
     virtual void ReleaseBlockData();
@@ -95,7 +75,101 @@ protected:
                                     double& minimum, int64_t* maxPosition, int64_t* minPosition, int second);
 
 private:
-    struct Extremes;
+    // The extremes found so far by a scan.
+    struct Extremes {
+        bool set = false; // both extremes hold a value (NaN only when every value was NaN)
+        bool hasMax = false;
+        bool hasMin = false;
+        double maximum = std::numeric_limits<double>::quiet_NaN();
+        double minimum = std::numeric_limits<double>::quiet_NaN();
+        int64_t maxPosition = 0;
+        int64_t minPosition = 0;
+
+        // Values of a later part of the range: only a strictly better one wins,
+        // so ties keep the earliest position. NaN never enters.
+        void Later(double high, int64_t highPos, double low, int64_t lowPos)
+        {
+            if (!set)
+                maxPosition = highPos, minPosition = lowPos;
+            set = true;
+            if (!std::isnan(high) && (!hasMax || high > maximum))
+                maximum = high, maxPosition = highPos, hasMax = true;
+            if (!std::isnan(low) && (!hasMin || low < minimum))
+                minimum = low, minPosition = lowPos, hasMin = true;
+        }
+        // Values of an earlier part of the range: an equal one wins too.
+        void Earlier(const Extremes& e)
+        {
+            if (!e.set)
+                return;
+            if (!set) {
+                *this = e;
+                return;
+            }
+            if (e.hasMax && (!hasMax || e.maximum >= maximum))
+                maximum = e.maximum, maxPosition = e.maxPosition, hasMax = true;
+            if (e.hasMin && (!hasMin || e.minimum <= minimum))
+                minimum = e.minimum, minPosition = e.minPosition, hasMin = true;
+        }
+    };
+
+    // How the block cache compares the samples of a data channel: by raw
+    // sample when they are 8- or 16-bit samples whose conversion rises or
+    // falls strictly over one run of raw values, every one of which converts
+    // without a status to a number; by converted value otherwise. Samples
+    // outside the run are invalid: never extremes, their status kept. The
+    // raw values are looked at as samples meet them (see CoverRaws).
+    struct SlotOrder {
+        enum Kind { kByValue, kRaw };
+        Kind kind = kByValue;
+        int channel = 0;
+        int values = 1;           // 2 for pairs
+        int offset[2] = {-1, -1}; // of each value in a read line
+        int slot[2] = {-1, -1};   // the same in samples
+        int width = 0;            // bytes of a sample: 1 unsigned, 2 signed little-endian
+        int direction = 0;        // 1 rising, -1 falling, 0 while a single valid raw value is known
+        int32_t checkedLow = 1;   // the raw values looked at
+        int32_t checkedHigh = 0;
+        int32_t validLow = 1;     // the run of valid ones among them
+        int32_t validHigh = 0;
+        double valueLow = 0.0;    // their values at the run's ends
+        double valueHigh = 0.0;
+
+        bool Rising() const { return direction >= 0; }
+        bool Valid(int32_t raw) const { return raw >= validLow && raw <= validHigh; }
+    };
+    // The raw scan's output for runs of lines, and the run's first slot.
+    struct Scan {
+        int width = 0;
+        int slots = 0; // scanned per line
+        int firstSlot = 0;
+        std::vector<int16_t> high16, low16;
+        std::vector<uint8_t> high8, low8;
+        std::vector<int16_t> highAt, lowAt;
+
+        int32_t High(size_t i) const { return width == 2 ? int32_t(high16[i]) : int32_t(high8[i]); }
+        int32_t Low(size_t i) const { return width == 2 ? int32_t(low16[i]) : int32_t(low8[i]); }
+
+        // Runs of runLines lines; slots from firstSlot on.
+        void Run(const uint8_t* lines, int64_t count, int stride, int runLines)
+        {
+            const size_t n = size_t((count + runLines - 1) / runLines) * size_t(slots);
+            highAt.resize(n);
+            lowAt.resize(n);
+            if (width == 2) {
+                high16.resize(n);
+                low16.resize(n);
+                ScanRunExtremes(reinterpret_cast<const int16_t*>(lines) + firstSlot, count, stride, slots, runLines,
+                                high16.data(), highAt.data(), low16.data(), lowAt.data());
+            } else {
+                high8.resize(n);
+                low8.resize(n);
+                ScanRunExtremes(lines + firstSlot, count, stride, slots, runLines, high8.data(), highAt.data(),
+                                low8.data(), lowAt.data());
+            }
+        }
+    };
+
     int ReadType();
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
@@ -103,7 +177,31 @@ private:
     int LineForValue(int64_t position, int channel, void*& line);
     int ReadLine(void* line, int channel, double& high, double& low);
     int ChannelRecordIndex(int channel);
-    int ScanBlockLevel(int level, int channel, int64_t position, int64_t count, Extremes& result, int second);
+    int StoredLevels() const { return int(m_blocks.size()); }
+    int PlainExtremes(int channel, int64_t position, int64_t count, Extremes& out, int& status);
+    int BlockExtremes(int level, int channel, int64_t position, int64_t count, Extremes& out, int& status);
+    int RangeExtremes(int record, int channel, int64_t position, int64_t count, Extremes& out, int& status);
+    int ComputeBlocks(int level, int64_t first, int64_t last);
+    int BuildStoredBlocks(int64_t first, int64_t last, bool coarser);
+    struct RawRunKeeper;
+    void KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
+                    std::vector<uint8_t>& kept);
+    int ReadLines(int64_t position, int64_t count, const uint8_t*& lines);
+    bool ScanRun(Scan& scan, int run, int64_t start, int64_t count, const uint8_t* lines, int record, Extremes& found,
+                 int32_t& status);
+    void ScanLines(const SlotOrder& order, const uint8_t* lines, int64_t firstLine, int64_t count, Extremes& found,
+                   int32_t& status);
+    void PrepareSlotOrders();
+    void SetColumns(const std::vector<CBlockData::ColumnKind>& kinds);
+    void SwitchToValues(int record);
+    void LayOutSlot(SlotOrder& order, int channel);
+    bool CoverRaws(int record, int32_t low, int32_t high);
+    bool LookAtRaw(SlotOrder& order, int32_t raw, bool upward);
+    bool SlotOrdersHold(const uint8_t* line);
+    int ConvertRaw(const SlotOrder& order, int32_t raw, double& value);
+    static int32_t RawAt(const SlotOrder& order, int second, const uint8_t* line);
+    double KeyToValue(const SlotOrder& order, double key);
+    int SampleWidth();
 
     CDevice* m_device = nullptr;
     std::vector<uint8_t> m_buffer;
@@ -113,7 +211,13 @@ private:
     int m_cachedCount = 0;
     std::recursive_mutex m_lock;
     bool m_blockBuilt = false;
-    int m_levels = 0;
-    std::vector<std::unique_ptr<CBlockData>> m_blocks;
+    int m_levels = 0;                                  // of the cache's layout
+    std::vector<std::unique_ptr<CBlockData>> m_blocks; // the levels kept, coarsest first
+    std::vector<std::unique_ptr<CBlockData>> m_spareBlocks; // of the last layout, while a new one is made
     int m_blockDivisor = kDefaultBlockDivisor;
+    std::vector<SlotOrder> m_slots;    // per block record; empty until blocks are built
+    std::unique_ptr<int16_t[]> m_bulk; // lines read at a time for the cache
+    size_t m_bulkSize = 0;             // samples it holds
+    int m_blockGeneration = 0;         // counts the times every block was forgotten
+    int64_t m_bulkBytes = int64_t(4) << 20;
 };

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "TempIni.h"
 #include "framework/DeviceData.h"
+#include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/fakes/FakeRecordDevice.h"
 
@@ -106,5 +112,306 @@ TEST(BlockCache, ExtremesEqualAPlainScanOfTheRecordFile)
             ASSERT_EQ(minPos, want.minPosition) << ch << " @" << r.position << "+" << r.count;
         }
     }
+    dev.SetOpenModeForTest(1);
+}
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A recording whose channels convert their raw samples each in its own way,
+// statuses and values that are no number included.
+class ConvertingDevice : public FakeRecordDevice {
+public:
+    using Conversion = std::function<double(int ch, int32_t raw, int* status)>;
+    Conversion convert;
+    std::vector<int64_t> conversions = std::vector<int64_t>(16, 0); // per channel
+
+    using FakeRecordDevice::Calc;
+    double Calc(int ch, const void* value, int* err) override
+    {
+        if (ch >= 0 && ch < 16)
+            ++conversions[size_t(ch)];
+        const auto* p = static_cast<const uint8_t*>(value);
+        const int32_t raw = Common().GetDataType() == 0 ? int32_t(p[0]) : int32_t(platform::GetI16LE(p));
+        int status = 0;
+        const double v = convert(ch, raw, &status);
+        if (err)
+            *err = status;
+        return v;
+    }
+};
+
+// Channel 1 reads channel 2's samples: a device whose GetValue reads its
+// lines otherwise than its sample offsets say.
+class SwappingDevice : public ConvertingDevice {
+public:
+    using ConvertingDevice::GetValue;
+    int GetValue(void* line, int ch, double& value, int second) override
+    {
+        return ConvertingDevice::GetValue(line, ch == 1 ? 2 : ch, value, second);
+    }
+};
+
+// A reader that builds its blocks from pieces of a few lines.
+class SmallPieceReader : public CDeviceData {
+public:
+    explicit SmallPieceReader(CDevice* device) : CDeviceData(device) { SetBulkBytes(64); }
+};
+
+struct Recording {
+    int channels = 0;
+    int64_t lines = 0;
+    bool pairs = false;
+    int width = 2;
+    std::vector<int32_t> raw; // line x channel x (1 or 2 values)
+
+    int32_t At(int64_t line, int ch, int second) const
+    {
+        const int per = pairs ? 2 : 1;
+        return raw[size_t((line * channels + ch - 1) * per + second)];
+    }
+    std::vector<uint8_t> Lines(int64_t first, int count) const
+    {
+        const int per = pairs ? 2 : 1;
+        const int lineBytes = channels * per * width;
+        std::vector<uint8_t> out(size_t(lineBytes) * size_t(count));
+        for (int i = 0; i < count; ++i)
+            for (int ch = 1; ch <= channels; ++ch)
+                for (int k = 0; k < per; ++k) {
+                    uint8_t* p = out.data() + size_t(i) * lineBytes + size_t(((ch - 1) * per + k) * width);
+                    const int32_t v = At(first + i, ch, k);
+                    if (width == 2)
+                        platform::PutI16LE(p, int16_t(v));
+                    else
+                        *p = uint8_t(v);
+                }
+        return out;
+    }
+};
+
+// The INI of a test: record files in its folder, the finest blocks of the
+// cache made small.
+struct CacheIni : TempIni {
+    CacheIni()
+    {
+        Write("FILE", "WORK_DIR", Dir().string());
+        Write("SYSTEM", "BLOCK_DIV_PARAM", "2");
+    }
+    platform::QueueTarget queue;
+};
+
+// Written through the record file as a device library writes it, then
+// opened for analysis.
+void Record(FakeRecordDevice& dev, platform::QueueTarget& queue, const Recording& r, int dataType)
+{
+    ASSERT_EQ(dev.Open(0, &queue, CDevice::kNoticeMessage), 1);
+    dev.SetUpChannels(r.channels, dataType, r.pairs ? 1 : 0);
+    ASSERT_EQ(dev.SaveRecordHeader(nullptr, 0), 1);
+    constexpr int kChunk = 8192;
+    for (int64_t at = 0; at < r.lines; at += kChunk) {
+        const int n = int(std::min<int64_t>(kChunk, r.lines - at));
+        std::vector<uint8_t> lines = r.Lines(at, n);
+        ASSERT_EQ(dev.WriteRecordData(lines.data(), n), 0);
+    }
+    ASSERT_EQ(dev.SaveRecordResult(), 1);
+    dev.SetOpenModeForTest(2);
+}
+
+struct Expected {
+    int status = 0;
+    bool any = false; // a sample with a value
+    double maximum = kNaN, minimum = kNaN;
+    int64_t maxPosition = -1, minPosition = -1;
+};
+
+// Every sample through the device's own GetValue: a sample with a status is
+// no extreme, and the first status is the answer; values that are no number
+// are passed over; ties keep the first position. Either value of a pair may
+// be its high or its low.
+Expected EverySample(CDevice& dev, const Recording& r, int ch, int64_t position, int64_t count)
+{
+    Expected e;
+    const std::vector<uint8_t> lines = r.Lines(position, int(count));
+    const size_t lineBytes = lines.size() / size_t(count);
+    for (int64_t i = 0; i < count; ++i) {
+        void* line = const_cast<uint8_t*>(lines.data() + size_t(i) * lineBytes);
+        double high = 0.0, low = 0.0, second = kNaN;
+        int status = dev.GetValue(line, ch, high, 0);
+        low = high;
+        if (status == 0 && r.pairs)
+            status = dev.GetValue(line, ch, second, 1);
+        if (!std::isnan(second)) {
+            high = std::isnan(high) ? second : std::max(high, second);
+            low = std::isnan(low) ? second : std::min(low, second);
+        }
+        if (status != 0) {
+            if (e.status == 0)
+                e.status = status;
+            continue;
+        }
+        if (!std::isnan(high) && (e.maxPosition < 0 || high > e.maximum))
+            e.maximum = high, e.maxPosition = position + i;
+        if (!std::isnan(low) && (e.minPosition < 0 || low < e.minimum))
+            e.minimum = low, e.minPosition = position + i;
+        e.any = e.any || !std::isnan(high) || !std::isnan(low);
+    }
+    return e;
+}
+
+std::vector<std::pair<int64_t, int64_t>> Ranges(int64_t lines, int64_t block, std::mt19937& rng)
+{
+    std::vector<std::pair<int64_t, int64_t>> ranges = {
+        {0, lines}, {1, lines - 2}, {block - 1, 2}, {block * 10, block * 20}, {lines - 3 * block - 5, 3 * block + 5},
+        {7, 1},
+    };
+    for (int i = 0; i < 60; ++i) {
+        const int64_t position = int64_t(rng() % uint64_t(lines));
+        const int64_t longest = lines - position;
+        const int64_t most = i % 3 == 0 ? longest : std::min<int64_t>(longest, 5000);
+        ranges.emplace_back(position, 1 + int64_t(rng() % uint64_t(most)));
+    }
+    return ranges;
+}
+
+void ExpectEverySample(std::initializer_list<CDeviceData*> readers, CDevice& dev, const Recording& r, int ch,
+                       const std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
+    for (const auto& [position, count] : ranges) {
+        SCOPED_TRACE(testing::Message() << "ch " << ch << " @" << position << "+" << count);
+        const Expected want = EverySample(dev, r, ch, position, count);
+        for (CDeviceData* reader : readers) {
+            double maximum = -1, minimum = -1;
+            int64_t maxPos = -2, minPos = -2;
+            ASSERT_EQ(reader->GetMaxMinValue(ch, position, long(count), maximum, minimum, &maxPos, &minPos, 0),
+                      want.status);
+            if (!want.any) {
+                EXPECT_TRUE(std::isnan(maximum) || maxPos == -2);
+                continue;
+            }
+            ASSERT_EQ(maximum, want.maximum);
+            ASSERT_EQ(maxPos, want.maxPosition);
+            ASSERT_EQ(minimum, want.minimum);
+            ASSERT_EQ(minPos, want.minPosition);
+        }
+    }
+}
+
+} // namespace
+
+TEST(BlockCache, ExtremesOfConvertedSamplesEqualThoseOfEverySample)
+{
+    CacheIni ini;
+    Recording r;
+    r.channels = 8;
+    r.lines = 600000; // two levels, of 290 and 29 lines a block
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> wide(-32768, 32767);
+    std::uniform_int_distribution<int> narrow(-40, 40);
+    r.raw.resize(size_t(r.lines * r.channels));
+    for (int64_t i = 0; i < r.lines; ++i)
+        for (int ch = 1; ch <= r.channels; ++ch) {
+            int32_t v = ch == 4 ? narrow(rng) : wide(rng);
+            if (rng() % 4000 == 0) // now and then a flagged sample
+                v = -32768 + int(rng() % 4);
+            r.raw[size_t(i * r.channels + ch - 1)] = v;
+        }
+    ConvertingDevice dev;
+    dev.convert = [](int ch, int32_t raw, int* status) -> double {
+        switch (ch) {
+        case 1: return raw * 0.5 + 3.0;               // rising
+        case 2: return -2.5 * raw + 1.0;              // falling
+        case 3: return (raw / 100.0) * (raw / 100.0); // neither
+        case 4: return std::floor(raw / 8.0);         // rising, with equal values
+        case 5:                                       // the lowest four raw values flag the sample
+            if (raw <= -32765)
+                *status = raw + 32769;
+            return raw * 0.1;
+        case 6: return raw < -30000 ? kNaN : raw * 1e-3; // no number below a limit
+        case 7:                                           // a flagged value amid the others
+            if (raw == 0)
+                *status = 9;
+            return raw * 2.0;
+        default: return raw <= -32765 ? kNaN : -double(raw); // falling, with no numbers at the foot
+        }
+    };
+    Record(dev, ini.queue, r, 1);
+    CDeviceData* reader = dev.CreateDeviceData();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Read(0, 1), 1);
+    ASSERT_EQ(reader->GetBlockLevels(), 2);
+    // Building the whole cache converts each raw value once, not each sample.
+    std::fill(dev.conversions.begin(), dev.conversions.end(), 0);
+    double hi = 0, lo = 0;
+    ASSERT_EQ(reader->GetMaxMinValue(1, 0, long(r.lines), hi, lo, nullptr, nullptr, 0), 0);
+    EXPECT_LE(dev.conversions[1], 65536 + 1000);
+    EXPECT_LE(dev.conversions[2], 65536 + 1000);
+    SmallPieceReader pieces(&dev);
+    const auto ranges = Ranges(r.lines, 29, rng);
+    for (int ch = 1; ch <= r.channels; ++ch)
+        ExpectEverySample({reader, &pieces}, dev, r, ch, ranges);
+    // Asked again, from the cache.
+    ExpectEverySample({reader}, dev, r, 5, ranges);
+    dev.DeleteDeviceData(reader);
+    dev.SetOpenModeForTest(1);
+}
+
+TEST(BlockCache, PairsAndByteSamples)
+{
+    CacheIni ini;
+    std::mt19937 rng(5);
+    for (const bool pairs : {true, false}) {
+        SCOPED_TRACE(pairs ? "pairs" : "bytes");
+        Recording r;
+        r.channels = 3;
+        r.lines = 250000;
+        r.pairs = pairs;
+        r.width = pairs ? 2 : 1;
+        const int per = pairs ? 2 : 1;
+        r.raw.resize(size_t(r.lines * r.channels * per));
+        for (int64_t i = 0; i < r.lines; ++i)
+            for (int ch = 1; ch <= r.channels; ++ch) {
+                const int32_t a = pairs ? int32_t(rng() % 60000) - 30000 : int32_t(rng() % 256);
+                const int32_t b = pairs ? a - int32_t(rng() % 100) : 0;
+                r.raw[size_t((i * r.channels + ch - 1) * per)] = a;
+                if (pairs)
+                    r.raw[size_t((i * r.channels + ch - 1) * per + 1)] = b; // the low, before conversion
+            }
+        ConvertingDevice dev;
+        dev.convert = [](int ch, int32_t raw, int* status) -> double {
+            if (ch == 3 && raw == 255)
+                *status = 2;
+            return ch == 2 ? 7.0 - raw * 0.25 : raw * 0.25;
+        };
+        Record(dev, ini.queue, r, pairs ? 1 : 0);
+        CDeviceData* reader = dev.CreateDeviceData();
+        ASSERT_EQ(reader->Read(0, 1), 1);
+        ASSERT_GE(reader->GetBlockLevels(), 1);
+        const auto ranges = Ranges(r.lines, 24, rng);
+        for (int ch = 1; ch <= r.channels; ++ch)
+            ExpectEverySample({reader}, dev, r, ch, ranges);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+}
+
+TEST(BlockCache, DeviceReadingItsLinesItsOwnWayIsReadByValue)
+{
+    CacheIni ini;
+    Recording r;
+    r.channels = 2;
+    r.lines = 300000;
+    std::mt19937 rng(3);
+    r.raw.resize(size_t(r.lines * r.channels));
+    for (auto& v : r.raw)
+        v = int32_t(rng() % 65536) - 32768;
+    SwappingDevice dev;
+    dev.convert = [](int, int32_t raw, int*) { return raw * 0.5; };
+    Record(dev, ini.queue, r, 1);
+    CDeviceData* reader = dev.CreateDeviceData();
+    ASSERT_EQ(reader->Read(0, 1), 1);
+    const auto ranges = Ranges(r.lines, 14, rng);
+    ExpectEverySample({reader}, dev, r, 1, ranges);
+    dev.DeleteDeviceData(reader);
     dev.SetOpenModeForTest(1);
 }

@@ -1,0 +1,612 @@
+// CDeviceData's block cache: how each channel's samples compare, scanning
+// lines in bulk, and building the blocks of the kept levels.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "framework/Device.h"
+#include "framework/DeviceCommon.h"
+#include "framework/DeviceData.h"
+#include "platform/core/Bytes.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The key of a raw sample: it orders as the converted values do.
+double KeyOf(bool rising, int32_t raw) { return rising ? double(raw) : -double(raw); }
+
+bool SameConversion(int statusA, double a, int statusB, double b)
+{
+    return statusA == statusB && (std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)));
+}
+
+} // namespace
+
+// ---- how channels compare ----
+
+int CDeviceData::SampleWidth()
+{
+    switch (m_device->GetDeviceCommonInf()->GetDataType()) {
+    case 0: return 1;
+    case 1: return 2;
+    default: return 0; // wider samples are converted one by one
+    }
+}
+
+// Once per cache: where each channel's samples lie, and the levels' tables
+// laid out for it.
+void CDeviceData::PrepareSlotOrders()
+{
+    const int channels = StoredLevels() > 0 ? m_blocks[0]->GetChannelCount() : 0;
+    if (int(m_slots.size()) == channels && (channels == 0 || m_blocks[0]->HasColumns()))
+        return;
+    m_slots.assign(size_t(channels), {});
+    std::vector<CBlockData::ColumnKind> kinds(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c) {
+        LayOutSlot(m_slots[size_t(c)], m_device->GetDataChannel(c));
+        kinds[size_t(c)] = m_slots[size_t(c)].kind == SlotOrder::kRaw ? CBlockData::kRawRising : CBlockData::kValues;
+    }
+    SetColumns(kinds);
+}
+
+// Only a level whose blocks a finer kept level covers keeps positions: the
+// finest kept level finds them in a block's lines when a query needs one. A
+// level whose tables cannot be had is dropped with the finer ones.
+void CDeviceData::SetColumns(const std::vector<CBlockData::ColumnKind>& kinds)
+{
+    for (int level = 0; level < StoredLevels(); ++level)
+        if (!m_blocks[size_t(level)]->SetColumns(kinds, level + 1 < StoredLevels())) {
+            m_blocks.resize(size_t(level));
+            m_levels = level;
+            break;
+        }
+}
+
+// A channel that cannot be compared by raw sample (record -1: none, as when
+// the device reads its lines otherwise than its sample offsets say) is
+// compared by value from now on; every block is computed again.
+void CDeviceData::SwitchToValues(int record)
+{
+    std::vector<CBlockData::ColumnKind> kinds;
+    for (size_t c = 0; c < m_slots.size(); ++c) {
+        SlotOrder& order = m_slots[c];
+        if (record < 0 || size_t(record) == c)
+            order.kind = SlotOrder::kByValue;
+        kinds.push_back(order.kind == SlotOrder::kByValue ? CBlockData::kValues
+                        : order.Rising()                  ? CBlockData::kRawRising
+                                                          : CBlockData::kRawFalling);
+    }
+    SetColumns(kinds);
+    ++m_blockGeneration;
+}
+
+int32_t CDeviceData::RawAt(const SlotOrder& order, int second, const uint8_t* line)
+{
+    const uint8_t* p = line + order.offset[second];
+    return order.width == 2 ? int32_t(platform::GetI16LE(p)) : int32_t(p[0]);
+}
+
+// The device's own conversion of one raw sample. GetValue would check the
+// channel and find the sample in a line first: the channel was checked
+// once, and the sample is here.
+int CDeviceData::ConvertRaw(const SlotOrder& order, int32_t raw, double& value)
+{
+    uint8_t sample[2];
+    if (order.width == 2)
+        platform::PutI16LE(sample, int16_t(raw));
+    else
+        sample[0] = uint8_t(raw);
+    int status = 0;
+    value = m_device->Calc(order.channel, static_cast<const void*>(sample), &status);
+    return status;
+}
+
+// Where a channel's samples lie, when they are samples the block cache can
+// compare raw.
+void CDeviceData::LayOutSlot(SlotOrder& order, int channel)
+{
+    order = {};
+    order.channel = channel;
+    order.values = m_device->GetDataFormat() == 1 ? 2 : 1;
+    const int width = SampleWidth();
+    if (width == 0 || m_lineBytes % width != 0)
+        return;
+    if (!m_device->GetAmpEnable(channel))
+        return; // every sample answers that, by value
+    for (int second = 0; second < order.values; ++second) {
+        const int offset = m_device->GetSampleOffset(channel, second);
+        if (offset < 0 || offset > m_lineBytes - width || offset % width != 0)
+            return;
+        order.offset[second] = offset;
+        order.slot[second] = offset / width;
+    }
+    order.width = width;
+    order.kind = SlotOrder::kRaw;
+}
+
+// One more raw value through the device's conversion, next to those looked
+// at (above them when upward): false when the conversions seen so far no
+// longer order exactly as the raw values do.
+bool CDeviceData::LookAtRaw(SlotOrder& order, int32_t raw, bool upward)
+{
+    double value = 0.0;
+    const int status = ConvertRaw(order, raw, value);
+    if (status != 0 || std::isnan(value))
+        return true; // invalid, outside the run
+    if (order.validLow > order.validHigh) {
+        order.validLow = order.validHigh = raw;
+        order.valueLow = order.valueHigh = value;
+        return true;
+    }
+    if (upward ? order.validHigh != raw - 1 : order.validLow != raw + 1)
+        return false; // a second run of valid values
+    const double next = upward ? order.valueHigh : order.valueLow;
+    const int step = upward ? (value > next ? 1 : value < next ? -1 : 0) : (value < next ? 1 : value > next ? -1 : 0);
+    if (step == 0 || (order.direction != 0 && step != order.direction))
+        return false;
+    order.direction = step;
+    if (upward)
+        order.validHigh = raw, order.valueHigh = value;
+    else
+        order.validLow = raw, order.valueLow = value;
+    return true;
+}
+
+// Raw values low..high of a channel looked at, those not yet looked at each
+// once; false when the channel can no longer be compared raw. Once a valid
+// value is known, its neighbours are looked at too, so that the direction is
+// known before any key is made (or never matters: a single valid value).
+bool CDeviceData::CoverRaws(int record, int32_t low, int32_t high)
+{
+    SlotOrder& order = m_slots[size_t(record)];
+    if (order.checkedLow <= low && high <= order.checkedHigh)
+        return true;
+    const int32_t lowest = order.width == 1 ? 0 : INT16_MIN;
+    const int32_t highest = order.width == 1 ? UINT8_MAX : INT16_MAX;
+    if (order.checkedLow > order.checkedHigh)
+        order.checkedLow = low, order.checkedHigh = low - 1;
+    const int before = order.direction;
+    while (order.checkedHigh < high)
+        if (!LookAtRaw(order, ++order.checkedHigh, true))
+            return false;
+    while (order.checkedLow > low)
+        if (!LookAtRaw(order, --order.checkedLow, false))
+            return false;
+    if (order.direction == 0 && order.validLow <= order.validHigh) {
+        if (order.validHigh == order.checkedHigh && order.checkedHigh < highest &&
+            !LookAtRaw(order, ++order.checkedHigh, true))
+            return false;
+        if (order.direction == 0 && order.validLow == order.checkedLow && order.checkedLow > lowest &&
+            !LookAtRaw(order, --order.checkedLow, false))
+            return false;
+    }
+    if (order.direction != before)
+        for (auto& level : m_blocks)
+            level->SetFalling(record, order.direction < 0);
+    return true;
+}
+
+// A device whose GetValue does not read the samples where GetSampleOffset
+// says would be misread by the raw comparison: one line of each read is
+// checked against it.
+bool CDeviceData::SlotOrdersHold(const uint8_t* line)
+{
+    for (const SlotOrder& order : m_slots) {
+        if (order.kind != SlotOrder::kRaw)
+            continue;
+        for (int second = 0; second < order.values; ++second) {
+            double expected = 0.0, seen = 0.0;
+            const int a = ConvertRaw(order, RawAt(order, second, line), expected);
+            const int b = m_device->GetValue(const_cast<uint8_t*>(line), order.channel, seen, second);
+            if (!SameConversion(a, expected, b, seen))
+                return false;
+        }
+    }
+    return true;
+}
+
+double CDeviceData::KeyToValue(const SlotOrder& order, double key)
+{
+    if (order.kind != SlotOrder::kRaw || std::isnan(key))
+        return key;
+    double value = 0.0;
+    const int32_t raw = int32_t(order.Rising() ? key : -key);
+    return ConvertRaw(order, raw, value) == 0 ? value : kNaN;
+}
+
+// ---- scanning lines ----
+
+// Lines one at a time: for a channel compared by value, or lines holding
+// invalid samples. Either value of a pair may be its high or its low, as for
+// a plain scan. Keys or values, as the channel compares.
+void CDeviceData::ScanLines(const SlotOrder& order, const uint8_t* lines, int64_t firstLine, int64_t count,
+                            Extremes& found, int32_t& status)
+{
+    const bool byValue = order.kind != SlotOrder::kRaw;
+    const bool rising = order.Rising();
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t* line = lines + i * m_lineBytes;
+        const int64_t at = firstLine + i;
+        double high = kNaN, low = kNaN;
+        if (!byValue) {
+            bool valid = true;
+            for (int second = 0; second < order.values; ++second) {
+                const int32_t raw = RawAt(order, second, line);
+                const double key = KeyOf(rising, raw);
+                if (!order.Valid(raw))
+                    valid = false;
+                else if (std::isnan(high))
+                    high = low = key;
+                else
+                    high = std::max(high, key), low = std::min(low, key);
+            }
+            if (valid) {
+                found.Later(high, at, low, at);
+                continue;
+            }
+        }
+        double highValue = 0.0, lowValue = 0.0;
+        const int s = ReadLine(const_cast<uint8_t*>(line), order.channel, highValue, lowValue);
+        if (s != 0) {
+            if (status == 0)
+                status = s;
+            high = low = kNaN;
+        } else if (byValue) {
+            high = highValue, low = lowValue;
+        }
+        // else: without a status an invalid sample converts to no number;
+        // the other value of its pair, when valid, still counts.
+        found.Later(high, at, low, at);
+    }
+}
+
+// One run of the raw scan folded into one channel's extremes (keys): from
+// the scan's extremes when every sample of the run is valid, else line by
+// line. False when the channel can no longer be compared raw.
+bool CDeviceData::ScanRun(Scan& scan, int run, int64_t start, int64_t count, const uint8_t* lines, int record,
+                          Extremes& found, int32_t& status)
+{
+    size_t at[2] = {};
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    {
+        const SlotOrder& order = m_slots[size_t(record)];
+        for (int second = 0; second < order.values; ++second) {
+            at[second] = size_t(run) * size_t(scan.slots) + size_t(order.slot[second] - scan.firstSlot);
+            low = std::min(low, scan.Low(at[second]));
+            high = std::max(high, scan.High(at[second]));
+        }
+    }
+    {
+        const SlotOrder& order = m_slots[size_t(record)];
+        if ((low < order.checkedLow || high > order.checkedHigh) && !CoverRaws(record, low, high))
+            return false;
+    }
+    const SlotOrder& order = m_slots[size_t(record)];
+    if (!order.Valid(low) || !order.Valid(high)) {
+        ScanLines(order, lines, start, count, found, status);
+        return true;
+    }
+    // A falling conversion takes its largest value from the smallest sample.
+    // Either value of a pair may hold the run's extremes; on a tie the
+    // earlier line.
+    const bool rising = order.Rising();
+    double highKey = kNaN, lowKey = kNaN;
+    int64_t highAt = start, lowAt = start;
+    for (int second = 0; second < order.values; ++second) {
+        const size_t i = at[second];
+        const double h = rising ? double(scan.High(i)) : -double(scan.Low(i));
+        const double l = rising ? double(scan.Low(i)) : -double(scan.High(i));
+        const int64_t hAt = start + (rising ? scan.highAt[i] : scan.lowAt[i]);
+        const int64_t lAt = start + (rising ? scan.lowAt[i] : scan.highAt[i]);
+        if (second == 0 || h > highKey || (h == highKey && hAt < highAt))
+            highKey = h, highAt = hAt;
+        if (second == 0 || l < lowKey || (l == lowKey && lAt < lowAt))
+            lowKey = l, lowAt = lAt;
+    }
+    found.Later(highKey, highAt, lowKey, lowAt);
+    return true;
+}
+
+// Lines [position, position + count) into the cache's own buffer, with room
+// after them for the raw scan's whole registers; the lines read (fewer at
+// the end of the recording), or the reader's error.
+int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& lines)
+{
+    // Lines start on a cache line: the scan's wide loads then never straddle two.
+    constexpr size_t kAlign = 64;
+    const int64_t bytes = count * std::max(1, m_lineBytes) + kScanPaddingBytes + int64_t(kAlign);
+    // Not cleared: the device writes the lines, and the scan reads past them
+    // only into lanes it drops.
+    if (m_bulkSize < size_t(bytes / 2 + 1)) {
+        try {
+            m_bulk = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2 + 1));
+        } catch (const std::bad_alloc&) {
+            m_bulkSize = 0;
+            return kNoMemory;
+        }
+        m_bulkSize = size_t(bytes / 2 + 1);
+    }
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_bulk.get());
+    int16_t* aligned = m_bulk.get() + ((kAlign - at % kAlign) % kAlign) / sizeof(int16_t);
+    const int got = m_device->Read(position, int(count), aligned, ReadType());
+    lines = reinterpret_cast<const uint8_t*>(aligned);
+    if (got < 0)
+        return kReadFailed;
+    return int(std::min<int64_t>(got, count));
+}
+
+// ---- building blocks ----
+
+// The common case of building the finest kept level: a run of the raw scan
+// that is a whole block, of raw channels whose samples in it are all valid.
+// Their records are written at once; their part of the block above is kept
+// as keys (numbers, so the comparisons compile to selects: which block wins
+// is random) and joined with the rest when that block is written.
+struct CDeviceData::RawRunKeeper {
+    std::vector<double> highKey, lowKey;
+    std::vector<int64_t> highAt, lowAt;
+    std::vector<uint8_t> has;
+
+    void Reset(size_t channels)
+    {
+        highKey.assign(channels, 0.0), lowKey.assign(channels, 0.0);
+        highAt.assign(channels, 0), lowAt.assign(channels, 0);
+        has.assign(channels, 0);
+    }
+    // Into one channel's extremes of the block above: the larger key wins,
+    // on a tie the earlier line (the parts may come in any order).
+    void JoinInto(size_t c, Extremes& e) const
+    {
+        if (!has[c])
+            return;
+        if (!e.hasMax || highKey[c] > e.maximum || (highKey[c] == e.maximum && highAt[c] < e.maxPosition))
+            e.maximum = highKey[c], e.maxPosition = highAt[c];
+        if (!e.hasMin || lowKey[c] < e.minimum || (lowKey[c] == e.minimum && lowAt[c] < e.minPosition))
+            e.minimum = lowKey[c], e.minPosition = lowAt[c];
+        e.set = e.hasMax = e.hasMin = true;
+    }
+};
+
+// Keeps what it can of a whole-block run; kept[c] says which channels are
+// done.
+void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
+                             std::vector<uint8_t>& kept)
+{
+    const size_t base = size_t(run) * size_t(scan.slots);
+    const int64_t start = block * data.GetLinesPerBlock();
+    const bool positions = data.KeepsPositions();
+    for (size_t c = 0; c < m_slots.size(); ++c) {
+        const SlotOrder& order = m_slots[c];
+        kept[c] = 0;
+        if (order.kind != SlotOrder::kRaw || positions)
+            continue;
+        const size_t i0 = base + size_t(order.slot[0] - scan.firstSlot);
+        int32_t high = scan.High(i0), low = scan.Low(i0);
+        int64_t highAt = scan.highAt[i0], lowAt = scan.lowAt[i0];
+        if (order.values == 2) {
+            // The second value of a pair: a larger (smaller) one wins, an
+            // equal one at an earlier line too.
+            const size_t i1 = base + size_t(order.slot[1] - scan.firstSlot);
+            const int32_t h = scan.High(i1), l = scan.Low(i1);
+            if (h > high || (h == high && scan.highAt[i1] < highAt))
+                high = h, highAt = scan.highAt[i1];
+            if (l < low || (l == low && scan.lowAt[i1] < lowAt))
+                low = l, lowAt = scan.lowAt[i1];
+        }
+        if (low < order.validLow || high > order.validHigh)
+            continue;
+        // A falling conversion takes its largest value from the smallest sample.
+        const bool rising = order.Rising();
+        data.SetRawRecord(block, int(c), int16_t(rising ? high : low), int16_t(rising ? low : high));
+        kept[c] = 1;
+        if (!above)
+            continue;
+        const double hk = KeyOf(rising, rising ? high : low), lk = KeyOf(rising, rising ? low : high);
+        const int64_t hp = start + (rising ? highAt : lowAt), lp = start + (rising ? lowAt : highAt);
+        const bool first = !above->has[c];
+        const bool up = first || hk > above->highKey[c];
+        const bool down = first || lk < above->lowKey[c];
+        above->highKey[c] = up ? hk : above->highKey[c];
+        above->highAt[c] = up ? hp : above->highAt[c];
+        above->lowKey[c] = down ? lk : above->lowKey[c];
+        above->lowAt[c] = down ? lp : above->lowAt[c];
+        above->has[c] = 1;
+    }
+}
+
+// Computes the blocks of the finest kept level in [first, last), from their
+// lines read in large pieces and scanned raw, a run a block: those not yet
+// computed, or all of them when a coarser level is built from them (whose
+// blocks then take their extremes, positions included, as they come). A
+// read that fails leaves the blocks it should have served uncomputed.
+int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
+{
+    PrepareSlotOrders();
+    if (StoredLevels() == 0 || (coarser && StoredLevels() < 2))
+        return 0;
+    CBlockData& data = *m_blocks.back();
+    CBlockData* parent = coarser ? m_blocks[m_blocks.size() - 2].get() : nullptr;
+    const int64_t perBlock = data.GetLinesPerBlock();
+    const int64_t total = m_device->GetSampleCount();
+    const int64_t pieceLines = std::max<int64_t>(1, m_bulkBytes / std::max(1, m_lineBytes));
+    // A run is a whole block where a block fits a run and a piece; a longer
+    // block is read in pieces and scanned in runs of the longest length.
+    const bool wholeBlocks = perBlock <= std::min<int64_t>(kMaxScanRunLines, pieceLines);
+    const int runLines = int(wholeBlocks ? perBlock : std::min<int64_t>(kMaxScanRunLines, pieceLines));
+    const int channels = int(m_slots.size());
+    Scan scan;
+    scan.width = SampleWidth();
+    scan.slots = scan.width > 0 ? m_lineBytes / scan.width : 0;
+    const bool anyRaw =
+        std::any_of(m_slots.begin(), m_slots.end(), [](const SlotOrder& o) { return o.kind == SlotOrder::kRaw; });
+    std::vector<Extremes> found(static_cast<size_t>(channels)), above(static_cast<size_t>(channels));
+    std::vector<int32_t> status(size_t(channels), 0), aboveStatus(size_t(channels), 0);
+    std::vector<uint8_t> kept(size_t(channels), 0);
+    RawRunKeeper aboveRaw;
+    aboveRaw.Reset(size_t(channels));
+    int64_t aboveBlock = -1;
+    auto finishAbove = [&] {
+        if (aboveBlock < 0)
+            return;
+        const int64_t base = aboveBlock * parent->GetLinesPerBlock();
+        for (int c = 0; c < channels; ++c) {
+            Extremes& e = above[size_t(c)];
+            aboveRaw.JoinInto(size_t(c), e);
+            parent->SetRecord(aboveBlock, c,
+                              {e.maximum, e.minimum, e.set ? e.maxPosition : base, e.set ? e.minPosition : base,
+                               aboveStatus[size_t(c)]});
+            above[size_t(c)] = {};
+            aboveStatus[size_t(c)] = 0;
+        }
+        parent->SetComputed(aboveBlock);
+        aboveRaw.Reset(size_t(channels));
+        aboveBlock = -1;
+    };
+    // One channel's extremes over a whole block: its record, and its part
+    // of the block above.
+    auto keep = [&](int64_t block, int c, Extremes& e, int32_t blockStatus) {
+        if (!e.set)
+            e.maxPosition = e.minPosition = block * perBlock;
+        data.SetRecord(block, c, {e.maximum, e.minimum, e.maxPosition, e.minPosition, blockStatus});
+        if (parent) {
+            if (e.set)
+                above[size_t(c)].Later(e.maximum, e.maxPosition, e.minimum, e.minPosition);
+            if (aboveStatus[size_t(c)] == 0)
+                aboveStatus[size_t(c)] = blockStatus;
+        }
+    };
+    auto begin = [&](int64_t block) {
+        if (parent && block / 10 != aboveBlock) {
+            finishAbove();
+            aboveBlock = block / 10;
+        }
+    };
+    auto finish = [&](int64_t block) {
+        begin(block);
+        for (int c = 0; c < channels; ++c) {
+            keep(block, c, found[size_t(c)], status[size_t(c)]);
+            found[size_t(c)] = {};
+            status[size_t(c)] = 0;
+        }
+        data.SetComputed(block);
+    };
+    for (int64_t b = first; b < last; ++b) {
+        if (!coarser && data.IsComputed(b))
+            continue;
+        // A stretch of blocks to compute, as many as a piece holds.
+        int64_t e = b + 1;
+        if (wholeBlocks)
+            while (e < last && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
+                ++e;
+        const int64_t end = std::min(e * perBlock, total);
+        int64_t next = b; // the first block not finished yet
+        for (int64_t at = b * perBlock; at < end;) {
+            const uint8_t* lines = nullptr;
+            // After a short read a piece may start inside a block; it then
+            // runs to that block's end only, so that runs stay whole blocks.
+            const int64_t want = wholeBlocks && at % perBlock != 0 ? perBlock - at % perBlock : end - at;
+            const int got = ReadLines(at, std::min(want, pieceLines), lines);
+            if (got < 0)
+                return got;
+            if (got == 0)
+                break;
+            if (anyRaw && !SlotOrdersHold(lines)) {
+                SwitchToValues(-1);
+                return BuildStoredBlocks(first, last, coarser);
+            }
+            const int pieceRun = wholeBlocks && at % perBlock != 0 ? got : runLines;
+            if (anyRaw)
+                scan.Run(lines, got, scan.slots, pieceRun);
+            for (int64_t done = 0, run = 0; done < got; ++run) {
+                const int64_t start = at + done;
+                const int64_t n = std::min<int64_t>(pieceRun, got - done);
+                const uint8_t* runStart = lines + done * m_lineBytes;
+                // A run that is a whole block gives its records at once.
+                const int64_t block = start / perBlock;
+                const bool wholeBlock = start % perBlock == 0 && (n == perBlock || start + n == total);
+                if (wholeBlock) {
+                    begin(block);
+                    if (anyRaw)
+                        KeepRawRun(scan, run, block, data, parent ? &aboveRaw : nullptr, kept);
+                }
+                for (int c = 0; c < channels; ++c) {
+                    if (wholeBlock && kept[size_t(c)])
+                        continue;
+                    Extremes alone;
+                    int32_t aloneStatus = 0;
+                    Extremes& e = wholeBlock ? alone : found[size_t(c)];
+                    int32_t& s = wholeBlock ? aloneStatus : status[size_t(c)];
+                    if (m_slots[size_t(c)].kind != SlotOrder::kRaw) {
+                        ScanLines(m_slots[size_t(c)], runStart, start, n, e, s);
+                    } else if (!ScanRun(scan, int(run), start, n, runStart, c, e, s)) {
+                        SwitchToValues(c);
+                        return BuildStoredBlocks(first, last, coarser);
+                    }
+                    if (wholeBlock)
+                        keep(block, c, alone, aloneStatus);
+                }
+                done += n;
+                if (wholeBlock)
+                    data.SetComputed(block);
+                else if ((start + n) % perBlock == 0 || start + n == total)
+                    finish(block);
+                if (wholeBlock || (start + n) % perBlock == 0 || start + n == total)
+                    next = block + 1;
+            }
+            at += got;
+        }
+        // Blocks the recording ends before, or the device could not give,
+        // hold no extremes (a block cut short, what was read).
+        for (; next < e; ++next)
+            finish(next);
+        b = e - 1;
+    }
+    finishAbove();
+    return 0;
+}
+
+// Blocks [first, last) of a kept level computed: of the finest kept level
+// those still missing; of the level above it, the runs still missing, with
+// every block of the finest level under them.
+int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
+{
+    // A pass that had every block forgotten (see SwitchToValues) is run again.
+    for (int generation = -1; generation != m_blockGeneration;) {
+        generation = m_blockGeneration;
+        if (level >= StoredLevels())
+            return kNoData;
+        CBlockData& data = *m_blocks[size_t(level)];
+        const int finest = StoredLevels() - 1;
+        if (level == finest) {
+            if (const int r = BuildStoredBlocks(first, last, false))
+                return r;
+            continue;
+        }
+        const int64_t finestCount = m_blocks[size_t(finest)]->GetBlockCount();
+        for (int64_t b = first; b < last && generation == m_blockGeneration;) {
+            if (data.IsComputed(b)) {
+                ++b;
+                continue;
+            }
+            int64_t e = b + 1;
+            while (e < last && !data.IsComputed(e))
+                ++e;
+            if (const int r = BuildStoredBlocks(b * 10, std::min(e * 10, finestCount), true))
+                return r;
+            b = e;
+        }
+    }
+    return 0;
+}
+
+int CDeviceData::GetBlockMaxMinValue(int level, int block, int)
+{
+    if (level < 0 || level >= StoredLevels() || block < 0 || block >= m_blocks[size_t(level)]->GetBlockCount())
+        return kBadArgument;
+    return ComputeBlocks(level, block, int64_t(block) + 1);
+}
+

@@ -1,0 +1,152 @@
+#include "framework/DeviceDataScan.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Any layout, one sample at a time.
+template <typename T>
+void ScanSamples(const T* lines, int64_t count, int stride, int slots, int runLines, T* high, int16_t* highAt, T* low,
+                 int16_t* lowAt)
+{
+    for (int64_t first = 0, out = 0; first < count; first += runLines, out += slots) {
+        const int n = int(std::min<int64_t>(runLines, count - first));
+        const T* line = lines + first * stride;
+        for (int s = 0; s < slots; ++s) {
+            high[out + s] = low[out + s] = line[s];
+            highAt[out + s] = lowAt[out + s] = 0;
+        }
+        for (int i = 1; i < n; ++i) {
+            const T* v = line + int64_t(i) * stride;
+            for (int s = 0; s < slots; ++s) {
+                const T x = v[s];
+                if (x > high[out + s])
+                    high[out + s] = x, highAt[out + s] = int16_t(i);
+                if (x < low[out + s])
+                    low[out + s] = x, lowAt[out + s] = int16_t(i);
+            }
+        }
+    }
+}
+
+#if defined(__x86_64__)
+
+// Lines are taken eight at a time: the group's largest and smallest sample
+// of each slot cost a max and a min a line, and only the group, not the
+// line, is remembered for an extreme (a strictly larger group extreme
+// replaces it, so the first group holding the run's extreme is kept). The
+// line inside that group is found afterwards among its eight lines.
+constexpr int kGroup = 8;
+
+// The first line of group g of a run of n lines (from `line`, `stride` apart)
+// whose slot s holds value.
+inline int16_t FirstLineHolding(const int16_t* line, int stride, int n, int g, int s, int16_t value)
+{
+    // Every line of the group is compared (no early exit: where the value
+    // lies is random, and a branch on it would be mispredicted half the time).
+    const int first = g * kGroup, lines = std::min(n - first, kGroup);
+    const int16_t* p = line + int64_t(first) * stride + s;
+    unsigned holding = 0;
+    for (int i = 0; i < lines; ++i)
+        holding |= unsigned(p[int64_t(i) * stride] == value) << i;
+    return int16_t(first + (holding ? __builtin_ctz(holding) : 0));
+}
+
+// Group extremes and positions for `lanes` slots, stored as the scan's
+// output; the lines of the run follow `line`.
+inline void Settle(const int16_t* line, int stride, int n, int lanes, const int16_t* hi, const int16_t* hiGroup,
+                   const int16_t* lo, const int16_t* loGroup, int16_t* high, int16_t* highAt, int16_t* low,
+                   int16_t* lowAt)
+{
+    for (int k = 0; k < lanes; ++k) {
+        high[k] = hi[k];
+        low[k] = lo[k];
+        highAt[k] = FirstLineHolding(line, stride, n, hiGroup[k], k, hi[k]);
+        lowAt[k] = FirstLineHolding(line, stride, n, loGroup[k], k, lo[k]);
+    }
+}
+
+#define KX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+KX_AVX2 __m256i Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+#undef KX_AVX2
+
+// Sixteen slots from `line` on, down the n lines of a run (where the
+// processor has AVX2; elsewhere the samples are compared one at a time). Lanes past the
+// last slot read the next line's samples (or the padding after the last
+// line) and are not stored; lines past the run's end repeat its last line,
+// which changes no extreme.
+__attribute__((target("avx2"))) void Lanes16(const int16_t* line, int n, int stride, int lanes, int16_t* high,
+                                             int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+    __m256i hi = Load16(line), lo = hi, hiGroup = _mm256_setzero_si256(), loGroup = hiGroup, group = hiGroup;
+    const __m256i one = _mm256_set1_epi16(1);
+    for (int g = 0; g * kGroup < n; ++g, group = _mm256_add_epi16(group, one)) {
+        const int base = g * kGroup;
+        __m256i gh, gl;
+        if (base + kGroup <= n) {
+            const int16_t* p = line + int64_t(base) * stride;
+            const __m256i x0 = Load16(p), x1 = Load16(p + stride), x2 = Load16(p + 2 * stride);
+            const __m256i x3 = Load16(p + 3 * stride), x4 = Load16(p + 4 * stride), x5 = Load16(p + 5 * stride);
+            const __m256i x6 = Load16(p + 6 * stride), x7 = Load16(p + 7 * stride);
+            gh = _mm256_max_epi16(_mm256_max_epi16(_mm256_max_epi16(x0, x1), _mm256_max_epi16(x2, x3)),
+                                  _mm256_max_epi16(_mm256_max_epi16(x4, x5), _mm256_max_epi16(x6, x7)));
+            gl = _mm256_min_epi16(_mm256_min_epi16(_mm256_min_epi16(x0, x1), _mm256_min_epi16(x2, x3)),
+                                  _mm256_min_epi16(_mm256_min_epi16(x4, x5), _mm256_min_epi16(x6, x7)));
+        } else {
+            gh = gl = Load16(line + int64_t(base) * stride);
+            for (int i = base + 1; i < n; ++i) {
+                const __m256i x = Load16(line + int64_t(i) * stride);
+                gh = _mm256_max_epi16(gh, x);
+                gl = _mm256_min_epi16(gl, x);
+            }
+        }
+        hiGroup = _mm256_blendv_epi8(hiGroup, group, _mm256_cmpgt_epi16(gh, hi));
+        loGroup = _mm256_blendv_epi8(loGroup, group, _mm256_cmpgt_epi16(lo, gl));
+        hi = _mm256_max_epi16(hi, gh);
+        lo = _mm256_min_epi16(lo, gl);
+    }
+    alignas(32) int16_t h[16], hg[16], l[16], lg[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(hg), hiGroup);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lg), loGroup);
+    Settle(line, stride, n, lanes, h, hg, l, lg, high, highAt, low, lowAt);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
+
+} // namespace
+
+void ScanRunExtremes(const int16_t* lines, int64_t count, int stride, int slots, int runLines, int16_t* high,
+                     int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        for (int64_t first = 0, out = 0; first < count; first += runLines, out += slots) {
+            const int n = int(std::min<int64_t>(runLines, count - first));
+            const int16_t* line = lines + first * stride;
+            for (int s = 0; s < slots; s += 16)
+                Lanes16(line + s, n, stride, std::min(16, slots - s), high + out + s, highAt + out + s,
+                        low + out + s, lowAt + out + s);
+        }
+        return;
+    }
+#endif
+    ScanSamples(lines, count, stride, slots, runLines, high, highAt, low, lowAt);
+}
+
+void ScanRunExtremes(const uint8_t* lines, int64_t count, int stride, int slots, int runLines, uint8_t* high,
+                     int16_t* highAt, uint8_t* low, int16_t* lowAt)
+{
+    ScanSamples(lines, count, stride, slots, runLines, high, highAt, low, lowAt);
+}
