@@ -2,7 +2,10 @@
 
 #include "Wave.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,71 +41,353 @@ void MakeSineTable(int n, std::vector<double>& table)
         table[i + n2] = -table[i];
 }
 
-void MakeBitReversal(int n, std::vector<int>& table)
-{
-    table.assign(size_t(n), 0);
-    int n2 = n / 2, i = 0, j = 0;
-    for (;;) {
-        table[i] = j;
-        if (++i >= n)
-            break;
-        int k = n2;
-        while (k <= j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
-}
+// ---- the transform ----
+//
+// Radix 4, decimation in time, on the split arrays. The first pass takes
+// its input in bit-reversed order straight from the caller's arrays (so no
+// separate reordering pass is made) and writes a scratch pair; the middle
+// passes work in place there, the early ones block by block so that a
+// block stays in the first-level cache through them; the last pass (radix 4,
+// or radix 2 when log2 n is odd) writes the caller's arrays back, scaled.
+// The inverse is the forward transform of the swapped arrays, unscaled.
 
-// The tables of the last size are kept per thread: the analysis device and a
-// display may transform on different threads at once.
-struct FftTables {
+// What one size needs, kept per thread: the analysis device and a display
+// may transform on different threads at once.
+struct FftPlan {
     int n = 0;
-    std::vector<double> sine;
-    std::vector<int> bitReversal;
-    // The twiddles of each pass laid out in the order the pass uses them:
-    // the pass of span k takes entries k - 1 .. 2k - 2 (the same values as
-    // the sine table gives at steps of n / 2k).
-    std::vector<double> cosine;
-    std::vector<double> sineByPass;
+    int log2n = 0;
+    std::vector<int> reversed;        // bit reversal of the first pass's n/4 groups
+    std::vector<double> twiddles;     // per pass: 6 runs of k (cos w, sin w, cos w^2, sin w^2, cos w^3, sin w^3)
+    std::vector<size_t> passTwiddles; // offset of each pass's runs, by log4 of its span
+    std::vector<double> lastCos, lastSin; // the radix-2 last pass's w = e^(-2 pi i j / n), j < n/2
+    std::vector<double> scratchRe, scratchIm;
 };
 
-void MakePassTwiddles(int n, FftTables& tables)
+constexpr int kBlockPoints = 2048; // a block's real and imaginary parts fill 32 KB
+
+void MakePlan(int n, FftPlan& plan)
 {
-    tables.cosine.assign(size_t(n), 0.0);
-    tables.sineByPass.assign(size_t(n), 0.0);
+    plan.n = n;
+    plan.log2n = 0;
+    while ((1 << plan.log2n) < n)
+        ++plan.log2n;
+    std::vector<double> sine;
+    MakeSineTable(n, sine);
     const int n4 = n / 4;
-    for (int k = 1; k < n; k *= 2) {
-        const int d = n / (2 * k);
-        for (int j = 0; j < k; ++j) {
-            tables.cosine[size_t(k - 1 + j)] = tables.sine[size_t(j * d + n4)];
-            tables.sineByPass[size_t(k - 1 + j)] = tables.sine[size_t(j * d)];
+    // Group q of the first pass reads points q, q + n/2, q + n/4, q + 3n/4
+    // and writes points 4m..4m+3, m the bit reversal of q over log2(n) - 2 bits.
+    const int bits = plan.log2n - 2;
+    plan.reversed.assign(size_t(n4), 0);
+    for (int q = 0; q < n4; ++q) {
+        int m = 0;
+        for (int b = 0; b < bits; ++b)
+            m |= ((q >> b) & 1) << (bits - 1 - b);
+        plan.reversed[size_t(q)] = m;
+    }
+    // Radix-4 passes of span k = 4, 16, ... : w = e^(-2 pi i j / 4k), j < k;
+    // as entries of the sine table (which holds sin 2 pi m / n).
+    plan.twiddles.clear();
+    plan.passTwiddles.assign(size_t(plan.log2n / 2 + 1), 0);
+    for (int k = 4, p = 1; 4 * k <= n; k *= 4, ++p) {
+        plan.passTwiddles[size_t(p)] = plan.twiddles.size();
+        const int step = n / (4 * k);
+        for (int power = 1; power <= 3; ++power) {
+            for (int j = 0; j < k; ++j)
+                plan.twiddles.push_back(sine[size_t(power * j * step + n4)]);
+            for (int j = 0; j < k; ++j)
+                plan.twiddles.push_back(sine[size_t(power * j * step)]);
+        }
+    }
+    plan.lastCos.clear();
+    plan.lastSin.clear();
+    if (plan.log2n % 2 == 1)
+        for (int j = 0; j < n / 2; ++j) {
+            plan.lastCos.push_back(sine[size_t(j + n4)]);
+            plan.lastSin.push_back(sine[size_t(j)]);
+        }
+    plan.scratchRe.assign(size_t(n), 0.0);
+    plan.scratchIm.assign(size_t(n), 0.0);
+}
+
+// The arithmetic of the passes, on one double or on a register of them.
+struct Scalar {
+    using T = double;
+    static constexpr int kWidth = 1;
+    static T Load(const double* p) { return *p; }
+    static void Store(double* p, T v) { *p = v; }
+    static T Set(double v) { return v; }
+    static T MulAdd(T a, T b, T c) { return a * b + c; }
+    static T MulSub(T a, T b, T c) { return a * b - c; }
+};
+
+#if defined(__x86_64__)
+// Four doubles: one register where the passes are compiled for AVX2 (see
+// LaterPassesAvx2), the compiler's own operators on them.
+typedef double Four __attribute__((vector_size(32)));
+struct Avx2 {
+    using T = Four;
+    static constexpr int kWidth = 4;
+    __attribute__((always_inline)) static T Load(const double* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    __attribute__((always_inline)) static void Store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    __attribute__((always_inline)) static T Set(double v) { return T{v, v, v, v}; }
+    __attribute__((always_inline)) static T MulAdd(T a, T b, T c) { return a * b + c; }
+    __attribute__((always_inline)) static T MulSub(T a, T b, T c) { return a * b - c; }
+    // Lane g of a0 .. a3 to to[g][0 .. 3]: a transpose of four registers.
+    __attribute__((always_inline)) static void StoreColumns(double* const* to, T a0, T a1, T a2, T a3)
+    {
+        typedef long long Mask __attribute__((vector_size(32)));
+        const T t0 = __builtin_shuffle(a0, a1, Mask{0, 4, 2, 6}), t1 = __builtin_shuffle(a0, a1, Mask{1, 5, 3, 7});
+        const T t2 = __builtin_shuffle(a2, a3, Mask{0, 4, 2, 6}), t3 = __builtin_shuffle(a2, a3, Mask{1, 5, 3, 7});
+        Store(to[0], __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5}));
+        Store(to[1], __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5}));
+        Store(to[2], __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7}));
+        Store(to[3], __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7}));
+    }
+};
+#endif
+
+#define KX_PASS __attribute__((always_inline)) inline
+
+// (ur + i ui) (c - i s): the product with w = e^(-i theta), c = cos, s = sin.
+template <class V>
+KX_PASS void Twiddle(typename V::T& re, typename V::T& im, typename V::T c, typename V::T s)
+{
+    const typename V::T r = V::MulAdd(re, c, im * s);
+    im = V::MulSub(im, c, re * s);
+    re = r;
+}
+
+// One radix-4 butterfly column: points j of the quarters a, b, c, d of a
+// group of 4k, read from (ar, ai) and written to (br, bi) (the same arrays
+// for a pass in place), times scale when Scaled.
+template <class V, bool Scaled>
+KX_PASS void Butterfly4(const double* ar, const double* ai, double* br, double* bi, size_t j, size_t k,
+                        const double* tw, typename V::T scale)
+{
+    using T = typename V::T;
+    const T aR = V::Load(ar + j), aI = V::Load(ai + j);
+    T bR = V::Load(ar + j + k), bI = V::Load(ai + j + k);
+    T cR = V::Load(ar + j + 2 * k), cI = V::Load(ai + j + 2 * k);
+    T dR = V::Load(ar + j + 3 * k), dI = V::Load(ai + j + 3 * k);
+    Twiddle<V>(bR, bI, V::Load(tw + 2 * k + j), V::Load(tw + 3 * k + j)); // w^2
+    Twiddle<V>(cR, cI, V::Load(tw + j), V::Load(tw + k + j));             // w
+    Twiddle<V>(dR, dI, V::Load(tw + 4 * k + j), V::Load(tw + 5 * k + j)); // w^3
+    const T s0R = aR + bR, s0I = aI + bI, d0R = aR - bR, d0I = aI - bI;
+    const T s1R = cR + dR, s1I = cI + dI, d1R = cR - dR, d1I = cI - dI;
+    if constexpr (Scaled) {
+        V::Store(br + j, (s0R + s1R) * scale), V::Store(bi + j, (s0I + s1I) * scale);
+        V::Store(br + j + k, (d0R + d1I) * scale), V::Store(bi + j + k, (d0I - d1R) * scale);
+        V::Store(br + j + 2 * k, (s0R - s1R) * scale), V::Store(bi + j + 2 * k, (s0I - s1I) * scale);
+        V::Store(br + j + 3 * k, (d0R - d1I) * scale), V::Store(bi + j + 3 * k, (d0I + d1R) * scale);
+    } else {
+        V::Store(br + j, s0R + s1R), V::Store(bi + j, s0I + s1I);
+        V::Store(br + j + k, d0R + d1I), V::Store(bi + j + k, d0I - d1R);
+        V::Store(br + j + 2 * k, s0R - s1R), V::Store(bi + j + 2 * k, s0I - s1I);
+        V::Store(br + j + 3 * k, d0R - d1I), V::Store(bi + j + 3 * k, d0I + d1R);
+    }
+}
+
+// A radix-4 pass of span k over groups [first, end) of points.
+template <class V, bool Scaled>
+KX_PASS void Radix4(const double* ar, const double* ai, double* br, double* bi, size_t first, size_t end, size_t k,
+                    const double* tw, double scale)
+{
+    const typename V::T s = V::Set(scale);
+    for (size_t g = first; g < end; g += 4 * k) {
+        size_t j = 0;
+        for (; j + V::kWidth <= k; j += V::kWidth)
+            Butterfly4<V, Scaled>(ar + g, ai + g, br + g, bi + g, j, k, tw, s);
+        for (; j < k; ++j)
+            Butterfly4<Scalar, Scaled>(ar + g, ai + g, br + g, bi + g, j, k, tw, scale);
+    }
+}
+
+// One column of the radix-2 last pass (span n/2), times scale.
+template <class V>
+KX_PASS void Butterfly2(const double* ar, const double* ai, double* br, double* bi, size_t j, size_t k,
+                        const double* cw, const double* sw, typename V::T scale)
+{
+    using T = typename V::T;
+    const T aR = V::Load(ar + j), aI = V::Load(ai + j);
+    T bR = V::Load(ar + j + k), bI = V::Load(ai + j + k);
+    Twiddle<V>(bR, bI, V::Load(cw + j), V::Load(sw + j));
+    V::Store(br + j, (aR + bR) * scale), V::Store(bi + j, (aI + bI) * scale);
+    V::Store(br + j + k, (aR - bR) * scale), V::Store(bi + j + k, (aI - bI) * scale);
+}
+
+template <class V>
+KX_PASS void Radix2(const double* ar, const double* ai, double* br, double* bi, size_t k, const double* cw,
+                    const double* sw, double scale)
+{
+    size_t j = 0;
+    for (; j + V::kWidth <= k; j += V::kWidth)
+        Butterfly2<V>(ar, ai, br, bi, j, k, cw, sw, V::Set(scale));
+    for (; j < k; ++j)
+        Butterfly2<Scalar>(ar, ai, br, bi, j, k, cw, sw, scale);
+}
+
+// All passes but the first, from the scratch arrays to the caller's.
+template <class V>
+KX_PASS void LaterPasses(const FftPlan& plan, double* x, double* y, double scale)
+{
+    const size_t n = size_t(plan.n);
+    double* sr = const_cast<double*>(plan.scratchRe.data());
+    double* si = const_cast<double*>(plan.scratchIm.data());
+    const bool radix2Last = plan.log2n % 2 == 1;
+    // Spans of the middle passes (in place); the last radix-4 pass, when it
+    // ends the transform, writes the caller's arrays.
+    const size_t lastSpan = radix2Last ? 0 : n / 4;
+    size_t k = 4;
+    int p = 1;
+    const size_t block = std::min<size_t>(n, kBlockPoints);
+    for (; 4 * k <= block && k != lastSpan; k *= 4, ++p) {
+    }
+    const size_t blockedEnd = k; // spans below it are done block by block
+    for (size_t b = 0; b < n; b += block) {
+        int bp = 1;
+        for (size_t kk = 4; kk < blockedEnd; kk *= 4, ++bp)
+            Radix4<V, false>(sr, si, sr, si, b, b + block, kk, plan.twiddles.data() + plan.passTwiddles[size_t(bp)],
+                             1.0);
+    }
+    for (; 4 * k <= n; k *= 4, ++p) {
+        const double* tw = plan.twiddles.data() + plan.passTwiddles[size_t(p)];
+        if (k == lastSpan && scale != 1.0)
+            Radix4<V, true>(sr, si, x, y, 0, n, k, tw, scale);
+        else if (k == lastSpan)
+            Radix4<V, false>(sr, si, x, y, 0, n, k, tw, scale);
+        else
+            Radix4<V, false>(sr, si, sr, si, 0, n, k, tw, 1.0);
+    }
+    if (radix2Last)
+        Radix2<V>(sr, si, x, y, n / 2, plan.lastCos.data(), plan.lastSin.data(), scale);
+}
+
+// One group of the first pass: points q, q + n/2, q + n/4, q + 3n/4 (the
+// bit-reversed order's 4m .. 4m + 3) through a radix-4 butterfly without
+// twiddles, to four points at (r, i).
+KX_PASS void FirstGroup(const double* x, const double* y, double* r, double* i, int n, int q)
+{
+    const int n2 = n / 2, n4 = n / 4;
+    const double aR = x[q], aI = y[q], bR = x[q + n2], bI = y[q + n2];
+    const double cR = x[q + n4], cI = y[q + n4], dR = x[q + n2 + n4], dI = y[q + n2 + n4];
+    const double s0R = aR + bR, s0I = aI + bI, d0R = aR - bR, d0I = aI - bI;
+    const double s1R = cR + dR, s1I = cI + dI, d1R = cR - dR, d1I = cI - dI;
+    r[0] = s0R + s1R, i[0] = s0I + s1I;
+    r[1] = d0R + d1I, i[1] = d0I - d1R;
+    r[2] = s0R - s1R, i[2] = s0I - s1I;
+    r[3] = d0R - d1I, i[3] = d0I + d1R;
+}
+
+// Groups q .. q + 3 at once, group g's four points to (r[g], i[g]).
+template <class V>
+KX_PASS void FirstGroups(const double* x, const double* y, double* const* r, double* const* i, int n, int q)
+{
+    if constexpr (V::kWidth == 1) {
+        for (int g = 0; g < 4; ++g)
+            FirstGroup(x, y, r[g], i[g], n, q + g);
+    } else {
+        using T = typename V::T;
+        const int n2 = n / 2, n4 = n / 4;
+        const T aR = V::Load(x + q), aI = V::Load(y + q), bR = V::Load(x + q + n2), bI = V::Load(y + q + n2);
+        const T cR = V::Load(x + q + n4), cI = V::Load(y + q + n4);
+        const T dR = V::Load(x + q + n2 + n4), dI = V::Load(y + q + n2 + n4);
+        const T s0R = aR + bR, s0I = aI + bI, d0R = aR - bR, d0I = aI - bI;
+        const T s1R = cR + dR, s1I = cI + dI, d1R = cR - dR, d1I = cI - dI;
+        V::StoreColumns(r, s0R + s1R, d0R + d1I, s0R - s1R, d0R - d1I);
+        V::StoreColumns(i, s0I + s1I, d0I - d1R, s0I - s1I, d0I + d1R);
+    }
+}
+
+// The first pass. Group q goes to group m, q's bits reversed. A small
+// transform stays in the first-level cache; a larger one is taken in tiles
+// of 64 groups (q's three lowest and three highest bits free): a tile reads
+// its input a cache line at a time, and gathers its output in a small buffer
+// then written in runs of eight groups. (Strides of a power of two apart
+// would otherwise keep evicting one another's lines.)
+template <class V>
+KX_PASS void FirstPass(const FftPlan& plan, const double* x, const double* y)
+{
+    const int n = plan.n, bits = plan.log2n - 2;
+    double* sr = const_cast<double*>(plan.scratchRe.data());
+    double* si = const_cast<double*>(plan.scratchIm.data());
+    const int* reversed = plan.reversed.data();
+    if (n < 4) {
+        return;
+    } else if (n < 16 || n <= kBlockPoints) {
+        int q = 0;
+        for (; n >= 16 && q + 4 <= n / 4; q += 4) {
+            double* r[4] = {sr + 4 * reversed[q], sr + 4 * reversed[q + 1], sr + 4 * reversed[q + 2],
+                            sr + 4 * reversed[q + 3]};
+            double* i[4] = {si + 4 * reversed[q], si + 4 * reversed[q + 1], si + 4 * reversed[q + 2],
+                            si + 4 * reversed[q + 3]};
+            FirstGroups<V>(x, y, r, i, n, q);
+        }
+        for (; q < n / 4; ++q)
+            FirstGroup(x, y, sr + 4 * reversed[q], si + 4 * reversed[q], n, q);
+        return;
+    }
+    static constexpr int kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int high = bits - 3;
+    alignas(64) double re[8 * 32], im[8 * 32]; // per low bits: eight groups in their order
+    for (int middle = 0; middle < (1 << (bits - 6)); ++middle) {
+        for (int top = 0; top < 8; ++top) {
+            const int at = 4 * kReversed3[top];
+            for (int low = 0; low < 8; low += 4) {
+                double* r[4] = {re + 32 * low + at, re + 32 * (low + 1) + at, re + 32 * (low + 2) + at,
+                                re + 32 * (low + 3) + at};
+                double* i[4] = {im + 32 * low + at, im + 32 * (low + 1) + at, im + 32 * (low + 2) + at,
+                                im + 32 * (low + 3) + at};
+                FirstGroups<V>(x, y, r, i, n, (top << high) | (middle << 3) | low);
+            }
+        }
+        // The middle bits reversed: where the tile's groups go, less their
+        // own low and high bits.
+        const int to = reversed[middle << 3] >> 3 << 3;
+        for (int low = 0; low < 8; ++low) {
+            const size_t at = 4 * size_t(to | (kReversed3[low] << high));
+            std::memcpy(sr + at, re + 32 * low, 32 * sizeof(double));
+            std::memcpy(si + at, im + 32 * low, 32 * sizeof(double));
         }
     }
 }
 
-// One pass of butterflies of span k over blocks of 2k points; the halves of
-// a block never overlap.
-void Pass(int n, int k, const double* __restrict cosine, const double* __restrict sine, double sign, double* x,
-          double* y)
+template <class V>
+KX_PASS void Passes(const FftPlan& plan, double* x, double* y, double scale)
 {
-    for (int i0 = 0; i0 < n; i0 += 2 * k) {
-        double* __restrict xa = x + i0;
-        double* __restrict xb = x + i0 + k;
-        double* __restrict ya = y + i0;
-        double* __restrict yb = y + i0 + k;
-        for (int j = 0; j < k; ++j) {
-            const double c = cosine[j];
-            const double s = sign * sine[j];
-            const double dx = s * yb[j] + c * xb[j];
-            const double dy = c * yb[j] - s * xb[j];
-            xb[j] = xa[j] - dx;
-            xa[j] += dx;
-            yb[j] = ya[j] - dy;
-            ya[j] += dy;
-        }
-    }
+    FirstPass<V>(plan, x, y);
+    LaterPasses<V>(plan, x, y, scale);
+}
+
+#undef KX_PASS
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void PassesAvx2(const FftPlan& plan, double* x, double* y, double scale)
+{
+    Passes<Avx2>(plan, x, y, scale);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+#endif
+
+void Transform(int n, double* x, double* y, double scale)
+{
+    thread_local FftPlan plan;
+    if (plan.n != n)
+        MakePlan(n, plan);
+#if defined(__x86_64__)
+    if (HasAvx2())
+        return PassesAvx2(plan, x, y, scale);
+#endif
+    Passes<Scalar>(plan, x, y, scale);
 }
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -134,49 +419,27 @@ int FFT(int n, double* x, double* y)
         n = -n;
     if (!IsPowerOfTwo(n) || n > kMaxFftSize || !x || !y)
         return -1;
-    if (n < 4) {
-        // The quarter-period cosine lookup needs n >= 4; two points are one butterfly.
-        if (n == 2) {
-            double x0 = x[0], y0 = y[0];
-            x[0] = x0 + x[1];
-            y[0] = y0 + y[1];
-            x[1] = x0 - x[1];
-            y[1] = y0 - y[1];
-            if (!inverse)
-                for (int i = 0; i < 2; ++i) {
-                    x[i] /= 2;
-                    y[i] /= 2;
-                }
-        }
+    // The inverse transform is the forward one of the swapped parts, unscaled.
+    if (inverse)
+        std::swap(x, y);
+    const double scale = inverse ? 1.0 : 1.0 / n; // a power of two: exact
+    if (n >= 8) {
+        Transform(n, x, y, scale);
         return 0;
     }
-
-    thread_local FftTables tables;
-    if (tables.n != n) {
-        MakeSineTable(n, tables.sine);
-        MakeBitReversal(n, tables.bitReversal);
-        MakePassTwiddles(n, tables);
-        tables.n = n;
+    // Two or four points: the transform written out.
+    if (n == 2) {
+        const double x0 = x[0], y0 = y[0];
+        x[0] = (x0 + x[1]) * scale, y[0] = (y0 + y[1]) * scale;
+        x[1] = (x0 - x[1]) * scale, y[1] = (y0 - y[1]) * scale;
+    } else if (n == 4) {
+        const double s0R = x[0] + x[2], s0I = y[0] + y[2], d0R = x[0] - x[2], d0I = y[0] - y[2];
+        const double s1R = x[1] + x[3], s1I = y[1] + y[3], d1R = x[1] - x[3], d1I = y[1] - y[3];
+        x[0] = (s0R + s1R) * scale, y[0] = (s0I + s1I) * scale;
+        x[1] = (d0R + d1I) * scale, y[1] = (d0I - d1R) * scale;
+        x[2] = (s0R - s1R) * scale, y[2] = (s0I - s1I) * scale;
+        x[3] = (d0R - d1I) * scale, y[3] = (d0I + d1R) * scale;
     }
-    const int* bitrev = tables.bitReversal.data();
-
-    for (int i = 0; i < n; ++i) {
-        int j = bitrev[i];
-        if (i < j) {
-            std::swap(x[i], x[j]);
-            std::swap(y[i], y[j]);
-        }
-    }
-    // Pass by pass, block by block, so that each pass walks the arrays and
-    // its twiddles in order. The inverse negates the sine, exactly.
-    const double sign = inverse ? -1.0 : 1.0;
-    for (int k = 1; k < n; k *= 2)
-        Pass(n, k, tables.cosine.data() + (k - 1), tables.sineByPass.data() + (k - 1), sign, x, y);
-    if (!inverse)
-        for (int i = 0; i < n; ++i) {
-            x[i] /= n;
-            y[i] /= n;
-        }
     return 0;
 }
 

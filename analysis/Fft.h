@@ -1,5 +1,6 @@
 #pragma once
-// Radix-2 FFT, the Hanning and Hamming windows, and the FFT of a wave.
+// The FFT (radix 4 on split arrays), the Hanning and Hamming windows, and the
+// FFT of a wave.
 
 #include <vector>
 

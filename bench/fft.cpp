@@ -1,12 +1,19 @@
 // FFT throughput over the frame sizes the analysis offers (2^10 to 2^16),
 // against FFTW's complex transform of the same size when FFTW is installed,
-// and against a direct transform for the small sizes.
+// and against a direct transform for the small sizes; the power spectrum of
+// real samples (what the spectrum computes) against FFTW's real transform.
+// Ends with the ratios of the times, ours over FFTW's (below 1: ours is
+// faster).
 #include "analysis/Fft.h"
 
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 #ifdef KX_HAVE_FFTW
@@ -62,6 +69,45 @@ static void BM_Fftw(benchmark::State& state)
 BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
 #endif
 
+static void BM_RealPower(benchmark::State& state)
+{
+    int n = int(state.range(0));
+    const std::vector<double> signal = Signal(n);
+    std::vector<double> power(static_cast<size_t>(n));
+    for (auto _ : state) {
+        RealFFTPower(n, signal.data(), power.data());
+        benchmark::DoNotOptimize(power.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RealPower)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
+
+#ifdef KX_HAVE_FFTW
+// The same result: the squared magnitudes of the half spectrum, scaled.
+static void BM_FftwRealPower(benchmark::State& state)
+{
+    int n = int(state.range(0));
+    double* in = fftw_alloc_real(size_t(n));
+    fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    const std::vector<double> signal = Signal(n);
+    std::vector<double> power(static_cast<size_t>(n));
+    const double scale = 1.0 / (double(n) * n);
+    for (auto _ : state) {
+        std::copy(signal.begin(), signal.end(), in);
+        fftw_execute(plan);
+        for (int k = 0; k <= n / 2; ++k)
+            power[size_t(k)] = (out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
+        benchmark::DoNotOptimize(power.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    fftw_destroy_plan(plan);
+    fftw_free(out);
+    fftw_free(in);
+}
+BENCHMARK(BM_FftwRealPower)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
+#endif
+
 static void BM_DirectDft(benchmark::State& state)
 {
     int n = int(state.range(0));
@@ -82,4 +128,22 @@ static void BM_DirectDft(benchmark::State& state)
 }
 BENCHMARK(BM_DirectDft)->RangeMultiplier(4)->Range(64, 1024);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::vector<RatioReporter::Pair> pairs;
+    for (int n = 1 << 10; n <= 1 << 16; n *= 2) {
+        const std::string size = "/" + std::to_string(n);
+        pairs.push_back({"BM_Fft" + size, "BM_Fftw" + size, "complex, n = " + std::to_string(n)});
+    }
+    for (int n = 1 << 10; n <= 1 << 16; n *= 2) {
+        const std::string size = "/" + std::to_string(n);
+        pairs.push_back({"BM_RealPower" + size, "BM_FftwRealPower" + size, "real power, n = " + std::to_string(n)});
+    }
+    RatioReporter reporter("ours / FFTW time (below 1: ours is faster)", pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <random>
 #include <thread>
@@ -47,6 +49,52 @@ void NaiveDft(const std::vector<double>& xr, const std::vector<double>& xi, std:
     }
 }
 
+// The transform as the analysis first computed it: the sine table's
+// cosine a quarter on, the input reordered by bit reversal, then radix-2
+// butterflies span by span (a negative n: the inverse), the forward one
+// divided by n. A reference for the sizes a direct transform is too slow for.
+void ReferenceFft(int n, std::vector<double>& x, std::vector<double>& y)
+{
+    const bool inverse = n < 0;
+    n = std::abs(n);
+    const std::vector<double> sine = FftSineTable(n);
+    for (int i = 0, j = 0; i < n; ++i) {
+        if (i < j) {
+            std::swap(x[size_t(i)], x[size_t(j)]);
+            std::swap(y[size_t(i)], y[size_t(j)]);
+        }
+        int k = n / 2;
+        while (k >= 1 && k <= j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+    for (int k = 1; k < n; k *= 2) {
+        const int d = n / (2 * k);
+        for (int j = 0; j < k; ++j) {
+            const double c = sine[size_t(j * d + n / 4)], s = (inverse ? -1.0 : 1.0) * sine[size_t(j * d)];
+            for (int i = j; i < n; i += 2 * k) {
+                const double dx = s * y[size_t(i + k)] + c * x[size_t(i + k)];
+                const double dy = c * y[size_t(i + k)] - s * x[size_t(i + k)];
+                x[size_t(i + k)] = x[size_t(i)] - dx, x[size_t(i)] += dx;
+                y[size_t(i + k)] = y[size_t(i)] - dy, y[size_t(i)] += dy;
+            }
+        }
+    }
+    if (!inverse)
+        for (int i = 0; i < n; ++i)
+            x[size_t(i)] /= n, y[size_t(i)] /= n;
+}
+
+double LargestMagnitude(const std::vector<double>& re, const std::vector<double>& im)
+{
+    double m = 0.0;
+    for (size_t i = 0; i < re.size(); ++i)
+        m = std::max(m, std::hypot(re[i], im[i]));
+    return m;
+}
+
 double Bound(const std::vector<double>& a, const std::vector<double>& b)
 {
     double m = 1.0;
@@ -87,6 +135,31 @@ TEST(Fft, MatchesTheDirectTransform)
         for (int k = 0; k < n; ++k) {
             ASSERT_NEAR(re[k], wantR[k], bound) << "bin " << k;
             ASSERT_NEAR(im[k], wantI[k], bound) << "bin " << k;
+        }
+    }
+}
+
+TEST(Fft, MatchesTheReferenceTransformToATrillionthOfTheLargestBin)
+{
+    // Every size, forward and inverse, on noise and on a tone with a small
+    // offset (whose spectrum is one large bin over small ones).
+    for (int n = 4; n <= 65536; n *= 2) {
+        for (int input = 0; input < 2; ++input) {
+            for (const int sign : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << n << (input ? " tone" : " noise") << (sign < 0 ? " inverse" : ""));
+                std::vector<double> re = RandomValues(n, unsigned(n + input)), im = RandomValues(n, unsigned(2 * n));
+                if (input == 1)
+                    for (int i = 0; i < n; ++i)
+                        re[size_t(i)] = 0.001 + 5.0 * std::cos(2.0 * M_PI * 7.0 * i / n), im[size_t(i)] = 0.0;
+                std::vector<double> wantR = re, wantI = im;
+                ReferenceFft(sign * n, wantR, wantI);
+                ASSERT_EQ(FFT(sign * n, re.data(), im.data()), 0);
+                const double bound = 1e-12 * LargestMagnitude(wantR, wantI);
+                for (int k = 0; k < n; ++k) {
+                    ASSERT_NEAR(re[size_t(k)], wantR[size_t(k)], bound) << "bin " << k;
+                    ASSERT_NEAR(im[size_t(k)], wantI[size_t(k)], bound) << "bin " << k;
+                }
+            }
         }
     }
 }
