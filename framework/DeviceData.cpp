@@ -496,7 +496,7 @@ int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t
     if (first >= last)
         return BlockExtremes(level + 1, channel, position, count, out, status);
     if (const int r = ComputeBlocks(level, first, last))
-        return r;
+        return level >= StoredLevels() ? BlockExtremes(level, channel, position, count, out, status) : r;
     if (level >= StoredLevels()) // its tables could not be had
         return BlockExtremes(level, channel, position, count, out, status);
     Extremes whole;
@@ -532,6 +532,9 @@ int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t
     const bool readTail = tailStart < position + count && !cannotChange(last, false);
     whole.maximum = KeyToValue(m_slots[size_t(record)], whole.maximum);
     whole.minimum = KeyToValue(m_slots[size_t(record)], whole.minimum);
+    // What the level says is taken before the parts are read: reading them
+    // may lay the levels out anew.
+    const bool positionsKept = data.KeepsPositions();
     Extremes head, tail;
     int headStatus = 0, tailStatus = 0;
     if (readHead)
@@ -548,7 +551,7 @@ int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t
     status = headStatus != 0 ? headStatus : wholeStatus != 0 ? wholeStatus : tailStatus;
     // A level without positions: an extreme of the whole blocks is found in
     // the lines of the first block holding it.
-    if (!data.KeepsPositions()) {
+    if (!positionsKept) {
         const bool maxInBlocks = whole.hasMax && out.maxPosition == whole.maxPosition && maxBlock >= 0;
         const bool minInBlocks = whole.hasMin && out.minPosition == whole.minPosition && minBlock >= 0;
         for (const int64_t block : {maxInBlocks ? maxBlock : -1, minInBlocks ? minBlock : -1}) {

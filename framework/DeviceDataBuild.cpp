@@ -62,6 +62,7 @@ void CDeviceData::SetColumns(const std::vector<CBlockData::ColumnKind>& kinds)
         if (!m_blocks[size_t(level)]->SetColumns(kinds, level + 1 < StoredLevels())) {
             m_blocks.resize(size_t(level));
             m_levels = level;
+            ++m_blockGeneration; // whoever holds a level starts again
             break;
         }
 }
@@ -574,8 +575,10 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
 // every block of the finest level under them.
 int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
 {
-    // A pass that had every block forgotten (see SwitchToValues) is run again.
+    // A pass that had every block forgotten (see SwitchToValues), or levels
+    // dropped, is run again.
     for (int generation = -1; generation != m_blockGeneration;) {
+        PrepareSlotOrders();
         generation = m_blockGeneration;
         if (level >= StoredLevels())
             return kNoData;
