@@ -62,6 +62,11 @@ protected:
         fs::remove_all(m_dir);
     }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
+    // The channels' spectra, all rows, to path.
+    int Out(const std::string& path, int count, const int* channels, int xMode = 1, int header = 1)
+    {
+        return m_analysis.DoAnalysisCsvFileOut("", path.c_str(), count, channels, xMode, 0, 0, 0, 0, header);
+    }
     static std::string Read(const std::string& path)
     {
         std::string text;
@@ -182,16 +187,13 @@ TEST_F(AnalysisCsv, FailuresLeaveNoPartialFile)
     const std::string path = Path("keep.csv");
     ASSERT_TRUE(platform::WriteFileAtomic(path, "earlier export\n"));
     const int missingLater[] = {1, 9};
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, missingLater, 1, 0, 0, 0, 0, 1),
-              CAnalysisDevice::kCsvChannelMissing);
+    EXPECT_EQ(Out(path, 2, missingLater), CAnalysisDevice::kCsvChannelMissing);
     EXPECT_EQ(Read(path), "earlier export\n");
     const int missingFirst[] = {3, 1};
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, missingFirst, 1, 0, 0, 0, 0, 1),
-              CAnalysisDevice::kCsvFirstChannelMissing);
+    EXPECT_EQ(Out(path, 2, missingFirst), CAnalysisDevice::kCsvFirstChannelMissing);
     EXPECT_EQ(Read(path), "earlier export\n");
     const std::string fresh = Path("fresh.csv");
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", fresh.c_str(), 2, missingLater, 1, 0, 0, 0, 0, 1),
-              CAnalysisDevice::kCsvChannelMissing);
+    EXPECT_EQ(Out(fresh, 2, missingLater), CAnalysisDevice::kCsvChannelMissing);
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", Path("no/such/folder.csv").c_str(), 2, m_channels, 1, 0, 0, 0, 0,
                                               1),
@@ -233,17 +235,15 @@ TEST_F(AnalysisCsv, FirstChannelWithoutASpectrumIsRefused)
     fresh.SetChannel(2);
     ASSERT_EQ(m_analysis.AddChannel(&fresh), 0);
     const int freshFirst[] = {3, 1};
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, freshFirst, 1, 0, 0, 0, 0, 1),
-              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(Out(path, 2, freshFirst), CAnalysisDevice::kCsvNoSpectrum);
     EXPECT_EQ(Read(path), "earlier export\n");
     const std::string other = Path("other.csv");
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", other.c_str(), 2, freshFirst, 0, 0, 0, 0, 0, 0),
-              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(Out(other, 2, freshFirst, 0, 0), CAnalysisDevice::kCsvNoSpectrum);
     EXPECT_FALSE(fs::exists(other));
 
     // Listed later, it leaves its fields empty.
     const int freshLater[] = {1, 3};
-    ASSERT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, freshLater, 1, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(Out(path, 2, freshLater, 1, 0), 0);
     EXPECT_EQ(Read(path), "0.000000,0.750000,\n"
                           "125.000000,0.000000e+00,\n"
                           "250.000000,0.000000e+00,\n");
@@ -252,8 +252,7 @@ TEST_F(AnalysisCsv, FirstChannelWithoutASpectrumIsRefused)
     // the earlier result stale: it is not written either.
     ASSERT_EQ(m_analysis.DoProcess(60), 0);
     ASSERT_EQ(m_analysis.GetWaveData(1)->GetAvailable(), 0);
-    EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 2, m_channels, 1, 0, 0, 0, 0, 1),
-              CAnalysisDevice::kCsvNoSpectrum);
+    EXPECT_EQ(Out(path, 2, m_channels), CAnalysisDevice::kCsvNoSpectrum);
     EXPECT_EQ(m_analysis.DoAnalysisCsvFileOut("", path.c_str(), 1, m_channels + 1, 0, 1, 0, 2, 0, 1),
               CAnalysisDevice::kCsvNoSpectrum);
     EXPECT_EQ(Read(path).substr(0, 8), "0.000000");
