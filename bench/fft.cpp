@@ -43,7 +43,6 @@ static void BM_Fft(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Fft)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
 
 #ifdef KX_HAVE_FFTW
 // The same work: refill the input, transform forward in place. FFTW does not
@@ -66,7 +65,6 @@ static void BM_Fftw(benchmark::State& state)
     fftw_destroy_plan(plan);
     fftw_free(data);
 }
-BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
 #endif
 
 static void BM_RealPower(benchmark::State& state)
@@ -80,7 +78,6 @@ static void BM_RealPower(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RealPower)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
 
 #ifdef KX_HAVE_FFTW
 // The same result: the squared magnitudes of the half spectrum, scaled.
@@ -105,7 +102,6 @@ static void BM_FftwRealPower(benchmark::State& state)
     fftw_free(out);
     fftw_free(in);
 }
-BENCHMARK(BM_FftwRealPower)->RangeMultiplier(2)->Range(1 << 10, 1 << 16);
 #endif
 
 static void BM_DirectDft(benchmark::State& state)
@@ -133,6 +129,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Size by size, ours and FFTW's in turn, so that both meet the same load.
+    for (int n = 1 << 10; n <= 1 << 16; n *= 2) {
+        benchmark::RegisterBenchmark("BM_Fft", BM_Fft)->Arg(n);
+#ifdef KX_HAVE_FFTW
+        benchmark::RegisterBenchmark("BM_Fftw", BM_Fftw)->Arg(n);
+#endif
+        benchmark::RegisterBenchmark("BM_RealPower", BM_RealPower)->Arg(n);
+#ifdef KX_HAVE_FFTW
+        benchmark::RegisterBenchmark("BM_FftwRealPower", BM_FftwRealPower)->Arg(n);
+#endif
+    }
     std::vector<RatioReporter::Pair> pairs;
     for (int n = 1 << 10; n <= 1 << 16; n *= 2) {
         const std::string size = "/" + std::to_string(n);
