@@ -299,38 +299,15 @@ void CMeasureFrame::Acquire(int& statusKind, bool& newData)
             sys.m_nRunState = RUNSTATE_DEV_RECORD_END;
     } else if (sys.m_nRunState == RUNSTATE_PC_RECORD) {
         statusKind = 2;
-        if (running == 0) {
-            if (sys.m_nRepeatLeft == 0 || s_bAbort)
-                sys.m_nRunState = RUNSTATE_PC_RECORD_END;
-            else
-                StartNextRun();
-        }
+        // Every run of a series ends through the ending step, which waits
+        // for the devices to stop writing before their files are saved.
+        if (running == 0)
+            sys.m_nRunState = RUNSTATE_PC_RECORD_END;
     }
-}
-
-bool CMeasureFrame::AnyDeviceRecording() const
-{
-    CMeasureDoc* doc = Doc();
-    for (int i = 0; doc && i < doc->DeviceCount(); ++i)
-        if (CDevice* device = doc->Device(i); device && device->IsConnect() && device->IsRecording())
-            return true;
-    return false;
 }
 
 void CMeasureFrame::StartNextRun()
 {
-    // Every device of the run has said it ended; one still writing its last
-    // lines is waited for (a tick at a time, bounded) before its file is
-    // saved and the next run starts.
-    if (AnyDeviceRecording() && ++s_nStopWaitTicks <= kStopWaitTicks)
-        return;
-    SysData().m_nRunState = RUNSTATE_IDLE;
-    s_nStillRecording = 0;
-    s_nStopWaitTicks = 0;
-    if (s_nBusy)
-        return;
-    s_nBusy = 1;
-    Doc()->SaveRecordFile(RUNSTATE_PC_RECORD_END);
     if (IsExcelTransferOn()) {
         if (m_pDdeThread)
             m_pDdeThread->RequestFlush();
@@ -340,7 +317,6 @@ void CMeasureFrame::StartNextRun()
     } else {
         OnRunStart();
     }
-    s_nBusy = 0;
 }
 
 void CMeasureFrame::EndRun(bool& newData)
@@ -366,8 +342,9 @@ void CMeasureFrame::EndRun(bool& newData)
             sys.SetLastErrorText(AcqString(IDS_MSG_STOP_ERROR), kMessageErrorBack);
             for (int i = 0; i < doc->DeviceCount(); ++i)
                 doc->SetRunMode(i, 0);
-            // Ended as if they had stopped: what they recorded is saved, and
-            // the error stays on the message line.
+            // Ended as if they had stopped: what they recorded is saved, the
+            // error stays on the message line and a series ends here.
+            sys.m_nRepeatLeft = 0;
             FinishRun(true, false, newData);
             return;
         }
@@ -393,6 +370,7 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
 {
     GLBL_SYSDATA& sys = SysData();
     CMeasureDoc* doc = Doc();
+    const bool pcRun = sys.m_nRunState == RUNSTATE_PC_RECORD_END;
     if (save && !s_bAbort && !s_nBusy) {
         s_nBusy = 1;
         doc->SaveRecordFile(sys.m_nRunState);
@@ -407,6 +385,13 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     sys.m_nRunState = RUNSTATE_IDLE;
     s_nStillRecording = 0;
     s_nStopWaitTicks = 0;
+    if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0 && !s_nBusy) {
+        // The next run of the series; the series' end is told after its last.
+        s_nBusy = 1;
+        StartNextRun();
+        s_nBusy = 0;
+        return;
+    }
     if (!s_bAbort && showEnd)
         sys.SetLastErrorText(AcqString(IDS_MSG_MEASURE_END), kMessageNoticeBack);
     s_bAbort = 0;

@@ -110,7 +110,6 @@ private:
     void EndRun(bool& newData);
     void FinishRun(bool save, bool showEnd, bool& newData);
     void StartNextRun();
-    bool AnyDeviceRecording() const;
     void UpdateStatusDialog(int statusKind);
     void ResetAlarmsPeriodically();
     void BuildTransferRecord(int slot, int k);
