@@ -217,6 +217,11 @@ void CMeasureFrame::OnTimer(uintptr_t id)
         if (doc->CurrentNode() && doc->CurrentNode()->Kind() == TreeKind::kWindowEntry && doc->SettingsPage() &&
             doc->SettingsPage()->IsDisplayRootPage())
             doc->SettingsPage()->RefreshOnTimer();
+        if (m_nextRunPending && sys.m_nRunState == RUNSTATE_IDLE) {
+            m_nextRunPending = false;
+            if (sys.m_nRepeatLeft > 0)
+                StartNextRun();
+        }
         if (sys.m_nRunState == RUNSTATE_DEV_RECORD_REQUEST) {
             sys.m_nRunState = RUNSTATE_DEV_RECORD;
             if (auto rec = doc->Recording())
@@ -385,11 +390,10 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     sys.m_nRunState = RUNSTATE_IDLE;
     s_nStillRecording = 0;
     s_nStopWaitTicks = 0;
-    if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0 && !s_nBusy) {
-        // The next run of the series; the series' end is told after its last.
-        s_nBusy = 1;
-        StartNextRun();
-        s_nBusy = 0;
+    if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0) {
+        // The next run of the series starts with the next tick; the series'
+        // end is told after its last run.
+        m_nextRunPending = true;
         return;
     }
     if (!s_bAbort && showEnd)

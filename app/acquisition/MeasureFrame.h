@@ -142,4 +142,5 @@ private:
     bool m_conditionMenuPending = true;
     bool m_dataMenuPending = true;
     bool m_shown = false;
+    bool m_nextRunPending = false;
 };

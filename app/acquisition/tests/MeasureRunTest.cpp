@@ -54,10 +54,14 @@ TEST_F(MeasureRun, ARepeatSeriesRunsThroughItsStatesAndSavesEachRun)
     std::vector<int> states{SysData().m_nRunState};
     std::vector<std::string> files;
     for (int run = 0; run < 3; ++run) {
+        if (run > 0) {
+            Tick(); // the next run of the series starts
+            states.push_back(SysData().m_nRunState);
+        }
         ASSERT_EQ(dev.starts.size(), size_t(run + 1));
         EXPECT_EQ(dev.starts.back().limit, 200);
         files.push_back(dev.starts.back().file);
-        // The device arms, records its samples over a few ticks and ends.
+        // The device records its samples over a few ticks and ends.
         dev.Produce(120);
         Tick();
         states.push_back(SysData().m_nRunState);
@@ -70,10 +74,11 @@ TEST_F(MeasureRun, ARepeatSeriesRunsThroughItsStatesAndSavesEachRun)
         Pump();
         Tick(); // every device ended: the ending state
         states.push_back(SysData().m_nRunState);
-        Tick(); // saved; the next run starts or the series ends
+        Tick(); // saved; idle until the next run
         states.push_back(SysData().m_nRunState);
     }
-    const std::vector<int> expected{4, 4, 4, 5, 4, 4, 4, 5, 4, 4, 4, 5, 0};
+    // 0 -> 4 -> 5 -> 0 for each run.
+    const std::vector<int> expected{4, 4, 4, 5, 0, 4, 4, 4, 5, 0, 4, 4, 4, 5, 0};
     EXPECT_EQ(states, expected);
     EXPECT_EQ(Message(), "Measure End");
     EXPECT_EQ(SysData().m_nRepeatLeft, 0);
@@ -219,7 +224,7 @@ TEST_F(MeasureRun, TheOverwriteQuestionComesOncePerSeries)
             dev.recording = false;
             dev.Notify(8);
             Pump();
-            Tick(2);
+            Tick(3);
         }
     };
     runSeries();
@@ -246,10 +251,11 @@ TEST_F(MeasureRun, ALaterFileOfASeriesThatAppearedMeanwhileIsAskedAbout)
     dev.recording = false;
     dev.Notify(8);
     Pump();
-    Tick();
+    Tick(2);
     ui.ExpectMessage("Project002.smf \n File already exists", platform::IDNO);
     Tick();
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE) << "the second run does not start over it";
+    EXPECT_EQ(dev.starts.size(), 1u);
     std::string kept;
     platform::ReadWholeFile(TodayFolder() + "/Project002.smf", kept);
     EXPECT_EQ(kept, "someone else's");
