@@ -84,6 +84,7 @@ int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::
             else if (scan < expected)
                 ++repeated;
             EXPECT_EQ(scan, expected) << what << ": sample " << i << ", channel " << channels[c];
+            EXPECT_GE(scan, 0) << what << ": not a value of the channel's ramp";
             if (scan != expected)
                 return first; // one report is enough to see what went wrong
         }

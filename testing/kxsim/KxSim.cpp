@@ -117,12 +117,12 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
     return true;
 }
 
-// Channel c of unit u: a sine of its own frequency, or a ramp of one raw
-// step a scan starting where a test can compute it.
+// Channel c: a sine of its own frequency, or a ramp of one raw step a scan
+// from -20000 + 1000 x (c mod 32), so that a test can compute every value.
 kxsim::SimSignal SignalFor(const Options& o, int channel)
 {
     if (o.signal == "ramp")
-        return kxsim::SimSignal::Ramp(-30000 + channel * 100, 1);
+        return kxsim::SimSignal::Ramp(-20000 + (channel % 32) * 1000, 1);
     return kxsim::SimSignal::Sine(8000.0 + 400.0 * (channel % 10), 0.1 * (1 + channel % 7), 0.0);
 }
 
