@@ -5,10 +5,12 @@
 // serves until it is told to stop (SIGINT or SIGTERM) or its input closes.
 //
 //   kx-sim [--family TW8400|TW2200] [--units N] [--scan-ms MS] [--signal sine|ramp]
-//          [--port P] [--pty] [--ini PATH] [--quiet-input]
+//          [--port P] [--pty] [--ini PATH | --program-ini] [--quiet-input]
 //
 // --ini writes the program's connection settings into that INI file: the
-// TW8400 family's TCP port and a LAN connection to 127.0.0.1.
+// family's TCP port and a LAN connection to 127.0.0.1; --program-ini into the
+// INI of the program that stands beside kx-sim. --quiet-input: do not stop
+// when the input closes (when started in the background).
 
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -57,7 +59,8 @@ int Usage(const std::string& why)
 {
     std::fprintf(stderr,
                  "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200] [--units 1-30] [--scan-ms 10-60000]\n"
-                 "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH] [--quiet-input]\n",
+                 "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
+                 "              [--quiet-input]\n",
                  why.c_str());
     return 2;
 }
@@ -77,6 +80,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
         std::string_view v;
         if (arg == "--pty") {
             o.pty = true;
+        } else if (arg == "--program-ini") {
+            o.ini = platform::IniFilePath();
         } else if (arg == "--quiet-input") {
             o.watchInput = false;
         } else if (arg == "--family") {
