@@ -107,6 +107,25 @@ int AppHarness::RunMessageLoop(int deadlineMs)
     return code;
 }
 
+std::vector<std::string> AppHarness::MenuItems(const std::string& menuTitle)
+{
+    std::vector<std::string> items;
+    auto* window = qobject_cast<QMainWindow*>(MainWindow());
+    QAction* top = window ? FindAction(window->menuBar()->actions(), menuTitle) : nullptr;
+    QMenu* menu = top ? top->menu() : nullptr;
+    if (!menu)
+        return items;
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    if (WaitFor([&] { return menu->isVisible(); }, 5000))
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items.push_back(Plain(a->text()).toStdString());
+    menu->hide();
+    WaitFor([&] { return !menu->isVisible(); }, 5000);
+    return items;
+}
+
 bool AppHarness::WaitFor(const std::function<bool()>& done, int deadlineMs)
 {
     QElapsedTimer clock;

@@ -11,6 +11,7 @@
 #include "app/shell/TreeData.h"
 #include "platform/core/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -55,6 +56,15 @@ TEST_F(RecordingRoad, ASeriesOfThreeRunsIsSavedSampleForSample)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(kChannels);
+    // The window's menus fit the TW8400: no trigger settings of their own
+    // (its trigger is set with the case), no memory conversion, no FFT.
+    const std::vector<std::string> condition = MenuItems("Condition Settings(S)");
+    EXPECT_EQ(std::count(condition.begin(), condition.end(), "Trigger settings(T)"), 0);
+    EXPECT_EQ(std::count(condition.begin(), condition.end(), "Case setting(A)"), 1);
+    const std::vector<std::string> transition = MenuItems("Data transition(D)");
+    EXPECT_EQ(std::count(transition.begin(), transition.end(), "Memory conversion(M)"), 0);
+    const std::vector<std::string> display = MenuItems("Display/analyse settings(A)");
+    EXPECT_EQ(std::count(display.begin(), display.end(), "FFT settings(F)"), 0);
     const std::string records = folder.Path("records");
     SetRuns(3, kRunTimeUs, kIntervalMs, records, "Series");
 

@@ -14,6 +14,7 @@
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
+#include "app/shell/TreeObject.h"
 #include "app/shell/tests/ShellTestFolder.h"
 #include "framework/DevTriggerInf.h"
 #include "framework/FileEx.h"
@@ -60,7 +61,7 @@ public:
     int IsOpen() override { return m_open; }
     int IsConnect() override { return connected ? 1 : 0; }
     uint32_t IsDeviceRecordable() override { return recordable; }
-    int GetDataType(int ch) override { return ch >= 1 && ch <= m_channels ? 0 : -1; }
+    int GetDataType(int ch) override { return ch >= 1 && ch <= m_channels ? channelDataType : -1; }
     int IsRecording() override { return recording ? 1 : 0; }
     int IsRecordWaiting() override { return waiting ? 1 : 0; }
     int MeasureStart(const char* file, int64_t limit) override
@@ -142,6 +143,7 @@ public:
     void Produce(int64_t samples) { SetSamples(GetSampleCount() + samples); }
     platform::MessageTarget* Owner() const { return m_owner; }
 
+    int channelDataType = 0;
     int openResult = 1;
     bool connected = true;
     uint32_t recordable = 3;
@@ -177,9 +179,34 @@ public:
     tDevTriggerInf trigger;
 };
 
+// The calculation manager or spectrum-analysis object of a test project:
+// writes down the devices it is given and loses.
+class DeviceListObject : public CTreeObject {
+public:
+    explicit DeviceListObject(std::vector<std::string>& log) : m_log(log) {}
+    void Destroy() override { delete this; }
+    int AddDevice(CDevice* device) override
+    {
+        m_log.push_back("add " + std::to_string(device->GetIndex()));
+        return 1;
+    }
+    void RemoveDevice(int number) override { m_log.push_back("remove " + std::to_string(number)); }
+    void SetSamplingRate(uint32_t us) override { m_log.push_back("rate " + std::to_string(us)); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
 // Makes RunDevices for every device node and keeps them for the test.
 class RunHost : public CTreeHost {
 public:
+    CTreeObject* CreateObject(const TreeObjectInit& init) override
+    {
+        if (init.kind == TreeKind::kCalcGroup)
+            return new DeviceListObject(calcLog);
+        return nullptr;
+    }
+    std::vector<std::string> calcLog;
     CDevice* CreateDeviceByCode(int32_t) override
     {
         auto* d = new RunDevice(channels);
