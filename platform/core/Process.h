@@ -37,9 +37,10 @@ public:
     int Wait(int timeoutMs);
     bool IsRunning();
     int Pid() const { return m_pid; }
+    // Closes the child's input: a child that reads it sees its end.
+    void CloseInput();
 
 private:
-    void CloseInput();
     int m_pid = -1;
     int m_input = -1;
     int m_output = -1;
