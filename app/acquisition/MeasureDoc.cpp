@@ -193,8 +193,6 @@ bool CMeasureDoc::OnOpenDocument(const std::string& path)
     }
     if (m_loader->Status() != TreeReadStatus::Ok)
         SysData().SetLastErrorText("File Read Error", kMessageErrorBack);
-    for (int i = 0; i < DeviceCount(); ++i)
-        RebuildReadBuffers(i);
     RebuildDeviceLists();
     SelectNode(WindowRoot());
     AddObject();
@@ -290,13 +288,11 @@ CTreeData* CMeasureDoc::AddObject()
 CTreeData* CMeasureDoc::AddObject(const uint8_t* connectBlock)
 {
     EnsureProject();
+    // A device added is read by its worker now: its read buffers wait for
+    // its notice that it has read its instrument.
     CTreeData* made = m_project->AddObject(m_pCurrentNode, connectBlock);
-    if (made && TreeKind::IsDevice(made->Kind())) {
-        for (int i = 0; i < DeviceCount(); ++i)
-            if (DeviceNode(i) == made)
-                RebuildReadBuffers(i);
+    if (made && TreeKind::IsDevice(made->Kind()))
         RebuildDeviceLists();
-    }
     return made;
 }
 

@@ -83,8 +83,12 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
     if (noticeSlot < 0)
         return; // the device has left the window
     if (code == kNoticeShowMessage) {
-        platform::GetUi().MessageBox(platform::LoadString(kDeviceLibraryModule, uint32_t(param)), {},
-                                     platform::MB_OK | platform::MB_ICONWARNING);
+        // The library's own text when its table is at hand; else at least
+        // which device said what.
+        std::string text = platform::LoadString(kDeviceLibraryModule, uint32_t(param));
+        if (text.empty())
+            text = FormatText("Device %d: (%d)", {int64_t(noticeSlot + 1), int64_t(param)});
+        platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
     const int slot = param & 0xFFFF;

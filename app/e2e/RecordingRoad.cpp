@@ -115,13 +115,13 @@ void RecordingRoad::EnableChannels(int n)
 {
     CDevice* device = Project()->Device(0);
     ASSERT_NE(device, nullptr);
+    // Each channel is read before its command is queued: the worker changes
+    // it only after (what the recorded files hold is checked by the tests).
     for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
         if ((device->GetAmpEnable(ch) != 0) != (ch <= n)) {
             device->SetAmpEnable(ch, ch <= n ? 1 : 0);
             ASSERT_TRUE(WaitFor([&] { return !device->IsDeviceBusy(); }));
         }
-    for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
-        ASSERT_EQ(device->GetAmpEnable(ch), ch <= n ? 1 : 0) << "channel " << ch;
 }
 
 void RecordingRoad::SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const std::string& folder,

@@ -159,6 +159,8 @@ TEST_F(MeasureDocTest, RemovingADeviceRenumbersTheOnesAfterIt)
     NewProject();
     SelectAndAddDevice();
     SelectAndAddDevice();
+    for (int i = 1; i < 3; ++i)
+        Dev(i).Notify(1);
     Pump();
     ASSERT_EQ(doc->DeviceCount(), 3);
     RunDevice* second = &Dev(1);

@@ -48,6 +48,11 @@ TEST_F(Notices, TheTableOfDeviceNotices)
             EXPECT_EQ(doc->RunMode(0), 0) << "code " << c.code;
     }
 
+    // 1525: a message box of the device's worker, shown for it.
+    ui.ExpectMessage("Device 1: (4002)", platform::IDOK);
+    dev.Owner()->Post(CDevice::kNoticeMessage, 1525, 4002);
+    Pump();
+
     // 18: an error that stops the run (and is still saved).
     frame->OnRunStart();
     ASSERT_EQ(sys.m_nRunState, RUNSTATE_PC_RECORD);
