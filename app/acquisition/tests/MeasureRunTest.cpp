@@ -328,3 +328,28 @@ TEST_F(MeasureRun, OnlyTheDisplayTimerTicksAndItsPeriodIsBounded)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeasureRun, TheWindowStaysOpenWhileARecordingRunsAndMonitoringStopsOnClose)
+{
+    NewProject();
+    SetUpRuns(1, 0);
+    frame->OnRunStart();
+    ui.ExpectMessage("Stop recording", platform::IDOK);
+    EXPECT_FALSE(frame->CanClose());
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    frame->OnRunStop();
+    Dev(0).recording = false;
+    Tick();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+
+    frame->OnMonitorStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
+    doc->platform::Document::SetModifiedFlag(false);
+    EXPECT_TRUE(frame->CanClose());
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    EXPECT_EQ(Dev(0).monitorStops, 1) << "monitoring stopped on every device that monitored";
+}
+
+} // namespace
