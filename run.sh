@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Korundex from the build tree.
+# With --simulator the simulated instrument (kx-sim) starts beside it and the
+# program's connection settings point at it, so that a recording can be
+# tried without an instrument; it stops when Korundex ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,4 +28,25 @@ fi
 source scripts/setup.sh
 kx_install_packages
 kx_build build
-exec build/bin/korundex "$@"
+
+simulator=0
+args=()
+for a in "$@"; do
+  if [ "$a" = --simulator ]; then simulator=1; else args+=("$a"); fi
+done
+if [ "$simulator" = 0 ]; then
+  exec build/bin/korundex "${args[@]}"
+fi
+
+log=$(mktemp)
+build/bin/kx-sim --program-ini --scan-ms 500 --quiet-input >"$log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$log"' EXIT
+for _ in $(seq 100); do
+  grep -q '^kx-sim ready' "$log" && break
+  kill -0 "$sim" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '^kx-sim ready' "$log" || { echo "the simulated instrument did not start" >&2; cat "$log" >&2; exit 1; }
+cat "$log"
+build/bin/korundex "${args[@]}"

@@ -51,6 +51,10 @@ public:
     int Open(tConnectInf inf, int index, platform::MessageTarget* owner, uint32_t msg) override;
     int Open(CMeasureFile& file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t rate,
              int64_t start, int64_t end) override;
+    // Repair mode: one of the device's own temporary record files, left by a
+    // recording that was never saved, for Save to copy into a measurement
+    // file (DevTW2200TempFiles.cpp).
+    int Open(const char* file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t* rate) override;
     using CDevice::Open;
     int Close() override;
     int Connect() override;

@@ -1,11 +1,14 @@
 // CDevTW2200: the device's temporary files: the one-line text file that
-// remembers an index's temporary record file name, and the copy of a
-// record file into a new temporary record file.
+// remembers an index's temporary record file name, the copy of a record
+// file into a new temporary record file, and the opening of a left-over
+// record file so that it can be saved after all.
 
 #include <cstdio>
 #include <string>
 
+#include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
+#include "TW8400/DriverTW2200Virtual.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/Log.h"
 #include "platform/core/File.h"
@@ -34,6 +37,49 @@ std::string FreshTmpRecFileName(int index)
 }
 
 } // namespace
+
+int CDevTW2200::Open(const char* file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t* rate)
+{
+    if (m_open)
+        Close();
+    if (!file || !*file)
+        return 0;
+    CloseRecordFiles();
+    m_reader = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext);
+    if (m_reader->Open(file, 1, 2) != 0 || m_reader->ReadHeader(true) != 0) {
+        PutErrorLog("CDevTW2200::Open(): %s: %s\n", file, m_reader->GetErrorText().c_str());
+        CloseRecordFiles();
+        return 0;
+    }
+    m_driver = std::make_unique<CDriverTW2200Virtual>(m_model.deviceSeries);
+    m_driver->SetNoHardware(1);
+    m_openMode = 3;
+    m_index = index;
+    m_owner = owner;
+    m_noticeMsg = msg;
+    m_inited = 0;
+    // The record file keeps the numbers of its channels, not their settings:
+    // each recorded channel gets a channel object of the default settings.
+    for (CAmp*& amp : m_amps) {
+        delete amp;
+        amp = nullptr;
+    }
+    m_amps.assign(size_t(kMaxChannels), nullptr);
+    for (int c = 0; c < m_reader->GetChannelPerRecode(); ++c) {
+        const int ch = m_reader->GetChannelNumber(c);
+        if (ch >= 1 && ch <= kMaxChannels && !m_amps[size_t(ch - 1)])
+            m_amps[size_t(ch - 1)] = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
+    }
+    // Close keeps the file unless it was saved (Save clears the mark).
+    m_tmpRecFileName = file;
+    m_generalSampleTime = m_common->GetSamplingPeriod();
+    SetSampleCount(m_reader->GetSamplePoint());
+    if (rate)
+        *rate = m_generalSampleTime;
+    SetChDataIndex();
+    m_open = 1;
+    return 1;
+}
 
 std::string CDevTW2200::TempTextPath(int index)
 {

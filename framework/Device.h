@@ -454,7 +454,7 @@ protected:
     int m_index = -1;
     int m_openMode = 0;
     int m_open = 0;
-    int m_connected = 0;
+    std::atomic<int> m_connected{0}; // set by the worker when it has read the instrument
     int m_inited = 0;
     int m_recordMode = 0;
     std::unique_ptr<DEVICE_COMMON> m_common;

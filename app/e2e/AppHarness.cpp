@@ -33,6 +33,20 @@ QAction* FindAction(const QList<QAction*>& actions, const std::string& text)
     return nullptr;
 }
 
+// A title the user can click: inside the bar and not under the buttons of a
+// filled window (the bar moves them only when it is resized, so a window
+// still growing to its first size can hold a title under them a moment).
+bool Reachable(QMenuBar* bar, QAction* top)
+{
+    const QRect r = bar->actionGeometry(top);
+    if (r.isEmpty() || !bar->rect().contains(r))
+        return false;
+    for (Qt::Corner c : {Qt::TopLeftCorner, Qt::TopRightCorner})
+        if (QWidget* w = bar->cornerWidget(c); w && w->isVisible() && w->geometry().intersects(r))
+            return false;
+    return true;
+}
+
 } // namespace
 
 AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })
@@ -82,6 +96,8 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
         return false;
     // A click on the title opens the menu from the bar, as a user does: its
     // items are updated, and the bar delivers the chosen command.
+    if (!WaitFor([&] { return Reachable(bar, top); }, 5000))
+        return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     if (!WaitFor([&] { return menu->isVisible(); }, 5000))
         return false;
@@ -105,6 +121,27 @@ int AppHarness::RunMessageLoop(int deadlineMs)
     const int code = QApplication::exec();
     EXPECT_NE(code, kOverdue) << "the message loop was still running after " << deadlineMs << " ms";
     return code;
+}
+
+std::vector<std::string> AppHarness::MenuItems(const std::string& menuTitle)
+{
+    std::vector<std::string> items;
+    auto* window = qobject_cast<QMainWindow*>(MainWindow());
+    QAction* top = window ? FindAction(window->menuBar()->actions(), menuTitle) : nullptr;
+    QMenu* menu = top ? top->menu() : nullptr;
+    if (!menu)
+        return items;
+    QMenuBar* bar = window->menuBar();
+    if (!WaitFor([&] { return Reachable(bar, top); }, 5000))
+        return items;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    if (WaitFor([&] { return menu->isVisible(); }, 5000))
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items.push_back(Plain(a->text()).toStdString());
+    menu->hide();
+    WaitFor([&] { return !menu->isVisible(); }, 5000);
+    return items;
 }
 
 bool AppHarness::WaitFor(const std::function<bool()>& done, int deadlineMs)

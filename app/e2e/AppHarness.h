@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -39,6 +40,9 @@ protected:
     // (texts without their '&' marks), with the keyboard as a user would;
     // false when either is not there or the item is disabled.
     bool ChooseMenu(const std::string& menuTitle, const std::string& itemText);
+    // The items of the menu titled menuTitle as a user sees them when it
+    // opens (texts without their '&' marks, separators left out).
+    std::vector<std::string> MenuItems(const std::string& menuTitle);
 
     // Runs the program's message loop as main() does until the program ends
     // it (its main window closed); returns the loop's exit code. A loop still

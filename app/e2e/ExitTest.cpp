@@ -25,6 +25,10 @@ protected:
         ASSERT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty());
     }
 
+    // The acquisition window opened at start holds a new project, modified
+    // from its making: leaving asks about it, and this user does not keep it.
+    void ExpectProjectQuestion() { ui.ExpectMessage("Save changes to Measure1?", platform::IDNO, platform::MB_YESNOCANCEL); }
+
     void ExpectStoppedInOrder()
     {
         StopProgram();
@@ -40,6 +44,7 @@ protected:
 TEST_F(Exit, FileExitEndsTheMessageLoopAndStopsInOrder)
 {
     StartVisible();
+    ExpectProjectQuestion();
     ASSERT_TRUE(ChooseMenu("File", "Exit"));
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(MainWindow()->isVisible());
@@ -50,6 +55,7 @@ TEST_F(Exit, CloseButtonEndsTheMessageLoopAndStopsInOrder)
 {
     StartVisible();
     QWidget* window = MainWindow();
+    ExpectProjectQuestion();
     // What the window manager does when the user clicks the close button.
     QTimer::singleShot(0, window, [window] { window->close(); });
     EXPECT_EQ(RunMessageLoop(), 0);
@@ -68,6 +74,7 @@ TEST_F(Exit, ExitIsRefusedWhileThePcRecords)
     EXPECT_GE(GetPluginNum(), 1);
 
     SysData().m_nRunState = RUNSTATE_IDLE;
+    ExpectProjectQuestion();
     ASSERT_TRUE(ChooseMenu("File", "Exit"));
     EXPECT_EQ(RunMessageLoop(), 0);
     ExpectStoppedInOrder();

@@ -224,7 +224,8 @@ bool CMainFrame::Create()
     RegisterShellStrings();
     RegisterPrintStrings();
     SetAppTitle(ShellString(IDS_APP_TITLE));
-    SetMenu(platform::Menu::FromTable(kMainMenu, std::size(kMainMenu), kShellModule));
+    m_mainMenu = platform::Menu::FromTable(kMainMenu, std::size(kMainMenu), kShellModule);
+    SetMenu(m_mainMenu);
 
     auto dropDown = [this](uint32_t command, platform::Rect rc) { OnToolbarDropDown(command, rc); };
     m_projectBar = &AddToolBar(
@@ -370,8 +371,20 @@ int CMainFrame::IsAnalyseActive() const
     return IsAnalyseTemplate(ActiveTemplateId()) ? 1 : 0;
 }
 
+void CMainFrame::SetTemplateMenu(uint32_t templateId, platform::Menu menu)
+{
+    m_templateMenus[templateId] = std::move(menu);
+    if (m_menuTemplate == templateId)
+        m_menuTemplate = 0; // shown anew at the next switch
+}
+
 void CMainFrame::ShowToolbarsFor(uint32_t templateId)
 {
+    const uint32_t menuTemplate = m_templateMenus.count(templateId) ? templateId : 0;
+    if (menuTemplate != m_menuTemplate) {
+        m_menuTemplate = menuTemplate;
+        SetMenu(menuTemplate ? m_templateMenus[menuTemplate] : m_mainMenu);
+    }
     if (!m_projectBar || !m_analysisBar)
         return;
     bool project = false;

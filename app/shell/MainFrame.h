@@ -7,6 +7,7 @@
 #include "app/shell/GlblSysData.h"
 #include "platform/ui/MdiFrame.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ public:
     void OnFilePrint();
     // The open print preview; null when none.
     CMariginPreviewView* GetPrintPreview() const;
+    // The menu bar without any window's menus.
+    const platform::Menu& MainMenu() const { return m_mainMenu; }
+    // The menu bar while a window of templateId is active (the main menu
+    // for every other window and when none is active).
+    void SetTemplateMenu(uint32_t templateId, platform::Menu menu);
+    bool HasTemplateMenu(uint32_t templateId) const { return m_templateMenus.count(templateId) != 0; }
 
     std::vector<ScreenFont> ScreenFonts() const;
     platform::ToolBar* ProjectToolBar() const { return m_projectBar; }
@@ -84,4 +91,7 @@ private:
     int32_t m_bShowProjectBar = 1;
     int32_t m_bShowAnalysisBar = 1;
     bool m_placementSaved = false;
+    platform::Menu m_mainMenu;
+    std::map<uint32_t, platform::Menu> m_templateMenus;
+    uint32_t m_menuTemplate = 0; // the template whose menu the bar shows, 0 the main menu
 };

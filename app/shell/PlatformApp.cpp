@@ -252,7 +252,11 @@ void CPlatformApp::RegisterTemplates()
     for (const TemplateDef& def : kTemplates) {
         const uint32_t id = def.id;
         m_docs.AddTemplate(std::make_unique<platform::DocTemplate>(
-            id, def.docString, [this, id] { return m_services.MakeDocument(id); }, nullptr,
+            id, def.docString, [this, id] { return m_services.MakeDocument(id); },
+            [this, id] {
+                std::unique_ptr<platform::ChildFrame> frame = m_services.MakeFrame(id);
+                return frame ? std::move(frame) : std::make_unique<platform::ChildFrame>();
+            },
             [this, id] { return m_services.MakeView(id); }));
     }
 }

@@ -1,6 +1,8 @@
 #include "app/shell/Program.h"
 
+#include "app/acquisition/AcquisitionWindows.h"
 #include "app/analysis/AnalyseWindows.h"
+
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PluginLoader.h"
 #include "app/shell/ProgramServices.h"
@@ -11,6 +13,7 @@ KorundexProgram::KorundexProgram()
 {
     InitFrameworkLibrary();
     RegisterAnalysisWindows(*m_services);
+    RegisterAcquisitionWindows(*m_services);
     m_app = std::make_unique<CPlatformApp>(*m_services, *m_plugins);
 }
 

@@ -1,14 +1,18 @@
 #include "app/shell/ProgramServices.h"
 
+#include "app/shell/TreeProgramHost.h"
+#include "framework/MeasureFile.h"
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/View.h"
 
-ProgramServices::ProgramServices() = default;
+ProgramServices::ProgramServices() : m_treeHost(std::make_unique<CTreeProgramHost>()) {}
 ProgramServices::~ProgramServices() = default;
 
-void ProgramServices::SetWindowKind(uint32_t templateId, DocumentMaker makeDocument, ViewMaker makeView)
+void ProgramServices::SetWindowKind(uint32_t templateId, DocumentMaker makeDocument, ViewMaker makeView,
+                                    FrameMaker makeFrame)
 {
-    m_kinds[templateId] = {std::move(makeDocument), std::move(makeView)};
+    m_kinds[templateId] = {std::move(makeDocument), std::move(makeView), std::move(makeFrame)};
 }
 
 std::unique_ptr<platform::Document> ProgramServices::MakeDocument(uint32_t templateId)
@@ -19,10 +23,32 @@ std::unique_ptr<platform::Document> ProgramServices::MakeDocument(uint32_t templ
     return ShellServices::MakeDocument(templateId);
 }
 
+std::unique_ptr<platform::ChildFrame> ProgramServices::MakeFrame(uint32_t templateId)
+{
+    const auto it = m_kinds.find(templateId);
+    if (it != m_kinds.end() && it->second.makeFrame)
+        return it->second.makeFrame();
+    return ShellServices::MakeFrame(templateId);
+}
+
 std::unique_ptr<platform::View> ProgramServices::MakeView(uint32_t templateId)
 {
     const auto it = m_kinds.find(templateId);
     if (it != m_kinds.end() && it->second.makeView)
         return it->second.makeView();
     return ShellServices::MakeView(templateId);
+}
+
+bool ProgramServices::SaveDeviceTempFiles(const std::string& path, const std::vector<std::string>&,
+                                          std::string& error)
+{
+    // The writer gathers the work folder's record files itself; on failure
+    // it keeps them, so the offer comes again at the next start.
+    CMeasureFile file;
+    if (file.Save(path.c_str(), nullptr, nullptr, nullptr))
+        return true;
+    error = file.GetErrorText().empty() ? "the recording could not be written" : file.GetErrorText();
+    if (!file.GetKeptTempFile().empty())
+        error += " (kept " + file.GetKeptTempFile() + ")";
+    return false;
 }

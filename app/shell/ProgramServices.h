@@ -1,31 +1,47 @@
 #pragma once
 // ProgramServices: the services of the program a user starts. Each window
-// family registers the document and view of its templates here; what no
-// family has claimed keeps the shell's plain document and view.
+// family registers the document, frame and view of its templates here; what
+// no family has claimed keeps the shell's plain ones. Left-over recordings
+// are saved through the measurement file writer, and the project trees make
+// their devices and objects through the program's tree host.
 
 #include "app/shell/ShellServices.h"
 
 #include <functional>
 #include <map>
+#include <memory>
+
+class CTreeHost;
 
 class ProgramServices : public ShellServices {
 public:
     using DocumentMaker = std::function<std::unique_ptr<platform::Document>()>;
+    using FrameMaker = std::function<std::unique_ptr<platform::ChildFrame>()>;
     using ViewMaker = std::function<std::unique_ptr<platform::View>()>;
 
     ProgramServices();
     ~ProgramServices() override;
 
-    // The document and view that windows of templateId get.
-    void SetWindowKind(uint32_t templateId, DocumentMaker makeDocument, ViewMaker makeView);
+    // The document, frame (none: a plain one) and view that windows of
+    // templateId get.
+    void SetWindowKind(uint32_t templateId, DocumentMaker makeDocument, ViewMaker makeView,
+                       FrameMaker makeFrame = {});
 
     std::unique_ptr<platform::Document> MakeDocument(uint32_t templateId) override;
+    std::unique_ptr<platform::ChildFrame> MakeFrame(uint32_t templateId) override;
     std::unique_ptr<platform::View> MakeView(uint32_t templateId) override;
+    bool SaveDeviceTempFiles(const std::string& path, const std::vector<std::string>& files,
+                             std::string& error) override;
+
+    // The host of every project and analysis tree of the program.
+    CTreeHost& TreeHost() { return *m_treeHost; }
 
 private:
     struct WindowKind {
         DocumentMaker makeDocument;
         ViewMaker makeView;
+        FrameMaker makeFrame;
     };
     std::map<uint32_t, WindowKind> m_kinds;
+    std::unique_ptr<CTreeHost> m_treeHost;
 };

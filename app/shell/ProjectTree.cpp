@@ -31,12 +31,7 @@ std::string WithNumber(std::string format, int n)
 
 CTreeRecord NewRecord(int32_t kind, const std::string& utf8Name = {}, int32_t check = kTreeChecked)
 {
-    CTreeRecord r;
-    r.SetKind(kind);
-    r.SetCheck(check);
-    if (!utf8Name.empty())
-        r.SetName(utf8Name);
-    return r;
+    return CTreeRecord::New(kind, utf8Name, check);
 }
 
 bool IsPlainSheet(int32_t k)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDevice;
@@ -24,6 +25,12 @@ public:
     // Channel settings a device may ask to have kept; beyond this its answer is not believed.
     static constexpr int kMaxAmpSettings = 4096;
 
+    // What a window keeps per device slot beside the tree (read buffers, run
+    // state): it travels with the device when the slots move.
+    struct SlotState {
+        virtual ~SlotState() = default;
+    };
+
     struct DeviceSlot {
         CTreeData* node = nullptr;
         int32_t deviceCode = 0;
@@ -32,6 +39,7 @@ public:
         int ampSettingMax = 0;
         int ampSettingCount = 0;
         std::vector<uint8_t> ampSettings; // ampSettingMax records of kAmpSettingSize bytes
+        std::unique_ptr<SlotState> state;
     };
 
     // Running sheet numbers, in the document's order.
@@ -65,7 +73,8 @@ public:
     const DeviceSlot& Slot(int i) const { return m_slots[size_t(i)]; }
     // A new slot at the end (the device count grows); -1 when all 16 are taken.
     int AppendSlot();
-    // Deletes the slot's device node and moves the later devices down.
+    // Deletes the slot's device node and moves the later devices down, each
+    // with all it keeps in its slot (renumbered in its record and device).
     void RemoveDevice(int slot);
     std::vector<CDevice*> Devices() const;
 

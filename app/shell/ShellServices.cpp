@@ -1,5 +1,6 @@
 #include "app/shell/ShellServices.h"
 
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/View.h"
 
@@ -14,6 +15,11 @@ bool ShellServices::SaveDeviceTempFiles(const std::string&, const std::vector<st
 std::unique_ptr<platform::Document> ShellServices::MakeDocument(uint32_t)
 {
     return std::make_unique<platform::Document>();
+}
+
+std::unique_ptr<platform::ChildFrame> ShellServices::MakeFrame(uint32_t)
+{
+    return nullptr;
 }
 
 std::unique_ptr<platform::View> ShellServices::MakeView(uint32_t)

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class ChildFrame;
 class Document;
 class View;
 } // namespace platform
@@ -48,7 +49,9 @@ public:
     // path; false (with the reason in error) when it cannot.
     virtual bool SaveDeviceTempFiles(const std::string& path, const std::vector<std::string>& files,
                                      std::string& error);
-    // The document and view of a window kind (a template's resource number).
+    // The document, frame and view of a window kind (a template's resource
+    // number); a null frame is a plain child frame.
     virtual std::unique_ptr<platform::Document> MakeDocument(uint32_t templateId);
+    virtual std::unique_ptr<platform::ChildFrame> MakeFrame(uint32_t templateId);
     virtual std::unique_ptr<platform::View> MakeView(uint32_t templateId);
 };

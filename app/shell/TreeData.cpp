@@ -373,7 +373,8 @@ void CTreeData::MakeDevice()
         m_deviceData = device->CreateDeviceData();
         tConnectInf inf;
         inf.SetBytes(0, block + CTreeRecord::kBlockConnectInf, CTreeRecord::kBlockConnectInfSize);
-        if (!device->Open(inf, number, m_owner, kDeviceNotice))
+        m_deviceNoticeTarget = m_doc ? m_doc->DeviceNoticeTarget(m_owner) : m_owner;
+        if (!device->Open(inf, number, m_deviceNoticeTarget, kDeviceNotice))
             return;
     }
     std::string_view name = m_rec.RawName();

@@ -87,6 +87,9 @@ public:
     void SetPayload(std::vector<uint8_t> payload);
 
     CDevice* Device() const { return m_device; }
+    // Where the node's device posts its notices (its owner, or the
+    // document's relay for it); null without a device.
+    platform::MessageTarget* DeviceNoticeTarget() const { return m_deviceNoticeTarget; }
     CDeviceData* DeviceData() const { return m_deviceData; }
     CTreeObject* Object() const { return m_object; }
 
@@ -166,6 +169,7 @@ private:
     CTreeObject* m_object = nullptr;
     CDevice* m_device = nullptr;
     CDeviceData* m_deviceData = nullptr;
+    platform::MessageTarget* m_deviceNoticeTarget = nullptr;
     std::vector<uint8_t> m_runtimeBuffer; // device nodes
     CTreeData* m_lastChild = nullptr;     // appending stays O(1) for wide trees
 };

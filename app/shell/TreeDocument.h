@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDevice;
+namespace platform { class MessageTarget; }
 
 class CTreeDocument {
 public:
@@ -23,6 +24,9 @@ public:
     virtual std::vector<CDevice*> Devices() { return {}; }
     // The recording settings' flag: sheet channel names follow their channels.
     virtual int32_t NamesFollowChannels() { return 0; }
+    // Where a device made for the document posts its notices: the owner
+    // window itself, or a relay that tags them with the device's identity.
+    virtual platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) { return owner; }
 
 protected:
     virtual ~CTreeDocument() = default;

@@ -48,10 +48,13 @@ public:
     virtual void SetDevices(CDevice* const* /*devices*/, int /*count*/) {}
     // Picture: the bitmap's size in pixels.
     virtual bool GetImageSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
-    // Calculation manager and spectrum analysis: the sampling interval in
-    // microseconds, and a device whose data their channels read.
+    // Calculation manager and spectrum-analysis object: the sampling interval
+    // of a run in microseconds, and the devices whose data their channels
+    // read, in slot order; a removed device's number goes and the later ones
+    // move down.
     virtual void SetSamplingRate(uint32_t /*microseconds*/) {}
     virtual int AddDevice(CDevice* /*device*/) { return 0; }
+    virtual void RemoveDevice(int /*number*/) {}
     // Calculation manager: the manager itself, whose channels the analysis
     // window's display data evaluates; null for every other object.
     virtual CCalc* GetCalc() { return nullptr; }
@@ -74,3 +77,12 @@ struct TreeObjectInit {
     uintptr_t documentValue = 0;       // map sheet
     const char* picturePath = nullptr; // picture file (CP932)
 };
+
+// Copies a record of size bytes into out (outSize bytes), the rest of out
+// zeroed: what the objects hand the tree as their settings and channel
+// records.
+inline void CopyObjectRecord(uint8_t* out, size_t outSize, const uint8_t* record, size_t size)
+{
+    for (size_t i = 0; i < outSize; ++i)
+        out[i] = i < size ? record[i] : 0;
+}

@@ -2,10 +2,56 @@
 
 #include "app/shell/GlblSysData.h"
 #include "app/shell/PlatformApp.h"
+#include "app/shell/TreeAnalysisObject.h"
+#include "app/shell/TreeCalcObject.h"
+#include "app/shell/TreeRecord.h"
+#include "framework/PluginLoader.h"
 #include "framework/Settings.h"
 #include "platform/core/Bytes.h"
 
 #include <cstring>
+
+CDevice* CTreeProgramHost::CreateDeviceByCode(int32_t deviceCode) { return ::CreateProc(deviceCode); }
+
+CDevice* CTreeProgramHost::CreateDeviceForConnection(uint8_t* connectBlock, int* error)
+{
+    DevConnectBlock block;
+    block.SetBytes(0, connectBlock, block.size());
+    int32_t code = -5;
+    CDevice* device = ::CreateDevice(&block, &code);
+    // The loader fills in the device code (0 on failure) and the plug-in may
+    // have completed the interface bytes: the node keeps both.
+    std::memcpy(connectBlock, block.data(), block.size());
+    if (error)
+        *error = device ? 0 : code;
+    return device;
+}
+
+CTreeObject* CTreeProgramHost::CreateObject(const TreeObjectInit& init)
+{
+    switch (init.kind) {
+    case TreeKind::kCalcGroup:
+        return new CTreeCalcObject(init.owner, init.noticeMessage, init.decimals);
+    case TreeKind::kAnalysisGroup:
+        return new CTreeAnalysisObject(init.owner, init.noticeMessage,
+                                       init.settingsSize >= 64 ? init.settings : nullptr, init.mode);
+    default:
+        return nullptr;
+    }
+}
+
+bool CTreeProgramHost::EditConnection(uint8_t* connectBlock)
+{
+    CPlatformApp* app = GetPlatformApp();
+    if (!app)
+        return false;
+    tDevConnectInf& inf = app->ConnectInf();
+    inf.SetBytes(0, connectBlock, inf.size());
+    if (!app->EditConnectInf(1))
+        return false;
+    std::memcpy(connectBlock, inf.data(), inf.size());
+    return true;
+}
 
 int CTreeProgramHost::DefaultDecimals() { return SysData().m_nDecimalPoint; }
 int CTreeProgramHost::RunState() { return SysData().m_nRunState; }

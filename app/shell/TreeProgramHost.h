@@ -1,14 +1,19 @@
 #pragma once
-// CTreeProgramHost: the project tree's host in the running program: the
-// global settings object's decimals, run state, design mode, message line and
-// default rectangles, and the application object's current device and
-// channel limit. Devices come from the plug-in loader once it is there; until
-// then no device is made and the node reports its error like any failure.
+// CTreeProgramHost: the project tree's host in the running program: devices
+// from the device plug-ins (by device code or by connection), calculation
+// managers and spectrum-analysis objects, the global settings object's
+// decimals, run state, design mode, message line and default rectangles, and
+// the application object's current device, connection dialog and channel
+// limit.
 
 #include "app/shell/TreeHost.h"
 
 class CTreeProgramHost : public CTreeHost {
 public:
+    CDevice* CreateDeviceByCode(int32_t deviceCode) override;
+    CDevice* CreateDeviceForConnection(uint8_t* connectBlock, int* error) override;
+    CTreeObject* CreateObject(const TreeObjectInit& init) override;
+    bool EditConnection(uint8_t* connectBlock) override;
     int DefaultDecimals() override;
     int RunState() override;
     bool IsDesignMode() override;

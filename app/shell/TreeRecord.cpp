@@ -46,3 +46,13 @@ void CTreeRecord::SetVersion(int32_t major, int32_t minor, int32_t buildHigh, in
     size_t n = platform::Cp932FitLength(privateBuild, 255);
     std::memcpy(data() + kVersion + 16, privateBuild.data(), n);
 }
+
+CTreeRecord CTreeRecord::New(int32_t kind, std::string_view utf8Name, int32_t check)
+{
+    CTreeRecord r;
+    r.SetKind(kind);
+    r.SetCheck(check);
+    if (!utf8Name.empty())
+        r.SetName(utf8Name);
+    return r;
+}

@@ -124,6 +124,10 @@ struct CTreeRecord : platform::ByteRecord<2048> {
     static constexpr size_t kAlarmDeviceLink = 352;
     static constexpr size_t kAlarmOutputLink = 388;
 
+    // A zeroed record of kind, named, with its check state (checked unless
+    // said otherwise).
+    static CTreeRecord New(int32_t kind, std::string_view utf8Name = {}, int32_t check = 0x2000);
+
     int32_t Kind() const { return I32(kKind); }
     void SetKind(int32_t v) { SetI32(kKind, v); }
     int32_t Check() const { return I32(kCheck); }

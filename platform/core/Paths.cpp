@@ -247,4 +247,22 @@ std::string TempDir()
     return dir;
 }
 
+std::string DocumentsDir()
+{
+    auto absolute = [](const char* value) { return value && *value == '/'; };
+    const char* xdg = std::getenv("XDG_DOCUMENTS_DIR");
+    if (absolute(xdg) && IsDirectory(xdg)) {
+        std::string dir = NormalizeSeparators(xdg);
+        TrimTrailingSeparators(dir);
+        return dir;
+    }
+    const char* home = std::getenv("HOME");
+    if (!absolute(home))
+        return TempDir();
+    std::string dir = NormalizeSeparators(home);
+    TrimTrailingSeparators(dir);
+    const std::string documents = JoinPath(dir, "Documents");
+    return IsDirectory(documents) ? documents : dir;
+}
+
 } // namespace platform

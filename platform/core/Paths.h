@@ -42,6 +42,9 @@ bool RemoveFolder(std::string_view path, std::string* error = nullptr);
 bool RenameFile(std::string_view from, std::string_view to, std::string* error = nullptr);
 // $TMPDIR or /tmp, without a trailing separator.
 std::string TempDir();
+// The user's documents folder: $XDG_DOCUMENTS_DIR when it is an existing
+// folder, else $HOME/Documents when that exists, else $HOME, else TempDir().
+std::string DocumentsDir();
 
 // The system's text for an errno value.
 std::string SystemErrorText(int err);

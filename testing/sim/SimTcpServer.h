@@ -1,6 +1,6 @@
 #pragma once
 // The simulated instrument on TCP: listens on 127.0.0.1 on an ephemeral port
-// and serves one client at a time, as the instrument's LAN port does; after a
+// (or the port asked for) and serves one client at a time, as the instrument's LAN port does; after a
 // client leaves (or a fault drops it) the next one is accepted.
 
 #include "platform/core/Socket.h"
@@ -16,7 +16,7 @@ class SimInstrument;
 
 class SimTcpServer {
 public:
-    explicit SimTcpServer(SimInstrument& instrument);
+    explicit SimTcpServer(SimInstrument& instrument, uint16_t port = 0);
     ~SimTcpServer(); // stops
     SimTcpServer(const SimTcpServer&) = delete;
     SimTcpServer& operator=(const SimTcpServer&) = delete;

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/TreeObject.h"
 #include "app/shell/TreeProgramHost.h"
 #include "app/shell/PlatformApp.h"
 #include "framework/Settings.h"
@@ -37,13 +38,40 @@ TEST(TreeProgramHostTest, NodesUseTheGlobalSettings)
     host.GetDefaultRect(99, rect);
     EXPECT_EQ(rect[0], 0);
 
-    // No plug-in loader yet: a device node reports the failure on yellow.
+    // No device plug-in is loaded: a device code falls back to the generic
+    // device, which opens on no connection; a connection block whose series
+    // no plug-in serves makes no device and says so on yellow.
     r.SetKind(TreeKind::kDeviceA);
     r.SetI32(CTreeRecord::kConnectBlock + 4, 401);
     CTreeData* dev = new CTreeData(&root, &r, &owner);
-    EXPECT_EQ(dev->Device(), nullptr);
-    EXPECT_EQ(sys.GetMessageText(), "Connection error");
+    ASSERT_NE(dev->Device(), nullptr);
+    EXPECT_EQ(dev->Record().I32(CTreeRecord::kOpened), 0);
+    r.SetI32(CTreeRecord::kConnectBlock + 4, 0);
+    r.SetI32(CTreeRecord::kConnectBlock, 9999);
+    CTreeData* none = new CTreeData(&root, &r, &owner);
+    EXPECT_EQ(none->Device(), nullptr);
+    EXPECT_EQ(sys.GetMessageText(), "Device type acquisition error");
     EXPECT_EQ(sys.GetMessageBack(), 0x0000FFFFu);
+
+    // Calculation and spectrum-analysis groups get their live objects, which
+    // take devices and channels and give their records back.
+    CTreeRecord calcRec;
+    calcRec.SetKind(TreeKind::kCalcGroup);
+    CTreeData* calc = new CTreeData(&root, &calcRec, &owner);
+    ASSERT_NE(calc->Object(), nullptr);
+    EXPECT_EQ(calc->Object()->GetChannelCount(), 0);
+    uint8_t record[512] = {};
+    EXPECT_FALSE(calc->Object()->GetChannelRecord(1, record, sizeof record));
+    CTreeRecord anaRec;
+    anaRec.SetKind(TreeKind::kAnalysisGroup);
+    CTreeData* analysis = new CTreeData(&root, &anaRec, &owner);
+    ASSERT_NE(analysis->Object(), nullptr);
+    uint8_t settings[64] = {};
+    EXPECT_TRUE(analysis->Object()->GetSettings(settings, sizeof settings)) << "default analysis settings";
+    calc->Object()->AddDevice(dev->Device());
+    analysis->Object()->AddDevice(dev->Device());
+    calc->Object()->RemoveDevice(0);
+    analysis->Object()->RemoveDevice(0);
 
     // The root is written with the running program's version.
     tagVerInfo info{};

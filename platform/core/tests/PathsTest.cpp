@@ -178,3 +178,35 @@ TEST(Paths, TempDirAndErrorTexts)
     EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
     EXPECT_FALSE(SystemErrorText(123456).empty());
 }
+
+TEST(Paths, DocumentsDirFollowsTheUsersFolders)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    const auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::make_pair(v != nullptr, std::string(v ? v : ""));
+    };
+    const auto home = keep("HOME");
+    const auto xdg = keep("XDG_DOCUMENTS_DIR");
+
+    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("HOME", folder.Path().c_str(), 1);
+    EXPECT_EQ(DocumentsDir(), folder.Path()) << "no Documents folder: the home folder";
+    ASSERT_TRUE(CreateFolderPath(folder / "Documents"));
+    EXPECT_EQ(DocumentsDir(), folder / "Documents");
+    ASSERT_TRUE(CreateFolderPath(folder / "Papers"));
+    setenv("XDG_DOCUMENTS_DIR", (folder / "Papers/").c_str(), 1);
+    EXPECT_EQ(DocumentsDir(), folder / "Papers");
+    setenv("XDG_DOCUMENTS_DIR", (folder / "Missing").c_str(), 1);
+    EXPECT_EQ(DocumentsDir(), folder / "Documents") << "a folder that is not there is passed over";
+    setenv("HOME", "relative", 1);
+    EXPECT_EQ(DocumentsDir(), TempDir());
+
+    for (const auto& [name, value] : {std::make_pair("HOME", home), std::make_pair("XDG_DOCUMENTS_DIR", xdg)}) {
+        if (value.first)
+            setenv(name, value.second.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+}

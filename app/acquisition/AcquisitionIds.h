@@ -1,0 +1,40 @@
+#pragma once
+// Command numbers of the acquisition window: menus and toolbar buttons use
+// them; the numbers are the program's own and never change.
+
+#include <cstdint>
+
+inline constexpr uint32_t ID_FULL_SIZE_CYCLE = 107;
+inline constexpr uint32_t ID_MONITOR = 108;
+inline constexpr uint32_t ID_RECORD_START = 109;
+inline constexpr uint32_t ID_RECORD_STOP = 110;
+inline constexpr uint32_t ID_MANUAL_TRIGGER = 111;
+inline constexpr uint32_t ID_ALARM_STOP = 310;
+inline constexpr uint32_t ID_TB_RECORD_START = 359;
+inline constexpr uint32_t ID_TB_RECORD_STOP = 360;
+inline constexpr uint32_t ID_TB_MANUAL_TRIGGER = 361;
+inline constexpr uint32_t ID_TB_MONITOR = 635;
+inline constexpr uint32_t ID_NOTHING_642 = 642;
+inline constexpr uint32_t ID_LAYOUT_FULL = 32777;
+inline constexpr uint32_t ID_LAYOUT_DISPLAY = 32778;
+inline constexpr uint32_t ID_LAYOUT_NORMAL = 32779;
+inline constexpr uint32_t ID_LAYOUT_DETAIL = 32780;
+inline constexpr uint32_t ID_CALC_SETTINGS = 33327;
+inline constexpr uint32_t ID_INSTRUMENT_SETTINGS = 33330;
+inline constexpr uint32_t ID_PC_SETTINGS = 33332;
+inline constexpr uint32_t ID_AMP_SETTINGS = 33334;
+inline constexpr uint32_t ID_TRIGGER_SETTINGS = 33337;
+inline constexpr uint32_t ID_SYSTEM_SETTINGS = 33339;
+inline constexpr uint32_t ID_RECORD_MEMORY_SETTINGS = 33341;
+inline constexpr uint32_t ID_ACQ_TRANSITION = 33356;
+inline constexpr uint32_t ID_MEMORY_CONVERSION = 33357;
+inline constexpr uint32_t ID_FFT_SETTINGS = 33587;
+inline constexpr uint32_t ID_TRIGGER_SETTINGS_ALT = 58430;
+
+// Notices the frame receives (WM_USER + n).
+inline constexpr uint32_t WM_DEVICE_NOTICE = 0x0400 + 100;
+inline constexpr uint32_t WM_CALC_NOTICE = 0x0400 + 101;
+inline constexpr uint32_t WM_TREE_REQUEST = 0x0400 + 102;
+inline constexpr uint32_t WM_ANALYSIS_NOTICE = 0x0400 + 103;
+inline constexpr uint32_t WM_DISPLAY_NOTICE = 0x0400 + 104;
+inline constexpr uint32_t WM_SHEET_NOTICE = 0x0400 + 105;

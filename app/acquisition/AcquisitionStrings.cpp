@@ -1,0 +1,126 @@
+#include "app/acquisition/AcquisitionStrings.h"
+
+#include "app/shell/ShellStrings.h"
+#include "platform/core/Strings.h"
+
+#include <iterator>
+#include <mutex>
+
+namespace {
+
+const platform::StringEntry kAcquisitionStrings[] = {
+    {IDS_STS_CAPTION_DEVICE, "Recording to device ********", nullptr},
+    {IDS_STS_CAPTION_PC, "Recording to PC ********", nullptr},
+    {IDS_STS_ON_STOP, "No%d : On stop", nullptr},
+    {IDS_STS_RECORDING, "No%d : Recording", nullptr},
+    {IDS_STS_RECORDING_RUN, "No%d : Recording : %dth", nullptr},
+    {IDS_STS_TRIGGER_WAIT, "No%d : Trigger waiting", nullptr},
+    {IDS_STS_TRIGGER_WAIT_RUN, "No%d : Trigger waiting : %dth", nullptr},
+    {IDS_INSTRUMENT_RECORDING, "Instrument Recording", nullptr},
+    {IDS_FILE_OPEN_IN_REPLAY,
+     "Because the file \"%s\"\nhas been opened by the \ndata replay, it is not possible to record.", nullptr},
+    {IDS_SAMPLING_RATE_RANGE, "------- Sampling Rate ----\n %s - %s", nullptr},
+    {IDS_PRITRIGGER_TOO_LARGE, "The number of Pri-trigger is too large. ", nullptr},
+    {IDS_EXCEL_FAILED, "Excel conversion is failed and this process is interrupted.", nullptr},
+    {IDS_EXCEL_TOO_FAST, "Maximum sampling speed is less than 500ms!", nullptr},
+    {IDS_AMP_SETTINGS, "Amplifier settings(&A)", nullptr},
+    {IDS_CASE_SETTING, "Case setting(&A)", nullptr},
+    {IDS_CASE_SETTING_SHORT, "Case setting", nullptr},
+    {IDS_RECORD_MEMORY_SETTINGS, "Record/memory settings(&D)", nullptr},
+    {IDS_TRIGGER_SETTINGS, "Trigger settings(&T)", nullptr},
+    {IDS_SYSTEM_SETTINGS, "System settings(&S)", nullptr},
+
+    {IDS_STS_TITLE, "State of record", nullptr},
+    {IDS_FOLDER_NOT_MADE, "Folder creation dose not succeed.", nullptr},
+    {IDS_SAVE_FAILED, "File saving dose not succeed.", nullptr},
+    {IDS_FILE_EXISTS, "%s \n File already exists. Overwrite?", nullptr},
+    {IDS_CREATE_THREAD_ERROR, "Create Thread error!", nullptr},
+    {IDS_SAVE_FAILED_KEPT,
+     "The recording is kept in the work folder and is offered for saving at the next start.", nullptr},
+    {IDS_MSG_MONITOR_START, "Monitor Start", nullptr},
+    {IDS_MSG_MONITOR_END, "Monitor End", nullptr},
+    {IDS_MSG_MEASURE_START_PC, "Measure Start(PC)", nullptr},
+    {IDS_MSG_MEASURE_START_DEV, "Measure Start(DEV)", nullptr},
+    {IDS_MSG_MEASURE_END, "Measure End", nullptr},
+    {IDS_MSG_STOP_ERROR, "Stop Error ", nullptr},
+    {IDS_MSG_OPENED, "Opened", nullptr},
+    {IDS_MSG_NORMAL_END, "Normal End", nullptr},
+    {IDS_MSG_CANCEL, "Cancel", nullptr},
+    {IDS_MSG_DEV_START, "DEV_START", nullptr},
+    {IDS_MSG_RECONNECT_ERROR, "RECONNECT Error", nullptr},
+    {IDS_MENU_MEASURE, "&Measure", nullptr},
+    {IDS_MENU_MONITOR, "Monitor", nullptr},
+    {IDS_MENU_RECORD_START, "Recording start", nullptr},
+    {IDS_MENU_RECORD_END, "Recording end", nullptr},
+    {IDS_MENU_MANUAL_TRIGGER, "Manual trigger", nullptr},
+    {IDS_MENU_ALARM_STOP, "Alarm stop", nullptr},
+    {IDS_MENU_DESIGN_MODE, "Design mode", nullptr},
+    {IDS_MENU_LAYOUT, "&Layout", nullptr},
+    {IDS_MENU_LAYOUT_NORMAL, "Normal", nullptr},
+    {IDS_MENU_LAYOUT_DETAIL, "Detail setting", nullptr},
+    {IDS_MENU_LAYOUT_DISPLAY, "Display", nullptr},
+    {IDS_MENU_LAYOUT_FULL, "Display in full size", nullptr},
+    {IDS_MENU_CYCLE_LAYOUT, "Next layout", nullptr},
+    {IDS_MENU_CONDITION, "Condition Settings(&S)", nullptr},
+    {IDS_MENU_INSTRUMENT_SETTINGS, "Instrument Recording settings(&M)", nullptr},
+    {IDS_MENU_PC_SETTINGS, "PC real-time recording settings(&P)", nullptr},
+    {IDS_MENU_DISPLAY_SETTINGS, "Display/analyse settings(&A)", nullptr},
+    {IDS_MENU_CALC_SETTINGS, "Calculation settings(&C)", nullptr},
+    {IDS_MENU_FFT_SETTINGS, "FFT settings(&F)", nullptr},
+    {IDS_MENU_DATA_TRANSITION, "Data transition(&D)", nullptr},
+    {IDS_MENU_ACQ_TRANSITION, "Acquisition data transition(&F)", nullptr},
+    {IDS_MENU_MEMORY_CONVERSION, "Memory conversion(&M)", nullptr},
+    
+};
+
+} // namespace
+
+void RegisterAcquisitionStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { platform::RegisterStrings(kShellModule, kAcquisitionStrings, std::size(kAcquisitionStrings)); });
+}
+
+std::string AcqString(uint32_t id)
+{
+    RegisterAcquisitionStrings();
+    return platform::LoadString(kShellModule, id);
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<TextArg> args)
+{
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c != '%' || i + 1 >= format.size()) {
+            out += c;
+            continue;
+        }
+        const char spec = format[i + 1];
+        if (spec == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        const bool number = spec == 'd' || spec == 'u';
+        if ((number || spec == 's') && next != args.end()) {
+            if (number && std::holds_alternative<int64_t>(*next)) {
+                out += std::to_string(std::get<int64_t>(*next));
+                ++next;
+                ++i;
+                continue;
+            }
+            if (spec == 's' && std::holds_alternative<std::string>(*next)) {
+                out += std::get<std::string>(*next);
+                ++next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args) { return FormatText(AcqString(id), args); }

@@ -1,0 +1,83 @@
+#pragma once
+// The acquisition window's texts in the executable's string table (module
+// "korundex"). Ids are append-only: a number once given keeps its text.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+inline constexpr uint32_t IDS_STS_CAPTION_DEVICE = 204;
+inline constexpr uint32_t IDS_STS_CAPTION_PC = 206;
+inline constexpr uint32_t IDS_STS_ON_STOP = 211;
+inline constexpr uint32_t IDS_STS_RECORDING = 213;
+inline constexpr uint32_t IDS_STS_RECORDING_RUN = 215;
+inline constexpr uint32_t IDS_STS_TRIGGER_WAIT = 217;
+inline constexpr uint32_t IDS_STS_TRIGGER_WAIT_RUN = 218;
+inline constexpr uint32_t IDS_INSTRUMENT_RECORDING = 260;
+inline constexpr uint32_t IDS_FILE_OPEN_IN_REPLAY = 273;
+inline constexpr uint32_t IDS_SAMPLING_RATE_RANGE = 278;
+inline constexpr uint32_t IDS_PRITRIGGER_TOO_LARGE = 309;
+inline constexpr uint32_t IDS_EXCEL_FAILED = 5321;
+inline constexpr uint32_t IDS_EXCEL_TOO_FAST = 5322;
+inline constexpr uint32_t IDS_AMP_SETTINGS = 58124;
+inline constexpr uint32_t IDS_CASE_SETTING = 58123;
+inline constexpr uint32_t IDS_CASE_SETTING_SHORT = 58127;
+inline constexpr uint32_t IDS_RECORD_MEMORY_SETTINGS = 58125;
+inline constexpr uint32_t IDS_TRIGGER_SETTINGS = 58430;
+inline constexpr uint32_t IDS_SYSTEM_SETTINGS = 58431;
+
+// The acquisition window's own block.
+inline constexpr uint32_t IDS_STS_TITLE = 60200;
+inline constexpr uint32_t IDS_FOLDER_NOT_MADE = 60201;
+inline constexpr uint32_t IDS_SAVE_FAILED = 60202;
+inline constexpr uint32_t IDS_FILE_EXISTS = 60203;
+inline constexpr uint32_t IDS_CREATE_THREAD_ERROR = 60204;
+inline constexpr uint32_t IDS_SAVE_FAILED_KEPT = 60205;
+inline constexpr uint32_t IDS_MSG_MONITOR_START = 60210;
+inline constexpr uint32_t IDS_MSG_MONITOR_END = 60211;
+inline constexpr uint32_t IDS_MSG_MEASURE_START_PC = 60212;
+inline constexpr uint32_t IDS_MSG_MEASURE_START_DEV = 60213;
+inline constexpr uint32_t IDS_MSG_MEASURE_END = 60214;
+inline constexpr uint32_t IDS_MSG_STOP_ERROR = 60215;
+inline constexpr uint32_t IDS_MSG_OPENED = 60216;
+inline constexpr uint32_t IDS_MSG_NORMAL_END = 60217;
+inline constexpr uint32_t IDS_MSG_CANCEL = 60218;
+inline constexpr uint32_t IDS_MSG_DEV_START = 60219;
+inline constexpr uint32_t IDS_MSG_RECONNECT_ERROR = 60220;
+inline constexpr uint32_t IDS_MENU_MEASURE = 60230;
+inline constexpr uint32_t IDS_MENU_MONITOR = 60231;
+inline constexpr uint32_t IDS_MENU_RECORD_START = 60232;
+inline constexpr uint32_t IDS_MENU_RECORD_END = 60233;
+inline constexpr uint32_t IDS_MENU_MANUAL_TRIGGER = 60234;
+inline constexpr uint32_t IDS_MENU_ALARM_STOP = 60235;
+inline constexpr uint32_t IDS_MENU_DESIGN_MODE = 60236;
+inline constexpr uint32_t IDS_MENU_LAYOUT = 60237;
+inline constexpr uint32_t IDS_MENU_LAYOUT_NORMAL = 60238;
+inline constexpr uint32_t IDS_MENU_LAYOUT_DETAIL = 60239;
+inline constexpr uint32_t IDS_MENU_LAYOUT_DISPLAY = 60240;
+inline constexpr uint32_t IDS_MENU_LAYOUT_FULL = 60241;
+inline constexpr uint32_t IDS_MENU_CYCLE_LAYOUT = 60242;
+inline constexpr uint32_t IDS_MENU_CONDITION = 60243;
+inline constexpr uint32_t IDS_MENU_INSTRUMENT_SETTINGS = 60244;
+inline constexpr uint32_t IDS_MENU_PC_SETTINGS = 60245;
+inline constexpr uint32_t IDS_MENU_DISPLAY_SETTINGS = 60246;
+inline constexpr uint32_t IDS_MENU_CALC_SETTINGS = 60247;
+inline constexpr uint32_t IDS_MENU_FFT_SETTINGS = 60248;
+inline constexpr uint32_t IDS_MENU_DATA_TRANSITION = 60249;
+inline constexpr uint32_t IDS_MENU_ACQ_TRANSITION = 60250;
+inline constexpr uint32_t IDS_MENU_MEMORY_CONVERSION = 60251;
+
+// Registers the table (once; safe from any thread).
+void RegisterAcquisitionStrings();
+// The text of id in the current language.
+std::string AcqString(uint32_t id);
+
+// One argument of a table text: "%d" and "%u" take a number, "%s" a text.
+using TextArg = std::variant<int64_t, std::string>;
+// A table text with its "%d", "%u" and "%s" filled from args in order ("%%"
+// is a percent sign). A specifier without an argument, or of the other kind,
+// stays as it is: a damaged table text never reads what was not given.
+std::string FormatText(std::string_view format, std::initializer_list<TextArg> args);
+std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args);

@@ -1,0 +1,214 @@
+#pragma once
+// CMeasureDoc: the document of an acquisition window. It owns the project
+// tree with its 16 device slots and, per slot, what the window keeps beside
+// the tree (run mode, read buffers, read window, channel tables), all of it
+// moving together when a device leaves a slot. It loads and saves the
+// project file, adds objects, names the files of a recording and saves a
+// finished recording as a .smf file with the .sdf settings file beside it.
+
+#include "app/shell/GlblSysData.h"
+#include "app/shell/ProjectTree.h"
+#include "app/shell/TreeDocument.h"
+#include "framework/Amp.h"
+#include "framework/Device.h"
+#include "platform/ui/Document.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMeasureDispView;
+class CMeasureFrame;
+class CProjectLoader;
+class CTreeData;
+class CTreeHost;
+class DeviceNoticeRelay;
+class DeviceReadBuffers;
+class RecordingSettings;
+struct tDevTriggerInf;
+
+// The settings page a window has open (the settings pages are their own
+// family); the frame's tick asks the display-root page to refresh.
+class MeasureSettingsPage {
+public:
+    virtual ~MeasureSettingsPage() = default;
+    virtual bool IsDisplayRootPage() const { return false; }
+    virtual void RefreshOnTimer() {}
+};
+
+// What a slot keeps beside the tree's record of it.
+struct MeasureSlot : CProjectTree::SlotState {
+    std::unique_ptr<DeviceReadBuffers> readBuffers;
+    int64_t readStart = 0;        // first sample of the read window
+    int64_t lastSampleCount = 0;  // the device's count at the last read
+    int32_t dataFormat = 0;
+    MONITOR_SAMPLING monitorSampling;
+    // Channel tables: per channel its display range, whether it is on and
+    // its index among the channels that are on (-1 when off).
+    std::vector<DISP_RANGE> channelDisp;
+    std::vector<int32_t> channelOn;
+    std::vector<int32_t> channelDataIndex;
+    int32_t channelOnCount = 0;
+    // Identity of the relay the device posts its notices through.
+    uint32_t noticeIdentity = 0;
+    // The project's saved channel and device settings went back to the
+    // device (once, when it first opened in this window).
+    bool settingsRestored = false;
+    bool setupRestored = false;
+
+    MeasureSlot();
+    ~MeasureSlot() override;
+};
+
+class CMeasureDoc : public platform::Document, public CTreeDocument, public RunDocument {
+public:
+    // Device node states (record field of the node): 1 opening, 2 opened.
+    static constexpr size_t kDeviceNodeState = 264;
+    static constexpr int kNodeOpening = 1;
+    static constexpr int kNodeOpened = 2;
+
+    explicit CMeasureDoc(CTreeHost& host);
+    ~CMeasureDoc() override;
+
+    // --- framework -----------------------------------------------------------
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
+    void OnCloseDocument() override;
+    bool CanCloseFrame(platform::ChildFrame* frame) override;
+    void DeleteContents();
+
+    // --- tree ------------------------------------------------------------------
+    CProjectTree& Project();
+    CTreeHost& Host() const { return m_host; }
+    CTreeData* Root() const;
+    CTreeData* DeviceRoot() const;
+    CTreeData* WindowRoot() const;
+    CTreeData* AlarmRoot() const;
+    CTreeData* CalcRoot() const;
+    CTreeData* AnalysisRoot() const;
+    CTreeData* CurrentNode() const { return m_pCurrentNode; }
+    CTreeData* ActiveWindow() const { return m_pActiveWindow; }
+    void SetActiveWindow(CTreeData* window) { m_pActiveWindow = window; }
+    // Always true; a node already current is left alone unless forced.
+    bool SelectNode(CTreeData* node, bool force = false);
+    // Adds an object under the current node: a device (connection block),
+    // a sheet or report object (kind), a display window or group child (none).
+    CTreeData* AddObject();
+    CTreeData* AddObject(const uint8_t* connectBlock);
+    CTreeData* AddObject(int32_t kind);
+    // AddObject with the argument of a notice or page request: a connection
+    // block's address when the device root is selected, else a kind.
+    CTreeData* AddObjectFor(intptr_t argument);
+    // Recording settings of the device root; null without one.
+    std::unique_ptr<RecordingSettings> Recording() const;
+
+    // --- device slots ------------------------------------------------------------
+    int DeviceCount() const;
+    CTreeData* DeviceNode(int slot) const;
+    CDevice* Device(int slot) const;
+    // The slot's window state; null for a slot outside the count.
+    MeasureSlot* Slot(int slot) const;
+    int RunMode(int slot) const;
+    void SetRunMode(int slot, int mode);
+    // The slot that holds the device whose notices carry identity; -1 when
+    // no slot does any more.
+    int SlotOfNotice(uint32_t identity) const;
+    // Whether any slot holds a connected device.
+    bool AnyDeviceConnected() const;
+    // The slot's read window starts anew: a run counts its samples from 0.
+    void ResetReadWindow(int slot);
+    void RemoveDevice(int slot);
+    void RebuildReadBuffers(int slot);
+    void RebuildDeviceLists();
+    const std::vector<CTreeData*>& DataDevices() const { return m_dataDevices; }
+    const std::vector<CTreeData*>& ImageDevices() const { return m_imageDevices; }
+    // Channel tables of a slot, sized to the device's channels / filled from it.
+    void AllocChannelTables(int slot);
+    void FillChannelTables(int slot);
+    // 0 acceptable, -1 too many samples, -2 too many bytes (the largest
+    // count that fits then in *largest); a message tells the user.
+    int CheckPriTriggerCount(const tDevTriggerInf& request, int32_t* largest = nullptr);
+
+    // --- window state ------------------------------------------------------------
+    void ClearActiveWindowStatistics();
+    int RelabelAutoSheetChannels();
+    CMeasureFrame* Frame() const { return m_pFrame; }
+    CMeasureDispView* View() const;
+    MeasureSettingsPage* SettingsPage() const { return m_pSettingPage.get(); }
+    void SetSettingsPage(std::unique_ptr<MeasureSettingsPage> page) { m_pSettingPage = std::move(page); }
+    // Live display state reset by each start.
+    int64_t m_nDisplayOffset = 0;
+    int32_t m_nDisplaySpan = 0;
+    int32_t m_bStoppedByUser = 0;
+
+    // --- recording files ---------------------------------------------------------
+    // seq -2 computes the names only; -1 a single file; 0, 1, ... the files of
+    // a series. 1 when the run may write them; 0 (the user told why, the
+    // names as they were before) when not.
+    int MakeRecordFileName(int seq);
+    // Saves the run that ended in run state 3 (recordable devices only) or 5.
+    void SaveRecordFile(int state);
+    const std::string& RecordFile() const { return m_strRecordFile; }
+    const std::string& SettingFile() const { return m_strSettingFile; }
+    const std::string& RecordFolder() const { return m_strRecordFolder; }
+    // Puts back the names a refused start had changed.
+    void RestoreRecordNames(std::string folder, std::string file, std::string setting);
+    // The frame is going: the tree (and with it every device posting to the
+    // frame) goes first.
+    void OnFrameGone(CMeasureFrame* frame);
+    // Writes the tree as a project or settings file (no change of names).
+    bool SaveTreeFile(const std::string& path, std::string* error = nullptr);
+
+    // --- CTreeDocument -------------------------------------------------------------
+    void SetModifiedFlag() override { platform::Document::SetModifiedFlag(true); }
+    void UpdateAllViews() override { platform::Document::UpdateAllViews(nullptr); }
+    int FftSheetNumber() override;
+    int MapSheetNumber() override;
+    std::vector<CDevice*> Devices() override;
+    platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) override;
+
+    // --- RunDocument -----------------------------------------------------------------
+    int GetRunSlotCount() const override { return DeviceCount(); }
+    int GetDeviceWaitState(int slot) const override { return RunMode(slot); }
+    void SetDeviceWaitState(int slot, int state) override { SetRunMode(slot, state); }
+    CDevice* GetRunDevice(int slot) const override { return Device(slot); }
+
+private:
+    CMeasureFrame* FindFrame() const;
+    void EnsureProject();
+    // Gives every filled slot without window state its state (and buffers).
+    void AttachSlotStates();
+    void ResetDocument();
+    void BuildNewProject();
+    bool MakeFolder(const std::string& folder);
+    // Whether a run may write file (sequence number seq; seriesFile(n) the
+    // file of run n of the series), asking the user where it would
+    // overwrite a file.
+    bool MayWrite(int seq, const std::string& file, const std::function<std::string(int)>& seriesFile);
+
+    CTreeHost& m_host;
+    // Declared before the tree: devices post through their relays until the
+    // tree has closed them.
+    std::map<uint32_t, std::unique_ptr<DeviceNoticeRelay>> m_relays;
+    uint32_t m_nextIdentity = 1;
+    std::unique_ptr<CProjectTree> m_project;
+    std::unique_ptr<CProjectLoader> m_loader;
+    CMeasureFrame* m_pFrame = nullptr;
+    CTreeData* m_pCurrentNode = nullptr;
+    CTreeData* m_pActiveWindow = nullptr;
+    std::unique_ptr<MeasureSettingsPage> m_pSettingPage;
+    std::vector<CTreeData*> m_dataDevices;
+    std::vector<CTreeData*> m_imageDevices;
+    std::string m_strRecordFile;
+    std::string m_strSettingFile;
+    std::string m_strRecordFolder;
+    // Files of the current series the user agreed to have overwritten.
+    std::set<std::string> m_overwriteAgreed;
+    bool m_closing = false;
+};

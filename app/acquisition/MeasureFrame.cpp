@@ -1,0 +1,541 @@
+// CMeasureFrame: the frame itself, its display timer and the tick of the
+// real-time loop. The commands are in MeasureFrameRun.cpp, the notices in
+// MeasureFrameNotices.cpp.
+
+#include "app/acquisition/MeasureFrame.h"
+
+#include "app/acquisition/AcquisitionIds.h"
+#include "app/acquisition/AcquisitionStrings.h"
+#include "app/acquisition/ChannelReadBuffer.h"
+#include "app/acquisition/DeviceReadBuffers.h"
+#include "app/acquisition/MeasureDispView.h"
+#include "app/acquisition/MeasureDoc.h"
+#include "app/acquisition/MeasureStsDlg.h"
+#include "app/acquisition/RecordingSettings.h"
+#include "app/export/DDETransferThread.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/PlatformApp.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/ShellStrings.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/ValueTexts.h"
+#include "framework/Device.h"
+#include "framework/Settings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/MdiFrame.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+CMeasureFrame::TransferFactory& TransferMaker()
+{
+    static CMeasureFrame::TransferFactory factory = [] { return CDDETransferThread::Begin(); };
+    return factory;
+}
+
+bool IsRunning(int32_t state)
+{
+    return state == RUNSTATE_MONITOR || state == RUNSTATE_DEV_RECORD || state == RUNSTATE_PC_RECORD;
+}
+
+} // namespace
+
+void CMeasureFrame::SetTransferFactory(TransferFactory factory)
+{
+    TransferMaker() = factory ? std::move(factory) : [] { return CDDETransferThread::Begin(); };
+}
+
+std::unique_ptr<CDDETransferThread> CMeasureFrame::MakeTransfer() { return TransferMaker()(); }
+
+CMeasureFrame::CMeasureFrame()
+{
+    RegisterAcquisitionStrings();
+    RegisterShellStrings();
+    auto onState = [](std::vector<int32_t> states) {
+        return [states = std::move(states)](platform::CommandUi& ui) {
+            ui.Enable(std::find(states.begin(), states.end(), SysData().m_nRunState) != states.end());
+        };
+    };
+    for (uint32_t id : {ID_MONITOR, ID_TB_MONITOR}) {
+        OnCommand(id, [this] { OnMonitorStart(); });
+        OnUpdate(id, [this](platform::CommandUi& ui) {
+            const bool connected = Doc() && Doc()->AnyDeviceConnected();
+            const int32_t state = SysData().m_nRunState;
+            ui.Enable(connected && (state == RUNSTATE_IDLE || state == RUNSTATE_MONITOR));
+            ui.SetCheck(connected && state == RUNSTATE_MONITOR ? 1 : 0);
+        });
+    }
+    for (uint32_t id : {ID_RECORD_START, ID_TB_RECORD_START}) {
+        OnCommand(id, [this] { OnRunStart(); });
+        OnUpdate(id, [this](platform::CommandUi& ui) {
+            const bool connected = Doc() && Doc()->AnyDeviceConnected();
+            const int32_t state = SysData().m_nRunState;
+            if (!connected) {
+                ui.Enable(false);
+                ui.SetCheck(0);
+            } else if (state == RUNSTATE_IDLE || state == RUNSTATE_MONITOR) {
+                ui.Enable(state == RUNSTATE_IDLE);
+                ui.SetCheck(0);
+            } else if (state >= RUNSTATE_DEV_RECORD && state <= RUNSTATE_PC_RECORD_END) {
+                ui.Enable(true);
+                ui.SetCheck(1);
+            }
+        });
+    }
+    for (uint32_t id : {ID_RECORD_STOP, ID_TB_RECORD_STOP}) {
+        OnCommand(id, [this] { OnRunStop(); });
+        OnUpdate(id, onState({RUNSTATE_MONITOR, RUNSTATE_DEV_RECORD, RUNSTATE_PC_RECORD}));
+    }
+    for (uint32_t id : {ID_MANUAL_TRIGGER, ID_TB_MANUAL_TRIGGER}) {
+        OnCommand(id, [this] { OnManualTrigger(); });
+        OnUpdate(id, onState({RUNSTATE_DEV_RECORD, RUNSTATE_PC_RECORD}));
+    }
+    OnCommand(ID_ALARM_STOP, [this] { ResetAlarmOutputs(); });
+    OnCommand(ID_FULL_SIZE_CYCLE, [this] { CycleViewMode(); });
+    const std::pair<uint32_t, int> layouts[] = {
+        {ID_LAYOUT_FULL, 3}, {ID_LAYOUT_DISPLAY, 2}, {ID_LAYOUT_DETAIL, 1}, {ID_LAYOUT_NORMAL, 0}};
+    for (const auto& [id, mode] : layouts) {
+        OnCommand(id, [this, mode = mode] { SetViewMode(mode); });
+        OnUpdate(id, [this, mode = mode](platform::CommandUi& ui) { ui.SetRadio(m_nViewMode == mode); });
+    }
+    OnCommand(ID_DESIGN_MODE, [this] {
+        SysData().m_bDesignMode = SysData().m_bDesignMode ? 0 : 1;
+        if (CMeasureDispView* view = View())
+            view->Invalidate(false);
+    });
+    OnUpdate(ID_DESIGN_MODE, [](platform::CommandUi& ui) { ui.SetCheck(SysData().m_bDesignMode ? 1 : 0); });
+    OnCommand(ID_NOTHING_642, [] {});
+    OnUpdate(ID_MEMORY_CONVERSION, [](platform::CommandUi& ui) { ui.Enable(true); });
+    OnUpdate(ID_AMP_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateAmpSettings(ui); });
+    OnUpdate(ID_ACQ_TRANSITION, [this](platform::CommandUi& ui) { OnUpdateAcqTransition(ui); });
+    OnUpdate(ID_CALC_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateCalcSettings(ui); });
+    StartDisplayTimer();
+}
+
+CMeasureFrame::~CMeasureFrame()
+{
+    KillDisplayTimer();
+    if (m_pDdeThread) {
+        m_pDdeThread->Quit();
+        m_pDdeThread.reset();
+    }
+    // The devices post to this frame until they are closed: the document's
+    // tree goes while the frame is still whole.
+    if (CMeasureDoc* doc = Doc())
+        doc->OnFrameGone(this);
+}
+
+CMeasureDoc* CMeasureFrame::Doc() const { return dynamic_cast<CMeasureDoc*>(GetActiveDocument()); }
+CMeasureDispView* CMeasureFrame::View() const { return dynamic_cast<CMeasureDispView*>(GetActiveView()); }
+
+void CMeasureFrame::StartDisplayTimer()
+{
+    m_pStsDlg.reset();
+    m_nDispInterval = GetDispUpdateIntervel();
+    SetTimer(kDisplayTimer, uint32_t(m_nDispInterval));
+}
+
+void CMeasureFrame::KillDisplayTimer()
+{
+    KillTimer(kDisplayTimer);
+    m_pStsDlg.reset();
+}
+
+bool CMeasureFrame::CanClose()
+{
+    if (SysData().RefuseWhileRecording())
+        return false;
+    return platform::ChildFrame::CanClose();
+}
+
+void CMeasureFrame::OnActivate(bool active)
+{
+    if (!active)
+        return;
+    // The project's window fills the program's window when it first shows.
+    if (!m_shown) {
+        m_shown = true;
+        Maximize();
+    }
+    UpdateFrameTitle();
+    if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) {
+        if (!main->HasTemplateMenu(IDR_MEASURE))
+            main->SetTemplateMenu(IDR_MEASURE, AcquisitionMenu(main->MainMenu()));
+        // A menu put back in place has its adjustments made anew.
+        m_conditionMenuPending = true;
+        m_dataMenuPending = true;
+        main->ShowToolbarsFor(IDR_MEASURE);
+    }
+}
+
+std::string CMeasureFrame::FrameTitle() const
+{
+    std::string title = platform::FileName(SysData().m_szProjectPath);
+    if (SysData().m_nRecordTarget == 1)
+        title += ShellString(IDS_RECORD_TO_DEVICE);
+    else if (SysData().m_nRecordTarget == 2)
+        title += ShellString(IDS_RECORD_TO_PC);
+    return title;
+}
+
+void CMeasureFrame::UpdateFrameTitle()
+{
+    const std::string title = FrameTitle();
+    if (GetTitle() != title)
+        SetTitle(title);
+}
+
+bool CMeasureFrame::IsExcelTransferOn()
+{
+    if (CPlatformApp::s_bExcelSettingsChanged) {
+        s_bExcelOn = platform::ProfileGetInt("DDE_EXCEL", "EXCEL_CHECKBOX_FLAG", 0, GetIniFileName()) != 0 ? 1 : 0;
+        if (m_pDdeThread)
+            m_pDdeThread->SetReloadSettings(1);
+    }
+    CPlatformApp::s_bExcelSettingsChanged = 0;
+    return s_bExcelOn != 0;
+}
+
+// ---- the tick ------------------------------------------------------------------
+
+void CMeasureFrame::OnTimer(uintptr_t id)
+{
+    if (id != kDisplayTimer)
+        return;
+    GLBL_SYSDATA& sys = SysData();
+    CMeasureDoc* doc = Doc();
+    bool newData = false;
+    int statusKind = 0;
+    if (doc) {
+        if (doc->CurrentNode() && doc->CurrentNode()->Kind() == TreeKind::kWindowEntry && doc->SettingsPage() &&
+            doc->SettingsPage()->IsDisplayRootPage())
+            doc->SettingsPage()->RefreshOnTimer();
+        if (m_nextRunPending && sys.m_nRunState == RUNSTATE_IDLE) {
+            m_nextRunPending = false;
+            if (sys.m_nRepeatLeft > 0)
+                StartNextRun();
+        }
+        if (sys.m_nRunState == RUNSTATE_DEV_RECORD_REQUEST) {
+            sys.m_nRunState = RUNSTATE_DEV_RECORD;
+            if (auto rec = doc->Recording())
+                rec->SetTarget(1);
+            statusKind = 1;
+            for (int i = 0; i < doc->DeviceCount(); ++i)
+                if (CDevice* device = doc->Device(i))
+                    device->SetRecordMode(1);
+        }
+        if (IsRunning(sys.m_nRunState))
+            Acquire(statusKind, newData);
+        else if (sys.m_nRunState == RUNSTATE_DEV_RECORD_END || sys.m_nRunState == RUNSTATE_PC_RECORD_END)
+            EndRun(newData);
+    }
+    UpdateStatusDialog(statusKind);
+    if (!s_nBusy) {
+        s_nBusy = 1;
+        ResetAlarmsPeriodically();
+        if (CMeasureDispView* view = View())
+            view->RefreshDisplay(newData);
+        s_nBusy = 0;
+    } else {
+        ++s_nBusy;
+    }
+    UpdateFrameTitle();
+    ++s_nTick;
+}
+
+bool CMeasureFrame::AcquireDevice(int slot, bool transfer, bool consultExcel, bool ignorePush)
+{
+    CMeasureDoc* doc = Doc();
+    MeasureSlot* s = doc ? doc->Slot(slot) : nullptr;
+    CDevice* device = doc ? doc->Device(slot) : nullptr;
+    if (!s || !device)
+        return false;
+    const int64_t count = device->GetSampleCount();
+    const int64_t fresh = count - s->lastSampleCount;
+    if (fresh <= 0)
+        return false;
+    if (!s->readBuffers)
+        doc->RebuildReadBuffers(slot);
+    int64_t length = std::min<int64_t>(count, ChannelReadBuffer::kCapacity);
+    if (s->readBuffers) {
+        s->readBuffers->ReadNew(count);
+        s->readStart = s->readBuffers->First();
+        length = s->readBuffers->End() - s->readBuffers->First();
+    } else {
+        s->readStart = count - length;
+    }
+    s->dataFormat = device->GetDataFormat();
+    s->lastSampleCount = count;
+    if (transfer && m_pDdeThread && (!consultExcel || IsExcelTransferOn()) && m_pDdeThread->IsTransferring()) {
+        for (int64_t k = std::max<int64_t>(0, length - fresh); k < length; ++k) {
+            BuildTransferRecord(slot, int(k));
+            if (m_pDdeThread->PushRecord(s_DdeRecord.data()) != 0 && !ignorePush) {
+                SysData().m_nRunState = RUNSTATE_IDLE;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void CMeasureFrame::Acquire(int& statusKind, bool& newData)
+{
+    GLBL_SYSDATA& sys = SysData();
+    CMeasureDoc* doc = Doc();
+    int running = 0;
+    for (int i = 0; i < doc->DeviceCount(); ++i) {
+        if (!doc->Device(i))
+            continue;
+        if (doc->RunMode(i) != 0)
+            ++running;
+        if (AcquireDevice(i, true, true, false))
+            newData = true;
+    }
+    if (sys.m_nRunState == RUNSTATE_DEV_RECORD) {
+        statusKind = 1;
+        if (running == 0)
+            sys.m_nRunState = RUNSTATE_DEV_RECORD_END;
+    } else if (sys.m_nRunState == RUNSTATE_PC_RECORD) {
+        statusKind = 2;
+        // Every run of a series ends through the ending step, which waits
+        // for the devices to stop writing before their files are saved.
+        if (running == 0)
+            sys.m_nRunState = RUNSTATE_PC_RECORD_END;
+    }
+}
+
+void CMeasureFrame::StartNextRun()
+{
+    if (IsExcelTransferOn()) {
+        if (m_pDdeThread)
+            m_pDdeThread->RequestFlush();
+        OnRunStart();
+        if (m_pDdeThread && m_pDdeThread->IsDisconnected())
+            OnRunStop();
+    } else {
+        OnRunStart();
+    }
+}
+
+void CMeasureFrame::EndRun(bool& newData)
+{
+    GLBL_SYSDATA& sys = SysData();
+    CMeasureDoc* doc = Doc();
+    int still = 0;
+    for (int i = 0; i < doc->DeviceCount(); ++i) {
+        CDevice* device = doc->Device(i);
+        if (device && device->IsConnect() && device->IsRecording()) {
+            // A device that has reported its end but still writes its last
+            // lines counts too: its file is saved once it is done.
+            ++still;
+        } else {
+            doc->SetRunMode(i, 0);
+        }
+    }
+    if (still > 0) {
+        if (still != s_nStillRecording) {
+            s_nStillRecording = still;
+            s_nStopWaitTicks = 0;
+        } else if (++s_nStopWaitTicks > kStopWaitTicks) {
+            sys.SetLastErrorText(AcqString(IDS_MSG_STOP_ERROR), kMessageErrorBack);
+            for (int i = 0; i < doc->DeviceCount(); ++i)
+                doc->SetRunMode(i, 0);
+            // Ended as if they had stopped: what they recorded is saved, the
+            // error stays on the message line and a series ends here.
+            sys.m_nRepeatLeft = 0;
+            FinishRun(true, false, newData);
+            return;
+        }
+        if (m_pDdeThread)
+            m_pDdeThread->RequestFlush();
+        return;
+    }
+    bool save = true;
+    if (sys.m_nRunState == RUNSTATE_DEV_RECORD_END) {
+        int recordable = 0;
+        for (int i = 0; i < doc->DeviceCount(); ++i)
+            if (CDevice* device = doc->Device(i)) {
+                device->MonitorStop();
+                if (device->IsDeviceRecordable() == 1)
+                    ++recordable;
+            }
+        save = recordable > 0;
+    }
+    FinishRun(save, true, newData);
+}
+
+void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
+{
+    GLBL_SYSDATA& sys = SysData();
+    CMeasureDoc* doc = Doc();
+    const bool pcRun = sys.m_nRunState == RUNSTATE_PC_RECORD_END;
+    if (save && !s_bAbort && !s_nBusy) {
+        s_nBusy = 1;
+        doc->SaveRecordFile(sys.m_nRunState);
+        s_nBusy = 0;
+        const bool transfer = m_pDdeThread && m_pDdeThread->IsTransferring();
+        for (int i = 0; i < doc->DeviceCount(); ++i)
+            if (AcquireDevice(i, transfer, false, true))
+                newData = true;
+        if (m_pDdeThread)
+            m_pDdeThread->RequestFlush();
+    }
+    sys.m_nRunState = RUNSTATE_IDLE;
+    s_nStillRecording = 0;
+    s_nStopWaitTicks = 0;
+    if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0) {
+        // The next run of the series starts with the next tick; the series'
+        // end is told after its last run.
+        m_nextRunPending = true;
+        return;
+    }
+    if (!s_bAbort && showEnd)
+        sys.SetLastErrorText(AcqString(IDS_MSG_MEASURE_END), kMessageNoticeBack);
+    s_bAbort = 0;
+    if (m_pDdeThread)
+        m_pDdeThread->RequestFlush();
+}
+
+void CMeasureFrame::UpdateStatusDialog(int statusKind)
+{
+    GLBL_SYSDATA& sys = SysData();
+    sys.m_nLastRunKind = statusKind;
+    CMeasureDoc* doc = Doc();
+    if (statusKind == 0 || !doc) {
+        if (m_pStsDlg)
+            m_pStsDlg->Show(false);
+        return;
+    }
+    bool created = false;
+    if (!m_pStsDlg) {
+        platform::MdiFrame* main = GetMainFrame();
+        m_pStsDlg = std::make_unique<CMeasureStsDlg>(main ? main->Widget() : Widget());
+        created = true;
+    }
+    CMeasureStsDlg& dlg = *m_pStsDlg;
+    const auto rec = doc->Recording();
+    const bool single = sys.m_nRepeatTotal == 1 || (rec && rec->RingFlag());
+    int changed = 0;
+    auto store = [&changed](int& member, int value) {
+        if (member != value) {
+            member = value;
+            ++changed;
+        }
+    };
+    const int n = std::min(doc->DeviceCount(), CMeasureStsDlg::kMaxDevices);
+    for (int i = 0; i < n; ++i) {
+        CDevice* device = doc->Device(i);
+        int state = 0;
+        int detail = 0;
+        int devState = dlg.m_nDevState[size_t(i)];
+        if (statusKind == 2) {
+            if (doc->RunMode(i) == RUNSTATE_PC_RECORD) {
+                state = single ? 2 : 3;
+                detail = sys.m_nRepeatTotal - sys.m_nRepeatLeft;
+            }
+        } else if (device) {
+            devState = device->GetDevStateEx();
+            state = device->GetMeasureStatus(detail);
+        }
+        store(dlg.m_nDevState[size_t(i)], devState);
+        store(dlg.m_nStatus[size_t(i)], state);
+        store(dlg.m_nDetail[size_t(i)], detail);
+    }
+    store(dlg.m_nDevCount, n);
+    // The caption's first 11 bytes, then one more of its asterisks a tick.
+    const std::string caption = AcqString(statusKind == 1 ? IDS_STS_CAPTION_DEVICE : IDS_STS_CAPTION_PC);
+    dlg.SetTitle(caption.substr(0, std::min(caption.size(), size_t(11 + s_nTick % 8))));
+    if (changed || created)
+        dlg.Update();
+    dlg.Show(true);
+}
+
+void CMeasureFrame::ResetAlarmsPeriodically()
+{
+    CMeasureDoc* doc = Doc();
+    CTreeData* alarms = doc ? doc->AlarmRoot() : nullptr;
+    if (!alarms)
+        return;
+    CTreeRecord& r = alarms->Record();
+    const int64_t now = platform::MonotonicMs();
+    const int32_t interval = r.I32(268);
+    const bool enabled = interval > 0 && (r.I32(260) != 0 || r.I32(264) != 0);
+    if (!enabled) {
+        r.SetI64(272, now);
+        return;
+    }
+    if (now - r.I64(272) > int64_t(interval) * 1000) {
+        ResetAlarmOutputs();
+        r.SetI64(272, now);
+    }
+}
+
+void CMeasureFrame::ResetAlarmOutputs()
+{
+    CMeasureDoc* doc = Doc();
+    CTreeData* alarms = doc ? doc->AlarmRoot() : nullptr;
+    if (!alarms)
+        return;
+    for (CTreeData* alarm = alarms->FirstChild(); alarm; alarm = alarm->Next()) {
+        const CTreeRecord& r = alarm->Record();
+        const int watchedDevice = r.I32(320);
+        const int watchedChannel = r.I32(324);
+        if (CDevice* source = doc->Device(watchedDevice))
+            source->ResetAlarmConditin(0);
+        if (r.I32(372) < 3)
+            continue;
+        if (CDevice* output = doc->Device(r.I32(376)))
+            output->OutputData(r.I32(380) + 1, double(r.I32(384)), watchedDevice + 1, watchedChannel + 1, -1);
+    }
+}
+
+std::string CMeasureFrame::TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k)
+{
+    MeasureSlot* s = doc.Slot(slot);
+    CDevice* device = doc.Device(slot);
+    const ChannelReadBuffer* buffer = s && s->readBuffers ? s->readBuffers->Channel(channel) : nullptr;
+    if (!device || !buffer || buffer->GetDataType() == -1 || k < 0 || k >= buffer->Count())
+        return {};
+    const int32_t status = buffer->Status(k);
+    if (buffer->GetDataType() == 0) {
+        std::string text;
+        return FormatAmpValue(text, buffer->Value(k), device, channel - 1, status);
+    }
+    if (status < 0)
+        return status == -5 ? "NO DATA" : "ERROR(" + std::to_string(status) + ")";
+    const int type = buffer->GetDataType();
+    const int bits = type == 1 ? 8 : type == 2 ? 16 : type == 4 ? 4 : 0;
+    const uint16_t word = buffer->Raw(k);
+    std::string text;
+    for (int j = 0; j < bits; ++j)
+        text += (word >> j) & 1 ? '1' : '0';
+    return text;
+}
+
+void CMeasureFrame::BuildTransferRecord(int slot, int k)
+{
+    CMeasureDoc* doc = Doc();
+    CDevice* device = doc ? doc->Device(slot) : nullptr;
+    if (!device)
+        return;
+    for (int c = 1; c <= kTransferFields; ++c) {
+        if (!device->GetAmpEnable(c))
+            continue;
+        MeasureSlot* s = doc->Slot(slot);
+        const ChannelReadBuffer* buffer = s->readBuffers ? s->readBuffers->Channel(c) : nullptr;
+        if (!buffer || buffer->GetDataType() == -1)
+            continue;
+        // Fields of other channels keep what they held.
+        const std::string text = TransferFieldText(*doc, slot, c, k);
+        char* field = s_DdeRecord.data() + size_t(c - 1) * kTransferFieldSize;
+        std::memset(field, 0, kTransferFieldSize);
+        std::memcpy(field, text.data(), std::min<size_t>(text.size(), kTransferFieldSize - 1));
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+// CMeasureFrame: the child frame of an acquisition window and the real-time
+// loop of the program. Its display timer pulls every device's new samples
+// into the document's read buffers, moves the run state as devices finish,
+// saves finished recordings and starts the next run of a repeat series,
+// keeps the measurement status window current and has the view redraw. It
+// carries the commands that start and stop monitoring and recording, and it
+// receives the notices of the devices and objects of its project tree.
+
+#include "app/shell/GlblSysData.h"
+#include "platform/ui/ChildFrame.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class Menu;
+struct CommandUi;
+} // namespace platform
+class CDDETransferThread;
+class CDevice;
+class CMeasureDoc;
+class CMeasureDispView;
+class CMeasureStsDlg;
+class CTreeData;
+struct tDevTriggerInf;
+
+class CMeasureFrame : public platform::ChildFrame {
+public:
+    static constexpr uintptr_t kDisplayTimer = 1;
+    // Ticks an unchanged number of devices may take to stop before the run
+    // is ended as if they had.
+    static constexpr int kStopWaitTicks = 300;
+    // A record of the spreadsheet transfer: 300 fields of 20 bytes.
+    static constexpr int kTransferFields = 300;
+    static constexpr int kTransferFieldSize = 20;
+
+    CMeasureFrame();
+    ~CMeasureFrame() override;
+
+    CMeasureDoc* Doc() const;
+    CMeasureDispView* View() const;
+
+    // The display timer at the INI's DISPLAY_UPDATE_INTERVAL (bounded).
+    void StartDisplayTimer();
+    void KillDisplayTimer();
+    int GetDispInterval() const { return m_nDispInterval; }
+
+    // One display tick (timer id 1; other ids change nothing).
+    void OnTimer(uintptr_t id) override;
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool CanClose() override;
+
+    // Commands.
+    void OnMonitorStart();
+    void OnRunStart();
+    void OnRunStop();
+    void OnManualTrigger();
+    void ResetAlarmOutputs();
+    void StopMeasuring();
+    bool CheckSamplingRate();
+    bool FitSamplingRate();
+    void CycleViewMode();
+    void SetViewMode(int mode) { m_nViewMode = mode; }
+    int GetViewMode() const { return m_nViewMode; }
+    // "<project file> (Recording to PC)" and the like.
+    std::string FrameTitle() const;
+    void UpdateFrameTitle();
+    bool IsExcelTransferOn();
+
+    // Device notices (WM_USER+100) and object notices (+101 .. +105).
+    void OnDeviceNotify(int32_t code, intptr_t lParam);
+    void OnObjectNotice(uint32_t msg, uint32_t code, intptr_t lParam);
+    // Tree requests of the settings pages (WM_USER+102).
+    int OnTreeRequest(uint32_t code, intptr_t lParam);
+
+    CMeasureStsDlg* StatusDialog() const { return m_pStsDlg.get(); }
+    CDDETransferThread* TransferThread() const { return m_pDdeThread.get(); }
+    // The text a record field holds for sample k of the slot's read window.
+    static std::string TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k);
+
+    // The main menu with the acquisition window's menus put in.
+    static platform::Menu AcquisitionMenu(const platform::Menu& mainMenu);
+
+    // Makes the spreadsheet transfer when a run needs one (tests replace it).
+    using TransferFactory = std::function<std::unique_ptr<CDDETransferThread>()>;
+    static void SetTransferFactory(TransferFactory factory);
+    static std::unique_ptr<CDDETransferThread> MakeTransfer();
+
+    // State shared by every acquisition frame of the program.
+    static inline std::array<char, kTransferFields * kTransferFieldSize> s_DdeRecord{};
+    static inline int s_bAbort = 0;
+    static inline int s_bExcelOn = 0;
+    static inline uint32_t s_nTick = 0;
+    static inline int s_nStopWaitTicks = 0;
+    static inline int s_nStillRecording = 0;
+    static inline int s_nBusy = 0;
+
+protected:
+    void OnActivate(bool active) override;
+
+private:
+    struct RunSnapshot;
+    // Steps of a tick.
+    bool AcquireDevice(int slot, bool transfer, bool consultExcel, bool ignorePush);
+    void Acquire(int& statusKind, bool& newData);
+    void EndRun(bool& newData);
+    void FinishRun(bool save, bool showEnd, bool& newData);
+    void StartNextRun();
+    void UpdateStatusDialog(int statusKind);
+    void ResetAlarmsPeriodically();
+    void BuildTransferRecord(int slot, int k);
+    // Parts of the commands.
+    void ResetLiveDisplay();
+    void ClearHeldValues();
+    bool StartTransfer(uint32_t intervalUs);
+    bool ApplyTrigger();
+    void RestoreRun(const RunSnapshot& snapshot);
+    void ShowDeviceMessage(int n, const std::string& text, uint32_t back);
+    void OnDeviceOpened(int slot, int argument);
+    void OnDeviceReopened(int slot);
+    void OnChannelsChanged(int slot);
+    void ChannelsRelabelled();
+    void OnSelfRecording(int slot);
+    void SetUpDeviceSubtree(int slot, CTreeData* node, bool restore);
+    void OnUpdateAmpSettings(platform::CommandUi& ui);
+    void OnUpdateAcqTransition(platform::CommandUi& ui);
+    void OnUpdateCalcSettings(platform::CommandUi& ui);
+
+    std::unique_ptr<CMeasureStsDlg> m_pStsDlg;
+    int m_nViewMode = 0;
+    CTreeData* m_pFftSheetNode = nullptr;
+    CTreeData* m_pMapSheetNode = nullptr;
+    int m_nDispInterval = 100;
+    std::unique_ptr<CDDETransferThread> m_pDdeThread;
+    // Menu adjustments to the current device code.
+    int32_t m_conditionMenuCode = 0;
+    int32_t m_dataMenuCode = 0;
+    bool m_conditionMenuPending = true;
+    bool m_dataMenuPending = true;
+    bool m_shown = false;
+    bool m_nextRunPending = false;
+};

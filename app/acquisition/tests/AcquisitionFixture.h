@@ -1,0 +1,322 @@
+#pragma once
+// An acquisition window under test: the real document, frame and view on a
+// plain main frame, a project tree whose devices are scripted fakes, an INI
+// and folders of the test's own and scripted answers to every question. The
+// display timer is stopped: the test ticks by hand.
+
+#include "app/acquisition/DeviceNoticeRelay.h"
+#include "app/acquisition/MeasureDispView.h"
+#include "app/acquisition/MeasureDoc.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/RecordingSettings.h"
+#include "app/shell/DevConnectInf.h"
+#include "app/shell/GlblSysData.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/TreeHost.h"
+#include "app/shell/TreeObject.h"
+#include "app/shell/tests/ShellTestFolder.h"
+#include "framework/DevTriggerInf.h"
+#include "framework/FileEx.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Text.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MdiFrame.h"
+#include "platform/ui/ScriptedUi.h"
+#include "testing/fakes/FakeMemoryDevice.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A device whose answers the test sets: connection, recording, start and
+// stop, sampling limits, trigger, status and saving. Its samples are those
+// of the memory device: sample s of channel ch is ch * 1000 + s.
+class RunDevice : public FakeMemoryDevice {
+public:
+    explicit RunDevice(int channels = 4)
+        : FakeMemoryDevice(channels, 0, [](int ch, int64_t s) { return double(ch) * 1000.0 + double(s); })
+    {
+    }
+
+    int Open(tConnectInf, int index, platform::MessageTarget* owner, uint32_t msg) override
+    {
+        m_index = index;
+        m_owner = owner;
+        m_noticeMsg = msg;
+        m_open = openResult;
+        return openResult;
+    }
+    int Close() override
+    {
+        ++closes;
+        m_open = 0;
+        return 1;
+    }
+    int IsOpen() override { return m_open; }
+    int IsConnect() override { return connected ? 1 : 0; }
+    uint32_t IsDeviceRecordable() override { return recordable; }
+    int GetDataType(int ch) override { return ch >= 1 && ch <= m_channels ? channelDataType : -1; }
+    int IsRecording() override { return recording ? 1 : 0; }
+    int IsRecordWaiting() override { return waiting ? 1 : 0; }
+    int MeasureStart(const char* file, int64_t limit) override
+    {
+        starts.push_back({file ? file : "", limit});
+        if (!startResult)
+            return 0;
+        recording = true;
+        SetSamples(0);
+        return 1;
+    }
+    int MeasureGo() override
+    {
+        ++goes;
+        waiting = false;
+        return 1;
+    }
+    int MeasureStop() override
+    {
+        ++stops;
+        if (stopEnds)
+            recording = false;
+        return 1;
+    }
+    int MonitorStart(const char*, int) override
+    {
+        ++monitorStarts;
+        return monitorResult;
+    }
+    int MonitorStop() override
+    {
+        ++monitorStops;
+        return 1;
+    }
+    int SetSamplingRate(uint32_t rate) override
+    {
+        rates.push_back(rate);
+        return rate >= shortest && rate <= longest ? 1 : 0;
+    }
+    uint32_t GetMaxSamplingRate() override { return shortest; }
+    uint32_t GetMinSamplingRate() override { return longest; }
+    uint32_t GetSamplingRatePitch() override { return pitch; }
+    int SetTriggerInf(tDevTriggerInf& inf) override
+    {
+        trigger = inf;
+        return triggerError;
+    }
+    int64_t CalcPriTriggerBuffSize(int64_t lines) override { return lines * lineBytes; }
+    int SetRecordMode(int mode) override
+    {
+        recordModes.push_back(mode);
+        return 1;
+    }
+    int GetMeasureStatus(int& detail) override
+    {
+        detail = statusDetail;
+        return measureStatus;
+    }
+    int GetDevStateEx() override { return devState; }
+    int GetLastErrorStr(int code, std::string& text) override
+    {
+        text = "error " + std::to_string(code);
+        return 1;
+    }
+    int SendTrigger() override { return ++triggers; }
+    int Save(CFileEx& file, int64_t start, int64_t end, int32_t) override
+    {
+        saves.push_back({start, end});
+        if (!saveResult)
+            return 0;
+        const std::string mark = "RUNDEVICE " + std::to_string(GetSampleCount());
+        return file.Write(mark.data(), int64_t(mark.size())) == int64_t(mark.size()) ? 1 : 0;
+    }
+    int GetDeviceDataType() override { return dataType; }
+    int32_t GetDeviceCode() override { return 401; }
+
+    // A notice as the device posts it (through the relay it was opened with).
+    void Notify(uint32_t code, int32_t value = 0) { SendMessageToApp(code, value); }
+    void Produce(int64_t samples) { SetSamples(GetSampleCount() + samples); }
+    platform::MessageTarget* Owner() const { return m_owner; }
+
+    int channelDataType = 0;
+    int openResult = 1;
+    bool connected = true;
+    uint32_t recordable = 3;
+    bool recording = false;
+    bool waiting = false;
+    bool stopEnds = true;
+    int startResult = 1;
+    int monitorResult = 1;
+    uint32_t shortest = 1000;
+    uint32_t longest = 3600000000u;
+    uint32_t pitch = 1000;
+    int triggerError = 0;
+    int64_t lineBytes = 64;
+    int measureStatus = 0;
+    int statusDetail = 0;
+    int devState = 0;
+    int saveResult = 1;
+    int dataType = 1;
+    int closes = 0;
+    int goes = 0;
+    int stops = 0;
+    int monitorStarts = 0;
+    int monitorStops = 0;
+    int triggers = 0;
+    struct Start {
+        std::string file;
+        int64_t limit;
+    };
+    std::vector<Start> starts;
+    std::vector<uint32_t> rates;
+    std::vector<int> recordModes;
+    std::vector<std::pair<int64_t, int64_t>> saves;
+    tDevTriggerInf trigger;
+};
+
+// The calculation manager or spectrum-analysis object of a test project:
+// writes down the devices it is given and loses.
+class DeviceListObject : public CTreeObject {
+public:
+    explicit DeviceListObject(std::vector<std::string>& log) : m_log(log) {}
+    void Destroy() override { delete this; }
+    int AddDevice(CDevice* device) override
+    {
+        m_log.push_back("add " + std::to_string(device->GetIndex()));
+        return 1;
+    }
+    void RemoveDevice(int number) override { m_log.push_back("remove " + std::to_string(number)); }
+    void SetSamplingRate(uint32_t us) override { m_log.push_back("rate " + std::to_string(us)); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// Makes RunDevices for every device node and keeps them for the test.
+class RunHost : public CTreeHost {
+public:
+    CTreeObject* CreateObject(const TreeObjectInit& init) override
+    {
+        if (init.kind == TreeKind::kCalcGroup)
+            return new DeviceListObject(calcLog);
+        return nullptr;
+    }
+    std::vector<std::string> calcLog;
+    CDevice* CreateDeviceByCode(int32_t) override
+    {
+        auto* d = new RunDevice(channels);
+        if (configure)
+            configure(*d);
+        devices.push_back(d);
+        return d;
+    }
+    int MaxChannelCount() override { return 32; }
+    int AutoMakeSheetNum() override { return 8; }
+    int channels = 4;
+    std::function<void(RunDevice&)> configure;
+    std::vector<RunDevice*> devices; // not owned: the tree destroys them
+};
+
+class AcquisitionTest : public ::testing::Test {
+protected:
+    AcquisitionTest() : ui([](const std::string& s) { ADD_FAILURE() << s; })
+    {
+        ui.Install();
+        workDir = folder.Path("work");
+        recordDir = folder.Path("records");
+        std::filesystem::create_directories(workDir);
+        platform::ProfileWriteString("FILE", "WORK_DIR", workDir, folder.Ini());
+        GLBL_SYSDATA& sys = SysData();
+        sys.m_nRunState = RUNSTATE_IDLE;
+        sys.m_pRunDoc = nullptr;
+        sys.m_nRepeatLeft = sys.m_nRepeatTotal = 0;
+        sys.m_nRepeatParam = 0;
+        sys.m_nSaveDevSetPC = 1;
+        sys.m_nMaxPriTriggerCount = 5000;
+        sys.m_nMaxPriTriggerMByte = 48;
+        sys.m_nRecordTarget = 2;
+        sys.m_szProjectPath = folder.Path("Measure.smp");
+        CMeasureFrame::s_bAbort = 0;
+        CMeasureFrame::s_nBusy = 0;
+        CMeasureFrame::s_nStopWaitTicks = 0;
+        CMeasureFrame::s_nStillRecording = 0;
+        tmpl = std::make_unique<platform::DocTemplate>(
+            IDR_MEASURE, "\nMeasure\nMeasure\nMeasure Project (*.smp)\n.smp\nMeasure.Document\nMeasure Document",
+            [this] { return std::make_unique<CMeasureDoc>(host); }, [] { return std::make_unique<CMeasureFrame>(); },
+            [] { return std::make_unique<CMeasureDispView>(); });
+        tmpl->SetMainFrame(&main);
+    }
+    ~AcquisitionTest() override
+    {
+        tmpl->CloseAllDocuments();
+        tmpl.reset();
+        SysData().m_nRunState = RUNSTATE_IDLE;
+        SysData().m_pRunDoc = nullptr;
+        EXPECT_EQ(ui.Remaining(), 0u) << "scripted answers left over";
+    }
+
+    // A new project whose devices have read their instruments (notice 1).
+    CMeasureDoc& NewProject()
+    {
+        doc = dynamic_cast<CMeasureDoc*>(tmpl->OpenDocumentFile({}));
+        EXPECT_NE(doc, nullptr);
+        frame = doc->Frame();
+        frame->KillDisplayTimer();
+        for (RunDevice* d : host.devices)
+            d->Notify(1);
+        Pump();
+        auto rec = doc->Recording();
+        platform::PutCp932Field(doc->DeviceRoot()->Record().data() + RecordingSettings::kFolder, 260, recordDir);
+        return *doc;
+    }
+    // A further device, added as the device root's settings page would.
+    void SelectAndAddDevice()
+    {
+        doc->SelectNode(doc->DeviceRoot());
+        const tDevConnectInf connect = tDevConnectInf::Defaults();
+        doc->AddObject(connect.data());
+    }
+    RunDevice& Dev(int slot) { return *static_cast<RunDevice*>(doc->Device(slot)); }
+    RecordingSettings Rec() { return RecordingSettings(*doc->DeviceRoot()); }
+    CTreeRecord& RootRecord() { return doc->DeviceRoot()->Record(); }
+    // A run of samples PC recording runs of count samples, interval in ms.
+    void SetUpRuns(int repeat, int64_t samples, int intervalMs = 10)
+    {
+        CTreeRecord& r = RootRecord();
+        r.SetI32(RecordingSettings::kTarget, 2);
+        r.SetI32(RecordingSettings::kIntervalValue, intervalMs);
+        r.SetI32(RecordingSettings::kIntervalUnit, 0);
+        r.SetI32(RecordingSettings::kRepeatCount, repeat);
+        r.SetI32(RecordingSettings::kStopByTime, 0);
+        r.SetI64(RecordingSettings::kSampleCount, samples);
+    }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            frame->OnTimer(CMeasureFrame::kDisplayTimer);
+    }
+    // Delivers the notices the devices posted.
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The recording folder of today as the rules make it.
+    std::string TodayFolder() const { return recordDir + "/USER/" + SysData().m_strToday; }
+    std::string Message() const { return SysData().GetMessageText(); }
+
+    ShellTestFolder folder;
+    std::string workDir;
+    std::string recordDir;
+    platform::ScriptedUi ui;
+    RunHost host;
+    platform::MdiFrame main;
+    std::unique_ptr<platform::DocTemplate> tmpl;
+    CMeasureDoc* doc = nullptr;
+    CMeasureFrame* frame = nullptr;
+};

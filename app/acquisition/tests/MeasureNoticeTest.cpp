@@ -1,0 +1,193 @@
+// What the acquisition frame does with the notices of its devices, and the
+// measurement status window.
+
+#include "AcquisitionFixture.h"
+
+#include "app/acquisition/AcquisitionStrings.h"
+#include "app/acquisition/MeasureStsDlg.h"
+
+namespace {
+
+using Notices = AcquisitionTest;
+
+TEST_F(Notices, TheTableOfDeviceNotices)
+{
+    host.configure = [](RunDevice& d) { d.recordable = 3; };
+    NewProject();
+    SetUpRuns(1, 0);
+    RunDevice& dev = Dev(0);
+    GLBL_SYSDATA& sys = SysData();
+
+    struct Case {
+        int32_t code;
+        int32_t value;
+        std::string message; // the message line afterwards ("" unchanged)
+    } const cases[] = {
+        {15, 0, ""},          // set up below: phase bits
+        {8, 0, "Device 1: Normal End"},
+        {9, 0, "Device 1: Cancel"},
+        {16384, 5, "Device 1: (5)error 5"},
+        {7, 0, ""},
+        {10, 0, ""},
+    };
+    for (const Case& c : cases) {
+        sys.SetLastErrorText("before", kMessageNoticeBack);
+        doc->SetRunMode(0, RUNSTATE_PC_RECORD);
+        if (c.code == 15) {
+            // Phase 3 of 5 of the initialisation, in bits 24-31 and 16-23.
+            dev.Owner()->Post(CDevice::kNoticeMessage, 15, intptr_t((3 << 24) | (5 << 16) | 0));
+            Pump();
+            EXPECT_EQ(Message(), "Device 1: Init 3/5");
+            EXPECT_EQ(sys.GetMessageBack(), kMessageSetupBack2);
+            continue;
+        }
+        dev.Notify(uint32_t(c.code), c.value);
+        Pump();
+        EXPECT_EQ(Message(), c.message.empty() ? "before" : c.message) << "code " << c.code;
+        if (c.code == 8 || c.code == 9)
+            EXPECT_EQ(doc->RunMode(0), 0) << "code " << c.code;
+    }
+
+    // 1525: a message box of the device's worker, shown for it.
+    ui.ExpectMessage("Device 1: (4002)", platform::IDOK);
+    dev.Owner()->Post(CDevice::kNoticeMessage, 1525, 4002);
+    Pump();
+
+    // 18: an error that stops the run (and is still saved).
+    frame->OnRunStart();
+    ASSERT_EQ(sys.m_nRunState, RUNSTATE_PC_RECORD);
+    ui.ExpectMessage("Device 1: error 4", platform::IDOK);
+    dev.Notify(18, 4);
+    Pump();
+    EXPECT_EQ(sys.m_nRunState, RUNSTATE_PC_RECORD_END);
+    EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+    EXPECT_EQ(sys.GetMessageBack(), kMessageErrorBack);
+    dev.Produce(3);
+    Tick();
+    EXPECT_EQ(dev.saves.size(), 1u);
+
+    // 20: go only once every recordable device waits.
+    dev.waiting = false;
+    dev.Notify(20);
+    Pump();
+    EXPECT_EQ(dev.goes, 0);
+    dev.waiting = true;
+    dev.Notify(20);
+    Pump();
+    EXPECT_EQ(dev.goes, 1);
+
+    // 25: the instrument began recording by itself.
+    dev.Notify(25);
+    Pump();
+    EXPECT_EQ(sys.m_nRunState, RUNSTATE_DEV_RECORD_REQUEST);
+    EXPECT_EQ(doc->RunMode(0), RUNSTATE_DEV_RECORD);
+    EXPECT_EQ(Message(), "Device 1: DEV_START");
+    Tick();
+    EXPECT_EQ(sys.m_nRunState, RUNSTATE_DEV_RECORD);
+    EXPECT_EQ(Rec().Target(), 1);
+    frame->OnRunStop();
+    Tick();
+    EXPECT_EQ(sys.m_nRunState, RUNSTATE_IDLE);
+}
+
+TEST_F(Notices, ErrorsThatStopTheRunAndRemoveTheDevice)
+{
+    NewProject();
+    SetUpRuns(1, 0);
+    frame->OnRunStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+
+    // -7 and other negative codes: the run ends unsaved and the device goes.
+    ui.ExpectMessage("Device 1: (26)error 26", platform::IDOK);
+    Dev(0).Notify(uint32_t(-7), 26);
+    Pump();
+    EXPECT_EQ(doc->DeviceCount(), 0);
+    EXPECT_EQ(CMeasureFrame::s_bAbort, 1);
+    EXPECT_EQ(Message(), "Device 1: (26)error 26");
+    Tick();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+}
+
+TEST_F(Notices, ANoticeForASlotThatNoLongerHoldsItsDeviceIsDropped)
+{
+    int made = 0;
+    host.configure = [&made](RunDevice&) { ++made; };
+    NewProject();
+    SelectAndAddDevice();
+    SelectAndAddDevice();
+    Pump();
+    ASSERT_EQ(doc->DeviceCount(), 3);
+    RunDevice& second = Dev(1);
+    RunDevice& third = Dev(2);
+    for (RunDevice* d : {&second, &third})
+        d->Notify(1);
+    Pump();
+    MeasureSlot* thirdState = doc->Slot(2);
+
+    // The third device posts while it is still in slot 2; the second goes,
+    // and the third moves to slot 1 with everything it keeps.
+    doc->SetRunMode(2, RUNSTATE_PC_RECORD);
+    third.Notify(8);
+    doc->RemoveDevice(1);
+    EXPECT_EQ(doc->Slot(1), thirdState) << "read buffers, run mode and tables moved with it";
+    EXPECT_EQ(doc->RunMode(1), RUNSTATE_PC_RECORD);
+    EXPECT_EQ(third.GetIndex(), 1);
+    EXPECT_EQ(doc->DeviceNode(1)->Record().I32(CTreeRecord::kDeviceNumber), 1);
+    SysData().SetLastErrorText("before", kMessageNoticeBack);
+    Pump();
+    EXPECT_EQ(doc->RunMode(1), RUNSTATE_PC_RECORD) << "the notice named slot 2: dropped";
+    EXPECT_EQ(Message(), "before");
+
+    // Posted after the move, it names the slot the device holds now.
+    third.Notify(8);
+    Pump();
+    EXPECT_EQ(doc->RunMode(1), 0);
+    EXPECT_EQ(Message(), "Device 2: Normal End");
+}
+
+TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
+{
+    struct Line {
+        int status;
+        int detail;
+        const char* text;
+    } const lines[] = {
+        {0, 0, "No3 : On stop"},           {1, 0, "No3 :"},
+        {2, 0, "No3 : Recording"},         {3, 7, "No3 : Recording : 7th"},
+        {4, 0, "No3 : Trigger waiting"},   {5, 2, "No3 : Trigger waiting : 2th"},
+        {9, 0, "No3 :"},
+    };
+    for (const Line& l : lines)
+        EXPECT_EQ(CMeasureStsDlg::LineText(3, l.status, l.detail), l.text);
+
+    NewProject();
+    SelectAndAddDevice();
+    SelectAndAddDevice();
+    Pump();
+    SetUpRuns(2, 0);
+    frame->OnRunStart();
+    EXPECT_EQ(frame->StatusDialog(), nullptr) << "made by the first tick that needs it";
+    Tick();
+    CMeasureStsDlg* dlg = frame->StatusDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->IsShown());
+    EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
+    std::vector<size_t> lengths;
+    for (int i = 0; i < 9; ++i) {
+        lengths.push_back(dlg->Title().size());
+        Tick();
+    }
+    std::sort(lengths.begin(), lengths.begin() + 8);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(lengths[i], 11 + i) << "the caption grows one asterisk a tick, 8 lengths";
+    EXPECT_EQ(dlg->Title().substr(0, 11), "Recording t");
+
+    frame->OnRunStop();
+    for (int i = 0; i < 3; ++i)
+        Dev(i).recording = false;
+    Tick(2);
+    EXPECT_FALSE(dlg->IsShown()) << "hidden once nothing records";
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "RecordingRoad.h"
+
+#include "TW8400/DataList.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
+#include "app/acquisition/RecordingSettings.h"
+#include "framework/MeasureFile.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Text.h"
+#include "platform/ui/DocTemplate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+
+int32_t RampStart(int ch) { return -20000 + ch * 1000; }
+kxsim::SimSignal RampOf(int ch) { return kxsim::SimSignal::Ramp(RampStart(ch), 1); }
+
+bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
+{
+    for (int unit = 1; unit <= units; ++unit)
+        sim.SetUnit(unit, 1, "TW-V10", "1.00");
+    for (int ch = 1; ch <= units * 10; ++ch)
+        sim.SetSignal(ch, RampOf(ch));
+    sim.SetSetting("SSI", {}, {"0", std::to_string(scanMs / 1000.0)});
+    sim.Clock().SetWallTime(true);
+    lan = std::make_unique<kxsim::SimTcpServer>(sim);
+    std::string error;
+    if (!lan->Start(&error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return platform::ProfileWriteInt("TW8400", "TCP_PORT", lan->Port(), ini);
+}
+
+std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<int32_t>* channels)
+{
+    std::vector<SavedSample> samples;
+    CMeasureFile file;
+    if (file.Open(smf.c_str()) != 1) {
+        ADD_FAILURE() << smf << ": " << file.GetErrorText();
+        return samples;
+    }
+    auto* device = new CDevTW2200();
+    if (device->Open(file, 0, nullptr, 0, 100000, 0, 0) == 1) {
+        CFileTW2200* reader = device->GetReaderFile();
+        const int n = reader->GetChannelPerRecode();
+        if (channels)
+            for (int c = 0; c < n; ++c)
+                channels->push_back(reader->GetChannelNumber(c));
+        CDataList list;
+        reader->ReadData(&list);
+        for (int64_t i = 0; i < list.GetCount(); ++i) {
+            UNEVEN_DATA0 s;
+            list.GetData(i, s);
+            samples.emplace_back(s.values, s.values + n);
+        }
+    } else {
+        ADD_FAILURE() << smf << ": device 0 cannot be read";
+    }
+    device->Destroy();
+    return samples;
+}
+
+int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
+                            const std::string& what)
+{
+    if (samples.empty() || channels.empty()) {
+        ADD_FAILURE() << what << ": no samples";
+        return -1;
+    }
+    const int64_t first = int64_t(samples[0][0]) - RampStart(channels[0]);
+    int64_t lost = 0;
+    int64_t repeated = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const int64_t scan = int64_t(samples[i][c]) - RampStart(channels[c]);
+            const int64_t expected = first + int64_t(i);
+            if (scan > expected)
+                ++lost;
+            else if (scan < expected)
+                ++repeated;
+            EXPECT_EQ(scan, expected) << what << ": sample " << i << ", channel " << channels[c];
+            EXPECT_GE(scan, 0) << what << ": not a value of the channel's ramp";
+            if (scan != expected)
+                return first; // one report is enough to see what went wrong
+        }
+    EXPECT_EQ(lost, 0) << what;
+    EXPECT_EQ(repeated, 0) << what;
+    return first;
+}
+
+CMeasureDoc* RecordingRoad::Project()
+{
+    platform::DocTemplate* measure = App().Docs().FindTemplate("Measure");
+    return measure && measure->GetDocumentCount() > 0 ? dynamic_cast<CMeasureDoc*>(measure->GetDocument(0))
+                                                      : nullptr;
+}
+
+bool RecordingRoad::WaitDeviceOpened(int slot, int deadlineMs)
+{
+    return WaitFor(
+        [&] {
+            CMeasureDoc* doc = Project();
+            CTreeData* node = doc ? doc->DeviceNode(slot) : nullptr;
+            return node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpened;
+        },
+        deadlineMs);
+}
+
+void RecordingRoad::EnableChannels(int n)
+{
+    CDevice* device = Project()->Device(0);
+    ASSERT_NE(device, nullptr);
+    // Each channel is read before its command is queued: the worker changes
+    // it only after (what the recorded files hold is checked by the tests).
+    for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
+        if ((device->GetAmpEnable(ch) != 0) != (ch <= n)) {
+            device->SetAmpEnable(ch, ch <= n ? 1 : 0);
+            ASSERT_TRUE(WaitFor([&] { return !device->IsDeviceBusy(); }));
+        }
+}
+
+void RecordingRoad::SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const std::string& folder,
+                            const std::string& base)
+{
+    CTreeRecord& r = Project()->DeviceRoot()->Record();
+    r.SetI32(RecordingSettings::kTarget, 2);
+    r.SetI32(RecordingSettings::kIntervalValue, intervalMs);
+    r.SetI32(RecordingSettings::kIntervalUnit, 0);
+    r.SetI32(RecordingSettings::kRepeatCount, repeat);
+    r.SetI32(RecordingSettings::kStopByTime, runTimeUs > 0 ? 1 : 0);
+    r.SetI64(RecordingSettings::kRunTime, runTimeUs);
+    r.SetI64(RecordingSettings::kSampleCount, 0);
+    platform::PutCp932Field(r.data() + RecordingSettings::kFolder, 260, folder);
+    platform::PutCp932Field(r.data() + RecordingSettings::kBaseName, 256, base);
+}
+
+bool RecordingRoad::WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs)
+{
+    return WaitFor(
+        [&] {
+            const int state = SysData().m_nRunState;
+            if (states.empty() || states.back() != state)
+                states.push_back(state);
+            return done();
+        },
+        deadlineMs);
+}
+
+std::vector<std::string> RecordingRoad::LeftOverRecordFiles() const
+{
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(workDir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("$Korundex_Device_", 0) == 0)
+            files.push_back(name + " (" + std::to_string(e.file_size()) + " bytes)");
+    }
+    return files;
+}

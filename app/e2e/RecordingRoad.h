@@ -1,0 +1,57 @@
+#pragma once
+// What the end-to-end recordings share: the simulated instrument (in this
+// process or as the kx-sim program), the acquisition window of the running
+// program, its recording settings, and the samples of a saved recording as
+// the instrument library stores them.
+
+#include "AppHarness.h"
+
+#include "app/acquisition/MeasureDoc.h"
+#include "platform/core/Process.h"
+#include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimTcpServer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The signal of channel ch: a ramp of one raw step a scan, each channel from
+// its own start, so that a lost, repeated or misplaced sample shows.
+int32_t RampStart(int ch);
+kxsim::SimSignal RampOf(int ch);
+
+// The simulated instrument in this process: units of 10 channels on TCP.
+struct InProcessInstrument {
+    kxsim::SimInstrument sim;
+    std::unique_ptr<kxsim::SimTcpServer> lan;
+    // Starts it with a scan every scanMs and points the INI's TW8400 port at it.
+    bool Start(int units, int scanMs, const std::string& ini);
+};
+
+// One saved sample: the values of its channels in channel order.
+using SavedSample = std::vector<int16_t>;
+// The samples of device 0 of a measurement file as they are stored.
+std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<int32_t>* channels = nullptr);
+// Checks that every channel's column is one unbroken run of its ramp and
+// that all channels of a sample come from the same scan; the scan number
+// of the first sample.
+int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
+                            const std::string& what);
+
+class RecordingRoad : public AppHarness {
+protected:
+    // The project's acquisition document (null when none is open).
+    CMeasureDoc* Project();
+    // Waits until the project's device slot has read its instrument.
+    bool WaitDeviceOpened(int slot = 0, int deadlineMs = 30000);
+    // Switches channels 1..n of the device on and the others off, as its
+    // settings page would.
+    void EnableChannels(int n);
+    // PC recording settings, as the device root's settings page would set them.
+    void SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
+    // Waits while remembering each run state the program passes through.
+    bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
+    // The record files devices left in the work folder.
+    std::vector<std::string> LeftOverRecordFiles() const;
+};

@@ -1,0 +1,205 @@
+// kx-sim: the simulated instrument as a program of its own, so that the
+// program (or a person trying it) can record without an instrument. It
+// serves one family on TCP at 127.0.0.1 (an ephemeral port unless one is
+// asked for) and, when asked, on a pseudo-terminal; it prints where, then
+// serves until it is told to stop (SIGINT or SIGTERM) or its input closes.
+//
+//   kx-sim [--family TW8400|TW2200] [--units N] [--scan-ms MS] [--signal sine|ramp]
+//          [--port P] [--pty] [--ini PATH | --program-ini] [--quiet-input]
+//
+// --ini writes the program's connection settings into that INI file: the
+// family's TCP port and a LAN connection to 127.0.0.1; --program-ini into the
+// INI of the program that stands beside kx-sim. --quiet-input: do not stop
+// when the input closes (when started in the background).
+
+#include "platform/core/Profile.h"
+#include "testing/sim/SimInstrument.h"
+#include "testing/sim/SimSerial.h"
+#include "testing/sim/SimTcpServer.h"
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnSignal(int) { g_stop = true; }
+
+struct Options {
+    std::string family = "TW8400";
+    int units = 2;
+    int scanMs = 500;
+    std::string signal = "sine";
+    int port = 0;
+    bool pty = false;
+    std::string ini;
+    bool watchInput = true;
+};
+
+bool ParseInt(std::string_view text, int& out, int low, int high)
+{
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+int Usage(const std::string& why)
+{
+    std::fprintf(stderr,
+                 "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200] [--units 1-30] [--scan-ms 10-60000]\n"
+                 "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
+                 "              [--quiet-input]\n",
+                 why.c_str());
+    return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--pty") {
+            o.pty = true;
+        } else if (arg == "--program-ini") {
+            o.ini = platform::IniFilePath();
+        } else if (arg == "--quiet-input") {
+            o.watchInput = false;
+        } else if (arg == "--family") {
+            if (!value(v))
+                return false;
+            if (v != "TW8400" && v != "TW2200") {
+                error = "unknown family " + std::string(v);
+                return false;
+            }
+            o.family = std::string(v);
+        } else if (arg == "--units" || arg == "--scan-ms" || arg == "--port") {
+            if (!value(v))
+                return false;
+            const bool ok = arg == "--units"    ? ParseInt(v, o.units, 1, 30)
+                            : arg == "--scan-ms" ? ParseInt(v, o.scanMs, 10, 60000)
+                                                 : ParseInt(v, o.port, 0, 65535);
+            if (!ok) {
+                error = std::string(arg) + " out of range: " + std::string(v);
+                return false;
+            }
+        } else if (arg == "--signal") {
+            if (!value(v))
+                return false;
+            if (v != "sine" && v != "ramp") {
+                error = "unknown signal " + std::string(v);
+                return false;
+            }
+            o.signal = std::string(v);
+        } else if (arg == "--ini") {
+            if (!value(v))
+                return false;
+            o.ini = std::string(v);
+        } else {
+            error = "unknown argument " + std::string(arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Channel c: a sine of its own frequency, or a ramp of one raw step a scan
+// from -20000 + 1000 x (c mod 32), so that a test can compute every value.
+kxsim::SimSignal SignalFor(const Options& o, int channel)
+{
+    if (o.signal == "ramp")
+        return kxsim::SimSignal::Ramp(-20000 + (channel % 32) * 1000, 1);
+    return kxsim::SimSignal::Sine(8000.0 + 400.0 * (channel % 10), 0.1 * (1 + channel % 7), 0.0);
+}
+
+bool WriteConnection(const Options& o, uint16_t port, std::string& error)
+{
+    const std::string& ini = o.ini;
+    return platform::ProfileWriteInt(o.family, "TCP_PORT", port, ini, &error) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", o.family == "TW8400" ? 64 : 4, ini, &error) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", o.family == "TW8400" ? 401 : 0, ini, &error) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "IFTYPE", 1, ini, &error) &&
+           platform::ProfileWriteString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", "127.0.0.1", ini, &error);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::string error;
+    if (!Parse(argc, argv, o, error))
+        return Usage(error);
+
+    kxsim::SimInstrument sim(o.family == "TW8400" ? kxsim::SimDialect::Tw8400() : kxsim::SimDialect::Tw2200());
+    for (int unit = 1; unit <= o.units; ++unit)
+        sim.SetUnit(unit, 1, "TW-V10", "1.00");
+    for (int ch = 1; ch <= o.units * sim.Dialect().ChannelsPerUnit(); ++ch)
+        sim.SetSignal(ch, SignalFor(o, ch));
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", o.scanMs / 1000.0);
+    sim.SetSetting("SSI", {}, {"0", seconds});
+    sim.Clock().SetWallTime(true);
+
+    kxsim::SimTcpServer lan(sim, uint16_t(o.port));
+    if (!lan.Start(&error)) {
+        std::fprintf(stderr, "kx-sim: TCP: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<kxsim::SimSerial> line;
+    if (o.pty) {
+        line = std::make_unique<kxsim::SimSerial>(sim);
+        if (!line->Start(&error)) {
+            std::fprintf(stderr, "kx-sim: pseudo-terminal: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!o.ini.empty() && !WriteConnection(o, lan.Port(), error)) {
+        std::fprintf(stderr, "kx-sim: %s: %s\n", o.ini.c_str(), error.c_str());
+        return 1;
+    }
+
+    std::printf("kx-sim %s tcp 127.0.0.1:%u\n", o.family.c_str(), unsigned(lan.Port()));
+    if (line)
+        std::printf("kx-sim %s pty %s\n", o.family.c_str(), line->SlavePath().c_str());
+    std::printf("kx-sim ready: %d units, scans every %d ms, %s signals\n", o.units, o.scanMs, o.signal.c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (o.watchInput) {
+        // A parent that goes away closes our input: so do we.
+        std::thread([] {
+            char buffer[256];
+            while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            }
+            g_stop = true;
+        }).detach();
+    }
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (line)
+        line->Stop();
+    lan.Stop();
+    std::printf("kx-sim stopped\n");
+    return 0;
+}

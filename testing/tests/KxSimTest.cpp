@@ -1,0 +1,95 @@
+// kx-sim, the simulated instrument as a program: where it serves, what it
+// writes into the program's INI, that it answers, and how it ends.
+
+#include "platform/core/Paths.h"
+#include "platform/core/Process.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Socket.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <csignal>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+std::string ScratchDir()
+{
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() / ("kx-sim-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+TEST(KxSim, ServesTcpAndAPseudoTerminalAndPointsTheProgramAtIt)
+{
+    const std::string dir = ScratchDir();
+    const std::string ini = dir + "/korundex.ini";
+    platform::ChildProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--units", "3", "--scan-ms", "20", "--pty", "--ini", ini}, {}, &error))
+        << error;
+    std::string tcp, pty, ready;
+    ASSERT_TRUE(sim.ReadLine(tcp, 20000));
+    ASSERT_TRUE(sim.ReadLine(pty, 20000));
+    ASSERT_TRUE(sim.ReadLine(ready, 20000));
+    ASSERT_EQ(tcp.rfind("kx-sim TW8400 tcp 127.0.0.1:", 0), 0u) << tcp;
+    ASSERT_EQ(pty.rfind("kx-sim TW8400 pty /dev/", 0), 0u) << pty;
+    EXPECT_EQ(ready, "kx-sim ready: 3 units, scans every 20 ms, sine signals");
+    EXPECT_TRUE(platform::FileExists(pty.substr(pty.find("/dev/"))));
+
+    int port = 0;
+    const std::string portText = tcp.substr(tcp.rfind(':') + 1);
+    std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    EXPECT_EQ(platform::ProfileGetInt("TW8400", "TCP_PORT", 0, ini), port);
+    EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "PLUG_ID", 0, ini), 64);
+    EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "DEV_CODE", 0, ini), 401);
+    EXPECT_EQ(platform::ProfileGetString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", "", ini), "127.0.0.1");
+
+    // It answers as the instrument does: the scan interval it was given.
+    platform::TcpSocket socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", uint16_t(port), 5000, &error)) << error;
+    const std::string inquiry = "ISI\r";
+    ASSERT_EQ(socket.SendAll(inquiry.data(), inquiry.size()), int64_t(inquiry.size()));
+    std::string answer;
+    char c = 0;
+    while (socket.Recv(&c, 1, 5000) == 1 && c != '\r')
+        answer += c;
+    EXPECT_EQ(answer.rfind("*00 0,0.02", 0), 0u) << answer;
+    socket.Close();
+
+    ASSERT_TRUE(sim.Signal(SIGTERM));
+    std::string last;
+    EXPECT_TRUE(sim.ReadLine(last, 20000));
+    EXPECT_EQ(last, "kx-sim stopped");
+    EXPECT_EQ(sim.Wait(20000), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KxSim, WrongArgumentsAreRefusedWithTheUsage)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--units", "31"}, {"--family", "XX"}, {"--scan-ms"}, {"--bogus"}}) {
+        platform::ChildProcess sim;
+        ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, args));
+        std::string line;
+        EXPECT_FALSE(sim.ReadLine(line, 20000)) << "nothing on its output";
+        EXPECT_EQ(sim.Wait(20000), 2) << args[0];
+    }
+}
+
+TEST(KxSim, EndsWhenItsInputCloses)
+{
+    platform::ChildProcess sim;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--units", "1"}));
+    std::string line;
+    while (sim.ReadLine(line, 20000) && line.rfind("kx-sim ready", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("kx-sim ready", 0), 0u);
+    sim.CloseInput(); // as when the program that started it goes
+    EXPECT_EQ(sim.Wait(20000), 0);
+}
+
+} // namespace
