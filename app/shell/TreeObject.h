@@ -11,7 +11,12 @@
 
 class CCalc;
 class CDevice;
-namespace platform { class MessageTarget; }
+class CDrawInfo;
+class CSheetDrawInfo;
+namespace platform {
+class Bitmap;
+class MessageTarget;
+}
 
 class CTreeObject {
 public:
@@ -46,8 +51,9 @@ public:
     virtual bool GetChannelRect(int /*ch*/, int32_t* /*rect4*/) { return false; }
     // Map sheet: the document's device objects.
     virtual void SetDevices(CDevice* const* /*devices*/, int /*count*/) {}
-    // Picture: the bitmap's size in pixels.
+    // Picture: the bitmap's size in pixels, and the bitmap itself.
     virtual bool GetImageSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    virtual bool GetPicture(platform::Bitmap& /*out*/) { return false; }
     // Calculation manager and spectrum-analysis object: the sampling interval
     // of a run in microseconds, and the devices whose data their channels
     // read, in slot order; a removed device's number goes and the later ones
@@ -58,6 +64,19 @@ public:
     // Calculation manager: the manager itself, whose channels the analysis
     // window's display data evaluates; null for every other object.
     virtual CCalc* GetCalc() { return nullptr; }
+
+    // Spectrum-analysis object: its spectra at a sample position (the
+    // acquisition windows pass -1 while monitoring and -2 while recording).
+    virtual void DoProcess(int64_t /*position*/) {}
+    // Spectrum-analysis object: the range it analyses, marked in an analysis
+    // window's thumbnail (start and end -1 when unset) and how many spectra
+    // it averages; false when it marks nothing.
+    virtual bool GetThumbnailRange(int64_t& /*start*/, int64_t& /*end*/, int32_t& /*averages*/) { return false; }
+    // Spectrum display of an FFT graph sheet: draws the sheet from the view's
+    // drawing context.
+    virtual void OnDrawGraph(CDrawInfo* /*info*/) {}
+    // Map sheet: draws the sheet from the view's drawing context.
+    virtual void OnDrawSheet(CSheetDrawInfo* /*info*/) {}
 
 protected:
     virtual ~CTreeObject() = default;
