@@ -10,6 +10,7 @@
 #include "app/grid/GridCellCombo.h"
 #include "app/grid/InPlaceEdit.h"
 #include "app/grid/InPlaceList.h"
+#include "app/grid/TitleTip.h"
 #include "app/grid/tests/GridTestSupport.h"
 #include "platform/ui/ChildControls.h"
 #include "platform/ui/DrawContext.h"
@@ -297,6 +298,54 @@ TEST_F(DialogGrid, RendersHeadingsSelectionAndAnOpenEditor)
     EXPECT_EQ(RGB(qRed(s), qGreen(s), qBlue(s)), COLOR_HIGHLIGHT_VALUE);
     const QRgb h = shot.pixel(origin + QPoint(head.left + 3, head.top + 3));
     EXPECT_EQ(RGB(qRed(h), qGreen(h), qBlue(h)), COLOR_BTNFACE_VALUE);
+}
+
+} // namespace
+
+namespace {
+
+// The title tip: the whole text of a cut-off cell over the cell itself,
+// nothing for a text that fits, and clicks that go through it to the cell.
+TEST_F(DialogGrid, TitleTipShowsACutTextAndLetsClicksThrough)
+{
+    const std::string longText = "a text far too long for a column seventy pixels wide";
+    grid.SetItemText(3, 2, longText);
+    CTitleTip* tip = grid.GetTitleTip();
+    ASSERT_NE(tip, nullptr);
+
+    QTest::mouseMove(grid.Client(), CellCentre(grid, 2, 2)); // "r2c2" fits
+    Pump();
+    EXPECT_FALSE(tip->IsShown());
+
+    QTest::mouseMove(grid.Client(), CellCentre(grid, 3, 2));
+    Pump();
+    ASSERT_TRUE(tip->IsShown());
+    EXPECT_EQ(tip->Text(), longText);
+    Rect cell;
+    grid.GetCellRect(3, 2, cell);
+    const Rect shown = tip->GetWindowRect();
+    const Point cellTl = grid.ClientToScreen(cell.TopLeft());
+    EXPECT_LE(std::abs(shown.top - cellTl.y), 1);
+    EXPECT_LE(std::abs(shown.left - cellTl.x), 2);
+    EXPECT_GT(shown.Width(), cell.Width()); // wide enough for the whole text
+
+    // The window system hands every press on the tip to the grid below it.
+    EXPECT_TRUE(tip->Widget()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(tip->Widget()->isActiveWindow());
+    Click(3, 2);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 2));
+    EXPECT_FALSE(tip->IsShown());
+
+    QTest::mouseMove(grid.Client(), CellCentre(grid, 3, 2));
+    Pump();
+    QTest::mouseMove(grid.Client(), CellCentre(grid, 5, 4)); // leaving the cell hides it
+    Pump();
+    EXPECT_FALSE(tip->IsShown());
+
+    grid.EnableTitleTips(false);
+    QTest::mouseMove(grid.Client(), CellCentre(grid, 3, 2));
+    Pump();
+    EXPECT_FALSE(tip->IsShown());
 }
 
 } // namespace
