@@ -379,6 +379,42 @@ std::vector<std::string> ListSerialPorts()
     return ports;
 }
 
+std::vector<std::string> ListComPortNames()
+{
+    namespace fs = std::filesystem;
+    std::vector<int> numbers;
+    const std::string ini = IniFilePath();
+    std::vector<int> mapped;
+    for (const std::string& key : ProfileKeys("SERIAL_PORTS", ini)) {
+        int number = 0;
+        if (!ParseComNumber(key, number))
+            continue;
+        mapped.push_back(number);
+        const std::string path = ProfileGetString("SERIAL_PORTS", key, "", ini);
+        std::error_code ec;
+        if (!path.empty() && fs::exists(path, ec))
+            numbers.push_back(number);
+    }
+    for (const std::string& path : ListSerialPorts()) {
+        constexpr std::string_view prefix = "/dev/ttyS";
+        if (path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        int index = 0;
+        const char* first = path.data() + prefix.size();
+        const auto [end, ec] = std::from_chars(first, path.data() + path.size(), index);
+        if (ec != std::errc() || end != path.data() + path.size() || index < 0 || index >= INT_MAX - 1)
+            continue;
+        if (std::find(mapped.begin(), mapped.end(), index + 1) == mapped.end())
+            numbers.push_back(index + 1);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<std::string> names;
+    for (int n : numbers)
+        names.push_back("COM" + std::to_string(n));
+    return names;
+}
+
 // ---------------------------------------------------------------- PseudoTerminal
 
 PseudoTerminal::~PseudoTerminal() { Close(); }

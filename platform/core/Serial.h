@@ -62,6 +62,11 @@ std::string ComPortDevicePath(int comNumber, const std::string& iniPath);
 std::string ComPortDevicePath(std::string_view comName);
 // Serial ports present: /dev/serial/by-id, /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*.
 std::vector<std::string> ListSerialPorts();
+// The COM names of the ports present, in number order ("COM1", "COM7"):
+// each /dev/ttyS<n-1> as COM<n>, and each COM<n> of section SERIAL_PORTS
+// whose device exists (a mapping replaces the ttyS of its number). Other
+// devices (USB adapters, pseudo-terminals) have a COM name once mapped there.
+std::vector<std::string> ListComPortNames();
 
 // A pseudo-terminal pair: the simulated instruments sit on the master side,
 // the program opens SlavePath() as its serial port.

@@ -15,6 +15,20 @@
 
 namespace platform {
 
+bool ParseIpv4Address(std::string_view text, uint8_t octets[4])
+{
+    // inet_pton reads a terminated text of dotted decimal parts only.
+    if (text.empty() || text.size() >= INET_ADDRSTRLEN)
+        return false;
+    char buffer[INET_ADDRSTRLEN] = {};
+    std::memcpy(buffer, text.data(), text.size());
+    in_addr address{};
+    if (::inet_pton(AF_INET, buffer, &address) != 1)
+        return false;
+    std::memcpy(octets, &address.s_addr, 4);
+    return true;
+}
+
 namespace {
 
 // A send that makes no progress for this long has lost its peer.

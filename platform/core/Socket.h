@@ -11,6 +11,11 @@ namespace platform {
 
 constexpr int64_t kSocketTimeout = -2;
 
+// A dotted IPv4 address ("a.b.c.d", each 0 to 255) as its four bytes, first
+// first: the network order of the address. False for any other text (host
+// names, fewer parts, numbers out of range), leaving octets untouched.
+bool ParseIpv4Address(std::string_view text, uint8_t octets[4]);
+
 class TcpSocket {
 public:
     TcpSocket() = default;

@@ -116,7 +116,7 @@ std::string FormatDouble(double v)
 // The top-level window: Enter and Escape go through the dialog's own rules.
 class DialogWindow : public QDialog {
 public:
-    DialogWindow(Dialog* owner, std::function<void(QEvent*)> posted)
+    DialogWindow(Dialog* owner, std::function<bool(QEvent*)> posted)
         : m_owner(owner), m_posted(std::move(posted)) {}
     void reject() override { m_owner->PressEscape(); }
 
@@ -135,23 +135,21 @@ protected:
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == PostedMessageEvent::EventType()) {
-            m_posted(e);
+        if (m_posted(e))
             return true;
-        }
         return QDialog::event(e);
     }
 
 private:
     Dialog* m_owner;
-    std::function<void(QEvent*)> m_posted;
+    std::function<bool(QEvent*)> m_posted;
 };
 
 // A child page swallows Enter and Escape: they never close the page or the
 // dialog around it.
 class PageWindow : public QWidget {
 public:
-    PageWindow(Dialog* owner, std::function<void(QEvent*)> posted)
+    PageWindow(Dialog* owner, std::function<bool(QEvent*)> posted)
         : m_owner(owner), m_posted(std::move(posted)) {}
 
 protected:
@@ -167,16 +165,14 @@ protected:
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == PostedMessageEvent::EventType()) {
-            m_posted(e);
+        if (m_posted(e))
             return true;
-        }
         return QWidget::event(e);
     }
 
 private:
     Dialog* m_owner;
-    std::function<void(QEvent*)> m_posted;
+    std::function<bool(QEvent*)> m_posted;
 };
 
 // Focus changes of controls become SetFocus / KillFocus notifications.
@@ -242,6 +238,7 @@ struct Dialog::Impl {
     std::deque<Ctl> controls; // a deque: owner-draw hooks keep pointers to entries
     std::map<int, size_t> index;
     std::map<std::pair<int, int>, std::function<void(NotifyInfo&)>> handlers;
+    std::map<std::pair<int, int>, std::function<void(NotifyInfo&)>> reflected;
     QWidget* window = nullptr; // owned
     QGridLayout* grid = nullptr;
     int nextRow = 0;
@@ -253,6 +250,7 @@ struct Dialog::Impl {
     Dialog* host = nullptr;  // the dialog this page is embedded in
     int hostId = 0;
     std::shared_ptr<PostGate> gate = std::make_shared<PostGate>();
+    TimerTable timers;
 
     Ctl* Find(int id)
     {
@@ -363,6 +361,21 @@ bool Dialog::RemoveControl(int id)
 }
 
 bool Dialog::HasControl(int id) const { return d->Find(id) != nullptr; }
+
+std::vector<int> Dialog::ControlIds() const
+{
+    std::vector<int> ids;
+    for (const Ctl& c : d->controls)
+        if (c.id != INT32_MIN)
+            ids.push_back(c.id);
+    return ids;
+}
+
+uint32_t Dialog::ControlFlags(int id) const
+{
+    const Ctl* c = d->Find(id);
+    return c ? c->flags : 0;
+}
 ControlKind Dialog::KindOf(int id) const
 {
     const Ctl* c = d->Find(id);
@@ -689,8 +702,17 @@ bool Dialog::Create()
     if (d->window)
         return true;
     auto posted = [this](QEvent* e) {
-        auto* m = static_cast<PostedMessageEvent*>(e);
-        OnMessage(m->msg, m->wParam, m->lParam);
+        if (e->type() == PostedMessageEvent::EventType()) {
+            auto* m = static_cast<PostedMessageEvent*>(e);
+            OnMessage(m->msg, m->wParam, m->lParam);
+            return true;
+        }
+        uintptr_t id = 0;
+        if (e->type() == QEvent::Timer && d->timers.Find(static_cast<QTimerEvent*>(e)->timerId(), id)) {
+            OnTimer(id);
+            return true;
+        }
+        return false;
     };
     if (d->childPage)
         d->window = new PageWindow(this, posted);
@@ -777,6 +799,7 @@ void Dialog::DestroyWindow()
     OnDestroy();
     d->destroying = true;
     d->gate->Close();
+    d->timers.Clear(); // they go with the window
     if (d->host) // the window is the host's control: it goes out of it first
         if (auto it = d->host->d->index.find(d->hostId); it != d->host->d->index.end()) {
             Ctl& hc = d->host->d->controls[it->second];
@@ -874,6 +897,14 @@ bool Dialog::Fire(int id, Notify code, NotifyInfo& info)
                 SetCheck(id, 1);
         }
     }
+    bool reflected = false;
+    if (auto r = d->reflected.find({id, static_cast<int>(code)}); r != d->reflected.end()) {
+        auto own = r->second;
+        own(info);
+        reflected = true;
+        if (d->destroying) // the control's handling closed the window
+            return true;
+    }
     auto it = d->handlers.find({id, static_cast<int>(code)});
     if (it != d->handlers.end()) {
         auto handler = it->second;
@@ -888,13 +919,25 @@ bool Dialog::Fire(int id, Notify code, NotifyInfo& info)
         OnCancel();
         return true;
     }
-    return false;
+    return reflected;
+}
+
+void Dialog::Reflect(int id, Notify code, std::function<void(NotifyInfo&)> handler)
+{
+    if (handler)
+        d->reflected[{id, static_cast<int>(code)}] = std::move(handler);
+    else
+        d->reflected.erase({id, static_cast<int>(code)});
 }
 
 bool Dialog::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
     return d->gate->Post(msg, wParam, lParam);
 }
+
+bool Dialog::SetTimer(uintptr_t id, uint32_t periodMs) { return d->timers.Start(d->window, id, periodMs); }
+bool Dialog::KillTimer(uintptr_t id) { return d->timers.Kill(d->window, id); }
+bool Dialog::HasTimer(uintptr_t id) const { return d->timers.Has(id); }
 
 void Dialog::SetText(int id, std::string_view text)
 {

@@ -131,6 +131,11 @@ public:
     bool RemoveControl(int id);
     bool HasControl(int id) const;
     ControlKind KindOf(int id) const;
+    // The ids of the controls in the order they were added (their window
+    // order: siblings before and after a control), and the flags a control
+    // was added with (kGroup, ...); 0 for an unknown id.
+    std::vector<int> ControlIds() const;
+    uint32_t ControlFlags(int id) const;
 
     // --- life -------------------------------------------------------------
     // Builds the window, runs OnCreateControls and OnInitDialog (and the
@@ -160,14 +165,24 @@ public:
     // --- events -------------------------------------------------------------
     void On(int id, Notify code, std::function<void()> handler);
     void On(int id, Notify code, std::function<void(NotifyInfo&)> handler);
-    // Delivers a notification as the control would: handler first, then the
-    // defaults (IDOK -> OnOK, IDCANCEL -> OnCancel). Returns whether
-    // anything handled it.
+    // The control's own handling of a notification of its own (a control
+    // class attached to id): it runs before the dialog's handler, which
+    // still sees the notification.
+    void Reflect(int id, Notify code, std::function<void(NotifyInfo&)> handler);
+    // Delivers a notification as the control would: the control's own
+    // handling, then the dialog's handler, then the defaults (IDOK -> OnOK,
+    // IDCANCEL -> OnCancel). Returns whether anything handled it.
     bool Fire(int id, Notify code);
     bool Fire(int id, Notify code, NotifyInfo& info);
     // Messages posted to the dialog (any thread) arrive in OnMessage on the
     // GUI thread; false once the window is gone.
     bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    // A timer of the window, ticking in OnTimer(id) on the GUI thread until
+    // killed or the window goes; the same id replaces the earlier timer.
+    // False without a window.
+    bool SetTimer(uintptr_t id, uint32_t periodMs);
+    bool KillTimer(uintptr_t id);
+    bool HasTimer(uintptr_t id) const;
 
     // --- controls by id -------------------------------------------------------
     void SetText(int id, std::string_view text);
@@ -260,6 +275,7 @@ protected:
     virtual void OnDestroy() {}
     virtual void DoDataExchange(DataExchange& dx) {}
     virtual void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {}
+    virtual void OnTimer(uintptr_t id) {}
 
 private:
     friend class DataExchange;

@@ -135,8 +135,9 @@ std::optional<FileAnswer> ScriptedUi::ChooseFile(const FileRequest& request)
     return FileAnswer{*s.path, s.answer};
 }
 
-std::optional<std::string> ScriptedUi::ChooseFolder(std::string_view title, std::string_view)
+std::optional<std::string> ScriptedUi::ChooseFolder(std::string_view title, std::string_view initialDir)
 {
+    m_folderStarts.emplace_back(initialDir);
     Step s;
     if (!Take(Kind::Folder, std::string(title), s))
         return std::nullopt;

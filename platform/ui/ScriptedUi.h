@@ -42,6 +42,8 @@ public:
     // What was asked, in order ("message: <text>", "file: ...", ...).
     const std::vector<std::string>& Asked() const { return m_asked; }
     const std::vector<std::string>& FileRequests() const { return m_fileFilters; }
+    // The folders the folder choices started at, in order.
+    const std::vector<std::string>& FolderStarts() const { return m_folderStarts; }
 
     int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
     std::optional<FileAnswer> ChooseFile(const FileRequest& request) override;
@@ -71,6 +73,7 @@ private:
     std::vector<std::string> m_failures;
     std::vector<std::string> m_asked;
     std::vector<std::string> m_fileFilters;
+    std::vector<std::string> m_folderStarts;
     bool m_installed = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/core/Profile.h"
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -173,4 +174,29 @@ TEST(Serial, ListedPortsExist)
 {
     for (const std::string& p : ListSerialPorts())
         EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+TEST(Serial, ComNamesOfThePortsPresentIncludeMappedPseudoTerminals)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string ini = dir / "korundex.ini";
+    SetIniFileOverride(ini);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Open());
+    ASSERT_TRUE(ProfileWriteString("SERIAL_PORTS", "COM40", pty.SlavePath(), ini));
+    ASSERT_TRUE(ProfileWriteString("SERIAL_PORTS", "COM41", "/dev/no-such-tty", ini));
+    ASSERT_TRUE(ProfileWriteString("SERIAL_PORTS", "not-a-port", pty.SlavePath(), ini));
+    const std::vector<std::string> names = ListComPortNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "COM40"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "COM41"), names.end());
+    // Every ttyS of this machine is there under its COM name, in number order.
+    for (const std::string& p : ListSerialPorts())
+        if (p.rfind("/dev/ttyS", 0) == 0)
+            EXPECT_NE(std::find(names.begin(), names.end(), "COM" + std::to_string(std::stoi(p.substr(9)) + 1)),
+                      names.end())
+                << p;
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(std::stoi(names[i - 1].substr(3)), std::stoi(names[i].substr(3)));
+    SetIniFileOverride("");
 }

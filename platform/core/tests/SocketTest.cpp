@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -116,4 +117,20 @@ TEST(Socket, SendToAClosedPeerFailsRatherThanCountingAsSent)
     EXPECT_EQ(none.SendAll("x", 1), -1);
     char c;
     EXPECT_EQ(none.Recv(&c, 1, 0), -1);
+}
+
+TEST(Socket, Ipv4AddressesParseToTheirBytesAndAnythingElseIsRefused)
+{
+    uint8_t octets[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(ParseIpv4Address("127.0.0.1", octets));
+    EXPECT_EQ(std::vector<uint8_t>(octets, octets + 4), (std::vector<uint8_t>{127, 0, 0, 1}));
+    ASSERT_TRUE(ParseIpv4Address("192.168.10.255", octets));
+    EXPECT_EQ(std::vector<uint8_t>(octets, octets + 4), (std::vector<uint8_t>{192, 168, 10, 255}));
+    // Never the "no address" value 255.255.255.255 for text that is not an address.
+    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "a.b.c.d", "localhost", " 1.2.3.4", "1.2.3.4 ",
+                            "-1.2.3.4", "1.2.3.4.", "1234567890123456789"}) {
+        uint8_t kept[4] = {7, 7, 7, 7};
+        EXPECT_FALSE(ParseIpv4Address(bad, kept)) << bad;
+        EXPECT_EQ(kept[0], 7) << bad;
+    }
 }

@@ -647,3 +647,60 @@ TEST(DialogWindowControl, HostsAWindowAndLetsGoOfItOnEitherSideGoingFirst)
     dialog.Enable(41, false);
     dialog.DestroyWindow();
 }
+
+TEST(Dialog, TimersTickUntilKilledAndGoWithTheWindow)
+{
+    struct Ticking : Dialog {
+        Ticking() : Dialog("t") {}
+        std::vector<uintptr_t> ticks;
+        void OnTimer(uintptr_t id) override { ticks.push_back(id); }
+    } dlg;
+    EXPECT_FALSE(dlg.SetTimer(7, 5)); // no window yet
+    dlg.Create();
+    ASSERT_TRUE(dlg.SetTimer(7, 5));
+    EXPECT_TRUE(dlg.HasTimer(7));
+    QElapsedTimer t;
+    t.start();
+    while (dlg.ticks.size() < 2 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GE(dlg.ticks.size(), 2u);
+    EXPECT_EQ(dlg.ticks[0], 7u);
+    EXPECT_TRUE(dlg.KillTimer(7));
+    EXPECT_FALSE(dlg.HasTimer(7));
+    EXPECT_FALSE(dlg.KillTimer(7));
+    ASSERT_TRUE(dlg.SetTimer(8, 5));
+    dlg.DestroyWindow();
+    EXPECT_FALSE(dlg.HasTimer(8));
+}
+
+TEST(Dialog, ControlsListInTheOrderTheyWereAddedWithTheirFlags)
+{
+    Dialog dlg("order");
+    dlg.AddControl(30, ControlKind::Button, "a", {}, Dialog::kGroup);
+    dlg.AddControl(10, ControlKind::Static, "b");
+    dlg.AddControl(20, ControlKind::Button, "c", {}, Dialog::kGroup | Dialog::kHidden);
+    dlg.RemoveControl(10);
+    EXPECT_EQ(dlg.ControlIds(), (std::vector<int>{30, 20}));
+    EXPECT_EQ(dlg.ControlFlags(30), Dialog::kGroup);
+    EXPECT_EQ(dlg.ControlFlags(20), Dialog::kGroup | Dialog::kHidden);
+    EXPECT_EQ(dlg.ControlFlags(10), 0u);
+}
+
+TEST(Dialog, ReflectedHandlingRunsBeforeTheDialogsHandler)
+{
+    Dialog dlg("reflect");
+    dlg.AddControl(5, ControlKind::Button, "b");
+    dlg.Create();
+    std::vector<std::string> order;
+    dlg.On(5, Notify::Clicked, [&] { order.push_back("dialog"); });
+    dlg.Reflect(5, Notify::Clicked, [&](NotifyInfo&) { order.push_back("control"); });
+    EXPECT_TRUE(dlg.Fire(5, Notify::Clicked));
+    EXPECT_EQ(order, (std::vector<std::string>{"control", "dialog"}));
+    // Without a handler of the dialog the notification still counts as handled.
+    dlg.Reflect(6, Notify::Clicked, [&](NotifyInfo&) { order.push_back("own"); });
+    EXPECT_TRUE(dlg.Fire(6, Notify::Clicked));
+    dlg.Reflect(5, Notify::Clicked, nullptr);
+    order.clear();
+    dlg.Fire(5, Notify::Clicked);
+    EXPECT_EQ(order, (std::vector<std::string>{"dialog"}));
+}
