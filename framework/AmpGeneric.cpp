@@ -2,6 +2,8 @@
 
 #include "framework/AmpGeneric.h"
 
+#include "framework/dialogs/AmpSetGenericDlg.h"
+
 #include "platform/core/Text.h"
 
 CAmpGeneric::CAmpGeneric(int channel) : CAmp(channel)
@@ -74,4 +76,18 @@ int CAmpGeneric::ApplySetting()
 {
     TakeFileCoeff();
     return CAmp::ApplySetting();
+}
+
+int CAmpGeneric::ShowAmpSetting(platform::MessageTarget* parent, uint32_t id, platform::MessageTarget* messageWnd)
+{
+    if (!GetSettingDlg() || !GetSettingDlg()->IsWindow()) {
+        auto* window = new CAmpSetGenericDlg(parent);
+        if (!window->Create(this, GetChannelNo(), parent, id, messageWnd)) {
+            delete window;
+            return 0;
+        }
+        SetSettingDlg(window);
+    }
+    GetSettingDlg()->ShowWindow(true);
+    return CAmp::ShowAmpSetting(parent, id, messageWnd);
 }

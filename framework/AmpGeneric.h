@@ -20,6 +20,9 @@ public:
     int GetCalcCoeff() override;
     int Apply() override;
     int ApplySetting() override;
+    // Makes the channel's settings window on first use and shows it; 0 when
+    // no window can be made.
+    int ShowAmpSetting(platform::MessageTarget* parent, uint32_t id, platform::MessageTarget* messageWnd) override;
 
     // The channel record exactly as read from the file.
     const AMP_INF& GetSavedAmpInf() const { return m_saved; }

@@ -12,6 +12,7 @@
 #include "framework/FileEx.h"
 #include "framework/MeasureFile.h"
 #include "framework/Settings.h"
+#include "framework/dialogs/DevSetGenericDlg.h"
 
 namespace {
 
@@ -41,6 +42,47 @@ CDevGeneric::~CDevGeneric()
 {
     CDevice::Close();
     m_ampTypes.clear();
+    if (m_devSetDlg[0] == m_settingWindow.get())
+        m_devSetDlg[0] = nullptr;
+}
+
+int CDevGeneric::ShowSetting(int target, platform::MessageTarget* parent)
+{
+    m_settingParent = parent;
+    if (!(IsInited() || (IsOpen() && m_openMode != 1)))
+        return CDevice::ShowSetting(target, parent);
+    const int recState = GetRecState();
+    const int editable = m_openMode == 2 || recState == 1 || recState == 2 ? 0 : 1;
+    if (target == -1) {
+        if (!m_settingWindow) {
+            auto window = std::make_unique<CDevSetGenericDlg>(parent);
+            window->SetCallBackFunc(&CDevice::DevCallBackFunc, this);
+            if (!window->Create(this, parent, m_noticeMsg, m_owner))
+                return CDevice::ShowSetting(target, parent);
+            m_settingWindow = std::move(window);
+        }
+        m_devSetDlg[0] = m_settingWindow.get();
+        m_settingWindow->ShowWindow(true);
+        m_settingWindow->EnableDialog(editable, recState);
+        m_settingTarget = -1;
+        m_settingWindow->EnableSetting(m_settingEnabled);
+        SendMessageToApp(3, 0);
+        return 1;
+    }
+    if (target >= 1 && size_t(target) <= m_amps.size() && m_amps[size_t(target) - 1] &&
+        !m_amps[size_t(target) - 1]->IsSettingShow()) {
+        CAmp* amp = m_amps[size_t(target) - 1];
+        amp->EnableSettingDlg(editable);
+        const int shown = amp->ShowAmpSetting(parent, m_noticeMsg, m_owner);
+        if (shown)
+            m_settingTarget = target;
+        amp->EnableSetting(m_settingEnabled);
+        if (shown) {
+            SendMessageToApp(3, 0);
+            return 1;
+        }
+    }
+    return CDevice::ShowSetting(target, parent);
 }
 
 CDevice* CDevGeneric::Create() { return new (std::nothrow) CDevGeneric(); }

@@ -6,9 +6,12 @@
 // measurement file. It carries the device code of the file it came from.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/Device.h"
+
+class CDevSetGenericDlg;
 
 class CDevGeneric : public CDevice {
 public:
@@ -32,6 +35,9 @@ public:
     int ReadPhysical(const int16_t* line, float* out, int mode) override;
     int ReadPhysical(int64_t start, int count, float* out, int mode) override;
     int Save(CFileEx& file, int64_t start, int64_t count, int32_t index) override;
+    // -1: the device's own settings window (made on first use); a channel
+    // number: that channel's window; anything else as every device does.
+    int ShowSetting(int target, platform::MessageTarget* parent) override;
     // After a save onto its own file the device reads the new, little-endian data.
     int ReopenDataFile(const char* path, int64_t position) override;
 
@@ -60,4 +66,6 @@ private:
 
     std::vector<int32_t> m_ampTypes;
     int m_sourceLittleEndian = 1;
+    // The device's settings window; the device core only borrows it.
+    std::unique_ptr<CDevSetGenericDlg> m_settingWindow;
 };

@@ -348,6 +348,9 @@ public:
     CDevice& operator=(const CDevice&) = delete;
 
 protected:
+    // The settings window follows the recording state.
+    friend class CDevSetDlg;
+
     // 212-232
     virtual int CheckAlarmCondition(int ch, int16_t raw);
     virtual int CheckAlarmCondition(int ch, int32_t raw);

@@ -13,6 +13,8 @@
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"
 #include "framework/Settings.h"
+#include "framework/dialogs/DialogStrings.h"
+#include "framework/dialogs/DlgProgress.h"
 #include "platform/core/Paths.h"
 
 namespace {
@@ -295,6 +297,7 @@ int CMeasureFile::Open(const char* path, CDevice** devices, int maxDevices, int6
     const uint32_t interval = meas.GetPeriodMicroseconds();
     const int n = std::min(GetDeviceNum(), maxDevices);
     m_progressDevices = n;
+    ShowProgress(IDS_PROGRESS_OPEN_TITLE, IDS_PROGRESS_OPEN_TEXT);
     for (int i = 0; i < n; ++i) {
         CDevice* device = g_factory(GetDeviceType(i));
         devices[i] = device;
@@ -312,9 +315,11 @@ int CMeasureFile::Open(const char* path, CDevice** devices, int maxDevices, int6
                     devices[k]->Destroy();
                 devices[k] = nullptr;
             }
+            m_progress.reset();
             return 0;
         }
     }
+    m_progress.reset();
     return 1;
 }
 
@@ -324,7 +329,24 @@ int CMeasureFile::Open(const char* path, CDevice** devices, int maxDevices, plat
     return Open(path, devices, maxDevices, 0, 0, wnd, msg);
 }
 
-int CMeasureFile::ProgressCallBackFunc(int, int, void*) { return 1; }
+void CMeasureFile::ShowProgress(uint32_t title, uint32_t text)
+{
+    m_progress.reset();
+    auto progress = std::make_unique<CDlgProgress>();
+    if (progress->Create(nullptr, 0, DlgString(title).c_str(), DlgString(text).c_str()))
+        m_progress = std::move(progress);
+}
+
+int CMeasureFile::ProgressCallBackFunc(int index, int percent, void* self)
+{
+    auto* file = static_cast<CMeasureFile*>(self);
+    if (!file || !file->m_progress || file->m_progressDevices <= 0)
+        return 1;
+    // Each device has an equal share of the bar.
+    const double share = 100.0 / file->m_progressDevices;
+    file->m_progress->SetPercent(static_cast<int>(share * index + percent / 100.0 * share));
+    return 1;
+}
 
 // ---- writing ----
 
@@ -382,6 +404,7 @@ int CMeasureFile::Save(const char* path, CDataPubMeas& meas, CDataPubTrig& trig,
     if (!path || !*path || n < 0 || (n > 0 && !devices))
         return Fail("nothing to save");
     m_progressDevices = n;
+    ShowProgress(IDS_PROGRESS_SAVE_TITLE, IDS_PROGRESS_SAVE_TEXT);
     for (int i = 0; i < n; ++i)
         if (devices[i])
             devices[i]->SetProgressFunc(&CMeasureFile::ProgressCallBackFunc, this);
@@ -441,6 +464,7 @@ int CMeasureFile::Save(const char* path, CDataPubMeas& meas, CDataPubTrig& trig,
             devices[i]->SetModified(0);
         devices[i]->SetProgressFunc(nullptr, nullptr);
     }
+    m_progress.reset();
     return result;
 }
 

@@ -21,6 +21,8 @@
 class CDevice;
 namespace platform { class MessageTarget; }
 
+class CDlgProgress;
+
 class CMeasureFile {
 public:
     // Creates a device object for a device code; the generic device when no
@@ -106,6 +108,10 @@ private:
     CFileEx m_file;
     std::unique_ptr<CFileEx> m_pathFile; // sections of a device lying in another file
     int m_temporary = 0;
+    // The progress window of the running save or open: shown only where
+    // windows run (the user-interface thread).
+    void ShowProgress(uint32_t title, uint32_t text);
+    std::unique_ptr<CDlgProgress> m_progress;
     int m_progressDevices = 0;
     std::string m_error;
     std::string m_keptTemp;

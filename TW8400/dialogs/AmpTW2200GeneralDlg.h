@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "framework/Amp.h"
 #include "framework/AmpInf.h"
 #include "framework/dialogs/AmpSetDlg.h"
 
@@ -28,6 +29,31 @@ public:
     }
     using CAmpSetDlg::DispValue;
     double GetPendingValue() const { return m_pendingValue.load(); }
+
+    // Takes the controls; the channel is applied when its record differs
+    // from the backup copy (what the window was filled from, or what the
+    // worker renewed it to), so a change the window has not seen yet counts too.
+    int Apply() override
+    {
+        if (UpdateDlgData(1) == 0)
+            return 0;
+        if (m_channel) {
+            AMP_INF now;
+            m_channel->GetAmpInf(now);
+            if (RecordsDiffer(now, *m_backup)) {
+                *m_backup = now;
+                OnAmpApply();
+            }
+        }
+        return 1;
+    }
+
+    // Tells the device; the window keeps what it shows.
+    void OnAmpApply() override
+    {
+        if (m_channel)
+            m_channel->DoCallBackFunc(6, 0);
+    }
 
     // True while the user has changed controls that are not applied yet;
     // the backup copy is then left alone.

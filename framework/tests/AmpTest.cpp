@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -249,7 +251,7 @@ TEST(Amp, SettingWindowCalls)
     EXPECT_EQ(amp.GetSettingDlg(), nullptr);
 }
 
-TEST(Amp, ApplyTellsTheDeviceOnlyWhenTheRecordChanged)
+TEST(Amp, ApplyTellsTheDeviceOnlyWhenTheWindowChangedTheRecord)
 {
     CAmp amp(4);
     static int applied;
@@ -259,12 +261,30 @@ TEST(Amp, ApplyTellsTheDeviceOnlyWhenTheRecordChanged)
             ++applied;
         return 1;
     }, nullptr);
-    FakeAmpSetDlg dlg;
+    // A window whose controls hold edits that taking them writes into the channel.
+    struct EditingDlg : FakeAmpSetDlg {
+        std::function<void(AMP_INF&)> edit;
+        int UpdateDlgData(int save) override
+        {
+            if (save && edit && m_channel)
+                edit(*m_channel->GetAmpInfPtr());
+            return FakeAmpSetDlg::UpdateDlgData(save);
+        }
+    } dlg;
     dlg.Create(&amp, 4, nullptr, 0, nullptr);
     EXPECT_EQ(dlg.Apply(), 1);
     EXPECT_EQ(applied, 0);
+    // A change made elsewhere is not the window's to apply.
     amp.GetAmpInfPtr()->SetColor(0xFF);
     EXPECT_EQ(dlg.Apply(), 1);
+    EXPECT_EQ(applied, 0);
+    dlg.edit = [](AMP_INF& inf) { inf.SetColor(0xFF00); };
+    EXPECT_EQ(dlg.Apply(), 1);
+    EXPECT_EQ(applied, 1);
+    // Refused controls: nothing is applied.
+    dlg.edit = [](AMP_INF& inf) { inf.SetColor(0xFF0000); };
+    dlg.updateResult = 0;
+    EXPECT_EQ(dlg.Apply(), 0);
     EXPECT_EQ(applied, 1);
 }
 

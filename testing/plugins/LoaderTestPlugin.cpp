@@ -108,3 +108,31 @@ KX_EXPORT int ConvToSmfFile(const char* source, const char* destination, uint32_
     return out ? KX_TP_CONVERT_RESULT : 1;
 }
 #endif
+
+#ifdef KX_TP_PAGE
+#include "framework/dialogs/ConnectDevPage.h"
+
+namespace {
+
+// A connection page whose record names a LAN address.
+class LoaderTestPage : public CConnectDevPage {
+public:
+    explicit LoaderTestPage(platform::MessageTarget* parent) : CConnectDevPage(parent)
+    {
+        m_connectInf.SetKind(tConnectInf::kLan);
+        m_connectInf.SetText(KX_TP_PAGE);
+    }
+};
+
+} // namespace
+
+KX_EXPORT CConnectDevPage* CreateConnectWnd(platform::Dialog* parent)
+{
+    auto* page = new (std::nothrow) LoaderTestPage(parent);
+    if (page && !page->Create(parent)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+#endif

@@ -1,0 +1,155 @@
+// The progress window and the folder choice.
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QWidget>
+
+#include <filesystem>
+#include <thread>
+
+#include "DialogTestSupport.h"
+#include "framework/dialogs/ChildDlg.h"
+#include "framework/dialogs/DlgProgress.h"
+#include "framework/dialogs/FolderDialog.h"
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Owner : CChildDlg {
+    std::vector<uint32_t> heard;
+    void OnMessage(uint32_t msg, uintptr_t, intptr_t) override { heard.push_back(msg); }
+};
+
+TEST(DlgProgress, CountModeShowsDoneOfTotalAndTheBarInPercent)
+{
+    CDlgProgress progress;
+    ASSERT_TRUE(progress.Create(nullptr, 0, "Save file", "Now, file is being saved."));
+    EXPECT_EQ(progress.Title(), "Save file");
+    std::string text;
+    EXPECT_EQ(progress.GetText(text), "Now, file is being saved.");
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "");
+    EXPECT_EQ(progress.SetAllSize(200), 200);
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "0/200");
+    EXPECT_EQ(progress.AddSize(50), 50);
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "50/200");
+    EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 25);
+    EXPECT_EQ(progress.AddSize(0), 50); // nothing happens
+    EXPECT_EQ(progress.AddSize(150), 200);
+    EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 100);
+}
+
+TEST(DlgProgress, ATotalOfZeroKeepsTheBarAtZero)
+{
+    CDlgProgress progress;
+    ASSERT_TRUE(progress.Create(nullptr, 0, nullptr, nullptr));
+    progress.SetAllSize(0);
+    EXPECT_EQ(progress.AddSize(7), 7);
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "7/0");
+    EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 0);
+    // Without a window every count is still kept.
+    CDlgProgress hidden;
+    hidden.SetAllSize(4);
+    EXPECT_EQ(hidden.AddSize(1), 1);
+    EXPECT_EQ(hidden.SetPercent(40), 40);
+    EXPECT_EQ(hidden.GetPercent(), 40);
+}
+
+TEST(DlgProgress, TheSamePercentageRepaintsOnce)
+{
+    CDlgProgress progress;
+    ASSERT_TRUE(progress.Create(nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(progress.GetPercent(), -1);
+    PaintCounter counter;
+    progress.Control(CDlgProgress::IDC_READOUT)->installEventFilter(&counter);
+    EXPECT_EQ(progress.SetPercent(30), 30);
+    dialogtest::Settle();
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "30%");
+    EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 30);
+    EXPECT_GE(counter.paints, 1);
+    counter.paints = 0;
+    EXPECT_EQ(progress.SetPercent(30), 30);
+    dialogtest::Settle();
+    EXPECT_EQ(counter.paints, 0);
+    progress.SetPercent(31);
+    dialogtest::Settle();
+    EXPECT_GE(counter.paints, 1);
+}
+
+TEST(DlgProgress, StopButtonOnlyWithACancelMessageAndItTellsTheOwner)
+{
+    Owner owner;
+    owner.Create();
+    {
+        CDlgProgress quiet;
+        ASSERT_TRUE(quiet.Create(&owner, 0, nullptr, nullptr));
+        EXPECT_FALSE(quiet.IsVisible(CDlgProgress::IDC_STOP));
+    }
+    constexpr uint32_t kStopMessage = 0x0400 + 1;
+    auto* progress = new CDlgProgress(&owner);
+    ASSERT_TRUE(progress->Create(&owner, kStopMessage, "CSV conversion", "In CSV conversion"));
+    EXPECT_TRUE(progress->IsVisible(CDlgProgress::IDC_STOP));
+    progress->Fire(CDlgProgress::IDC_STOP, platform::Notify::Clicked);
+    EXPECT_EQ(progress->GetCancel(), 1);
+    EXPECT_EQ(owner.heard, std::vector<uint32_t>{kStopMessage});
+    EXPECT_TRUE(progress->IsCreated()); // the window stays
+    // A close message: the window goes and, having an owner, the object too.
+    progress->Post(CDlgProgress::WM_CLOSE, 0, 0);
+    dialogtest::Settle();
+}
+
+TEST(DlgProgress, ClosedWithAnOwnerTheWindowDeletesItself)
+{
+    static bool gone;
+    gone = false;
+    struct Watched : CDlgProgress {
+        using CDlgProgress::CDlgProgress;
+        ~Watched() override { gone = true; }
+    };
+    Owner owner;
+    owner.Create();
+    auto* progress = new Watched(&owner);
+    ASSERT_TRUE(progress->Create(&owner, 0, nullptr, nullptr));
+    progress->Post(CDlgProgress::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(dialogtest::WaitFor([] { return gone; }));
+}
+
+TEST(DlgProgress, NoWindowOffTheUserInterfaceThread)
+{
+    bool created = true;
+    std::thread worker([&] {
+        CDlgProgress progress;
+        created = progress.Create(nullptr, 0, "x", "y");
+    });
+    worker.join();
+    EXPECT_FALSE(created);
+}
+
+TEST(FolderDialog, StartsAtAnExistingFolderElseAtTheRoot)
+{
+    auto ui = dialogtest::Script();
+    const std::string existing = std::filesystem::temp_directory_path().string();
+    ui->ExpectFolder(std::string("/chosen/folder")).ExpectFolder(std::nullopt).ExpectFolder(std::string("/x"));
+    CFolderDialog dlg;
+    dlg.m_path = existing;
+    EXPECT_EQ(dlg.DoModal(), platform::IDOK);
+    EXPECT_EQ(dlg.GetPathName(), "/chosen/folder");
+    dlg.m_path = "/no/such/folder/here";
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(dlg.GetPathName(), "/no/such/folder/here");
+    dlg.m_root = existing;
+    EXPECT_EQ(dlg.DoModal(), platform::IDOK);
+    EXPECT_EQ(ui->FolderStarts(), (std::vector<std::string>{existing, "", existing}));
+}
+
+} // namespace
