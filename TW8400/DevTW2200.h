@@ -269,6 +269,8 @@ public:
     int SetTriggerInf_TW(int progress);
     bool GetTriggerInf_TW8400(int progress);
     bool SetTriggerInf_TW8400(int progress);
+    // The units that answer (the trigger transfers' progress counts their channels).
+    int CountUsableScanners();
     // Settings held by the device.
     TW8400_DEVICE_SETTINGS& Settings() { return m_settings; }
     int32_t GetScanMode() const { return m_ext.I8(DEVICE_EXT_TW2200::kMultiScan) != 0 ? 1 : 0; }

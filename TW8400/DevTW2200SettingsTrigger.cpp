@@ -8,6 +8,7 @@
 
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200.h"
+#include "TW8400/dialogs/TransferProgress.h"
 
 namespace {
 
@@ -100,10 +101,19 @@ int CDevTW2200::SetTriggerInf_TW(int progress)
     return 1;
 }
 
-bool CDevTW2200::GetTriggerInf_TW8400(int)
+int CDevTW2200::CountUsableScanners()
+{
+    int units = 0;
+    for (int32_t unit = 1; unit <= GetScannerNum(); ++unit)
+        units += IsScannerUsable(unit) ? 1 : 0;
+    return units;
+}
+
+bool CDevTW2200::GetTriggerInf_TW8400(int progress)
 {
     if (!m_driver)
         return false;
+    CTransferProgress shown(progress != 0, kUnitChannels * CountUsableScanners());
     // Read into copies; nothing is taken unless the whole read succeeds.
     TW8400_DEVICE_SETTINGS s = m_settings;
     std::vector<std::pair<int, AMP_INF>> records;
@@ -171,6 +181,7 @@ bool CDevTW2200::GetTriggerInf_TW8400(int)
             records.back().second = saved;
             if (!ok)
                 return false;
+            shown.Step();
         }
         if (!m_driver->GetStepLevel(s.stepLevel))
             return false;
@@ -187,10 +198,11 @@ bool CDevTW2200::GetTriggerInf_TW8400(int)
     return true;
 }
 
-bool CDevTW2200::SetTriggerInf_TW8400(int)
+bool CDevTW2200::SetTriggerInf_TW8400(int progress)
 {
     if (!m_driver)
         return false;
+    CTransferProgress shown(progress != 0, kUnitChannels * CountUsableScanners());
     SetIntervalInf_TW8400(); // its own failure is reported by the commands that follow
     if (!DoSettingStartTrig())
         return false;
@@ -240,6 +252,7 @@ bool CDevTW2200::SetTriggerInf_TW8400(int)
             if (!m_driver->SetAlarmCond(ch, alarm) || !m_driver->SetStartTriggerFlags(ch, flags) ||
                 !m_driver->SetEndTriggerFlags(ch, flags) || !m_driver->SetPreTriggerFlags(ch, preFlags))
                 return false;
+            shown.Step();
         }
         if (!m_driver->SetStartTriggerLevel(unit, startLevel) || !m_driver->SetEndTriggerLevel(unit, endLevel) ||
             !m_driver->SetPreTriggerLevel(unit, preLevel))

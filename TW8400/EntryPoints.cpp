@@ -8,6 +8,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/TW8400Strings.h"
+#include "TW8400/dialogs/ConnectTW2200Page.h"
 #include "framework/ConnectInf.h"
 #include "framework/PluginRecords.h"
 
@@ -88,9 +89,16 @@ KX_EXPORT int ConvToSmfFile(const char* source, const char* destination, uint32_
     return CDevTW2200::ConvToSmfFile(source, destination) == 0 ? 1 : 0;
 }
 
-// The connection page belongs to the library's dialogs, which are not built
-// into this plug-in: no page, as when its creation fails.
-KX_EXPORT CConnectDevPage* CreateConnectWnd(platform::Dialog*)
+// The library's page for the connection dialog, made as a child of parent;
+// null when it cannot be made. The caller owns the page.
+KX_EXPORT CConnectDevPage* CreateConnectWnd(platform::Dialog* parent)
 {
-    return nullptr;
+    auto* page = new (std::nothrow) CConnectTW2200Page(parent);
+    if (!page)
+        return nullptr;
+    if (!page->Create(parent)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
 }

@@ -12,6 +12,8 @@
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"
 #include "framework/PluginRecords.h"
+#include "framework/dialogs/ConnectDevPage.h"
+#include "platform/ui/Dialog.h"
 #include "platform/core/Bytes.h"
 #include "platform/core/Library.h"
 
@@ -161,11 +163,18 @@ TEST_F(EntryPoints, ChecksAndConvertsInstrumentFiles)
     EXPECT_FALSE(std::filesystem::exists(outBad));
 }
 
-TEST_F(EntryPoints, NoConnectionPage)
+TEST_F(EntryPoints, TheConnectionPageIsMadeForItsParent)
 {
-    auto page = Bind<PFN_CreateConnectWnd>(kEntryCreateConnectWnd);
+    auto make = Bind<PFN_CreateConnectWnd>(kEntryCreateConnectWnd);
+    ASSERT_NE(make, nullptr);
+    platform::Dialog parent("connect");
+    parent.Create();
+    CConnectDevPage* page = make(&parent);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page(nullptr), nullptr);
+    tConnectInf inf;
+    EXPECT_EQ(page->GetData(&inf), 1);
+    EXPECT_EQ(inf.GetKind(), tConnectInf::kLan);
+    delete page;
 }
 
 TEST_F(EntryPoints, TheFrameworkLoaderBindsAndConvertsThroughIt)

@@ -1,0 +1,157 @@
+// The instrument's page in the connection dialog: the interfaces of each
+// family, the child page's record, and a serial connection to the simulated
+// instrument on a pseudo-terminal made from what the page gives.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <thread>
+
+#include "TW8400/DevTW2200.h"
+#include "TW8400/dialogs/ConnectRS232CDlgEx.h"
+#include "TW8400/dialogs/ConnectRecordsTW.h"
+#include "TW8400/dialogs/ConnectTW2200Page.h"
+#include "TW8400/dialogs/ConnectUSBDlg.h"
+#include "TW8400/tests/DeviceTestSupport.h"
+#include "framework/PluginRecords.h"
+#include "framework/dialogs/ConnectLanDlg.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ScriptedUi.h"
+
+extern "C" CConnectDevPage* CreateConnectWnd(platform::Dialog* parent);
+
+using namespace tw8400test;
+
+namespace {
+
+struct Host {
+    platform::Dialog dialog{"host"};
+    Host() { dialog.Create(); }
+};
+
+TEST(ConnectPage, TheTW8400PageOffersLanAndGivesItsAddress)
+{
+    TempIniFolder ini;
+    Host host;
+    std::unique_ptr<CConnectDevPage> page(CreateConnectWnd(&host.dialog));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetTemplateId(), CConnectTW2200Page::IDD);
+    ASSERT_EQ(page->GetCount(CConnectTW2200Page::IDC_INTERFACE), 1);
+    EXPECT_EQ(page->GetItemText(CConnectTW2200Page::IDC_INTERFACE, 0), "LAN");
+    auto* tw = static_cast<CConnectTW2200Page*>(page.get());
+    EXPECT_TRUE(tw->GetLanPage()->IsChildVisible());
+    EXPECT_FALSE(tw->GetSerialPage()->IsChildVisible());
+    EXPECT_FALSE(tw->GetUsbPage()->IsChildVisible());
+    tConnectInf inf;
+    ASSERT_EQ(page->GetData(&inf), 1);
+    EXPECT_EQ(page->GetData(nullptr), 0);
+    EXPECT_EQ(inf.GetKind(), tConnectInf::kLan);
+    EXPECT_EQ(inf.GetText(), "127.0.0.1");
+    EXPECT_EQ(inf.U32(20), 0x0100007Fu); // the address in network order after its text
+}
+
+TEST(ConnectPage, NoPageOffTheUserInterfaceThread)
+{
+    Host host;
+    CConnectDevPage* page = nullptr;
+    bool ran = false;
+    std::thread worker([&] {
+        page = CreateConnectWnd(&host.dialog);
+        ran = true;
+    });
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(page, nullptr);
+}
+
+TEST(ConnectPage, TheTW2200FamilyOffersUsbThenSerial)
+{
+    TempIniFolder ini;
+    Host host;
+    CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
+    ASSERT_TRUE(page.Create(&host.dialog));
+    ASSERT_EQ(page.GetCount(CConnectTW2200Page::IDC_INTERFACE), 2);
+    EXPECT_EQ(page.GetItemText(CConnectTW2200Page::IDC_INTERFACE, 0), "USB");
+    EXPECT_EQ(page.GetItemText(CConnectTW2200Page::IDC_INTERFACE, 1), "RS232C");
+    EXPECT_TRUE(page.GetUsbPage()->IsChildVisible());
+    tConnectInf inf;
+    ASSERT_EQ(page.GetData(&inf), 1);
+    EXPECT_EQ(inf.GetKind(), tConnectInf::kUsb);
+    EXPECT_EQ(inf.GetUsbDeviceNo(), 1);
+    // A record given to an open page is kept but does not move its list.
+    tConnectInf four;
+    four.SetKind(tConnectInf::kUsb);
+    four.SetUsbDeviceNo(6);
+    page.SetData(&four);
+    page.GetUsbPage()->SetCurSel(CConnectUSBDlg::IDC_DEVICE_NO, 2);
+    ASSERT_EQ(page.GetData(&inf), 1);
+    EXPECT_EQ(inf.GetUsbDeviceNo(), 3);
+}
+
+TEST(ConnectPage, SerialChoiceConnectsToThePseudoTerminal)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    kxsim::SimInstrument sim;
+    sim.SetUnit(1, 1, "TW-V10", "1.00");
+    kxsim::SimSerial front(sim);
+    std::string error;
+    ASSERT_TRUE(front.Start(&error)) << error;
+    ini.Write("SERIAL_PORTS", "COM7", front.SlavePath());
+    ini.Write("SERIAL", "COM_PORT", "COM7"); // the port connected last
+    Host host;
+    CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
+    ASSERT_TRUE(page.Create(&host.dialog));
+    page.SetCurSel(CConnectTW2200Page::IDC_INTERFACE, 1);
+    page.Fire(CConnectTW2200Page::IDC_INTERFACE, platform::Notify::SelChange);
+    ASSERT_TRUE(page.GetSerialPage()->IsChildVisible());
+    CConnectRS232CDlgEx& serial = *page.GetSerialPage();
+    EXPECT_EQ(serial.GetText(CConnectRS232CDlgEx::IDC_PORT), "COM7");
+    EXPECT_EQ(serial.GetText(CConnectRS232CDlgEx::IDC_BAUD), "19200");
+    EXPECT_FALSE(serial.IsEnabled(CConnectRS232CDlgEx::IDC_PARITY));
+    tConnectInf inf;
+    ASSERT_EQ(page.GetData(&inf), 1);
+    tRs232cInf rs;
+    rs.SetBytes(0, inf.data() + 4, tRs232cInf::kSize);
+    EXPECT_EQ(inf.GetKind(), tConnectInf::kSerial);
+    EXPECT_EQ(rs.GetPortName(), "COM7");
+    EXPECT_EQ(rs.GetPortNo(), 7);
+    EXPECT_EQ(rs.GetBaudRate(), 19200);
+    EXPECT_EQ(rs.GetParity(), 0);
+    EXPECT_EQ(rs.GetStopBits(), 0);
+    EXPECT_EQ(rs.GetFlowControl(), 0);
+    EXPECT_EQ(rs.GetDataBits(), 8);
+    // The record opens the instrument on the pseudo-terminal.
+    std::unique_ptr<CDevTW2200, DeviceDeleter> dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(inf, 0, nullptr, 0), 1) << dev->GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }, 20000));
+    EXPECT_EQ(dev->GetDevAddrStr(), "COM7");
+    sim.ClearReceived();
+    EXPECT_EQ(dev->GetDriver()->SendELR(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Saw(sim, "ELR"); }));
+    dev->Close();
+}
+
+TEST(ConnectPage, LanPageAddressGoesIntoTheRecordOrIsRefused)
+{
+    TempIniFolder ini;
+    Host host;
+    CConnectTW2200Page page(&host.dialog);
+    ASSERT_TRUE(page.Create(&host.dialog));
+    CConnectLanDlg& lan = *page.GetLanPage();
+    lan.SetText(CConnectLanDlg::IDC_ADDRESS, "192.168.3.44");
+    tConnectInf inf;
+    ASSERT_EQ(page.GetData(&inf), 1);
+    EXPECT_EQ(inf.GetText(), "192.168.3.44");
+    platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Install();
+    ui.ExpectMessage("192.168.3", platform::IDOK);
+    lan.SetText(CConnectLanDlg::IDC_ADDRESS, "192.168.3");
+    tConnectInf refused;
+    EXPECT_EQ(page.GetData(&refused), 0);
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+} // namespace
