@@ -2,8 +2,11 @@
 
 #include "app/shell/TreeProgramHost.h"
 #include "framework/MeasureFile.h"
+#include "framework/dialogs/ConnectDevDlg.h"
+#include "framework/dialogs/SetEnvDlg.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/View.h"
 
 ProgramServices::ProgramServices() : m_treeHost(std::make_unique<CTreeProgramHost>()) {}
@@ -51,4 +54,30 @@ bool ProgramServices::SaveDeviceTempFiles(const std::string& path, const std::ve
     if (!file.GetKeptTempFile().empty())
         error += " (kept " + file.GetKeptTempFile() + ")";
     return false;
+}
+
+bool ProgramServices::EditConnection(tDevConnectInf& inf)
+{
+    CConnectDevDlg dialog;
+    dialog.SetConnectInf(inf);
+    if (dialog.DoModal() != platform::IDOK)
+        return false;
+    return dialog.GetConnectInf(inf) != 0;
+}
+
+bool ProgramServices::EditEnvironment(EnvSettings& values)
+{
+    CSetEnvDlg dialog;
+    if (dialog.DoModal() != platform::IDOK)
+        return false;
+    tEnv env;
+    dialog.GetData(&env);
+    values.arrowSize = env.GetArrowSize();
+    values.autoMakeSheetNum = env.GetAutoMakeSheetNum();
+    values.saveDevSetPC = env.GetSaveDevSetPC();
+    values.printOutline = env.GetPrintOutline();
+    values.printAuto = env.GetPrintAuto();
+    values.printThumbnail = env.GetPrintThumbnail();
+    values.printHeader = env.GetPrintHeader();
+    return true;
 }

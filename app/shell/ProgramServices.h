@@ -36,6 +36,11 @@ public:
     // The host of every project and analysis tree of the program.
     CTreeHost& TreeHost() { return *m_treeHost; }
 
+    // The framework's connection dialog on inf.
+    bool EditConnection(tDevConnectInf& inf) override;
+    // The framework's "Customize" dialog; its confirmed values.
+    bool EditEnvironment(EnvSettings& values) override;
+
 private:
     struct WindowKind {
         DocumentMaker makeDocument;
