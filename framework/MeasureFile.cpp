@@ -344,7 +344,9 @@ int CMeasureFile::ProgressCallBackFunc(int index, int percent, void* self)
         return 1;
     // Each device has an equal share of the bar.
     const double share = 100.0 / file->m_progressDevices;
-    file->m_progress->SetPercent(static_cast<int>(share * index + percent / 100.0 * share));
+    // A device numbered outside the saved set must not drive the bar out of range.
+    const int shown = static_cast<int>(share * index + percent / 100.0 * share);
+    file->m_progress->SetPercent(std::clamp(shown, 0, 100));
     return 1;
 }
 

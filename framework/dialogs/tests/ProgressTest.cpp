@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
+#include "../../tests/TempIni.h"
 #include "DialogTestSupport.h"
+#include "framework/MeasureFile.h"
+#include "testing/fakes/FakeDevice.h"
 #include "framework/dialogs/ChildDlg.h"
 #include "framework/dialogs/DlgProgress.h"
 #include "framework/dialogs/FolderDialog.h"
@@ -150,6 +157,65 @@ TEST(FolderDialog, StartsAtAnExistingFolderElseAtTheRoot)
     dlg.m_root = existing;
     EXPECT_EQ(dlg.DoModal(), platform::IDOK);
     EXPECT_EQ(ui->FolderStarts(), (std::vector<std::string>{existing, "", existing}));
+}
+
+} // namespace
+
+namespace {
+
+// A device whose save reports half done and looks at the windows shown then.
+struct SavingDevice : FakeDevice {
+    std::vector<std::string> windowsSeen;
+    int percentSeen = -1;
+    std::string readoutSeen;
+    int Save(CFileEx&, int64_t, int64_t, int32_t) override
+    {
+        SendProgressMsg(1, 2);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                windowsSeen.push_back(w->windowTitle().toStdString());
+                if (auto* bar = w->findChild<QProgressBar*>())
+                    percentSeen = bar->value();
+                if (auto* readout = w->findChild<QLabel*>(QString::number(CDlgProgress::IDC_READOUT)))
+                    readoutSeen = readout->text().toStdString();
+            }
+        return 1;
+    }
+};
+
+// Saves the one device into a fresh .smf, as the program's Save does.
+void SaveOne(const TempIni& ini, SavingDevice& device)
+{
+    CDevice* devices[1] = {&device};
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CMeasureFile file;
+    file.Save((ini.Dir() / "progress.smf").string().c_str(), meas, trig, alrm, 1, devices, 0, 0, 0);
+}
+
+TEST(MeasureFileProgress, SavingShowsTheProgressWindowWhileItRuns)
+{
+    TempIni ini;
+    SavingDevice device;
+    device.SetIndex(0);
+    SaveOne(ini, device);
+    EXPECT_NE(std::find(device.windowsSeen.begin(), device.windowsSeen.end(), "Save file"), device.windowsSeen.end());
+    EXPECT_EQ(device.percentSeen, 50);
+    EXPECT_EQ(device.readoutSeen, "50%");
+    // Gone when the save is.
+    dialogtest::Settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Save file");
+}
+
+TEST(MeasureFileProgress, ADeviceNumberedOutsideTheSavedSetKeepsTheBarInRange)
+{
+    TempIni ini;
+    SavingDevice device; // never numbered: index -1
+    SaveOne(ini, device);
+    EXPECT_EQ(device.percentSeen, 0);
+    EXPECT_EQ(device.readoutSeen, "0%");
 }
 
 } // namespace
