@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 
+#include "framework/dialogs/ConnectDevDlg.h"
 #include "platform/core/Profile.h"
 
 #include <QAction>
@@ -48,6 +49,15 @@ bool Reachable(QMenuBar* bar, QAction* top)
 }
 
 } // namespace
+
+int HarnessUi::RunModal(platform::Dialog& dialog)
+{
+    if (cancelConnection && dynamic_cast<CConnectDevDlg*>(&dialog)) {
+        ++connectionsCancelled;
+        return platform::IDCANCEL;
+    }
+    return ScriptedUi::RunModal(dialog);
+}
 
 AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })
 {

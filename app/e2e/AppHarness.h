@@ -20,6 +20,18 @@
 
 class QWidget;
 
+// The scripted user, who also closes the connection dialog that a start
+// without a reachable instrument opens (a project's device that does not
+// open asks for another connection), unless a test drives it itself.
+class HarnessUi : public platform::ScriptedUi {
+public:
+    using ScriptedUi::ScriptedUi;
+    int RunModal(platform::Dialog& dialog) override;
+
+    bool cancelConnection = true;
+    int connectionsCancelled = 0;
+};
+
 class AppHarness : public ::testing::Test {
 protected:
     AppHarness();
@@ -57,7 +69,7 @@ protected:
 
     ShellTestFolder folder;
     std::string workDir;
-    platform::ScriptedUi ui;
+    HarnessUi ui;
 
 private:
     std::unique_ptr<KorundexProgram> m_program;

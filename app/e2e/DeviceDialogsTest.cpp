@@ -76,6 +76,7 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     platform::ProfileWriteString("NETWORK", "RECENT_ADDR_NUM", "1", folder.Ini());
     platform::ProfileWriteString("NETWORK", "DEVICE_ADDRESS_1", "192.168.0.77", folder.Ini());
     ASSERT_TRUE(StartProgram());
+    ui.cancelConnection = false;
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
             auto& dlg = static_cast<CConnectDevDlg&>(d);
