@@ -34,17 +34,18 @@ void CConnectRS232CDlgEx::OnCreateControls()
         uint32_t label;
     } rows[] = {{IDC_PORT, IDS_TW8400_COM_PORT},   {IDC_BAUD, IDS_TW8400_BAUD_RATE}, {IDC_STOP_BITS, IDS_TW8400_STOP_BITS},
                 {IDC_DATA_BITS, IDS_TW8400_DATA_BITS}, {IDC_FLOW, IDS_TW8400_FLOW_CONTROL}, {IDC_PARITY, IDS_TW8400_PARITY}};
-    int y = 6;
+    // Six rows inside the page's access point frame.
+    int y = 3;
     for (const auto& r : rows) {
         AddControl(r.id + 100000, ControlKind::Static, LoadModuleString(r.label));
         AddControl(r.id, ControlKind::DropList);
         MoveControl(r.id + 100000, Rect{8, y + 2, 140, y + 24});
         MoveControl(r.id, Rect{144, y, 300, y + 24});
-        y += 28;
+        y += 27;
     }
     On(IDC_PORT, platform::Notify::SelChange, [this] { OnSelchangeComPort(); });
     if (QWidget* w = Widget())
-        w->setFixedSize(310, y + 4);
+        w->setFixedSize(310, y + 3);
 }
 
 bool CConnectRS232CDlgEx::OnInitDialog()

@@ -42,7 +42,7 @@ void CConnectTW2200Page::OnCreateControls()
     AddControls(*this,
                 {{IDC_INTERFACE + 1, ControlKind::Static, LoadModuleString(IDS_TW8400_COMMUNICATION_IF), {4, 8, 150, 30}},
                  {IDC_INTERFACE, ControlKind::DropList, {}, {154, 6, 330, 30}},
-                 {IDC_FRAME, ControlKind::GroupBox, LoadModuleString(IDS_TW8400_ACCESS_POINT), {0, 40, 440, 236}}},
+                 {IDC_FRAME, ControlKind::GroupBox, LoadModuleString(IDS_TW8400_ACCESS_POINT), {0, 40, 440, 234}}},
                 {440, 236});
     On(IDC_INTERFACE, platform::Notify::SelChange, [this] { OnSelchangeComboConnect(); });
 }

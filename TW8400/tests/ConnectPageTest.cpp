@@ -17,6 +17,7 @@
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "framework/PluginRecords.h"
 #include "framework/dialogs/ConnectLanDlg.h"
+#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -44,6 +45,7 @@ TEST(ConnectPage, TheTW8400PageOffersLanAndGivesItsAddress)
     EXPECT_TRUE(tw->GetLanPage()->IsChildVisible());
     EXPECT_FALSE(tw->GetSerialPage()->IsChildVisible());
     EXPECT_FALSE(tw->GetUsbPage()->IsChildVisible());
+    dialogtest::Shot(page->Widget(), "tw8400_lan");
     tConnectInf inf;
     ASSERT_EQ(page->GetData(&inf), 1);
     EXPECT_EQ(page->GetData(nullptr), 0);
@@ -80,6 +82,7 @@ TEST(ConnectPage, TheTW2200FamilyOffersUsbThenSerial)
     ASSERT_EQ(page.GetData(&inf), 1);
     EXPECT_EQ(inf.GetKind(), tConnectInf::kUsb);
     EXPECT_EQ(inf.GetUsbDeviceNo(), 1);
+    dialogtest::Shot(page.Widget(), "tw2200_usb");
     // A record given to an open page is kept but does not move its list.
     tConnectInf four;
     four.SetKind(tConnectInf::kUsb);
@@ -111,6 +114,7 @@ TEST(ConnectPage, SerialChoiceConnectsToThePseudoTerminal)
     EXPECT_EQ(serial.GetText(CConnectRS232CDlgEx::IDC_PORT), "COM7");
     EXPECT_EQ(serial.GetText(CConnectRS232CDlgEx::IDC_BAUD), "19200");
     EXPECT_FALSE(serial.IsEnabled(CConnectRS232CDlgEx::IDC_PARITY));
+    dialogtest::Shot(page.Widget(), "tw2200_serial");
     tConnectInf inf;
     ASSERT_EQ(page.GetData(&inf), 1);
     tRs232cInf rs;

@@ -246,6 +246,7 @@ TEST(ConnectRS232CDlg, OffersThisMachinesPortsAndTheRememberedOne)
     EXPECT_EQ(serial.GetText(CConnectRS232CDlg::IDC_PARITY), "none");
     EXPECT_EQ(serial.GetText(CConnectRS232CDlg::IDC_STOP_BITS), "1");
     EXPECT_EQ(serial.GetText(CConnectRS232CDlg::IDC_FLOW), "Hardware");
+    dialogtest::Shot(serial.Widget(), "connect_rs232c");
     tComInf com;
     ASSERT_EQ(serial.GetData(com), 1);
     EXPECT_EQ(com.GetPortName(), "COM12");

@@ -284,6 +284,7 @@ TEST(SlideSwitch, ClickTogglesTheStatus)
     EXPECT_EQ(sw.GetStatus(), 0);
     dlg.Fire(50, platform::Notify::Clicked);
     EXPECT_EQ(sw.GetStatus(), 1);
+    dialogtest::Shot(dlg.Control(50), "slide_switch_on");
     dlg.Fire(50, platform::Notify::Clicked);
     EXPECT_EQ(sw.GetStatus(), 0);
 }

@@ -162,6 +162,7 @@ TEST(PhysConvABDlg, ANumberWithTrailingCharactersIsRefusedAndFocused)
     EXPECT_EQ(page.GetData(a, b), 0);
     EXPECT_EQ(a, 99);
     EXPECT_EQ(page.GetFocusId(), CPhysConvABDlg::IDC_A);
+    dialogtest::Shot(page.Widget(), "physconv_ab");
     page.SetText(CPhysConvABDlg::IDC_A, "2");
     page.SetText(CPhysConvABDlg::IDC_B, "b");
     EXPECT_EQ(page.GetData(a, b), 0);
@@ -178,6 +179,7 @@ TEST(PhysConvInOutDlg, EachFieldTakesTheNumberItStartsWith)
     double inMin, inMax, outMin, outMax;
     page.GetData(inMin, inMax, outMin, outMax);
     EXPECT_EQ(outMax, 4.5);
+    dialogtest::Shot(page.Widget(), "physconv_inout");
     EXPECT_EQ(inMax, 10.0);
 }
 
@@ -212,6 +214,7 @@ TEST(RevisionValDlg, UnitsAndValuesForAMillisecondPeriod)
     ASSERT_EQ(page.GetCount(CRevisionValDlg::IDC_UNIT), 3);
     EXPECT_EQ(page.GetItemText(CRevisionValDlg::IDC_UNIT, 2), "ms");
     EXPECT_EQ(page.GetText(CRevisionValDlg::IDC_VALUE), "0.250000");
+    dialogtest::Shot(page.Widget(), "time_correction");
     EXPECT_EQ(page.ValToStr(250, CRevisionValDlg::kMilliseconds), "250.000");
     // Up one second: 1.25 s is 1250 samples.
     page.OnSpin(-1);

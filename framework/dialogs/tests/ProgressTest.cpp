@@ -51,6 +51,7 @@ TEST(DlgProgress, CountModeShowsDoneOfTotalAndTheBarInPercent)
     EXPECT_EQ(progress.AddSize(50), 50);
     EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "50/200");
     EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 25);
+    dialogtest::Shot(progress.Widget(), "progress");
     EXPECT_EQ(progress.AddSize(0), 50); // nothing happens
     EXPECT_EQ(progress.AddSize(150), 200);
     EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 100);
