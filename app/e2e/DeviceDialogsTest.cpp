@@ -1,24 +1,30 @@
 // The framework's dialogs in the program a user starts: Customize from the
-// File menu, and connecting the simulated instrument over TCP through the
-// connection dialog, then its settings.
+// File menu, connecting the simulated instrument over TCP through the
+// connection dialog, and the settings windows of a device.
 
-#include "AppHarness.h"
+#include "RecordingRoad.h"
 
+#include "app/analysis/AnalyseDoc.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/ShellIds.h"
 #include "framework/ConnectInf.h"
 #include "framework/Device.h"
-#include "framework/PluginLoader.h"
+#include "framework/dialogs/AmpSetGenericDlg.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "framework/dialogs/ConnectDevPage.h"
 #include "framework/dialogs/ConnectLanDlg.h"
+#include "framework/dialogs/DevSetGenericDlg.h"
 #include "framework/dialogs/SetEnvDlg.h"
 #include "framework/dialogs/SetEnvDrawDlg.h"
 #include "framework/dialogs/SetEnvPrintDlg.h"
 #include "framework/dialogs/SetEnvSystemDlg.h"
+#include "framework/tests/SmfBuilder.h"
 #include "platform/core/Profile.h"
-#include "testing/sim/SimInstrument.h"
-#include "testing/sim/SimTcpServer.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/View.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +33,7 @@
 
 namespace {
 
-using DeviceDialogs = AppHarness;
+using DeviceDialogs = RecordingRoad;
 
 std::string IniValue(const ShellTestFolder& folder, const char* section, const char* key)
 {
@@ -64,18 +70,17 @@ TEST_F(DeviceDialogs, CustomizeFromTheFileMenuWritesTheIniAndTheProgramTakesIt)
     EXPECT_EQ(SysData().m_bPrintOutline, 1);
 }
 
+// The connection dialog as the program opens it: a start with manual
+// connection asks for the instrument of the new project; the user types the
+// simulated instrument's address and the project's device connects to it.
 TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDialog)
 {
-    kxsim::SimInstrument sim;
-    sim.SetUnit(1, 1, "TW-V10", "1.00");
-    kxsim::SimTcpServer server(sim);
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    platform::ProfileWriteString("TW8400", "TCP_PORT", std::to_string(server.Port()), folder.Ini());
+    InProcessInstrument instrument;
+    ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
+    platform::ProfileWriteString("DEV_CONNECT_INFO", "MANUAL_CONNECT", "1", folder.Ini());
     // A first connection elsewhere: the dialog shows it in the address history.
     platform::ProfileWriteString("NETWORK", "RECENT_ADDR_NUM", "1", folder.Ini());
     platform::ProfileWriteString("NETWORK", "DEVICE_ADDRESS_1", "192.168.0.77", folder.Ini());
-    ASSERT_TRUE(StartProgram());
     ui.cancelConnection = false;
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
@@ -103,25 +108,75 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
             EXPECT_TRUE(d.IsEnded());
         },
         "Device Connect");
-    ASSERT_EQ(App().EditConnectInf(1), 1);
-    tDevConnectInf& record = App().ConnectInf();
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(ui.Remaining(), 0u);
+    const tDevConnectInf& record = App().ConnectInf();
     EXPECT_EQ(record.GetSeriesCode(), 64);
-    EXPECT_EQ(record.GetSubId(), 1);
-    EXPECT_EQ(record.GetVersionWord(), 1);
     EXPECT_EQ(record.GetIfType(), tConnectInf::kLan);
     EXPECT_EQ(record.GetAddressText(), "127.0.0.1");
 
-    // The program makes the device of the record and it connects.
-    int32_t code = 0;
-    CDevice* device = CreateDevice(&record, &code);
-    ASSERT_NE(device, nullptr) << code;
-    tConnectInf connect;
-    connect.SetBytes(0, record.data() + tDevConnectInf::kConnectOffset, tConnectInf::kSize);
-    ASSERT_EQ(device->Open(connect, 0, nullptr, 0), 1) << device->GetLastError();
-    EXPECT_TRUE(WaitFor([&] { return device->IsConnect() && !device->IsDeviceBusy(); }));
+    // The project's device is the instrument, connected at that address.
+    ASSERT_TRUE(WaitDeviceOpened());
+    CDevice* device = Project()->Device(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->IsConnect());
     EXPECT_EQ(device->GetDevAddrStr(), "127.0.0.1");
-    device->Close();
-    device->Destroy();
+    Settle();
+    Shot(MainWindow(), "connected");
+    // The address is remembered for the next connection.
+    StopProgram();
+    EXPECT_EQ(IniValue(folder, "DEV_CONNECT_INFO", "TCP_SZ_ADDR"), "127.0.0.1");
+}
+
+// The visible window holding the control named id, if any.
+QWidget* ShownWindowWith(int id)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QString::number(id) && w->isVisible())
+            return w->window();
+    return nullptr;
+}
+
+// A recording of a device no plug-in knows opens with the generic device;
+// its settings and its channels' settings are the framework's windows.
+TEST_F(DeviceDialogs, TheSettingsWindowsOfARecordingOpenedForAnalysis)
+{
+    smftest::DeviceSpec spec;
+    spec.samples = 100;
+    spec.data = smftest::Lines16(100, 2, 100);
+    smftest::FileSpec layout;
+    layout.devices.push_back(spec);
+    const std::string path = workDir + "/pump.smf";
+    smftest::WriteBytes(path, smftest::BuildSmf(layout));
+    platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
+    ASSERT_TRUE(StartProgram());
+    ui.ExpectFile(path);
+    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+    platform::DocTemplate* analyse = App().Docs().FindTemplateById(IDR_ANALYSE);
+    ASSERT_TRUE(WaitFor([&] { return analyse && analyse->GetDocumentCount() == 1; }));
+    auto* doc = dynamic_cast<CAnalyseDoc*>(analyse->GetDocument(0));
+    ASSERT_NE(doc, nullptr);
+    CDevice* device = doc->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+
+    EXPECT_EQ(device->ShowSetting(-1, &Frame()), 1);
+    Settle();
+    QWidget* deviceWindow = ShownWindowWith(CDevSetGenericDlg::IDC_COMMENT);
+    ASSERT_NE(deviceWindow, nullptr);
+    Shot(deviceWindow, "device_settings");
+    EXPECT_EQ(device->ShowSetting(1, &Frame()), 1);
+    Settle();
+    QWidget* channelWindow = ShownWindowWith(CAmpSetGenericDlg::IDC_APPLY);
+    ASSERT_NE(channelWindow, nullptr);
+    Shot(channelWindow, "channel_settings");
+    // An analysed recording's channel edits its display, not its name.
+    auto* name = channelWindow->findChild<QLineEdit*>(QString::number(CAmpSetGenericDlg::IDC_NAME));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->isEnabled());
+    device->HideSetting(0);
+
+    ui.ExpectMessage("pump.smf", platform::IDNO);
+    ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
 }
 
 } // namespace
