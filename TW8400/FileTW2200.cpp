@@ -1,6 +1,7 @@
 #include "TW8400/FileTW2200.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -65,6 +66,7 @@ int CFileTW2200::Open(const char* name, int mode, int readMode)
     m_readMode = readMode;
     m_headerRead = false;
     m_writeError = false;
+    m_writeErrorCode = 0;
     m_readCache.clear();
     return 0;
 }
@@ -102,11 +104,19 @@ bool CFileTW2200::WriteAt(int64_t pos, const void* data, int64_t n)
 {
     if (!CanWrite())
         return false;
+    errno = 0;
     if (m_file->Seek(pos, 0) != pos || m_file->Write(data, n) != n) {
+        if (!m_writeError)
+            m_writeErrorCode = errno != 0 ? errno : EIO;
         m_writeError = true;
         return false;
     }
     return true;
+}
+
+bool CFileTW2200::IsDiskFull() const
+{
+    return m_writeErrorCode == ENOSPC || m_writeErrorCode == EDQUOT;
 }
 
 bool CFileTW2200::ReadAt(int64_t pos, void* data, int64_t n)

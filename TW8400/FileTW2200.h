@@ -65,6 +65,10 @@ public:
     const std::string& GetErrorText() const { return m_error; }
     // True once a write to the file failed (a full disk); cleared by Open.
     bool HasWriteError() const { return m_writeError; }
+    // The system's error code of the first failed write, and whether it
+    // was the disk (or the user's quota) that was full.
+    int GetWriteErrorCode() const { return m_writeErrorCode; }
+    bool IsDiskFull() const;
 
     int WriteHeader();
     // 0 success; 1 without a file or for a file whose header is unsound.
@@ -202,6 +206,7 @@ private:
     std::deque<std::unique_ptr<CFileRecordTW2200>> m_readCache;
     std::string m_error;
     bool m_writeError = false;
+    int m_writeErrorCode = 0;
     // The channel blocks changed since they were last written.
     bool m_channelsDirty = false;
     bool m_writeThrough = true;

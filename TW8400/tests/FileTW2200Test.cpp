@@ -346,6 +346,12 @@ TEST(FileTW2200, FailedBatchWriteIsReported)
     rec.file.AppendData(&s, 1);
     EXPECT_EQ(rec.file.FlushData(), 1);
     EXPECT_TRUE(rec.file.HasWriteError());
+
+    // A write the disk refuses for want of room says so.
+    Recording full(2);
+    ASSERT_EQ(full.file.Open("/dev/full", 0), 0);
+    EXPECT_EQ(full.file.WriteHeader(), 1);
+    EXPECT_TRUE(full.file.IsDiskFull()) << full.file.GetWriteErrorCode();
 }
 
 TEST(FileTW2200, RingRecordCountFollowsTheScanInterval)
