@@ -71,8 +71,7 @@ void CFileRecordTW2200::PutSamples(int32_t first, const UNEVEN_DATA0* samples, i
         // change the sample.
         const int32_t time = samples[k].time, day = samples[k].day;
         const int16_t* values = samples[k].values;
-        StoreLE(p, time);
-        StoreLE(p + 4, day);
+        PutSampleTime(p, time, day);
         if (!values) {
             std::memset(p + 8, 0, size_t(channels) * 2);
         } else if (std::endian::native == std::endian::little && channels >= 16) {

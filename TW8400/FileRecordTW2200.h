@@ -2,7 +2,9 @@
 // CFileRecordTW2200: one 10,240-byte record of a record file in memory: a
 // 64-byte header, then time-stamped samples of 8 + 2 x channels bytes each.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "TW8400/DataList.h"
 #include "TW8400/DateTime.h"
@@ -23,6 +25,18 @@ public:
     // The header of an empty record, written over the 64 bytes at rec (a
     // record built in place).
     static void PutHeader(uint8_t* rec, int32_t number, int32_t slot, int32_t capacity, int32_t channels);
+    // A sample's time into its first 8 bytes at sample, in one store (the
+    // byte-wise helpers are not merged into one where samples are copied).
+    static void PutSampleTime(uint8_t* sample, int32_t time, int32_t day)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            const int32_t both[2] = {time, day};
+            std::memcpy(sample, both, sizeof both);
+        } else {
+            platform::PutI32LE(sample, time);
+            platform::PutI32LE(sample + 4, day);
+        }
+    }
 
     // Makes this an empty record with its number, slot, capacity and
     // channels. Only the header is cleared: the samples of the record held
