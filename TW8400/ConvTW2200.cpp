@@ -1,6 +1,7 @@
 #include "TW8400/ConvTW2200.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DeviceExtTW2200.h"
+#include "TW8400/FileRecordTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/DeviceCommon.h"
 #include "framework/Log.h"
@@ -25,26 +27,19 @@ constexpr int kTagCompare = 5;
 // once): small enough to stay in the heap the process has, large enough
 // that the calls cost little.
 constexpr int64_t kChunkBytes = int64_t(128) << 10;
+// Records of the converted file built before they are written in one go.
+constexpr int32_t kOutputRecords = 96;
 constexpr int64_t kTicksPerDay = 8640000;
 // Times past this many hundredths from the start would leave the calendar
 // (the day count ends in the year 9999).
 constexpr int64_t kMaxTicks = kTicksPerDay * 3000000;
 
-// t plus a step of less than a day (t's time of day within the day).
-DATE_TIME AddTicksForward(DATE_TIME t, int64_t step)
-{
-    t.time += int32_t(step);
-    if (t.time >= kTicksPerDay) {
-        t.time -= int32_t(kTicksPerDay);
-        ++t.day;
-    }
-    return t;
-}
-
 using platform::GetF32BE;
 using platform::GetI16BE;
 using platform::GetI32BE;
 using platform::GetI64BE;
+using platform::GetI32LE;
+using platform::GetU32BE;
 
 int32_t RangeCode(int kind, int s)
 {
@@ -105,6 +100,117 @@ void PutText(AMP_INF& inf, size_t off, size_t size, const char* text)
     std::memcpy(field, text, std::min(std::strlen(text), size));
     inf.SetBytes(off, field, size);
 }
+
+// n 16-bit words from big-endian at from to little-endian at to.
+void SwapWords(uint8_t* to, const uint8_t* from, int n)
+{
+    for (int c = 0; c < n; ++c) {
+        uint16_t w;
+        std::memcpy(&w, from + 2 * c, 2);
+        if constexpr (std::endian::native == std::endian::little)
+            w = uint16_t((w << 8) | (w >> 8));
+        std::memcpy(to + 2 * c, &w, 2);
+    }
+}
+
+// Records of the record file built in place, a block of them at a time,
+// each block written with one write when it is full and at the end: the
+// samples go from the instrument file straight into the bytes written.
+class RecordBlock {
+public:
+    static constexpr size_t kRecordBytes = CFileRecordTW2200::kSize;
+    static constexpr size_t kHeaderBytes = CFileRecordTW2200::kHeaderSize;
+
+    RecordBlock(CFileTW2200& writer, int32_t records)
+        : m_writer(writer), m_capacity(writer.GetSamplesPerRecord()), m_channels(writer.GetChannelPerRecode()),
+          m_sampleBytes(8 + 2 * size_t(m_channels)), m_room(std::max(records, 1)),
+          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(size_t(m_room) * kRecordBytes)),
+          m_number(writer.GetRecordCount()), m_count(m_capacity)
+    {
+    }
+
+    size_t SampleBytes() const { return m_sampleBytes; }
+
+    // The place of the next sample, and in room how many follow it in the
+    // same record (at least 1): a new record is begun when the one built is
+    // full. Null when the block before could not be written.
+    uint8_t* Place(int32_t& room)
+    {
+        if (m_count >= m_capacity && !Begin())
+            return nullptr;
+        room = m_capacity - m_count;
+        return m_record + kHeaderBytes + size_t(m_count) * m_sampleBytes;
+    }
+    // n samples were put at the place, the last stamped last.
+    void Took(int32_t n, const DATE_TIME& last)
+    {
+        m_count += n;
+        if (n > 0)
+            m_last = last;
+    }
+
+    // Writes what the block holds; false when the write failed.
+    bool Finish()
+    {
+        if (m_record)
+            Close();
+        m_record = nullptr;
+        m_count = m_capacity;
+        return Write();
+    }
+
+private:
+    // Ends the record being built: its count, its time (of its first
+    // sample), and zeros after its samples (the block is used again).
+    void Close()
+    {
+        platform::PutI32LE(m_record + CFileRecordTW2200::kCountAt, m_count);
+        if (m_count > 0)
+            std::memcpy(m_record + CFileRecordTW2200::kTimeAt, m_record + kHeaderBytes, 8);
+        const size_t used = kHeaderBytes + size_t(m_count) * m_sampleBytes;
+        std::memset(m_record + used, 0, kRecordBytes - used);
+        m_samples += m_count;
+    }
+
+    // A new record; the full one before it is told that one follows.
+    bool Begin()
+    {
+        if (m_record) {
+            Close();
+            platform::PutI32LE(m_record + CFileRecordTW2200::kNextAt, m_number + 1);
+            m_record = nullptr;
+        }
+        if (m_held == m_room && !Write())
+            return false;
+        m_record = m_bytes.get() + size_t(m_held++) * kRecordBytes;
+        ++m_number;
+        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CFileTW2200::kWriteCacheSlots, m_capacity,
+                                     m_channels);
+        m_count = 0;
+        return true;
+    }
+
+    bool Write()
+    {
+        const bool written = m_held == 0 || m_writer.WriteRecords(m_bytes.get(), m_held, m_samples, m_last) == 0;
+        m_held = 0;
+        m_samples = 0;
+        return written;
+    }
+
+    CFileTW2200& m_writer;
+    const int32_t m_capacity;
+    const int32_t m_channels;
+    const size_t m_sampleBytes;
+    const int32_t m_room;
+    const std::unique_ptr<uint8_t[]> m_bytes;
+    int32_t m_held = 0;    // records in the block, the last one being built
+    int32_t m_number;      // number of the newest record
+    int32_t m_count;       // samples in the record being built
+    int64_t m_samples = 0; // samples of the block's ended records
+    uint8_t* m_record = nullptr;
+    DATE_TIME m_last;
+};
 
 } // namespace
 
@@ -230,9 +336,8 @@ bool CConvTW2200::LoadSlots(int32_t first, int32_t count)
         return true;
     const int64_t bytes = int64_t(count) * m_recordSize;
     if (bytes > m_chunkSize) {
-        // Read over at once; never filled with zeros first. Held as 16-bit
-        // words, which the copy turns to host order in place.
-        m_chunk = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2));
+        // Read over at once; never filled with zeros first.
+        m_chunk = std::make_unique_for_overwrite<uint8_t[]>(size_t(bytes));
         m_chunkSize = bytes;
     }
     m_chunkCount = 0;
@@ -293,54 +398,103 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
 {
     if (m_slots <= 0)
         return true;
+    if (writer.GetSamplesPerRecord() <= 0 || writer.GetChannelPerRecode() != m_n)
+        return Fail("the converted file's records do not fit the instrument file's channels");
     const int32_t oldest = FindOldestSlot();
     if (oldest < 0)
         return false;
     const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
-    // The samples of a chunk go to the writer in one call, their values
-    // turned to host order where they lie in the chunk.
-    std::vector<UNEVEN_DATA0> batch(static_cast<size_t>(std::min(SlotsPerChunk(), m_slots)));
+    RecordBlock out(writer, int32_t(std::min<int64_t>(kOutputRecords, m_slots / writer.GetSamplesPerRecord() + 1)));
     // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
         int64_t previous = -1; // time of the last record taken
-        int64_t stamped = 0;   // time the stamp stands for
-        DATE_TIME stamp;
+        DATE_TIME stamp;       // of the last sample put
+        // Times below limit fall on the stamp's day, at their time + base.
+        int64_t limit = -1, base = 0;
     } progress;
-    progress.stamp = m_start;
     // Copies of what the loop reads, so that it keeps them in registers.
     const int64_t recordSize = m_recordSize, factor = m_timeFactor;
     const int channels = m_n;
-    UNEVEN_DATA0* const rows = batch.data();
-    auto copy = [&, recordSize, factor, channels, rows, stepTicks, oldest](int32_t first, int32_t count, uint8_t* rec) {
+    const size_t sampleBytes = out.SampleBytes();
+    const int64_t startTime = m_start.time, startDay = m_start.day;
+    // Puts the records of slots [first, first + n) at `at`; the samples put,
+    // or -1 when the file is refused. A sample is stamped with the start
+    // plus its record's time, which never runs back. Plain: the time factor
+    // is 1 and the axis is time, so a record's time is its time word, and a
+    // record later than the last one on the same day takes the short way
+    // (one: of a single channel).
+    const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
+                         auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
+                         Progress& progress) {
+        // In locals: a store into the record bytes could change anything
+        // reached through a pointer or reference.
+        const int64_t step = recordSize, t0 = startTime, d0 = startDay;
+        const int32_t back = oldest;
+        const size_t put = sampleBytes;
+        const int words = decltype(one)::value ? 1 : channels;
         Progress p = progress;
-        int held = 0;
-        for (int32_t i = first; i < first + count; ++i, rec += recordSize) {
-            int64_t t = RecordTime(rec, factor);
-            if (t == 0 && i != oldest && IsBlank(rec))
-                continue; // a slot the instrument never wrote
-            if (t < p.previous)
-                return Fail("the instrument file's records run back in time at slot " + std::to_string(i));
-            p.previous = t;
-            if (stepTicks > 0)
-                t = t / stepTicks * 100;
-            if (t > kMaxTicks)
-                return Fail("the instrument file's record in slot " + std::to_string(i) + " lies beyond the calendar");
-            // Times only grow: the stamp moves on from the last one.
-            p.stamp = t - p.stamped < kTicksPerDay ? AddTicksForward(p.stamp, t - p.stamped) : AddDateTime(m_start, t);
-            p.stamped = t;
-            int16_t* values = ChunkWords(rec + 6);
-            for (int c = 0; c < channels; ++c)
-                values[c] = GetI16BE(rec + 6 + size_t(c) * 2);
-            rows[held++] = {p.stamp.time, p.stamp.day, values};
+        uint8_t* const begin = at;
+        for (int32_t k = 0; k < n; ++k, rec += step) {
+            const int64_t word = decltype(plain)::value ? int64_t(GetU32BE(rec + 2)) : RecordTime(rec, factor);
+            int64_t t = word;
+            if (!decltype(plain)::value || t <= p.previous || t >= p.limit) [[unlikely]] {
+                const int32_t i = first + k;
+                if (t <= p.previous) {
+                    if (t == 0 && i != back && IsBlank(rec))
+                        continue; // a slot the instrument never wrote
+                    if (t < p.previous) {
+                        Fail("the instrument file's records run back in time at slot " + std::to_string(i));
+                        return -1;
+                    }
+                }
+                if (stepTicks > 0)
+                    t = t / stepTicks * 100;
+                if (t > kMaxTicks) {
+                    Fail("the instrument file's record in slot " + std::to_string(i) + " lies beyond the calendar");
+                    return -1;
+                }
+                const int64_t days = (t0 + t) / kTicksPerDay;
+                p.base = t0 - days * kTicksPerDay;
+                p.limit = (days + 1) * kTicksPerDay - t0;
+                p.stamp.day = int32_t(d0 + days);
+            }
+            p.previous = word;
+            CFileRecordTW2200::PutSampleTime(at, int32_t(t + p.base), p.stamp.day);
+            SwapWords(at + 8, rec + 6, words);
+            at += put;
         }
+        const int32_t took = int32_t(size_t(at - begin) / put);
+        // The last sample's stamp: its day is the one held.
+        if (took > 0)
+            p.stamp.time = GetI32LE(at - put);
         progress = p;
-        writer.WriteData(rows, held);
-        return !writer.HasWriteError() || Fail("the converted file cannot be written");
+        return took;
+    };
+    const bool plain = factor == 10000 && stepTicks <= 0;
+    auto copy = [&](int32_t first, int32_t count, uint8_t* rec) {
+        for (int32_t i = first; i < first + count;) {
+            // A run of samples into the record being built.
+            int32_t room = 0;
+            uint8_t* at = out.Place(room);
+            if (!at)
+                return Fail("the converted file cannot be written");
+            const int32_t n = std::min(room, first + count - i);
+            const std::true_type yes;
+            const std::false_type no;
+            const int32_t took = !plain       ? run(no, no, i, n, rec, at, progress)
+                                 : channels == 1 ? run(yes, yes, i, n, rec, at, progress)
+                                                 : run(yes, no, i, n, rec, at, progress);
+            if (took < 0)
+                return false;
+            out.Took(took, progress.stamp);
+            i += n;
+            rec += n * recordSize;
+        }
+        return true;
     };
     // The ring from its oldest record to the last slot, then from slot 0.
-    const bool copied = VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy);
-    m_chunkCount = 0; // its values are in host order now
-    return copied;
+    return VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy) &&
+           (out.Finish() || Fail("the converted file cannot be written"));
 }
 
 bool CConvTW2200::LoadBlocks(int index)

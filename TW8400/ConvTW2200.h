@@ -88,9 +88,7 @@ private:
     // when already held); false on a read failure.
     bool LoadSlots(int32_t first, int32_t count);
     uint8_t* Slot(int32_t i) { return ChunkBytes() + (i - m_chunkFirst) * m_recordSize; }
-    uint8_t* ChunkBytes() { return reinterpret_cast<uint8_t*>(m_chunk.get()); }
-    // The 16-bit words at an even place of the chunk.
-    int16_t* ChunkWords(uint8_t* at) { return m_chunk.get() + (at - ChunkBytes()) / 2; }
+    uint8_t* ChunkBytes() { return m_chunk.get(); }
     int32_t SlotsPerChunk() const;
     // Calls visit(first slot, slot count, their bytes) for the slots
     // [from, to), a chunk at a time; false when a chunk cannot be read or
@@ -132,7 +130,7 @@ private:
     int64_t m_recordSize = 0;
     int32_t m_timeFactor = 0;
     // Records read at once: the whole ring when it is small.
-    std::unique_ptr<int16_t[]> m_chunk;
+    std::unique_ptr<uint8_t[]> m_chunk;
     int64_t m_chunkSize = 0;
     int32_t m_chunkFirst = 0, m_chunkCount = 0;
     DATE_TIME m_start;

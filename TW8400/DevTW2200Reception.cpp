@@ -20,6 +20,7 @@
 #include "TW8400/RingBuffer.h"
 #include "TW8400/ScanAssembler.h"
 #include "framework/Amp.h"
+#include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
 #include "platform/core/Lock.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr int kErrReception = 30;
+constexpr int kErrWrite = 18;
+constexpr int kErrDiskFull = 25;
 constexpr int32_t kRequestBalanceUnit = 100;
 constexpr int32_t kRequestBalanceAll = 110;
 constexpr int kMinRingSlots = 1024;
@@ -263,7 +266,7 @@ int CDevTW2200::WriteRingToRecord(CRingBuffer& ring)
         if (k >= skip && result == 0) {
             ConvertEnableData(values.data());
             const UNEVEN_DATA0 s{time.time, time.day, values.data()};
-            m_writer->WriteData(&s, 1);
+            m_writer->AppendData(&s, 1);
             if (m_writer->HasWriteError())
                 result = -1;
             else
@@ -598,7 +601,7 @@ int CDevTW2200::ReceiveProc(int)
                     ring->GetLast(when, work.data());
                     ConvertEnableData(work.data());
                     const UNEVEN_DATA0 s{when.time, when.day, work.data()};
-                    W->WriteData(&s, 1);
+                    W->AppendData(&s, 1);
                 } else if (ring->GetCount() > 1) {
                     preResult = WriteRingToRecord(*ring);
                 }
@@ -649,27 +652,32 @@ int CDevTW2200::ReceiveProc(int)
         }
 
         if (!skip) {
-            // 6: append the sample.
+            // 6: append the sample. The record file takes it into its
+            // batch, on disk within a tenth of a second of samples.
             if (complete) {
                 std::copy(current.begin(), current.end(), work.begin());
                 ConvertEnableData(work.data());
                 const UNEVEN_DATA0 s{sampleTime.time, sampleTime.day, work.data()};
-                W->WriteData(&s, 1);
+                W->AppendData(&s, 1);
                 SetSampleCount(W->GetSamplePoint());
                 SendMonitorDataArrivalMessage();
-                if (W->HasWriteError()) {
-                    PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written\n");
-                    SetLastError(kErrReception);
-                    resultFlag = true;
+                if (W->HasWriteError())
                     break;
-                }
             }
             // 7: a limited run ends at its end sample.
-            if (limited && W->GetSamplePoint() >= e) {
+            if (limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
                 resultFlag = true;
                 m_stopRequest = 1;
                 break;
             }
+        }
+
+        // A pass without a new sample: the instrument has nothing more for
+        // now, and what the batch holds goes to the disk.
+        if (!complete && W->GetPendingCount() > 0) {
+            if (W->FlushData() != 0)
+                break;
+            SetSampleCount(W->GetSamplePoint());
         }
 
         // 8: initial-balance requests.
@@ -681,9 +689,15 @@ int CDevTW2200::ReceiveProc(int)
             if (c < 1) {
                 if (started) {
                     platform::Lock lock(m_deviceLock);
-                    const int64_t count = W->GetVirtualSampleCount2();
-                    if (IsTriggerPos() && count >= 2)
-                        SetTriggerAddr(count - 1);
+                    if (IsTriggerPos()) {
+                        // The trigger's sample may still wait in the batch.
+                        if (W->FlushData() != 0)
+                            break;
+                        SetSampleCount(W->GetSamplePoint());
+                        const int64_t count = W->GetVirtualSampleCount2();
+                        if (count >= 2)
+                            SetTriggerAddr(count - 1);
+                    }
                 }
                 if (preResult < 0)
                     break;
@@ -714,6 +728,15 @@ int CDevTW2200::ReceiveProc(int)
     if (m_lostScans > 0)
         PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost in all (the instrument's buffer overflowed)\n",
                     (long long)m_lostScans.load());
+    // Whatever ended the run, every sample received goes to the disk.
+    if (W->FlushData() != 0) {
+        std::string text;
+        PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written: %s\n",
+                    GetErrorStr(uint32_t(W->GetWriteErrorCode()), text).c_str());
+        SetLastError(W->IsDiskFull() ? kErrDiskFull : kErrWrite);
+        resultFlag = true;
+    }
+    SetSampleCount(W->GetSamplePoint());
 
     m_receiving = 0;
     m_stopRequest = 0;

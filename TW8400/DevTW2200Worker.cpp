@@ -39,6 +39,8 @@ constexpr int32_t kErrorSettingApply = -5;
 constexpr int kErrLogging = 1;
 constexpr int kErrInterval = 5;
 constexpr int kErrInit = 26;
+constexpr int kErrWrite = 18;
+constexpr int kErrDiskFull = 25;
 constexpr int kErrReception = 30;
 constexpr int kErrOverrun = 31;
 constexpr int kErrWaitTimeout = 34;
@@ -349,7 +351,9 @@ int CDevTW2200::MeasureProc()
         return finish(-1);
     const int result = ReceiveProc(0);
     if (result < 0) {
-        SetLastError(kErrReception);
+        // A record file that could not be written says so (a full disk).
+        if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
+            SetLastError(kErrReception);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
     } else if (GetLostScanCount() > 0) {
         // The recording ended as asked, but with gaps: the user is told.
@@ -371,7 +375,8 @@ int CDevTW2200::MonitorProc()
     const int result = ReceiveProc(0);
     if (m_internalMonitor) {
         if (result < 0) {
-            SetLastError(kErrReception);
+            if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
+                SetLastError(kErrReception);
             SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
         } else {
             SendMessageToApp(kNoticeEnded, 0);

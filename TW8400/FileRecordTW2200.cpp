@@ -21,13 +21,18 @@ void StoreLE(uint8_t* p, T v)
 }
 } // namespace
 
+void CFileRecordTW2200::PutHeader(uint8_t* rec, int32_t number, int32_t slot, int32_t capacity, int32_t channels)
+{
+    std::memset(rec, 0, kHeaderSize);
+    platform::PutI32LE(rec + kNumberAt, number);
+    platform::PutI32LE(rec + kSlotAt, slot);
+    platform::PutI32LE(rec + kCapacityAt, capacity);
+    platform::PutI32LE(rec + kChannelsAt, channels);
+}
+
 void CFileRecordTW2200::Renew(int32_t number, int32_t slot, int32_t capacity, int32_t channels)
 {
-    std::memset(m_rec.data(), 0, kHeaderSize);
-    m_rec.SetI32(0, number);
-    m_rec.SetI32(20, slot);
-    m_rec.SetI32(28, capacity);
-    m_rec.SetI32(32, channels);
+    PutHeader(m_rec.data(), number, slot, capacity, channels);
 }
 
 int32_t CFileRecordTW2200::UsedBytes() const
@@ -66,8 +71,7 @@ void CFileRecordTW2200::PutSamples(int32_t first, const UNEVEN_DATA0* samples, i
         // change the sample.
         const int32_t time = samples[k].time, day = samples[k].day;
         const int16_t* values = samples[k].values;
-        StoreLE(p, time);
-        StoreLE(p + 4, day);
+        PutSampleTime(p, time, day);
         if (!values) {
             std::memset(p + 8, 0, size_t(channels) * 2);
         } else if (std::endian::native == std::endian::little && channels >= 16) {

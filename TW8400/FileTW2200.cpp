@@ -1,6 +1,7 @@
 #include "TW8400/FileTW2200.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -65,6 +66,8 @@ int CFileTW2200::Open(const char* name, int mode, int readMode)
     m_readMode = readMode;
     m_headerRead = false;
     m_writeError = false;
+    m_writeErrorCode = 0;
+    m_wholeRecords = false;
     m_readCache.clear();
     return 0;
 }
@@ -102,11 +105,19 @@ bool CFileTW2200::WriteAt(int64_t pos, const void* data, int64_t n)
 {
     if (!CanWrite())
         return false;
+    errno = 0;
     if (m_file->Seek(pos, 0) != pos || m_file->Write(data, n) != n) {
+        if (!m_writeError)
+            m_writeErrorCode = errno != 0 ? errno : EIO;
         m_writeError = true;
         return false;
     }
     return true;
+}
+
+bool CFileTW2200::IsDiskFull() const
+{
+    return m_writeErrorCode == ENOSPC || m_writeErrorCode == EDQUOT;
 }
 
 bool CFileTW2200::ReadAt(int64_t pos, void* data, int64_t n)
@@ -436,6 +447,9 @@ CFileRecordTW2200* CFileTW2200::CurrentRecord()
 
 int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
 {
+    // Its last record is on disk only; a sample would begin it anew.
+    if (m_wholeRecords)
+        return 1;
     if (m_samplesPerRecord <= 0 || !samples || n <= 0)
         return 0;
     if (GetRecordCount() == 0)
@@ -471,6 +485,32 @@ int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
         m_file->Seek(before, 0);
     }
     return 0;
+}
+
+int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last)
+{
+    if (FlushData() != 0 || !CanWrite() || IsRingMode() || !records || n < 0 || samples < 0)
+        return 1;
+    if (n == 0)
+        return 0;
+    // A record of samples would not be told that one follows it.
+    const int32_t first = GetRecordCount() + 1;
+    if ((first > 1 && !m_wholeRecords) || platform::GetI32LE(records + CFileRecordTW2200::kNumberAt) != first)
+        return 1;
+    m_wholeRecords = true;
+    if (m_channelsDirty && WriteChannels() != 0)
+        return 1;
+    if (!WriteAt(RecordPos(first), records, int64_t(n) * kRecordSize))
+        return 1;
+    if (first == 1)
+        SetStartTime({platform::GetI32LE(records + CFileRecordTW2200::kTimeAt),
+                      platform::GetI32LE(records + CFileRecordTW2200::kTimeAt + 4)});
+    SetEndTime(last);
+    SetRecordCount(first + n - 1);
+    m_common->SetSampleCount(m_common->GetSampleCount() + samples);
+    if (m_writeThrough)
+        WriteCounts();
+    return m_writeError ? 1 : 0;
 }
 
 void CFileTW2200::WriteCounts()
@@ -511,6 +551,8 @@ bool CFileTW2200::IsBatchDue() const
 
 int CFileTW2200::AppendData(const UNEVEN_DATA0* samples, int n)
 {
+    if (m_wholeRecords)
+        return 1;
     if (m_samplesPerRecord <= 0 || !samples || n <= 0)
         return 0;
     if (!CanWrite())
@@ -726,6 +768,7 @@ void CFileTW2200::ClearData()
     m_writeCache.clear();
     m_staleEnd.clear();
     m_dirtyFirst = 0;
+    m_wholeRecords = false;
     m_readCache.clear();
     m_cacheHead = 0;
     m_cacheWrapped = false;

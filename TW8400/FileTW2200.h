@@ -65,6 +65,10 @@ public:
     const std::string& GetErrorText() const { return m_error; }
     // True once a write to the file failed (a full disk); cleared by Open.
     bool HasWriteError() const { return m_writeError; }
+    // The system's error code of the first failed write, and whether it
+    // was the disk (or the user's quota) that was full.
+    int GetWriteErrorCode() const { return m_writeErrorCode; }
+    bool IsDiskFull() const;
 
     int WriteHeader();
     // 0 success; 1 without a file or for a file whose header is unsound.
@@ -73,14 +77,25 @@ public:
     int ReadHeader(bool whole);
 
     // Appends n samples with the channel values of the channel blocks and
-    // writes them through (each record they touch once); 0.
+    // writes them through (each record they touch once); 0, or 1 on a file
+    // that took whole records (WriteRecords).
     int WriteData(const UNEVEN_DATA0* samples, int n);
     // Off for a section written in one go that nobody reads before it is
     // complete (a conversion): appends then leave the record count, the
     // times and the sample count to WriteHeader. On by default.
     void SetWriteThrough(bool on) { m_writeThrough = on; }
+    // Appends n whole records the caller built (a conversion writing the
+    // section in one go): numbered on from GetRecordCount(), each a full
+    // kRecordSize bytes with its header, the last one's next number 0. They
+    // hold `samples` samples, the newest at `last`; written at their place
+    // in one write. A file takes its records either this way or sample by
+    // sample (until ClearData): 0; 1 for records that do not follow on or
+    // follow records of samples, in a ring, without a file, or when the
+    // write failed.
+    int WriteRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last);
     // Appends n samples through the batch: copied now, written with the
-    // batch when it is due. Without a file (memory only) written at once; 0.
+    // batch when it is due. Without a file (memory only) written at once;
+    // 0, or 1 on a file that took whole records.
     int AppendData(const UNEVEN_DATA0* samples, int n);
     // Writes what the batch holds: 0, or 1 when the write failed.
     int FlushData();
@@ -202,9 +217,12 @@ private:
     std::deque<std::unique_ptr<CFileRecordTW2200>> m_readCache;
     std::string m_error;
     bool m_writeError = false;
+    int m_writeErrorCode = 0;
     // The channel blocks changed since they were last written.
     bool m_channelsDirty = false;
     bool m_writeThrough = true;
+    // The records came whole from WriteRecords.
+    bool m_wholeRecords = false;
     // The append batch: times and values (channel count a sample).
     std::vector<DATE_TIME> m_pendingTimes;
     std::vector<int16_t> m_pendingValues;

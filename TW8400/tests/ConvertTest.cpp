@@ -393,6 +393,74 @@ TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
     }
 }
 
+// The converted files of a table of instrument files, byte for byte, as a
+// checksum of the whole output: the conversion may change how it works, never
+// what it writes. The files cover one, a few and 300 channels, records that
+// span several of the writer's records and the converter's read blocks, rings
+// whose oldest record lies inside a read block, blank slots, days that end
+// during the recording, time factors other than 1 and the time axis of sample
+// numbers.
+TEST_F(Convert, ConvertedBytesStayTheSame)
+{
+    struct Case {
+        const char* what;
+        int channels;
+        int32_t records;
+        int32_t oldest;   // slot of the record at time 0
+        int32_t step;     // time words between records
+        int32_t factor;   // the file's time factor
+        int blankEvery;   // every k-th slot never written (0: none)
+        int dispType;
+        uint8_t hour, minute;
+        uint64_t fnv;     // FNV-1a of the converted file
+    };
+    const Case cases[] = {
+        {"one channel, a day ends", 1, 40000, 0, 1, 10000, 0, 0, 23, 59, 0x9c8e88266f953187},
+        {"one channel, ring across read blocks", 1, 40000, 23000, 1, 10000, 0, 0, 8, 0, 0xf0b761b2d840abb4},
+        {"three channels, blank slots", 3, 3000, 1200, 5, 10000, 7, 0, 12, 30, 0x4774a0ae7bd45edd},
+        {"seven channels, time factor 2", 7, 5000, 4999, 3, 20000, 0, 0, 23, 58, 0x32579851881b0d94},
+        {"300 channels", 300, 700, 250, 10, 10000, 0, 0, 0, 0, 0x5402ed25349a26dd},
+        {"sample numbers, time factor 1/2", 2, 9000, 100, 7, 5000, 0, 1, 23, 59, 0x781d2a96525be1e5},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f;
+        for (int k = 0; k < c.channels; ++k)
+            f.channels.push_back({.number = k + 1, .kind = 1, .selector = 1});
+        f.presentUnits.clear();
+        for (int u = 1; u <= (c.channels + 9) / 10; ++u)
+            f.presentUnits.push_back(u);
+        f.interval = c.step * c.factor / 10000;
+        f.timeFactor = c.factor;
+        f.hour = c.hour;
+        f.minute = c.minute;
+        uint32_t seed = 8400;
+        for (int32_t s = 0; s < c.records; ++s) {
+            const int32_t age = (s - c.oldest + c.records) % c.records;
+            Record r{uint32_t(age) * uint32_t(c.step), {}};
+            if (c.blankEvery > 0 && age > 0 && s % c.blankEvery == 0) {
+                r.time = 0;
+                r.samples.assign(size_t(c.channels), 0);
+            } else {
+                for (int k = 0; k < c.channels; ++k) {
+                    seed = seed * 1664525u + 1013904223u;
+                    r.samples.push_back(int16_t(seed >> 16));
+                }
+            }
+            f.records.push_back(std::move(r));
+        }
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
+        std::ifstream in(dst, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        uint64_t fnv = 14695981039346656037ull;
+        for (char b : bytes)
+            fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
+        EXPECT_EQ(fnv, c.fnv) << c.what << ": " << bytes.size() << " bytes, 0x" << std::hex << fnv;
+        std::filesystem::remove(dst);
+    }
+}
+
 TEST_F(Convert, UnsoundFilesAreRefusedAndLeaveNoOutput)
 {
     struct Case { const char* what; std::function<void(std::vector<uint8_t>&)> spoil; };

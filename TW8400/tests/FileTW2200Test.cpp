@@ -194,7 +194,30 @@ struct SampleSource {
     }
 };
 
-enum class Append { OneByOne, Chunks, Batched };
+enum class Append { OneByOne, Chunks, Batched, WholeRecords };
+
+// Records 1.. of count samples from source, built whole as a conversion
+// builds them: the bytes of all, one after another.
+std::vector<uint8_t> WholeRecords(SampleSource& source, int count, int32_t capacity)
+{
+    std::vector<uint8_t> bytes;
+    for (int first = 0, r = 1; first < count; first += capacity, ++r) {
+        CFileRecordTW2200 rec;
+        rec.Renew(r, (r - 1) % CFileTW2200::kWriteCacheSlots, capacity, source.channels);
+        const int n = std::min(capacity, count - first);
+        for (int k = 0; k < n; ++k) {
+            const UNEVEN_DATA0 s = source(first + k);
+            if (k == 0)
+                rec.SetTime({s.time, s.day});
+            rec.PutSamples(k, &s, 1);
+        }
+        rec.SetCount(n);
+        if (first + n < count)
+            rec.SetNext(r + 1);
+        bytes.insert(bytes.end(), rec.data(), rec.data() + CFileRecordTW2200::kSize);
+    }
+    return bytes;
+}
 
 // A record file written one way from the same samples; its bytes.
 std::vector<uint8_t> RecordFileBytes(const std::string& path, int channels, int64_t ring, int count, Append how)
@@ -214,6 +237,18 @@ std::vector<uint8_t> RecordFileBytes(const std::string& path, int channels, int6
         }
         for (int i = 0; i < count; i += 1000)
             rec.file.WriteData(samples.data() + i, std::min(1000, count - i));
+    } else if (how == Append::WholeRecords) {
+        // Seven records a write.
+        const int32_t capacity = rec.file.GetSamplesPerRecord();
+        const std::vector<uint8_t> records = WholeRecords(source, count, capacity);
+        const int32_t n = int32_t(records.size() / kRecord);
+        for (int32_t r = 0; r < n; r += 7) {
+            const int32_t k = std::min(7, n - r);
+            const int64_t samples = std::min<int64_t>(int64_t(k) * capacity, count - int64_t(r) * capacity);
+            const int last = int(int64_t(r) * capacity + samples - 1);
+            const UNEVEN_DATA0 s = source(last);
+            EXPECT_EQ(rec.file.WriteRecords(records.data() + size_t(r) * kRecord, k, samples, {s.time, s.day}), 0);
+        }
     } else {
         for (int i = 0; i < count; ++i) {
             const UNEVEN_DATA0 s = source(i);
@@ -250,7 +285,45 @@ TEST(FileTW2200, BatchedAndOneByOneAppendsWriteTheSameBytes)
         ASSERT_GT(single.size(), size_t(kHeader)) << c.what;
         EXPECT_TRUE(single == chunks) << c.what;
         EXPECT_TRUE(single == batched) << c.what;
+        if (c.ring == 0) {
+            const std::vector<uint8_t> whole =
+                RecordFileBytes(dir.Path("whole.tmp"), c.channels, c.ring, c.count, Append::WholeRecords);
+            EXPECT_TRUE(single == whole) << c.what;
+        }
     }
+}
+
+// Whole records follow only whole records, and samples only samples: a
+// record of samples would not be told that one follows it, and a sample
+// would begin the last whole record anew.
+TEST(FileTW2200, WholeRecordsAndSamplesAreNotMixed)
+{
+    TempFolder dir;
+    SampleSource source(2);
+    const UNEVEN_DATA0 s = source(0);
+    const DATE_TIME last{4320009, 16000};
+
+    Recording samplesFirst(2);
+    ASSERT_TRUE(samplesFirst.Start(dir.Path("a.tmp")));
+    const std::vector<uint8_t> one = WholeRecords(source, 10, samplesFirst.file.GetSamplesPerRecord());
+    samplesFirst.file.WriteData(&s, 1);
+    EXPECT_EQ(samplesFirst.file.WriteRecords(one.data(), 1, 10, last), 1);
+    EXPECT_EQ(samplesFirst.file.GetSamplePoint(), 1);
+
+    Recording wholeFirst(2);
+    ASSERT_TRUE(wholeFirst.Start(dir.Path("b.tmp")));
+    EXPECT_EQ(wholeFirst.file.WriteRecords(one.data(), 1, 10, last), 0);
+    EXPECT_EQ(wholeFirst.file.WriteData(&s, 1), 1);
+    EXPECT_EQ(wholeFirst.file.AppendData(&s, 1), 1);
+    // Record 1 again does not follow record 1.
+    EXPECT_EQ(wholeFirst.file.WriteRecords(one.data(), 1, 10, last), 1);
+    EXPECT_EQ(wholeFirst.file.GetSamplePoint(), 10);
+    EXPECT_EQ(wholeFirst.file.GetRecordCount(), 1);
+
+    // Nor do records go into a ring, whose records move on by themselves.
+    Recording ring(2);
+    ASSERT_TRUE(ring.Start(dir.Path("c.tmp"), 1000));
+    EXPECT_EQ(ring.file.WriteRecords(one.data(), 1, 10, last), 1);
 }
 
 TEST(FileTW2200, RecordingStaysOnDiskBehindABoundedBatch)
@@ -346,6 +419,12 @@ TEST(FileTW2200, FailedBatchWriteIsReported)
     rec.file.AppendData(&s, 1);
     EXPECT_EQ(rec.file.FlushData(), 1);
     EXPECT_TRUE(rec.file.HasWriteError());
+
+    // A write the disk refuses for want of room says so.
+    Recording full(2);
+    ASSERT_EQ(full.file.Open("/dev/full", 0), 0);
+    EXPECT_EQ(full.file.WriteHeader(), 1);
+    EXPECT_TRUE(full.file.IsDiskFull()) << full.file.GetWriteErrorCode();
 }
 
 TEST(FileTW2200, RingRecordCountFollowsTheScanInterval)

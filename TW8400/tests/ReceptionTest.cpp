@@ -525,6 +525,89 @@ TEST_F(ReceptionOnSim, RefusedDataReadsEndTheRecordingWithAnError)
     EXPECT_EQ(CheckScansAndTimes(rows), 0);
 }
 
+// The instrument goes away in the middle of a burst of scans: the recording
+// ends with an error and its record file holds every sample received, the
+// last ones (too few to fill a batch) included.
+TEST_F(ReceptionOnSim, ARecordingCutOffHoldsEverySampleReceived)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(1);
+    // While the units answer that they have nothing new, seven scans are
+    // taken; the connection drops as soon as they have been read.
+    m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 200});
+    m_sim.Clock().Advance(7 * m_sim.ScanIntervalUs());
+    m_sim.InjectFault({kxsim::SimFaultKind::DropConnection, 0, "RRB", 1000000, 2 * 7});
+    m_owner.Clear();
+    const auto ended = WaitForNotice(m_owner, kMsg, -8);
+    ASSERT_TRUE(ended.has_value()) << "the lost instrument went unreported";
+    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 30);
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsReceiving(); }));
+
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    EXPECT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    EXPECT_EQ(m_dev->GetSampleCount(), int64_t(rows.size()));
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+    m_sim.ClearFaults();
+}
+
+// What a reader finds in the record file while the reception catches up on
+// a thousand waiting scans: the samples the header counts are in its
+// records, and they are never more than a tenth of a second of samples (the
+// batch) behind what the instrument has handed over. Once the instrument has
+// nothing more, every sample is on disk.
+TEST_F(ReceptionOnSim, AReaderOfTheRunningRecordIsNeverMoreThanABatchBehind)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(1);
+    const std::string path = m_dev->GetTempFile();
+    // What the reader finds: the samples counted, and those the records hold.
+    const auto onDisk = [&] {
+        DEVICE_COMMON common;
+        DEVICE_EXT_TW2200 ext;
+        CFileTW2200 file(nullptr, &common, &ext);
+        if (file.Open(path.c_str(), 1) != 0 || file.ReadHeader(true) != 0)
+            return std::pair<int64_t, int64_t>{0, 0};
+        CDataList list;
+        file.ReadData(&list);
+        return std::pair<int64_t, int64_t>{file.GetSamplePoint(), list.GetCount()};
+    };
+    const int64_t before = onDisk().first;
+    ASSERT_EQ(before, m_sim.ScansTaken());
+    // Slow data reads keep the catching up going for a second or more.
+    m_sim.SetAnswerDelay("RRB", 500);
+    m_sim.ClearReceived();
+    m_sim.Clock().Advance(1000 * m_sim.ScanIntervalUs());
+    const int64_t total = m_sim.ScansTaken();
+    // A sample is complete once unit 3 has answered; of the reads counted,
+    // one may be in flight and two may have found nothing yet. A tenth of a
+    // second at 10 ms is eleven samples at most, the batch being written.
+    constexpr int64_t kSlack = 3;
+    constexpr int64_t kBatch = 11;
+    int64_t midway = 0, worst = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const int64_t answered = Reads("RRB 3");
+        const auto [counted, held] = onDisk();
+        EXPECT_GE(held, counted) << "the header counts samples its records do not hold";
+        const int64_t behind = before + answered - kSlack - counted;
+        worst = std::max(worst, behind);
+        if (counted > before && counted < total)
+            ++midway;
+        if (counted >= total || std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    EXPECT_LE(worst, kBatch) << "samples read and not yet on disk";
+    EXPECT_EQ(onDisk().first, total);
+    EXPECT_GT(midway, 10) << "the reader saw too little of the run to judge it";
+    m_sim.SetAnswerDelay("RRB", 0);
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(path);
+    EXPECT_EQ(int64_t(rows.size()), total);
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
 // An instrument that records by itself has counted its scans since long
 // before the PC looks on: what it kept from before is left out, and the
 // samples are timed from where its count began.
