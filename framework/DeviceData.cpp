@@ -57,6 +57,7 @@ int CDeviceData::Attach(CDevice* device)
     m_buffer.clear();
     m_capacity = 0;
     ReleaseBlockData();
+    ForgetPieces();
     if (device->IsAnalyzeMode() && m_lineBytes > 0) {
         try {
             m_buffer.assign(size_t(m_lineBytes), 0);
@@ -75,8 +76,11 @@ void CDeviceData::Release()
     std::lock_guard lock(m_lock);
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    m_bulk.reset();
-    m_bulkSize = 0;
+    for (Piece& p : m_pieces) {
+        p.data.reset();
+        p.size = 0;
+    }
+    ForgetPieces();
     m_spareBlocks.clear();
     m_capacity = 0;
     m_cachedFirst = -1;
@@ -217,21 +221,35 @@ int CDeviceData::GetValue(int64_t position, int channel, uint16_t& raw, int seco
     return r != 0 ? r : m_device->GetValue(line, channel, raw, second);
 }
 
-// A run of values, each read as GetValue reads one; the run ends where the
-// recording or the device's reads end.
+// A run of values, each as GetValue reads one; the run ends where the
+// recording or the device's reads end. The lines are found once per
+// buffer, not once per value.
 template <typename T>
-static int GetValuesOf(CDeviceData& self, int64_t position, int channel, T* values, int* status, int count, int second)
+int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second)
 {
     int delivered = 0;
     while (delivered < count) {
-        T value{};
-        const int r = self.GetValue(position + delivered, channel, value, second);
-        if (r == CDeviceData::kNoData || r == CDeviceData::kReadFailed)
+        const int64_t at = position + delivered;
+        void* line = nullptr;
+        const int r = LineForValue(at, channel, line);
+        if (r == kNoData || r == kReadFailed)
             break;
-        values[delivered] = value;
-        if (status)
-            status[delivered] = r;
-        ++delivered;
+        if (r != 0) {
+            values[delivered] = T{};
+            if (status)
+                status[delivered] = r;
+            ++delivered;
+            continue;
+        }
+        const int64_t end = std::min(position + count, m_cachedFirst + m_cachedCount);
+        for (int64_t i = at; i < end; ++i) {
+            T value{};
+            const int s = m_device->GetValue(LineAt(i), channel, value, second);
+            values[i - position] = value;
+            if (status)
+                status[i - position] = s;
+        }
+        delivered = int(end - position);
     }
     return delivered;
 }
@@ -245,7 +263,7 @@ int CDeviceData::GetValues(int64_t position, int channel, double* values, int* s
     if (!values || count < 0 || position < 0)
         return kBadArgument;
     std::lock_guard lock(m_lock);
-    return GetValuesOf(*this, position, channel, values, status, count, second);
+    return ValuesOf(position, channel, values, status, count, second);
 }
 
 int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int* status, int count, int second)
@@ -257,7 +275,7 @@ int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int*
     if (!values || count < 0 || position < 0)
         return kBadArgument;
     std::lock_guard lock(m_lock);
-    return GetValuesOf(*this, position, channel, values, status, count, second);
+    return ValuesOf(position, channel, values, status, count, second);
 }
 
 int CDeviceData::ClearBuffer(int reset)
@@ -275,6 +293,7 @@ int CDeviceData::ClearBuffer(int reset)
             CreateBlockData();
         }
     }
+    ForgetPieces();
     m_cachedFirst = -1;
     m_cachedCount = 0;
     return 0;
