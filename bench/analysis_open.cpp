@@ -280,8 +280,10 @@ int main()
         const double plainShown = PlainRead(r, range.first, shown);
         t0 = Clock::now();
         w.Cache().GetBlockTable(DispDevData::kThumbnail, 0, 1);
+        const double quick = Seconds(t0);
         w.Sheets(w.Cache(), kChannels);
         Report("first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", Seconds(t0), plainShown);
+        std::printf("  of which the quick thumbnail: %.3f s\n", quick);
 
         const DISP_CHANNEL* e = w.Cache().GetChannel(0);
         const int64_t block = (e->nSheetGridBlocks > 0 ? r.lines / e->nSheetGridBlocks : 1);

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kBlockDivKey = "BLOCK_DIV_PARAM";
 constexpr int kMinBufferBytes = 65536;
+constexpr int kFewLines = 16;
 
 int ReadBlockDivisor()
 {
@@ -176,13 +177,17 @@ int CDeviceData::GetDataType(int channel)
     return m_device->GetDataType(channel);
 }
 
-// A miss loads a whole buffer from the position on, so that a caller walking
-// forward sample by sample reads the device once per buffer, not per sample.
+// A miss right after the buffered lines loads a whole buffer from the
+// position on, so that a caller walking forward sample by sample reads the
+// device once per buffer, not per sample; any other miss (single samples
+// far apart, as for a quick thumbnail) loads a few lines only.
 int CDeviceData::LoadLine(int64_t position)
 {
     if (IsCached(position, 1))
         return 0;
-    const int got = Read(position, std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)), 0);
+    const bool onward = m_cachedFirst >= 0 && position == m_cachedFirst + m_cachedCount;
+    const int lines = onward ? std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)) : kFewLines;
+    const int got = Read(position, lines, 0);
     if (got == 0)
         return kNoData;
     return got < 0 ? got : 0;
@@ -483,7 +488,8 @@ int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_
             return got;
         if (got == 0)
             break;
-        const bool layoutHolds = SlotOrdersHold(lines);
+        // Lines of a kept piece were checked when they were read.
+        const bool layoutHolds = m_keptRead || SlotOrdersHold(lines);
         if (layoutHolds)
             scan.Run(lines, got, stride, got);
         if (!layoutHolds || !ScanRun(scan, 0, at, got, lines, record, keys, found)) {

@@ -339,9 +339,11 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
         for (Piece& p : m_pieces)
             if (p.first >= 0 && position >= p.first && position + wanted <= p.first + p.count) {
                 p.used = ++m_pieceClock;
+                m_keptRead = true;
                 lines = p.lines + (position - p.first) * m_lineBytes;
                 return int(wanted);
             }
+    m_keptRead = false;
     // Lines start on a cache line: the scan's wide loads then never straddle two.
     constexpr size_t kAlign = 64;
     const int64_t lineBytes = std::max(1, m_lineBytes);
@@ -553,7 +555,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                 return got;
             if (got == 0)
                 break;
-            if (anyRaw && !SlotOrdersHold(lines)) {
+            if (anyRaw && !m_keptRead && !SlotOrdersHold(lines)) {
                 SwitchToValues(-1);
                 return BuildStoredBlocks(first, last, coarser);
             }
