@@ -623,6 +623,11 @@ int CDeviceData::GetMaxMinValue(int channel, int64_t position, long count, doubl
     if (position < 0 || count < 1)
         return kBadArgument;
     std::lock_guard lock(m_lock);
+    // The first query of a recording opened for analysis lays out the block
+    // cache, as the first read does: without it the query would convert
+    // every sample of its range.
+    if (m_device->IsAnalyzeMode() && !m_blockBuilt)
+        CreateBlockData();
     if (m_blockBuilt && StoredLevels() >= 1)
         return GetMaxMinValueBlock(0, channel, position, count, maximum, minimum, maxPosition, minPosition, second);
     return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);
