@@ -231,6 +231,7 @@ private:
     };
     static constexpr int kPieces = 4;     // piece 0 takes the long reads
     static constexpr int64_t kShortPieceBytes = int64_t(1) << 20;
+    static constexpr int64_t kReadAheadBytes = int64_t(256) << 10;
     void ForgetPieces();
     Piece m_pieces[kPieces];
     uint64_t m_pieceClock = 0;

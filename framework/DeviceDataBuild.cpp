@@ -347,9 +347,15 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // Lines start on a cache line: the scan's wide loads then never straddle two.
     constexpr size_t kAlign = 64;
     const int64_t lineBytes = std::max(1, m_lineBytes);
+    // A short read takes the lines after it too: the next query (the next
+    // block of a sheet, the edges of its range) most often wants them.
+    const bool isShort = count * lineBytes <= kShortPieceBytes;
+    const int64_t asked = count;
+    if (isShort && wanted >= 1 && m_device->GetMonitorFlag() == 0)
+        count = std::max(count, std::min(total - position, kReadAheadBytes / lineBytes));
     const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
     Piece* piece = &m_pieces[0];
-    if (count * lineBytes <= kShortPieceBytes)
+    if (isShort)
         for (int i = 1; i < kPieces; ++i)
             if (i == 1 || m_pieces[i].used < piece->used)
                 piece = &m_pieces[i];
@@ -377,7 +383,7 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     piece->first = position;
     piece->count = std::min<int64_t>(got, count);
     piece->used = ++m_pieceClock;
-    return int(piece->count);
+    return int(std::min(piece->count, asked));
 }
 
 // ---- building blocks ----
