@@ -451,6 +451,12 @@ void CDeviceData::ReleaseBlockData()
 
 int CDeviceData::ChannelRecordIndex(int channel)
 {
+    // The slot orders name each record's channel (asked for query after query).
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].channel == channel)
+            return int(i);
+    if (!m_slots.empty())
+        return -1;
     const int n = m_device->GetSampleChannelNum();
     for (int i = 0; i < n; ++i)
         if (m_device->GetDataChannel(i) == channel)
@@ -469,7 +475,7 @@ int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_
         return PlainExtremes(channel, position, count, out, status);
     out = {};
     status = 0;
-    Scan scan;
+    Scan& scan = m_rangeScan; // its buffers serve query after query
     const SlotOrder order = m_slots[size_t(record)]; // where the samples lie
     scan.width = order.width;
     const int first = std::min(order.offset[0], order.offset[order.values - 1]) / order.width;

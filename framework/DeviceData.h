@@ -239,6 +239,7 @@ private:
     int m_piecesType = -1;
     int m_piecesLineBytes = 0;
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
+    Scan m_rangeScan;        // of RangeExtremes
     int m_blockGeneration = 0;         // counts the times every block was forgotten
     int64_t m_bulkBytes = int64_t(4) << 20;
 };

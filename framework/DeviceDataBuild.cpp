@@ -327,7 +327,8 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
 {
     const int type = ReadType();
     const int64_t total = m_device->GetSampleCount();
-    if (m_device->GetMonitorFlag() != 0 || total != m_piecesTotal || type != m_piecesType ||
+    const bool still = m_device->GetMonitorFlag() == 0; // the recording does not grow
+    if (!still || total != m_piecesTotal || type != m_piecesType ||
         m_lineBytes != m_piecesLineBytes) {
         ForgetPieces();
         m_piecesTotal = total;
@@ -335,7 +336,7 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
         m_piecesLineBytes = m_lineBytes;
     }
     const int64_t wanted = std::min(count, total - position);
-    if (wanted >= 1 && m_device->GetMonitorFlag() == 0)
+    if (wanted >= 1 && still)
         for (Piece& p : m_pieces)
             if (p.first >= 0 && position >= p.first && position + wanted <= p.first + p.count) {
                 p.used = ++m_pieceClock;
@@ -351,7 +352,7 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // block of a sheet, the edges of its range) most often wants them.
     const bool isShort = count * lineBytes <= kShortPieceBytes;
     const int64_t asked = count;
-    if (isShort && wanted >= 1 && m_device->GetMonitorFlag() == 0)
+    if (isShort && wanted >= 1 && still)
         count = std::max(count, std::min(total - position, kReadAheadBytes / lineBytes));
     const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
     Piece* piece = &m_pieces[0];
