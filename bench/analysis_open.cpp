@@ -10,7 +10,9 @@
 //   statistics over the whole file, and a synthetic device of 10^10 samples
 //   (against reading the same samples through the device).
 // While a reader refines a thumbnail the main thread takes the display-data
-// lock every 10 ms as a paint would; the longest wait is reported.
+// lock every 10 ms as a paint would; the longest wait is reported. Steps the
+// main thread does alone also report their processor time against that of the
+// plain read (steadier than wall time on a busy machine).
 // Skips with a message when the disk lacks room for the recording.
 
 #include "app/analysis/AnalyseDoc.h"
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +58,15 @@ double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// Processor time of the process: on a machine busy with other work the wall
+// time of a step depends on what else runs; where only this thread works, its
+// processor time does not.
+double CpuSeconds(std::clock_t since)
+{
+    return double(std::clock() - since) / CLOCKS_PER_SEC;
+}
+double g_plainCpu = 0; // of the last plain read
 
 int64_t LinesWanted()
 {
@@ -135,6 +147,7 @@ bool WriteRecording(Recording& r)
 double PlainRead(const Recording& r, int64_t first, int64_t count)
 {
     const auto t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
     const platform::FileHandle h = platform::OpenFile(r.path, platform::FileAccess::Read);
     std::vector<uint8_t> buffer(size_t(1) << 20);
     int64_t left = count * kLineBytes;
@@ -150,12 +163,19 @@ double PlainRead(const Recording& r, int64_t first, int64_t count)
     platform::CloseFile(h);
     if (sum == 1)
         std::printf(" ");
+    g_plainCpu = CpuSeconds(c0);
     return Seconds(t0);
 }
 
 void Report(const char* what, double ours, double plain)
 {
     std::printf("%-58s %10.3f s  plain %9.3f s  ratio %8.2f\n", what, ours, plain, plain > 0 ? ours / plain : 0.0);
+    std::fflush(stdout);
+}
+
+void ReportCpu(double ours, double plain)
+{
+    std::printf("  processor time: %.3f s  plain %.3f s  ratio %.2f\n", ours, plain, plain > 0 ? ours / plain : 0.0);
     std::fflush(stdout);
 }
 
@@ -266,7 +286,9 @@ int main()
         return 1;
     }
     std::printf("generated in %.1f s\n\n", Seconds(t0));
-    const double plainAll = PlainRead(r, 0, r.lines); // also warms the page cache
+    PlainRead(r, 0, r.lines); // warms the page cache
+    const double plainAll = PlainRead(r, 0, r.lines);
+    const double plainAllCpu = g_plainCpu;
 
     {
         Window w;
@@ -278,10 +300,15 @@ int main()
         const AnalyseDisplayRange range = w.doc->GetDisplayRange();
         const int64_t shown = range.last - range.first + 1;
         const double plainShown = PlainRead(r, range.first, shown);
+        const double plainShownCpu = g_plainCpu;
         t0 = Clock::now();
+        std::clock_t c0 = std::clock();
         w.Cache().GetBlockTable(DispDevData::kThumbnail, 0, 1);
+        const double quick = Seconds(t0);
         w.Sheets(w.Cache(), kChannels);
         Report("first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", Seconds(t0), plainShown);
+        ReportCpu(CpuSeconds(c0), plainShownCpu);
+        std::printf("  of which the quick thumbnail: %.3f s\n", quick);
 
         const DISP_CHANNEL* e = w.Cache().GetChannel(0);
         const int64_t block = (e->nSheetGridBlocks > 0 ? r.lines / e->nSheetGridBlocks : 1);
@@ -291,22 +318,28 @@ int main()
         Report("one-block scroll (16 channels)", Seconds(t0), PlainRead(r, range.last, block));
 
         std::mt19937_64 rng(7);
-        double ours = 0, plain = 0;
+        double ours = 0, plain = 0, oursCpu = 0, plainCpu = 0;
         constexpr int kSeeks = 5;
         for (int i = 0; i < kSeeks; ++i) {
             const int64_t at = int64_t(rng() % uint64_t(std::max<int64_t>(r.lines - shown, 1)));
             plain += PlainRead(r, at, shown);
+            plainCpu += g_plainCpu;
             w.SetRange(at, at + shown - 1);
             t0 = Clock::now();
+            c0 = std::clock();
             w.Sheets(w.Cache(), kChannels);
             ours += Seconds(t0);
+            oursCpu += CpuSeconds(c0);
         }
         Report("seek to a random position (mean of 5, 16 channels)", ours / kSeeks, plain / kSeeks);
+        ReportCpu(oursCpu / kSeeks, plainCpu / kSeeks);
 
         w.SetRange(0, r.lines - 1);
         t0 = Clock::now();
+        c0 = std::clock();
         w.Sheets(w.Cache(), kChannels);
         Report("zoom: whole recording (16 channels)", Seconds(t0), plainAll);
+        ReportCpu(CpuSeconds(c0), plainAllCpu);
         const int64_t mid = r.lines / 2;
         w.SetRange(mid, mid + 999);
         t0 = Clock::now();
@@ -331,11 +364,13 @@ int main()
         Window w;
         w.Open(r.path);
         t0 = Clock::now();
+        const std::clock_t c0 = std::clock();
         for (int ch = 0; ch < kChannels; ++ch) {
             DISP_SAMPLE s;
             w.Cache().GetMaxMin(s, 0, r.lines - 1, ch);
         }
         Report("interval statistics over the whole file (16 channels)", Seconds(t0), plainAll);
+        ReportCpu(CpuSeconds(c0), plainAllCpu);
     }
     {
         Window w;

@@ -5,9 +5,9 @@
 // status met. The tables hold a whole level and are laid out channel by
 // channel by how the reader keeps its extremes: a channel compared by raw
 // sample keeps the two raw samples (two bytes each) instead of two values,
-// positions are offsets in the block (or not kept at all: the reader finds
-// them in the block's lines when it needs one), and statuses, which are
-// rare, live apart; so a level costs a few bytes a record.
+// positions are offsets in the block (two or four bytes each), and
+// statuses, which are rare, live apart; so a level costs a few bytes a
+// record.
 
 #include <cmath>
 #include <cstdint>
@@ -111,17 +111,22 @@ public:
             SetStatus(i, record.status);
     }
 
-    // A raw column's record of a block with no status, on a level that keeps
-    // no positions: the raw samples holding its largest and its smallest
-    // value.
-    void SetRawRecord(int64_t block, int channel, int16_t rawOfMaximum, int16_t rawOfMinimum)
+    // A raw column's record of a block with no status: the raw samples
+    // holding its largest and its smallest value, and their offsets in the
+    // block (kept where the level keeps positions).
+    void SetRawRecord(int64_t block, int channel, int16_t rawOfMaximum, int16_t rawOfMinimum, int64_t maxOffset,
+                      int64_t minOffset)
     {
         const size_t j = Column(block, channel, m_kinds[size_t(channel)]);
         m_raw[2 * j] = rawOfMaximum;
         m_raw[2 * j + 1] = rawOfMinimum;
+        const size_t i = Index(block, channel);
+        if (m_offsetBytes) {
+            SetOffset(2 * i, maxOffset);
+            SetOffset(2 * i + 1, minOffset);
+        }
         if (!m_anyBits)
             return;
-        const size_t i = Index(block, channel);
         if (Bit(m_noMaximum, i))
             SetBit(m_noMaximum, i, false);
         if (Bit(m_noMinimum, i))

@@ -330,13 +330,6 @@ int CDevGeneric::ReadLines(int64_t start, int count, uint8_t* out, int mode)
         return -1;
     }
     const int64_t lines = std::min<int64_t>(count, total - start);
-    int64_t chunk = std::min(ChunkLines(), lines);
-    std::unique_ptr<uint8_t[]> buffer = AllocLines(chunk, m_lineBytes);
-    if (!buffer) {
-        PutErrorLog("CDevGeneric::Read():Alloc Buffer Error\n");
-        SetLastError(23);
-        return -1;
-    }
     std::string error;
     const int64_t position = m_recStartPos + start * m_lineBytes;
     if (::SeekFile(m_recReadFile, position, 0) != position) {
@@ -344,6 +337,31 @@ int CDevGeneric::ReadLines(int64_t start, int count, uint8_t* out, int mode)
         SetLastError(19);
         return -1;
     }
+    // Lines whose samples are already little-endian and laid out as the
+    // caller wants them are read straight into its buffer: a recording is
+    // read in the analysis at the speed of the file, not of a sample loop.
+    const int outLine = channels * size * (pair && mode == 2 ? 2 : 1);
+    const bool asStored = (!pair || mode == 2) && (m_sourceLittleEndian || size == 1 ||
+                                                  m_common->GetDataType() == 3 || m_common->GetDataType() == 4);
+    if (asStored && outLine == m_lineBytes) {
+        const int64_t bytes = lines * m_lineBytes;
+        if (platform::ReadFile(m_recReadFile, out, bytes) != bytes) {
+            PutErrorLog("CDevGeneric::Read():Read Tmp File Error: %s\n", GetErrorStr(uint32_t(errno), error).c_str());
+            SetLastError(17);
+            return -1;
+        }
+        return int(lines);
+    }
+    int64_t chunk = std::min(ChunkLines(), lines);
+    std::unique_ptr<uint8_t[]> buffer = AllocLines(chunk, m_lineBytes);
+    if (!buffer) {
+        PutErrorLog("CDevGeneric::Read():Alloc Buffer Error\n");
+        SetLastError(23);
+        return -1;
+    }
+    // Alarms belong to a live recording; a device read for analysis only
+    // reads.
+    const bool alarms = IsAnalyzeMode() == 0;
     uint8_t* o = out;
     for (int64_t done = 0; done < lines;) {
         const int64_t n = std::min(chunk, lines - done);
@@ -355,13 +373,18 @@ int CDevGeneric::ReadLines(int64_t start, int count, uint8_t* out, int mode)
         }
         for (int64_t l = 0; l < n; ++l) {
             const uint8_t* line = buffer.get() + l * m_lineBytes;
+            if (asStored) {
+                std::memcpy(o, line, size_t(outLine));
+                o += outLine;
+                continue;
+            }
             for (int i = 0; i < channels; ++i) {
-                const int ch = GetDataChannel(i);
                 const uint8_t* sample = line + int64_t(pair ? 2 * i : i) * size;
                 if (pair && mode == 1)
                     sample += size;
                 CopySample(sample, o);
-                CheckAlarmCondition(ch, static_cast<const void*>(o));
+                if (alarms)
+                    CheckAlarmCondition(GetDataChannel(i), static_cast<const void*>(o));
                 o += size;
                 if (pair && mode == 2) {
                     CopySample(sample + size, o);

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kBlockDivKey = "BLOCK_DIV_PARAM";
 constexpr int kMinBufferBytes = 65536;
+constexpr int kFewLines = 16;
 
 int ReadBlockDivisor()
 {
@@ -57,6 +58,7 @@ int CDeviceData::Attach(CDevice* device)
     m_buffer.clear();
     m_capacity = 0;
     ReleaseBlockData();
+    ForgetPieces();
     if (device->IsAnalyzeMode() && m_lineBytes > 0) {
         try {
             m_buffer.assign(size_t(m_lineBytes), 0);
@@ -75,8 +77,11 @@ void CDeviceData::Release()
     std::lock_guard lock(m_lock);
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    m_bulk.reset();
-    m_bulkSize = 0;
+    for (Piece& p : m_pieces) {
+        p.data.reset();
+        p.size = 0;
+    }
+    ForgetPieces();
     m_spareBlocks.clear();
     m_capacity = 0;
     m_cachedFirst = -1;
@@ -172,13 +177,17 @@ int CDeviceData::GetDataType(int channel)
     return m_device->GetDataType(channel);
 }
 
-// A miss loads a whole buffer from the position on, so that a caller walking
-// forward sample by sample reads the device once per buffer, not per sample.
+// A miss right after the buffered lines loads a whole buffer from the
+// position on, so that a caller walking forward sample by sample reads the
+// device once per buffer, not per sample; any other miss (single samples
+// far apart, as for a quick thumbnail) loads a few lines only.
 int CDeviceData::LoadLine(int64_t position)
 {
     if (IsCached(position, 1))
         return 0;
-    const int got = Read(position, std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)), 0);
+    const bool onward = m_cachedFirst >= 0 && position == m_cachedFirst + m_cachedCount;
+    const int lines = onward ? std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)) : kFewLines;
+    const int got = Read(position, lines, 0);
     if (got == 0)
         return kNoData;
     return got < 0 ? got : 0;
@@ -217,21 +226,35 @@ int CDeviceData::GetValue(int64_t position, int channel, uint16_t& raw, int seco
     return r != 0 ? r : m_device->GetValue(line, channel, raw, second);
 }
 
-// A run of values, each read as GetValue reads one; the run ends where the
-// recording or the device's reads end.
+// A run of values, each as GetValue reads one; the run ends where the
+// recording or the device's reads end. The lines are found once per
+// buffer, not once per value.
 template <typename T>
-static int GetValuesOf(CDeviceData& self, int64_t position, int channel, T* values, int* status, int count, int second)
+int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second)
 {
     int delivered = 0;
     while (delivered < count) {
-        T value{};
-        const int r = self.GetValue(position + delivered, channel, value, second);
-        if (r == CDeviceData::kNoData || r == CDeviceData::kReadFailed)
+        const int64_t at = position + delivered;
+        void* line = nullptr;
+        const int r = LineForValue(at, channel, line);
+        if (r == kNoData || r == kReadFailed)
             break;
-        values[delivered] = value;
-        if (status)
-            status[delivered] = r;
-        ++delivered;
+        if (r != 0) {
+            values[delivered] = T{};
+            if (status)
+                status[delivered] = r;
+            ++delivered;
+            continue;
+        }
+        const int64_t end = std::min(position + count, m_cachedFirst + m_cachedCount);
+        for (int64_t i = at; i < end; ++i) {
+            T value{};
+            const int s = m_device->GetValue(LineAt(i), channel, value, second);
+            values[i - position] = value;
+            if (status)
+                status[i - position] = s;
+        }
+        delivered = int(end - position);
     }
     return delivered;
 }
@@ -245,7 +268,7 @@ int CDeviceData::GetValues(int64_t position, int channel, double* values, int* s
     if (!values || count < 0 || position < 0)
         return kBadArgument;
     std::lock_guard lock(m_lock);
-    return GetValuesOf(*this, position, channel, values, status, count, second);
+    return ValuesOf(position, channel, values, status, count, second);
 }
 
 int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int* status, int count, int second)
@@ -257,7 +280,7 @@ int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int*
     if (!values || count < 0 || position < 0)
         return kBadArgument;
     std::lock_guard lock(m_lock);
-    return GetValuesOf(*this, position, channel, values, status, count, second);
+    return ValuesOf(position, channel, values, status, count, second);
 }
 
 int CDeviceData::ClearBuffer(int reset)
@@ -275,6 +298,7 @@ int CDeviceData::ClearBuffer(int reset)
             CreateBlockData();
         }
     }
+    ForgetPieces();
     m_cachedFirst = -1;
     m_cachedCount = 0;
     return 0;
@@ -427,6 +451,12 @@ void CDeviceData::ReleaseBlockData()
 
 int CDeviceData::ChannelRecordIndex(int channel)
 {
+    // The slot orders name each record's channel (asked for query after query).
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].channel == channel)
+            return int(i);
+    if (!m_slots.empty())
+        return -1;
     const int n = m_device->GetSampleChannelNum();
     for (int i = 0; i < n; ++i)
         if (m_device->GetDataChannel(i) == channel)
@@ -445,7 +475,7 @@ int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_
         return PlainExtremes(channel, position, count, out, status);
     out = {};
     status = 0;
-    Scan scan;
+    Scan& scan = m_rangeScan; // its buffers serve query after query
     const SlotOrder order = m_slots[size_t(record)]; // where the samples lie
     scan.width = order.width;
     const int first = std::min(order.offset[0], order.offset[order.values - 1]) / order.width;
@@ -464,7 +494,8 @@ int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_
             return got;
         if (got == 0)
             break;
-        const bool layoutHolds = SlotOrdersHold(lines);
+        // Lines of a kept piece were checked when they were read.
+        const bool layoutHolds = m_keptRead || SlotOrdersHold(lines);
         if (layoutHolds)
             scan.Run(lines, got, stride, got);
         if (!layoutHolds || !ScanRun(scan, 0, at, got, lines, record, keys, found)) {
@@ -598,6 +629,11 @@ int CDeviceData::GetMaxMinValue(int channel, int64_t position, long count, doubl
     if (position < 0 || count < 1)
         return kBadArgument;
     std::lock_guard lock(m_lock);
+    // The first query of a recording opened for analysis lays out the block
+    // cache, as the first read does: without it the query would convert
+    // every sample of its range.
+    if (m_device->IsAnalyzeMode() && !m_blockBuilt)
+        CreateBlockData();
     if (m_blockBuilt && StoredLevels() >= 1)
         return GetMaxMinValueBlock(0, channel, position, count, maximum, minimum, maxPosition, minPosition, second);
     return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);

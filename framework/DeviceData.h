@@ -171,6 +171,8 @@ private:
     };
 
     int ReadType();
+    template <typename T>
+    int ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second);
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
     int LoadLine(int64_t position);
@@ -216,8 +218,28 @@ private:
     std::vector<std::unique_ptr<CBlockData>> m_spareBlocks; // of the last layout, while a new one is made
     int m_blockDivisor = kDefaultBlockDivisor;
     std::vector<SlotOrder> m_slots;    // per block record; empty until blocks are built
-    std::unique_ptr<int16_t[]> m_bulk; // lines read at a time for the cache
-    size_t m_bulkSize = 0;             // samples it holds
+    // Lines read at a time for the cache. The last few short reads are kept:
+    // the queries of the channels of a device over one range read the same
+    // lines, one channel after another.
+    struct Piece {
+        std::unique_ptr<int16_t[]> data;
+        size_t size = 0;                // samples it holds
+        const uint8_t* lines = nullptr; // the first line, aligned
+        int64_t first = -1;             // lines held; -1 none
+        int64_t count = 0;
+        uint64_t used = 0;              // when last asked for
+    };
+    static constexpr int kPieces = 4;     // piece 0 takes the long reads
+    static constexpr int64_t kShortPieceBytes = int64_t(1) << 20;
+    static constexpr int64_t kReadAheadBytes = int64_t(256) << 10;
+    void ForgetPieces();
+    Piece m_pieces[kPieces];
+    uint64_t m_pieceClock = 0;
+    int64_t m_piecesTotal = -1; // what the pieces were read with
+    int m_piecesType = -1;
+    int m_piecesLineBytes = 0;
+    bool m_keptRead = false; // the last ReadLines was served by a kept piece
+    Scan m_rangeScan;        // of RangeExtremes
     int m_blockGeneration = 0;         // counts the times every block was forgotten
     int64_t m_bulkBytes = int64_t(4) << 20;
 };

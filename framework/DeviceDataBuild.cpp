@@ -53,13 +53,13 @@ void CDeviceData::PrepareSlotOrders()
     SetColumns(kinds);
 }
 
-// Only a level whose blocks a finer kept level covers keeps positions: the
-// finest kept level finds them in a block's lines when a query needs one. A
+// Every kept level keeps positions (a few bytes a record): a query whose
+// extreme lies in a whole block never reads that block's lines again. A
 // level whose tables cannot be had is dropped with the finer ones.
 void CDeviceData::SetColumns(const std::vector<CBlockData::ColumnKind>& kinds)
 {
     for (int level = 0; level < StoredLevels(); ++level)
-        if (!m_blocks[size_t(level)]->SetColumns(kinds, level + 1 < StoredLevels())) {
+        if (!m_blocks[size_t(level)]->SetColumns(kinds, true)) {
             m_blocks.resize(size_t(level));
             m_levels = level;
             ++m_blockGeneration; // whoever holds a level starts again
@@ -312,32 +312,79 @@ bool CDeviceData::ScanRun(Scan& scan, int run, int64_t start, int64_t count, con
     return true;
 }
 
-// Lines [position, position + count) into the cache's own buffer, with room
-// after them for the raw scan's whole registers; the lines read (fewer at
-// the end of the recording), or the reader's error.
+void CDeviceData::ForgetPieces()
+{
+    for (Piece& p : m_pieces)
+        p.first = -1, p.count = 0;
+    m_piecesTotal = -1;
+}
+
+// Lines [position, position + count) into one of the cache's own pieces,
+// with room after them for the raw scan's whole registers; the lines read
+// (fewer at the end of the recording), or the reader's error. Lines a kept
+// piece holds are not read again while the recording stays as it is.
 int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& lines)
 {
+    const int type = ReadType();
+    const int64_t total = m_device->GetSampleCount();
+    const bool still = m_device->GetMonitorFlag() == 0; // the recording does not grow
+    if (!still || total != m_piecesTotal || type != m_piecesType ||
+        m_lineBytes != m_piecesLineBytes) {
+        ForgetPieces();
+        m_piecesTotal = total;
+        m_piecesType = type;
+        m_piecesLineBytes = m_lineBytes;
+    }
+    const int64_t wanted = std::min(count, total - position);
+    if (wanted >= 1 && still)
+        for (Piece& p : m_pieces)
+            if (p.first >= 0 && position >= p.first && position + wanted <= p.first + p.count) {
+                p.used = ++m_pieceClock;
+                m_keptRead = true;
+                lines = p.lines + (position - p.first) * m_lineBytes;
+                return int(wanted);
+            }
+    m_keptRead = false;
     // Lines start on a cache line: the scan's wide loads then never straddle two.
     constexpr size_t kAlign = 64;
-    const int64_t bytes = count * std::max(1, m_lineBytes) + kScanPaddingBytes + int64_t(kAlign);
+    const int64_t lineBytes = std::max(1, m_lineBytes);
+    // A short read takes the lines after it too: the next query (the next
+    // block of a sheet, the edges of its range) most often wants them.
+    const bool isShort = count * lineBytes <= kShortPieceBytes;
+    const int64_t asked = count;
+    if (isShort && wanted >= 1 && still)
+        count = std::max(count, std::min(total - position, kReadAheadBytes / lineBytes));
+    const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
+    Piece* piece = &m_pieces[0];
+    if (isShort)
+        for (int i = 1; i < kPieces; ++i)
+            if (i == 1 || m_pieces[i].used < piece->used)
+                piece = &m_pieces[i];
+    piece->first = -1;
+    piece->count = 0;
     // Not cleared: the device writes the lines, and the scan reads past them
     // only into lanes it drops.
-    if (m_bulkSize < size_t(bytes / 2 + 1)) {
+    if (piece->size < size_t(bytes / 2 + 1)) {
         try {
-            m_bulk = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2 + 1));
+            piece->data = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2 + 1));
         } catch (const std::bad_alloc&) {
-            m_bulkSize = 0;
+            piece->data.reset();
+            piece->size = 0;
             return kNoMemory;
         }
-        m_bulkSize = size_t(bytes / 2 + 1);
+        piece->size = size_t(bytes / 2 + 1);
     }
-    const uintptr_t at = reinterpret_cast<uintptr_t>(m_bulk.get());
-    int16_t* aligned = m_bulk.get() + ((kAlign - at % kAlign) % kAlign) / sizeof(int16_t);
-    const int got = m_device->Read(position, int(count), aligned, ReadType());
+    const uintptr_t at = reinterpret_cast<uintptr_t>(piece->data.get());
+    int16_t* aligned = piece->data.get() + ((kAlign - at % kAlign) % kAlign) / sizeof(int16_t);
+    const int got = m_device->Read(position, int(count), aligned, type);
     lines = reinterpret_cast<const uint8_t*>(aligned);
     if (got < 0)
         return kReadFailed;
-    return int(std::min<int64_t>(got, count));
+    piece->lines = lines;
+    piece->first = position;
+    piece->count = std::min<int64_t>(got, count);
+    piece->used = ++m_pieceClock;
+    return int(std::min(piece->count, asked));
 }
 
 // ---- building blocks ----
@@ -379,11 +426,10 @@ void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBloc
 {
     const size_t base = size_t(run) * size_t(scan.slots);
     const int64_t start = block * data.GetLinesPerBlock();
-    const bool positions = data.KeepsPositions();
     for (size_t c = 0; c < m_slots.size(); ++c) {
         const SlotOrder& order = m_slots[c];
         kept[c] = 0;
-        if (order.kind != SlotOrder::kRaw || positions)
+        if (order.kind != SlotOrder::kRaw)
             continue;
         const size_t i0 = base + size_t(order.slot[0] - scan.firstSlot);
         int32_t high = scan.High(i0), low = scan.Low(i0);
@@ -402,7 +448,8 @@ void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBloc
             continue;
         // A falling conversion takes its largest value from the smallest sample.
         const bool rising = order.Rising();
-        data.SetRawRecord(block, int(c), int16_t(rising ? high : low), int16_t(rising ? low : high));
+        data.SetRawRecord(block, int(c), int16_t(rising ? high : low), int16_t(rising ? low : high),
+                          rising ? highAt : lowAt, rising ? lowAt : highAt);
         kept[c] = 1;
         if (!above)
             continue;
@@ -515,7 +562,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                 return got;
             if (got == 0)
                 break;
-            if (anyRaw && !SlotOrdersHold(lines)) {
+            if (anyRaw && !m_keptRead && !SlotOrdersHold(lines)) {
                 SwitchToValues(-1);
                 return BuildStoredBlocks(first, last, coarser);
             }

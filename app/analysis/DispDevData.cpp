@@ -952,56 +952,83 @@ void DispDevData::BuildSheetTable(int ch)
     const int64_t grid = std::max<int64_t>(MulDiv(blocks, total, count), 1);
     const int64_t firstBlock = MulDiv(start, grid, total);
 
-    DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    DISP_BLOCK* table = e.pSheet.get();
-    int from = 0, to = blocks;
-    if (e.nSheetStale < 2 && e.nSheetGridBlocks == grid && e.nSheetBlocks == blocks) {
-        const int64_t shift = firstBlock - e.nSheetFirstBlock;
-        if (shift == 0) {
-            to = 1;
-        } else if (shift > 0 && shift < blocks) {
-            std::move(table + shift, table + blocks, table);
-            from = blocks - int(shift);
-        } else if (shift < 0 && -shift < blocks) {
-            std::move_backward(table, table + blocks + shift, table + blocks);
-            to = int(-shift);
+    // A device's channels read the same lines: the tables of every enabled
+    // channel that is stale too are built in the same pass, block by block,
+    // so that a block's lines are read once for all of them (a view asks for
+    // the tables of its channels one after another).
+    struct Part {
+        int ch;
+        int from, to; // the blocks to compute
+    };
+    std::vector<Part> parts;
+    for (int c = 0; c < m_nChannels; ++c) {
+        DISP_CHANNEL& e = m_pChannels[size_t(c)];
+        if (c != ch && (IsCalc() || !Usable(c) || e.nSheetStale == 0 || !EnsureTables(e, false)))
+            continue;
+        DISP_BLOCK* table = e.pSheet.get();
+        int from = 0, to = blocks;
+        if (e.nSheetStale < 2 && e.nSheetGridBlocks == grid && e.nSheetBlocks == blocks) {
+            const int64_t shift = firstBlock - e.nSheetFirstBlock;
+            if (shift == 0) {
+                to = 1;
+            } else if (shift > 0 && shift < blocks) {
+                std::move(table + shift, table + blocks, table);
+                from = blocks - int(shift);
+            } else if (shift < 0 && -shift < blocks) {
+                std::move_backward(table, table + blocks + shift, table + blocks);
+                to = int(-shift);
+            }
         }
+        parts.push_back({c, from, to});
     }
+    int from = blocks, to = 0;
+    for (const Part& p : parts)
+        from = std::min(from, p.from), to = std::max(to, p.to);
     auto blockFirst = [&](int j) { return MulDiv(firstBlock + j, total, grid); };
-    const bool progress =
-        to - from > 32 && (blockFirst(from + 1) - 1 - blockFirst(from) > 4096 || (from == 0 && to == blocks));
+    const bool progress = to - from > 32 && (blockFirst(from + 1) - 1 - blockFirst(from) > 4096 ||
+                                             (from == 0 && to == blocks));
     const std::string text = AnalyseString(IDS_ANA_SHEET_MAKING);
     if (progress) {
         m_doc.SetWaitCursor(true);
         ShowProgress(text.c_str(), from, to, true);
     }
     for (int j = from; j < to; ++j) {
-        ComputeBlock(table[j], ch, blockFirst(j), blockFirst(j + 1) - 1, m_nAvail, nullptr);
-        ++m_computed[1];
+        for (const Part& p : parts) {
+            if (j < p.from || j >= p.to)
+                continue;
+            ComputeBlock(m_pChannels[size_t(p.ch)].pSheet[size_t(j)], p.ch, blockFirst(j), blockFirst(j + 1) - 1,
+                         m_nAvail, nullptr);
+            ++m_computed[1];
+        }
         if (progress)
             ShowProgress(text.c_str(), j + 1, to, true);
     }
     if (progress)
         ClearProgress(true);
 
-    e.hasSheetExtremes = false;
-    for (int j = 0; j < blocks; ++j) {
-        const DISP_BLOCK& b = table[j];
-        if (!b.valid || b.result != 0 || b.dataType != 0)
-            continue;
-        if (!e.hasSheetExtremes || b.maximum > e.dSheetMax) {
-            e.dSheetMax = b.maximum;
-            e.nSheetMaxPos = b.maxPos;
+    for (const Part& p : parts) {
+        DISP_CHANNEL& e = m_pChannels[size_t(p.ch)];
+        const DISP_BLOCK* table = e.pSheet.get();
+        e.hasSheetExtremes = false;
+        for (int j = 0; j < blocks; ++j) {
+            const DISP_BLOCK& b = table[j];
+            if (!b.valid || b.result != 0 || b.dataType != 0)
+                continue;
+            if (!e.hasSheetExtremes || b.maximum > e.dSheetMax) {
+                e.dSheetMax = b.maximum;
+                e.nSheetMaxPos = b.maxPos;
+            }
+            if (!e.hasSheetExtremes || b.minimum < e.dSheetMin) {
+                e.dSheetMin = b.minimum;
+                e.nSheetMinPos = b.minPos;
+            }
+            e.hasSheetExtremes = true;
         }
-        if (!e.hasSheetExtremes || b.minimum < e.dSheetMin) {
-            e.dSheetMin = b.minimum;
-            e.nSheetMinPos = b.minPos;
-        }
-        e.hasSheetExtremes = true;
+        e.nSheetGridBlocks = grid;
+        e.nSheetFirstBlock = firstBlock;
+        e.nSheetBlocks = blocks;
+        e.nSheetStale = 0;
     }
-    e.nSheetGridBlocks = grid;
-    e.nSheetFirstBlock = firstBlock;
-    e.nSheetBlocks = blocks;
     m_nSheetBlocks = blocks;
     if (progress)
         m_doc.SetWaitCursor(false);

@@ -7,6 +7,7 @@
 #include "framework/Amp.h"
 #include "framework/DevGeneric.h"
 #include "framework/MeasureFile.h"
+#include "platform/core/Bytes.h"
 
 using namespace smftest;
 
@@ -110,6 +111,68 @@ TEST_F(DevGenericTest, ReadStopsAtTheEnd)
     EXPECT_EQ(dev->Read(-1, 1, raw, 0), 0);
     EXPECT_EQ(dev->Read(2, 10, raw, 0), 2);
     EXPECT_EQ(raw[2], 130);
+}
+
+// Lines stored as the caller wants them are read straight into its buffer,
+// others sample by sample: both give the same samples.
+TEST_F(DevGenericTest, EveryLayoutReadsItsSamples)
+{
+    struct Case {
+        const char* what;
+        int32_t dataType; // 0: bytes, 1: 16-bit
+        int32_t format;   // 1: pairs
+        bool bigEndian;
+        int mode;
+    };
+    const Case cases[] = {
+        {"16-bit", 1, 0, false, 0},           {"16-bit big-endian", 1, 0, true, 0},
+        {"bytes", 0, 0, false, 0},            {"pairs, both", 1, 1, false, 2},
+        {"pairs, first", 1, 1, false, 0},     {"pairs, second", 1, 1, false, 1},
+        {"pairs big-endian, both", 1, 1, true, 2},
+    };
+    constexpr int kLines = 7, kChannels = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int per = c.format == 1 ? 2 : 1;
+        const int width = c.dataType == 0 ? 1 : 2;
+        // Sample k of a line (pairs: value k % 2 of channel k / 2) holds 10 x line + k + 1.
+        auto stored = [](int line, int k) { return 10 * line + k + 1; };
+        DeviceSpec d;
+        d.dataType = c.dataType;
+        d.dataFormat = c.format;
+        d.littleEndian = c.bigEndian ? 0 : 1;
+        d.channels.assign(kChannels, ChannelSpec{});
+        d.samples = kLines;
+        for (int l = 0; l < kLines; ++l)
+            for (int k = 0; k < kChannels * per; ++k) {
+                uint8_t b[2];
+                if (width == 1)
+                    b[0] = uint8_t(stored(l, k));
+                else if (c.bigEndian)
+                    platform::PutU16BE(b, uint16_t(stored(l, k)));
+                else
+                    platform::PutU16LE(b, uint16_t(stored(l, k)));
+                d.data.insert(d.data.end(), b, b + width);
+            }
+        FileSpec f;
+        f.devices = {d};
+        CDevice* dev = OpenSpec(f);
+        ASSERT_TRUE(dev);
+        const int out = c.mode == 2 ? per : 1; // values a channel in the read line
+        std::vector<uint8_t> lines(size_t(kLines * kChannels * out * width) + 16, 0xEE);
+        ASSERT_EQ(dev->Read(2, 4, reinterpret_cast<int16_t*>(lines.data()), c.mode), 4);
+        for (int l = 0; l < 4; ++l)
+            for (int ch = 0; ch < kChannels; ++ch)
+                for (int v = 0; v < out; ++v) {
+                    const size_t at = size_t(((l * kChannels + ch) * out + v) * width);
+                    const int got = width == 1 ? lines[at] : platform::GetU16LE(&lines[at]);
+                    const int k = ch * per + (c.mode == 1 ? 1 : v);
+                    EXPECT_EQ(got, stored(l + 2, k)) << "line " << l + 2 << " channel " << ch + 1;
+                }
+        // Nothing is written past the lines asked for.
+        EXPECT_EQ(lines[size_t(4 * kChannels * out * width)], 0xEE);
+        Release();
+    }
 }
 
 TEST_F(DevGenericTest, ChannelsWithoutTypeKeepTheirPlace)

@@ -28,6 +28,7 @@ struct DeviceSpec {
     int32_t code = 1234;
     int32_t dataType = 1; // 16-bit
     int32_t littleEndian = 1;
+    int32_t dataFormat = 0; // 1: two values a sample
     uint32_t period = 1000; // microseconds
     std::vector<ChannelSpec> channels{ChannelSpec{}, ChannelSpec{}};
     std::vector<uint8_t> data; // the lines as stored
@@ -72,7 +73,7 @@ inline DEVICE_COMMON CommonOf(const DeviceSpec& d, int index)
     c.SetDeviceCode(d.code);
     c.SetHeaderSamplingRate(d.period);
     c.SetDataType(d.dataType);
-    c.SetDataFormat(0);
+    c.SetDataFormat(d.dataFormat);
     c.SetWord128(d.littleEndian);
     int enabled = 0;
     for (const ChannelSpec& ch : d.channels)

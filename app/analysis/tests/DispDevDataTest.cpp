@@ -157,9 +157,12 @@ TEST_F(DispDevDataTest, SheetBlocksAreBruteForceAndScrollingReusesWholeBlocks)
         int64_t shiftBlocks;
         int64_t recomputed;
     };
-    // Computed blocks per request: one for a one-block scroll either way,
-    // all of them for a shift of the table's width or more.
+    // Computed blocks per channel and request: one for a one-block scroll
+    // either way, all of them for a shift of the table's width or more. The
+    // request for channel 1 also builds the stale tables of the device's
+    // other enabled channels (2 and the digital 3): they read the same lines.
     const Case cases[] = {{1, 1}, {-1, 1}, {5, 5}, {1024, 1024}, {-1025, 1024}};
+    constexpr int kEnabledChannels = 3;
     int64_t shifted = 0;
     for (const Case& c : cases) {
         shifted += c.shiftBlocks;
@@ -169,9 +172,18 @@ TEST_F(DispDevDataTest, SheetBlocksAreBruteForceAndScrollingReusesWholeBlocks)
         std::vector<DISP_BLOCK> sheet;
         ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 0, sheet));
         EXPECT_EQ(Cache()->GetChannel(0)->nSheetFirstBlock, first + shifted);
-        EXPECT_EQ(Cache()->ComputedBlocks(DispDevData::kSheet) - before, c.recomputed) << c.shiftBlocks;
+        EXPECT_EQ(Cache()->ComputedBlocks(DispDevData::kSheet) - before, c.recomputed * kEnabledChannels)
+            << c.shiftBlocks;
         for (size_t j = 0; j < sheet.size(); j += 97)
             ExpectBlockIsBrute(sheet[j], 0, "after a shift of " + std::to_string(c.shiftBlocks));
+        // Channel 2's table came with channel 1's: asking for it computes nothing.
+        const int64_t after = Cache()->ComputedBlocks(DispDevData::kSheet);
+        std::vector<DISP_BLOCK> second;
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 1, 0, second));
+        EXPECT_EQ(Cache()->ComputedBlocks(DispDevData::kSheet), after);
+        EXPECT_EQ(Cache()->GetChannel(1)->nSheetFirstBlock, first + shifted);
+        for (size_t j = 0; j < second.size(); j += 89)
+            ExpectBlockIsBrute(second[j], 1, "channel 2 after a shift of " + std::to_string(c.shiftBlocks));
     }
 }
 
