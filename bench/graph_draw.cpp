@@ -84,34 +84,42 @@ BENCHMARK(BM_Graph_Spectrum65536)->Unit(benchmark::kMillisecond);
 static void BM_Graph_DataOnly65536(benchmark::State& state) { Graph(state, true); }
 BENCHMARK(BM_Graph_DataOnly65536)->Unit(benchmark::kMillisecond);
 
+// Pixels of the spectrum's points, mapped as the graph maps them (linear
+// axes, the level axis up to the round value above the peak).
+struct Mapping {
+    std::unique_ptr<CWave> wave = Spectrum();
+    int left = kSide, right = kWidth - kSide, top = kTop, bottom = kHeight - kBottom;
+    double maxX = wave->GetMaxValueX();
+    double maxY = CGraphicsComponent::GetConvenientSizeMax(std::abs(wave->GetYComplexData(wave->GetMaxValuePointY())));
+    int Column(int i) const { return int(wave->GetX(i) / maxX * (right - left)); }
+    int Row(int i) const { return bottom - int(std::abs(wave->GetYComplexData(i)) / maxY * (bottom - top)); }
+};
+
 // The reference: per-column extremes found by hand, one polyline through
 // them (down each column, across to the next).
 static void BM_Reference_ColumnMinMaxPolyline(benchmark::State& state)
 {
-    auto wave = Spectrum();
+    const Mapping m;
     Picture picture;
-    const int left = kSide, right = kWidth - kSide, top = kTop, bottom = kHeight - kBottom;
-    const double maxX = wave->GetMaxValueX();
-    const double maxY = CGraphicsComponent::GetConvenientSizeMax(std::abs(wave->GetYComplexData(wave->GetMaxValuePointY())));
-    std::vector<int> low(size_t(right - left + 1)), high(low.size());
+    std::vector<int> low(size_t(m.right - m.left + 1)), high(low.size());
     std::vector<platform::Point> points;
     points.reserve(2 * low.size());
     for (auto _ : state) {
         picture.Clear();
-        CGraphics::DrawRect(picture.dc, platform::Rect{left, top, right, bottom}, 0xFFFFFF, 1);
+        CGraphics::DrawRect(picture.dc, platform::Rect{m.left, m.top, m.right, m.bottom}, 0xFFFFFF, 1);
         std::fill(low.begin(), low.end(), INT32_MIN);
         std::fill(high.begin(), high.end(), INT32_MAX);
         for (int i = 0; i < kPoints; ++i) {
-            const int x = int(wave->GetX(i) / maxX * (right - left));
-            const int y = bottom - int(std::abs(wave->GetYComplexData(i)) / maxY * (bottom - top));
-            low[size_t(x)] = std::max(low[size_t(x)], y);
-            high[size_t(x)] = std::min(high[size_t(x)], y);
+            const size_t x = size_t(m.Column(i));
+            const int y = m.Row(i);
+            low[x] = std::max(low[x], y);
+            high[x] = std::min(high[x], y);
         }
         points.clear();
         for (size_t c = 0; c < low.size(); ++c)
             if (low[c] != INT32_MIN) {
-                points.push_back({left + int(c), std::max(high[c], top)});
-                points.push_back({left + int(c), std::min(low[c], bottom) + 1});
+                points.push_back({m.left + int(c), std::max(high[c], m.top)});
+                points.push_back({m.left + int(c), std::min(low[c], m.bottom) + 1});
             }
         picture.dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, 0x00FFFF});
         picture.dc.Polyline(points.data(), int(points.size()));
@@ -124,17 +132,13 @@ BENCHMARK(BM_Reference_ColumnMinMaxPolyline)->Unit(benchmark::kMillisecond);
 // Without the reduction: every point, one polyline.
 static void BM_AllPointsPolyline(benchmark::State& state)
 {
-    auto wave = Spectrum();
+    const Mapping m;
     Picture picture;
-    const int left = kSide, right = kWidth - kSide, top = kTop, bottom = kHeight - kBottom;
-    const double maxX = wave->GetMaxValueX();
-    const double maxY = CGraphicsComponent::GetConvenientSizeMax(std::abs(wave->GetYComplexData(wave->GetMaxValuePointY())));
     std::vector<platform::Point> points(kPoints);
     for (auto _ : state) {
         picture.Clear();
         for (int i = 0; i < kPoints; ++i)
-            points[size_t(i)] = {left + int(wave->GetX(i) / maxX * (right - left)),
-                                 bottom - int(std::abs(wave->GetYComplexData(i)) / maxY * (bottom - top))};
+            points[size_t(i)] = {m.left + m.Column(i), m.Row(i)};
         picture.dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, 0x00FFFF});
         picture.dc.Polyline(points.data(), kPoints);
     }
