@@ -284,6 +284,19 @@ TEST(DisplayDevice, DrawsOneBandPerVisibleChannel)
     EXPECT_EQ(f.surface.recorder.Find("390.6250"), nullptr);
 }
 
+TEST(DisplayDevice, WithoutChannelsOrAnalysisOnlyTheSheetIsDrawn)
+{
+    DisplayFixture f(2, 0);
+    f.Draw();
+    EXPECT_NE(f.surface.recorder.Find("Analysis1"), nullptr);
+    EXPECT_EQ(f.display->GetCursorLineCount(), 0); // nothing to place them on
+    f.display->AddChannel();
+    f.display->Init(&f.owner, kDisplayNotice, f.display->GetInfo2(), nullptr, 1);
+    f.Draw(); // a channel without an analysis object: its graph draws nothing
+    EXPECT_EQ(f.surface.recorder.Find("Hz; "), nullptr);
+    EXPECT_EQ(f.analysis->QueryDeleteChannel(1), 0); // let go with the analysis object
+}
+
 TEST(DisplayDevice, ItemsUnderThePointer)
 {
     DisplayFixture f(2, 2);

@@ -262,3 +262,58 @@ TEST(GraphDraw, WhereAPointLiesAgainstARectangle)
     for (const Case& c : cases)
         EXPECT_EQ(graph.GetInAreaPointIndex(c.x, c.y, rc), c.where) << c.x << "," << c.y;
 }
+
+TEST(GraphCursorInfo, EachLineBroughtUpToDateByItsMode)
+{
+    GraphFixture f(64); // 8 columns per sample
+    const CGraphArea area = f.graph.GetGraphArea(f.band);
+    const Rect plot = area.m_plot;
+    std::vector<DISP_CURSOL_ARR> table(5);
+    table[0].mode = 0; // new: only its mode changes
+    table[0].hz = 12.0;
+    table[0].point = Point{3, 4};
+    table[1].mode = 1; // pinned to a pixel: snapped to the sample there
+    table[1].point = Point{plot.left + 8 * 10 + 3, 77};
+    table[2].mode = 2; // pinned to a sample beyond the wave: the last one
+    table[2].data.x = 500;
+    table[3].mode = 3; // pinned to a frequency
+    table[3].hz = 20.0;
+    table[4].mode = 9; // placed before there was a spectrum: the frequency under its pixel
+    table[4].point = Point{plot.left + 8 * 5, 0};
+    f.graph.GetCursorInfo(&table, f.band);
+    EXPECT_EQ(table[0].mode, 3);
+    EXPECT_EQ(table[0].hz, 12.0);
+    EXPECT_EQ(table[0].point, (Point{3, 4}));
+    EXPECT_EQ(table[1].data, (Point{11, plot.left + 88}));
+    EXPECT_EQ(table[1].hz, 11.0);
+    EXPECT_EQ(table[1].point.x, plot.left + 88);
+    EXPECT_EQ(table[2].data.x, 63);
+    EXPECT_EQ(table[2].hz, 63.0);
+    EXPECT_EQ(table[2].point, f.graph.GetPixelDataPoint(area, f.wave.get(), 63));
+    EXPECT_EQ(table[3].point, f.graph.GetPixelDataPoint(area, f.wave.get(), 20));
+    EXPECT_EQ(table[3].data.x, 20);
+    EXPECT_EQ(table[4].mode, 3);
+    EXPECT_EQ(table[4].hz, 5.0);
+    EXPECT_EQ(table[4].point, (Point{plot.left + 40, 0}));
+}
+
+TEST(GraphCursorInfo, ExtremesBetweenLinesAndNeutralLineNumbers)
+{
+    GraphFixture f(16, [](int i) { return i == 3 || i == 9 ? 5.0 : i == 12 ? 0.5 : 1.0; });
+    EXPECT_EQ(f.graph.GetCursorMaxValue(0, 15, f.wave.get()), 3); // the first of equal maxima
+    EXPECT_EQ(f.graph.GetCursorMinValue(0, 15, f.wave.get()), 12);
+    EXPECT_EQ(f.graph.GetCursorMaxValue(4, 15, f.wave.get()), 9);
+    EXPECT_EQ(f.graph.GetCursorMaxValue(8, 2, f.wave.get()), -1);
+    EXPECT_EQ(f.graph.GetCursorMinValue(0, 99, f.wave.get()), 12);
+    const CGraphArea area = f.graph.GetGraphArea(f.band);
+    std::vector<DISP_CURSOL_ARR> table(2);
+    f.graph.SetCursorInfo(&table);
+    // A line number outside the table gives a neutral point, no exception.
+    EXPECT_EQ(f.graph.GetCursorLineIndexPoints(0, 3, area, f.wave.get()), (Point{}));
+    EXPECT_EQ(f.graph.GetCursorLineIndexPoints(3, 3, area, f.wave.get()), (Point{}));
+    EXPECT_EQ(f.graph.GetCursorLineCount(), 2);
+    EXPECT_EQ(f.graph.GetCursorStyle(0x80 | 0x05, 1), 1);
+    EXPECT_EQ(f.graph.GetCursorStyle(0x80 | 0x05, 2), 0);
+    EXPECT_EQ(f.graph.GetCursorStyle(0x80 | 0x05, 8), 1);
+    EXPECT_EQ(f.graph.GetCursorStyle(0x7F, 9), 0);
+}
