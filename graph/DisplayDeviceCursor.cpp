@@ -196,8 +196,8 @@ void CDisplayDevice::SetInitCursorPoint(int n)
 {
     Rect band;
     GetChannelRect(n, band);
-    if (band.right == band.left)
-        return;
+    if (band.IsEmpty())
+        return; // no room yet: placed at the first drawing that has some
     const int b = (band.right - band.left) / 3;
     SetInitCursorLine(Point{band.left + b, band.bottom}, Point{band.right - b, band.bottom});
 }

@@ -56,6 +56,18 @@ TEST(DisplayCursor, PlacedAtOneAndTwoThirdsAtTheFirstDrawing)
     EXPECT_EQ(f.display->GetCursorHz(1), moved);
 }
 
+TEST(DisplayCursor, AnEmptySheetPlacesNoCursorsUntilItHasRoom)
+{
+    DisplayFixture f;
+    f.info.SetSheetRect(Rect{0, 0, 0, 0});
+    f.Draw();
+    EXPECT_EQ(f.display->GetCursorLineCount(), 0);
+    f.info.SetSheetRect(Rect{0, 0, DisplayFixture::kWidth, DisplayFixture::kHeight});
+    f.Draw();
+    ASSERT_EQ(f.display->GetCursorLineCount(), 2);
+    EXPECT_NEAR(f.display->GetChannel(1)->GetChannelCursorPoint(1).x, f.Band(1).Width() / 3, 3);
+}
+
 TEST(DisplayCursor, DraggingPastTheOtherPushesItFivePixelsOn)
 {
     DisplayFixture f;
