@@ -56,8 +56,9 @@ public:
 
     // Keeps the owner and its message, copies inf (the defaults when null;
     // the sheet named after number) and binds the analysis object (not
-    // owned). 0; -1 when inf held values that cannot be used, which were
-    // replaced by their defaults.
+    // owned: it outlives the display, or is replaced first by another Init,
+    // null included). 0; -1 when inf held values that cannot be used, which
+    // were replaced by their defaults.
     virtual int Init(platform::MessageTarget* owner, uint32_t message, const DISP_SPECT_INF* inf,
                      CAnalysisDevice* analysis, int number);
     virtual DISP_SPECT_INF GetInfo() const;
