@@ -237,6 +237,7 @@ int CGraphicsCanvas::Draw(DrawContext& dc, const Rect& rect, int xDigits, int yD
 
     const int middle = MiddleFontHeight(dc);
     const int side = 7 * GetFontSizeW(dc);
+    m_placedTexts.clear();
     int band = 0;
     for (const auto& graph : m_graphs) {
         if (!graph->GetVisible())
@@ -248,7 +249,9 @@ int CGraphicsCanvas::Draw(DrawContext& dc, const Rect& rect, int xDigits, int yD
         graph->SetFont(m_largeFont, m_middleFont, m_smallFont);
         graph->SetFrameLineColor(m_frameColor);
         graph->SetLabelFontColor(m_labelFontColor);
+        graph->SetPlacedTexts(m_overwriting ? &m_placedTexts : nullptr);
         graph->Draw(dc, bandRect, m_overwriting ? band : 0, xDigits, yDigits);
+        graph->SetPlacedTexts(nullptr);
         if (!m_overwriting && band + 1 < visible && m_frameLineOn == 1)
             DrawSeparator(dc, bandRect.bottom + 1);
         ++band;

@@ -99,6 +99,7 @@ private:
     platform::Rect m_sheetRect;
     platform::Rect m_titleRect;
     std::optional<platform::Rect> m_graphArea;
+    std::vector<platform::Rect> m_placedTexts; // of graphs laid over one another, this draw
     int m_alpha = 0;
     int m_separateLineSize = 1;
     platform::COLORREF m_backColor = 0;

@@ -136,6 +136,7 @@ Rect CGraphicsGraphWave::Interior(const CGraphArea& area) const
 Rect CGraphicsGraphWave::PlaceText(DrawContext& dc, const CGraphArea& area, int y, int x, std::string_view text,
                                    eAlign align)
 {
+    std::vector<Rect>& placed = m_sharedPlaced ? *m_sharedPlaced : m_placed;
     const Rect bounds = Interior(area);
     const Rect anchored = TextBox(dc, y, x, text, align);
     if (text.empty() || anchored.Width() > bounds.Width() || anchored.Height() > bounds.Height())
@@ -146,7 +147,7 @@ Rect CGraphicsGraphWave::PlaceText(DrawContext& dc, const CGraphArea& area, int 
     // Read-outs anchored near one another would print over each other: a
     // text takes the nearest free place a line below or above.
     auto free = [&](const Rect& r) {
-        return std::none_of(m_placed.begin(), m_placed.end(),
+        return std::none_of(placed.begin(), placed.end(),
                             [&](const Rect& o) { return !r.Intersected(o).IsEmpty(); });
     };
     Rect box = fitted;
@@ -158,7 +159,7 @@ Rect CGraphicsGraphWave::PlaceText(DrawContext& dc, const CGraphArea& area, int 
             break;
         }
     }
-    m_placed.push_back(box);
+    placed.push_back(box);
     return DrawTextAlign(dc, box.top, box.left, text, ALIGN_LEFT_TOP);
 }
 

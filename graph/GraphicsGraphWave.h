@@ -142,6 +142,9 @@ public:
     // Plot rectangle and data range for band, exactly as Draw finds them.
     virtual CGraphArea GetGraphArea(const platform::Rect& band);
     virtual int GetWaveAvailable() const;
+    // Graphs laid over one another keep their plot texts off each other's:
+    // they place them in one list (not owned; null: the graph's own).
+    void SetPlacedTexts(std::vector<platform::Rect>* placed) { m_sharedPlaced = placed; }
 
     // --- scales and ticks (GraphScale.cpp) ------------------------------------
     // Fills the range of area from the wave and the value modes; nothing
@@ -281,6 +284,7 @@ private:
     std::string m_itemText[kItemCount];
     platform::Rect m_peakRect;
     std::vector<platform::Rect> m_placed; // texts in the plot, this draw
+    std::vector<platform::Rect>* m_sharedPlaced = nullptr;
     std::vector<platform::Rect> m_labels; // scale texts around the plot, this draw
     int m_marginLeft = 100;
     int m_marginTop = 11;

@@ -16,6 +16,8 @@
 #include "graph/DrawInfo.h"
 #include "platform/core/MessageTarget.h"
 
+using platform::Rect;
+
 namespace {
 
 constexpr int kLines = 20000;
@@ -61,102 +63,142 @@ ANA_CHANNEL_INF SpectrumOf(int ch, platform::COLORREF colour)
 
 } // namespace
 
-TEST(SpectrumSheet, RecordingOfSinesInNoise)
-{
+// The recording written, opened, analysed at sample 1000 and shown on a
+// display with two channels and its cursor read-outs on.
+class SpectrumSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CMeasureFile::SetDeviceFactory(&MakeGeneric);
+        smftest::DeviceSpec device;
+        device.period = kPeriodMicroseconds;
+        device.channels = {smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3},
+                           smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3}};
+        device.data = Samples();
+        device.samples = kLines;
+        smftest::FileSpec file;
+        file.period = int32_t(kPeriodMicroseconds);
+        file.devices = {device};
+        const std::string path = (ini.Dir() / "sines.smf").string();
+        smftest::WriteBytes(path, smftest::BuildSmf(file));
+        CMeasureFile measure;
+        ASSERT_EQ(measure.Open(path.c_str(), devices, 8, 0, 0, nullptr, 0), 1) << measure.GetErrorText();
+        ASSERT_NE(devices[0], nullptr);
+
+        ANA_INF inf = ANA_INF::MakeDefault();
+        inf.SetFrameSize(4096);
+        inf.SetAverageCount(3);
+        inf.SetFrameStep(50);
+        inf.SetPositionMode(2);
+        analysis->Init(&owner, platform::WM_USER + 103, &inf, CAnalysisDevice::kOnLineRecorded);
+        analysis->AddDevice(devices[0]);
+        ANA_CHANNEL_INF first = SpectrumOf(1, kFirstColour);
+        ANA_CHANNEL_INF second = SpectrumOf(2, kSecondColour);
+        analysis->AddChannel(&first);
+        analysis->AddChannel(&second);
+        ASSERT_EQ(analysis->DoProcess(1000), 0);
+        ASSERT_EQ(analysis->GetWaveData(1)->GetAvailable(), 1);
+
+        display->Init(&owner, platform::WM_USER + 104, nullptr, analysis.get(), 1);
+        display->AddChannel();
+        display->AddChannel();
+        display->SetChannelsInfoEdesEx(1, 2, "Analysis:AS2:");
+        display->GetInfo2()->SetReadoutOn(1);
+        display->GetInfo2()->SetCursorFlags(0x1F | (1 << 6)); // positions, max, min, F and Y variables, arrows
+
+        draw.SetDC(&surface.dc);
+        draw.SetSheetRect(platform::Rect{0, 0, 1000, 700});
+        draw.SetLargeFont(&large);
+        draw.SetMediumFont(&medium);
+        draw.SetSmallFont(&small);
+        draw.SetBackColor(0);
+        draw.SetLabelFontColor(0xFFFFFF);
+        draw.SetFrameLineColor(0x808080);
+        draw.SetTitleBarBackColor(0x404040);
+        draw.SetTitleBarFontColor(0xC0C0C0);
+        draw.SetTitleBarHeight(20);
+        draw.SetTitleBarVisible(1);
+        draw.SetFrameLineVisible(1);
+        draw.SetBorderLineSize(1);
+        draw.SetLineThickness(1);
+        draw.SetCursorColor(platform::RGB(255, 255, 255));
+        draw.SetCursorStyleColor1(platform::RGB(255, 96, 96));
+        draw.SetCursorStyleColor2(platform::RGB(96, 255, 96));
+        draw.SetDrawTitleInfo(1);
+    }
+    void TearDown() override
+    {
+        display.reset();
+        analysis.reset();
+        for (CDevice* d : devices)
+            if (d)
+                d->Destroy();
+        CMeasureFile::SetDeviceFactory(nullptr);
+    }
+    // The frequencies of the peak markers drawn, in order.
+    std::vector<double> Peaks() const
+    {
+        std::vector<double> peaks;
+        for (const graphtest::Text& t : surface.recorder.texts)
+            if (const size_t at = t.text.find("Hz; "); at != std::string::npos)
+                peaks.push_back(std::stod(t.text.substr(0, at)));
+        return peaks;
+    }
+    int PixelsOf(platform::COLORREF colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 1000; ++x)
+                n += surface.bitmap.GetPixel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+
+    static constexpr platform::COLORREF kFirstColour = platform::RGB(255, 220, 0);
+    static constexpr platform::COLORREF kSecondColour = platform::RGB(0, 220, 255);
     TempIni ini;
-    CMeasureFile::SetDeviceFactory(&MakeGeneric);
-    smftest::DeviceSpec device;
-    device.period = kPeriodMicroseconds;
-    device.channels = {smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3},
-                       smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3}};
-    device.data = Samples();
-    device.samples = kLines;
-    smftest::FileSpec file;
-    file.period = int32_t(kPeriodMicroseconds);
-    file.devices = {device};
-    const std::string path = (ini.Dir() / "sines.smf").string();
-    smftest::WriteBytes(path, smftest::BuildSmf(file));
     CDevice* devices[8] = {};
-    CMeasureFile measure;
-    ASSERT_EQ(measure.Open(path.c_str(), devices, 8, 0, 0, nullptr, 0), 1) << measure.GetErrorText();
-    ASSERT_NE(devices[0], nullptr);
-
     platform::QueueTarget owner;
-    auto analysis = std::make_unique<CAnalysisDevice>();
-    ANA_INF inf = ANA_INF::MakeDefault();
-    inf.SetFrameSize(4096);
-    inf.SetAverageCount(3);
-    inf.SetFrameStep(50);
-    inf.SetPositionMode(2);
-    analysis->Init(&owner, platform::WM_USER + 103, &inf, CAnalysisDevice::kOnLineRecorded);
-    analysis->AddDevice(devices[0]);
-    ANA_CHANNEL_INF first = SpectrumOf(1, platform::RGB(255, 220, 0));
-    ANA_CHANNEL_INF second = SpectrumOf(2, platform::RGB(0, 220, 255));
-    analysis->AddChannel(&first);
-    analysis->AddChannel(&second);
-    ASSERT_EQ(analysis->DoProcess(1000), 0);
-    ASSERT_EQ(analysis->GetWaveData(1)->GetAvailable(), 1);
-
-    auto display = std::make_unique<CDisplayDevice>();
-    display->Init(&owner, platform::WM_USER + 104, nullptr, analysis.get(), 1);
-    display->AddChannel();
-    display->AddChannel();
-    display->SetChannelsInfoEdesEx(1, 2, "Analysis:AS2:");
-    display->GetChannelInfo(2)->SetYMode(4); // the second graph on a logarithmic level axis
-    display->GetInfo2()->SetReadoutOn(1);
-    display->GetInfo2()->SetCursorFlags(0x1F | (1 << 6)); // positions, max, min, F and Y variables, arrows
-
-    graphtest::Surface surface(1000, 700);
+    std::unique_ptr<CAnalysisDevice> analysis = std::make_unique<CAnalysisDevice>();
+    std::unique_ptr<CDisplayDevice> display = std::make_unique<CDisplayDevice>();
+    graphtest::Surface surface{1000, 700};
     platform::Font large{18, 0, 0, platform::FW_BOLD}, medium{13}, small{11};
     CDrawInfo draw;
-    draw.SetDC(&surface.dc);
-    draw.SetSheetRect(platform::Rect{0, 0, 1000, 700});
-    draw.SetLargeFont(&large);
-    draw.SetMediumFont(&medium);
-    draw.SetSmallFont(&small);
-    draw.SetBackColor(0);
-    draw.SetLabelFontColor(0xFFFFFF);
-    draw.SetFrameLineColor(0x808080);
-    draw.SetTitleBarBackColor(0x404040);
-    draw.SetTitleBarFontColor(0xC0C0C0);
-    draw.SetTitleBarHeight(20);
-    draw.SetTitleBarVisible(1);
-    draw.SetFrameLineVisible(1);
-    draw.SetBorderLineSize(1);
-    draw.SetLineThickness(1);
-    draw.SetCursorColor(platform::RGB(255, 255, 255));
-    draw.SetCursorStyleColor1(platform::RGB(255, 96, 96));
-    draw.SetCursorStyleColor2(platform::RGB(96, 255, 96));
-    draw.SetDrawTitleInfo(1);
+};
+
+TEST_F(SpectrumSheet, OneBandPerChannel)
+{
+    display->GetChannelInfo(2)->SetYMode(4); // the second graph on a logarithmic level axis
     display->OnDraw(&draw);
     surface.Shot("spectrum-sheet");
 
     // The peaks where the signals put them, one line of the spectrum wide
     // (10 kHz / 4096 = 2.44 Hz).
-    std::vector<double> peaks;
-    for (const graphtest::Text& t : surface.recorder.texts)
-        if (const size_t at = t.text.find("Hz; "); at != std::string::npos)
-            peaks.push_back(std::stod(t.text.substr(0, at)));
+    const std::vector<double> peaks = Peaks();
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[0], 1000.0, 2.5);
     EXPECT_NEAR(peaks[1], 440.0, 2.5);
     for (const char* text : {"C1 ", "C2 ", "Max ", "Min-", "data length / total data size : 4096 / 4096"})
         EXPECT_NE(surface.recorder.Find(text), nullptr) << text;
-    // The spectra's own colours are on the picture.
-    int yellow = 0, cyan = 0;
-    for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 1000; ++x) {
-            const platform::COLORREF c = surface.bitmap.GetPixel(x, y);
-            yellow += c == platform::RGB(255, 220, 0) ? 1 : 0;
-            cyan += c == platform::RGB(0, 220, 255) ? 1 : 0;
-        }
-    EXPECT_GT(yellow, 500);
-    EXPECT_GT(cyan, 500);
+    EXPECT_GT(PixelsOf(kFirstColour), 500);
+    EXPECT_GT(PixelsOf(kSecondColour), 500);
+}
 
-    display.reset();
-    analysis.reset();
-    for (CDevice* d : devices)
-        if (d)
-            d->Destroy();
-    CMeasureFile::SetDeviceFactory(nullptr);
+TEST_F(SpectrumSheet, ChannelsLaidOverOneAnother)
+{
+    display->GetInfo2()->SetCascade(1);
+    display->OnDraw(&draw);
+    surface.Shot("spectrum-sheet-cascade");
+    // Both spectra in one plot; their texts in rows of their own.
+    EXPECT_EQ(Peaks().size(), 2u);
+    Rect first, second;
+    display->GetChannelRect(1, first);
+    display->GetChannelRect(2, second);
+    EXPECT_EQ(first, second);
+    const graphtest::Text* a = surface.recorder.Find("Analysis:AS1:");
+    const graphtest::Text* b = surface.recorder.Find("Analysis:AS2:");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GT(b->box.top, a->box.bottom);
+    EXPECT_GT(PixelsOf(kFirstColour), 500);
+    EXPECT_GT(PixelsOf(kSecondColour), 500);
 }
