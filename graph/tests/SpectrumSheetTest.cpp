@@ -61,6 +61,14 @@ ANA_CHANNEL_INF SpectrumOf(int ch, platform::COLORREF colour)
     return inf;
 }
 
+platform::Font FontOf(int height, int weight = platform::FW_NORMAL)
+{
+    platform::Font f;
+    f.height = height;
+    f.weight = weight;
+    return f;
+}
+
 } // namespace
 
 // The recording written, opened, analysed at sample 1000 and shown on a
@@ -161,7 +169,7 @@ protected:
     std::unique_ptr<CAnalysisDevice> analysis = std::make_unique<CAnalysisDevice>();
     std::unique_ptr<CDisplayDevice> display = std::make_unique<CDisplayDevice>();
     graphtest::Surface surface{1000, 700};
-    platform::Font large{18, 0, 0, platform::FW_BOLD}, medium{13}, small{11};
+    platform::Font large = FontOf(18, platform::FW_BOLD), medium = FontOf(13), small = FontOf(11);
     CDrawInfo draw;
 };
 
