@@ -57,6 +57,8 @@ public:
     // position among the visible graphs (the index itself beyond the table,
     // rect unchanged), or 1 before the first layout (rect unchanged).
     virtual int GetGraphSize(int index, platform::Rect& rect) const;
+    // True once a draw has laid the bands out.
+    bool IsLaidOut() const { return m_graphArea.has_value(); }
     // Band number band of count in area.
     virtual void GetGraphSize(int band, const platform::Rect& area, platform::Rect& rect, int count) const;
     // Destroys graph n (1-based); later ones move down.
