@@ -11,6 +11,7 @@
 #include "app/shell/TreeObject.h"
 #include "calc/Calc.h"
 #include "framework/Device.h"
+#include "graph/DrawInfo.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
@@ -620,10 +621,12 @@ void CSheetDispView::SetUpSheetDrawInfo(CTreeData& node, DrawContext& dc)
         break;
     case kFftSheet: {
         frame(kLibraryColour);
+        // The display runs the analysis object it shows; that object lives
+        // under the project's analysis group, not above the sheet.
         int64_t position = 0;
         if (FftPosition(position))
-            if (CTreeObject* analysis = node.FindAnalysisDevice())
-                analysis->DoProcess(position);
+            if (CTreeObject* display = node.Object())
+                display->DoProcess(position);
         DrawFftSheet(node, rc, border, dc);
         break;
     }
@@ -692,7 +695,33 @@ void CSheetDispView::DrawFftSheet(CTreeData& node, Rect rc, int border, DrawCont
     CTreeObject* display = node.Object();
     if (!display)
         return;
-    (void)dc;
+    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
+    const platform::Font large = SheetFont(m_nLargeFont);
+    const platform::Font medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
+    const platform::Font small = SheetFont(m_nSmallFont);
+    const int unit = int(m_dScale);
+    CDrawInfo info;
+    info.SetDC(&dc);
+    info.SetSheetRect(rc);
+    info.SetBorderLineSize(unit);
+    info.SetLineThickness(unit);
+    info.SetBackColor(m_crSheetBack);
+    info.SetTitleBarBackColor(kTitleBarColour);
+    info.SetFrameLineColor(m_crGrid);
+    info.SetLabelFontColor(0xFFFFFF);
+    info.SetTitleBarFontColor(0xFFFFFF);
+    info.SetTitleBarVisible(options.titleOff ? 0 : 1);
+    info.SetFrameLineVisible(options.frameOff ? 0 : 1);
+    info.SetPrinterMode(m_bScaled);
+    info.SetDrawTitleInfo(m_bAnaTitleInfo);
+    info.SetLargeFont(&large);
+    info.SetMediumFont(&medium);
+    info.SetSmallFont(&small);
+    int number = 1;
+    for (CTreeData* c = node.FirstChild(); c; c = c->Next(), ++number)
+        info.SetChannelVisible(number, c->GetCheck() != 0 ? 1 : 0);
+    info.SetTitleBarHeight(std::min(m_nLargeFont, rc.Width() / 20 + int(4 * m_dScale) + m_nSmallFont));
+    display->OnDrawGraph(&info);
 }
 
 void CSheetDispView::DrawMapSheet(CTreeData& node, Rect rc, int border, DrawContext& dc)

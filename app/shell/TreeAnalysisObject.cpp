@@ -25,6 +25,7 @@ CTreeAnalysisObject::~CTreeAnalysisObject() = default;
 void CTreeAnalysisObject::Destroy() { delete this; }
 
 int CTreeAnalysisObject::GetChannelCount() { return m_analysis->GetChannelCount(); }
+std::string CTreeAnalysisObject::GetDeviceName() { return m_analysis->GetDeviceName(); }
 
 bool CTreeAnalysisObject::GetSettings(uint8_t* out, size_t size)
 {
@@ -56,3 +57,15 @@ int CTreeAnalysisObject::AddStoredChannel(const uint8_t* record, size_t size)
 int CTreeAnalysisObject::AddDevice(CDevice* device) { return m_analysis->AddDevice(device); }
 void CTreeAnalysisObject::RemoveDevice(int number) { m_analysis->DeleteDevice(number); }
 void CTreeAnalysisObject::SetSamplingRate(uint32_t intervalUs) { m_analysis->SetSamplingRate(intervalUs); }
+
+void CTreeAnalysisObject::DoProcess(int64_t position) { m_analysis->DoProcess(position); }
+
+bool CTreeAnalysisObject::GetThumbnailRange(int64_t& start, int64_t& end, int32_t& averages)
+{
+    if (!m_analysis->GetAnalysisDispThumbNail())
+        return false;
+    start = m_analysis->GetAnalysisStartPoint(1);
+    end = m_analysis->GetAnalysisEndPoint(1);
+    averages = m_analysis->GetAnalysisAverageCount(1);
+    return true;
+}

@@ -19,12 +19,16 @@ public:
 
     void Destroy() override;
     int GetChannelCount() override;
+    std::string GetDeviceName() override;
     bool GetSettings(uint8_t* out, size_t size) override;
     bool GetChannelRecord(int ch, uint8_t* out, size_t size) override;
     int AddStoredChannel(const uint8_t* record, size_t size) override;
     int AddDevice(CDevice* device) override;
     void RemoveDevice(int number) override;
     void SetSamplingRate(uint32_t intervalUs) override;
+    void DoProcess(int64_t position) override;
+    bool GetThumbnailRange(int64_t& start, int64_t& end, int32_t& averages) override;
+    CAnalysisDevice* GetAnalysis() override { return m_analysis.get(); }
 
 private:
     ~CTreeAnalysisObject() override;

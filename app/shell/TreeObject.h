@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 
+class CAnalysisDevice;
 class CCalc;
 class CDevice;
+class CDisplayDevice;
 class CDrawInfo;
 class CSheetDrawInfo;
 namespace platform {
@@ -64,9 +66,16 @@ public:
     // Calculation manager: the manager itself, whose channels the analysis
     // window's display data evaluates; null for every other object.
     virtual CCalc* GetCalc() { return nullptr; }
+    // Spectrum display of an FFT graph sheet: the display itself, which the
+    // views ask for cursors and on-sheet labels; null for every other object.
+    virtual CDisplayDevice* GetDisplay() { return nullptr; }
+    // Spectrum-analysis object: the object itself, which feeds the displays
+    // of the FFT graph sheets; null for every other object.
+    virtual CAnalysisDevice* GetAnalysis() { return nullptr; }
 
     // Spectrum-analysis object: its spectra at a sample position (the
     // acquisition windows pass -1 while monitoring and -2 while recording).
+    // Spectrum display: the same on the analysis object it shows.
     virtual void DoProcess(int64_t /*position*/) {}
     // Spectrum-analysis object: the range it analyses, marked in an analysis
     // window's thumbnail (start and end -1 when unset) and how many spectra

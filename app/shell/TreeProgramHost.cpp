@@ -4,6 +4,7 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/TreeAnalysisObject.h"
 #include "app/shell/TreeCalcObject.h"
+#include "app/shell/TreeDisplayObject.h"
 #include "app/shell/TreeRecord.h"
 #include "framework/PluginLoader.h"
 #include "framework/Settings.h"
@@ -35,6 +36,11 @@ CTreeObject* CTreeProgramHost::CreateObject(const TreeObjectInit& init)
     case TreeKind::kAnalysisGroup:
         return new CTreeAnalysisObject(init.owner, init.noticeMessage,
                                        init.settingsSize >= 64 ? init.settings : nullptr, init.mode);
+    case TreeKind::kFftSheet:
+        // The display shows the spectra of the project's analysis object
+        // (none in a project without one: its graphs stay empty).
+        return new CTreeDisplayObject(init.owner, init.noticeMessage, init.settingsSize >= 184 ? init.settings : nullptr,
+                                      init.analysis ? init.analysis->GetAnalysis() : nullptr, init.runningNumber);
     default:
         return nullptr;
     }

@@ -45,6 +45,11 @@ bool Bitmap::Load(const std::string& path)
     return true;
 }
 
+bool Bitmap::Save(const std::string& path) const
+{
+    return !IsNull() && m_data->image.save(QString::fromStdString(path));
+}
+
 void Bitmap::Release() { m_data.reset(); }
 bool Bitmap::IsNull() const { return !m_data || m_data->image.isNull(); }
 int32_t Bitmap::Width() const { return IsNull() ? 0 : m_data->image.width(); }

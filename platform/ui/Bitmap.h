@@ -28,6 +28,9 @@ public:
     bool Create(int32_t width, int32_t height);
     // Loads a picture file (BMP, PNG, JPEG); false when it cannot be read.
     bool Load(const std::string& path);
+    // Writes a picture file, its format from the extension (".png", ".bmp",
+    // ".jpg"); false for an empty bitmap or when it cannot be written.
+    bool Save(const std::string& path) const;
     void Release();
     bool IsNull() const;
     int32_t Width() const;

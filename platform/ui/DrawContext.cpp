@@ -241,6 +241,7 @@ struct DrawContext::Impl {
     bool stateDirty = true;
     size_t dashIndex = 0; // position in the dash pattern, continued over joined lines
     int dashLeft = -1;
+    DrawRecorder* recorder = nullptr;
 
     QPoint Offset() const
     {
@@ -355,6 +356,7 @@ struct DrawContext::Impl {
     {
         if (b.kind == Brush::Null || r.isEmpty())
             return;
+        Record(r, b.color);
         painter->setCompositionMode(mode);
         if (b.kind == Brush::Hatched && st.bkMode == OPAQUE)
             painter->fillRect(r, ToQColor(st.bk));
@@ -369,6 +371,16 @@ struct DrawContext::Impl {
         }
         painter->drawLine(a, b);
     }
+    void Record(const QRect& r, COLORREF c) const
+    {
+        if (recorder)
+            recorder->OnFill(Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, c & 0xFFFFFF);
+    }
+    void RecordBrushFill(const Rect& bounds) const
+    {
+        if (recorder && st.brush.kind != Brush::Null)
+            recorder->OnFill(bounds, st.brush.color & 0xFFFFFF);
+    }
     void ResetDash()
     {
         dashIndex = 0;
@@ -379,6 +391,8 @@ struct DrawContext::Impl {
     {
         if (st.pen.style == PS_NULL || a == b)
             return;
+        if (recorder)
+            recorder->OnLine(Point{a.x(), a.y()}, Point{b.x(), b.y()}, st.pen);
         ShapeMode();
         const int width = std::max(1, st.pen.width);
         if (width > 1) {
@@ -445,6 +459,7 @@ struct DrawContext::Impl {
     {
         if (r.isEmpty())
             return;
+        Record(r, c);
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->fillRect(r, ToQColor(c));
     }
@@ -530,6 +545,7 @@ bool DrawContext::IsPrinting() const { return d->kind == Impl::Printer; }
 bool DrawContext::IsMemory() const { return d->kind == Impl::Memory; }
 bool DrawContext::IsValid() const { return d->painter && d->painter->isActive(); }
 QPainter* DrawContext::Painter() const { return IsValid() ? d->painter : nullptr; }
+void DrawContext::SetRecorder(DrawRecorder* recorder) { d->recorder = recorder; }
 
 Bitmap DrawContext::SelectBitmap(const Bitmap& bitmap)
 {
@@ -696,6 +712,8 @@ void DrawContext::Polygon(const Point* points, int count)
         poly << ToQPoint(points[i]);
     d->ShapeMode();
     if (d->st.brush.kind != Brush::Null) {
+        const QRect b = poly.boundingRect();
+        d->RecordBrushFill(Rect{b.left(), b.top(), b.right() + 1, b.bottom() + 1});
         // Fill first without an outline, then outline with one-pixel rules.
         d->painter->setPen(Qt::NoPen);
         d->painter->setBrush(d->ToQBrush(d->st.brush));
@@ -728,6 +746,7 @@ void DrawContext::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
     if (d->st.brush.kind != Brush::Null) {
         QRect inside = pen ? QRect(l + 1, t + 1, w - 2, h - 2) : QRect(l, t, w - 1, h - 1);
         if (!inside.isEmpty()) {
+            d->Record(inside, d->st.brush.color);
             if (d->st.brush.kind == Brush::Hatched && d->st.bkMode == OPAQUE)
                 d->painter->fillRect(inside, ToQColor(d->st.bk));
             d->painter->fillRect(inside, d->ToQBrush(d->st.brush));
@@ -755,6 +774,7 @@ void DrawContext::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
 {
     if (!d->Ready() || r - l < 1 || b - t < 1)
         return;
+    d->RecordBrushFill(Rect{l, t, r, b});
     d->ShapeMode();
     d->SetShapePenBrush(true);
     d->painter->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
@@ -947,6 +967,7 @@ void DrawContext::FillAlpha(const Rect& rc, COLORREF c, uint8_t alpha)
 {
     if (!d->Ready() || rc.IsEmpty())
         return;
+    d->Record(ToQRect(rc), c);
     QColor q = ToQColor(c);
     q.setAlpha(alpha);
     d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1059,6 +1080,8 @@ bool DrawContext::TextOut(int32_t x, int32_t y, std::string_view text)
         d->painter->rotate(-esc / 10.0);
         d->painter->translate(-x, -y);
     }
+    if (d->recorder)
+        d->recorder->OnText(text, Rect{left, baseline - ascent, left + width, baseline + descent}, d->st.text);
     if (d->st.bkMode == OPAQUE)
         d->painter->fillRect(QRect(left, baseline - ascent, width, ascent + descent), ToQColor(d->st.bk));
     d->painter->setPen(ToQColor(d->st.text));
@@ -1138,6 +1161,8 @@ int DrawContext::DrawText(std::string_view text, Rect& rc, uint32_t format)
             x = (rc.left + rc.right - w) / 2;
         else if (format & DT_RIGHT)
             x = rc.right - w;
+        if (d->recorder)
+            d->recorder->OnText(line.toStdString(), Rect{x, y, x + w, y + lineHeight}, d->st.text);
         if (d->st.bkMode == OPAQUE)
             d->painter->fillRect(QRect(x, y, w, lineHeight), ToQColor(d->st.bk));
         d->painter->setPen(ToQColor(d->st.text));

@@ -7,6 +7,7 @@
 // Coordinates are logical; device = logical - window origin + viewport origin.
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/GdiTypes.h"
 
@@ -208,6 +209,10 @@ public:
 
     // For the Qt side of this layer; null for a memory context without a bitmap.
     QPainter* Painter() const;
+
+    // recorder (not owned; null stops) is told of every line, text and fill
+    // drawn from now on.
+    void SetRecorder(DrawRecorder* recorder);
 
 private:
     struct Impl;

@@ -11,6 +11,7 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
+#include "graph/DrawInfo.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DrawContext.h"
 #include "sheet/SheetDrawInfo.h"
@@ -92,15 +93,65 @@ protected:
     ~FakeMapSheet() override = default;
 };
 
+// An FFT graph sheet's display: draws nothing, keeps what the view put
+// into its drawing context, as "name(value)".
+class FakeFftDisplay : public CTreeObject {
+public:
+    void Destroy() override { delete this; }
+    void OnDrawGraph(CDrawInfo* info) override
+    {
+        ++draws;
+        const Rect& r = info->GetSheetRect();
+        auto hex = [](COLORREF c) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%06X", unsigned(c));
+            return std::string(buf);
+        };
+        auto font = [](const platform::Font* f) { return f ? std::to_string(f->height) : std::string("null"); };
+        values = {"DC(" + std::string(info->GetDC() ? "dc" : "null") + ")",
+                  "SheetRect(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                      std::to_string(r.right) + "," + std::to_string(r.bottom) + ")",
+                  "BorderLineSize(" + std::to_string(info->GetBorderLineSize()) + ")",
+                  "LineThickness(" + std::to_string(info->GetLineThickness()) + ")",
+                  "BackColor(" + hex(info->GetBackColor()) + ")",
+                  "TitleBarBackColor(" + hex(info->GetTitleBarBackColor()) + ")",
+                  "FrameLineColor(" + hex(info->GetFrameLineColor()) + ")",
+                  "LabelFontColor(" + hex(info->GetLabelFontColor()) + ")",
+                  "TitleBarFontColor(" + hex(info->GetTitleBarFontColor()) + ")",
+                  "TitleBarVisible(" + std::to_string(info->GetTitleBarVisible()) + ")",
+                  "FrameLineVisible(" + std::to_string(info->GetFrameLineVisible()) + ")",
+                  "PrinterMode(" + std::to_string(info->GetPrinterMode()) + ")",
+                  "DrawTitleInfo(" + std::to_string(info->GetDrawTitleInfo()) + ")",
+                  "Fonts(" + font(info->GetLargeFont()) + "," + font(info->GetMediumFont()) + "," +
+                      font(info->GetSmallFont()) + ")",
+                  "TitleBarHeight(" + std::to_string(info->GetTitleBarHeight()) + ")"};
+        visible.clear();
+        for (int ch = 1; ch <= info->GetChannelCount(); ++ch)
+            visible.push_back(info->GetChannelVisible(ch));
+    }
+    // Runs of the analysis object it shows, by sample position.
+    void DoProcess(int64_t position) override { positions.push_back(position); }
+    int draws = 0;
+    std::vector<std::string> values;
+    std::vector<int> visible;
+    std::vector<int64_t> positions;
+
+protected:
+    ~FakeFftDisplay() override = default;
+};
+
 class SheetHost : public CTreeHost {
 public:
     CTreeObject* CreateObject(const TreeObjectInit& init) override
     {
         if (init.kind == TreeKind::kMapSheet)
             return lastMap = new FakeMapSheet;
+        if (init.kind == TreeKind::kFftSheet)
+            return lastFft = new FakeFftDisplay;
         return nullptr;
     }
     FakeMapSheet* lastMap = nullptr;
+    FakeFftDisplay* lastFft = nullptr;
 };
 
 inline CTreeRecord Record(int32_t kind, const std::string& name = {}, bool checked = true)

@@ -267,6 +267,40 @@ TEST_F(SheetView, MapSheetContextIsFilledInOrderAndByRunState)
     }
 }
 
+TEST_F(SheetView, FftSheetContextIsFilledAndItsAnalysisRunByRunState)
+{
+    CTreeData* fft = tree.Add(tree.sheets, TreeKind::kFftSheet, "FFT", {0, 100, 750, 1000});
+    tree.AddChannel(fft, 0, 0, "a", false);
+    tree.AddChannel(fft, 0, 0, "b");
+    ASSERT_NE(tree.host.lastFft, nullptr);
+    FakeFftDisplay* display = tree.host.lastFft;
+
+    SysData().m_nRunState = RUNSTATE_MONITOR;
+    view.Render(800, 600);
+    ASSERT_EQ(display->draws, 1);
+    // Sheet 0,60 .. 600,600 less 4-pixel strips; fonts 15, 12, 10; title bar
+    // min(15, 592/20 + 4 + 10); the view's sheet colours and title-info flag.
+    const std::vector<std::string> expected = {
+        "DC(dc)", "SheetRect(4,64,596,596)", "BorderLineSize(1)", "LineThickness(1)", "BackColor(000000)",
+        "TitleBarBackColor(404040)", "FrameLineColor(606060)", "LabelFontColor(FFFFFF)", "TitleBarFontColor(FFFFFF)",
+        "TitleBarVisible(1)", "FrameLineVisible(1)", "PrinterMode(0)", "DrawTitleInfo(1)", "Fonts(15,12,10)",
+        "TitleBarHeight(15)"};
+    EXPECT_EQ(display->values, expected);
+    EXPECT_EQ(display->visible, (std::vector<int>{0, 1}));
+
+    // Monitoring and instrument recording run the analysis on the newest
+    // samples from the start (-1), PC recording on the latest (-2), an idle
+    // window not at all.
+    const std::pair<int, std::vector<int64_t>> states[] = {
+        {RUNSTATE_DEV_RECORD, {-1}}, {RUNSTATE_PC_RECORD, {-2}}, {RUNSTATE_IDLE, {}}};
+    for (const auto& [state, want] : states) {
+        SysData().m_nRunState = state;
+        display->positions.clear();
+        view.Render(800, 600);
+        EXPECT_EQ(display->positions, want) << state;
+    }
+}
+
 TEST_F(SheetView, ActiveLayoutFollowsTheCheckedEntry)
 {
     doc.active = nullptr;

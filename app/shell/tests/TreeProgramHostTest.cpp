@@ -6,7 +6,13 @@
 #include "app/shell/TreeProgramHost.h"
 #include "app/shell/PlatformApp.h"
 #include "framework/Settings.h"
+#include "graph/DisplayDevice.h"
+#include "graph/DrawInfo.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
+#include "platform/core/Text.h"
 
 namespace {
 
@@ -81,6 +87,100 @@ TEST(TreeProgramHostTest, NodesUseTheGlobalSettings)
     EXPECT_EQ(root.Record().I32(CTreeRecord::kVersion + 4), info.nMinor);
 
     std::tie(sys.m_nDecimalPoint, sys.m_nRunState, sys.m_bAcqDocOpen, sys.m_rcDefault[2]) = saved;
+}
+
+// FFT graph sheets get the spectrum display, bound to the project's analysis
+// object, which give the tree their settings, channel records and channel
+// rectangles and draw the sheet.
+TEST(TreeProgramHostTest, FftSheetsGetASpectrumDisplayOfTheAnalysisObject)
+{
+    CTreeProgramHost host;
+    platform::QueueTarget owner;
+    TreeNodeInput in;
+    in.host = &host;
+    CTreeData root(nullptr, nullptr, &owner, std::move(in));
+    CTreeRecord anaRec;
+    anaRec.SetKind(TreeKind::kAnalysisGroup);
+    CTreeData* analysis = new CTreeData(&root, &anaRec, &owner);
+    ASSERT_NE(analysis->Object(), nullptr);
+    ASSERT_NE(analysis->Object()->GetAnalysis(), nullptr);
+
+    TreeObjectInit init;
+    init.kind = TreeKind::kFftSheet;
+    init.owner = &owner;
+    init.noticeMessage = 0x0400 + 104;
+    init.analysis = analysis->Object();
+    init.runningNumber = 3;
+    CTreeObject* object = host.CreateObject(init);
+    ASSERT_NE(object, nullptr);
+    CDisplayDevice* display = object->GetDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetAnalysisDevice(), analysis->Object()->GetAnalysis());
+    EXPECT_EQ(object->GetAnalysis(), nullptr);
+
+    // A new sheet is named after its number; its first channel shows
+    // analysis channel 1 under the analysis object's name.
+    uint8_t settings[184] = {};
+    ASSERT_TRUE(object->GetSettings(settings, sizeof settings));
+    EXPECT_EQ(platform::RawField(settings + 32, 44), "Analysis3");
+    EXPECT_EQ(object->GetChannelCount(), 0);
+    EXPECT_EQ(object->AddDefaultChannel(), 1);
+    EXPECT_EQ(object->GetChannelCount(), 1);
+    uint8_t record[1032] = {};
+    ASSERT_TRUE(object->GetChannelRecord(1, record, sizeof record));
+    EXPECT_EQ(analysis->Object()->GetDeviceName(), "Analysis");
+    EXPECT_EQ(platform::RawField(record + 8, 44), "Analysis:AS1:");
+    EXPECT_FALSE(object->GetChannelRecord(2, record, sizeof record));
+    EXPECT_EQ(object->AddStoredChannel(record, 100), 0) << "a short record is refused";
+    EXPECT_EQ(object->AddStoredChannel(record, sizeof record), 1);
+    EXPECT_EQ(object->GetChannelCount(), 2);
+
+    // The program's default decimals go into both axis formats, kept to the 0..4 they know.
+    for (auto [decimals, want] : {std::pair{2, 2}, {7, 4}, {-1, 0}}) {
+        object->SetDefaultDecimals(decimals);
+        ASSERT_TRUE(object->GetSettings(settings, sizeof settings));
+        EXPECT_EQ(platform::GetI32LE(settings + 128), want) << decimals;
+        EXPECT_EQ(platform::GetI32LE(settings + 132), want) << decimals;
+    }
+
+    // No channel rectangle before the sheet is drawn; afterwards one band
+    // each inside the sheet, the first above the second.
+    int32_t r1[4] = {}, r2[4] = {};
+    EXPECT_FALSE(object->GetChannelRect(1, r1));
+    platform::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(400, 300));
+    platform::DrawContext dc;
+    dc.SelectBitmap(bitmap);
+    CDrawInfo info;
+    info.SetDC(&dc);
+    info.SetSheetRect(platform::Rect{10, 20, 390, 290});
+    object->DoProcess(-1); // no device: the graphs stay empty, nothing breaks
+    object->OnDrawGraph(&info);
+    object->OnDrawGraph(nullptr);
+    ASSERT_TRUE(object->GetChannelRect(1, r1));
+    ASSERT_TRUE(object->GetChannelRect(2, r2));
+    int32_t none[4] = {};
+    EXPECT_FALSE(object->GetChannelRect(3, none));
+    EXPECT_FALSE(object->GetChannelRect(0, none));
+    EXPECT_GE(r1[0], 10);
+    EXPECT_LE(r1[2], 390);
+    EXPECT_GT(r1[1], 20) << "below the title bar";
+    EXPECT_LE(r1[3], r2[1]);
+    EXPECT_LE(r2[3], 290);
+
+    // A stored block with values no dialog offers still makes the sheet, with the defaults for them.
+    DISP_SPECT_INF stored = display->GetInfo();
+    stored.SetXFormat(99);
+    stored.SetSheetName("Kept");
+    init.settings = stored.data();
+    init.settingsSize = stored.size();
+    CTreeObject* restored = host.CreateObject(init);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(restored->GetSettings(settings, sizeof settings));
+    EXPECT_EQ(platform::RawField(settings + 32, 44), "Kept");
+    EXPECT_EQ(platform::GetI32LE(settings + 128), DISP_SPECT_INF::kMaxFormat);
+    restored->Destroy();
+    object->Destroy();
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -539,4 +542,62 @@ TEST(DrawContextMapping, AnisotropicMapsTheWindowExtentOntoTheViewport)
     EXPECT_EQ(dc.SetWindowExt(0, 5), (Size{100, 50})); // no extent of 0
     dc.SetMapMode(MM_TEXT);
     EXPECT_EQ(dc.LPtoDP(Point{0, 0}), (Point{10, 0}));
+}
+
+namespace {
+struct Recording : DrawRecorder {
+    std::vector<std::pair<Point, Point>> lines;
+    std::vector<std::pair<std::string, Rect>> texts;
+    std::vector<Rect> fills;
+    void OnLine(Point a, Point b, const Pen&) override { lines.emplace_back(a, b); }
+    void OnText(std::string_view t, const Rect& box, COLORREF) override { texts.emplace_back(std::string(t), box); }
+    void OnFill(const Rect& r, COLORREF) override { fills.push_back(r); }
+};
+} // namespace
+
+TEST(DrawContext, RecorderSeesLinesTextsAndFillsInLogicalCoordinates)
+{
+    Canvas c(80, 40);
+    Recording rec;
+    c.dc.SetRecorder(&rec);
+    c.dc.SetViewportOrg(5, 0); // recorded as drawn: before the origin is applied
+    c.dc.MoveTo(1, 1);
+    c.dc.LineTo(10, 1);
+    c.dc.LineTo(10, 1); // nothing drawn, nothing recorded
+    const Point poly[3] = {{0, 5}, {4, 5}, {4, 9}};
+    c.dc.Polyline(poly, 3);
+    c.dc.FillSolidRect(Rect{2, 2, 6, 6}, kRed);
+    c.dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    c.dc.TextOut(60, 30, "Hz");
+    c.dc.SetRecorder(nullptr);
+    c.dc.LineTo(20, 20);
+
+    ASSERT_EQ(rec.lines.size(), 3u);
+    EXPECT_EQ(rec.lines[0].first, (Point{1, 1}));
+    EXPECT_EQ(rec.lines[0].second, (Point{10, 1}));
+    EXPECT_EQ(rec.lines[2].second, (Point{4, 9}));
+    ASSERT_EQ(rec.fills.size(), 1u);
+    EXPECT_EQ(rec.fills[0], (Rect{2, 2, 6, 6}));
+    ASSERT_EQ(rec.texts.size(), 1u);
+    const Size extent = c.dc.GetTextExtent("Hz");
+    EXPECT_EQ(rec.texts[0].first, "Hz");
+    EXPECT_EQ(rec.texts[0].second.right, 60);
+    EXPECT_EQ(rec.texts[0].second.left, 60 - extent.cx);
+    EXPECT_EQ(rec.texts[0].second.bottom - rec.texts[0].second.top, extent.cy);
+    EXPECT_LE(rec.texts[0].second.bottom, 30);
+}
+
+TEST(Bitmap, SavesAPictureThatLoadsBack)
+{
+    Canvas c(12, 8);
+    c.dc.FillSolidRect(Rect{3, 2, 5, 4}, kRed);
+    const std::string path = testing::TempDir() + "/kx-bitmap-save.png";
+    ASSERT_TRUE(c.bitmap.Save(path));
+    Bitmap back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.GetSize(), (Size{12, 8}));
+    EXPECT_EQ(back.GetPixel(3, 2), kRed);
+    EXPECT_EQ(back.GetPixel(0, 0), kWhite);
+    EXPECT_FALSE(Bitmap().Save(path));
+    std::remove(path.c_str());
 }
