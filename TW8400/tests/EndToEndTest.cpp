@@ -31,6 +31,7 @@
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSerial.h"
 #include "testing/sim/SimTcpServer.h"
+#include "testing/records/SavedRows.h"
 
 using namespace tw8400test;
 
@@ -96,37 +97,13 @@ struct Destroyer {
     void operator()(CDevice* d) const { d->Destroy(); }
 };
 using DevicePtr = std::unique_ptr<CDevice, Destroyer>;
-using ReaderPtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
 
-// One recorded sample read back: its time and the values of its channels.
-struct Row {
-    int32_t time = 0;
-    int32_t day = 0;
-    std::vector<int16_t> values;
-    int64_t Ticks() const { return int64_t(day) * 8640000 + time; }
-};
+using Row = testing_support::SavedRow;
 
 std::vector<Row> ReadSaved(const std::string& path, std::vector<int32_t>* channels = nullptr)
 {
     std::vector<Row> rows;
-    CMeasureFile smf;
-    if (smf.Open(path.c_str()) != 1)
-        return rows;
-    ReaderPtr back(new CDevTW2200());
-    if (back->Open(smf, 0, nullptr, 0, 100000, 0, 0) != 1)
-        return rows;
-    CFileTW2200* reader = back->GetReaderFile();
-    const int n = reader->GetChannelPerRecode();
-    if (channels)
-        for (int c = 0; c < n; ++c)
-            channels->push_back(reader->GetChannelNumber(c));
-    CDataList list;
-    reader->ReadData(&list);
-    for (int64_t i = 0; i < list.GetCount(); ++i) {
-        UNEVEN_DATA0 s;
-        list.GetData(i, s);
-        rows.push_back({s.time, s.day, std::vector<int16_t>(s.values, s.values + n)});
-    }
+    testing_support::ReadSavedRows(path, rows, channels);
     return rows;
 }
 

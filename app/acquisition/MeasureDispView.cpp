@@ -1,6 +1,7 @@
 #include "app/acquisition/MeasureDispView.h"
 
 #include "app/acquisition/MeasureDoc.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
 
@@ -31,6 +32,15 @@ void CMeasureDispView::RefreshDisplay(bool force)
         if (state != m_deviceStateSeen || state == 1)
             changed = true;
         m_deviceStateSeen = state;
+    }
+    // Alarms: while one is active the view is redrawn on every tick (its
+    // colour blinks); the tick that clears the last one redraws once more.
+    if (doc->CheckAlarms(SysData().m_strNowText)) {
+        ++m_alarmSequence;
+        changed = true;
+    } else if (m_alarmSequence != 0) {
+        m_alarmSequence = 0;
+        changed = true;
     }
     if (changed) {
         ++m_refreshCount;

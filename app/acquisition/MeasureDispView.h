@@ -22,7 +22,8 @@ public:
 
     CMeasureDoc* Doc() const;
 
-    // The display tick: follows the active layout; repaints when it changed
+    // The display tick: follows the active layout, evaluates the project's
+    // alarms; repaints when the layout changed, an alarm is or was active,
     // or when forced (new samples).
     void RefreshDisplay(bool force);
     // The document's selected node changed.
@@ -39,4 +40,6 @@ public:
 private:
     int m_refreshCount = 0;
     int m_deviceStateSeen = 0;
+    // Ticks the alarm has been shown; 0 while none is active.
+    uint16_t m_alarmSequence = 0;
 };

@@ -6,6 +6,7 @@
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
+#include "app/draw/AlarmCheck.h"
 #include "app/shell/DevConnectInf.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ProjectArchive.h"
@@ -325,6 +326,20 @@ CDevice* CMeasureDoc::Device(int slot) const
 {
     CTreeData* node = DeviceNode(slot);
     return node ? node->Device() : nullptr;
+}
+
+std::vector<int32_t>* CMeasureDoc::GetChannelEnables(int d)
+{
+    MeasureSlot* s = Slot(d);
+    return s && !s->channelOn.empty() ? &s->channelOn : nullptr;
+}
+
+int CMeasureDoc::CheckAlarms(const std::string& timeText)
+{
+    std::vector<CTreeData*> nodes;
+    for (int d = 0; d < DeviceCount(); ++d)
+        nodes.push_back(DeviceNode(d));
+    return CheckAlarmLimits(int(nodes.size()), nodes.data(), AlarmRoot(), timeText);
 }
 
 MeasureSlot* CMeasureDoc::Slot(int slot) const

@@ -6,6 +6,7 @@
 // project file, adds objects, names the files of a recording and saves a
 // finished recording as a .smf file with the .sdf settings file beside it.
 
+#include "app/draw/ChannelDocument.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
@@ -65,7 +66,10 @@ struct MeasureSlot : CProjectTree::SlotState {
     ~MeasureSlot() override;
 };
 
-class CMeasureDoc : public platform::Document, public CTreeDocument, public RunDocument {
+class CMeasureDoc : public platform::Document,
+                    public CTreeDocument,
+                    public RunDocument,
+                    public ChannelDocument {
 public:
     // Device node states (record field of the node): 1 opening, 2 opened.
     static constexpr size_t kDeviceNodeState = 264;
@@ -178,6 +182,17 @@ public:
     int GetDeviceWaitState(int slot) const override { return RunMode(slot); }
     void SetDeviceWaitState(int slot, int state) override { SetRunMode(slot, state); }
     CDevice* GetRunDevice(int slot) const override { return Device(slot); }
+
+    // --- ChannelDocument: the slots' devices, their channel tables ------------------
+    int DocumentType() const override { return 0; }
+    int GetDeviceCount() const override { return DeviceCount(); }
+    CTreeData* GetDeviceNode(int d) const override { return DeviceNode(d); }
+    std::vector<int32_t>* GetChannelEnables(int d) override;
+    CTreeData* GetCalcGroup() const override { return CalcRoot(); }
+
+    // The alarm group over the slots' devices with the clock text: 1 when
+    // the group's alarm condition is met.
+    int CheckAlarms(const std::string& timeText);
 
 private:
     CMeasureFrame* FindFrame() const;

@@ -1,15 +1,12 @@
 #include "RecordingRoad.h"
 
-#include "TW8400/DataList.h"
-#include "TW8400/DevTW2200.h"
-#include "TW8400/FileTW2200.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/acquisition/RecordingSettings.h"
-#include "framework/MeasureFile.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/DocTemplate.h"
+#include "testing/records/SavedRows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,30 +35,13 @@ bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
 
 std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<int32_t>* channels)
 {
+    std::vector<testing_support::SavedRow> rows;
+    std::string error;
+    if (!testing_support::ReadSavedRows(smf, rows, channels, &error))
+        ADD_FAILURE() << error;
     std::vector<SavedSample> samples;
-    CMeasureFile file;
-    if (file.Open(smf.c_str()) != 1) {
-        ADD_FAILURE() << smf << ": " << file.GetErrorText();
-        return samples;
-    }
-    auto* device = new CDevTW2200();
-    if (device->Open(file, 0, nullptr, 0, 100000, 0, 0) == 1) {
-        CFileTW2200* reader = device->GetReaderFile();
-        const int n = reader->GetChannelPerRecode();
-        if (channels)
-            for (int c = 0; c < n; ++c)
-                channels->push_back(reader->GetChannelNumber(c));
-        CDataList list;
-        reader->ReadData(&list);
-        for (int64_t i = 0; i < list.GetCount(); ++i) {
-            UNEVEN_DATA0 s;
-            list.GetData(i, s);
-            samples.emplace_back(s.values, s.values + n);
-        }
-    } else {
-        ADD_FAILURE() << smf << ": device 0 cannot be read";
-    }
-    device->Destroy();
+    for (testing_support::SavedRow& row : rows)
+        samples.push_back(std::move(row.values));
     return samples;
 }
 

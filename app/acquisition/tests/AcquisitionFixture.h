@@ -137,6 +137,18 @@ public:
     }
     int GetDeviceDataType() override { return dataType; }
     int32_t GetDeviceCode() override { return 401; }
+    int SetAlarmInf(int ch, int upperOn, double upper, int lowerOn, double lower, int32_t) override
+    {
+        alarmLimits.push_back({ch, upperOn, upper, lowerOn, lower});
+        return 1;
+    }
+    int GetAlarmConditin(int ch, int32_t& upper, int32_t& upperLatched, int32_t& lower,
+                         int32_t& lowerLatched) override
+    {
+        upper = upperLatched = ch == 1 && upperAlarm ? 1 : 0;
+        lower = lowerLatched = 0;
+        return 1;
+    }
 
     // A notice as the device posts it (through the relay it was opened with).
     void Notify(uint32_t code, int32_t value = 0) { SendMessageToApp(code, value); }
@@ -177,6 +189,14 @@ public:
     std::vector<int> recordModes;
     std::vector<std::pair<int64_t, int64_t>> saves;
     tDevTriggerInf trigger;
+    struct AlarmLimits {
+        int ch, upperOn;
+        double upper;
+        int lowerOn;
+        double lower;
+    };
+    std::vector<AlarmLimits> alarmLimits;
+    bool upperAlarm = false;
 };
 
 // The calculation manager or spectrum-analysis object of a test project:

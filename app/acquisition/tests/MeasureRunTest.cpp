@@ -6,6 +6,7 @@
 #include "app/acquisition/ChannelReadBuffer.h"
 #include "app/acquisition/DeviceReadBuffers.h"
 #include "app/acquisition/MeasureStsDlg.h"
+#include "app/draw/AlarmCheck.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/File.h"
 #include "platform/core/Paths.h"
@@ -325,6 +326,45 @@ TEST_F(MeasureRun, OnlyTheDisplayTimerTicksAndItsPeriodIsBounded)
     EXPECT_EQ(doc->Slot(0)->lastSampleCount, 25);
     frame->OnRunStop();
     Tick();
+}
+
+// Every tick evaluates the project's alarms against its devices; the view
+// is redrawn while one is active and once when it ends.
+TEST_F(MeasureRun, EveryTickEvaluatesTheAlarmsOfTheProject)
+{
+    NewProject();
+    Tick();
+    ASSERT_TRUE(doc->SelectNode(doc->AlarmRoot()));
+    CTreeData* alarm = doc->AddObject();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_EQ(alarm->Kind(), TreeKind::kAlarm);
+    doc->AlarmRoot()->SetCheck(kTreeChecked);
+    alarm->SetCheck(kTreeChecked);
+    CTreeRecord& rec = alarm->Record();
+    rec.SetI32(AlarmField::kDevice, 0);
+    rec.SetI32(AlarmField::kChannel, 0);
+    rec.SetI32(AlarmField::kUpperMode, 1);
+    rec.SetF64(AlarmField::kUpper, 1500.0);
+    RunDevice& dev = Dev(0);
+    CMeasureDispView* view = frame->View();
+    ASSERT_NE(view, nullptr);
+    const int before = view->RefreshCount();
+
+    Tick();
+    ASSERT_EQ(dev.alarmLimits.size(), 1u) << "the limits go to the watched device";
+    EXPECT_EQ(dev.alarmLimits[0].ch, 1);
+    EXPECT_EQ(dev.alarmLimits[0].upper, 1500.0);
+    EXPECT_EQ(rec.I32(AlarmField::kConditions + 4), 0);
+    EXPECT_EQ(view->RefreshCount(), before) << "nothing changed, nothing redrawn";
+
+    dev.upperAlarm = true;
+    Tick(2);
+    EXPECT_EQ(rec.I32(AlarmField::kConditions + 4), 1) << "the upper condition read back";
+    EXPECT_EQ(view->RefreshCount(), before + 2) << "redrawn on every tick while active";
+    dev.upperAlarm = false;
+    Tick(2);
+    EXPECT_EQ(rec.I32(AlarmField::kConditions + 4), 0);
+    EXPECT_EQ(view->RefreshCount(), before + 3) << "once more when it ends";
 }
 
 } // namespace
