@@ -241,7 +241,7 @@ TEST_F(ProjectLoadTest, ChannelSettingsAreKeptWithinTheDevicesChannelCount)
     host.devices.clear();
     FileNode many = Device(TreeKind::kDeviceA, 401, {AmpRecord(1, 1), AmpRecord(2, 2), AmpRecord(3, 3),
                                                      AmpRecord(4, 4), AmpRecord(1, 9)});
-    auto second = Load(ProjectFile(3, 0, {DeviceRoot({many})}));
+    [[maybe_unused]] auto second = Load(ProjectFile(3, 0, {DeviceRoot({many})}));
     EXPECT_EQ(project.Slot(0).ampSettingCount, 4);
     EXPECT_EQ(project.Slot(0).ampSettings[kAmpOffset(1)], 1); // the fifth record is beyond the count
 }
