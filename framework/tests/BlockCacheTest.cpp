@@ -415,3 +415,52 @@ TEST(BlockCache, DeviceReadingItsLinesItsOwnWayIsReadByValue)
     dev.DeleteDeviceData(reader);
     dev.SetOpenModeForTest(1);
 }
+
+// As a display asks: block after block of a range, every channel of a block
+// in turn, so that the channels after the first are served by the lines the
+// reader keeps (and reads ahead), up to the last line of the recording.
+TEST(BlockCache, ChannelsAskingForTheSameBlocksInTurn)
+{
+    CacheIni ini;
+    Recording r;
+    r.channels = 3;
+    r.lines = 180001;
+    std::mt19937 rng(11);
+    r.raw.resize(size_t(r.lines * r.channels));
+    for (size_t i = 0; i < r.raw.size(); ++i)
+        r.raw[i] = i % 3 == 2 ? int32_t(rng() % 41) - 20 : int32_t(rng() % 65536) - 32768; // ties in channel 3
+    ConvertingDevice dev;
+    dev.convert = [](int ch, int32_t raw, int* status) -> double {
+        if (ch == 2 && raw == 12345)
+            *status = 3; // an invalid sample now and then
+        return ch == 2 ? 1.0 - raw * 0.5 : raw * 0.25;
+    };
+    Record(dev, ini.queue, r, 1);
+    CDeviceData* reader = dev.CreateDeviceData();
+    ASSERT_EQ(reader->Read(0, 1), 1);
+    // Blocks of several lengths, not aligned to the cache's blocks; the last
+    // sheet ends at the recording's end.
+    struct Sheet {
+        int64_t first, blocks, length;
+    };
+    for (const Sheet& s : {Sheet{1234, 64, 777}, Sheet{50, 40, 3001}, Sheet{r.lines - 64 * 501, 64, 501}}) {
+        for (int64_t b = 0; b < s.blocks; ++b) {
+            const int64_t position = s.first + b * s.length;
+            for (int ch = 1; ch <= r.channels; ++ch) {
+                SCOPED_TRACE(testing::Message() << "ch " << ch << " @" << position << "+" << s.length);
+                const Expected want = EverySample(dev, r, ch, position, s.length);
+                double maximum = -1, minimum = -1;
+                int64_t maxPos = -2, minPos = -2;
+                ASSERT_EQ(reader->GetMaxMinValue(ch, position, long(s.length), maximum, minimum, &maxPos, &minPos, 0),
+                          want.status);
+                ASSERT_TRUE(want.any);
+                ASSERT_EQ(maximum, want.maximum);
+                ASSERT_EQ(maxPos, want.maxPosition);
+                ASSERT_EQ(minimum, want.minimum);
+                ASSERT_EQ(minPos, want.minPosition);
+            }
+        }
+    }
+    dev.DeleteDeviceData(reader);
+    dev.SetOpenModeForTest(1);
+}
