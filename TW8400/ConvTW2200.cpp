@@ -23,9 +23,8 @@ namespace {
 
 constexpr char kFileTag[] = "//TW8400DAT";
 constexpr int kTagCompare = 5;
-// Bytes of records read at once (and handed to the record file writer at
-// once): small enough to stay in the heap the process has, large enough
-// that the calls cost little.
+// Bytes of the instrument file's records read at once: small enough to
+// stay in the heap the process has, large enough that the calls cost little.
 constexpr int64_t kChunkBytes = int64_t(128) << 10;
 // Records of the converted file built before they are written in one go.
 constexpr int32_t kOutputRecords = 96;

@@ -6,7 +6,10 @@
 // copies the file (reads and writes it in 1 MiB blocks) and converts it;
 // the figures are the medians of the rounds (KX_BENCH_ROUNDS, 7 unless set).
 // The ratio is copy time / conversion time: 1 would convert as fast as the
-// file copies.
+// file copies. A third figure shows how much of the conversion is reading
+// and writing alone: the file read as the conversion reads it (128 KiB at a
+// time) and as many bytes as the converted file holds written as it writes
+// them (96 records of 10,240 bytes at a time), without decoding anything.
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +79,24 @@ bool CopyFile(const std::string& from, const std::string& to)
     }
 }
 
+// Reads from as the conversion does and writes `bytes` bytes to to.
+bool ReadAndWrite(const std::string& from, const std::string& to, int64_t bytes)
+{
+    CFileEx in, out;
+    if (!in.Open(from.c_str(), CFileEx::modeRead) || !out.Open(to.c_str(), CFileEx::modeCreate | CFileEx::modeWrite))
+        return false;
+    static std::vector<uint8_t> chunk(size_t(128) << 10), block(size_t(96) * 10240);
+    while (in.Read(chunk.data(), int64_t(chunk.size())) > 0) {
+    }
+    for (int64_t left = bytes; left > 0;) {
+        const int64_t n = std::min<int64_t>(left, int64_t(block.size()));
+        if (out.Write(block.data(), n) != n)
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -95,7 +116,8 @@ int main()
     }
     const double megabytes = double(std::filesystem::file_size(source)) / 1e6;
 
-    std::vector<double> copyTimes, convertTimes;
+    std::vector<double> copyTimes, convertTimes, ioTimes;
+    int64_t convertedBytes = 0;
     bool ok = true;
     for (int r = 0; r < rounds && ok; ++r) {
         auto t0 = std::chrono::steady_clock::now();
@@ -103,8 +125,15 @@ int main()
         auto t1 = std::chrono::steady_clock::now();
         ok = ok && CConvTW2200::Convert(source.c_str(), converted.c_str(), 0) == 1;
         auto t2 = std::chrono::steady_clock::now();
+        if (ok)
+            convertedBytes = int64_t(std::filesystem::file_size(converted));
+        std::filesystem::remove(converted);
+        auto t3 = std::chrono::steady_clock::now();
+        ok = ok && ReadAndWrite(source, converted, convertedBytes);
+        auto t4 = std::chrono::steady_clock::now();
         copyTimes.push_back(Seconds(t1 - t0));
         convertTimes.push_back(Seconds(t2 - t1));
+        ioTimes.push_back(Seconds(t4 - t3));
         std::filesystem::remove(copy);
         std::filesystem::remove(converted);
     }
@@ -114,10 +143,12 @@ int main()
         std::fprintf(stderr, "the copy or the conversion failed\n");
         return 1;
     }
-    const double copyTime = Median(copyTimes), convertTime = Median(convertTimes);
-    std::printf("instrument file: %d samples of 1 channel, %.1f MB; median of %d rounds\n", records, megabytes,
-                rounds);
+    const double copyTime = Median(copyTimes), convertTime = Median(convertTimes), ioTime = Median(ioTimes);
+    std::printf("instrument file: %d samples of 1 channel, %.1f MB (converted %.1f MB); median of %d rounds\n",
+                records, megabytes, double(convertedBytes) / 1e6, rounds);
     std::printf("copy the file      %9.4f s  %8.1f MB/s\n", copyTime, megabytes / copyTime);
+    std::printf("read and write     %9.4f s  %8.1f MB/s  (copy / this: %.2f)\n", ioTime, megabytes / ioTime,
+                copyTime / ioTime);
     std::printf("convert the file   %9.4f s  %8.1f MB/s\n", convertTime, megabytes / convertTime);
     std::printf("conversion speed / copy speed: %.2f (goal at least 0.5)\n", copyTime / convertTime);
     return 0;
