@@ -54,7 +54,7 @@ std::string Printf(const char* format, int a, int b, int c)
 struct CConvCSV::Run {
     platform::ReplacementFile file;
     std::string out;    // rows not written yet
-    std::string values; // the values of the row being made
+    bool hasColumns = false; // some entry writes fields
     char sep = ',';
     CsvOptions options;
     int32_t period = 0; // the interval value and unit as the file gives them
@@ -242,6 +242,8 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
         run.entries.push_back(std::move(entry));
     }
 
+    for (const auto& entry : run.entries)
+        run.hasColumns = run.hasColumns || entry->ColumnCount() > 0;
     if (options.timeInfo == 2) {
         for (CDevice* d : run.devices)
             if (d && d->GetTriggerAddr() >= 0) {
@@ -269,15 +271,14 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
             entry->ReadSample(p, mode);
         if (!due)
             continue;
-        run.values.clear();
-        for (auto& entry : run.entries)
-            entry->AppendRowValues(run.values, run.sep, mode);
+        // The time field is followed by a separator only when fields follow.
+        bool first = true;
         if (options.timeInfo != 0) {
             AppendTime(run, p);
-            if (!run.values.empty())
-                run.out += run.sep;
+            first = !run.hasColumns;
         }
-        run.out += run.values;
+        for (auto& entry : run.entries)
+            entry->AppendRowValues(run.out, run.sep, mode, first);
         run.out += '\n';
         if (run.out.size() >= kWriteChunk && !Flush(run, false))
             return kConvertFailed;

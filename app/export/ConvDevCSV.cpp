@@ -171,19 +171,20 @@ int CConvDevCSV::FieldCount(Kind kind, int mode)
     }
 }
 
-void CConvDevCSV::AppendField(std::string& out, char sep)
+void CConvDevCSV::AppendField(std::string& out, char sep, bool& first)
 {
-    if (!out.empty())
+    if (!first)
         out += sep;
+    first = false;
 }
 
-void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode)
+void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode, bool& first)
 {
     for (Column& c : m_columns) {
         const int fields = FieldCount(c.kind, mode);
         if (c.count == 0) {
             for (int i = 0; i < fields; ++i) {
-                AppendField(out, sep);
+                AppendField(out, sep, first);
                 out += ' ';
             }
             continue;
@@ -194,12 +195,12 @@ void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode)
             const bool whole = c.a > -9.0e18 && c.a < 9.0e18;
             const uint32_t bits = whole ? uint32_t(int64_t(c.a)) : 0u;
             for (int i = 0; i < fields; ++i) {
-                AppendField(out, sep);
+                AppendField(out, sep, first);
                 out += (bits >> i) & 1 ? '1' : '0';
             }
         } else {
             const bool average = mode == kThinAve && c.kind != Kind::Digital;
-            AppendField(out, sep);
+            AppendField(out, sep, first);
             csvtext::AppendFixed(out, average ? c.a / double(c.count) : c.a, 6);
             if (fields == 2) {
                 out += sep;
@@ -212,20 +213,21 @@ void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode)
 
 void CConvDevCSV::AppendTitles(std::string& out, char sep, int mode, int& k, bool raw) const
 {
+    bool first = out.empty();
     for (const Column& c : m_columns) {
         const std::string no = "No" + std::to_string(k++);
         const std::string unit = raw || c.kind == Kind::Calc ? std::string() : c.unit;
         const int fields = FieldCount(c.kind, mode);
         if (c.kind == Kind::Bits8 || c.kind == Kind::Bits16) {
             for (int bit = 0; bit < fields; ++bit) {
-                AppendField(out, sep);
+                AppendField(out, sep, first);
                 out += no + "(bit" + std::to_string(bit) + ")";
             }
         } else if (c.kind == Kind::Digital || fields == 1) {
-            AppendField(out, sep);
+            AppendField(out, sep, first);
             out += no + (c.kind == Kind::Digital ? std::string() : unit);
         } else {
-            AppendField(out, sep);
+            AppendField(out, sep, first);
             out += no + unit + "(max)";
             out += sep;
             out += no + unit + "(min)";

@@ -32,10 +32,11 @@ public:
     // Reads sample position p of every column and takes it into the step.
     // False when the source could not be read at all.
     bool ReadSample(int64_t p, int mode);
-    // Appends the step's fields to out, each preceded by sep when out is not
-    // empty, and starts the next step. A column without a good sample in the
-    // step writes one blank field for each of its fields.
-    void AppendRowValues(std::string& out, char sep, int mode);
+    // Appends the step's fields to out, each preceded by sep but the row's
+    // first (first is cleared by the first field written), and starts the
+    // next step. A column without a good sample in the step writes one blank
+    // field for each of its fields.
+    void AppendRowValues(std::string& out, char sep, int mode, bool& first);
     // Appends the column titles, numbering channels from k on (k is advanced
     // by one per column); raw leaves out the units.
     void AppendTitles(std::string& out, char sep, int mode, int& k, bool raw) const;
@@ -62,7 +63,7 @@ private:
     bool Load(int64_t p);
     void Take(Column& c, int mode) const;
     static int FieldCount(Kind kind, int mode);
-    static void AppendField(std::string& out, char sep);
+    static void AppendField(std::string& out, char sep, bool& first);
 
     CCsvDevWrap m_wrap;
     std::vector<Column> m_columns;
