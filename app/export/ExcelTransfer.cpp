@@ -35,6 +35,16 @@ std::string Format(const char* format, Args... args)
     return text;
 }
 
+// The first n characters of a UTF-8 text (never a part of one).
+std::string FirstCharacters(const std::string& text, size_t n)
+{
+    size_t end = 0;
+    for (size_t count = 0; end < text.size(); ++end)
+        if ((uint8_t(text[end]) & 0xC0) != 0x80 && count++ == n)
+            break;
+    return text.substr(0, end);
+}
+
 std::tm SystemNow()
 {
     std::tm local{};
@@ -184,7 +194,7 @@ int CExcelTransfer::PushRecord(const char* record)
     const uint32_t next = (write + 1) % kRingSlots;
     if (next == d->readIndex.load(std::memory_order_acquire)) {
         d->dropped.fetch_add(1);
-        return -1;
+        return 1;
     }
     std::memcpy(d->ring[write].data(), record, kRecordSize);
     d->writeIndex.store(next, std::memory_order_release);
@@ -326,8 +336,7 @@ void CExcelTransfer::Impl::OnSetup(const Message& m)
     setup = m.setup;
     intervalMs = m.intervalUs / 1000;
     for (TransferChannel& c : setup.channels)
-        if (c.name.size() > 15)
-            c.name.resize(15);
+        c.name = FirstCharacters(c.name, 15);
     title = setup.deviceCode == 13 ? "VN6900" : setup.deviceCode == 401 ? "TW8400" : "Korundex";
 }
 

@@ -22,10 +22,11 @@
 
 namespace platform { class DdeClient; }
 
-// One channel of a transfer: its input kind code (0: not transferred) and
-// its name (at most 15 characters).
+// One channel of a transfer: its input kind code (0: not transferred; a
+// signed byte, as the second connection mode has kinds -1 and -2) and its
+// name (at most 15 characters are written).
 struct TransferChannel {
-    uint8_t kind = 0;
+    int8_t kind = 0;
     std::string name;
 };
 
@@ -75,7 +76,8 @@ public:
     // ---- requests of the acquisition window (any thread) ----
     bool PostSetup(const TransferSetup& setup, uint32_t intervalUs);
     bool PostStart();
-    // 0 queued; -1 dropped (not transferring, or the ring is full: counted).
+    // 0 queued; 1 dropped and counted (the ring is full); -1 not taken (not
+    // transferring).
     int PushRecord(const char* record);
     // While transferring: the rest of the ring is written and the transfer
     // ends. Returns at once.

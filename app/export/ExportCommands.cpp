@@ -2,6 +2,7 @@
 
 #include "app/analysis/AnalyseDoc.h"
 #include "app/export/ConvCsvDlg.h"
+#include "app/export/DlgExcelTransport.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ProgramServices.h"
@@ -23,4 +24,11 @@ void RunDataConversion()
                       nullptr, doc->GetDataPath());
     }
     dlg.DoModal();
+}
+
+void RunExcelTransferSettings()
+{
+    CDlgExcelTransport dlg;
+    dlg.DoModal();
+    CPlatformApp::s_bExcelSettingsChanged = 1;
 }

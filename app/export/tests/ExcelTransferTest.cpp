@@ -66,7 +66,7 @@ protected:
         TransferSetup s;
         s.dataFolder = folder.Dir().string();
         for (int i = 0; i < n; ++i)
-            s.channels[size_t(i)] = {uint8_t(firstKind + i), "Ch" + std::to_string(i + 1)};
+            s.channels[size_t(i)] = {int8_t(firstKind + i), "Ch" + std::to_string(i + 1)};
         s.deviceCode = 401;
         s.connectMode = 1;
         s.maxChannels = 300;
@@ -190,6 +190,21 @@ TEST_F(ExcelTransferTest, KindsMissingFromTheModesTableAreNone)
     EXPECT_NE(std::find(log.begin(), log.end(), "poke Sheet1 R5C4:R5C4 CH2-None"), log.end());
 }
 
+TEST_F(ExcelTransferTest, NegativeKindsHaveTheirNamesAndLongChannelNamesAreCutToFifteenCharacters)
+{
+    Make();
+    TransferSetup s = Setup(2);
+    s.connectMode = 2;
+    s.channels[0] = {-2, "Temperatur \xC3\xBC\xC3\xBC" "ber Grenze"}; // characters 12 and 13 take two bytes
+    s.channels[1] = {-1, "short"};
+    ASSERT_TRUE(Start(s));
+    Flush();
+    const std::vector<std::string> log = book->Log();
+    for (const char* line : {"poke Sheet1 R5C3:R5C3 CH1-E2", "poke Sheet1 R5C4:R5C4 CH2-E1",
+                             "poke Sheet1 R6C3:R6C4 Temperatur \xC3\xBC\xC3\xBC" "be\tshort"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
+
 TEST_F(ExcelTransferTest, Row65537StartsANewSheetAtRow5)
 {
     Make();
@@ -310,7 +325,7 @@ TEST_F(ExcelTransferTest, AFullRingDropsAndCountsWithoutWaiting)
         ++stored;
     EXPECT_EQ(stored, CExcelTransfer::kRingSlots - 1);
     EXPECT_EQ(transfer->GetDroppedCount(), 1);
-    EXPECT_EQ(transfer->PushRecord(r.data()), -1);
+    EXPECT_EQ(transfer->PushRecord(r.data()), 1);
     EXPECT_EQ(transfer->GetDroppedCount(), 2);
     book->Hold(false);
     ASSERT_TRUE(WaitSent(stored));
