@@ -11,39 +11,44 @@ constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
 
 // "%.Nf" without the general conversion where it is not needed. For a value
 // whose scaled magnitude s = |v| x 10^N is below 2^43, the product is off the
-// exact one by at most 2^-11; unless s lies that close to a half, the exact
+// exact one by at most 2^-11; unless s lies within 0.01 of a half, the exact
 // value rounds to the same integer as s, and the text is that integer with a
 // point put in. Every other value (near halves, large, not finite) takes the
 // general conversion.
 bool AppendScaled(std::string& out, double value, int precision, int width)
 {
-    if (precision < 0 || precision > 9 || !std::isfinite(value))
+    if (precision < 0 || precision > 9)
         return false;
     const double scaled = std::fabs(value) * double(kPow10[precision]);
     if (!(scaled < 8.0e12))
         return false;
-    const double whole = std::nearbyint(scaled);
-    if (std::fabs(scaled - whole) > 0.49)
+    const int64_t whole = int64_t(scaled);
+    const double fraction = scaled - double(whole);
+    if (std::fabs(fraction - 0.5) < 0.01)
         return false;
-    const int64_t n = int64_t(whole);
+    uint64_t n = uint64_t(whole) + (fraction > 0.5 ? 1u : 0u);
+    // Digits from the right: the fraction, the point, then at least one
+    // digit of the whole part, then the sign ("%f" keeps the sign of a value
+    // that rounds to zero).
     char text[40];
-    char* p = text;
-    if (std::signbit(value))
-        *p++ = '-'; // "%f" keeps the sign of a value that rounds to zero
-    p = std::to_chars(p, text + sizeof text, n / kPow10[precision]).ptr;
-    if (precision > 0) {
-        *p++ = '.';
-        int64_t fraction = n % kPow10[precision];
-        for (int i = precision - 1; i >= 0; --i) {
-            p[i] = char('0' + fraction % 10);
-            fraction /= 10;
-        }
-        p += precision;
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < precision; ++i) {
+        *--p = char('0' + n % 10);
+        n /= 10;
     }
-    const size_t length = size_t(p - text);
+    if (precision > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (std::signbit(value))
+        *--p = '-';
+    const size_t length = size_t(end - p);
     if (width > 0 && length < size_t(width))
         out.append(size_t(width) - length, ' ');
-    out.append(text, length);
+    out.append(p, length);
     return true;
 }
 
