@@ -176,7 +176,9 @@ bool CExcelTransfer::PostStart()
     if (!d->thread.IsRunning())
         return false;
     {
+        // A new cycle's reason is its own: an earlier cycle's is forgotten.
         std::lock_guard guard(d->lock);
+        d->lastFailure.clear();
         d->messages.push_back({kMsgCycle, {}, 0});
     }
     d->wake.Set();

@@ -92,7 +92,7 @@ public:
     int GetState() const;
     int64_t GetDroppedCount() const;
     int64_t GetRecordsSent() const;
-    // The last failure of a step ("" when none).
+    // The failure that ended the cycle last started ("" when none).
     std::string GetLastFailure() const;
     // A channel's kind name in a connection mode ("None" when unknown).
     static std::string GetChannelKindName(int connectMode, int kind);

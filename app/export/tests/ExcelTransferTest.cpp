@@ -279,6 +279,11 @@ TEST_F(ExcelTransferTest, ABusySpreadsheetIsAskedAgainAndOtherErrorsEndTheTransf
     EXPECT_EQ(transfer->GetLastFailure(),
               ExportString(IDS_EXCEL_TRANSFER_FAILED) + "(DdeClientTransaction return NULL)");
     EXPECT_EQ(book->OpenConversations(), 0u);
+
+    // The next cycle transfers again and has no reason to tell.
+    ASSERT_TRUE(Start(Setup(1)));
+    EXPECT_EQ(transfer->GetLastFailure(), "");
+    Flush();
 }
 
 // Saved whenever the recorded time passes another minute: at 500 ms after
