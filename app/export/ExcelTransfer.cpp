@@ -305,6 +305,13 @@ int CExcelTransfer::Impl::SetState(int s)
     if (s == state.load())
         return 0;
     previousState = state.load();
+    // Disconnected is told only once every conversation has ended: a caller
+    // that sees it may start the next cycle at once.
+    if (s == kDisconnected) {
+        TransDisconnect();
+        state = s;
+        return 0;
+    }
     state = s;
     return RunState();
 }
@@ -317,7 +324,6 @@ int CExcelTransfer::Impl::RunState()
     case kTransfer: return TransData();
     case kFlush: return TransFlush();
     case kStop: return SetState(kDisconnected);
-    case kDisconnected: return TransDisconnect();
     default: return -1;
     }
 }
