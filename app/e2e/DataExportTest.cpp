@@ -9,6 +9,8 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/export/ConvCsvDlg.h"
 #include "app/export/DlgExcelTransport.h"
+#include "app/export/ExcelTransfer.h"
+#include "framework/Device.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "platform/core/File.h"
@@ -16,7 +18,9 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/DocTemplate.h"
 
-#include <QTest>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <filesystem>
@@ -39,13 +43,24 @@ protected:
         ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
         EnableChannels(kChannels);
     }
-    // The scripted dialog as a user would see it at this point.
-    void ShowAndShoot(platform::Dialog& dlg, const std::string& name)
+    // The scripted dialog as a user would see it at this point. Nothing here
+    // lets events run: the menu whose command opened the dialog is still on
+    // the stack, and a test's wait would delete what Qt deferred.
+    static void ShowAndShoot(platform::Dialog& dlg, const std::string& name)
     {
         dlg.Widget()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.Widget()));
-        Settle();
         Shot(dlg.Widget(), name);
+    }
+
+    bool MenuBarHas(const std::string& title)
+    {
+        auto* window = qobject_cast<QMainWindow*>(MainWindow());
+        if (!window)
+            return false;
+        for (QAction* a : window->menuBar()->actions())
+            if (a->text().remove('&').toStdString() == title)
+                return true;
+        return false;
     }
 
     InProcessInstrument instrument;
@@ -112,6 +127,10 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
     ui.ExpectFile(smf);
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
     ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
+    // The menu bar follows the active window on the main window's next tick;
+    // a command chosen from the bar it replaces would run from a menu that
+    // is let go while the command still runs.
+    ASSERT_TRUE(WaitFor([&] { return !MenuBarHas("Measure"); }));
 
     // The conversion over the analysis window's recording: every channel,
     // every point, raw values, no header and no time column; the file takes
@@ -157,6 +176,23 @@ TEST_F(DataExport, ARecordingWithTheExcelTransferOnIsRefusedWithTheReason)
     ASSERT_TRUE(platform::WriteFileAtomic(excel, ""));
     ASSERT_NO_FATAL_FAILURE(StartWithInstrument());
     SetRuns(1, 2000000, 500, records, "Excel");
+
+    // A transfer would write the window's channels that are on, under their
+    // input kinds, into the recording folder.
+    const TransferSetup setup = TransferSetupOf(*Project());
+    EXPECT_EQ(setup.dataFolder, records);
+    EXPECT_EQ(setup.deviceCode, 401);
+    CDevice* device = Project()->Device(0);
+    for (int ch = 1; ch <= TransferSetup::kChannels; ++ch) {
+        const TransferChannel& c = setup.channels[size_t(ch - 1)];
+        if (ch <= kChannels) {
+            EXPECT_EQ(int(c.kind), device->GetAmpType(ch)) << ch;
+            EXPECT_NE(int(c.kind), 0) << ch;
+            EXPECT_EQ(c.name, device->GetChComment(ch)) << ch;
+        } else {
+            EXPECT_EQ(int(c.kind), 0) << ch;
+        }
+    }
 
     // The window's command switches the transfer on and names the program.
     ui.ExpectDialog(

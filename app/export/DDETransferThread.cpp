@@ -11,10 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// What a transfer writes of the window's first device: every channel that
-// is on, with its input kind and its comment as the column's name.
 TransferSetup TransferSetupOf(const CMeasureDoc& doc)
 {
     TransferSetup setup;
@@ -27,14 +23,15 @@ TransferSetup TransferSetupOf(const CMeasureDoc& doc)
         setup.connectMode = app->GetConnectMode();
         setup.maxChannels = app->GetMaxChannelCount();
     }
+    // The channel tables of the window follow the device's switches; the
+    // device is asked itself, as they may not be filled before a run starts.
     CDevice* device = doc.DeviceCount() > 0 ? doc.Device(0) : nullptr;
-    const MeasureSlot* slot = doc.Slot(0);
-    if (!device || !slot)
+    if (!device)
         return setup;
-    const int channels = std::min<int>(TransferSetup::kChannels, int(slot->channelDataIndex.size()));
+    const int channels = std::clamp(device->GetAmpNum(), 0, TransferSetup::kChannels);
     for (int i = 0; i < channels; ++i) {
         const int ch = i + 1;
-        if (slot->channelDataIndex[size_t(i)] == -1 || !device->GetAmpEnable(ch))
+        if (!device->GetAmpEnable(ch))
             continue;
         // The channel's input kind is its input type; the record's first byte
         // is the section tag's, the same for every channel.
@@ -43,6 +40,8 @@ TransferSetup TransferSetupOf(const CMeasureDoc& doc)
     }
     return setup;
 }
+
+namespace {
 
 class SpreadsheetTransfer : public CDDETransferThread {
 public:

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+class CMeasureDoc;
 namespace platform { class DdeClient; }
 
 // One channel of a transfer: its input kind code (0: not transferred; a
@@ -39,6 +40,11 @@ struct TransferSetup {
     int connectMode = 0;    // the program's connection mode: the table of kind names
     int maxChannels = 32;   // the program's channel limit
 };
+
+// The set-up of an acquisition window's transfer: the recording folder, and
+// every channel of its first device that is on, with its input type as its
+// kind and its comment as its name.
+TransferSetup TransferSetupOf(const CMeasureDoc& doc);
 
 // The pauses and the clock of a transfer (tests shorten and fix them).
 struct TransferTiming {
