@@ -56,6 +56,9 @@ struct MemoryCase {
     int64_t trigger = -1;
 };
 
+// A case is named by its golden file (in test lists and failures).
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.golden; }
+
 class CsvGoldenMemory : public CsvGolden, public ::testing::WithParamInterface<MemoryCase> {};
 
 TEST_P(CsvGoldenMemory, WritesTheGoldenFile)
