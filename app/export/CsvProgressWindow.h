@@ -1,8 +1,9 @@
 #pragma once
-// What the CSV conversion needs of the progress window of a run: a text line,
-// a count of the samples done out of a total, and a Stop button that posts the
-// cancel message to the dialog. Made by MakeCsvProgressWindow; tests put their
-// own maker in its place.
+// What the CSV conversion needs of the progress window of a run (in the
+// program, the framework's CDlgProgress): a text line, a count of the samples
+// done out of a total, and a Stop button that posts the cancel message to the
+// dialog. Made by MakeCsvProgressWindow; tests put their own maker in its
+// place.
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,10 @@
 #include "ExportTestSupport.h"
 #include "UserInput.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +21,7 @@
 #include "app/export/CsvProgressWindow.h"
 #include "app/export/ExportStrings.h"
 #include "framework/DevGeneric.h"
+#include "framework/dialogs/DlgProgress.h"
 #include "framework/MeasureFile.h"
 #include "framework/tests/TempIni.h"
 #include "platform/ui/ScriptedUi.h"
@@ -279,6 +283,32 @@ TEST_F(CsvDialog, AStoppedRunSaysSoAndLeavesNoFile)
     Click(Dlg::IDC_EXECUTE);
     EXPECT_FALSE(platform::FileExists(Path("run.CSV")));
     EXPECT_EQ(progress.closed, 1);
+    EXPECT_TRUE(dlg->Widget()->isEnabled());
+}
+
+// The program's own progress window: its Stop button, pressed as soon as
+// the window shows, ends the run.
+TEST_F(CsvDialog, TheProgressWindowsStopButtonEndsTheRun)
+{
+    SetCsvProgressMaker(nullptr);
+    WriteSmf(Path("run.smf"), {Device16(200000, 1)});
+    Open(Path("run.smf"));
+    Click(Dlg::IDC_ADD_ALL);
+    Type(Dlg::IDC_TO, "199999");
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* stop = qobject_cast<QPushButton*>(w);
+                stop && stop->objectName() == QString::number(CDlgProgress::IDC_STOP) && stop->isVisible() &&
+                stop->isEnabled()) {
+                QTest::mouseClick(stop, Qt::LeftButton);
+                pressed = true;
+            }
+    });
+    ui.ExpectMessage(ExportString(IDS_CSV_STOPPED), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(platform::FileExists(Path("run.CSV")));
     EXPECT_TRUE(dlg->Widget()->isEnabled());
 }
 
