@@ -70,8 +70,12 @@ private:
 // The folder of the test's golden files.
 inline std::string DataDir()
 {
-    const char* dir = std::getenv("KX_TEST_DATA");
-    return dir ? dir : "app/export/tests/data";
+    if (const char* dir = std::getenv("KX_TEST_DATA"))
+        return dir;
+    // Beside this file, wherever the tests run from.
+    const std::string here = __FILE__;
+    const size_t slash = here.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : here.substr(0, slash)) + "/data";
 }
 
 // The file's bytes equal the golden file's. With KX_UPDATE_GOLDEN=1 the
