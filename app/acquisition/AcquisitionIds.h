@@ -28,6 +28,7 @@ inline constexpr uint32_t ID_SYSTEM_SETTINGS = 33339;
 inline constexpr uint32_t ID_RECORD_MEMORY_SETTINGS = 33341;
 inline constexpr uint32_t ID_ACQ_TRANSITION = 33356;
 inline constexpr uint32_t ID_MEMORY_CONVERSION = 33357;
+inline constexpr uint32_t ID_EXCEL_TRANSFER = 33361;
 inline constexpr uint32_t ID_FFT_SETTINGS = 33587;
 inline constexpr uint32_t ID_TRIGGER_SETTINGS_ALT = 58430;
 

@@ -70,6 +70,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_MENU_DATA_TRANSITION, "Data transition(&D)", nullptr},
     {IDS_MENU_ACQ_TRANSITION, "Acquisition data transition(&F)", nullptr},
     {IDS_MENU_MEMORY_CONVERSION, "Memory conversion(&M)", nullptr},
+    {IDS_MENU_EXCEL_TRANSFER, "EXCEL transition(&E)", nullptr},
     
 };
 

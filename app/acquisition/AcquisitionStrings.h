@@ -68,6 +68,7 @@ inline constexpr uint32_t IDS_MENU_FFT_SETTINGS = 60248;
 inline constexpr uint32_t IDS_MENU_DATA_TRANSITION = 60249;
 inline constexpr uint32_t IDS_MENU_ACQ_TRANSITION = 60250;
 inline constexpr uint32_t IDS_MENU_MEMORY_CONVERSION = 60251;
+inline constexpr uint32_t IDS_MENU_EXCEL_TRANSFER = 60252;
 
 // Registers the table (once; safe from any thread).
 void RegisterAcquisitionStrings();

@@ -13,6 +13,7 @@
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/acquisition/RecordingSettings.h"
 #include "app/export/DDETransferThread.h"
+#include "app/export/ExportCommands.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
@@ -112,6 +113,7 @@ CMeasureFrame::CMeasureFrame()
     });
     OnUpdate(ID_DESIGN_MODE, [](platform::CommandUi& ui) { ui.SetCheck(SysData().m_bDesignMode ? 1 : 0); });
     OnCommand(ID_NOTHING_642, [] {});
+    OnCommand(ID_EXCEL_TRANSFER, [] { RunExcelTransferSettings(); });
     OnUpdate(ID_MEMORY_CONVERSION, [](platform::CommandUi& ui) { ui.Enable(true); });
     OnUpdate(ID_AMP_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateAmpSettings(ui); });
     OnUpdate(ID_ACQ_TRANSITION, [this](platform::CommandUi& ui) { OnUpdateAcqTransition(ui); });

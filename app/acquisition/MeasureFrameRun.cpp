@@ -178,7 +178,11 @@ bool CMeasureFrame::StartTransfer(uint32_t intervalUs)
     }
     auto failed = [this] {
         m_pDdeThread->RequestFlush();
-        platform::GetUi().MessageBox(AcqString(IDS_EXCEL_FAILED), {}, platform::MB_OK | platform::MB_ICONERROR);
+        // The transfer's own reason says what to mend (the program's path,
+        // no spreadsheet on this system).
+        const std::string reason = m_pDdeThread->LastFailure();
+        platform::GetUi().MessageBox(reason.empty() ? AcqString(IDS_EXCEL_FAILED) : reason, {},
+                                     platform::MB_OK | platform::MB_ICONERROR);
         return false;
     };
     // Every wait on the transfer is bounded: a thread that never answers
@@ -468,6 +472,7 @@ platform::Menu CMeasureFrame::AcquisitionMenu(const platform::Menu& mainMenu)
     static const MenuEntry kTransition[] = {
         {0, ID_ACQ_TRANSITION, nullptr, IDS_MENU_ACQ_TRANSITION},
         {0, ID_MEMORY_CONVERSION, nullptr, IDS_MENU_MEMORY_CONVERSION},
+        {0, ID_EXCEL_TRANSFER, nullptr, IDS_MENU_EXCEL_TRANSFER},
     };
     RegisterAcquisitionStrings();
     platform::Menu menu = mainMenu;

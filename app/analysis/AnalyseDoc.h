@@ -174,6 +174,10 @@ public:
     DispDevData* GetCalcDispData() const { return m_pCalcDispData.get(); }
     // The window node's display range; all zero without a window node.
     AnalyseDisplayRange GetDisplayRange() const;
+    // The recording's measurement, trigger and alarm sections.
+    const CDataPubMeas& GetPubMeas() const { return m_PubMeas; }
+    const CDataPubTrig& GetPubTrig() const { return m_PubTrig; }
+    const CDataPubAlrm& GetPubAlrm() const { return m_PubAlrm; }
     int64_t GetTotalSamples() const { return m_nTotalSamples; }
     int64_t GetTriggerAddr() const { return m_nTriggerAddr; }
     int64_t GetSamplingUs() const { return m_nSamplingUs; }

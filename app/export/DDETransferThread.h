@@ -2,12 +2,13 @@
 // CDDETransferThread: the thread that streams the values of a running
 // recording to a spreadsheet. The acquisition frame starts one with Begin,
 // feeds it one record of 300 text fields per sample and tells it to flush
-// and quit; everything else happens on the thread. On this system there is
-// no spreadsheet to talk to: the transfer Begin makes reports itself
-// disconnected, so a start that needs it is refused with the reason.
+// and quit; everything else happens on the thread (CExcelTransfer). On this
+// system no spreadsheet can be reached over DDE: a transfer cycle ends
+// disconnected and LastFailure says why.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CDDETransferThread {
 public:
@@ -21,7 +22,8 @@ public:
     virtual bool IsTransferring() const = 0;
     virtual bool IsDisconnected() const = 0;
     // Copies a record of kRecordSize bytes into the thread's ring: 0 stored,
-    // -1 when the ring stayed full and the transfer left its transfer state.
+    // or dropped and counted when the ring is full (the caller never waits);
+    // -1 when the transfer is not in its transfer state.
     virtual int PushRecord(const char* record) = 0;
     // While transferring: write out what is queued and end the transfer.
     virtual int RequestFlush() = 0;
@@ -34,8 +36,11 @@ public:
     virtual bool PostStart() = 0;
     // Flushes when transferring, then ends the thread.
     virtual void Quit() = 0;
+    // Why the last transfer cycle ended disconnected ("" when it did not).
+    virtual std::string LastFailure() const { return {}; }
 
-    // Starts the transfer thread at below-normal priority; null when no
-    // thread could be made.
+    // Starts the transfer thread at below-normal priority, talking to the
+    // spreadsheet through the system's DDE client; null when no thread could
+    // be made.
     static std::unique_ptr<CDDETransferThread> Begin();
 };

@@ -2,6 +2,7 @@
 
 #include "app/acquisition/AcquisitionWindows.h"
 #include "app/analysis/AnalyseWindows.h"
+#include "app/export/ExportCommands.h"
 
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PluginLoader.h"
@@ -14,6 +15,7 @@ KorundexProgram::KorundexProgram()
     InitFrameworkLibrary();
     RegisterAnalysisWindows(*m_services);
     RegisterAcquisitionWindows(*m_services);
+    RegisterDataExport(*m_services);
     m_app = std::make_unique<CPlatformApp>(*m_services, *m_plugins);
 }
 

@@ -81,3 +81,9 @@ bool ProgramServices::EditEnvironment(EnvSettings& values)
     values.printHeader = env.GetPrintHeader();
     return true;
 }
+
+void ProgramServices::ConvertData()
+{
+    if (m_convertData)
+        m_convertData();
+}

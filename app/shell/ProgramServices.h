@@ -40,6 +40,9 @@ public:
     bool EditConnection(tDevConnectInf& inf) override;
     // The framework's "Customize" dialog; its confirmed values.
     bool EditEnvironment(EnvSettings& values) override;
+    // What the Data conversion command runs (the data export sets it).
+    void SetDataConversion(std::function<void()> run) { m_convertData = std::move(run); }
+    void ConvertData() override;
 
 private:
     struct WindowKind {
@@ -49,4 +52,5 @@ private:
     };
     std::map<uint32_t, WindowKind> m_kinds;
     std::unique_ptr<CTreeHost> m_treeHost;
+    std::function<void()> m_convertData;
 };

@@ -257,62 +257,100 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::string* error)
     return true;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view content, std::string* error)
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Open(std::string_view path, std::string* error)
 {
-    const std::string target = ResolveLink(NormalizeSeparators(path));
-    const std::string dir = FileDir(target);
-    const std::string name = FileName(target);
+    Discard();
+    m_target = ResolveLink(NormalizeSeparators(path));
+    const std::string dir = FileDir(m_target);
+    const std::string name = FileName(m_target);
     if (name.empty()) {
         if (error)
-            *error = "Cannot write '" + target + "': no file name";
+            *error = "Cannot write '" + m_target + "': no file name";
         return false;
     }
 
     // The temporary name is unique in the process (counter) and between
     // processes (pid); O_EXCL refuses to reuse a leftover of a crashed run.
     static std::atomic<uint32_t> s_counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = JoinPath(dir.empty() ? "." : dir, "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(s_counter.fetch_add(1)));
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = JoinPath(dir.empty() ? "." : dir, "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+                                                       std::to_string(s_counter.fetch_add(1)));
         do
-            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EEXIST)
+            m_fd = open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        SetError(error, "Cannot write", target, errno);
+    if (m_fd < 0) {
+        SetError(error, "Cannot write", m_target, errno);
+        m_temp.clear();
         return false;
     }
-
     // The replacement keeps the permissions of the file it replaces.
     struct stat st;
-    if (stat(target.c_str(), &st) == 0)
-        (void)fchmod(fd, st.st_mode & 07777);
-
-    auto fail = [&](int err) {
-        if (fd >= 0)
-            close(fd);
-        unlink(temp.c_str());
-        SetError(error, "Cannot write", target, err);
-        return false;
-    };
-    const int64_t written = WriteFile(fd, content.data(), int64_t(content.size()));
-    if (written != int64_t(content.size()))
-        return fail(written < 0 ? errno : ENOSPC);
-    if (!SyncFile(fd))
-        return fail(errno);
-    const int closeResult = CloseChecked(fd);
-    fd = -1;
-    if (closeResult != 0)
-        return fail(errno);
-    if (rename(temp.c_str(), target.c_str()) != 0)
-        return fail(errno);
-    // Makes the rename itself durable; the new content is already on disk.
-    SyncFolder(dir);
+    if (stat(m_target.c_str(), &st) == 0)
+        (void)fchmod(m_fd, st.st_mode & 07777);
     return true;
+}
+
+bool ReplacementFile::Fail(int err, std::string* error)
+{
+    SetError(error, "Cannot write", m_target, err);
+    Discard();
+    return false;
+}
+
+bool ReplacementFile::Write(const void* data, int64_t count, std::string* error)
+{
+    if (m_fd < 0)
+        return Fail(EBADF, error);
+    const int64_t written = WriteFile(m_fd, data, count);
+    if (written == count)
+        return true;
+    SetError(error, "Cannot write", m_target, written < 0 ? errno : ENOSPC);
+    return false;
+}
+
+bool ReplacementFile::Commit(std::string* error)
+{
+    if (m_fd < 0)
+        return Fail(EBADF, error);
+    if (!SyncFile(m_fd))
+        return Fail(errno, error);
+    const int closeResult = CloseChecked(m_fd);
+    m_fd = -1;
+    if (closeResult != 0)
+        return Fail(errno, error);
+    if (rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return Fail(errno, error);
+    m_temp.clear();
+    // Makes the rename itself durable; the new content is already on disk.
+    SyncFolder(FileDir(m_target));
+    return true;
+}
+
+void ReplacementFile::Discard()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view content, std::string* error)
+{
+    ReplacementFile file;
+    if (!file.Open(path, error))
+        return false;
+    if (!file.Write(content.data(), int64_t(content.size()), error)) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit(error);
 }
 
 bool AppendToFile(std::string_view path, std::string_view content, std::string* error)

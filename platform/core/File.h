@@ -39,6 +39,37 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::string* error =
 // Writes through a temporary file in the same folder and a rename: a reader
 // sees the old or the new content, never a half-written file.
 bool WriteFileAtomic(std::string_view path, std::string_view content, std::string* error = nullptr);
+// A file written in full before it replaces path: the bytes go to a new
+// temporary file in path's folder, and Commit syncs it and renames it over
+// path. Until then path keeps its old content (or stays absent); a writer that
+// is discarded, or destroyed uncommitted, removes its temporary file.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // False (with the reason in error) when no temporary file can be made.
+    bool Open(std::string_view path, std::string* error = nullptr);
+    // False when not every byte was written (a full disk); the file stays
+    // open and must be discarded.
+    bool Write(const void* data, int64_t count, std::string* error = nullptr);
+    // Syncs, closes and renames into place; false (temporary file removed)
+    // on any failure.
+    bool Commit(std::string* error = nullptr);
+    void Discard();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& TempPath() const { return m_temp; }
+
+private:
+    bool Fail(int err, std::string* error);
+
+    int m_fd = -1;
+    std::string m_target;
+    std::string m_temp;
+};
+
 // Appends (creating the file); used by logs.
 bool AppendToFile(std::string_view path, std::string_view content, std::string* error = nullptr);
 

@@ -23,6 +23,11 @@ void ApplyPriority(ThreadPriority priority)
 {
     int nice = 0;
     switch (priority) {
+    case ThreadPriority::BelowNormal:
+        // Two steps below what the thread started with; raising one's own
+        // nice value needs no privilege.
+        nice = std::min(19, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 2);
+        break;
     case ThreadPriority::Normal:
         return;
     case ThreadPriority::AboveNormal:

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class ThreadPriority { Normal, AboveNormal, Highest };
+enum class ThreadPriority { BelowNormal, Normal, AboveNormal, Highest };
 
 class Thread {
 public:

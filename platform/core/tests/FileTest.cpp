@@ -182,6 +182,40 @@ TEST_F(FileIo, FailedAtomicWriteLeavesNothingBehind)
     EXPECT_NE(error.find(m_folder / "no/such/folder/file"), std::string::npos) << error;
 }
 
+TEST_F(FileIo, ReplacementFileShowsNothingUntilCommitted)
+{
+    const std::string path = m_folder / "out.csv";
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    std::string error;
+    {
+        ReplacementFile file;
+        ASSERT_TRUE(file.Open(path, &error)) << error;
+        ASSERT_TRUE(file.Write("new ", 4));
+        ASSERT_TRUE(file.Write("rows", 4));
+        EXPECT_EQ(Content(path), "old") << "the target keeps its content while the new one is written";
+        EXPECT_EQ(Entries().size(), 2u);
+        // Destroyed uncommitted: as if the run had been stopped.
+    }
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"out.csv"}));
+
+    ReplacementFile file;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    ASSERT_TRUE(file.Write("new rows", 8));
+    ASSERT_TRUE(file.Commit(&error)) << error;
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Content(path), "new rows");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"out.csv"}));
+
+    // A write after a discard fails and says why.
+    ASSERT_TRUE(file.Open(path, &error));
+    file.Discard();
+    EXPECT_FALSE(file.Write("x", 1, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(file.Open(m_folder / "no/such/folder/file", &error));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"out.csv"}));
+}
+
 TEST_F(FileIo, WholeFileHelpers)
 {
     const std::string log = m_folder / "Error.log";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <pthread.h>
 
 #include <atomic>
@@ -105,6 +108,22 @@ TEST(Thread, NameAndPriorityAreBestEffort)
         else
             EXPECT_NE(seen, "unset");
     }
+}
+
+TEST(Thread, BelowNormalRaisesTheThreadsNiceValue)
+{
+    Thread thread;
+    int before = 0;
+    int seen = 0;
+    ASSERT_TRUE(thread.Start(
+        [&] {
+            seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            return 0u;
+        },
+        ThreadPriority::BelowNormal, "transfer"));
+    before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_TRUE(thread.Join(kLongMs));
+    EXPECT_EQ(seen, std::min(before + 2, 19));
 }
 
 TEST(Thread, EscapingExceptionEndsTheThreadWithFailureCode)

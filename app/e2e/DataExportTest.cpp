@@ -1,0 +1,221 @@
+// Data leaving the program: a recording made by the running program from the
+// simulated instrument is opened for analysis and written to CSV through the
+// File menu's Data conversion, value for value; and a recording with the
+// Excel transfer switched on (through the acquisition window's own command)
+// is refused on this system with the transfer's reason.
+
+#include "RecordingRoad.h"
+
+#include "app/analysis/AnalyseDoc.h"
+#include "app/export/ConvCsvDlg.h"
+#include "app/export/DlgExcelTransport.h"
+#include "app/export/ExcelTransfer.h"
+#include "framework/Device.h"
+#include "app/shell/MessageLine.h"
+#include "app/shell/ShellIds.h"
+#include "platform/core/File.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/DocTemplate.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kChannels = 3;
+constexpr int kIntervalMs = 10;
+
+class DataExport : public RecordingRoad {
+protected:
+    // The program with its project's device reading the simulated
+    // instrument, channels 1 to kChannels on.
+    void StartWithInstrument()
+    {
+        ASSERT_TRUE(instrument.Start(1, kIntervalMs, folder.Ini()));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        EnableChannels(kChannels);
+    }
+    // The scripted dialog as a user would see it at this point. Nothing here
+    // lets events run: the menu whose command opened the dialog is still on
+    // the stack, and a test's wait would delete what Qt deferred.
+    static void ShowAndShoot(platform::Dialog& dlg, const std::string& name)
+    {
+        dlg.Widget()->show();
+        Shot(dlg.Widget(), name);
+    }
+
+    bool MenuBarHas(const std::string& title)
+    {
+        auto* window = qobject_cast<QMainWindow*>(MainWindow());
+        if (!window)
+            return false;
+        for (QAction* a : window->menuBar()->actions())
+            if (a->text().remove('&').toStdString() == title)
+                return true;
+        return false;
+    }
+
+    InProcessInstrument instrument;
+    const std::string records = folder.Path("records");
+};
+
+CAnalyseDoc* AnalysisDocument(CPlatformApp& app)
+{
+    platform::DocTemplate* t = app.Docs().FindTemplateById(IDR_ANALYSE);
+    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
+}
+
+std::vector<std::string> FilesUnder(const std::string& dir, const std::string& extension)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == extension)
+            out.push_back(it->path().string());
+    return out;
+}
+
+// The rows of a CSV file, each split into its fields.
+std::vector<std::vector<std::string>> CsvRows(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        std::string field;
+        while (std::getline(s, field, ','))
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
+{
+    // The dialog offers raw values where the INI file asks for them.
+    platform::ProfileWriteInt("EXPORT_CSV", "OUTPUT_VAL_SEL", 1, folder.Ini());
+    ASSERT_NO_FATAL_FAILURE(StartWithInstrument());
+    SetRuns(1, 1000000, kIntervalMs, records, "Export");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+        << SysData().GetMessageText();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return SysData().m_nRunState == RUNSTATE_IDLE && Frame().GetMessageLine()->GetText() == "Measure End";
+        },
+        60000))
+        << SysData().GetMessageText();
+    const std::vector<std::string> recorded = FilesUnder(records, ".smf");
+    ASSERT_EQ(recorded.size(), 1u);
+    const std::string smf = recorded.front();
+    std::vector<int32_t> channels;
+    const std::vector<SavedSample> samples = ReadSavedSamples(smf, &channels);
+    ASSERT_EQ(channels.size(), size_t(kChannels));
+    ASSERT_GT(samples.size(), 50u);
+
+    ui.ExpectFile(smf);
+    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
+    // The menu bar follows the active window on the main window's next tick;
+    // a command chosen from the bar it replaces would run from a menu that
+    // is let go while the command still runs.
+    ASSERT_TRUE(WaitFor([&] { return !MenuBarHas("Measure"); }));
+
+    // The conversion over the analysis window's recording: every channel,
+    // every point, raw values, no header and no time column; the file takes
+    // the extension ".CSV".
+    const std::string csv = workDir + "/Export.CSV";
+    std::string shown;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto& dlg = static_cast<CConvCsvDlg&>(d);
+            shown = dlg.GetText(CConvCsvDlg::IDC_SOURCE);
+            dlg.Fire(CConvCsvDlg::IDC_ADD_ALL, platform::Notify::Clicked);
+            dlg.SetText(CConvCsvDlg::IDC_FROM, "0");
+            dlg.SetText(CConvCsvDlg::IDC_TO, std::to_string(samples.size() - 1));
+            dlg.SetText(CConvCsvDlg::IDC_DESTINATION, workDir + "/Export");
+            dlg.Fire(CConvCsvDlg::IDC_DESTINATION, platform::Notify::KillFocus);
+            dlg.SetCheck(CConvCsvDlg::IDC_HEADER, 0);
+            dlg.SetCurSel(CConvCsvDlg::IDC_TIME_INFO, 0);
+            dlg.Fire(CConvCsvDlg::IDC_RAW, platform::Notify::Clicked);
+            ShowAndShoot(dlg, "csv-dialog");
+            dlg.Fire(CConvCsvDlg::IDC_EXECUTE, platform::Notify::Clicked);
+            dlg.PressEscape();
+        },
+        "Conversion");
+    ui.ExpectMessage("CSV file is created.", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
+    EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+    EXPECT_EQ(shown, smf);
+
+    const std::vector<std::vector<std::string>> rows = CsvRows(csv);
+    ASSERT_EQ(rows.size(), samples.size()) << csv;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), size_t(kChannels)) << "row " << i;
+        for (int c = 0; c < kChannels; ++c)
+            ASSERT_EQ(std::stod(rows[i][size_t(c)]), double(uint16_t(samples[i][size_t(c)])))
+                << "row " << i << " channel " << c; // raw values are the stored 16-bit words
+    }
+    EXPECT_FALSE(platform::FileExists(csv + ".tmp"));
+}
+
+TEST_F(DataExport, ARecordingWithTheExcelTransferOnIsRefusedWithTheReason)
+{
+    const std::string excel = workDir + "/EXCEL.EXE";
+    ASSERT_TRUE(platform::WriteFileAtomic(excel, ""));
+    ASSERT_NO_FATAL_FAILURE(StartWithInstrument());
+    SetRuns(1, 2000000, 500, records, "Excel");
+
+    // A transfer would write the window's channels that are on, under their
+    // input kinds, into the recording folder.
+    const TransferSetup setup = TransferSetupOf(*Project());
+    EXPECT_EQ(setup.dataFolder, records);
+    EXPECT_EQ(setup.deviceCode, 401);
+    CDevice* device = Project()->Device(0);
+    for (int ch = 1; ch <= TransferSetup::kChannels; ++ch) {
+        const TransferChannel& c = setup.channels[size_t(ch - 1)];
+        if (ch <= kChannels) {
+            EXPECT_EQ(int(c.kind), device->GetAmpType(ch)) << ch;
+            EXPECT_NE(int(c.kind), 0) << ch;
+            EXPECT_EQ(c.name, device->GetChComment(ch)) << ch;
+        } else {
+            EXPECT_EQ(int(c.kind), 0) << ch;
+        }
+    }
+
+    // The window's command switches the transfer on and names the program.
+    ui.ExpectDialog(
+        [&](platform::Dialog& dlg) {
+            ASSERT_EQ(dlg.GetCheck(CDlgExcelTransport::IDC_EXECUTE), 0);
+            dlg.Fire(CDlgExcelTransport::IDC_EXECUTE, platform::Notify::Clicked);
+            dlg.Fire(CDlgExcelTransport::IDC_MANUAL, platform::Notify::Clicked);
+            dlg.SetText(CDlgExcelTransport::IDC_PATH, excel);
+            ShowAndShoot(dlg, "excel-settings");
+            dlg.PressEscape();
+        },
+        "EXCEL transfer");
+    ASSERT_TRUE(ChooseMenu("Data transition(D)", "EXCEL transition(E)"));
+    EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+    EXPECT_EQ(platform::ProfileGetInt("DDE_EXCEL", "EXCEL_CHECKBOX_FLAG", 0, folder.Ini()), 1);
+    EXPECT_EQ(platform::ProfileGetString("DDE_EXCEL", "EXCEL_PATH", "", folder.Ini()), excel);
+
+    ui.ExpectMessage("Dynamic Data Exchange is not available on this system", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 30000)) << ::testing::PrintToString(ui.Asked());
+    Settle(200);
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    EXPECT_TRUE(FilesUnder(records, ".smf").empty());
+}
+
+} // namespace

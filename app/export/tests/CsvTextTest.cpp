@@ -1,0 +1,79 @@
+// The CSV number texts equal what printf's "%.Nf" writes in the C locale,
+// for values of every kind, and integers what "%lld" writes.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "app/export/CsvText.h"
+
+namespace {
+
+std::string Printf(double v, int precision, int width)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%*.*f", width, precision, v);
+    return text;
+}
+
+std::string Ours(double v, int precision, int width = 0)
+{
+    std::string out = "x";
+    csvtext::AppendFixed(out, v, precision, width);
+    return out.substr(1);
+}
+
+TEST(CsvText, FixedTextsArePrintfsForEveryKindOfValue)
+{
+    const double kinds[] = {0.0, -0.0, 1.0, -1.0, 0.5, 0.0000005, 0.0000015, 0.0000025, -0.0000005, 1e-7, -1e-7,
+                            0.1, 0.2, 0.3, 2.675, 1.0005, 123456.7890125, -98765.4321, 8.0e6, 8.7e6, 9.0e6, 1e12,
+                            -1e15, 1e300, -1e300, DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -DBL_MAX, 4503599627370495.5,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::nan(""), -std::nan("")};
+    for (double v : kinds)
+        for (int precision : {0, 1, 3, 6, 9})
+            for (int width : {0, 7})
+                EXPECT_EQ(Ours(v, precision, width), Printf(v, precision, width))
+                    << v << " precision " << precision << " width " << width;
+}
+
+TEST(CsvText, FixedTextsArePrintfsForManyRandomValues)
+{
+    std::mt19937_64 rng(20240605);
+    std::uniform_real_distribution<double> small(-10000.0, 10000.0);
+    std::uniform_int_distribution<int64_t> ticks(-20000000000LL, 20000000000LL);
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 0; i < 200000; ++i) {
+        // Plain values, values on the decimal grid and its halves (where a
+        // shortcut would round wrongly first), and any bit pattern at all.
+        double v = small(rng);
+        const int precision = i % 2 ? 6 : 3;
+        const double grid = double(ticks(rng)) / (precision == 6 ? 2e6 : 2e3);
+        uint64_t b = bits(rng);
+        double any = 0.0;
+        std::memcpy(&any, &b, sizeof any);
+        for (double x : {v, grid, any}) {
+            const std::string want = Printf(x, precision, 0);
+            if (Ours(x, precision) != want) {
+                ADD_FAILURE() << x << " precision " << precision << ": " << Ours(x, precision) << " vs " << want;
+                return;
+            }
+        }
+    }
+}
+
+TEST(CsvText, IntegersArePrintfs)
+{
+    for (int64_t v : {int64_t(0), int64_t(-1), int64_t(9), INT64_MAX, INT64_MIN}) {
+        std::string out;
+        csvtext::AppendInt(out, v);
+        EXPECT_EQ(out, std::to_string(v));
+    }
+}
+
+} // namespace
