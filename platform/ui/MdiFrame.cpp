@@ -91,6 +91,10 @@ struct MdiFrame::Impl {
     std::vector<std::unique_ptr<ChildFrame>> children;
     std::vector<std::unique_ptr<ToolBar>> toolbars;
     ChildFrame* active = nullptr;
+    // Commands chosen from the menu bar that are still running, and whether
+    // the bar was asked to change meanwhile.
+    int menuCommands = 0;
+    bool menuPending = false;
 
     ChildFrame* FromSub(QMdiSubWindow* sub) const
     {
@@ -113,8 +117,18 @@ MdiFrame::MdiFrame() : d(std::make_unique<Impl>())
             ActivateChild(f);
     });
     QObject::connect(d->window->menuBar(), &QMenuBar::triggered, d->window, [this](QAction* a) {
-        if (const uint32_t id = a->data().toUInt())
-            SendCommand(id);
+        const uint32_t id = a->data().toUInt();
+        if (!id)
+            return;
+        // The chosen menu is still on the stack until this returns: a new bar
+        // made while the command runs (a window switch seen by a timer inside
+        // a dialog's loop) would free it under Qt's feet, so it waits.
+        ++d->menuCommands;
+        SendCommand(id);
+        if (--d->menuCommands == 0 && d->menuPending) {
+            d->menuPending = false;
+            DrawMenuBar();
+        }
     });
     // Idle work as the classic message loop did it when the queue ran dry.
     d->idle = new QTimer(d->window);
@@ -257,6 +271,10 @@ void MdiFrame::DrawMenuBar()
 {
     if (!d->window)
         return;
+    if (d->menuCommands > 0) {
+        d->menuPending = true;
+        return;
+    }
     QMenuBar* bar = d->window->menuBar();
     FillQMenuBar(*bar, m_menu);
     int index = 0;

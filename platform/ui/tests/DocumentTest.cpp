@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QImage>
 #include <QWidget>
 
@@ -271,6 +272,33 @@ TEST_F(Fixture, UpdateHandlerChecksAndRenamesMenuItemBeforeItShows)
     // Choosing it runs the command through the routing.
     item->trigger();
     EXPECT_FALSE(design);
+}
+
+// A command chosen from the menu that changes the menu bar (a window switch
+// noticed while it runs a dialog's loop) must not free the menu it came from.
+TEST_F(Fixture, AMenuChangedByItsOwnCommandWaitsUntilTheCommandReturns)
+{
+    const MenuEntry first[] = {{0, 0, "&File"}, {1, ID_DESIGN_MODE, "Design mode"}};
+    const MenuEntry second[] = {{0, 0, "&Analyse"}, {1, ID_SHEET_YT, "Y-T graph"}};
+    main.SetMenu(Menu::FromTable(first, std::size(first)));
+    QMenuBar* bar = static_cast<QMainWindow*>(main.Widget())->menuBar();
+    QPointer<QMenu> popup = bar->actions().at(0)->menu();
+    ASSERT_FALSE(popup.isNull());
+    bool ran = false;
+    main.OnCommand(ID_DESIGN_MODE, [&] {
+        main.SetMenu(Menu::FromTable(second, std::size(second)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup.isNull());                 // still there while the command runs
+        EXPECT_EQ(bar->actions().at(0)->text(), "&File");
+        ran = true;
+    });
+    emit popup->aboutToShow();
+    popup->actions().at(0)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(bar->actions().at(0)->text(), "&Analyse"); // the new bar once it returned
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
 }
 
 TEST_F(Fixture, ToolbarButtonsFollowUpdateHandlersOnIdleAndDropDownsReport)
