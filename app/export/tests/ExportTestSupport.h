@@ -70,8 +70,6 @@ private:
 // The folder of the test's golden files.
 inline std::string DataDir()
 {
-    if (const char* dir = std::getenv("KX_TEST_DATA"))
-        return dir;
     // Beside this file, wherever the tests run from.
     const std::string here = __FILE__;
     const size_t slash = here.find_last_of('/');
