@@ -113,7 +113,8 @@ void CAnalyseDoc::ShowMessage(const std::string& text, uint32_t background)
 
 void CAnalyseDoc::RefreshMessageLine()
 {
-    SysData().RefreshMainFrameMessage();
+    if (m_nPainting == 0)
+        SysData().RefreshMainFrameMessage();
 }
 
 void CAnalyseDoc::SetWaitCursor(bool on)
@@ -200,6 +201,7 @@ void CAnalyseDoc::ResetContents()
     m_nRequestPos = 0;
     m_pActiveDisplayNode = nullptr;
     m_pCurrentNode = nullptr;
+    m_selectTracker.m_rect = platform::Rect{};
     m_nSettingsLock = 0; // the readers stopped above gave their holds back
     m_nWaveMode = 1;
     m_bFreshTree = false;
@@ -585,6 +587,11 @@ int CAnalyseDoc::GetAmpEnable(int i, int ch) const
 int CAnalyseDoc::GetEnableIndex(int i, int ch) const
 {
     return ch >= 1 && ch <= GetTableChannels(i) ? m_tables[size_t(i)].enableIndex[size_t(ch) - 1] : -1;
+}
+
+std::vector<int32_t>* CAnalyseDoc::GetChannelEnables(int d)
+{
+    return d >= 0 && d < GetDeviceCount() ? &m_tables[size_t(d)].ampEnable : nullptr;
 }
 
 const std::vector<uint8_t>& CAnalyseDoc::GetDeviceSetup(int i) const

@@ -19,6 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "app/acquisition/SheetChannels.h"
+#include "app/acquisition/SheetViewDocument.h"
+#include "app/analysis/AutoRunCtrl.h"
+#include "app/draw/ChannelDocument.h"
+#include "app/draw/RectTrackerEx.h"
+#include "app/draw/RectTrackerThumArea.h"
+#include "app/draw/RectTrackerThumLine.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
 #include "framework/Amp.h"
@@ -44,7 +51,11 @@ struct AnalyseDisplayRange {
     int64_t count = 0;   // the display count (samples a sheet column set holds)
 };
 
-class CAnalyseDoc : public platform::Document, public CTreeDocument {
+class CAnalyseDoc : public platform::Document,
+                    public CTreeDocument,
+                    public SheetViewDocument,
+                    public SheetChannelTables,
+                    public ChannelDocument {
 public:
     static constexpr int kMaxDevices = 16;
     // Beyond this a device's channel count is not believed.
@@ -166,8 +177,8 @@ public:
     CTreeData* GetAlarmNode() const { return m_tree.alarmRoot; }
     CTreeData* GetActiveDisplayNode() const { return m_pActiveDisplayNode; }
     void SetActiveDisplayNode(CTreeData* node) { m_pActiveDisplayNode = node; }
-    int GetDeviceCount() const { return m_tree.DeviceCount(); }
-    CTreeData* GetDeviceNode(int i) const;
+    int GetDeviceCount() const override { return m_tree.DeviceCount(); }
+    CTreeData* GetDeviceNode(int i) const override;
     CDevice* GetDevice(int i) const;
     CCalc* GetCalc() const;
     DispDevData* GetDispData(int i) const;
@@ -181,6 +192,9 @@ public:
     int64_t GetTotalSamples() const { return m_nTotalSamples; }
     int64_t GetTriggerAddr() const { return m_nTriggerAddr; }
     int64_t GetSamplingUs() const { return m_nSamplingUs; }
+    // The sampling interval as a file states it: value in microseconds (unit
+    // 0), milliseconds (1) or seconds (2); shown in the largest whole unit.
+    void SetSampling(int64_t value, int unit);
     int64_t GetSamplingDisp() const { return m_nSamplingDisp; }
     int GetSamplingDispUnit() const { return m_nSamplingDispUnit; }
     int64_t GetSampleCount(int i) const;
@@ -199,11 +213,49 @@ public:
     // The display request the auto-run control leaves for the view.
     int m_nDispRequest = 0;
     int64_t m_nRequestPos = 0;
+    // The window's furniture: the auto-run control, the thumbnail strip's
+    // trackers, its width in pixels and the strip pixels of the display
+    // start, display end and D-cursor (the trackers edit them).
+    CAutoRunCtrl m_autoRun;
+    CRectTrackerThumArea m_thumbArea;
+    CRectTrackerThumLine m_thumbLine;
+    int32_t m_nThumbWidth = 0;
+    int32_t m_nThumbStart = 0;
+    int32_t m_nThumbEnd = 0;
+    int32_t m_nThumbCursor = 0;
+
+    // ---- SheetViewDocument ----------------------------------------------------
+    CTreeData* SheetWindowRoot() const override { return m_tree.windowRoot; }
+    CTreeData* SheetActiveLayout() const override { return m_pActiveDisplayNode; }
+    void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveDisplayNode = layout; }
+    CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
+    void SelectSheetNode(CTreeData* node) override { SetCurrentNode(node, 0); }
+    CRectTrackerEx& SheetSelectionTracker() override { return m_selectTracker; }
+    CCalc* SheetCalc() const override { return GetCalc(); }
+    int SheetDeviceCount() const override { return GetDeviceCount(); }
+    CTreeData* SheetDeviceNode(int d) const override { return GetDeviceNode(d); }
+    CTreeData* SheetAlarmGroup() const override { return m_tree.alarmRoot; }
+    void MarkSheetModified() override { SetModifiedFlag(); }
+
+    // ---- SheetChannelTables -----------------------------------------------------
+    int TableDeviceCount() const override { return GetDeviceCount(); }
+    int TableChannelCount(int d) const override { return GetTableChannels(d); }
+    const DISP_RANGE* TableRange(int d, int c) const override { return GetDispRange(d, c + 1); }
+    CCalc* TableCalc() const override { return GetCalc(); }
+    ChannelDocument* TableChannelDocument() const override { return const_cast<CAnalyseDoc*>(this); }
+
+    // ---- ChannelDocument ----------------------------------------------------------
+    int DocumentType() const override { return 1; }
+    std::vector<int32_t>* GetChannelEnables(int d) override;
+    CTreeData* GetCalcGroup() const override { return m_tree.calcRoot; }
 
     // ---- message line ---------------------------------------------------------
     void ShowMessage(const std::string& text, uint32_t background);
-    // Paints the main frame's message line now (user-interface thread only).
+    // Paints the main frame's message line now (user-interface thread only);
+    // while a view paints, the line waits for the frame's next refresh.
     void RefreshMessageLine();
+    // Marks a view's paint: no other window may be painted meanwhile.
+    void SetPainting(bool painting) { m_nPainting += painting ? 1 : -1; }
     void SetWaitCursor(bool on);
 
     // The hint UpdateAllViews carries when the current node changed.
@@ -236,7 +288,6 @@ private:
     bool LoadSettings();
     void BuildDefaultTree();
     bool HasUsableTree() const;
-    void SetSampling(int64_t value, int unit);
     void MakeDeviceNodes(CMeasureFile& file, CDevice** devices, int count);
     bool SaveTree(const std::string& path);
     bool AskSavePath(std::string& path);
@@ -279,6 +330,8 @@ private:
     int m_nSettingsLock = 0;
     int m_nWaveMode = 1;
     bool m_bFreshTree = false;
+    CRectTrackerEx m_selectTracker;
+    int m_nPainting = 0;
     Converter m_convert;
     OpenCheck m_isOpenElsewhere;
     std::mutex m_viewLock; // guards m_pViewTarget against the readers' posts

@@ -13,6 +13,9 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_PROJECT, "Project", "プロジェクト"},
     {IDS_ANA_CALCULATION, "Calculation", "演算"},
     {IDS_ANA_MONITOR, "Monitor", "モニタ"},
+    {IDS_ANA_SAMPLING_SPEED, "Sampling speed", nullptr},
+    {IDS_ANA_NO_DISPLAY_DATA, "No display data", nullptr},
+    {IDS_ANA_TIME, "TIME", nullptr},
     {IDS_ANA_SAVE_FAILED, "File saving dose not succeed.", "ファイル保存失敗"},
     {IDS_ANA_THUMBNAIL_MAKING, "The thumbnail is being made.", nullptr},
     {IDS_ANA_SHEET_MAKING, "Seat data is being made.", nullptr},
@@ -38,6 +41,18 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_CALC_ERROR_DATA, "CALC_ERROR_DATA     ", nullptr},
     {IDS_ANA_PROGRESS, "%d/%d", nullptr},
     {IDS_ANA_PROGRESS_TEXT, "%s %d/%d", nullptr},
+    {IDS_ANA_STEP, "Step", nullptr},
+    {IDS_ANA_GRID_AUTO, "[ Gird ] Y. auto T. auto ", nullptr},
+    {IDS_ANA_GRID_DIV_AUTO, "[ Gird ] Y. %d %s/div T. auto ", nullptr},
+    {IDS_ANA_GRID_FIXED, "[ Gird ] Y. %3.3f /div T. %3.3f ms/div", nullptr},
+    {IDS_ANA_GRID_DIV_FIXED, "[ Gird ] Y. %d %s/div T. %3.3f ms/div", nullptr},
+    {IDS_ANA_TIME_LEGEND, " [Time] ", nullptr},
+    {IDS_ANA_MARK_MAX, "Max", nullptr},
+    {IDS_ANA_MARK_MIN, "Min", nullptr},
+    {IDS_ANA_MARK_PP, "P-P", nullptr},
+    {IDS_ANA_MARK_TRIGGER, "T", nullptr},
+    {IDS_ANA_LOGIC_NO_DATA, "NO DATA", nullptr},
+    {IDS_ANA_LOGIC_ERROR, "ERROR(%d)", nullptr},
 };
 
 void Register()

@@ -11,10 +11,13 @@
 inline constexpr uint32_t IDS_ANA_PROJECT = 137;
 inline constexpr uint32_t IDS_ANA_CALCULATION = 140;
 inline constexpr uint32_t IDS_ANA_MONITOR = 142;
+inline constexpr uint32_t IDS_ANA_SAMPLING_SPEED = 189;
+inline constexpr uint32_t IDS_ANA_NO_DISPLAY_DATA = 238;
 inline constexpr uint32_t IDS_ANA_SAVE_FAILED = 223;
 inline constexpr uint32_t IDS_ANA_THUMBNAIL_MAKING = 258;
 inline constexpr uint32_t IDS_ANA_SHEET_MAKING = 259;
 inline constexpr uint32_t IDS_ANA_FILE_OPEN_ELSEWHERE = 274;
+inline constexpr uint32_t IDS_ANA_TIME = 5401;
 
 inline constexpr uint32_t IDS_ANA_FILE_OPEN_ERROR = 60500;
 inline constexpr uint32_t IDS_ANA_FILE_READ_ERROR = 60501;
@@ -29,6 +32,19 @@ inline constexpr uint32_t IDS_ANA_CALC_ERROR_SYNTAX = 60511; // 60510 + 1 for -1
 inline constexpr uint32_t IDS_ANA_CALC_ERROR_DATA = 60518;
 inline constexpr uint32_t IDS_ANA_PROGRESS = 60520;        // "%d/%d"
 inline constexpr uint32_t IDS_ANA_PROGRESS_TEXT = 60521;   // "%s %d/%d"
+inline constexpr uint32_t IDS_ANA_STEP = 60530;
+// Grid legends of a Y-T sheet's title bar (printf formats).
+inline constexpr uint32_t IDS_ANA_GRID_AUTO = 60531;
+inline constexpr uint32_t IDS_ANA_GRID_DIV_AUTO = 60532;   // value per division, unit
+inline constexpr uint32_t IDS_ANA_GRID_FIXED = 60533;      // y step, t step
+inline constexpr uint32_t IDS_ANA_GRID_DIV_FIXED = 60534;  // value per division, unit, t step
+inline constexpr uint32_t IDS_ANA_TIME_LEGEND = 60535;
+inline constexpr uint32_t IDS_ANA_MARK_MAX = 60536;
+inline constexpr uint32_t IDS_ANA_MARK_MIN = 60537;
+inline constexpr uint32_t IDS_ANA_MARK_PP = 60538;
+inline constexpr uint32_t IDS_ANA_MARK_TRIGGER = 60539;
+inline constexpr uint32_t IDS_ANA_LOGIC_NO_DATA = 60540;
+inline constexpr uint32_t IDS_ANA_LOGIC_ERROR = 60541;     // "ERROR(%d)"
 
 // The text of id in the current language (registers the table on first use).
 std::string AnalyseString(uint32_t id);

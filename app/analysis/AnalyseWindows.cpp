@@ -1,10 +1,10 @@
 #include "app/analysis/AnalyseWindows.h"
 
+#include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDocVariants.h"
 #include "app/shell/ProgramServices.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeProgramHost.h"
-#include "platform/ui/View.h"
 
 namespace {
 
@@ -17,11 +17,9 @@ CTreeHost& ProgramHost()
 template <class Doc>
 void Register(ProgramServices& services, uint32_t templateId)
 {
-    // The window shows nothing of its own yet: the analysis view draws the
-    // sheets from the document's display data.
     services.SetWindowKind(
         templateId, [] { return std::make_unique<Doc>(ProgramHost()); },
-        [] { return std::make_unique<platform::View>(); });
+        [] { return std::make_unique<CAnalyseDispView>(); });
 }
 
 } // namespace

@@ -67,6 +67,9 @@ public:
     // 0 idle, 1 requested, 2 running, 3 done.
     virtual int GetCalcState() const = 0;
     virtual void SetCalcState(int state) = 0;
+    // One channel's row of results: the two cursor texts and the 16 value
+    // texts (0 the channel, i the statistic of selection bit i - 1).
+    virtual void SetResultRow(int /*row*/, const std::string* /*cursorTexts2*/, const std::string* /*texts16*/) {}
 };
 
 // One entry of the screen font list.

@@ -1,0 +1,185 @@
+#pragma once
+// CAnalyseDispView: the view of an analysis window. It draws the window's
+// layout like the acquisition view, from a recording instead of live data:
+// the Y-T, X-Y, digital and bar sheets read the document's display-data
+// caches at the shown range, the cursors of a Y-T sheet carry their read-outs
+// and the interval statistics, the "Data display" mode shows a table of
+// numbers, and the furniture is a thumbnail of the whole recording with the
+// auto-run control. The sheets are drawn under the display-data lock that the
+// caches' readers take per slice, so a paint never waits long for them.
+
+#include "app/acquisition/SheetChannels.h"
+#include "app/acquisition/SheetDispView.h"
+#include "app/analysis/IntervalStatistics.h"
+#include "app/shell/ValueTexts.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CAnalyseDoc;
+class CCalc;
+class CDevice;
+class DispDevData;
+class SheetPainter;
+struct DEVICE_TIME;
+
+class CAnalyseDispView : public CSheetDispView {
+public:
+    static constexpr platform::COLORREF kBackground = 0x80A080;
+    static constexpr platform::COLORREF kNoDataBack = 0x00FFFF;
+
+    // A channel entry of a sheet as the drawing reads it.
+    struct Channel {
+        SheetChannelSource source;
+        DispDevData* cache = nullptr; // the device's (or the calculation channels') display data
+        int index = -1;               // the channel's entry in the cache; -1 none
+        CDevice* device = nullptr;    // formats a device channel's values
+        bool present = false;         // the channel exists and is on
+        bool hasSamples = false;      // its device recorded samples
+        int dataType = 0;             // 1..4: digital lanes
+        bool Drawable() const { return present && hasSamples && cache && index >= 0; }
+        bool Logic() const { return dataType >= 1 && dataType <= 4; }
+    };
+
+    // The maximum and minimum between the cursors (positions and values).
+    struct ReadoutRange {
+        int64_t maxPos = 0;
+        int64_t minPos = 0;
+        double maximum = 0.0;
+        double minimum = 0.0;
+    };
+
+    CAnalyseDispView();
+    ~CAnalyseDispView() override;
+
+    CAnalyseDoc* Doc() const;
+    SheetViewDocument* SheetDocument() const override;
+
+    void OnInitialUpdate() override;
+    void OnPaint(platform::DrawContext& dc) override;
+    void OnUpdate(platform::View* sender, intptr_t hint) override;
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool IsWavesDisplayOn() const override;
+
+    // ---- sheets ----------------------------------------------------------------
+    // One Y-T, X-Y, digital or bar sheet inside its frame.
+    void DrawAnalysisSheet(CTreeData& sheet, platform::DrawContext& dc);
+    // The channel entry's pair (d, c) as the drawing reads it.
+    Channel ResolveChannel(int d, int c) const;
+    Channel ResolveChannel(const CTreeData& entry) const;
+    // A value with its read status, as the sheets show it.
+    std::string FormatValue(const Channel& ch, double value, int status) const;
+    // The time text of a sample with the window's time settings.
+    std::string TimeText(int64_t sample) const;
+
+    // The grid legend of a Y-T sheet's title bar.
+    std::string GridLegend(const CTreeData& sheet) const;
+    // The cursor positions of a sheet brought inside the shown range, in order
+    // (placed anew at a third and two thirds when asked to).
+    void NormaliseCursors(CTreeData& sheet) const;
+
+    // ---- cursor read-outs of a Y-T sheet ------------------------------------------
+    // Marks cursors a and b on the channel's trace within plot (high..low)
+    // with the read-outs of options; finds the maximum and minimum between
+    // them (or takes the stored positions) and returns them.
+    ReadoutRange DrawCursorReadouts(platform::DrawContext& dc, const Channel& ch, uint32_t options, bool guides,
+                                    int labelHeight, const platform::Rect& plot, double high, double low,
+                                    int64_t a, int64_t b, bool storedExtremes = false, int64_t maxPos = 0,
+                                    int64_t minPos = 0);
+    // Statistic texts 8 to 15 over first..last as the statistics mask asks.
+    void ComputeIntervalStatistics(const Channel& ch, const ReadoutRange& range, int64_t first, int64_t last);
+    const std::string& StatText(int i) const { return m_statTexts[size_t(i)]; }
+    const std::string& CursorText(int i) const { return m_cursorTexts[size_t(i)]; }
+    uint32_t StatMask() const { return m_statMask; }
+    void SetStatistics(uint32_t mask, bool pending, bool requested);
+
+    // ---- the data table --------------------------------------------------------------
+    void DrawDataTable(platform::DrawContext& dc, const platform::Rect& area, CTreeData& sheet, int channels);
+    // Row 0: the column number; column 0: (row - 1) x the interval; else the
+    // value of the sheet's channel (column - 1) at sample (row - 2).
+    double GetTableCell(int64_t row, int column) const;
+    int TableRows() const { return m_tableRows; }
+    int TableColumns() const { return m_tableColumns; }
+
+    // ---- division texts and markers ------------------------------------------------------
+    std::string FormatTimePerDivText(const CTreeData& sheet) const;
+    void DrawTimePerDivText(platform::DrawContext& dc, int x, int y, int code, int height, const CTreeData& sheet);
+    void DrawValuePerDivText(platform::DrawContext& dc, int x, int* y, int lineHeight, const CTreeData& sheet,
+                             int channel, double computed, const std::string& unit);
+    // Keeps the span and puts the zero line p percent above the bottom;
+    // 1 when nothing applies, 0 otherwise.
+    int ApplyZeroLinePercent(const CTreeData& sheet, int channel, double* upper, double* lower) const;
+    // The time labels under the selected sheet's graph area, for hit tests.
+    platform::Rect GetStartTimeLabelRect() const;
+    platform::Rect GetEndTimeLabelRect() const;
+    // One value of the display data: slot 0 a device's, slot 1 the calculation channels'.
+    double ReadCachedRecordValue(int slot, int device, int channel, int64_t position) const;
+
+    // ---- furniture ----------------------------------------------------------------------
+    void DrawWindowFurniture(CTreeData& layout, platform::DrawContext& dc) override;
+    const platform::Rect& ThumbnailArea() const { return m_rcThumbnail; }
+    // The printed area of a page (device pixels); empty: the page-fit 4:3 area.
+    void SetPrintArea(const platform::Rect& area) { m_rcPrintArea = area; }
+
+protected:
+    platform::COLORREF BackgroundColour() const override { return kBackground; }
+    bool BeginPass(platform::DrawContext& dc) override;
+    void ComputePrintedArea(const platform::DrawContext& dc) override;
+    void DrawPrintedPageFrame(platform::DrawContext& dc) override;
+    bool IsReadyToDraw() override;
+    void DrawSheetGroup(CTreeData& group, platform::DrawContext& dc) override;
+    void DrawSheet(CTreeData& sheet, platform::DrawContext& dc) override { DrawAnalysisSheet(sheet, dc); }
+    void Reselect(CTreeData* lastDrawn) override;
+    bool FftPosition(int64_t& position) const override;
+    void FillSheetRange(CSheetDrawInfo& info) const override;
+    int64_t CameraImagePosition() const override;
+
+private:
+    struct SheetPass;
+
+    void DrawYtSheet(SheetPass& pass);
+    void DrawYtChannel(SheetPass& pass, CTreeData& entry, const platform::Rect& band, int k);
+    void DrawWave(SheetPass& pass, const Channel& ch, const platform::Rect& plot, double high, double low,
+                  platform::COLORREF colour);
+    void DrawLogicLanes(SheetPass& pass, const Channel& ch, const platform::Rect& plot, platform::COLORREF colour);
+    void DrawYtMarks(SheetPass& pass, CTreeData& entry, const Channel& ch, const platform::Rect& plot, double high,
+                     double low, int labelHeight, bool firstChannel);
+    void DrawYtTimeTexts(SheetPass& pass, const platform::Rect& plot, int height);
+    void DrawDigitalOrBarSheet(SheetPass& pass);
+    void DrawXySheet(SheetPass& pass);
+    void DrawXyEntry(SheetPass& pass, CTreeData& entry, const platform::Rect& band, int k);
+    void DrawThumbnailTrace(platform::DrawContext& dc, const platform::Rect& inner, int f);
+    void PublishPageFit(const platform::DrawContext& dc);
+    void DrawPrintHeader(platform::DrawContext& dc);
+    void PollReaders();
+
+    // Interval statistics handed from the sheet drawing to the dialog.
+    bool m_statPending = false;
+    bool m_statRequested = false;
+    uint32_t m_statMask = 0;
+    int m_statRow = 0;
+    std::array<std::string, 2> m_cursorTexts;
+    std::array<std::string, IntervalStat::kTexts> m_statTexts;
+    // The cursors' x positions and time texts of the sheet being drawn.
+    std::array<int, 2> m_cursorX{};
+    std::array<std::string, 2> m_cursorTime;
+    uint32_t m_zoomOptionsShown = 0;
+
+    int m_bPrinterMode = 0;
+    int m_bDivDisplay = 0;
+    int m_nLabelHeight = 0;
+    platform::Rect m_rcThumbnail;
+    platform::Rect m_rcPrintArea;
+    platform::Rect m_rcSelectedGraph; // the graph area of the selected sheet (time label hit tests)
+    int m_nTitleLine = 0;
+    std::vector<int> m_tableChannels; // the data table's channel entries (their child indexes)
+    int m_tableRows = 0;
+    int m_tableColumns = 0;
+    CTreeData* m_tableSheet = nullptr;
+};
+
+// The bits of a digital channel's word, least significant first, as '0' and
+// '1': 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
+std::string DigitalBitText(int32_t word, int dataType);

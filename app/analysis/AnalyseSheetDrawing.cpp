@@ -1,0 +1,552 @@
+// CAnalyseDispView: the common steps of an analysis sheet and the Y-T sheet
+// in "Waves display": grid legend, bands, ranges, grid, scale texts, the wave
+// from the display data, the trigger and D-cursor marks, the cursors with
+// their read-outs and the hand-over of interval statistics, and the times
+// along the bottom.
+
+#include "app/analysis/AnalyseDispView.h"
+
+#include "app/analysis/AnalyseSheetPass.h"
+#include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/DispDevData.h"
+#include "app/draw/DrawPrimitives.h"
+#include "app/shell/GlblSysData.h"
+#include "app/shell/TreeData.h"
+#include "platform/ui/DrawContext.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using platform::COLORREF;
+using platform::DrawContext;
+using platform::Point;
+using platform::Rect;
+
+using namespace SheetColour;
+
+namespace {
+
+constexpr COLORREF kSelectedDark = 0x585858;
+constexpr COLORREF kSelectedLight = 0x787878;
+
+COLORREF KindColour(int32_t kind)
+{
+    switch (kind) {
+    case TreeKind::kYtSheet: return CSheetDispView::kYtColour;
+    case TreeKind::kXySheet: return CSheetDispView::kXyColour;
+    case TreeKind::kDigitalSheet: return CSheetDispView::kDigitalColour;
+    default: return CSheetDispView::kBarColour;
+    }
+}
+
+std::string Printf(const std::string& format, auto... args)
+{
+    char buf[256];
+    const int n = std::snprintf(buf, sizeof buf, format.c_str(), args...);
+    return n < 0 ? std::string() : std::string(buf, std::min<size_t>(size_t(n), sizeof buf - 1));
+}
+
+// x of sample pos over a plot showing first..last.
+int SampleX(int64_t pos, int64_t first, int64_t last, const Rect& plot)
+{
+    const int64_t span = last - first;
+    if (span <= 0)
+        return plot.left;
+    const __int128 x = __int128(pos - first) * plot.Width() / span;
+    return plot.left + int(std::clamp<__int128>(x, -(1 << 24), 1 << 24));
+}
+
+int LaneCount(int dataType)
+{
+    switch (dataType) {
+    case 1: return 8;
+    case 2: return 16;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void CAnalyseDispView::NormaliseCursors(CTreeData& sheet) const
+{
+    CAnalyseDoc* doc = Doc();
+    if (!doc)
+        return;
+    const AnalyseDisplayRange r = doc->GetDisplayRange();
+    CTreeRecord& rec = sheet.Record();
+    const int64_t span = std::max<int64_t>(0, r.last - r.first);
+    int64_t a = rec.I64(SheetField::kCursorA) - r.first;
+    int64_t b = rec.I64(SheetField::kCursorB) - r.first;
+    if (rec.I32(SheetField::kCursorReset) != 0) {
+        rec.SetI32(SheetField::kCursorReset, 0);
+        a = span / 3;
+        b = 2 * span / 3;
+    }
+    a = std::clamp<int64_t>(a, 0, span);
+    b = std::clamp<int64_t>(b, 0, span);
+    if (a > b)
+        std::swap(a, b);
+    rec.SetI32(SheetField::kCursorOffsetA, int32_t(std::min<int64_t>(a, INT32_MAX)));
+    rec.SetI32(SheetField::kCursorOffsetB, int32_t(std::min<int64_t>(b, INT32_MAX)));
+    rec.SetI64(SheetField::kCursorA, r.first + a);
+    rec.SetI64(SheetField::kCursorB, r.first + b);
+}
+
+void CAnalyseDispView::DrawAnalysisSheet(CTreeData& sheet, DrawContext& dc)
+{
+    using namespace TreeKind;
+    CAnalyseDoc* doc = Doc();
+    if (!doc || sheet.GetCheck() == 0)
+        return;
+    const int32_t kind = sheet.Kind();
+    if (kind != kYtSheet && kind != kXySheet && kind != kDigitalSheet && kind != kBarSheet)
+        return;
+    m_bPrinterMode = dc.IsPrinting() ? 1 : 0;
+    const CTreeRecord& rec = sheet.Record();
+    if (kind == kYtSheet)
+        m_bDivDisplay = rec.I32(SheetField::kDivDisplay) != 0 ? 1 : 0;
+    else if (kind == kXySheet)
+        m_bDivDisplay = 0;
+    NormaliseCursors(sheet);
+    m_crSheetBack = kWhite;
+
+    SheetPaintSetup setup;
+    setup.scaled = m_bScaled;
+    setup.scale = m_dScale;
+    setup.smallFont = m_nSmallFont;
+    setup.largeFont = m_nLargeFont;
+    setup.options = SheetOptionsOf(sheet, CurrentGroup() ? CurrentGroup() : sheet.Parent());
+    setup.grid = m_crGrid;
+    SheetPainter painter(dc, sheet, setup);
+    const int transparency = std::clamp(rec.I32(SheetField::kTransparency), 0, 100);
+    painter.DrawFrame(KindColour(kind), int(m_dScale));
+    painter.FillBackground(kWhite, transparency);
+    painter.DrawTitle(transparency);
+
+    SheetPass pass{dc, sheet, painter, *doc, doc->GetDisplayRange()};
+    pass.unit = painter.Unit();
+    pass.onScreen = !m_bScaled;
+    pass.transparency = transparency;
+    pass.labelHeight = LabelHeightFor(painter.ChannelArea().Width(), m_nSmallFont, m_nLargeFont);
+    m_nTitleLine = painter.Inner().top;
+    if (kind == kDigitalSheet || kind == kBarSheet) {
+        DrawDigitalOrBarSheet(pass);
+        return;
+    }
+    const int64_t shown = pass.range.last - pass.range.first + 1;
+    if (shown < 2 || painter.Channels().empty())
+        return;
+    if (kind == kXySheet)
+        DrawXySheet(pass);
+    else
+        DrawYtSheet(pass);
+}
+
+std::string CAnalyseDispView::GridLegend(const CTreeData& sheet) const
+{
+    const CTreeRecord& rec = sheet.Record();
+    const bool fixed = rec.I32(SheetField::kGridByStep) != 0;
+    const bool div = rec.I32(SheetField::kDivDisplay) != 0;
+    int divValue = 0;
+    std::string unit;
+    if (div) {
+        for (CTreeData* c = sheet.FirstChild(); c; c = c->Next()) {
+            if (c->GetCheck() == 0)
+                continue;
+            const Channel ch = ResolveChannel(*c);
+            if (!ch.present)
+                continue;
+            divValue = c->Record().I32(SheetChannelField::kDivValue);
+            unit = "[" + ch.source.unit + "]";
+            break;
+        }
+    }
+    std::string legend;
+    if (!fixed && !div)
+        legend = AnalyseString(IDS_ANA_GRID_AUTO);
+    else if (!fixed)
+        legend = Printf(AnalyseString(IDS_ANA_GRID_DIV_AUTO), divValue, unit.c_str());
+    else if (!div)
+        legend = Printf(AnalyseString(IDS_ANA_GRID_FIXED), rec.F64(SheetField::kValueStep),
+                        rec.F64(SheetField::kTimeStep));
+    else
+        legend = Printf(AnalyseString(IDS_ANA_GRID_DIV_FIXED), divValue, unit.c_str(), rec.F64(SheetField::kTimeStep));
+    CAnalyseDoc* doc = Doc();
+    const std::string start = TimeText(doc ? doc->GetDisplayRange().first : 0);
+    const int width = int(std::count(start.begin(), start.end(), ':'));
+    std::string format;
+    CTreeData* window = doc ? doc->GetWindowNode() : nullptr;
+    GetTimeFormatName(format, doc ? doc->GetSamplingDispUnit() : 0,
+                      window ? window->Record().I32(WindowField::kTimeMode) : 0, width);
+    return legend + " " + AnalyseString(IDS_ANA_TIME_LEGEND) + format + " ";
+}
+
+void CAnalyseDispView::DrawYtSheet(SheetPass& pass)
+{
+    const CTreeRecord& rec = pass.sheet.Record();
+    if (pass.doc.GetWaveMode() == 0) {
+        DrawDataTable(pass.dc, pass.painter.ChannelArea(), pass.sheet, int(pass.painter.Channels().size()));
+        return;
+    }
+    if (pass.painter.TitleShown() && m_bYtTitleInfo) {
+        const Rect inner = pass.painter.Inner();
+        pass.painter.Text(inner.right - 2 * pass.unit, inner.top, 1, GridLegend(pass.sheet), kWhite,
+                          pass.painter.TitleFontHeight());
+    }
+    m_cursorTexts = {};
+    m_statTexts = {};
+    m_statRow = 0;
+    uint32_t mask = 0;
+    int requested = 0;
+    m_statPending = SysData().TakeIntervalStatRequest(&pass.sheet, mask, requested) == 2;
+    m_statMask = mask;
+    m_statRequested = m_statPending && requested != 0;
+
+    pass.overlay = rec.I32(SheetField::kOverlay) != 0 || rec.I32(SheetField::kDivDisplay) != 0;
+    const std::vector<CTreeData*>& entries = pass.painter.Channels();
+    // Two lines at the bottom for the times of the shown range.
+    Rect area = pass.painter.ChannelArea();
+    const int timeRoom = std::min(area.Height() / 3, 2 * (pass.labelHeight + pass.unit));
+    area.bottom -= timeRoom;
+    const std::vector<Rect> rows = SheetPainter::SplitRows(area, int(entries.size()), pass.overlay);
+    Rect lastPlot;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        DrawYtChannel(pass, *entries[k], rows[k], int(k));
+        lastPlot = SheetPainter::PlotRect(rows[k], 12);
+        if (m_statPending) {
+            m_statTexts[0] = entries[k]->Name();
+            if (SysData().m_pIntervalStatDlg)
+                SysData().m_pIntervalStatDlg->SetResultRow(m_statRow, m_cursorTexts.data(), m_statTexts.data());
+            ++m_statRow;
+            m_statTexts = {};
+        }
+    }
+    if (m_statPending)
+        SysData().EndIntervalStatRequest(&pass.sheet);
+    if (&pass.sheet == pass.doc.GetCurrentNode() || (pass.doc.GetCurrentNode() &&
+                                                     pass.doc.GetCurrentNode()->Parent() == &pass.sheet))
+        m_rcSelectedGraph = lastPlot;
+    Rect times{lastPlot.left, area.bottom, lastPlot.right, area.bottom + timeRoom};
+    DrawYtTimeTexts(pass, times, pass.labelHeight);
+}
+
+void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Rect& band, int k)
+{
+    DrawContext& dc = pass.dc;
+    const CTreeRecord& sheetRec = pass.sheet.Record();
+    SheetPainter::StoreRect(entry, SheetChannelField::kBandRect, band);
+    if (!pass.overlay || k == 0)
+        pass.painter.DrawSeparator(band, k == 0);
+    if (pass.onScreen && pass.doc.GetCurrentNode() == &entry) {
+        Rect r = band;
+        dc.Draw3dRect(r, kSelectedDark, kSelectedLight);
+        r.Deflate(pass.unit);
+        dc.Draw3dRect(r, kSelectedDark, kSelectedLight);
+    }
+    const Rect plot = SheetPainter::PlotRect(band, 12);
+    SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, plot);
+    const int labelHeight = LabelHeightFor(band.Width(), m_nSmallFont, m_nLargeFont);
+    m_nLabelHeight = labelHeight;
+    if (!pass.overlay)
+        pass.painter.DrawPlotFrame(plot);
+
+    const Channel ch = ResolveChannel(entry);
+    const COLORREF colour = ch.source.missing ? kBlack : ch.source.colour;
+    std::string label = ch.source.missing && ch.source.calc ? std::string("-------") : entry.Name();
+    label += "[" + (ch.source.missing ? std::string() : ch.source.unit) + "]";
+    const int labelY = band.top + pass.unit + (pass.overlay ? k * labelHeight : 0);
+    pass.painter.Text(plot.left + 2 * pass.unit, labelY, 0, label, colour, labelHeight);
+    if (!ch.source.missing && !ch.hasSamples) {
+        pass.painter.Text(band.left + band.Width() / 2, band.top + band.Height() / 2, 8,
+                          AnalyseString(IDS_ANA_NO_DISPLAY_DATA), colour, labelHeight);
+        return;
+    }
+    if (!ch.Drawable())
+        return;
+
+    // The sheet table is brought up to the shown range first: it also gives the automatic range.
+    ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
+    CTreeRecord& rec = entry.Record();
+    double high = ch.source.high, low = ch.source.low;
+    const int mode = rec.I32(SheetChannelField::kScaleMode);
+    const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
+    if (mode == 1 && cached && cached->hasSheetExtremes) {
+        high = cached->dSheetMax;
+        low = cached->dSheetMin;
+    } else if (mode == 2 && rec.F64(SheetChannelField::kFixedHigh) != rec.F64(SheetChannelField::kFixedLow)) {
+        high = rec.F64(SheetChannelField::kFixedHigh);
+        low = rec.F64(SheetChannelField::kFixedLow);
+    } else {
+        rec.SetF64(SheetChannelField::kRangeHigh, high);
+        rec.SetF64(SheetChannelField::kRangeLow, low);
+    }
+    if (m_bDivDisplay)
+        ApplyZeroLinePercent(pass.sheet, k, &high, &low);
+
+    // Grid: quarters once per plot, or by step for every channel.
+    if (sheetRec.I32(SheetField::kGrid) != 0) {
+        if (sheetRec.I32(SheetField::kGridByStep) == 0) {
+            if (!pass.overlay || k == 0)
+                pass.painter.DrawFixedGrid(plot);
+        } else {
+            const double span = CalcTimeSpan(pass.range.last - pass.range.first, pass.doc.GetSamplingDisp(),
+                                              pass.doc.GetSamplingDispUnit());
+            pass.painter.DrawTimeGrid(plot, span, sheetRec.F64(SheetField::kTimeStep));
+            if (!ch.Logic()) {
+                const double step = m_bDivDisplay ? double(rec.I32(SheetChannelField::kDivValue))
+                                                  : sheetRec.F64(SheetField::kValueStep);
+                pass.painter.DrawValueGrid(plot, high - low, step);
+            }
+        }
+    }
+
+    if (rec.I32(SheetChannelField::kScaleTexts) != 0) {
+        const int column = pass.overlay ? k : 0;
+        const int x = plot.left - 2 * pass.unit - column * (plot.left - band.left) / 3;
+        if (ch.Logic()) {
+            const int lanes = LaneCount(ch.dataType);
+            for (int i = 0; i < lanes; ++i) {
+                const bool on = !cached || cached->nBitMask == 0 || (cached->nBitMask >> i) & 1;
+                const int y = plot.top + (6 * i + 3) * plot.Height() / (6 * lanes);
+                pass.painter.Text(x, y, 5, Printf("%2d", i + 1), on ? colour : 0x808080, labelHeight);
+            }
+        } else {
+            const int decimals = rec.I32(SheetChannelField::kDecimals);
+            std::string hi, mid, lo;
+            FormatMeasuredValue(hi, high, decimals, 0);
+            FormatMeasuredValue(mid, (low + high) / 2, decimals, 0);
+            FormatMeasuredValue(lo, low, decimals, 0);
+            pass.painter.Text(x, plot.top, 1, hi, colour, labelHeight);
+            pass.painter.Text(x, plot.top + plot.Height() / 2, 5, mid, colour, labelHeight);
+            pass.painter.Text(x, plot.bottom, 2, lo, colour, labelHeight);
+        }
+    }
+
+    if (ch.Logic())
+        DrawLogicLanes(pass, ch, plot, colour);
+    else
+        DrawWave(pass, ch, plot, high, low, colour);
+    DrawYtMarks(pass, entry, ch, plot, high, low, labelHeight, k == 0);
+}
+
+void CAnalyseDispView::DrawWave(SheetPass& pass, const Channel& ch, const Rect& plot, double high, double low,
+                                COLORREF colour)
+{
+    const DISP_BLOCK* blocks = ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
+    const int n = ch.cache->GetSheetBlocks();
+    if (!blocks || n < 2 || plot.Width() <= 0 || plot.Height() <= 1)
+        return;
+    DrawContext& dc = pass.dc;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(Rect{plot.left - 1, plot.top, plot.right + 1, plot.bottom});
+    const int64_t shown = pass.range.last - pass.range.first + 1;
+    const bool envelope = shown > n; // each column covers several samples
+    const int w = pass.unit;
+    const int H = plot.Height();
+    const int bottomRow = plot.bottom - 1;
+    auto row = [&](double v) { return bottomRow - std::clamp(ValueRow(v, low, high, H - 1), -H, 2 * H); };
+    const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, w, colour});
+    std::vector<Point> line;
+    line.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const DISP_BLOCK& b = blocks[i];
+        if (!b.valid)
+            break;
+        const int x = plot.left + int(int64_t(i) * plot.Width() / (n - 1));
+        int top = 0, bottom = 0;
+        if (b.result == 0) {
+            top = row(b.maximum);
+            bottom = row(b.minimum);
+        } else {
+            // No valid sample here: under range at the bottom, anything else at the top.
+            top = bottom = b.result == 2 ? bottomRow : plot.top;
+        }
+        if (envelope) {
+            const int height = std::max(bottom - top + 1, w);
+            dc.FillSolidRect(x - w / 2, top, w, height, colour);
+        } else {
+            line.push_back(Point{x, (top + bottom) / 2});
+            if (b.result == 0 && bottom - top + 1 > w)
+                dc.FillSolidRect(x - w / 2, top, w, bottom - top + 1, colour);
+        }
+    }
+    if (line.size() == 1)
+        dc.SetPixel(line[0].x, line[0].y, colour);
+    else if (line.size() > 1)
+        dc.Polyline(line.data(), int(line.size()));
+    dc.SelectPen(oldPen);
+    dc.RestoreDC(saved);
+}
+
+void CAnalyseDispView::DrawLogicLanes(SheetPass& pass, const Channel& ch, const Rect& plot, COLORREF colour)
+{
+    const int lanes = LaneCount(ch.dataType);
+    const DISP_BLOCK* blocks = ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
+    const int n = ch.cache->GetSheetBlocks();
+    const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
+    if (!blocks || n < 1 || lanes == 0)
+        return;
+    DrawContext& dc = pass.dc;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(Rect{plot.left - 1, plot.top, plot.right + 1, plot.bottom});
+    const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, pass.unit, colour});
+    const int h = plot.Height();
+    for (int lane = 0; lane < lanes; ++lane) {
+        if (cached && cached->nBitMask != 0 && !((cached->nBitMask >> lane) & 1))
+            continue;
+        const int clear = plot.top + (5 + 6 * lane) * h / (6 * lanes);
+        const int set = plot.top + (1 + 6 * lane) * h / (6 * lanes);
+        int prevX = 0, prevY = 0;
+        bool started = false;
+        for (int i = 0; i < n; ++i) {
+            const DISP_BLOCK& b = blocks[i];
+            if (!b.valid)
+                break;
+            const int x = n > 1 ? plot.left + int(int64_t(i) * plot.Width() / (n - 1)) : plot.left;
+            const int v = (b.bits >> (2 * lane)) & 3;
+            const int last = (b.lastBits >> (2 * lane)) & 3;
+            const int y = last == 2 ? set : clear;
+            if (!started) {
+                dc.MoveTo(x, v == 2 ? set : clear);
+                started = true;
+            } else {
+                dc.MoveTo(prevX, prevY);
+                dc.LineTo(x, prevY);
+                dc.LineTo(x, v == 3 ? (prevY == set ? clear : set) : y);
+            }
+            if (v == 3) {
+                // The lane changed within the column.
+                dc.MoveTo(x, set);
+                dc.LineTo(x, clear);
+            }
+            prevX = x;
+            prevY = y;
+        }
+        if (started) {
+            dc.MoveTo(prevX, prevY);
+            dc.LineTo(plot.left + (n > 1 ? plot.Width() : 0) + 1, prevY);
+        }
+    }
+    dc.SelectPen(oldPen);
+    dc.RestoreDC(saved);
+}
+
+void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Channel& ch, const Rect& plot,
+                                   double high, double low, int labelHeight, bool firstChannel)
+{
+    DrawContext& dc = pass.dc;
+    CTreeRecord& sheetRec = pass.sheet.Record();
+    const AnalyseDisplayRange& r = pass.range;
+    const uint32_t options = uint32_t(sheetRec.I32(SheetField::kReadoutMask));
+
+    if (sheetRec.I32(SheetField::kCursorShown) != 0) {
+        const ReadoutRange found = DrawCursorReadouts(dc, ch, options, true, labelHeight, plot, high, low,
+                                                      sheetRec.I64(SheetField::kCursorA),
+                                                      sheetRec.I64(SheetField::kCursorB));
+        CTreeRecord& rec = entry.Record();
+        rec.SetI64(SheetChannelField::kMaxPos, found.maxPos);
+        rec.SetI64(SheetChannelField::kMinPos, found.minPos);
+        int count = rec.I32(SheetChannelField::kSavedCount);
+        if (count > SheetChannelField::kMaxSaved || count < 0) {
+            rec.SetI32(SheetChannelField::kSavedCount, 0);
+            count = 0;
+        }
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect(plot);
+        for (int i = 0; i < count; ++i) {
+            const size_t at = SheetChannelField::kSavedEntries + SheetChannelField::kSavedSize * size_t(i);
+            if (rec.I32(at + SheetChannelField::kSavedShown) == 0)
+                continue;
+            DrawCursorReadouts(dc, ch, uint32_t(rec.I32(at + SheetChannelField::kSavedMask)), false, labelHeight,
+                               plot, high, low, rec.I64(at + SheetChannelField::kSavedA),
+                               rec.I64(at + SheetChannelField::kSavedB), true,
+                               rec.I64(at + SheetChannelField::kSavedMaxPos),
+                               rec.I64(at + SheetChannelField::kSavedMinPos));
+        }
+        dc.RestoreDC(saved);
+    }
+
+    const int H = plot.Height();
+    auto valueY = [&](int status, double v) {
+        if (status == 2)
+            return plot.bottom - 1;
+        if (status != 0)
+            return plot.top;
+        return plot.bottom - 1 - std::clamp(ValueRow(v, low, high, H - 1), -H, 2 * H);
+    };
+
+    const int64_t trigger = pass.doc.GetTriggerAddr();
+    if (sheetRec.I32(SheetField::kTriggerPoint) != 0 && trigger >= r.first && trigger <= r.last) {
+        DISP_SAMPLE s;
+        ch.cache->GetSample(s, trigger, ch.index);
+        const int x = SampleX(trigger, r.first, r.last, plot);
+        const platform::Pen old = dc.SelectPen(platform::Pen{platform::PS_SOLID, pass.unit, kRed});
+        dc.MoveTo(x, plot.top);
+        dc.LineTo(x, plot.bottom);
+        dc.SelectPen(old);
+        if (!pass.overlay || firstChannel) {
+            pass.painter.Text(x, plot.top, 4, AnalyseString(IDS_ANA_MARK_TRIGGER), kRed, labelHeight);
+            pass.painter.Text(x + 2 * pass.unit, plot.top + labelHeight, 0, TimeText(trigger), kRed, labelHeight);
+        }
+        if (ch.Logic()) {
+            const int lanes = LaneCount(ch.dataType);
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int y = plot.top + (3 + 6 * lane) * H / (6 * lanes);
+                pass.painter.Text(x + 2 * pass.unit, y, 7, ((s.rawUpper >> lane) & 1) ? "1" : "0",
+                                  ch.source.colour, labelHeight);
+            }
+        } else {
+            pass.painter.Text(x + 2 * pass.unit, valueY(s.result, s.upper), 7, FormatValue(ch, s.upper, s.result),
+                              ch.source.colour, labelHeight);
+        }
+    }
+
+    if (sheetRec.I32(SheetField::kDCursor) != 0 && !ch.Logic()) {
+        DISP_SAMPLE s;
+        ch.cache->GetSample(s, r.current, ch.index);
+        const int y = valueY(s.result, s.upper);
+        const platform::Pen old = dc.SelectPen(platform::Pen{platform::PS_SOLID, pass.unit, ch.source.colour});
+        if (options & SheetField::kReadoutCross) {
+            const int dashes = std::max(0, plot.Width() / 20);
+            for (int i = 0; i < dashes; ++i) {
+                const int x0 = plot.left + 30 * i;
+                if (x0 >= plot.right)
+                    break;
+                dc.MoveTo(x0, y);
+                dc.LineTo(std::min(x0 + 20, plot.right), y);
+            }
+        } else {
+            dc.MoveTo(plot.left, y);
+            dc.LineTo(plot.right, y);
+        }
+        dc.SelectPen(old);
+        pass.painter.Text(plot.right - 2 * pass.unit, y, 2, FormatValue(ch, s.upper, s.result), ch.source.colour,
+                          labelHeight);
+        if (options & SheetField::kReadArrow)
+            DrawArrowHead(dc, Point{plot.right, y}, 1, labelHeight);
+    }
+}
+
+void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int height)
+{
+    const AnalyseDisplayRange& r = pass.range;
+    const CTreeRecord& rec = pass.sheet.Record();
+    const int line2 = strip.top + height + pass.unit;
+    if (m_bDivDisplay) {
+        DrawTimePerDivText(pass.dc, strip.left, strip.top, 0, height, pass.sheet);
+    } else {
+        std::string interval;
+        FormatSamplingInterval(interval, pass.doc.GetSamplingDisp(), pass.doc.GetSamplingDispUnit());
+        pass.painter.Text(strip.left - 2 * pass.unit, line2, 1, interval, kBlack, height);
+        const int64_t middle = r.first + (r.last - r.first) / 2;
+        pass.painter.Text(strip.left, strip.top, 4, TimeText(r.first), kBlack, height);
+        pass.painter.Text(strip.left + strip.Width() / 2, strip.top, 4, TimeText(middle), kBlack, height);
+        pass.painter.Text(strip.right, strip.top, 4, TimeText(r.last), kBlack, height);
+    }
+    // The shown position, under its place in the range.
+    pass.painter.Text(SampleX(r.current, r.first, r.last, strip), line2, 4, TimeText(r.current), 0xA00000, height);
+    if (rec.I32(SheetField::kCursorTexts) != 0 && rec.I32(SheetField::kCursorShown) != 0)
+        for (int i = 0; i < 2; ++i)
+            pass.painter.Text(m_cursorX[size_t(i)], line2, 4, m_cursorTime[size_t(i)], kBlack, height);
+}

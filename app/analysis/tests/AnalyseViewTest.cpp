@@ -1,0 +1,315 @@
+// The analysis view over a recording: "No Data", the thumbnail strip and the
+// auto-run control, grid legends, division texts, cursor normalisation, the
+// cursors' guide lines and read-outs, the statistics handed to the dialog,
+// the data table, X-Y curves that end at an unreadable point, zero spans,
+// digital bit texts, and a look at a whole window.
+#include "AnalyseViewFixture.h"
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DrawContext.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace anatest;
+using platform::Bitmap;
+using platform::DrawContext;
+using platform::Rect;
+
+namespace {
+
+// Saves img as <KX_SHOTS>/<name>.png when KX_SHOTS is set.
+void Shot(const QImage& img, const std::string& name)
+{
+    if (const char* dir = std::getenv("KX_SHOTS")) {
+        QDir().mkpath(dir);
+        img.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    }
+}
+
+double Wave(int ch, int64_t i) { return std::sin(double(i) * 0.01 * ch) * 8.0; }
+
+TEST_F(ViewCase, ARecordingWithoutSamplesShowsNoData)
+{
+    Make(0, Wave);
+    SysData().SetLastErrorText("", 0);
+    const QImage img = Render(400, 300);
+    EXPECT_EQ(PixelAt(img, 200, 150), CAnalyseDispView::kBackground);
+    EXPECT_EQ(SysData().GetMessageText(), "No Data");
+    EXPECT_EQ(SysData().GetMessageBack(), 0x00FFFFu);
+}
+
+TEST_F(ViewCase, ThumbnailStripAndAutoRunControlOnAn800By600Window)
+{
+    Make(5000, Wave);
+    const QImage img = Render(800, 600);
+    EXPECT_EQ(view->ThumbnailArea(), (Rect{24, 11, 701, 37}));
+    EXPECT_EQ(doc->m_autoRun.Bounds(), (Rect{725, 0, 800, 48}));
+    const CTreeRecord& layout = Layout()->Record();
+    EXPECT_EQ(layout.I32(LayoutEntryField::kStripRect), 25);
+    EXPECT_EQ(layout.I32(LayoutEntryField::kStripRect + 4), 12);
+    EXPECT_EQ(layout.I32(LayoutEntryField::kStripRect + 8), 700);
+    EXPECT_EQ(layout.I32(LayoutEntryField::kStripRect + 12), 36);
+    EXPECT_EQ(PixelAt(img, 24, 20), 0x000000u) << "sunken frame, black top-left";
+    // The shown range (0 .. 5000 / 8) in strip pixels of a strip 675 wide.
+    EXPECT_EQ(doc->m_nThumbWidth, 675);
+    EXPECT_EQ(doc->m_nThumbStart, 0);
+    EXPECT_EQ(doc->m_nThumbEnd, int32_t(int64_t(625) * 674 / 4999));
+    // The miniature trace is drawn in the first channel's colour.
+    EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[0], 25, 700, 12, 36), 500);
+    Shot(img, "analysis-thumbnail");
+}
+
+TEST_F(ViewCase, ARecordingOfOneSampleShowsTheStripButNoTrace)
+{
+    Make(1, Wave);
+    const QImage img = Render(800, 600);
+    EXPECT_EQ(view->ThumbnailArea(), (Rect{24, 11, 701, 37}));
+    EXPECT_EQ(ColumnsWith(img, RangedDevice::kColours[0], 25, 700, 12, 36), 0);
+}
+
+TEST_F(ViewCase, GridLegendsByGridAndDivisionSettings)
+{
+    Make(5000, Wave);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    CTreeRecord& r = sheet->Record();
+    const std::string time = "  [Time] sec .msec ";
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. auto T. auto " + time);
+    r.SetI32(SheetField::kGridByStep, 1);
+    r.SetF64(SheetField::kValueStep, 0.5);
+    r.SetF64(SheetField::kTimeStep, 100.0);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 0.500 /div T. 100.000 ms/div" + time);
+    r.SetI32(SheetField::kDivDisplay, 1);
+    sheet->FirstChild()->Record().SetI32(SheetChannelField::kDivValue, 5);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. 100.000 ms/div" + time);
+    r.SetI32(SheetField::kGridByStep, 0);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. auto " + time);
+}
+
+TEST_F(ViewCase, TimePerDivisionTexts)
+{
+    Make(5000, Wave);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    struct Case {
+        int64_t value;
+        int unit;
+        int64_t records;
+        const char* text;
+    } cases[] = {
+        {10, 0, 400, "1 ms"}, {1, 0, 100, "25 us"}, {1, 0, 4010, "1.002 ms"}, {2, 2, 4, "2000 ms"}, {5, 1, 8, "10 ms"},
+    };
+    for (const Case& c : cases) {
+        doc->SetSampling(c.value, c.unit);
+        SetRange(100, 100 + c.records);
+        EXPECT_EQ(view->FormatTimePerDivText(*sheet), c.text) << c.value << " " << c.unit << " " << c.records;
+    }
+    sheet->Record().SetI32(SheetField::kGridByStep, 1);
+    sheet->Record().SetF64(SheetField::kTimeStep, 250.7);
+    EXPECT_EQ(view->FormatTimePerDivText(*sheet), "250 ms");
+}
+
+TEST_F(ViewCase, CursorsAreNormalisedIntoTheShownRange)
+{
+    Make(5000, Wave);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    CTreeRecord& r = sheet->Record();
+    SetRange(1000, 1300);
+    r.SetI32(SheetField::kCursorReset, 1);
+    view->NormaliseCursors(*sheet);
+    EXPECT_EQ(r.I64(SheetField::kCursorA), 1100);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), 1200);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), 100);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), 200);
+    EXPECT_EQ(r.I32(SheetField::kCursorReset), 0);
+    // Outside the range: clamped to its ends, and put in order.
+    r.SetI64(SheetField::kCursorA, 4000);
+    r.SetI64(SheetField::kCursorB, 10);
+    view->NormaliseCursors(*sheet);
+    EXPECT_EQ(r.I64(SheetField::kCursorA), 1000);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), 1300);
+}
+
+struct Canvas {
+    Canvas()
+    {
+        bitmap.Create(300, 200);
+        DrawContext dc(bitmap);
+        dc.FillSolidRect(Rect{0, 0, 300, 200}, 0xFFFFFF);
+    }
+    // Runs of black pixels down column x from y0 to y1, as (start, length).
+    std::vector<std::pair<int, int>> Runs(int x, int y0, int y1) const
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (int y = y0; y < y1; ++y) {
+            if (bitmap.GetPixel(x, y) != 0)
+                continue;
+            if (!runs.empty() && runs.back().first + runs.back().second == y)
+                ++runs.back().second;
+            else
+                runs.push_back({y, 1});
+        }
+        return runs;
+    }
+    Bitmap bitmap;
+};
+
+TEST_F(ViewCase, CursorGuidesAreDashedDownAndPast100PixelBands)
+{
+    Make(5000, Wave);
+    SetRange(0, 200);
+    Canvas canvas;
+    DrawContext dc(canvas.bitmap);
+    const Rect plot{10, 10, 210, 110};
+    const CAnalyseDispView::Channel ch = view->ResolveChannel(0, 0);
+    ASSERT_TRUE(ch.Drawable());
+    view->DrawCursorReadouts(dc, ch, 0, true, 10, plot, 10.0, -10.0, 50, 150);
+    const auto a = canvas.Runs(10 + 50, 0, 200);
+    ASSERT_EQ(a.size(), 10u);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i], (std::pair<int, int>{10 + 13 * int(i), 10})) << i;
+    const auto b = canvas.Runs(10 + 150, 0, 200);
+    ASSERT_EQ(b.size(), 20u);
+    for (size_t i = 0; i < b.size(); ++i)
+        EXPECT_EQ(b[i], (std::pair<int, int>{10 + 8 * int(i), 5})) << i;
+}
+
+TEST_F(ViewCase, ACursorOnAnUnreadableSampleSitsOnTheTopOrBottomEdge)
+{
+    // Sample 20 is under range, sample 40 invalid (over range).
+    Make(100, [](int, int64_t i) { return i == 20 ? RangedDevice::kUnder : i == 40 ? MemoryDevice::kInvalid : 0.0; });
+    SetRange(0, 100);
+    Canvas canvas;
+    DrawContext dc(canvas.bitmap);
+    const Rect plot{0, 50, 200, 150};
+    const CAnalyseDispView::Channel ch = view->ResolveChannel(0, 0);
+    // The Y-difference line runs from A's point straight to B's level: the whole plot.
+    view->DrawCursorReadouts(dc, ch, SheetField::kReadYDiff, false, 10, plot, 10.0, -10.0, 20, 40);
+    const auto runs = canvas.Runs(40, 0, 200);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().first, 50);
+    EXPECT_EQ(runs.front().first + runs.front().second, 151) << "from the top edge to the bottom edge";
+}
+
+TEST_F(ViewCase, StatisticsOfTheIntervalAreHandedOverAsTexts)
+{
+    Make(100, [](int, int64_t i) { return i == 10 ? 1.0 : i == 11 ? -2.0 : i == 12 ? 3.0 : 0.0; });
+    SetRange(0, 99);
+    Canvas canvas;
+    DrawContext dc(canvas.bitmap);
+    const CAnalyseDispView::Channel ch = view->ResolveChannel(0, 0);
+    view->SetStatistics(0x7FFF, true, true);
+    const CAnalyseDispView::ReadoutRange r =
+        view->DrawCursorReadouts(dc, ch, 0, true, 10, Rect{0, 0, 300, 100}, 10.0, -10.0, 10, 12);
+    EXPECT_EQ(r.maxPos, 12);
+    EXPECT_EQ(r.minPos, 11);
+    const char* expected[] = {"", "1.0000", "3.0000", "3.0000", "-2.0000", nullptr, "2.0000", "5.0000",
+                              "0.6667", "6.0000", "4.0000", "2.0000", "2.1602", "2.0548", "2.5166", "1"};
+    for (int i = 1; i < 16; ++i) {
+        if (expected[i]) {
+            EXPECT_EQ(view->StatText(i), expected[i]) << i;
+        }
+    }
+    EXPECT_EQ(view->StatText(5), view->TimeText(2)) << "T variable";
+    EXPECT_EQ(view->CursorText(0), view->TimeText(10) + " ms");
+    // Without a request the dialog's interval statistics stay empty.
+    view->SetStatistics(0x7FFF, true, false);
+    view->DrawCursorReadouts(dc, ch, 0, true, 10, Rect{0, 0, 300, 100}, 10.0, -10.0, 10, 12);
+    EXPECT_EQ(view->StatText(3), "3.0000");
+    EXPECT_TRUE(view->StatText(8).empty());
+}
+
+TEST_F(ViewCase, DataTableRowsColumnsAndCells)
+{
+    Make(5000, [](int ch, int64_t i) { return double(i) * ch; }, 6);
+    doc->SetSampling(10, 1); // 10 ms
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 0, 1000, 1000}, {{0, 0}, {0, 1}});
+    Bitmap bitmap;
+    bitmap.Create(800, 400);
+    DrawContext dc(bitmap);
+    view->DrawDataTable(dc, Rect{0, 0, 800, 400}, *sheet, 2);
+    EXPECT_EQ(view->TableRows(), 9) << "(400 - 68 - 10) / 34";
+    EXPECT_EQ(view->TableColumns(), 2);
+    EXPECT_DOUBLE_EQ(view->GetTableCell(3 + 1, 0), 30.0) << "the time of sample 3";
+    EXPECT_DOUBLE_EQ(view->GetTableCell(3 + 2, 2), 6.0) << "sample 3 of the second channel";
+    EXPECT_DOUBLE_EQ(view->GetTableCell(0, 4), 4.0);
+    // Six channels do not fit 800 pixels: the horizontal scroll band takes 20.
+    CTreeData* wide = AddSheet(TreeKind::kYtSheet, {0, 0, 1000, 1000},
+                               {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}});
+    view->DrawDataTable(dc, Rect{0, 0, 800, 400}, *wide, 6);
+    EXPECT_EQ(view->TableRows(), 8);
+    EXPECT_EQ(view->TableColumns(), 4);
+}
+
+TEST_F(ViewCase, XyCurveEndsAtTheFirstUnreadablePoint)
+{
+    // X = channel 2 (0 .. 99), Y = channel 1 (50); Y unreadable from sample 50 on.
+    Make(100, [](int ch, int64_t i) { return ch == 2 ? double(i) : i >= 50 ? MemoryDevice::kInvalid : 50.0; });
+    device->upper = 100.0;
+    device->lower = 0.0;
+    doc->SetupDeviceData(0);
+    SetRange(0, 99);
+    CTreeData* sheet = AddSheet(TreeKind::kXySheet, {0, 100, 1000, 1000}, {{0, 0}});
+    sheet->FirstChild()->Record().SetI32(SheetChannelField::kXChannel, 1);
+    sheet->Record().SetI32(SheetField::kDCursor, 0); // its cross would hide the start of the curve
+    const QImage img = Render(800, 600);
+    Shot(img, "analysis-xy-invalid");
+    const Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    ASSERT_FALSE(plot.IsEmpty());
+    const int columns = ColumnsWith(img, RangedDevice::kColours[0], plot.left, plot.right, plot.top, plot.bottom);
+    EXPECT_NEAR(columns, plot.Width() * 49 / 99, 3) << "the first 50 points only";
+}
+
+TEST_F(ViewCase, ZeroSpansDrawFlatWithoutFault)
+{
+    Make(2000, [](int, int64_t) { return 3.0; });
+    device->upper = device->lower = 3.0;
+    doc->SetupDeviceData(0);
+    SetRange(0, 1999);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    sheet->Record().SetI32(SheetField::kCursorShown, 1);
+    sheet->Record().SetI32(SheetField::kReadoutMask, 0x3F);
+    const QImage img = Render(800, 600);
+    const Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    ASSERT_FALSE(plot.IsEmpty());
+    // The trace runs across the middle of the plot.
+    const int middle = plot.bottom - 1 - (plot.Height() - 1) / 2;
+    EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[0], plot.left, plot.right, middle - 1, middle + 2),
+              plot.Width() * 9 / 10);
+}
+
+TEST(DigitalBitText, LeastSignificantBitFirst)
+{
+    EXPECT_EQ(DigitalBitText(1, 2), "1000000000000000");
+    EXPECT_EQ(DigitalBitText(0xA5, 1), "10100101");
+    EXPECT_EQ(DigitalBitText(0xF, 4), "1111");
+    EXPECT_EQ(DigitalBitText(0xF, 3), "");
+}
+
+TEST_F(ViewCase, AWindowOfEverySheetKind)
+{
+    Make(20000, Wave, 4);
+    device->trigger = 3000;
+    SetRange(1000, 9000, 4000);
+    CTreeData* yt = AddSheet(TreeKind::kYtSheet, {0, 80, 600, 1000}, {{0, 0}, {0, 1}, {0, 2}});
+    CTreeRecord& r = yt->Record();
+    r.SetI32(SheetField::kGrid, 1);
+    r.SetI32(SheetField::kCursorShown, 1);
+    r.SetI32(SheetField::kReadoutMask, 0x83F);
+    r.SetI32(SheetField::kTriggerPoint, 1);
+    r.SetI32(SheetField::kDCursor, 1);
+    r.SetI32(SheetField::kCursorReset, 1);
+    AddSheet(TreeKind::kXySheet, {600, 80, 1000, 540}, {{0, 0}});
+    AddSheet(TreeKind::kDigitalSheet, {600, 540, 800, 1000}, {{0, 0}, {0, 1}});
+    CTreeData* bar = AddSheet(TreeKind::kBarSheet, {800, 540, 1000, 1000}, {{0, 0}, {0, 1}});
+    bar->Record().SetI32(SheetField::kDCursor, 1);
+    Layout()->Record().SetI32(LayoutEntryField::kTriggerPoint, 1);
+    const QImage img = Render(1200, 800);
+    Shot(img, "analysis-window");
+    // Every sheet kind drew its channels' colours.
+    EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[0], 0, 720, 100, 800), 300);
+    EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[1], 0, 720, 100, 800), 300);
+}
+
+} // namespace
