@@ -51,7 +51,8 @@ int CTreeAnalysisObject::AddStoredChannel(const uint8_t* record, size_t size)
         return 0;
     ANA_CHANNEL_INF inf;
     inf.SetBytes(0, record, ANA_CHANNEL_INF::kSize);
-    return m_analysis->AddChannel(&inf);
+    // The analysis object answers 0 for a channel added; the tree counts non-zero as done.
+    return m_analysis->AddChannel(&inf) == 0 ? 1 : 0;
 }
 
 int CTreeAnalysisObject::AddDevice(CDevice* device) { return m_analysis->AddDevice(device); }

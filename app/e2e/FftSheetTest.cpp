@@ -1,0 +1,169 @@
+// An FFT graph sheet in an analysis window of the running program: a
+// recording of sines in noise opened from the menu, a spectrum channel on
+// the window's analysis object, an FFT graph sheet added by its command. The
+// sheet's node holds the spectrum display bound to that analysis object;
+// run and drawn as the sheet view draws it, it shows the sines' peaks.
+#include "AppHarness.h"
+
+#include "analysis/AnaChannelInf.h"
+#include "analysis/AnalysisDevice.h"
+#include "analysis/Wave.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/TreeObject.h"
+#include "framework/tests/SmfBuilder.h"
+#include "graph/DisplayDevice.h"
+#include "graph/DrawInfo.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/View.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using FftSheet = AppHarness;
+
+constexpr int kLines = 20000;
+constexpr uint32_t kPeriodMicroseconds = 100; // 10 kHz
+constexpr double kVoltsPerCount = 0.001;
+constexpr platform::COLORREF kSpectrumColour = 0x00FFFF; // yellow
+
+// 1 kHz at 2 V and 2.5 kHz at 0.5 V over noise of about 0.1 V.
+std::vector<uint8_t> Sines()
+{
+    std::vector<uint8_t> out;
+    for (int l = 0; l < kLines; ++l) {
+        const double t = l * kPeriodMicroseconds * 1e-6;
+        const double n = std::sin(l * 78.233) * 43758.5453;
+        const double v = 2.0 * std::sin(2 * M_PI * 1000 * t) + 0.5 * std::sin(2 * M_PI * 2500 * t) +
+                         0.2 * (n - std::floor(n) - 0.5);
+        uint8_t b[2];
+        platform::PutI16LE(b, int16_t(std::lround(v / kVoltsPerCount)));
+        out.insert(out.end(), b, b + 2);
+    }
+    return out;
+}
+
+CAnalyseDoc* AnalysisDocument(CPlatformApp& app)
+{
+    platform::DocTemplate* t = app.Docs().FindTemplateById(IDR_ANALYSE);
+    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
+}
+
+CTreeData* LastFftSheet(CTreeData* node)
+{
+    CTreeData* found = nullptr;
+    for (; node; node = node->Next()) {
+        if (node->Kind() == TreeKind::kFftSheet)
+            found = node;
+        if (CTreeData* below = LastFftSheet(node->FirstChild()))
+            found = below;
+    }
+    return found;
+}
+
+TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
+{
+    platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
+    smftest::DeviceSpec device;
+    device.period = kPeriodMicroseconds;
+    device.channels = {smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3}};
+    device.data = Sines();
+    device.samples = kLines;
+    smftest::FileSpec file;
+    file.period = int32_t(kPeriodMicroseconds);
+    file.devices.push_back(device);
+    const std::string path = workDir + "/sines.smf";
+    smftest::WriteBytes(path, smftest::BuildSmf(file));
+
+    ASSERT_TRUE(StartProgram());
+    ui.ExpectFile(path);
+    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
+    CAnalyseDoc* doc = AnalysisDocument(App());
+    ASSERT_NE(doc->GetAnalysisNode(), nullptr);
+    CTreeObject* analysisObject = doc->GetAnalysisNode()->Object();
+    ASSERT_NE(analysisObject, nullptr);
+    CAnalysisDevice* analysis = analysisObject->GetAnalysis();
+    ASSERT_NE(analysis, nullptr);
+
+    // What the analysis settings dialog would add: a linear spectrum of the
+    // recording's channel 1.
+    ANA_CHANNEL_INF channel;
+    channel.SetType(ANA_LINEAR_SPECTRUM);
+    channel.SetWindow(WINDOW_HANNING);
+    channel.SetDeviceIndex(0);
+    channel.SetChannel(1);
+    channel.SetColour(kSpectrumColour);
+    ASSERT_NE(analysisObject->AddStoredChannel(channel.data(), channel.size()), 0);
+
+    ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
+    CTreeData* sheet = LastFftSheet(doc->GetRootNode());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->Object(), nullptr);
+    CDisplayDevice* display = sheet->Object()->GetDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetAnalysisDevice(), analysis);
+    // The sheet and its first channel are named by the display.
+    EXPECT_EQ(sheet->Name(), "Analysis1");
+    ASSERT_NE(sheet->FirstChild(), nullptr);
+    EXPECT_EQ(sheet->FirstChild()->Name(), "Analysis:AS1:");
+
+    // Run and drawn as the sheet view does: the analysis through the sheet's
+    // object, then a drawing context with the view's fonts and colours.
+    sheet->Object()->DoProcess(5000);
+    ASSERT_EQ(analysis->GetWaveData(1)->GetAvailable(), 1);
+    platform::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(900, 600));
+    platform::DrawContext dc;
+    dc.SelectBitmap(bitmap);
+    dc.FillSolidRect(platform::Rect{0, 0, 900, 600}, 0xA0A080);
+    platform::Font large, medium, small;
+    large.height = 15;
+    medium.height = 12;
+    small.height = 10;
+    CDrawInfo info;
+    info.SetDC(&dc);
+    info.SetSheetRect(platform::Rect{4, 4, 896, 596});
+    info.SetBackColor(0);
+    info.SetTitleBarBackColor(0x404040);
+    info.SetFrameLineColor(0x606060);
+    info.SetLabelFontColor(0xFFFFFF);
+    info.SetTitleBarFontColor(0xFFFFFF);
+    info.SetDrawTitleInfo(1);
+    info.SetLargeFont(&large);
+    info.SetMediumFont(&medium);
+    info.SetSmallFont(&small);
+    info.SetChannelVisible(1, 1);
+    info.SetTitleBarHeight(15);
+    sheet->Object()->OnDrawGraph(&info);
+    if (const char* dir = std::getenv("KX_SHOTS"); dir && *dir)
+        bitmap.Save(std::string(dir) + "/fft-sheet-analysis-window.png");
+
+    // The spectrum is drawn in its channel's colour, and the channel's band
+    // is where the tree hit-tests it.
+    int32_t band[4] = {};
+    ASSERT_TRUE(sheet->Object()->GetChannelRect(1, band));
+    const QImage& image = *bitmap.Image();
+    int spectrumPixels = 0;
+    for (int y = band[1]; y < band[3]; ++y)
+        for (int x = band[0]; x < band[2]; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFF00) // 0x00BBGGRR yellow as RGB
+                ++spectrumPixels;
+    EXPECT_GT(spectrumPixels, 200);
+
+    ui.ExpectMessage("sines.smf", platform::IDNO);
+    ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
+    EXPECT_EQ(AnalysisDocument(App()), nullptr);
+}
+
+} // namespace
