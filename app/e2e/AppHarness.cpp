@@ -1,7 +1,10 @@
 #include "AppHarness.h"
 
+#include "app/analysis/AnalyseDoc.h"
+#include "app/shell/ShellIds.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/DocTemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,6 +122,21 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
     menu->setActiveAction(item);
     QTest::keyClick(menu, Qt::Key_Return);
     return true;
+}
+
+CAnalyseDoc* AppHarness::AnalysisDocument()
+{
+    platform::DocTemplate* t = m_program ? App().Docs().FindTemplateById(IDR_ANALYSE) : nullptr;
+    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
+}
+
+CAnalyseDoc* AppHarness::OpenStoredData(const std::string& path)
+{
+    ui.ExpectFile(path);
+    if (!ChooseMenu("File", "Open stored data file(D)..."))
+        return nullptr;
+    WaitFor([&] { return AnalysisDocument() != nullptr; });
+    return AnalysisDocument();
 }
 
 int AppHarness::RunMessageLoop(int deadlineMs)

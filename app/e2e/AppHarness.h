@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CAnalyseDoc;
 class QWidget;
 
 // The scripted user, who also closes the connection dialog that a start
@@ -55,6 +56,11 @@ protected:
     // The items of the menu titled menuTitle as a user sees them when it
     // opens (texts without their '&' marks, separators left out).
     std::vector<std::string> MenuItems(const std::string& menuTitle);
+    // Opens the recording at path from File > Open stored data file, as a
+    // user picks it; the analysis window's document, null when none opened.
+    CAnalyseDoc* OpenStoredData(const std::string& path);
+    // The document of the one analysis window open; null otherwise.
+    CAnalyseDoc* AnalysisDocument();
 
     // Runs the program's message loop as main() does until the program ends
     // it (its main window closed); returns the loop's exit code. A loop still

@@ -19,7 +19,6 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ChildFrame.h"
-#include "platform/ui/DocTemplate.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
 
@@ -53,12 +52,6 @@ std::vector<uint8_t> Sines()
     return out;
 }
 
-CAnalyseDoc* AnalysisDocument(CPlatformApp& app)
-{
-    platform::DocTemplate* t = app.Docs().FindTemplateById(IDR_ANALYSE);
-    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
-}
-
 CTreeData* LastFftSheet(CTreeData* node)
 {
     CTreeData* found = nullptr;
@@ -86,10 +79,8 @@ TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
     smftest::WriteBytes(path, smftest::BuildSmf(file));
 
     ASSERT_TRUE(StartProgram());
-    ui.ExpectFile(path);
-    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
-    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
-    CAnalyseDoc* doc = AnalysisDocument(App());
+    CAnalyseDoc* doc = OpenStoredData(path);
+    ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->GetAnalysisNode(), nullptr);
     CTreeObject* analysisObject = doc->GetAnalysisNode()->Object();
     ASSERT_NE(analysisObject, nullptr);
@@ -163,7 +154,7 @@ TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
 
     ui.ExpectMessage("sines.smf", platform::IDNO);
     ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
-    EXPECT_EQ(AnalysisDocument(App()), nullptr);
+    EXPECT_EQ(AnalysisDocument(), nullptr);
 }
 
 } // namespace
