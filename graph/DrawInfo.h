@@ -2,19 +2,28 @@
 // CDrawInfo: what a view hands the spectrum display for drawing one sheet:
 // where to draw, with which fonts and colours, at which line sizes, whether
 // for a printer, and which display channels are shown. A view fills one on
-// the stack for each draw, passes it to CDisplayDevice::OnDraw and lets it go.
+// the stack for each draw, passes it to CDisplayDevice::OnDraw (through the
+// tree node's CTreeObject::OnDrawGraph) and lets it go:
 //
 //     CDrawInfo info;
 //     info.SetDC(&dc);
-//     info.SetSheetRect(sheetRect);
-//     info.SetMediumFont(&titleFont);          // replaces the context's own
-//     info.SetBackColor(0); info.SetTitleBarFontColor(0xFFFFFF); ...
-//     info.SetDrawTitleInfo(1);
-//     info.SetChannelVisible(2, 0);            // channel 2 hidden
+//     info.SetSheetRect(sheetRect);             // the sheet less its frame strips
+//     info.SetBorderLineSize(scale); info.SetLineThickness(scale);
+//     info.SetBackColor(sheetBack); info.SetFrameLineColor(grid); ...
+//     info.SetTitleBarVisible(1); info.SetFrameLineVisible(1);
+//     info.SetPrinterMode(scaledOutput);        // paper colours
+//     info.SetDrawTitleInfo(1);                 // the analysis line in the title bar
+//     info.SetLargeFont(&large); info.SetMediumFont(&medium); info.SetSmallFont(&small);
+//     info.SetChannelVisible(2, 0);             // display channel 2 hidden
+//     info.SetTitleBarHeight(h);
 //     display->OnDraw(&info);
 //
-// Fonts, the drawing context and the rectangle belong to the caller and must
-// live until the draw is over; colours are COLORREF (0x00BBGGRR).
+// Besides the context and the rectangle, every setter may be left out: the
+// defaults draw a sheet with a title bar and frame, white texts on black, lines one pixel wide and every channel
+// shown. Fonts, the drawing context and the rectangle belong to the caller
+// and must live until the draw is over; colours are COLORREF (0x00BBGGRR).
+// The display lays its graph bands out from the sheet rectangle of the last
+// draw: mouse positions it is asked about later are in the same coordinates.
 
 #include <memory>
 #include <vector>
