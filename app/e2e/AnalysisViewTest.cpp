@@ -26,12 +26,6 @@ constexpr int kChannels = 4;
 constexpr int kIntervalMs = 10;
 constexpr int64_t kRunTimeUs = 3000000;
 
-CAnalyseDoc* AnalysisDocument(CPlatformApp& app)
-{
-    platform::DocTemplate* t = app.Docs().FindTemplateById(IDR_ANALYSE);
-    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
-}
-
 CTreeData* FirstOfKind(CTreeData* node, int32_t kind)
 {
     for (; node; node = node->Next()) {
@@ -92,8 +86,8 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
 
     ui.ExpectFile(smf);
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
-    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
-    CAnalyseDoc* doc = AnalysisDocument(App());
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() != nullptr; }));
+    CAnalyseDoc* doc = AnalysisDocument();
     ASSERT_EQ(doc->GetDeviceCount(), 1);
     const int64_t samples = doc->GetTotalSamples();
     EXPECT_EQ(samples, kRunTimeUs / (kIntervalMs * 1000) + 1);

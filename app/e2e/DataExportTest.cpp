@@ -67,12 +67,6 @@ protected:
     const std::string records = folder.Path("records");
 };
 
-CAnalyseDoc* AnalysisDocument(CPlatformApp& app)
-{
-    platform::DocTemplate* t = app.Docs().FindTemplateById(IDR_ANALYSE);
-    return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
-}
-
 std::vector<std::string> FilesUnder(const std::string& dir, const std::string& extension)
 {
     std::vector<std::string> out;
@@ -126,7 +120,7 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
 
     ui.ExpectFile(smf);
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
-    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument(App()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() != nullptr; }));
     // The menu bar follows the active window on the main window's next tick;
     // a command chosen from the bar it replaces would run from a menu that
     // is let go while the command still runs.
