@@ -745,7 +745,7 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     // The device's sections. Every channel number has its object, present
     // in the file or not.
     CFileTW2200 writer(nullptr, &common, &ext);
-    std::vector<AMP_INF> channels(size_t(CConvTW2200::kMaxChannels));
+    std::vector<AMP_INF> channels(static_cast<size_t>(CConvTW2200::kMaxChannels));
     for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
         in.MakeChannel(ch, ext.data())->GetAmpInf(channels[size_t(ch - 1)]);
     if (!out.WriteDeviceSection(common, ext.data(), 1024, channels))

@@ -62,7 +62,7 @@ CInstrumentModel MakeTW2200()
     m.answerEndsWithLineFeed = true;
     m.shortNoDataAnswer = true;
     m.absentCommands = "EPC IAC IAM IAP ICR IEA IEG IEL IET IIG III IIS IMS IPG IPI IPL ISA ISG ISL ISM IST "
-                       "SCR SGS SIB SIS SMS SPA SPG SPL SSM SUS IUS ERE ERS IGS";
+                       "SCR SGS SIB SIS SMS SPA SPG SPI SPL SSM SUS IUS ERE ERS IGS";
     m.modelName = "TW2200";
     m.bodyFileNameBytes = 80;
     m.bodyFileNameChars = 8;
