@@ -247,6 +247,6 @@ void CDev2200::GetIntervalVal(TW2DRV_INF_RECORD_INTERVAL* out) const
     for (int i = 0; i < ext2200::kIntervals; ++i) {
         out->interval[i] = GetIntervalPeriod(i) / 10;
         out->count[i] = GetIntervalRecTimes(i);
-        out->enable[i] = out->interval[i] != 0 || out->count[i] != 0 ? 1 : 0;
+        out->enable[i] = out->count[i] != 0 ? 1 : 0; // in use when it records something
     }
 }

@@ -119,8 +119,10 @@ int CDev2200::SendIntervals(int entries, bool markInUse)
     for (int i = 0; i < entries && i < ext2200::kIntervals; ++i) {
         rec.interval[i] = GetIntervalPeriod(i) / 10;
         rec.count[i] = GetIntervalRecTimes(i);
+        // An interval is in use when it records something: the driver's
+        // check takes part by the count as well.
         if (markInUse)
-            rec.enable[i] = rec.interval[i] != 0 || rec.count[i] != 0 ? 1 : 0;
+            rec.enable[i] = rec.count[i] != 0 ? 1 : 0;
     }
     bool corrected = false;
     if (!m_driver->SetRecordInterval(rec, GetScanIntervalTenths(), &corrected))

@@ -35,11 +35,13 @@ constexpr uint32_t kMsg = 0x0400 + 100;
 // Every notice code the device posts (wParam of kMsg).
 class NoticeLog : public platform::MessageTarget {
 public:
-    bool Post(uint32_t msg, uintptr_t wParam, intptr_t) override
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
     {
         std::lock_guard lock(m_mutex);
-        if (msg == kMsg)
+        if (msg == kMsg) {
             m_codes.push_back(int32_t(wParam));
+            m_params.push_back(lParam);
+        }
         m_cv.notify_all();
         return true;
     }
@@ -53,12 +55,21 @@ public:
         std::lock_guard lock(m_mutex);
         return Has(code);
     }
+    bool Saw(int32_t code, intptr_t lParam) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_codes.size(); ++i)
+            if (m_codes[i] == code && m_params[i] == lParam)
+                return true;
+        return false;
+    }
 
 private:
     bool Has(int32_t code) const { return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end(); }
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<int32_t> m_codes;
+    std::vector<intptr_t> m_params;
 };
 
 struct Destroyer {
@@ -105,6 +116,18 @@ const Signal kSignals[] = {{1, 100, 1}, {2, -500, -3}, {10, 7, 2}};
 
 class EndToEnd2200 : public ::testing::TestWithParam<Front> {
 protected:
+    // A PC recording at the shortest interval, measuring.
+    void Start(CDevice& dev)
+    {
+        ASSERT_EQ(dev.SetRecordMode(2), 1);
+        ASSERT_EQ(dev.SetSamplingRate(100000), 1);
+        m_sim.Clock().SetWallTime(true);
+        ASSERT_EQ(dev.MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1) << dev.GetLastError();
+        ASSERT_TRUE(WaitUntil([&] { return dev.IsRecording() != 0; }));
+        EXPECT_TRUE(m_log.WaitFor(20)) << "no measure-ready notice";
+        ASSERT_EQ(dev.MeasureGo(), 1);
+    }
+
     EndToEnd2200()
         : m_sim(kxsim::SimDialect::Tw2200())
     {
@@ -158,13 +181,7 @@ TEST_P(EndToEnd2200, RecordsAMinuteAtTheShortestIntervalSampleForSample)
     ASSERT_NE(dev, nullptr);
     ASSERT_NE(dev->GetAmpPtr(10), nullptr);
     EXPECT_EQ(dev->GetAmpPtr(11), nullptr);
-    ASSERT_EQ(dev->SetRecordMode(2), 1);
-    ASSERT_EQ(dev->SetSamplingRate(100000), 1);
-    m_sim.Clock().SetWallTime(true);
-    ASSERT_EQ(dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1) << dev->GetLastError();
-    ASSERT_TRUE(WaitUntil([&] { return dev->IsRecording() != 0; }));
-    EXPECT_TRUE(m_log.WaitFor(20)) << "no measure-ready notice";
-    ASSERT_EQ(dev->MeasureGo(), 1);
+    Start(*dev);
     // A minute of scans, a tenth of a second apart.
     ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 600; }, 120000))
         << "only " << dev->GetSampleCount() << " samples";
@@ -198,6 +215,49 @@ TEST_P(EndToEnd2200, RecordsAMinuteAtTheShortestIntervalSampleForSample)
             ASSERT_EQ(rows[i].values[col(s.channel)], s.start + s.step * scan) << "sample " << i << ", channel " << s.channel;
         ASSERT_EQ(rows[i].Ticks() - rows[0].Ticks(), int64_t(i)) << "sample " << i;
     }
+}
+
+// The instrument starts counting again mid-recording (it was restarted):
+// what was recorded stays, the samples after the restart follow on a new
+// time base after the last one, and the user is told.
+TEST_P(EndToEnd2200, ACounterThatFallsBackKeepsTheRecordingAndGoesOn)
+{
+    DevicePtr dev = OpenRead();
+    ASSERT_NE(dev, nullptr);
+    Start(*dev);
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 20; }, 30000));
+    m_sim.Handle("EMD\r");
+    m_sim.Handle("EME 1\r");
+    const int64_t before = dev->GetSampleCount();
+    ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= before + 20; }, 30000));
+    ASSERT_EQ(dev->MeasureStop(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    EXPECT_FALSE(m_log.Saw(-8)) << "the restart ended the recording";
+    EXPECT_TRUE(m_log.Saw(1525, 10607)) << "the user was not told of the restart";
+    const int64_t recorded = dev->GetSampleCount();
+    const std::string path = (m_ini.Dir() / "restart.smf").string();
+    EXPECT_EQ(SaveDevice(path, *dev), "");
+    dev->Close();
+
+    std::vector<int32_t> channels;
+    const std::vector<Row> rows = ReadSaved(path, channels);
+    ASSERT_EQ(int64_t(rows.size()), recorded);
+    const size_t c1 = size_t(std::find(channels.begin(), channels.end(), 1) - channels.begin());
+    ASSERT_LT(c1, channels.size());
+    // One run of scans up to the restart, a second run from the restart's
+    // first scan, every time after the one before.
+    size_t restart = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_GT(rows[i].Ticks(), rows[i - 1].Ticks()) << "sample " << i;
+        if (rows[i].values[c1] != rows[i - 1].values[c1] + 1) {
+            ASSERT_EQ(restart, 0u) << "a second break at " << i;
+            restart = i;
+        }
+    }
+    ASSERT_GT(restart, 19u);
+    EXPECT_LT(rows[restart].values[c1], rows[restart - 1].values[c1]) << "the count began again";
+    for (size_t i = restart + 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].Ticks() - rows[restart].Ticks(), int64_t(i - restart)) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, EndToEnd2200, ::testing::Values(Front::Tcp, Front::Pty),

@@ -237,6 +237,19 @@ TEST_F(Settings2200, IntervalsAreCorrectedToTheScanInterval)
     EXPECT_EQ(Dev().CorrectInterval(&only), 2);
     TW2DRV_INF_RECORD_INTERVAL raised{{5, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {}};
     EXPECT_EQ(Dev().CorrectInterval(&raised), 1);
+    // The stored intervals as sent: in use where they record something.
+    Dev().SetIntervalPeriod(0, 300);
+    Dev().SetIntervalRecTimes(0, 2);
+    Dev().SetIntervalPeriod(1, 500);
+    Dev().SetIntervalRecTimes(1, 0);
+    TW2DRV_INF_RECORD_INTERVAL held;
+    std::fill(std::begin(held.enable), std::end(held.enable), 7);
+    Dev().GetIntervalVal(&held);
+    EXPECT_EQ(held.interval[0], 30);
+    EXPECT_EQ(held.interval[1], 50);
+    EXPECT_EQ(held.enable[0], 1);
+    EXPECT_EQ(held.enable[1], 0) << "a period without a count records nothing";
+    EXPECT_EQ(held.enable[4], 0);
 }
 
 TEST_F(Settings2200, MemoryRecordingFileNameSizeAndRecord)
