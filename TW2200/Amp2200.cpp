@@ -159,19 +159,11 @@ int CAmp2200::TW2GetAmpInf()
         if (!scaling)
             SetUnitCode(n > 2 ? kUnitMilliV : kUnitV);
         break;
-    case 2: {
-        int32_t range = 0;
-        if (n <= 3) range = n + 9;
-        else if (n <= 6) range = n + 2;
-        else if (n == 7) range = 14;
-        else if (n == 8) range = 13;
-        else if (n == 9) range = 15;
-        else if (n == 10) range = 16;
-        set(INPUT_TC, range);
+    case 2:
+        set(INPUT_TC, ThermocoupleRange(n));
         SetUnitCode(temperatureUnit);
         SetZerocon(thermocouple);
         break;
-    }
     case 3:
         set(INPUT_RTD, n + 17);
         if (!scaling)

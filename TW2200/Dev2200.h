@@ -95,7 +95,7 @@ protected:
     int ReceiveProc(int) override;
     void SendWaitCommand() override;
     int BalanceUnit(int unit, bool all) override;
-    int DevSettingApplyProc(int32_t value) override;
+    void ServeLiveValues(int ch) override;
     void SendRecordSettingsAtStart() override;
 
 private:

@@ -9,12 +9,6 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 
-namespace {
-
-constexpr int32_t kLiveValueRequest = 1001;
-
-} // namespace
-
 bool CDev2200::InitialProc()
 {
     m_scanStartKnown = false;
@@ -91,15 +85,9 @@ int CDev2200::BalanceUnit(int, bool)
     return 1;
 }
 
-int CDev2200::DevSettingApplyProc(int32_t value)
+// The one unit's values; an instrument not measuring is told to.
+void CDev2200::ServeLiveValues(int)
 {
-    if ((value & 0xFFFF) != kLiveValueRequest)
-        return 0;
-    const int ch = int((uint32_t(value) >> 16) & 0xFFFF);
-    if (ch > GetAmpNum())
-        return -1;
-    if (GetUpdateValueEnableSuspend())
-        return 0;
     const int read = DMY_GetInstantVal(0, m_instantVal);
     if (read == 0) {
         if (CAmpListDlgBase* list = ListNoOfSelector(m_settingTarget) >= 0 ? GetAmpListDlg(m_ampListNo) : nullptr)
@@ -107,7 +95,6 @@ int CDev2200::DevSettingApplyProc(int32_t value)
     } else if (read == 12) {
         DMY_OpenDevice();
     }
-    return 0;
 }
 
 int CDev2200::DMY_IsRecording()

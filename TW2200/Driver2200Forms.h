@@ -168,13 +168,8 @@ int CDriver2200<T>::GetDateTime(DATE_TIME& out, int32_t*)
     int32_t v[6];
     if (!this->InquireInts(CCommandLine("IDT").Int(driver2200::kUnit), v, 6))
         return 0;
-    DATE_TIME_FIELDS f;
-    f.year = v[0];
-    f.month = v[1];
-    f.day = v[2];
-    f.hour = v[3];
-    f.minute = v[4];
-    f.second = v[5];
+    // Year (two digits), month, day, hour, minute, second.
+    const DATE_TIME_FIELDS f{v[0], v[1], v[2], v[3], v[4], v[5]};
     DATE_TIME t;
     if (!MakeDateTime(f, t, CInstrumentModel::TW2200())) {
         this->NoteResult(CDriverTW2200::TRANSPORT_OK, CDriverTW2200::ANSWER_FIELDS);

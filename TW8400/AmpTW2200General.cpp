@@ -217,6 +217,21 @@ std::string CAmpTW2200General::GetRangeName(int32_t range, const CInstrumentMode
     return RangeOf(range, model, row) ? LoadName(row.nameId) : std::string();
 }
 
+int32_t CAmpTW2200General::ThermocoupleRange(int32_t code)
+{
+    if (code >= 0 && code <= 3)
+        return 9 + code;
+    if (code >= 4 && code <= 6)
+        return 2 + code;
+    switch (code) {
+    case 7: return 14;
+    case 8: return 13;
+    case 9: return 15;
+    case 10: return 16;
+    default: return 0;
+    }
+}
+
 int32_t CAmpTW2200General::GetRangeType(int32_t range)
 {
     const RangeRow* row = FindRange(range);
@@ -1101,19 +1116,11 @@ int CAmpTW2200General::TW2GetAmpInf()
     switch (kind) {
     case 0: set(INPUT_NONE, 0); SetUnitCode(kUnitNone); break;
     case 1: set(INPUT_VOLTAGE, 5 - k); break;
-    case 2: {
-        int32_t range = 0;
-        if (k >= 0 && k <= 3) range = 9 + k;
-        else if (k >= 4 && k <= 6) range = 2 + k;
-        else if (k == 7) range = 14;
-        else if (k == 8) range = 13;
-        else if (k == 9) range = 15;
-        else if (k == 10) range = 16;
-        set(INPUT_TC, range);
+    case 2:
+        set(INPUT_TC, ThermocoupleRange(k));
         SetZerocon(junction);
         SetUnitCode(tempCode);
         break;
-    }
     case 3:
         set(INPUT_RTD, 17 + k);
         if (!GetConversionOn())

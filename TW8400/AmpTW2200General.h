@@ -88,6 +88,8 @@ public:
     // Input type a range belongs to (None for ranges not listed).
     static int32_t GetRangeType(int32_t range);
     static int32_t GetRangeForSend(int32_t range);
+    // The range of a thermocouple code read from the instrument (0 for an unknown code).
+    static int32_t ThermocoupleRange(int32_t code);
     static int32_t GetRangeDefaultDecimalPoint(int32_t range);
     static int32_t GetStdUnitCodeOf(int32_t range);
     static double GetRangeDefaultMin(int32_t range, const CInstrumentModel& model = CInstrumentModel::TW8400());

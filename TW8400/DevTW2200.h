@@ -391,6 +391,8 @@ protected:
         int32_t rest[4] = {};
     };
     virtual int DevSettingApplyProc(int32_t value);
+    // The live values of a channel's unit for the window that asked (1001).
+    virtual void ServeLiveValues(int ch);
     virtual bool InitialProc();
     // Instrument logging statuses that mean it records by itself already.
     virtual bool IsRecordingStatus(int32_t status) const { return status == 10 || status == 82; }

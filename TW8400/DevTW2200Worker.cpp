@@ -245,8 +245,13 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
         return -1;
     if (GetUpdateValueEnableSuspend())
         return 0;
-    DMY_GetInstantVal(m_model.UnitOfChannel(std::max(ch, 1)));
+    ServeLiveValues(std::max(ch, 1));
     return 0;
+}
+
+void CDevTW2200::ServeLiveValues(int ch)
+{
+    DMY_GetInstantVal(m_model.UnitOfChannel(ch));
 }
 
 // ---- preparing the instrument ----
