@@ -220,14 +220,9 @@ int CAmp2200::TW2SetAmpInf(int channel, AMP_INF& inf)
     return Cmd_SetAllScaling(channel, inf);
 }
 
-int CAmp2200::DoInitialBalance()
+// EBA with this channel's flag, the wait its integration needs, then RIB.
+int CAmp2200::SendInitialBalance()
 {
-    if (!m_driver || !m_host)
-        return 0;
-    // Live reads and the balance would interleave on the instrument.
-    if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_settingShow)
-        dlg->UpdateValueEnable(0);
-    m_host->SetAmpListValueDisplay(false);
     const int32_t unit = m_host->GetScannerNo(m_channel);
     const int32_t place = m_host->GetChannelNoInUnit(m_channel);
     int result = 0;
@@ -241,8 +236,6 @@ int CAmp2200::DoInitialBalance()
             SetBalance(ClampBalance(values[place - 1]));
         result = started && read ? 1 : 0;
     }
-    DispValue_ON_OFF(1);
-    m_host->SetAmpListValueDisplay(true);
     return result;
 }
 

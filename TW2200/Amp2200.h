@@ -49,7 +49,7 @@ public:
     using CAmpTW2200General::TW2SetAmpInf;
     TW2DRV_INF_CHANNELINPUT GetInputForSend() const override;
     double GetGaugeForSend() const override;
-    int DoInitialBalance() override;
+    int SendInitialBalance() override;
     void SetGaugeRate(double x) override;
     void ReconfigureInputType(int32_t) override {}
     bool CheckScaleInput(double x, double& out, bool isMax = true) const override;

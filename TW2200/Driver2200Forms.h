@@ -56,26 +56,7 @@ template <class T>
 int CDriver2200<T>::GetScaling(int32_t channel, TW2DRV_INF_SCALING& out)
 {
     KX_2200_NO_HARDWARE_SUCCESS();
-    std::string answer;
-    if (!this->CDriverTW2200::Exchange(CCommandLine("ICC").Int(channel), answer))
-        return 0;
-    std::vector<std::string> fields;
-    const int code = this->SplitAnswerFields8(answer.c_str(), fields);
-    this->NoteResult(CDriverTW2200::TRANSPORT_OK, code);
-    if (code != CDriverTW2200::ANSWER_OK)
-        return 0;
-    TW2DRV_INF_SCALING s;
-    const bool ok = ParseIntField(fields[0], s.conversion) && ParseRealField(fields[1], s.inputMin) &&
-                    ParseRealField(fields[2], s.inputMax) && ParseIntField(fields[3], s.inputDecimal) &&
-                    ParseRealField(fields[4], s.outputMin) && ParseRealField(fields[5], s.outputMax) &&
-                    ParseIntField(fields[6], s.outputDecimal);
-    if (!ok) {
-        this->NoteResult(CDriverTW2200::TRANSPORT_OK, CDriverTW2200::ANSWER_FIELDS);
-        return 0;
-    }
-    s.unit = platform::Cp932ToUtf8(fields[7]);
-    out = s;
-    return 1;
+    return this->InquireScaling(CCommandLine("ICC").Int(channel), out);
 }
 
 template <class T>

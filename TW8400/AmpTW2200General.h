@@ -317,7 +317,8 @@ protected:
     virtual CAmpTW2200GeneralDlg* NewSettingDlg(platform::MessageTarget* parent);
 
     bool HasLiveValue() const;
-    int SendInitialBalance();
+    // EBA and the balance read back, with the display switched off; 1 on success.
+    virtual int SendInitialBalance();
     AMP_INF& Rec() { return *m_inf; }
     const AMP_INF& Rec() const { return *m_inf; }
     // The scaled value of v for this channel's type, range and gauge.

@@ -271,6 +271,8 @@ protected:
     int SendChannelFlags(const char* mnemonic, int32_t channel, const int32_t flags[4]);
     int InquireTriggerLevel(const char* mnemonic, int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);
     int InquireInts(const CCommandLine& line, int32_t* out, int count);
+    // A scaling answer (eight fields) to line; the exchange lock held.
+    int InquireScaling(const CCommandLine& line, TW2DRV_INF_SCALING& out);
     bool ChannelCacheIndex(int32_t channel, size_t& index) const;
 
     // The settings last sent, to skip unchanged ones; nullopt-like "known"
