@@ -11,29 +11,17 @@
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/InstrumentModel.h"
+#include "TW8400/tests/DriverTestSupport.h"
 #include "platform/core/Bytes.h"
 
 namespace {
 
 const CInstrumentModel& Model() { return CInstrumentModel::TW2200(); }
 
-class TempFolder {
+// A folder of the test's own (and an INI there).
+class TempFolder : public tw8400test::TempIniFolder {
 public:
-    TempFolder()
-    {
-        std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() / ("kx-rec2200-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
-
-private:
-    std::filesystem::path m_dir;
+    std::string Path(const char* name) const { return (Dir() / name).string(); }
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path)
