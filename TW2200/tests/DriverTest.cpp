@@ -33,32 +33,9 @@ namespace {
 
 constexpr int32_t kSeries = CInstrumentModel::kSeriesTW8400;
 
-DATE_TIME At(int y, int mo, int d, int h, int mi, int s)
+DATE_TIME At2200(int y, int mo, int d, int h, int mi, int s)
 {
-    DATE_TIME_FIELDS f;
-    f.year = y, f.month = mo, f.day = d, f.hour = h, f.minute = mi, f.second = s;
-    DATE_TIME t;
-    MakeDateTime(f, t, CInstrumentModel::TW2200());
-    return t;
-}
-
-TW2DRV_INF_TRIGGER_LEVEL Levels(int selector)
-{
-    TW2DRV_INF_TRIGGER_LEVEL l;
-    l.selector = selector;
-    for (int i = 0; i < 10; ++i) {
-        l.kind[i] = i % 3;
-        l.level[i] = i + 0.5;
-    }
-    return l;
-}
-
-std::string LevelPairs()
-{
-    std::string s;
-    for (int i = 0; i < 10; ++i)
-        s += ", " + std::to_string(i % 3) + ", " + std::to_string(i) + ".500";
-    return s;
+    return At(y, mo, d, h, mi, s, CInstrumentModel::TW2200());
 }
 
 // Every command the family sends, in an order the instrument accepts, with
@@ -91,11 +68,11 @@ std::vector<CommandRow> Rows2200()
             return d.SetGaugeRate(0, g);
         },
         "SGR 0, 1.50, 2.50, 3.50, 4.50, 5.50, 6.50, 7.50, 8.50, 9.50, 10.50\r");
-    add("SDT", [](CDriverTW2200& d) { return d.SetDateTime(At(2026, 12, 12, 6, 30, 15)); },
+    add("SDT", [](CDriverTW2200& d) { return d.SetDateTime(At2200(2026, 12, 12, 6, 30, 15)); },
         "SDT 26, 12, 12, 6, 30, 15\r");
     add("SSG", [](CDriverTW2200& d) { return d.SetStartTriggerCond({{1, 2, 3, 4}}); }, "SSG 1, 1, 2, 3, 4, 0\r");
-    add("SSL", [](CDriverTW2200& d) { return d.SetStartTriggerLevel(0, Levels(1)); }, "SSL 0, 1" + LevelPairs() + "\r");
-    add("SST", [](CDriverTW2200& d) { return d.SetStartTriggerTime({0, At(2026, 3, 4, 5, 6, 7)}); },
+    add("SSL", [](CDriverTW2200& d) { return d.SetStartTriggerLevel(0, Levels(1)); }, "SSL 0, 1" + LevelPairs(3) + "\r");
+    add("SST", [](CDriverTW2200& d) { return d.SetStartTriggerTime({0, At2200(2026, 3, 4, 5, 6, 7)}); },
         "SST 26, 3, 4, 5, 6, 7\r");
     add("SST", [](CDriverTW2200& d) { return d.SetStartTriggerTime({0, DATE_TIME{-1, 0}}); }, "SST 0, 0, 0, 0, 0, 0\r");
     add("SSA",
@@ -111,7 +88,7 @@ std::vector<CommandRow> Rows2200()
             return d.SetRecordInterval(r, 10);
         },
         "SII 1.000000, 1, 0.100000, 0, 5.000000, 3, 10.000000, 4, 60.000000, 5\r");
-    add("SIL", [](CDriverTW2200& d) { return d.SetIntervalParam(0, Levels(2)); }, "SIL 0, 2" + LevelPairs() + "\r");
+    add("SIL", [](CDriverTW2200& d) { return d.SetIntervalParam(0, Levels(2)); }, "SIL 0, 2" + LevelPairs(3) + "\r");
     add("SRD",
         [](CDriverTW2200& d) {
             TW2DRV_INF_INTERNAL_RECORD r;
@@ -126,14 +103,14 @@ std::vector<CommandRow> Rows2200()
         "SRD 1, TW2DATA, 5120, 1, 1, 3\r");
     add("SSI", [](CDriverTW2200& d) { return d.SetScanInterval(0, 0.1); }, "SSI 0, 0.100000\r");
     add("SEG", [](CDriverTW2200& d) { return d.SetEndTriggerCond({{4, 3, 2, 1}}); }, "SEG 1, 4, 3, 2, 1\r");
-    add("SEL", [](CDriverTW2200& d) { return d.SetEndTriggerLevel(0, Levels(0)); }, "SEL 0, 0" + LevelPairs() + "\r");
+    add("SEL", [](CDriverTW2200& d) { return d.SetEndTriggerLevel(0, Levels(0)); }, "SEL 0, 0" + LevelPairs(3) + "\r");
     add("SEA",
         [](CDriverTW2200& d) {
             const int32_t f[4] = {0, 1, 0, 1};
             return d.SetEndTriggerFlags(1, f);
         },
         "SEA 1, 0, 1, 0, 1\r");
-    add("SET", [](CDriverTW2200& d) { return d.SetEndTriggerTime({0, At(2080, 12, 31, 23, 59, 59)}); },
+    add("SET", [](CDriverTW2200& d) { return d.SetEndTriggerTime({0, At2200(2080, 12, 31, 23, 59, 59)}); },
         "SET 80, 12, 31, 23, 59, 59\r");
     add("SAC",
         [](CDriverTW2200& d) {
@@ -286,7 +263,7 @@ TEST_P(Driver2200OnSim, InquiriesReadBackWhatWasSet)
     EXPECT_DOUBLE_EQ(s.inputMin, -1.5);
     EXPECT_DOUBLE_EQ(s.outputMax, 100.5);
     EXPECT_EQ(s.unit, "kPa");
-    const DATE_TIME when = At(2079, 2, 28, 23, 59, 58);
+    const DATE_TIME when = At2200(2079, 2, 28, 23, 59, 58);
     ASSERT_EQ(d.SetDateTime(when), 1);
     DATE_TIME back;
     ASSERT_EQ(d.GetDateTime(back), 1);
