@@ -184,7 +184,7 @@ private:
             return false;
         m_record = m_bytes.get() + size_t(m_held++) * kRecordBytes;
         ++m_number;
-        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CFileTW2200::kWriteCacheSlots, m_capacity,
+        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
                                      m_channels);
         m_count = 0;
         return true;

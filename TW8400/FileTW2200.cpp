@@ -501,7 +501,7 @@ int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples
     m_wholeRecords = true;
     if (m_channelsDirty && WriteChannels() != 0)
         return 1;
-    if (!WriteAt(RecordPos(first), records, int64_t(n) * kRecordSize))
+    if (!WriteAt(RecordPos(first), records, int64_t(n) * RecordSize()))
         return 1;
     if (first == 1)
         SetStartTime({platform::GetI32LE(records + CFileRecordTW2200::kTimeAt),
