@@ -88,6 +88,32 @@ const RangeRow* FindRange(int32_t code)
     return nullptr;
 }
 
+// A row as the model's family has it: the rows of the top voltage range,
+// the pulse ranges and the contact and DI ranges differ by family.
+bool RangeOf(int32_t code, const CInstrumentModel& model, RangeRow& out)
+{
+    const RangeRow* row = FindRange(code);
+    if (!row)
+        return false;
+    out = *row;
+    switch (code) {
+    case 5:
+        out.nameId = model.topVoltageRangeNameId;
+        out.min = -model.topVoltageRangeLimit;
+        out.max = model.topVoltageRangeLimit;
+        break;
+    case 21:
+    case 22: out.max = model.pulseRangeMax; break;
+    case 23:
+    case 25:
+        out.min = model.switchRangeMin;
+        out.max = model.switchRangeMax;
+        break;
+    default: break;
+    }
+    return true;
+}
+
 // Names of input types and ranges in the library's string table.
 constexpr const char* kStringModule = "TW8400";
 const platform::StringEntry kStrings[] = {
@@ -185,10 +211,25 @@ std::string CAmpTW2200General::GetInputTypeName(int32_t type)
     return {};
 }
 
-std::string CAmpTW2200General::GetRangeName(int32_t range)
+std::string CAmpTW2200General::GetRangeName(int32_t range, const CInstrumentModel& model)
 {
-    const RangeRow* row = FindRange(range);
-    return row ? LoadName(row->nameId) : std::string();
+    RangeRow row;
+    return RangeOf(range, model, row) ? LoadName(row.nameId) : std::string();
+}
+
+int32_t CAmpTW2200General::ThermocoupleRange(int32_t code)
+{
+    if (code >= 0 && code <= 3)
+        return 9 + code;
+    if (code >= 4 && code <= 6)
+        return 2 + code;
+    switch (code) {
+    case 7: return 14;
+    case 8: return 13;
+    case 9: return 15;
+    case 10: return 16;
+    default: return 0;
+    }
 }
 
 int32_t CAmpTW2200General::GetRangeType(int32_t range)
@@ -215,16 +256,16 @@ int32_t CAmpTW2200General::GetStdUnitCodeOf(int32_t range)
     return row ? row->stdUnit : kUnitNone;
 }
 
-double CAmpTW2200General::GetRangeDefaultMin(int32_t range)
+double CAmpTW2200General::GetRangeDefaultMin(int32_t range, const CInstrumentModel& model)
 {
-    const RangeRow* row = FindRange(range);
-    return row ? row->min : 0.0;
+    RangeRow row;
+    return RangeOf(range, model, row) ? row.min : 0.0;
 }
 
-double CAmpTW2200General::GetRangeDefaultMax(int32_t range)
+double CAmpTW2200General::GetRangeDefaultMax(int32_t range, const CInstrumentModel& model)
 {
-    const RangeRow* row = FindRange(range);
-    return row ? row->max : 0.0;
+    RangeRow row;
+    return RangeOf(range, model, row) ? row.max : 0.0;
 }
 
 int32_t CAmpTW2200General::GetInputKind(int32_t type)
@@ -325,13 +366,13 @@ double CAmpTW2200General::D3Round(double x, int32_t code)
 
 int32_t CAmpTW2200General::Range_GetMinMax(int32_t range, int32_t conversionOn, int32_t unitCode, int32_t& maxInt,
                                            int32_t& minInt, double& max, double& min, int32_t& decimalCode,
-                                           int32_t& outputDecimalCode)
+                                           int32_t& outputDecimalCode, const CInstrumentModel& model)
 {
-    const RangeRow* row = FindRange(range < 1 ? 3 : range);
-    if (row && row->code != 0) {
-        max = row->max;
-        min = row->min;
-        decimalCode = row->decimalCode;
+    RangeRow row;
+    if (RangeOf(range < 1 ? 3 : range, model, row) && row.code != 0) {
+        max = row.max;
+        min = row.min;
+        decimalCode = row.decimalCode;
     } else {
         max = min = 0.0;
     }
@@ -387,11 +428,11 @@ void CAmpTW2200General::Range_GetUnits(int32_t range, int32_t conversionOn, int3
 
 // ---------------------------------------------------------------- record
 
-void CAmpTW2200General::TW2SetAmpClear(int channel, AMP_INF& inf)
+void CAmpTW2200General::TW2SetAmpClear(int channel, AMP_INF& inf, const CInstrumentModel& model)
 {
     // Bytes 12 .. 15 hold the section length the measurement file relies
     // on; they are left as the base set them.
-    inf.SetComment("TW8400");
+    inf.SetComment(model.modelName);
     inf.SetI32(58, INPUT_UNREAD);
     inf.SetI32(62, 1);
     inf.SetI32(66, 1);
@@ -419,12 +460,13 @@ void CAmpTW2200General::TW2SetAmpClear(int channel, AMP_INF& inf)
         inf.SetU8(269 + size_t(i), 1);
 }
 
-CAmpTW2200General::CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host)
+CAmpTW2200General::CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host, const CInstrumentModel& model)
     : CAmp(channel)
+    , m_model(&model)
     , m_driver(driver)
     , m_host(host)
 {
-    TW2SetAmpClear(channel, Rec());
+    TW2SetAmpClear(channel, Rec(), model);
     Rec().SetUnitCode(kUnitNone);
     Rec().SetUserUnit("");
     Rec().SetX1(1.0);
@@ -519,7 +561,7 @@ void CAmpTW2200General::SetUnit(const std::string& text)
     if (unit.empty())
         return;
     const bool temperatureOnly = !GetConversionOn() && GetInputType() == INPUT_TC;
-    const CUnitList list(temperatureOnly ? 1 : 0);
+    const CUnitList list(temperatureOnly ? 1 : 0, *m_model);
     int32_t code = -1;
     for (int32_t i = 0; i < list.GetCount(); ++i)
         if (list.GetName(i) == unit) {
@@ -567,7 +609,7 @@ void CAmpTW2200General::Range_GetMinMax_in(int32_t& maxInt, int32_t& minInt, dou
 {
     decimalCode = GetInputDecimalCode();
     Range_GetMinMax(GetRange(), GetConversionOn(), GetDefaultUnit(), maxInt, minInt, max, min, decimalCode,
-                    outputDecimalCode);
+                    outputDecimalCode, *m_model);
     max = SnapSmall(max);
     min = SnapSmall(min);
 }
@@ -579,7 +621,8 @@ void CAmpTW2200General::Range_GetMinMax_out(int32_t& maxInt, int32_t& minInt, do
     if (!GetConversionOn() && GetInputType() != INPUT_TC)
         unit = GetDefaultUnit();
     decimalCode = GetInputDecimalCode();
-    Range_GetMinMax(GetRange(), GetConversionOn(), unit, maxInt, minInt, max, min, decimalCode, outputDecimalCode);
+    Range_GetMinMax(GetRange(), GetConversionOn(), unit, maxInt, minInt, max, min, decimalCode, outputDecimalCode,
+                    *m_model);
     max = SnapSmall(max);
     min = SnapSmall(min);
 }
@@ -825,7 +868,7 @@ int CAmpTW2200General::GetRangeStrList(std::vector<std::string>& list)
     GetRangeList(GetInputType(), ranges);
     list.clear();
     for (int32_t r : ranges)
-        list.push_back(GetRangeName(r));
+        list.push_back(GetRangeName(r, *m_model));
     return int(list.size());
 }
 
@@ -881,6 +924,15 @@ std::string CAmpTW2200General::GetSclDispFmt() const
 }
 
 // ---------------------------------------------------------------- commands
+
+TW2DRV_INF_CHANNELINPUT CAmpTW2200General::GetInputForSend() const
+{
+    TW2DRV_INF_CHANNELINPUT input;
+    input.word[0] = m_channel;
+    input.word[1] = GetInputKind(GetInputType());
+    input.word[2] = input.word[1] == 0 ? 0 : GetRangeForSend(GetRange());
+    return input;
+}
 
 int CAmpTW2200General::Cmd_SetInputType(int channel, const TW2DRV_INF_CHANNELINPUT& input)
 {
@@ -1064,19 +1116,11 @@ int CAmpTW2200General::TW2GetAmpInf()
     switch (kind) {
     case 0: set(INPUT_NONE, 0); SetUnitCode(kUnitNone); break;
     case 1: set(INPUT_VOLTAGE, 5 - k); break;
-    case 2: {
-        int32_t range = 0;
-        if (k >= 0 && k <= 3) range = 9 + k;
-        else if (k >= 4 && k <= 6) range = 2 + k;
-        else if (k == 7) range = 14;
-        else if (k == 8) range = 13;
-        else if (k == 9) range = 15;
-        else if (k == 10) range = 16;
-        set(INPUT_TC, range);
+    case 2:
+        set(INPUT_TC, ThermocoupleRange(k));
         SetZerocon(junction);
         SetUnitCode(tempCode);
         break;
-    }
     case 3:
         set(INPUT_RTD, 17 + k);
         if (!GetConversionOn())
@@ -1100,7 +1144,7 @@ int CAmpTW2200General::TW2GetAmpFromTW2200()
 {
     if (!m_driver || !m_host)
         return 12;
-    TW2SetAmpClear(m_channel, Rec());
+    TW2SetAmpClear(m_channel, Rec(), *m_model);
     const int32_t unit = m_host->GetScannerNo(m_channel);
     const int32_t unitType = m_host->GetScannerType(unit);
     if (m_host->IsScannerUsable(unit)) {
@@ -1190,30 +1234,30 @@ double CAmpTW2200General::ConvertUnitForOutput(double x) const
 
 double CAmpTW2200General::GetInputMinOnUse() const
 {
-    return GetConversionOn() ? GetInputMin() : DefaultInInputUnit(GetRangeDefaultMin(GetRange()));
+    return GetConversionOn() ? GetInputMin() : DefaultInInputUnit(GetRangeDefaultMin(GetRange(), *m_model));
 }
 
 double CAmpTW2200General::GetInputMaxOnUse() const
 {
-    return GetConversionOn() ? GetInputMax() : DefaultInInputUnit(GetRangeDefaultMax(GetRange()));
+    return GetConversionOn() ? GetInputMax() : DefaultInInputUnit(GetRangeDefaultMax(GetRange(), *m_model));
 }
 
 double CAmpTW2200General::GetOutputMinOnUse() const
 {
-    return GetConversionOn() ? GetOutputMin() : ConvertUnitForOutput(GetRangeDefaultMin(GetRange()));
+    return GetConversionOn() ? GetOutputMin() : ConvertUnitForOutput(GetRangeDefaultMin(GetRange(), *m_model));
 }
 
 double CAmpTW2200General::GetOutputMaxOnUse() const
 {
-    return GetConversionOn() ? GetOutputMax() : ConvertUnitForOutput(GetRangeDefaultMax(GetRange()));
+    return GetConversionOn() ? GetOutputMax() : ConvertUnitForOutput(GetRangeDefaultMax(GetRange(), *m_model));
 }
 
-bool CAmpTW2200General::CheckScaleInput(double x, double& out) const
+bool CAmpTW2200General::CheckScaleInput(double x, double& out, bool) const
 {
     if (!GetConversionOn())
         return true;
-    const double max = DefaultInInputUnit(GetRangeDefaultMax(GetRange()));
-    const double min = DefaultInInputUnit(GetRangeDefaultMin(GetRange()));
+    const double max = DefaultInInputUnit(GetRangeDefaultMax(GetRange(), *m_model));
+    const double min = DefaultInInputUnit(GetRangeDefaultMin(GetRange(), *m_model));
     if (x > max + 0.00001) {
         out = max;
         return false;
@@ -1226,7 +1270,7 @@ bool CAmpTW2200General::CheckScaleInput(double x, double& out) const
     return true;
 }
 
-bool CAmpTW2200General::CheckScaleOutput(double x, double& out) const
+bool CAmpTW2200General::CheckScaleOutput(double x, double& out, bool) const
 {
     if (!GetConversionOn())
         return true;
@@ -1237,7 +1281,7 @@ bool CAmpTW2200General::CheckScaleOutput(double x, double& out) const
 bool CAmpTW2200General::CheckAndSetInputMin(double& x) const
 {
     double checked = x;
-    const bool ok = CheckScaleInput(x, checked);
+    const bool ok = CheckScaleInput(x, checked, false);
     if (FormatDataValue(x, GetInputDecimalCode()) > GetInputMaxInt()) {
         x = GetInputMax();
         return false;
@@ -1249,7 +1293,7 @@ bool CAmpTW2200General::CheckAndSetInputMin(double& x) const
 bool CAmpTW2200General::CheckAndSetInputMax(double& x) const
 {
     double checked = x;
-    const bool ok = CheckScaleInput(x, checked);
+    const bool ok = CheckScaleInput(x, checked, true);
     if (FormatDataValue(x, GetInputDecimalCode()) < GetInputMinInt()) {
         x = GetInputMin();
         return false;
@@ -1265,20 +1309,20 @@ bool CAmpTW2200General::CheckAndSetOutputMin(double& x) const
         return false;
     }
     double checked = x;
-    const bool ok = CheckScaleOutput(x, checked);
+    const bool ok = CheckScaleOutput(x, checked, false);
     x = checked;
     return ok;
 }
 
 bool CAmpTW2200General::CheckAndSetOutputMax(double& x) const
 {
-    const double min = GetConversionOn() ? GetOutputMin() : ConvertUnitForOutput(GetRangeDefaultMin(GetRange()));
+    const double min = GetConversionOn() ? GetOutputMin() : ConvertUnitForOutput(GetRangeDefaultMin(GetRange(), *m_model));
     if (x < min) {
         x = min;
         return false;
     }
     double checked = x;
-    const bool ok = CheckScaleOutput(x, checked);
+    const bool ok = CheckScaleOutput(x, checked, true);
     x = checked;
     return ok;
 }
@@ -1361,7 +1405,7 @@ double CAmpTW2200General::GetSettingValueTriggerMin() const
 {
     if (GetConversionOn())
         return -999999.0;
-    const double min = ConvertUnitForOutput(GetRangeDefaultMin(GetRange()));
+    const double min = ConvertUnitForOutput(GetRangeDefaultMin(GetRange(), *m_model));
     return min < 0 ? min * TriggerFactor(GetInputType(), GetRange()) : min;
 }
 
@@ -1369,7 +1413,7 @@ double CAmpTW2200General::GetSettingValueTriggerMax() const
 {
     if (GetConversionOn())
         return 999999.0;
-    return ConvertUnitForOutput(GetRangeDefaultMax(GetRange())) * TriggerFactor(GetInputType(), GetRange());
+    return ConvertUnitForOutput(GetRangeDefaultMax(GetRange(), *m_model)) * TriggerFactor(GetInputType(), GetRange());
 }
 
 void CAmpTW2200General::CorrectSettingValueTrigger(float& level) const
@@ -1487,7 +1531,7 @@ private:
 
 void CAmpTW2200General::MakeUnitList(UnitCombo& combo) const
 {
-    const CUnitList units(GetInputType() == INPUT_VOLTAGE ? 0 : 1);
+    const CUnitList units(GetInputType() == INPUT_VOLTAGE ? 0 : 1, *m_model);
     combo.ResetContent();
     for (int32_t i = 0; i < units.GetCount(); ++i)
         combo.AddItem(units.GetName(i), units.GetCode(i));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TW8400/DriverRecords.h"
+#include "TW8400/InstrumentModel.h"
 #include "framework/Amp.h"
 
 class CAmpTW2200GeneralDlg;
@@ -76,19 +77,23 @@ public:
         virtual void AddItem(const std::string& text, int32_t unitCode) = 0;
     };
 
-    CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host);
+    CAmpTW2200General(int channel, CDriverTW2200* driver, Host* host,
+                      const CInstrumentModel& model = CInstrumentModel::TW8400());
     ~CAmpTW2200General() override;
 
     // ---- Tables ----
     static std::string GetInputTypeName(int32_t type);
-    static std::string GetRangeName(int32_t range);
+    // The range tables of the families differ in a few rows (the model).
+    static std::string GetRangeName(int32_t range, const CInstrumentModel& model = CInstrumentModel::TW8400());
     // Input type a range belongs to (None for ranges not listed).
     static int32_t GetRangeType(int32_t range);
     static int32_t GetRangeForSend(int32_t range);
+    // The range of a thermocouple code read from the instrument (0 for an unknown code).
+    static int32_t ThermocoupleRange(int32_t code);
     static int32_t GetRangeDefaultDecimalPoint(int32_t range);
     static int32_t GetStdUnitCodeOf(int32_t range);
-    static double GetRangeDefaultMin(int32_t range);
-    static double GetRangeDefaultMax(int32_t range);
+    static double GetRangeDefaultMin(int32_t range, const CInstrumentModel& model = CInstrumentModel::TW8400());
+    static double GetRangeDefaultMax(int32_t range, const CInstrumentModel& model = CInstrumentModel::TW8400());
     // The instrument's input kind for an input type (0 for None and unknown).
     static int32_t GetInputKind(int32_t type);
     static void GetRangeList(int32_t type, std::vector<int32_t>& out);
@@ -103,17 +108,19 @@ public:
     // Limits of a range in a unit; returns the decimal code of the limits.
     static int32_t Range_GetMinMax(int32_t range, int32_t conversionOn, int32_t unitCode, int32_t& maxInt,
                                    int32_t& minInt, double& max, double& min, int32_t& decimalCode,
-                                   int32_t& outputDecimalCode);
+                                   int32_t& outputDecimalCode,
+                                   const CInstrumentModel& model = CInstrumentModel::TW8400());
     static void Check_Range(int32_t type, int32_t& range);
     static void Range_GetUnits(int32_t range, int32_t conversionOn, int32_t& unit);
 
     // ---- Record fields ----
-    static void TW2SetAmpClear(int channel, AMP_INF& inf);
+    static void TW2SetAmpClear(int channel, AMP_INF& inf, const CInstrumentModel& model = CInstrumentModel::TW8400());
+    const CInstrumentModel& GetModel() const { return *m_model; }
     int32_t GetInputType() const { return Rec().I32(58); }
     int SetInputType(int32_t type);
     int32_t GetRange() const { return Rec().I32(70); }
     void SetRange(int32_t range);
-    std::string GetRangeName() const { return GetRangeName(GetRange()); }
+    std::string GetRangeName() const { return GetRangeName(GetRange(), *m_model); }
     int32_t GetUnitCode() const { return Rec().GetUnitCode(); }
     void SetUnitCode(int32_t code) { Rec().SetUnitCode(code); }
     int32_t GetDefaultUnit() const { return GetStdUnitCodeOf(GetRange()); }
@@ -125,7 +132,7 @@ public:
     // Clamped to -32768 .. 32768; 1 only when the value changed.
     int SetBalance(int32_t value);
     double GetGaugeRate() const { return Rec().F64(74); }
-    void SetGaugeRate(double x);
+    virtual void SetGaugeRate(double x);
     void SetGateTime(double x);
     double GetGateTime() const { return Rec().I32(82) / 100.0; }
     int32_t GetInputDecimalCode() const { return Rec().I32(110); }
@@ -185,8 +192,10 @@ public:
     // A value of the range's standard unit (degrees Celsius for the
     // temperature ranges) in the channel's output unit.
     double ConvertUnitForOutput(double x) const;
-    bool CheckScaleInput(double x, double& out) const;
-    bool CheckScaleOutput(double x, double& out) const;
+    // A scaling value checked against the range (isMax: the upper one of
+    // the pair); out gets the value to keep.
+    virtual bool CheckScaleInput(double x, double& out, bool isMax = true) const;
+    virtual bool CheckScaleOutput(double x, double& out, bool isMax = true) const;
     bool CheckAndSetInputMin(double& x) const;
     bool CheckAndSetInputMax(double& x) const;
     bool CheckAndSetOutputMin(double& x) const;
@@ -220,7 +229,7 @@ public:
     // ---- Changes that keep the record consistent ----
     void ReNewInputType();
     void ReNewRange();
-    void ReconfigureInputType(int32_t unitType);
+    virtual void ReconfigureInputType(int32_t unitType);
     // True only when nothing had to be mended.
     bool Check_CH_Data();
 
@@ -279,10 +288,16 @@ public:
 
     // ---- Instrument commands (1 success, 0 failure) ----
     int TW2SetAmpInf();
-    int TW2SetAmpInf(int channel, AMP_INF& inf);
+    virtual int TW2SetAmpInf(int channel, AMP_INF& inf);
     // 0 read and valid, 12 not read, -1 read but mended.
     int TW2GetAmpFromTW2200();
-    int TW2GetAmpInf();
+    virtual int TW2GetAmpInf();
+    // The channel's entry of its unit's input command (SCA): word 1 the
+    // input kind, word 2 the instrument's range code.
+    virtual TW2DRV_INF_CHANNELINPUT GetInputForSend() const;
+    // The channel's gauge value in its unit's gauge command (SGR); the
+    // instrument keeps single precision.
+    virtual double GetGaugeForSend() const { return float(GetGaugeRate()); }
     // ICA, IGR and RIB of a unit into readout; true when ICA and IGR succeeded.
     static bool TW2GetAmpInfCommon(CDriverTW2200& driver, int32_t unit, UnitReadout& readout);
     static bool TEL_GetICCMlt(int channel, AMP_INF& inf, CDriverTW2200& driver);
@@ -293,7 +308,7 @@ public:
     // EBA for this channel, then its balance value read back (RIB); 1 on
     // success. The live values of the window and of the channel list pause
     // meanwhile.
-    int DoInitialBalance();
+    virtual int DoInitialBalance();
     // EPC for a channel; the driver's result.
     int SetCountClear(int channel, int on);
 
@@ -301,13 +316,13 @@ protected:
     // The settings window; tests give their own.
     virtual CAmpTW2200GeneralDlg* NewSettingDlg(platform::MessageTarget* parent);
 
-private:
     bool HasLiveValue() const;
-    int SendInitialBalance();
+    // EBA and the balance read back, with the display switched off; 1 on success.
+    virtual int SendInitialBalance();
     AMP_INF& Rec() { return *m_inf; }
     const AMP_INF& Rec() const { return *m_inf; }
     // The scaled value of v for this channel's type, range and gauge.
-    double CorrectRaw(const AMP_INF& inf, double v) const;
+    virtual double CorrectRaw(const AMP_INF& inf, double v) const;
     double CalcWith(const AMP_INF& inf, int32_t raw) const;
     void Range_GetMinMax_in(int32_t& maxInt, int32_t& minInt, double& max, double& min, int32_t& decimalCode,
                             int32_t& outputDecimalCode) const;
@@ -321,6 +336,7 @@ private:
     // The range's default limit in the input (standard) unit.
     double DefaultInInputUnit(double celsius) const;
 
+    const CInstrumentModel* m_model;
     CDriverTW2200* m_driver = nullptr; // not owned
     Host* m_host = nullptr;            // not owned
     int32_t m_maxVal = 0;

@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstring>
 
-#include "TW8400/AmpPtrList.h"
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/FileRecordTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/SmfWriteFile.h"
 #include "framework/DeviceCommon.h"
 #include "framework/Log.h"
 #include "framework/MeasureFileSections.h"
@@ -183,7 +183,7 @@ private:
             return false;
         m_record = m_bytes.get() + size_t(m_held++) * kRecordBytes;
         ++m_number;
-        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CFileTW2200::kWriteCacheSlots, m_capacity,
+        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
                                      m_channels);
         m_count = 0;
         return true;
@@ -727,74 +727,29 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     common.SetHeaderSamplingRate(uint32_t(interval));
     common.SetSamplingPeriod(uint32_t(interval));
 
-    CFileEx out;
-    if (!out.Open(destination, CFileEx::modeCreate | CFileEx::modeWrite)) {
+    CSmfWriteFile out;
+    if (!out.Open(destination)) {
         PutLog("CConvTW2200::Convert(): %s cannot be created\n", destination);
         return 0;
     }
     auto fail = [&](const std::string& reason) {
         PutLog("CConvTW2200::Convert(): %s: %s\n", source, reason.c_str());
-        out.Close();
-        platform::RemoveFile(destination);
+        out.Discard();
         return 0;
     };
     const std::string writeFailed = std::string(destination) + " cannot be written";
-    auto write = [&](const void* data, int64_t n) { return out.Write(data, n) == n; };
-
-    CDataCode code;
-    CDataHead head;
-    CDataConfig config;
-    CDataPubMeas meas;
-    CDataPubTrig trig;
-    CDataPubAlrm alrm;
-    const int32_t deviceCode = common.GetDeviceCode();
-    meas.SetPeriod(int32_t(interval));
-    meas.SetPeriodExp(0);
-    meas.SetMeasTime(interval * common.GetSampleCount());
-    if (!code.Save(out, 1, 0) || !head.Save(out, 1, &deviceCode))
-        return fail(writeFailed);
-    const int64_t configPos = out.GetPosition();
-    head.SetConfigAddr(configPos);
-    if (!config.Save(out, meas, trig, alrm))
-        return fail(writeFailed);
-    head.SetDataAddr(out.GetPosition());
-    uint8_t inf[24] = {};
-    PutSmfTag(inf, "//DATAINF");
-    platform::PutI32LE(inf + 12, 8);
-    platform::PutI64LE(inf + 16, 8);
-    if (!write(inf, sizeof inf))
+    if (!out.WriteHeadSections(common, interval))
         return fail(writeFailed);
 
-    // The device's sections.
+    // The device's sections. Every channel number has its object, present
+    // in the file or not.
     CFileTW2200 writer(nullptr, &common, &ext);
-    const int64_t devicePos = out.GetPosition();
-    if (!write(common.data(), 2336) || !write(ext.data(), 1024))
-        return fail(writeFailed);
-    common.SetChannelRecordPosition(int32_t(out.GetPosition() - devicePos));
-    // Every channel number has its object, present in the file or not.
-    CAmpPtrList amps;
+    std::vector<AMP_INF> channels(static_cast<size_t>(CConvTW2200::kMaxChannels));
     for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
-        amps.Add(in.MakeChannel(ch, ext.data()).release());
-    // The channel sections in one write (every byte of the buffer is set).
-    const size_t sectionBytes = size_t(amps.GetCount()) * AMP_INF::kSize;
-    const auto channelSections = std::make_unique_for_overwrite<uint8_t[]>(sectionBytes);
-    for (int i = 0; i < amps.GetCount(); ++i) {
-        AMP_INF amp;
-        amps[i]->GetAmpInf(amp);
-        std::memcpy(channelSections.get() + size_t(i) * AMP_INF::kSize, amp.data(), AMP_INF::kSize);
-    }
-    if (!write(channelSections.get(), int64_t(sectionBytes)))
+        in.MakeChannel(ch, ext.data())->GetAmpInf(channels[size_t(ch - 1)]);
+    if (!out.WriteDeviceSection(common, ext.data(), 1024, channels))
         return fail(writeFailed);
-    const int64_t dataPos = out.GetPosition();
-    common.SetDataPosition(int32_t(dataPos - devicePos));
-    if (out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || out.Seek(dataPos, 0) != dataPos)
-        return fail(writeFailed);
-    uint8_t dataHead[20] = {};
-    PutSmfTag(dataHead, "//DATA-0001");
-    platform::PutI64LE(dataHead + 12, 11);
-    if (!write(dataHead, 20))
-        return fail(writeFailed);
-    writer.SetFileObject(&out);
+    writer.SetFileObject(&out.File());
     writer.SetWriteThrough(false); // the file is complete before anyone reads it
     for (int ch : in.GetPresentChannels())
         writer.AddChannel(ch);
@@ -805,11 +760,7 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
         return fail(in.GetErrorText());
 
     // The line count and the measuring time as they came out.
-    meas.SetMeasTime(interval * common.GetSampleCount());
-    if (writer.WriteHeader() != 0 || out.Seek(devicePos, 0) != devicePos || !write(common.data(), 2336) || !write(ext.data(), 1024) ||
-        out.Seek(configPos, 0) != configPos ||
-        !config.Save(out, meas, trig, alrm) || out.Seek(8, 0) != 8 || !head.Save(out, 1, &deviceCode))
+    if (writer.WriteHeader() != 0 || !out.UpdateHead(common, ext.data(), 1024))
         return fail(writeFailed);
-    out.Close();
     return 1;
 }

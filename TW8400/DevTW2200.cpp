@@ -37,7 +37,8 @@ constexpr int32_t kDefaultRepeatCount = 1;
 CAmp* MakeInstrumentChannel(int, int ch, CDevTW2200* device)
 {
     CAmpTW2200General::Host* host = device && device->GetOpenMode() == 1 ? device : nullptr;
-    return new CAmpTW2200General(ch, device ? device->GetDriver() : nullptr, host);
+    return new CAmpTW2200General(ch, device ? device->GetDriver() : nullptr, host,
+                                 device ? device->GetModel() : CInstrumentModel::TW8400());
 }
 
 CDevTW2200::ChannelFactory g_channelFactory = &MakeInstrumentChannel;
@@ -54,10 +55,10 @@ uint32_t ParseIpv4(const std::string& text)
 
 // Grid arithmetic in floating point; far-off positions stay far off
 // rather than wrapping.
-DATE_TIME AddTicks(const DATE_TIME& t, double ticks)
+DATE_TIME AddTicks(const DATE_TIME& t, double ticks, const CInstrumentModel& model)
 {
     constexpr double kLimit = 1e15; // some 300,000 years of hundredths
-    return AddDateTime(t, int64_t(std::clamp(ticks, -kLimit, kLimit)));
+    return AddDateTime(t, int64_t(std::clamp(ticks, -kLimit, kLimit)), model);
 }
 
 } // namespace
@@ -69,8 +70,8 @@ void CDevTW2200::SetChannelFactory(ChannelFactory factory)
 
 CDevTW2200::CDevTW2200(const CInstrumentModel& model) : m_model(model)
 {
-    m_maxAmpNum = kMaxChannels;
-    m_common->SetDeviceCode(kDeviceCode);
+    m_maxAmpNum = m_model.channelSlots;
+    m_common->SetDeviceCode(m_model.deviceTypeCode);
     InitDeviceExt(&m_ext);
 }
 
@@ -99,11 +100,11 @@ void CDevTW2200::Destroy()
     delete this;
 }
 
-void CDevTW2200::InitDeviceCommon(const char* comment, DEVICE_COMMON* common)
+void CDevTW2200::InitDeviceCommon(const char* comment, DEVICE_COMMON* common, const CInstrumentModel& model)
 {
     if (!common)
         return;
-    common->SetDeviceCode(kDeviceCode);
+    common->SetDeviceCode(model.deviceTypeCode);
     common->SetComment(comment ? comment : "");
     common->SetWord116(1);
     common->SetDataType(1);
@@ -127,13 +128,6 @@ void CDevTW2200::InitDeviceExt(DEVICE_EXT_TW2200* ext)
     ext->SetI16(DEVICE_EXT_TW2200::kOutputDevice, 1);
 }
 
-void CDevTW2200::InitData(const char* comment)
-{
-    m_dataChannels.clear();
-    InitDeviceCommon(comment, m_common.get());
-    InitDeviceExt(&m_ext);
-}
-
 int CDevTW2200::GetTcpPortNo()
 {
     const int32_t port = platform::ProfileGetInt("TW8400", "TCP_PORT", kDefaultTcpPort, GetIniFileName());
@@ -155,11 +149,10 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
         Close();
     m_connectInf = inf;
     Init();
-    const int32_t series = m_model.deviceSeries;
     switch (inf.GetKind()) {
     case tConnectInf::kLan: {
         m_address = inf.GetText().substr(0, 31);
-        m_driver = std::make_unique<CDriverTW2200LAN>(series, m_address.c_str(), uint16_t(GetTcpPortNo()));
+        m_driver = NewDriver(0, m_address, GetTcpPortNo(), 0);
         m_kind = 0;
         m_addressNo = ParseIpv4(m_address);
         break;
@@ -175,13 +168,13 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
             number = number * 10 + (c - '0');
         }
         const int32_t baud = inf.I32(28); // the serial record's baud rate
-        m_driver = std::make_unique<CDriverTW2200COM>(series, number, uint32_t(baud > 0 ? baud : 19200));
+        m_driver = NewDriver(1, {}, number, uint32_t(baud > 0 ? baud : 19200));
         m_kind = 1;
         m_addressNo = uint32_t(number);
         break;
     }
     case tConnectInf::kUsb:
-        m_driver = std::make_unique<CDriverTW2200USB>(series, inf.GetUsbDeviceNo());
+        m_driver = NewDriver(2, {}, inf.GetUsbDeviceNo(), 0);
         m_kind = 2;
         m_addressNo = uint32_t(inf.GetUsbDeviceNo());
         m_address = std::to_string(inf.GetUsbDeviceNo());
@@ -189,6 +182,7 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
     default:
         return 0;
     }
+    m_driver->SetModel(m_model);
     // The framework's measure-mode open: record file, events, then Connect
     // (the driver) and the worker. A failure has closed the device again.
     if (!CDevice::Open(index, owner, msg)) {
@@ -214,6 +208,17 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
     return 1;
 }
 
+std::unique_ptr<CDriverTW2200> CDevTW2200::NewDriver(int kind, const std::string& address, int number, uint32_t baud)
+{
+    const int32_t series = m_model.deviceSeries;
+    switch (kind) {
+    case 0: return std::make_unique<CDriverTW2200LAN>(series, address.c_str(), uint16_t(number));
+    case 1: return std::make_unique<CDriverTW2200COM>(series, number, baud);
+    case 2: return std::make_unique<CDriverTW2200USB>(series, number);
+    default: return std::make_unique<CDriverTW2200Virtual>(series);
+    }
+}
+
 int CDevTW2200::OpenDataFile(const char* path)
 {
     if (!path || !*path)
@@ -221,8 +226,8 @@ int CDevTW2200::OpenDataFile(const char* path)
     if (m_openMode == 2)
         return 1; // an analysed device reads its measurement file (OpenAnalyzeReader)
     CloseRecordFiles();
-    m_writer = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext);
-    m_reader = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext);
+    m_writer = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext, m_model);
+    m_reader = std::make_unique<CFileTW2200>(nullptr, m_common.get(), &m_ext, m_model);
     if (m_writer->Open(path, 0) != 0 || m_reader->Open(path, 1, 2) != 0) {
         CloseRecordFiles();
         return 0;
@@ -309,7 +314,8 @@ int CDevTW2200::Open(CMeasureFile& file, int index, platform::MessageTarget* own
     PutLog("CDevTW2200::Open(): Analyze Mode Start:Index=%d\n", index);
     if (m_open)
         Close();
-    m_driver = std::make_unique<CDriverTW2200Virtual>(m_model.deviceSeries);
+    m_driver = NewDriver(-1, {}, 0, 0);
+    m_driver->SetModel(m_model);
     m_driver->SetNoHardware(1);
     if (!CDevice::Open(file, index, owner, msg, rate, start, end))
         return 0;
@@ -338,14 +344,15 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
         return false;
     const int64_t start = head->GetPosition();
     // The extension record follows the common record when the file has one.
-    if (common.GetChannelRecordPosition() >= 2336 + 1024) {
+    const int64_t extSize = m_model.deviceExtSize;
+    if (common.GetChannelRecordPosition() >= 2336 + extSize) {
         DEVICE_EXT_TW2200 ext;
-        if (head->Seek(start + 2336, 0) != start + 2336 || head->Read(ext.data(), 1024) != 1024)
+        if (head->Seek(start + 2336, 0) != start + 2336 || head->Read(ext.data(), extSize) != extSize)
             return false;
         m_ext = ext;
     }
     *m_common = common;
-    const int channels = std::clamp(common.GetChannelRecordCount(), 0, kMaxChannels);
+    const int channels = std::clamp(common.GetChannelRecordCount(), 0, m_model.channelSlots);
     for (CAmp*& amp : m_amps) {
         delete amp;
         amp = nullptr;
@@ -372,7 +379,7 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
     if (!m_analyzeFile->Open(data->GetFileName().c_str(), CFileEx::modeRead) ||
         m_analyzeFile->Seek(m_analyzeSection, 0) != m_analyzeSection)
         return false;
-    m_reader = std::make_unique<CFileTW2200>(m_analyzeFile.get(), m_common.get(), &m_ext);
+    m_reader = std::make_unique<CFileTW2200>(m_analyzeFile.get(), m_common.get(), &m_ext, m_model);
     // The section holds its own copy of both records; the channel records
     // and offsets of the device's head stay those read above.
     DEVICE_COMMON head2 = *m_common;
@@ -441,8 +448,8 @@ int CDevTW2200::GetDevSetupInf(void* setup)
 {
     if (!setup)
         return 0;
-    std::memcpy(setup, m_ext.data(), 1024);
-    return 1024;
+    std::memcpy(setup, m_ext.data(), size_t(m_model.deviceExtSize));
+    return m_model.deviceExtSize;
 }
 
 uint32_t CDevTW2200::GetMaxSamplingRate()
@@ -517,15 +524,15 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
     uint32_t us = interval ? interval : file->GetViewSamplingRate();
     if (us == 0)
         return 0;
-    const double d = us / 10000.0;
+    const double d = TicksOfUs(us);
     const int channels = file->GetChannelPerRecode();
     DATE_TIME gridStart;
     m_list.Clear();
     if (start >= 0) {
         if (count <= 0)
             return 0;
-        gridStart = AddTicks(file->GetStartTime(), double(start) * d);
-        const DATE_TIME gridEnd = AddTicks(gridStart, double(count - 1) * d);
+        gridStart = AddTicks(file->GetStartTime(), double(start) * d, m_model);
+        const DATE_TIME gridEnd = AddTicks(gridStart, double(count - 1) * d, m_model);
         // From the start of the record holding the grid start, so that the
         // sample shown at the grid start (the one at or before it) is there.
         DATE_TIME from = gridStart;
@@ -540,7 +547,7 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
             return 0;
         file->ReadData(&m_list);
         // The last count grid points end at the last sample.
-        const DATE_TIME back = AddTicks(file->GetEndTime(), -double(count - 1) * d);
+        const DATE_TIME back = AddTicks(file->GetEndTime(), -double(count - 1) * d, m_model);
         gridStart = CompareDateTime(file->GetStartTime(), back) > 0 ? back : file->GetStartTime();
         if (m_list.GetCount() > 0 && CompareDateTime(gridStart, m_list.GetStartTime()) > 0)
             gridStart = m_list.GetStartTime();
@@ -553,7 +560,7 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
     int64_t position = 0;
     int copied = 0;
     for (int k = 0; k < count; ++k) {
-        const DATE_TIME t = AddTicks(gridStart, double(k) * d);
+        const DATE_TIME t = AddTicks(gridStart, double(k) * d, m_model);
         if (!holding || CompareDateTime(t, next) <= 0) {
             if (!m_list.GetData(t, held, next, position))
                 break;
@@ -629,7 +636,7 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
 
     DEVICE_COMMON sourceCommon;
     DEVICE_EXT_TW2200 sourceExt;
-    CFileTW2200 source(nullptr, &sourceCommon, &sourceExt);
+    CFileTW2200 source(nullptr, &sourceCommon, &sourceExt, m_model);
     std::unique_ptr<CFileEx> sectionFile;
     // A device that reads no file of its own saves the temporary record
     // file remembered for the index.
@@ -658,7 +665,7 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     // The device's sampling period is that of the data it saves.
     if (source.GetSamplingRate() > 0)
         SetRecordPeriod(source.GetSamplingRate());
-    if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), 1024))
+    if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), m_model.deviceExtSize))
         result = SaveSection(out, source, work, start, end, index);
     *m_common = keepCommon;
     m_ext = keepExt;
@@ -693,12 +700,12 @@ int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& wo
     work.SetSampleCount(0);
     work.SetDataType(source.GetSampleDataSize() == 2 ? 1 : work.GetDataType());
     work.SetSamplingPeriod(source.GetSamplingRate());
-    CFileTW2200 section(&out, &work, &ext);
+    CFileTW2200 section(&out, &work, &ext, m_model);
     section.CopyChannels(source);
     if (section.WriteHeader() != 0)
         return 0;
 
-    const double v = source.GetViewSamplingRate() / 10000.0;
+    const double v = TicksOfUs(source.GetViewSamplingRate());
     if (end <= 0 && !source.IsRingMode()) {
         if (!section.WriteAllRecord(source))
             return 0;
@@ -707,7 +714,7 @@ int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& wo
         if (end <= 0) { // the ring: its last ring sample count of samples
             const int64_t n = std::max<int64_t>(source.GetRingSampleCount(), 1);
             to = source.GetEndTime();
-            from = AddTicks(to, -double(n - 1) * v);
+            from = AddTicks(to, -double(n - 1) * v, m_model);
             if (CompareDateTime(from, source.GetStartTime()) > 0) // not before the first sample
                 from = source.GetStartTime();
         } else { // a range, in the framework's sample numbers
@@ -716,8 +723,8 @@ int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& wo
                                      : 1.0;
             const int64_t first = std::max<int64_t>(0, int64_t(double(start - 1) * scale + 1));
             const int64_t last = std::max<int64_t>(first, int64_t(double(end - 1) * scale + 1));
-            from = AddTicks(source.GetStartTime(), double(first) * v);
-            to = AddTicks(from, double(last - first) * v);
+            from = AddTicks(source.GetStartTime(), double(first) * v, m_model);
+            to = AddTicks(from, double(last - first) * v, m_model);
         }
         // A range starts with the sample shown at its start: the one at the
         // start time or the one before it, stamped with the start time.
@@ -838,7 +845,7 @@ double CDevTW2200::GetScanIntervalMin(int32_t code) const
     case 1:
     case 2: return 0.5;
     case 3: return 2.0;
-    default: return 0.0;
+    default: return m_model.IsTW2200() ? 0.1 : 0.0;
     }
 }
 
@@ -861,8 +868,8 @@ int64_t CDevTW2200::CalcMaxLengthPerCH(int64_t size, int64_t channels)
 
 std::string CDevTW2200::GetBodyFileName() const
 {
-    char name[DEVICE_EXT_TW2200::kBodyFileNameSize + 1] = {};
-    m_ext.GetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, DEVICE_EXT_TW2200::kBodyFileNameSize);
+    char name[128] = {};
+    m_ext.GetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, size_t(std::min(m_model.bodyFileNameBytes, 127)));
     return platform::Cp932ToUtf8(name);
 }
 
@@ -891,7 +898,7 @@ int CDevTW2200::CheckFileName(const std::string& name, std::string& out, bool do
         else if (c >= 'a' && c <= 'z')
             text[i] = char(c - 'a' + 'A');
     }
-    if (text.empty() || text.size() > 16) {
+    if (text.empty() || text.size() > size_t(m_model.bodyFileNameChars)) {
         out = GetBodyFileName();
         return 255;
     }

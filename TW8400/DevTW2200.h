@@ -70,7 +70,7 @@ public:
     int GetDeviceDataType() override { return 1; }
     int SendTrigger() override { return 0; }
     int UpdateData() override;
-    int GetDevSetupInfSize() override { return 1024; }
+    int GetDevSetupInfSize() override { return m_model.deviceExtSize; }
     int GetDevSetupInf(void* setup) override;
     int64_t GetSampleCount() override;
     uint32_t GetMaxSamplingRate() override;
@@ -109,7 +109,7 @@ public:
     // The shortest scan interval of an A/D time code, in seconds.
     double GetScanIntervalMin(int32_t code) const;
     int32_t IsInternalFile() const { return m_ext.I32(DEVICE_EXT_TW2200::kInternalFile); }
-    void SetDeviceComment(const char* text);
+    virtual void SetDeviceComment(const char* text);
     uint32_t GetDeviceScanTime() const { return m_deviceScanTime; }
     // Samples a channel fits in a memory file of size (in KB, above 4).
     static int64_t CalcMaxLengthPerCH(int64_t size, int64_t channels);
@@ -142,12 +142,15 @@ public:
     int CopyTemporary(int index, CFileTW2200* source);
     DEVICE_EXT_TW2200& GetExt() { return m_ext; }
     const CInstrumentModel& GetModel() const { return m_model; }
+    // A time in microseconds as the model's ticks (fractions kept).
+    double TicksOfUs(double us) const { return us / (1e6 / m_model.ticksPerSecond); }
 
     // count samples on an even time grid from a record file of unevenly
     // spaced samples; start below 0 reads the latest ones. The samples copied.
     int ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval);
 
-    static void InitDeviceCommon(const char* comment, DEVICE_COMMON* common);
+    static void InitDeviceCommon(const char* comment, DEVICE_COMMON* common,
+                                 const CInstrumentModel& model = CInstrumentModel::TW8400());
     static void InitDeviceExt(DEVICE_EXT_TW2200* ext);
     // TCP_PORT of section TW8400; 6100 when unset or outside 1..65535.
     static int GetTcpPortNo();
@@ -164,7 +167,7 @@ public:
     int SetAmpInf(int ch, AMP_INF& inf) override;
     // 1 when the record's input type suits the channel's unit; else the
     // channel becomes None and its record is copied over inf, 0.
-    int SetAmpInf_Check(int ch, AMP_INF* inf);
+    virtual int SetAmpInf_Check(int ch, AMP_INF* inf);
     void ChangeAmpList();
     void ChangeAmp();
     // Worker: sends one channel's settings; 0, or -1 (error 5).
@@ -181,9 +184,9 @@ public:
     int DMY_GetInstantVal(int32_t unit, int32_t values[kUnitChannels]);
     int DMY_GetInstantVal(int32_t unit);
     int DMY_ReqRealTimeInput(int32_t unit, int32_t values[kUnitChannels]);
-    bool DMY_OpenDevice() { return true; }
+    virtual bool DMY_OpenDevice() { return true; }
     bool DMY_CloseDevice();
-    int DMY_IsRecording() { return m_driver ? 1 : 0; }
+    virtual int DMY_IsRecording() { return m_driver ? 1 : 0; }
     const int32_t* GetInstantValues() const { return m_instantVal; }
     double GetLastInstantValue() const { return m_lastInstantValue; }
     // Channel texts.
@@ -196,7 +199,7 @@ public:
 
     // ---- Units (scanners) ----
     CScannerInfo& GetScannerInfo() { return m_scanner; }
-    int32_t GetDeviceType() const;
+    virtual int32_t GetDeviceType() const;
     int32_t GetScannerNo(int channel) const override;
     int32_t GetChannelNoInUnit(int channel) const override { return GetChannelNo(channel); }
     int32_t GetChannelNo(int channel) const;
@@ -207,7 +210,7 @@ public:
     bool IsPulsePeriodSupport(int32_t unit) const { return GetScannerType(unit) == 4; }
     bool IsValidBurnOut(int32_t unit) const;
     // The burn-out setting where the unit has burn-out detection, else 0.
-    int32_t GetBarnout(int32_t unit) const;
+    virtual int32_t GetBarnout(int32_t unit) const;
     int IsSamplingRateSupport(int32_t code) const;
     int IsSaveMultiScan() const;
     // 0 .. 3; anything else is stored as 1.
@@ -215,7 +218,7 @@ public:
     int32_t GetIntervalMode() const { return m_intervalMode; }
     // Raises each enabled interval to the scan interval (+1) and rounds it
     // down to a multiple of it (+2); 0 .. 3.
-    int CorrectInterval(TW2DRV_INF_RECORD_INTERVAL* interval) const;
+    virtual int CorrectInterval(TW2DRV_INF_RECORD_INTERVAL* interval) const;
     void GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]) const override;
     void GetChannelGauge(int32_t unit, double out[kUnitChannels]) const override;
     void GetChannelBalance(int32_t unit, int32_t out[kUnitChannels]) const override;
@@ -244,29 +247,29 @@ public:
     int LastSettingResult() const;
     // True when the caller must stop (transport failure, reported to the owner).
     bool CheckCommandReturn(int result);
-    int DoSettingDevice();
-    bool DoGettingDevice();
+    virtual int DoSettingDevice();
+    virtual bool DoGettingDevice();
     int TW8400_DoCorrectInterval() const { return GetScanMode() != 1 ? 1 : 0; }
     bool DoGettingSystemInformation();
     bool DoGettingDeviceStatus();
-    int DoGettingDeviceStatusEx();
+    virtual int DoGettingDeviceStatusEx();
     bool DoGettingBurnOut();
     int DoSettingBurnOut();
     int DoSettingCountClear(int32_t unit, int32_t value);
     int DoSettingPulsePeriod();
     int DoSettingScanGroup();
-    int DoSettingEvenInterval(int on);
-    int DoSettingBRInterval() { return SetIntervalInf_TW8400(); }
+    virtual int DoSettingEvenInterval(int on);
+    virtual int DoSettingBRInterval() { return SetIntervalInf_TW8400(); }
     bool GetIntervalInf_TW8400();
     int SetIntervalInf_TW8400();
-    bool DoSettingInternalRecordProc();
-    bool DoGettingInternalRecordProc();
+    virtual bool DoSettingInternalRecordProc();
+    virtual bool DoGettingInternalRecordProc();
     bool DoSettingPreTrigger();
     bool DoSettingStartTrig();
-    void InitTriggerInf_Dev();
+    virtual void InitTriggerInf_Dev();
     void InitTriggerInf_Amp(int ch);
-    int GetTriggerInf_TW(int progress);
-    int SetTriggerInf_TW(int progress);
+    virtual int GetTriggerInf_TW(int progress);
+    virtual int SetTriggerInf_TW(int progress);
     bool GetTriggerInf_TW8400(int progress);
     bool SetTriggerInf_TW8400(int progress);
     // The units that answer (the trigger transfers' progress counts their channels).
@@ -380,24 +383,44 @@ public:
 protected:
     int OnCommandEvent(int code, const char* text, int length) override;
 
-private:
+    // What a family does differently is taken over by its own device: the
+    // procedures and state below are its to use.
     struct MEM_REC_COND_TW {
         int32_t field0 = 0;
         int32_t devState = 0; // the instrument's last device state
         int32_t rest[4] = {};
     };
-    int DevSettingApplyProc(int32_t value);
-    bool InitialProc();
+    virtual int DevSettingApplyProc(int32_t value);
+    // The live values of a channel's unit for the window that asked (1001).
+    virtual void ServeLiveValues(int ch);
+    virtual bool InitialProc();
+    // Instrument logging statuses that mean it records by itself already.
+    virtual bool IsRecordingStatus(int32_t status) const { return status == 10 || status == 82; }
+    // The start-up read of the recording intervals; false ends the read.
+    virtual bool ReadRecordIntervals() { return GetIntervalInf_TW8400(); }
+    // The record period in both record files when the start follows the
+    // instrument, the scan settings and "ELR"; false when ELR failed.
+    bool SendScanSettings();
     int MeasureProc();
     int MonitorProc();
     int MeasureStopProc();
     int MonitorStopProc();
-    int ReceiveProc(int);
+    virtual int ReceiveProc(int);
     bool DoCheckDeviceStatus(MEM_REC_COND_TW* cond);
-    void SendWaitCommand();
-    int BalanceUnit(int unit, bool all);
+    virtual void SendWaitCommand();
+    // Balances one unit (all: every unit) and stores the values into its channels.
+    virtual int BalanceUnit(int unit, bool all);
+    // At the end of a start in a record mode other than 2: the interval or
+    // trigger settings of the instrument's own recording.
+    virtual void SendRecordSettingsAtStart();
     int QueueBalance(int32_t code, int32_t unit, int32_t arg);
     int WriteRingToRecord(CRingBuffer& ring);
+    // A complete sample before the recording has started: it goes to the
+    // pre-trigger ring; once the start comes (measure go, or the start
+    // trigger with triggerState 2) the ring goes to the record file and
+    // started is set. preResult receives the ring's write result (0, -1).
+    void TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult, int triggerState,
+                               const DATE_TIME& sampleTime, const int16_t* current, int16_t* work);
     void PostShowMessage(uint32_t stringId);
     void SendMessageChangeSamplingRate();
     void SendMessageDeviceComment();
@@ -451,6 +474,11 @@ protected:
     virtual int InternalRecordProc(int onlyState);
     virtual int InitReadProc();
     static int CallBackFunc(uint32_t code, int32_t value, void* device);
+    // The driver of a connection: kind 0 LAN (address, TCP port as number),
+    // 1 serial (COM number, baud rate), 2 USB (device number), any other
+    // the driver without hardware of an analysed recording.
+    virtual std::unique_ptr<CDriverTW2200> NewDriver(int kind, const std::string& address, int number,
+                                                     uint32_t baud);
     int DevCallBackProc(uint32_t code, int32_t value) override;
     // Queues a worker command and waits (bounded) for the command-done
     // event: 1 done, 0 not queued, -1 timed out (last error 34).
@@ -463,8 +491,6 @@ protected:
     void ReloadCurrentAmpList();
     void SetChDataIndex() override;
 
-private:
-    void InitData(const char* comment);
     bool OpenAnalyzeReader(CMeasureFile& file, int index);
     int SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& work, int64_t start, int64_t end,
                     int32_t index);

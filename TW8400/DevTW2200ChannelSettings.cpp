@@ -27,8 +27,6 @@ constexpr uintptr_t kNoticeChannelChanged = 6;
 // AMP_INF fields of the instrument's channel.
 constexpr size_t kBurnOutFlag = 94;
 
-bool IsSampledUnitType(int32_t type) { return (type >= 1 && type <= 4) || type == -6; }
-
 // Parses a non-negative decimal number; false for anything else.
 bool ParseDecimal(const char* text, int length, int32_t& out)
 {
@@ -82,14 +80,15 @@ int CDevTW2200::QueueAndWait(int code, const char* text)
 int CDevTW2200::AmpReadProc(int64_t mask, int64_t mask2)
 {
     m_readMask2 = mask2 != 0 ? mask2 : mask;
-    if (m_amps.size() < size_t(kMaxChannels))
-        m_amps.resize(size_t(kMaxChannels), nullptr);
+    const int channels = m_model.channelSlots;
+    if (m_amps.size() < size_t(channels))
+        m_amps.resize(size_t(channels), nullptr);
     const size_t units = size_t(std::max<int32_t>(GetScannerNum(), m_scanner.GetUnitTableSize()) + 1);
     m_unitReadout.assign(units, CAmpTW2200General::UnitReadout());
     m_unitReadoutValid.assign(units, 0);
     const bool noHardware = m_driver && m_driver->GetNoHardware();
     bool commonRead = false;
-    for (int ch = 1; ch <= kMaxChannels; ++ch) {
+    for (int ch = 1; ch <= channels; ++ch) {
         CAmp*& slot = m_amps[size_t(ch - 1)];
         delete slot;
         slot = nullptr;
@@ -106,7 +105,7 @@ int CDevTW2200::AmpReadProc(int64_t mask, int64_t mask2)
             continue;
         InitTriggerInf_Amp(ch);
         const int32_t unit = GetScannerNo(ch);
-        if (IsSampledUnitType(GetScannerType(unit)) && (!commonRead || ch == Get1stChOnUnit(unit))) {
+        if (IsScannerUsable(unit) && (!commonRead || ch == Get1stChOnUnit(unit))) {
             const bool ok = m_driver && unit >= 0 && size_t(unit) < units &&
                             CAmpTW2200General::TW2GetAmpInfCommon(*m_driver, unit, m_unitReadout[size_t(unit)]);
             if (ok) {
@@ -240,8 +239,8 @@ void CDevTW2200::GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitC
         const auto* amp = dynamic_cast<const CAmpTW2200General*>(m_amps[size_t(ch - 1)]);
         if (!amp)
             continue;
-        out[i].word[1] = CAmpTW2200General::GetInputKind(amp->GetInputType());
-        out[i].word[2] = out[i].word[1] == 0 ? 0 : CAmpTW2200General::GetRangeForSend(amp->GetRange());
+        out[i] = amp->GetInputForSend();
+        out[i].word[0] = ch;
     }
 }
 
@@ -254,7 +253,7 @@ void CDevTW2200::GetChannelGauge(int32_t unit, double out[kUnitChannels]) const
         if (first < 1 || ch > int(m_amps.size()))
             continue;
         if (const auto* amp = dynamic_cast<const CAmpTW2200General*>(m_amps[size_t(ch - 1)]))
-            out[i] = float(amp->GetGaugeRate()); // the instrument keeps single precision
+            out[i] = amp->GetGaugeForSend();
     }
 }
 
@@ -413,7 +412,7 @@ void CDevTW2200::DMY_InitInstantVal() { std::memset(m_instantVal, 0, sizeof m_in
 
 int CDevTW2200::DMY_GetInstantVal(int32_t unit, int32_t values[kUnitChannels])
 {
-    if (!m_driver || !IsScannerUsable(unit))
+    if (!m_driver || !DMY_IsRecording() || !IsScannerUsable(unit))
         return 12;
     return DMY_ReqRealTimeInput(unit, values);
 }

@@ -280,6 +280,50 @@ int CDevTW2200::WriteRingToRecord(CRingBuffer& ring)
     return result;
 }
 
+// ---- before the start ----
+
+void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult,
+                                       int triggerState, const DATE_TIME& sampleTime, const int16_t* current,
+                                       int16_t* work)
+{
+    CFileTW2200* W = m_writer.get();
+    const int32_t channels = ring->GetChannelCount();
+    const int wait = GetWaitStatus();
+    if (wait == 0) {
+        platform::Lock lock(m_deviceLock);
+        if (ring->GetCount() == 1) {
+            DATE_TIME when;
+            ring->GetLast(when, work);
+            ConvertEnableData(work);
+            const UNEVEN_DATA0 s{when.time, when.day, work};
+            W->AppendData(&s, 1);
+        } else if (ring->GetCount() > 1) {
+            preResult = WriteRingToRecord(*ring);
+        }
+        ring = std::make_unique<CRingBuffer>(channels, ring->GetSlotCount());
+        m_preRing = ring.get();
+        WaitStartTrigCancel();
+        started = true;
+        SetSampleCount(W->GetSamplePoint());
+    } else if (wait == 1 && triggerState == 0) {
+        SetWaitStatus(2);
+        SendMeasureReadyMessage();
+        ring->Write(sampleTime, current);
+    } else if (wait == 1 && triggerState == 2) {
+        SetWaitStatus(2);
+        SendStartTriggerMessage();
+        if (ring->GetCount() > 0) {
+            platform::Lock lock(m_deviceLock);
+            preResult = WriteRingToRecord(*ring);
+            ring = std::make_unique<CRingBuffer>(channels, ring->GetSlotCount());
+            m_preRing = ring.get();
+        }
+        started = true;
+    } else {
+        ring->Write(sampleTime, current);
+    }
+}
+
 // ---- the loop ----
 
 namespace {
@@ -592,42 +636,8 @@ int CDevTW2200::ReceiveProc(int)
         const DATE_TIME sampleTime = FromTicks(sampleTicks, m_model);
 
         // 4: before the start.
-        if (!started && complete) {
-            const int wait = GetWaitStatus();
-            if (wait == 0) {
-                platform::Lock lock(m_deviceLock);
-                if (ring->GetCount() == 1) {
-                    DATE_TIME when;
-                    ring->GetLast(when, work.data());
-                    ConvertEnableData(work.data());
-                    const UNEVEN_DATA0 s{when.time, when.day, work.data()};
-                    W->AppendData(&s, 1);
-                } else if (ring->GetCount() > 1) {
-                    preResult = WriteRingToRecord(*ring);
-                }
-                ring = std::make_unique<CRingBuffer>(std::max(n, 1), ring->GetSlotCount());
-                m_preRing = ring.get();
-                WaitStartTrigCancel();
-                started = true;
-                SetSampleCount(W->GetSamplePoint());
-            } else if (wait == 1 && triggerState == 0) {
-                SetWaitStatus(2);
-                SendMeasureReadyMessage();
-                ring->Write(sampleTime, current.data());
-            } else if (wait == 1 && triggerState == 2) {
-                SetWaitStatus(2);
-                SendStartTriggerMessage();
-                if (ring->GetCount() > 0) {
-                    platform::Lock lock(m_deviceLock);
-                    preResult = WriteRingToRecord(*ring);
-                    ring = std::make_unique<CRingBuffer>(std::max(n, 1), ring->GetSlotCount());
-                    m_preRing = ring.get();
-                }
-                started = true;
-            } else {
-                ring->Write(sampleTime, current.data());
-            }
-        }
+        if (!started && complete)
+            TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
 
         // 5: the instrument's own state.
         bool skip = false;

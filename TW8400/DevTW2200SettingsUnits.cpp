@@ -127,12 +127,14 @@ int CDevTW2200::GetExtendDispItemNum() { return m_model.IsTW2200() ? 2 : 6; }
 
 void CDevTW2200::GetExtendDispItem(int i, tExtDispItemInf& item)
 {
-    if (i < 0 || i > 5)
+    const int last = GetExtendDispItemNum() - 1;
+    if (i < 0 || i > last)
         return;
     item.Clear();
-    // Items 0..4 are the amplifier lists, item 5 the system settings.
-    const int32_t code = i < 5 ? -100 - i : -3;
-    const std::string name = LoadModuleString(i < 5 ? IDS_TW8400_DISP_ITEM_AMPLIFIER : IDS_TW8400_DISP_ITEM_SYSTEM);
+    // The amplifier lists (one a module, -100 on; the one list -4 of a
+    // family of one unit), then the system settings.
+    const int32_t code = i == last ? -3 : m_model.maxUnitCount > 1 ? -100 - i : -4;
+    const std::string name = LoadModuleString(i < last ? IDS_TW8400_DISP_ITEM_AMPLIFIER : IDS_TW8400_DISP_ITEM_SYSTEM);
     const int32_t count = code <= -100 || code == -4 ? GetMaxModule() * 10 : 0;
     item.SetI32(0, code);
     item.SetI32(4, count);

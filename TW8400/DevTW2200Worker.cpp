@@ -189,7 +189,7 @@ int CDevTW2200::InitReadProc()
         return -1;
     }
     int result = 0;
-    if (m_settings.loggingStatus == 10 || m_settings.loggingStatus == 82) {
+    if (IsRecordingStatus(m_settings.loggingStatus)) {
         m_internalMonitor = 1;
         result = 1;
     }
@@ -216,7 +216,7 @@ int CDevTW2200::InitReadProc()
     if (!answered(DoGettingDevice()))
         return fail();
     InitTriggerInf_Dev();
-    if (!GetIntervalInf_TW8400()) {
+    if (!ReadRecordIntervals()) {
         SetLastError(m_driver->IsCancelled() ? kErrInit : kErrInterval);
         return -1;
     }
@@ -245,8 +245,13 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
         return -1;
     if (GetUpdateValueEnableSuspend())
         return 0;
-    DMY_GetInstantVal(m_model.UnitOfChannel(std::max(ch, 1)));
+    ServeLiveValues(std::max(ch, 1));
     return 0;
+}
+
+void CDevTW2200::ServeLiveValues(int ch)
+{
+    DMY_GetInstantVal(m_model.UnitOfChannel(ch));
 }
 
 // ---- preparing the instrument ----
@@ -268,19 +273,8 @@ bool CDevTW2200::InitialProc()
         int64_t size = 0;
         m_driver->GetFileCount(0, count, size);
     }
-    if (!m_internalMonitor) {
-        if (m_followFlag) {
-            const uint32_t us = uint32_t(std::max(GetUseScanInterval(true), 0)) * 1000u;
-            SetRecordPeriod(us);
-            if (m_writer)
-                m_writer->SetViewSamplingRate(m_deviceScanTime);
-            if (m_reader)
-                m_reader->SetViewSamplingRate(m_deviceScanTime);
-        }
-        DoSettingDevice();
-        if (!m_driver->SendELR())
-            return false;
-    }
+    if (!m_internalMonitor && !SendScanSettings())
+        return false;
     if (m_recKind == 0 && !DoSettingInternalRecordProc())
         return false;
     if (m_internalMonitor)
@@ -302,6 +296,20 @@ bool CDevTW2200::InitialProc()
     m_scanStartKnown = true;
     m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
     return true;
+}
+
+bool CDevTW2200::SendScanSettings()
+{
+    if (m_followFlag) {
+        const uint32_t us = uint32_t(std::max(GetUseScanInterval(true), 0)) * 1000u;
+        SetRecordPeriod(us);
+        if (m_writer)
+            m_writer->SetViewSamplingRate(m_deviceScanTime);
+        if (m_reader)
+            m_reader->SetViewSamplingRate(m_deviceScanTime);
+    }
+    DoSettingDevice();
+    return m_driver->SendELR() != 0;
 }
 
 int CDevTW2200::InternalRecordProc(int onlyState)
@@ -458,31 +466,15 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
             m_writer->AddChannel(ch);
 
     if (m_recordMode != 2) {
-        int32_t ms = 0;
-        if (GetScanMode() != 0 && m_recordMode == 1) {
-            int32_t smallest = INT32_MAX;
-            for (int g = 0; g < 3; ++g)
-                smallest = std::min(smallest, GetMScanInterval(g));
-            ms = std::max(smallest * 10, 10);
-        } else if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval)) {
-            ms = m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) * 10;
-        } else {
-            ms = int32_t(m_generalSampleTime / 1000);
-        }
+        // The smallest multi-scan interval in record mode 1 with multi-scan on.
+        const int32_t ms = GetUseScanInterval(true);
         m_deviceScanTime = uint32_t(std::max(ms, 0)) * 1000u;
         WriteRecordFileHeader(m_deviceScanTime);
         m_recKind = 0;
         m_startedKind = 0;
         m_followFlag = 1;
         SetDeviceStatus(1);
-        if (GetTriggerState() == 2) {
-            if (SetTriggerInf_TW8400(0))
-                SetTriggerState(3);
-            else
-                m_startError = 1;
-        } else if (!SetIntervalInf_TW8400()) {
-            m_startError = 1;
-        }
+        SendRecordSettingsAtStart();
     } else {
         WriteRecordFileHeader(m_generalSampleTime);
         m_recKind = 1;
@@ -494,6 +486,18 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
     const int result = CDevice::MeasureStart(fileName, limit);
     m_startRunning = 0;
     return result;
+}
+
+void CDevTW2200::SendRecordSettingsAtStart()
+{
+    if (GetTriggerState() == 2) {
+        if (SetTriggerInf_TW8400(0))
+            SetTriggerState(3);
+        else
+            m_startError = 1;
+    } else if (!SetIntervalInf_TW8400()) {
+        m_startError = 1;
+    }
 }
 
 int CDevTW2200::MeasureGo()
@@ -554,8 +558,7 @@ int CDevTW2200::MonitorStart(const char* fileName)
         for (int ch = 1; ch <= GetAmpNum(); ++ch)
             if (GetAmpPtr(ch) && GetAmpEnable(ch))
                 m_writer->AddChannel(ch);
-        int32_t ms = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) ? m_ext.I32(DEVICE_EXT_TW2200::kScanInterval8400) * 10
-                                                                  : int32_t(m_generalSampleTime / 1000);
+        const int32_t ms = GetUseScanInterval(false);
         m_deviceScanTime = uint32_t(std::max(ms, 0)) * 1000u;
         WriteRecordFileHeader(m_deviceScanTime);
         m_writer->SetViewSamplingRate(m_deviceScanTime);

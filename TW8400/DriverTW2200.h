@@ -91,6 +91,7 @@ public:
         ANSWER_FIELDS = 10,   // the answer has another number of fields
         ANSWER_INVALID = 12,  // data read: error answer or no valid data
         ANSWER_BAD_PARAMETER = 13, // not sent: a parameter cannot be written on the wire
+        ANSWER_NOT_IN_FAMILY = 14, // not sent: the instrument family has no such command
     };
     // What a caller makes of a failed set command: 0 accepted, 1 refused by
     // the instrument, 100 transport failure.
@@ -136,10 +137,11 @@ public:
     int DecodeUnitData(const char* answer, int length, TW2DRV_INF_UNIT_DATA& out) const;
 
     // ---- Setting commands (1 success, 0 failure) ----
+    // The virtual ones are those whose form a family changes.
     int SetBurnOut(int32_t value);                                        // SBS
     int SetAlarmValue(int32_t value);                                     // SAP
     int SetAlarmByte(int32_t value);                                      // SAM
-    int SetAllScaling(int32_t channel, const TW2DRV_INF_SCALING& s);      // SUS
+    virtual int SetAllScaling(int32_t channel, const TW2DRV_INF_SCALING& s);      // SUS
     int SetInputType(int32_t unit, const TW2DRV_INF_CHANNELINPUT input[kUnitChannels]); // SCA
     int SetGaugeRate(int32_t unit, const double gauge[kUnitChannels]);    // SGR
     int SetPulseInput(int32_t unit, int32_t value);                       // SPI
@@ -148,46 +150,46 @@ public:
     int SetIntervalParam(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l);     // SIL
     // SII after the interval check against the scan interval (ticks); corrected
     // entries are written back and *corrected is set (the caller tells the user).
-    int SetRecordInterval(TW2DRV_INF_RECORD_INTERVAL& rec, int32_t scanInterval, bool* corrected = nullptr);
+    virtual int SetRecordInterval(TW2DRV_INF_RECORD_INTERVAL& rec, int32_t scanInterval, bool* corrected = nullptr);
     int SetStepLevel(const TW2DRV_INF_STEP_LEVEL& rec);                   // SIS
     int SetInternalRecord(const TW2DRV_INF_INTERNAL_RECORD& rec);         // SRD
     int SetBalanceValues(int32_t unit, const int32_t values[kUnitChannels]); // SIB
     int SetChannelRange(int32_t channel, int32_t value1, int32_t value2); // SCR
     int SetScanGroup(int32_t unit, int32_t group);                        // SGS
-    int SetStartTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);            // SST
-    int SetStartTriggerCond(const TW2DRV_INF_TRIGGER_COND& c);            // SSG
-    int SetStartTriggerFlags(int32_t channel, const int32_t flags[4]);    // SSA
+    virtual int SetStartTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);            // SST
+    virtual int SetStartTriggerCond(const TW2DRV_INF_TRIGGER_COND& c);            // SSG
+    virtual int SetStartTriggerFlags(int32_t channel, const int32_t flags[4]);    // SSA
     int SetScanInterval(int32_t kind, double seconds);                    // SSI
     int SetMeasureMode(int32_t mode);                                     // SSM
     int SetEndTriggerCond(const TW2DRV_INF_TRIGGER_COND& c);              // SEG
     int SetEndTriggerLevel(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l); // SEL
-    int SetEndTriggerFlags(int32_t channel, const int32_t flags[4]);      // SEA
-    int SetEndTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);              // SET
+    virtual int SetEndTriggerFlags(int32_t channel, const int32_t flags[4]);      // SEA
+    virtual int SetEndTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t);              // SET
     int SetMultiScan(int32_t group, const TW2DRV_INF_MULTI_SCAN& m);      // SMS
     int SetPreTriggerFlags(int32_t channel, const int32_t flags[4]);      // SPA
     int SetPreTriggerCond(int32_t mode, int32_t alarm, int32_t level);    // SPG
     int SetPreTriggerLevel(int32_t unit, const TW2DRV_INF_TRIGGER_LEVEL& l); // SPL
-    int SetAlarmCond(int32_t channel, const TW2DRV_INF_ALARM& a);         // SAC
-    int SetDateTime(const DATE_TIME& t);                                  // SDT
+    virtual int SetAlarmCond(int32_t channel, const TW2DRV_INF_ALARM& a);         // SAC
+    virtual int SetDateTime(const DATE_TIME& t);                                  // SDT
 
     // ---- Execution commands ----
     int SendELR();                                                        // ELR
     // ERE; success without sending when alreadyStopped is set.
-    int StopMeasureMode(int32_t alreadyStopped);
+    virtual int StopMeasureMode(int32_t alreadyStopped);
     // ERS; success without sending when alreadyStarted is non-zero.
-    int StartMeasureMode(int32_t alreadyStarted);
-    int DeleteFile(int32_t storage, const std::string& fileName);         // EDE
+    virtual int StartMeasureMode(int32_t alreadyStarted);
+    virtual int DeleteFile(int32_t storage, const std::string& fileName);         // EDE
     int FinishAutoRecordFile(int32_t storage);                            // EFA: the answer code
     int SendELO();                                                        // ELO, no answer
     // EBA of one channel (unit, channel in unit as given; 0, 0 every channel).
-    int InitialBalance(int32_t unit, int32_t channelInUnit);
-    int InitialBalanceAll();                                              // "EBA 0,0"
+    virtual int InitialBalance(int32_t unit, int32_t channelInUnit);
+    virtual int InitialBalanceAll();                                              // "EBA 0,0"
     int ClearPulseCount(int32_t channel);                                 // EPC
 
     // ---- Read commands ----
     int ReadBalanceResult(int32_t unit, int32_t values[kUnitChannels]);   // RIB
     // RMF: 60 data bytes of a file block.
-    int ReadFileBlock(int32_t storage, const std::string& baseName, int32_t block, uint8_t out[kFileBlockBytes]);
+    virtual int ReadFileBlock(int32_t storage, const std::string& baseName, int32_t block, uint8_t out[kFileBlockBytes]);
     // RRB: 0, a transport code, or 12.
     int ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out);
 
@@ -195,14 +197,14 @@ public:
     int GetAlarmCond(int32_t channel, TW2DRV_INF_ALARM& out);             // IAC
     int GetAlarmByte(int32_t& out);                                       // IAM
     int GetAlarmValue(int32_t& out);                                      // IAP
-    int GetBurnOut(int32_t& out);                                         // IBS
+    virtual int GetBurnOut(int32_t& out);                                         // IBS
     int GetInputType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]); // ICA (words 1, 2)
-    int GetScaling(int32_t channel, TW2DRV_INF_SCALING& out);             // IUS
+    virtual int GetScaling(int32_t channel, TW2DRV_INF_SCALING& out);             // IUS
     // IDT: the clock as a DATE_TIME and the seventh field.
-    int GetDateTime(DATE_TIME& out, int32_t* seventh = nullptr);
+    virtual int GetDateTime(DATE_TIME& out, int32_t* seventh = nullptr);
     int GetGaugeRate(int32_t unit, double out[kUnitChannels]);            // IGR
     int GetPulseInput(int32_t unit, int32_t& out);                        // IPI
-    int GetScanInterval(int32_t& kind, double& seconds);                  // ISI
+    virtual int GetScanInterval(int32_t& kind, double& seconds);                  // ISI
     int GetUnitType(int32_t unit, int32_t& out);                          // IUN
     int GetStartTriggerCond(int32_t out[5]);                              // ISG
     int GetStartTriggerLevel(int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out); // ISL
@@ -215,16 +217,16 @@ public:
     int GetEndTriggerTime(TW2DRV_INF_TRIGGER_TIME& out);                  // IET
     int GetEndTriggerFlags(int32_t channel, int32_t out[5]);              // IEA
     int GetInternalRecord(TW2DRV_INF_INTERNAL_RECORD& out);               // IRD
-    int GetFileCount(int32_t storage, int32_t& count, int64_t& totalSize); // IFC
+    virtual int GetFileCount(int32_t storage, int32_t& count, int64_t& totalSize); // IFC
     int GetFileEntry(int32_t storage, int32_t number, TW2DRV_INF_FILE& out); // IFL
-    int InquireLoggingStatus(int32_t out[3]);                             // ILS
+    virtual int InquireLoggingStatus(int32_t out[3]);                             // ILS
     // 1 when the instrument records by itself (second ILS field non-zero).
     int IsLoggingActive();
     int GetUnitName(int32_t unit, std::string& name, std::string* second = nullptr); // ITY
     int GetUnitSerial(int32_t unit, std::string& first, std::string& version);       // ISN
     int GetPreTriggerCond(int32_t out[5]);                                // IPG
     int GetPreTriggerLevel(int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);  // IPL
-    int GetUnitFlag(int32_t unit, int32_t& out);                          // IGS
+    virtual int GetUnitFlag(int32_t unit, int32_t& out);                          // IGS
     int GetMultiScan(int32_t group, TW2DRV_INF_MULTI_SCAN& out);          // IMS
     int GetMeasureMode(int32_t& out);                                     // ISM
     int GetChannelRange(int32_t channel, int32_t& value1, int32_t& value2); // ICR
@@ -269,6 +271,8 @@ protected:
     int SendChannelFlags(const char* mnemonic, int32_t channel, const int32_t flags[4]);
     int InquireTriggerLevel(const char* mnemonic, int32_t unit, TW2DRV_INF_TRIGGER_LEVEL& out);
     int InquireInts(const CCommandLine& line, int32_t* out, int count);
+    // A scaling answer (eight fields) to line; the exchange lock held.
+    int InquireScaling(const CCommandLine& line, TW2DRV_INF_SCALING& out);
     bool ChannelCacheIndex(int32_t channel, size_t& index) const;
 
     // The settings last sent, to skip unchanged ones; nullopt-like "known"

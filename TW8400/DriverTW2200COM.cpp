@@ -96,7 +96,7 @@ int CDriverTW2200COM::TransferText(const char* command, char* answer, int answer
         if (length >= kWorkBufferSize - 1)
             return TRANSPORT_READ; // no instrument answer is this long
         m_work[size_t(length++)] = b;
-        if (b == '\r')
+        if (tw8400::IsAnswerEnd(m_work.data(), length, GetModel()))
             break;
     }
     return CopyTextAnswer(m_work.data(), length, answer, answerSize);
@@ -115,10 +115,14 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
         return TRANSPORT_READ;
 
     const bool rrb = tw8400::IsRrbCommand(command);
-    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength);
+    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
+    const int noDataLength = wantedLength == tw8400::kRrbShortAnswer ? 2 : 4;
     int length = 0;
     int idle = 0;
-    while (length < wantedLength && !(mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 4))) {
+    while (length < wantedLength &&
+           !(mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, noDataLength, wantedLength)) &&
+           !(rrb && GetModel().shortNoDataAnswer && length > 0 && m_work[0] == 'e' &&
+             tw8400::IsAnswerEnd(m_work.data(), length, GetModel()))) {
         const int queued = m_port.QueuedInput();
         if (queued < 0)
             return TRANSPORT_READ;

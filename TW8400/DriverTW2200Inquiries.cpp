@@ -160,6 +160,11 @@ int CDriverTW2200::GetScaling(int32_t channel, TW2DRV_INF_SCALING& out)
     KX_NO_HARDWARE_SUCCESS();
     CCommandLine line("IUS");
     AddChannel(line, channel);
+    return InquireScaling(line, out);
+}
+
+int CDriverTW2200::InquireScaling(const CCommandLine& line, TW2DRV_INF_SCALING& out)
+{
     std::string answer;
     if (!Exchange(line, answer))
         return 0;

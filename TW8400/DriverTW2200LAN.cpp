@@ -101,7 +101,7 @@ int CDriverTW2200LAN::TransferText(const char* command, char* answer, int answer
         if (length >= kWorkBufferSize - 1)
             return TRANSPORT_READ;
         m_work[size_t(length++)] = b;
-        if (b == '\r')
+        if (tw8400::IsAnswerEnd(m_work.data(), length, GetModel()))
             break;
     }
     return CopyTextAnswer(m_work.data(), length, answer, answerSize);
@@ -119,7 +119,7 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
     if (!SendCommand(command))
         return TRANSPORT_READ;
 
-    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength);
+    const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
     int length = 0;
     for (;;) {
         if (WaitForAnswer() != 1)
@@ -140,7 +140,7 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
         }
         if (m_work[0] == 'e')
             break; // an error answer: the caller reads its code
-        if (length >= wantedLength || (mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 2)))
+        if (length >= wantedLength || (mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 2, wantedLength)))
             break;
     }
     std::memcpy(answer, m_work.data(), size_t(length));

@@ -204,6 +204,10 @@ int CDriverTW2200::Exchange(const CCommandLine& line, std::string& answer, int a
         NoteResult(TRANSPORT_OK, ANSWER_BAD_PARAMETER);
         return 0;
     }
+    if (!m_model->HasCommand(command.c_str())) {
+        NoteResult(TRANSPORT_OK, ANSWER_NOT_IN_FAMILY);
+        return 0;
+    }
     std::vector<char> buffer(size_t(answerSize) + 1, '\0');
     const int rc = DoTransferText(command.c_str(), buffer.data(), answerSize);
     if (rc != TRANSPORT_OK) {

@@ -1,35 +1,22 @@
-// The library's entry points: the only symbols the plug-in exports. The
-// framework binds them by these undecorated names.
+// The library's entry points: the only symbols a plug-in of this code base
+// exports. The framework binds them by these undecorated names; what they
+// answer is the plug-in's own (ThisPlugin).
 
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "TW8400/ConvTW2200.h"
-#include "TW8400/DevTW2200.h"
+#include "TW8400/PluginIdentity.h"
 #include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/ConnectTW2200Page.h"
 #include "framework/ConnectInf.h"
+#include "framework/Device.h"
 #include "framework/PluginRecords.h"
 
 #define KX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-constexpr int32_t kSeriesCode = 64;
 constexpr uint16_t kFlags = 9;
-constexpr int32_t kSubId = 1;
-constexpr const char* kDefaultSeriesName = "TW8400 Series";
-
-// The one device type the library offers.
-tPluginDevInf DeviceRow()
-{
-    tPluginDevInf row;
-    row.SetDeviceCode(CDevTW2200::kDeviceCode);
-    row.SetModelName("TW8400");
-    row.SetFlags(kFlags);
-    return row;
-}
 
 } // namespace
 
@@ -37,14 +24,17 @@ KX_EXPORT int GetDevSeriesInf(tDevSeriesInf* inf)
 {
     if (!inf)
         return 0;
-    std::string name = LoadModuleString(IDS_TW8400_SERIES_NAME);
+    const PluginIdentity& self = ThisPlugin();
+    if (self.registerStrings)
+        self.registerStrings();
+    std::string name = LoadModuleString(self.seriesNameId);
     if (name.empty())
-        name = kDefaultSeriesName;
+        name = self.defaultSeriesName;
     inf->SetSeriesName(name); // cut to 32 bytes, never inside a character
-    inf->SetSeriesCode(kSeriesCode);
+    inf->SetSeriesCode(self.seriesCode);
     inf->SetU8(36, 0);
     inf->SetFlags(kFlags);
-    inf->SetSubId(kSubId);
+    inf->SetSubId(self.subId);
     return 1;
 }
 
@@ -57,22 +47,27 @@ KX_EXPORT int GetDevInf(tPluginDevInf* inf, int index)
 {
     if (index != 0 || !inf)
         return 0;
-    *inf = DeviceRow();
+    tPluginDevInf row;
+    row.SetDeviceCode(ThisPlugin().deviceCode);
+    row.SetModelName(ThisPlugin().modelName);
+    row.SetFlags(kFlags);
+    *inf = row;
     return 1;
 }
 
+// Both families' device codes make the library's own device.
 KX_EXPORT CDevice* CreateInstanceByType(int deviceCode)
 {
-    if (deviceCode != 400 && deviceCode != CDevTW2200::kDeviceCode)
+    if (deviceCode != 400 && deviceCode != 401)
         return nullptr;
-    return new (std::nothrow) CDevTW2200();
+    return ThisPlugin().newDevice();
 }
 
 KX_EXPORT CDevice* CreateInstance(tConnectInf*, int* error)
 {
     if (error)
         *error = 0;
-    CDevice* device = new (std::nothrow) CDevTW2200();
+    CDevice* device = ThisPlugin().newDevice();
     if (!device && error)
         *error = -5;
     return device;
@@ -80,20 +75,20 @@ KX_EXPORT CDevice* CreateInstance(tConnectInf*, int* error)
 
 KX_EXPORT int ChkConvFile(const char* path)
 {
-    return CConvTW2200::IsInstrumentFile(path);
+    return ThisPlugin().isInstrumentFile(path);
 }
 
 // 0 when the destination was written, as the framework's converters report.
 KX_EXPORT int ConvToSmfFile(const char* source, const char* destination, uint32_t)
 {
-    return CDevTW2200::ConvToSmfFile(source, destination) == 0 ? 1 : 0;
+    return ThisPlugin().convert(source, destination) == 1 ? 0 : 1;
 }
 
-// The library's page for the connection dialog, made as a child of parent;
-// null when it cannot be made. The caller owns the page.
+// The library's page for the connection dialog, made as a child of parent
+// for the plug-in's family; null when it cannot be made. The caller owns the page.
 KX_EXPORT CConnectDevPage* CreateConnectWnd(platform::Dialog* parent)
 {
-    auto* page = new (std::nothrow) CConnectTW2200Page(parent);
+    auto* page = new (std::nothrow) CConnectTW2200Page(parent, *ThisPlugin().model);
     if (!page)
         return nullptr;
     if (!page->Create(parent)) {

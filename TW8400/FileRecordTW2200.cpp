@@ -84,9 +84,9 @@ void CFileRecordTW2200::PutSamples(int32_t first, const UNEVEN_DATA0* samples, i
     }
 }
 
-bool CFileRecordTW2200::IsSound(int32_t capacity, int32_t channels) const
+bool CFileRecordTW2200::IsSound(int32_t capacity, int32_t channels, int32_t recordSize) const
 {
     if (GetChannels() != channels || GetCapacity() != capacity || GetCount() < 0 || GetCount() > capacity)
         return false;
-    return int64_t(capacity) * SampleBytes() <= kSize - kHeaderSize;
+    return int64_t(capacity) * SampleBytes() <= std::min(recordSize, kSize) - kHeaderSize;
 }

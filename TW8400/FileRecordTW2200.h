@@ -1,6 +1,8 @@
 #pragma once
-// CFileRecordTW2200: one 10,240-byte record of a record file in memory: a
-// 64-byte header, then time-stamped samples of 8 + 2 x channels bytes each.
+// CFileRecordTW2200: one record of a record file in memory: a 64-byte
+// header, then time-stamped samples of 8 + 2 x channels bytes each. It has
+// room for the largest record of the families (10,240 bytes); a file of
+// smaller records uses its head.
 
 #include <bit>
 #include <cstdint>
@@ -65,9 +67,9 @@ public:
     bool GetSample(int32_t k, DATE_TIME& time, int16_t* values) const;
     // Samples first to first + n - 1 (within the capacity).
     void PutSamples(int32_t first, const UNEVEN_DATA0* samples, int32_t n);
-    // True when the header read from a file fits the record and the file's
-    // channel count and capacity.
-    bool IsSound(int32_t capacity, int32_t channels) const;
+    // True when the header read from a file fits a record of recordSize
+    // bytes and the file's channel count and capacity.
+    bool IsSound(int32_t capacity, int32_t channels, int32_t recordSize = kSize) const;
 
     uint8_t* data() { return m_rec.data(); }
     const uint8_t* data() const { return m_rec.data(); }

@@ -10,31 +10,25 @@
 
 namespace {
 constexpr int64_t kCommonSize = 2336;
-constexpr int64_t kTicksPerDay = 8640000;
 constexpr int64_t kSampleCountPos = 148;
 constexpr int64_t kExtPos = kCommonSize;
 constexpr char kDeviceTag[] = "//PRIV-";
-
-int64_t SpanTicks(const DATE_TIME& from, const DATE_TIME& to)
-{
-    return (int64_t(to.day) - from.day) * kTicksPerDay - from.time + to.time;
-}
 } // namespace
 
-int32_t CFileTW2200::CalcSamplesPerRecord(int32_t channels, int32_t dataType)
+int32_t CFileTW2200::CalcSamplesPerRecord(int32_t channels, int32_t dataType, const CInstrumentModel& model)
 {
-    if (channels <= 0 || channels > kMaxChannels)
+    if (channels <= 0 || channels > model.maxRecordChannels)
         return 0;
     const int32_t valueBytes = dataType == 1 ? 2 : (dataType == 2 || dataType == 3) ? 4 : 1;
-    const int32_t byFormula = CFileRecordTW2200::kCapacityBytes / (channels * valueBytes + 8);
+    const int32_t byFormula = model.recordCapacityBytes / (channels * valueBytes + 8);
     // Samples are always stored with 2 bytes a channel; one-byte data types
     // would otherwise overrun the record.
-    const int32_t fits = (kRecordSize - CFileRecordTW2200::kHeaderSize) / (8 + 2 * channels);
+    const int32_t fits = (model.recordBlockSize - CFileRecordTW2200::kHeaderSize) / (8 + 2 * channels);
     return std::min(byFormula, fits);
 }
 
-CFileTW2200::CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200* ext)
-    : m_file(file), m_common(common), m_ext(ext)
+CFileTW2200::CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200* ext, const CInstrumentModel& model)
+    : m_model(&model), m_file(file), m_common(common), m_ext(ext), m_batchTicks(model.ticksPerSecond / 10)
 {
     m_memoryOnly = file == nullptr;
     m_base = file ? file->GetPosition() : 0;
@@ -143,7 +137,7 @@ bool CFileTW2200::Refuse(const std::string& text)
 
 void CFileTW2200::UpdateSamplesPerRecord()
 {
-    m_samplesPerRecord = CalcSamplesPerRecord(GetChannelPerRecode(), m_common->GetDataType());
+    m_samplesPerRecord = CalcSamplesPerRecord(GetChannelPerRecode(), m_common->GetDataType(), *m_model);
 }
 
 int CFileTW2200::GetSampleDataSize() const
@@ -156,7 +150,7 @@ int CFileTW2200::WriteHeader()
 {
     if (!CanWrite())
         return 1;
-    if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), 1024))
+    if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), m_model->deviceExtSize))
         return 1;
     return WriteChannels();
 }
@@ -168,14 +162,14 @@ int CFileTW2200::ReadHeader(bool whole)
     if (m_headerRead)
         return 0;
     const int64_t length = m_file->GetLength();
-    if (length < m_base + kHeaderSize) {
+    if (length < m_base + HeaderSize()) {
         Refuse("the record file is shorter than its header");
         return 1;
     }
     if (whole) {
         DEVICE_COMMON common;
         DEVICE_EXT_TW2200 ext;
-        if (!ReadAt(m_base, common.data(), kCommonSize) || !ReadAt(m_base + kExtPos, ext.data(), 1024)) {
+        if (!ReadAt(m_base, common.data(), kCommonSize) || !ReadAt(m_base + kExtPos, ext.data(), m_model->deviceExtSize)) {
             Refuse("the record file's header cannot be read");
             return 1;
         }
@@ -185,7 +179,7 @@ int CFileTW2200::ReadHeader(bool whole)
         *m_ext = ext;
     }
     const int32_t channels = m_common->GetRecordedChannels();
-    if (channels < 0 || channels > kMaxChannels) {
+    if (channels < 0 || channels > m_model->maxRecordChannels) {
         Refuse("the record file names " + std::to_string(channels) + " channels");
         return 1;
     }
@@ -211,7 +205,7 @@ int CFileTW2200::ReadHeader(bool whole)
     // The records the header claims must lie in the file; the last one may
     // still be on its way while a recording runs.
     const int64_t held = (m_ext->GetRingFlag() && ring > 0) ? std::min<int64_t>(records, ring) : records;
-    const int64_t room = (length - (chanPos + int64_t(channels) * kChannelBlockSize)) / kRecordSize;
+    const int64_t room = (length - (chanPos + int64_t(channels) * kChannelBlockSize)) / RecordSize();
     if (held > room + 1) {
         Refuse("the record file claims " + std::to_string(held) + " records but holds " + std::to_string(room));
         return 1;
@@ -235,7 +229,7 @@ bool CFileTW2200::IsOwnSection(const DEVICE_COMMON& section)
 
 void CFileTW2200::AddChannel(int32_t ch)
 {
-    if (GetChannelPerRecode() >= kMaxChannels)
+    if (GetChannelPerRecode() >= m_model->maxRecordChannels)
         return;
     TW2200_CHANNEL_BLOCK block;
     block.SetI32(0, ch);
@@ -337,7 +331,7 @@ int64_t CFileTW2200::GetRecordSlot(int32_t r) const
 
 int64_t CFileTW2200::RecordPos(int32_t r) const
 {
-    return ChannelPos() + int64_t(GetChannelPerRecode()) * kChannelBlockSize + GetRecordSlot(r) * kRecordSize;
+    return ChannelPos() + int64_t(GetChannelPerRecode()) * kChannelBlockSize + GetRecordSlot(r) * RecordSize();
 }
 
 bool CFileTW2200::UpdateRingStart(int32_t r)
@@ -381,8 +375,15 @@ void CFileTW2200::WriteDirty()
         for (int32_t k = r; k <= end; ++k)
             CachedClean(k);
         const CFileRecordTW2200& first = Cached(r);
-        if (first.GetNumber() == r)
-            WriteAt(RecordPos(r), first.data(), int64_t(end - r + 1) * kRecordSize);
+        if (first.GetNumber() == r) {
+            if (RecordSize() == CFileRecordTW2200::kSize) {
+                WriteAt(RecordPos(r), first.data(), int64_t(end - r + 1) * RecordSize());
+            } else {
+                // Records smaller than their place in memory go out one by one.
+                for (int32_t k = r; k <= end; ++k)
+                    WriteAt(RecordPos(k), Cached(k).data(), RecordSize());
+            }
+        }
         r = end + 1;
     }
 }
@@ -390,8 +391,8 @@ void CFileTW2200::WriteDirty()
 CFileRecordTW2200& CFileTW2200::Cached(int32_t r)
 {
     if (m_writeCache.empty()) {
-        // A file keeps its records on disk; only memory holds all 128.
-        m_writeCache.resize(CanWrite() ? kFileCacheRecords : kWriteCacheSlots);
+        // A file keeps its records on disk; only memory holds all the slots.
+        m_writeCache.resize(size_t(CanWrite() ? kFileCacheRecords : CacheSlots()));
         m_staleEnd.assign(m_writeCache.size(), 0);
     }
     return m_writeCache[size_t((r - 1) % int32_t(m_writeCache.size()))];
@@ -413,13 +414,13 @@ void CFileTW2200::RenewCached(int32_t r)
     CFileRecordTW2200& rec = Cached(r);
     int32_t& stale = m_staleEnd[size_t((r - 1) % int32_t(m_writeCache.size()))];
     stale = std::max(stale, rec.UsedBytes());
-    rec.Renew(r, (r - 1) % kWriteCacheSlots, m_samplesPerRecord, GetChannelPerRecode());
+    rec.Renew(r, (r - 1) % CacheSlots(), m_samplesPerRecord, GetChannelPerRecode());
 }
 
 void CFileTW2200::AddRecord(bool previousFull)
 {
     const int32_t count = GetRecordCount();
-    if (count >= kWriteCacheSlots)
+    if (count >= CacheSlots())
         m_cacheWrapped = true;
     if (previousFull && count > 0) {
         CFileRecordTW2200& prev = Cached(count);
@@ -432,7 +433,7 @@ void CFileTW2200::AddRecord(bool previousFull)
     if (m_dirtyFirst > 0 && Cached(count + 1).GetNumber() >= m_dirtyFirst)
         WriteDirty();
     RenewCached(count + 1);
-    m_cacheHead = m_cacheWrapped ? (count + 1) % kWriteCacheSlots : 0;
+    m_cacheHead = m_cacheWrapped ? (count + 1) % CacheSlots() : 0;
     // Written to the file by WriteCounts, once the record itself is there.
     m_ext->SetRecordCount(count + 1);
 }
@@ -500,7 +501,7 @@ int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples
     m_wholeRecords = true;
     if (m_channelsDirty && WriteChannels() != 0)
         return 1;
-    if (!WriteAt(RecordPos(first), records, int64_t(n) * kRecordSize))
+    if (!WriteAt(RecordPos(first), records, int64_t(n) * RecordSize()))
         return 1;
     if (first == 1)
         SetStartTime({platform::GetI32LE(records + CFileRecordTW2200::kTimeAt),
@@ -545,7 +546,7 @@ bool CFileTW2200::IsBatchDue() const
     if (int(m_pendingTimes.size()) >= m_batchSamples)
         return true;
     // A clock that steps back is due at once, too.
-    const int64_t span = DiffDateTimeTicks(m_pendingTimes.front(), m_pendingTimes.back());
+    const int64_t span = DiffDateTimeTicks(m_pendingTimes.front(), m_pendingTimes.back(), *m_model);
     return span >= m_batchTicks || span < 0;
 }
 
@@ -604,15 +605,15 @@ bool CFileTW2200::ReadRecord(int32_t r, CFileRecordTW2200* out)
                 return true;
             }
     const int64_t pos = RecordPos(r);
-    if (pos + kRecordSize > m_file->GetLength())
+    if (pos + RecordSize() > m_file->GetLength())
         return Refuse("record " + std::to_string(r) + " lies beyond the end of the file");
     CFileRecordTW2200 rec;
     if (!ReadAt(pos, rec.data(), CFileRecordTW2200::kHeaderSize))
         return Refuse("record " + std::to_string(r) + " cannot be read");
-    if (!rec.IsSound(m_samplesPerRecord, GetChannelPerRecode()) || rec.GetNumber() != r)
+    if (!rec.IsSound(m_samplesPerRecord, GetChannelPerRecode(), RecordSize()) || rec.GetNumber() != r)
         return Refuse("record " + std::to_string(r) + " has an unsound header");
     if (!ReadAt(pos + CFileRecordTW2200::kHeaderSize, rec.data() + CFileRecordTW2200::kHeaderSize,
-                kRecordSize - CFileRecordTW2200::kHeaderSize))
+                RecordSize() - CFileRecordTW2200::kHeaderSize))
         return Refuse("record " + std::to_string(r) + " cannot be read");
     *out = rec;
     // Only full records are cached: the last one may still be growing.
@@ -630,7 +631,7 @@ int64_t CFileTW2200::VisitRecords(Visit visit)
     const int32_t count = GetRecordCount();
     int32_t r = GetFirstRecordNumber();
     if (m_monitor && m_cacheWrapped)
-        r = std::max(r, count - kWriteCacheSlots + 1);
+        r = std::max(r, count - CacheSlots() + 1);
     CFileRecordTW2200 rec;
     int64_t visited = 0;
     for (; r <= count; ++r) {
@@ -725,8 +726,8 @@ int64_t CFileTW2200::GetVirtualSampleCount() const
     const uint32_t rate = GetViewSamplingRate();
     if (GetSamplePoint() == 0 || rate == 0)
         return 0;
-    const double span = double(SpanTicks(GetStartTime(), GetEndTime()));
-    return std::max<int64_t>(1, ClampCount((span * 10000 + 1) / rate + 1));
+    const double span = SpanUs(GetStartTime(), GetEndTime());
+    return std::max<int64_t>(1, ClampCount((span + 1) / rate + 1));
 }
 
 int64_t CFileTW2200::GetVirtualSampleCount2() const
@@ -734,8 +735,8 @@ int64_t CFileTW2200::GetVirtualSampleCount2() const
     const uint32_t rate = GetViewSamplingRate();
     if (rate == 0)
         return 0;
-    const double span = double(SpanTicks(GetStartTime(), GetEndTime()));
-    return ClampCount(std::trunc((span * 10000) / rate + 1) + 1);
+    const double span = SpanUs(GetStartTime(), GetEndTime());
+    return ClampCount(std::trunc(span / rate + 1) + 1);
 }
 
 int64_t CFileTW2200::GetVirtualSampleCount(const DATE_TIME& t) const
@@ -748,8 +749,8 @@ int64_t CFileTW2200::GetVirtualSampleCount(const DATE_TIME& from, const DATE_TIM
     const uint32_t rate = GetViewSamplingRate();
     if (rate == 0)
         return 0;
-    const double span = double(SpanTicks(from, to));
-    return ClampCount((span * 10000 + 1) / rate + 0.99999999);
+    const double span = SpanUs(from, to);
+    return ClampCount((span + 1) / rate + 0.99999999);
 }
 
 void CFileTW2200::Clear()

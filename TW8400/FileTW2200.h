@@ -1,7 +1,9 @@
 #pragma once
 // CFileTW2200: the record file of an instrument device: DEVICE_COMMON, the
-// extension record, one 128-byte block a recorded channel, then 10,240-byte
-// records of time-stamped samples, optionally used as a ring. The same bytes
+// extension record, one 128-byte block a recorded channel, then fixed-size
+// records of time-stamped samples, optionally used as a ring. The model
+// gives the sizes (10,240-byte records after a 1,024-byte extension on the
+// TW8400 family) and the time unit. The same bytes
 // are the device's data section inside a measurement file, so the object
 // works on a file of its own, on a section of a given file (from its
 // position), or in memory only.
@@ -34,23 +36,22 @@ struct TW2200_CHANNEL_BLOCK : platform::ByteRecord<128> {};
 
 class CFileTW2200 {
 public:
-    static constexpr int64_t kHeaderSize = 2336 + 1024;
     static constexpr int kChannelBlockSize = 128;
-    static constexpr int kRecordSize = CFileRecordTW2200::kSize;
-    static constexpr int kWriteCacheSlots = 128;
     // Records a file-backed object keeps in memory (it reads its file).
     static constexpr int kFileCacheRecords = 8;
     static constexpr int kReadCacheLimit = 50;
-    static constexpr int kMaxChannels = 300;
-    // Bounds of the append batch: samples, and ticks between its first and
-    // newest sample.
+    // Bounds of the append batch: samples, and a tenth of a second between
+    // its first and newest sample.
     static constexpr int kAppendBatchSamples = 64;
-    static constexpr int32_t kAppendBatchTicks = 10;
-    // A record's samples: 10,112 / (channels x value bytes + 8), never more
-    // than the record's sample area holds.
-    static int32_t CalcSamplesPerRecord(int32_t channels, int32_t dataType);
+    static constexpr int32_t kAppendBatchTicks = 10; // of the TW8400 family's hundredths
+    // A record's samples: the model's capacity bytes (10,112 on the TW8400
+    // family) / (channels x value bytes + 8), never more than the record's
+    // sample area holds.
+    static int32_t CalcSamplesPerRecord(int32_t channels, int32_t dataType,
+                                        const CInstrumentModel& model = CInstrumentModel::TW8400());
 
-    CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200* ext);
+    CFileTW2200(CFileEx* file, DEVICE_COMMON* common, DEVICE_EXT_TW2200* ext,
+                const CInstrumentModel& model = CInstrumentModel::TW8400());
     ~CFileTW2200();
     CFileTW2200(const CFileTW2200&) = delete;
     CFileTW2200& operator=(const CFileTW2200&) = delete;
@@ -163,7 +164,15 @@ public:
     int32_t GetFirstRecordNumber() const;
 
 private:
-    int64_t ChannelPos() const { return m_dataOffset >= 0 ? m_dataOffset : m_base + kHeaderSize; }
+    int64_t HeaderSize() const { return 2336 + m_model->deviceExtSize; }
+    int64_t ChannelPos() const { return m_dataOffset >= 0 ? m_dataOffset : m_base + HeaderSize(); }
+    int32_t RecordSize() const { return m_model->recordBlockSize; }
+    int32_t CacheSlots() const { return m_model->recordCacheSlots; }
+    // Microseconds from one time to another.
+    double SpanUs(const DATE_TIME& from, const DATE_TIME& to) const
+    {
+        return double(DiffDateTimeTicks(from, to, *m_model)) * (1e6 / m_model->ticksPerSecond);
+    }
     int64_t RecordPos(int32_t r) const;
     bool CanWrite() const { return m_file && !m_memoryOnly; }
     bool WriteAt(int64_t pos, const void* data, int64_t n);
@@ -190,6 +199,7 @@ private:
     template <class Visit>
     int64_t VisitRecords(Visit visit);
 
+    const CInstrumentModel* m_model;
     CFileEx* m_file = nullptr;
     bool m_ownFile = false;
     DEVICE_COMMON* m_common;
@@ -204,8 +214,8 @@ private:
     uint32_t m_viewRate = 0;
     int32_t m_samplesPerRecord = 0;
     std::vector<TW2200_CHANNEL_BLOCK> m_channels;
-    // The write cache: the newest records (all 128 slots in memory-only
-    // use), made with the first; record r in place (r - 1) modulo its size,
+    // The write cache: the newest records (all the model's slots in
+    // memory-only use), made with the first; record r in place (r - 1) modulo its size,
     // an empty place has record number 0.
     std::vector<CFileRecordTW2200> m_writeCache;
     // By place: where the samples of the record made before there end (0
@@ -227,5 +237,5 @@ private:
     std::vector<DATE_TIME> m_pendingTimes;
     std::vector<int16_t> m_pendingValues;
     int m_batchSamples = kAppendBatchSamples;
-    int32_t m_batchTicks = kAppendBatchTicks;
+    int32_t m_batchTicks = 0; // a tenth of a second in the model's ticks
 };

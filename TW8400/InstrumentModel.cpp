@@ -1,5 +1,7 @@
 #include "TW8400/InstrumentModel.h"
 
+#include <cstring>
+
 namespace {
 
 CInstrumentModel MakeTW8400()
@@ -22,6 +24,18 @@ CInstrumentModel MakeTW8400()
     m.maxYear = 2080;
     m.errorAnswerLength = 3;
     m.rrbShortFormOnly = false;
+    m.absentCommands = "SAO SCC ICC EMD EME";
+    m.modelName = "TW8400";
+    m.bodyFileNameBytes = 40;
+    m.bodyFileNameChars = 16;
+    m.recordCacheSlots = 128;
+    m.maxRecordChannels = 300;
+    m.recordCapacityBytes = 10112;
+    m.topVoltageRangeNameId = 40425;
+    m.topVoltageRangeLimit = 100;
+    m.pulseRangeMax = 65280;
+    m.switchRangeMin = 0;
+    m.switchRangeMax = 1;
     return m;
 }
 
@@ -45,6 +59,22 @@ CInstrumentModel MakeTW2200()
     m.maxYear = 2080;
     m.errorAnswerLength = 2;
     m.rrbShortFormOnly = true;
+    m.answerEndsWithLineFeed = true;
+    m.shortNoDataAnswer = true;
+    m.absentCommands = "EPC IAC IAM IAP ICR IEA IEG IEL IET IIG III IIS IMS IPG IPI IPL ISA ISG ISL ISM IST "
+                       "SCR SGS SIB SIS SMS SPA SPG SPI SPL SSM SUS IUS ERE ERS IGS";
+    m.modelName = "TW2200";
+    m.bodyFileNameBytes = 80;
+    m.bodyFileNameChars = 8;
+    m.recordCacheSlots = 64;
+    m.maxRecordChannels = 256;
+    m.recordCapacityBytes = 3968;
+    m.topVoltageRangeNameId = 40406;
+    m.topVoltageRangeLimit = 50;
+    m.pulseRangeMax = 65535;
+    m.switchRangeMin = -5;
+    m.switchRangeMax = 5;
+    m.fahrenheitAndPulseUnits = false;
     return m;
 }
 
@@ -69,6 +99,23 @@ int32_t CInstrumentModel::UnitOfChannel(int32_t channel) const
     if (channel < 1 || channel > MaxChannel())
         return firstUnit;
     return (channel + channelsPerUnit - 1) / channelsPerUnit;
+}
+
+bool CInstrumentModel::HasCommand(const char* line) const
+{
+    if (!line || std::strlen(line) < 3)
+        return true;
+    for (const char* p = absentCommands; *p;) {
+        while (*p == ' ')
+            ++p;
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        if (end - p == 3 && std::strncmp(p, line, 3) == 0 && (line[3] == '\0' || line[3] == ' ' || line[3] == '\r'))
+            return false;
+        p = end;
+    }
+    return true;
 }
 
 int32_t CInstrumentModel::ChannelInUnit(int32_t channel) const

@@ -15,8 +15,8 @@ public:
     static constexpr int32_t kSeriesTW8400 = 3;
 
     static const CInstrumentModel& TW8400();
-    // The second family's constants. Only its data lives here so far: the
-    // command forms in which it differs are not built, so no driver may use it yet.
+    // The second family's constants; the plug-in of that family adds the
+    // command forms and procedures in which it differs.
     static const CInstrumentModel& TW2200();
 
     Family family = Family::TW8400;
@@ -36,6 +36,32 @@ public:
     int32_t maxYear = 0;
     int32_t errorAnswerLength = 0; // "e01" (3) or "e1" (2)
     bool rrbShortFormOnly = false; // the data read always answers in its 26-byte form
+    // Text answers end with CR LF (kept) rather than with CR alone.
+    bool answerEndsWithLineFeed = false;
+    // A data read without new data answers only "*" and its status byte
+    // (0x40 set), and an error answer ends the read at its line end.
+    bool shortNoDataAnswer = false;
+    // Mnemonics of the other family this one does not know, blank-separated:
+    // the driver never puts them on the wire.
+    const char* absentCommands = "";
+    const char* modelName = "";       // the model text of the channel records
+    int32_t bodyFileNameBytes = 0;    // field of the memory-recording file name
+    int32_t bodyFileNameChars = 0;    // longest name the instrument takes
+    // The data file: records held in memory while writing, channel blocks at
+    // most, and the bytes of a record the capacity divides.
+    int32_t recordCacheSlots = 0;
+    int32_t maxRecordChannels = 0;
+    int32_t recordCapacityBytes = 0;
+    // Where the range tables of the families differ: the top voltage range's
+    // name and limit, the top of the pulse ranges, and the limits of the
+    // contact and DI ranges.
+    uint32_t topVoltageRangeNameId = 0;
+    double topVoltageRangeLimit = 0;
+    double pulseRangeMax = 0;
+    double switchRangeMin = 0;
+    double switchRangeMax = 0;
+    // The unit lists offer degrees Fahrenheit (both groups) and pulses.
+    bool fahrenheitAndPulseUnits = true;
 
     bool IsTW2200() const { return family == Family::TW2200; }
     int32_t TicksPerDay() const { return ticksPerSecond * 86400; }
@@ -46,4 +72,6 @@ public:
     // of the first unit.
     int32_t UnitOfChannel(int32_t channel) const;
     int32_t ChannelInUnit(int32_t channel) const;
+    // False for a mnemonic of absentCommands.
+    bool HasCommand(const char* line) const;
 };

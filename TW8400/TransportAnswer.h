@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "TW8400/InstrumentModel.h"
+
 namespace tw8400 {
 
 // The data read of one unit in its two answer forms.
@@ -14,17 +16,32 @@ inline bool IsRrbCommand(const char* command)
     return command && std::strncmp(command, "RRB", 3) == 0;
 }
 
-// Only the 28-byte form marks "no valid data" with bit 0x04 of its second
-// byte, so only there may a short answer end the exchange early; in the
-// 26-byte form that bit is a flag of valid data.
-inline bool MayEndEarly(const char* command, int wantedLength)
+// A data read may end before its full length where a short answer says "no
+// data": the 28-byte form's "*" and status byte with bit 0x04, and, in a
+// family that answers so, the 26-byte form's "*" and status byte with bit
+// 0x40. In the 26-byte form of the other family bit 0x04 is a flag of valid
+// data and the answer always comes whole.
+inline bool MayEndEarly(const char* command, int wantedLength, const CInstrumentModel& model)
 {
-    return wantedLength == kRrbLongAnswer && IsRrbCommand(command);
+    if (!IsRrbCommand(command))
+        return false;
+    return wantedLength == kRrbLongAnswer || (wantedLength == kRrbShortAnswer && model.shortNoDataAnswer);
 }
 
-inline bool IsNoDataAnswer(const char* held, int length, int minLength)
+inline bool IsNoDataAnswer(const char* held, int length, int minLength, int wantedLength)
 {
-    return length >= minLength && held[0] == '*' && (static_cast<unsigned char>(held[1]) & 0x04) != 0;
+    const unsigned bit = wantedLength == kRrbShortAnswer ? 0x40 : 0x04;
+    return length >= minLength && held[0] == '*' && (static_cast<unsigned char>(held[1]) & bit) != 0;
+}
+
+// True when text ends an answer of the model: CR, or CR LF where answers end so.
+inline bool IsAnswerEnd(const char* held, int length, const CInstrumentModel& model)
+{
+    if (length < 1)
+        return false;
+    if (!model.answerEndsWithLineFeed)
+        return held[length - 1] == '\r';
+    return length >= 2 && held[length - 2] == '\r' && held[length - 1] == '\n';
 }
 
 // The "no data" answer the serial transport makes up when the instrument

@@ -60,7 +60,7 @@ std::string GetUnitCodeName(int32_t unitCode)
     return unit;
 }
 
-CUnitList::CUnitList(int32_t group)
+CUnitList::CUnitList(int32_t group, const CInstrumentModel& model)
     : m_group(group)
 {
     const int32_t* codes = kOtherGroups;
@@ -73,6 +73,8 @@ CUnitList::CUnitList(int32_t group)
         n = std::size(kGroup1);
     }
     for (size_t i = 0; i < n; ++i) {
+        if (!model.fahrenheitAndPulseUnits && (codes[i] == 6 || codes[i] == 112))
+            continue;
         m_codes.push_back(codes[i]);
         m_names.push_back(GetUnitCodeName(codes[i]));
     }

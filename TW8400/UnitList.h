@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TW8400/InstrumentModel.h"
+
 // Text of a unit code: the low 16 bits pick the unit, the bits 0x20000,
 // 0x40000, 0x80000 and 0x10000 put "k", "d", "c" or "m" in front (the first
 // set one in that order). Empty for a negative code or an unknown unit.
@@ -13,7 +15,8 @@ std::string GetUnitCodeName(int32_t unitCode);
 class CUnitList {
 public:
     // Group 0 the general units, 1 the temperature units, any other only "F".
-    explicit CUnitList(int32_t group);
+    // A family without Fahrenheit and pulse units leaves them out.
+    explicit CUnitList(int32_t group, const CInstrumentModel& model = CInstrumentModel::TW8400());
 
     int32_t GetGroup() const { return m_group; }
     int32_t GetCount() const { return int32_t(m_codes.size()); }

@@ -21,38 +21,13 @@
 
 namespace {
 
-struct Scratch {
-    std::filesystem::path dir;
-    std::string input, output;
-    Scratch()
-    {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("tw8400-fuzz-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-        input = (dir / "DATA0001.DAT").string();
-        output = (dir / "out.smf").string();
-        // An INI of its own, so that no setting of the machine steers the runs.
-        platform::SetIniFileOverride((dir / "korundex.ini").string());
-    }
-    ~Scratch()
-    {
-        platform::SetIniFileOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
-const Scratch& Paths()
+const fuzzing::Scratch& Paths()
 {
-    static const Scratch scratch;
+    static const fuzzing::Scratch scratch("tw8400-fuzz-", "DATA0001.DAT");
     return scratch;
 }
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "converted file broken: %s\n", what);
-    std::abort();
-}
+using fuzzing::Broken;
 
 // The converted file must read back as it was written.
 void CheckOutput(const std::string& path)
@@ -89,7 +64,7 @@ void CheckOutput(const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Scratch& paths = Paths();
+    const fuzzing::Scratch& paths = Paths();
     if (!fuzzing::WriteInput(paths.input, data, size))
         return 0;
     CConvTW2200::IsInstrumentFile(paths.input.c_str());

@@ -5,9 +5,7 @@
 
 namespace tw8400test {
 
-namespace {
-
-DATE_TIME At(int y, int mo, int d, int h, int mi, int s)
+DATE_TIME At(int y, int mo, int d, int h, int mi, int s, const CInstrumentModel& model)
 {
     DATE_TIME_FIELDS f;
     f.year = y;
@@ -17,11 +15,10 @@ DATE_TIME At(int y, int mo, int d, int h, int mi, int s)
     f.minute = mi;
     f.second = s;
     DATE_TIME t;
-    MakeDateTime(f, t);
+    MakeDateTime(f, t, model);
     return t;
 }
 
-// "k0, L0, k1, L1, ..." for kind i % 3 and level i + 0.5 with the given decimals.
 std::string LevelPairs(int decimals)
 {
     std::string s;
@@ -42,8 +39,6 @@ TW2DRV_INF_TRIGGER_LEVEL Levels(int selector)
     }
     return l;
 }
-
-} // namespace
 
 std::vector<CommandRow> AllCommandRows()
 {

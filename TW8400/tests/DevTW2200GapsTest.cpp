@@ -256,7 +256,7 @@ TEST(DevTW2200Units, ExtendedDisplayItemsOfBothSeries)
     EXPECT_EQ(tw2.GetExtendDispItemNum(), 2);
     tExtDispItemInf item;
     tw2.GetExtendDispItem(0, item);
-    EXPECT_EQ(item.I32(0), -100);
+    EXPECT_EQ(item.I32(0), -4) << "the one channel list of the TW2200 family";
     EXPECT_EQ(item.I32(4), 10) << "one module of ten channels";
     tExtDispItemInf untouched;
     untouched.SetI32(0, 12345);

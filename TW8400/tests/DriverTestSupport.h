@@ -134,4 +134,11 @@ struct CommandRow {
 
 std::vector<CommandRow> AllCommandRows();
 
+// A calendar time of the model's ticks.
+DATE_TIME At(int y, int mo, int d, int h, int mi, int s, const CInstrumentModel& model = CInstrumentModel::TW8400());
+// Levels of the ten channels: kind i % 3 and level i + 0.5, with the selector.
+TW2DRV_INF_TRIGGER_LEVEL Levels(int selector);
+// "k0, L0, k1, L1, ..." of those levels with the given decimals.
+std::string LevelPairs(int decimals);
+
 } // namespace tw8400test

@@ -203,7 +203,7 @@ std::vector<uint8_t> WholeRecords(SampleSource& source, int count, int32_t capac
     std::vector<uint8_t> bytes;
     for (int first = 0, r = 1; first < count; first += capacity, ++r) {
         CFileRecordTW2200 rec;
-        rec.Renew(r, (r - 1) % CFileTW2200::kWriteCacheSlots, capacity, source.channels);
+        rec.Renew(r, (r - 1) % CInstrumentModel::TW8400().recordCacheSlots, capacity, source.channels);
         const int n = std::min(capacity, count - first);
         for (int k = 0; k < n; ++k) {
             const UNEVEN_DATA0 s = source(first + k);

@@ -10,7 +10,13 @@ namespace platform {
 
 namespace {
 
-using Table = std::unordered_map<uint32_t, const StringEntry*>;
+// The texts are copied: a table may live in a library that is unloaded
+// while others still read the module's strings.
+struct Texts {
+    std::string english;
+    std::string japanese;
+};
+using Table = std::unordered_map<uint32_t, Texts>;
 
 struct Registry {
     std::shared_mutex mutex;
@@ -36,9 +42,10 @@ void RegisterStrings(std::string_view module, const StringEntry* entries, size_t
     // Later arrays win over earlier ones; within one array the first entry of a repeated id wins.
     Table added;
     for (size_t i = 0; entries && i < count; ++i)
-        added.emplace(entries[i].id, &entries[i]);
-    for (const auto& [id, entry] : added)
-        table[id] = entry;
+        added.emplace(entries[i].id, Texts{entries[i].english ? entries[i].english : "",
+                                           entries[i].japanese ? entries[i].japanese : ""});
+    for (auto& [id, texts] : added)
+        table[id] = std::move(texts);
 }
 
 std::string LoadString(std::string_view module, uint32_t id)
@@ -51,10 +58,10 @@ std::string LoadString(std::string_view module, uint32_t id)
     const auto entry = found->second.find(id);
     if (entry == found->second.end())
         return {};
-    const StringEntry& e = *entry->second;
-    if (s_language.load(std::memory_order_relaxed) == Language::Japanese && e.japanese && *e.japanese)
+    const Texts& e = entry->second;
+    if (s_language.load(std::memory_order_relaxed) == Language::Japanese && !e.japanese.empty())
         return e.japanese;
-    return e.english ? e.english : std::string();
+    return e.english;
 }
 
 void SetLanguage(Language language)

@@ -124,6 +124,9 @@ public:
     virtual std::string SampleAnswer(int answerType, const SimSampleBlock& block) const;
     // A block of a memory file: a two-byte head and exactly 60 data bytes.
     virtual std::string FileBlockAnswer(std::string_view data) const;
+    // The 32-bit value of the sample read for scan k at the scan interval:
+    // the scan's number, unless the family counts otherwise.
+    virtual uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs) const { return uint32_t(scan); }
 
 protected:
     SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults);

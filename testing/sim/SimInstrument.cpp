@@ -426,7 +426,7 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
     if (invalidData || next > latest) {
         block.valid = false;
     } else {
-        block.scan = uint32_t(next);
+        block.scan = m_dialect.SampleCounter(next, m_scanIntervalUs);
         const int first = m_dialect.FirstChannelOfUnit(unit);
         for (int i = 0; i < 10 && i < m_dialect.ChannelsPerUnit(); ++i)
             block.values[i] = ChannelValue(first + i, next);

@@ -13,7 +13,7 @@ const SimSlotDefault kTw2200Defaults[] = {
     {"SSI", "", "0,1.000000"},
     {"SDT", "", "26,1,1,0,0,0"},
     {"IUN", "0", "1"},
-    {"ITY", "0", "TW2200,1.00"},
+    {"ITY", "0", "KV52-121,1.00"},
     {"ISN", "0", "0000001,1.00"},
 };
 
@@ -80,6 +80,11 @@ std::string SimTw2200Dialect::SampleAnswer(int, const SimSampleBlock& block) con
     if (!block.valid)
         out.resize(2);
     return out;
+}
+
+uint32_t SimTw2200Dialect::SampleCounter(int64_t scan, int64_t scanIntervalUs) const
+{
+    return uint32_t(scan * scanIntervalUs / 100000);
 }
 
 } // namespace kxsim

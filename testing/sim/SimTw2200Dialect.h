@@ -2,7 +2,8 @@
 // The TW2200 family's command language: the TW8400 table without the commands
 // this one-unit family lacks, with the rows whose parameters differ replaced,
 // and answers that end with CR LF, two-character error answers and only the
-// 26-byte sample answer.
+// 26-byte sample answer, whose counter counts tenths of a second. The unit
+// (0) tells the model text of a KV52-121 until a test says otherwise.
 
 #include "testing/sim/SimDialect.h"
 
@@ -15,12 +16,16 @@ public:
     int FirstUnit() const override { return 0; }
     int LastUnit() const override { return 0; }
     int FirstChannelOfUnit(int) const override { return 1; }
+    // Voltage, thermocouple and resistance units (1) and the pulse unit (8).
+    bool IsReadableUnitType(int type) const override { return type == 1 || type == 8; }
 
     std::string Terminator() const override { return "\r\n"; }
     std::string ErrorAnswer(int code) const override; // "e1".."e6"
     // Always the 26-byte form; without valid data only its first two bytes,
     // on which the family's readers stop.
     std::string SampleAnswer(int answerType, const SimSampleBlock& block) const override;
+    // The family counts time, not scans: tenths of a second since measuring began.
+    uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs) const override;
 
 private:
     static std::vector<SimCommandRow> Rows();

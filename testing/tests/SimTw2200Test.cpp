@@ -2,6 +2,8 @@
 
 #include "testing/sim/SimInstrument.h"
 
+#include "platform/core/Bytes.h"
+
 #include <gtest/gtest.h>
 
 using namespace kxsim;
@@ -24,7 +26,7 @@ TEST(SimTw2200, OneUnitNumberedZero)
 {
     SimInstrument sim(SimDialect::Tw2200());
     EXPECT_EQ(sim.Handle("IUN 0\r"), "*00 1\r\n");
-    EXPECT_EQ(sim.Handle("ITY 0\r"), "*00 TW2200,1.00\r\n");
+    EXPECT_EQ(sim.Handle("ITY 0\r"), "*00 KV52-121,1.00\r\n");
     EXPECT_EQ(sim.Handle("SCA 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20\r"), "e3\r\n");
     EXPECT_EQ(sim.Handle("SAC 0, 3, 1, 1.500000, 2, 2.500000, 0, 0.000000, 0, 0.000000\r"), "*00\r\n");
     EXPECT_EQ(sim.Handle("IAC 0, 3\r"), "*00 1,1.500000,2,2.500000,0,0.000000,0,0.000000\r\n");
@@ -63,6 +65,31 @@ TEST(SimTw2200, SampleReadIsAlwaysTheShortForm)
     // Without valid data: "*" and the status alone.
     EXPECT_EQ(sim.Handle("RRB 0\r"), "*\x54");
     EXPECT_EQ(sim.Handle("RRB 1\r"), "e3\r\n");
+}
+
+TEST(SimTw2200, SampleCounterCountsTenthsOfASecond)
+{
+    SimInstrument sim(SimDialect::Tw2200());
+    sim.SetSetting("SSI", {}, {"0", "0.5"});
+    sim.Handle("EME 1\r");
+    sim.Clock().AdvanceMs(1500);
+    // Scans 0 .. 3, half a second apart: counts 0, 5, 10, 15.
+    for (uint32_t expected : {0u, 5u, 10u, 15u}) {
+        const std::string a = sim.Handle("RRB 0\r");
+        ASSERT_EQ(a.size(), 26u);
+        EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + 2), expected);
+    }
+    EXPECT_EQ(sim.Handle("RRB 0\r").size(), 2u);
+}
+
+TEST(SimTw2200, OnlyTheFamilysUnitTypesDeliverSamples)
+{
+    SimInstrument sim(SimDialect::Tw2200());
+    sim.Handle("EME 0\r");
+    for (auto [type, answered] : {std::pair{1, true}, {8, true}, {2, false}, {4, false}, {0, false}}) {
+        sim.SetUnit(0, type);
+        EXPECT_EQ(sim.Handle("RRB 0\r").size() != 4, answered) << type;
+    }
 }
 
 TEST(SimTw2200, BalanceTakesOneFlagAChannel)

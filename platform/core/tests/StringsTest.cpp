@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,23 @@ TEST(StringTables, ArraysOfOneModuleMergeAndLaterIdsWin)
     EXPECT_EQ(LoadString("StringsTestMerge", 1), "replaced");
     // The first array's other texts stay: several parts of a library add their own.
     EXPECT_EQ(LoadString("StringsTestMerge", 5341), "LAN");
+}
+
+TEST(StringTables, TextsOutliveTheArrayTheyCameFrom)
+{
+    // A library's table goes away when the library is unloaded; what it
+    // registered must still read (or be replaced), never point into it.
+    {
+        std::vector<std::string> texts = {"first", "erste"};
+        const StringEntry entries[] = {{7, texts[0].c_str(), texts[1].c_str()}};
+        RegisterStrings("StringsTestUnloaded", entries, std::size(entries));
+        texts[0].assign(64, 'x');
+        texts[1].assign(64, 'y');
+    }
+    LanguageGuard guard;
+    EXPECT_EQ(LoadString("StringsTestUnloaded", 7), "first");
+    SetLanguage(Language::Japanese);
+    EXPECT_EQ(LoadString("StringsTestUnloaded", 7), "erste");
 }
 
 TEST(StringTables, LookupsWhileModulesRegister)

@@ -1,0 +1,325 @@
+#include "TW2200/Conv2200.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "TW2200/Amp2200.h"
+#include "TW2200/Dev2200.h"
+#include "TW2200/Ext2200.h"
+#include "TW2200/InstFileTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "TW8400/SmfWriteFile.h"
+#include "framework/Log.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+// Header fields (from the start of the file, big-endian).
+constexpr size_t kModelText = 4;
+constexpr size_t kStartDigits = 36;
+constexpr size_t kInterval = 128;        // tenths of a second
+constexpr size_t kAdTime = 138;
+constexpr size_t kFirstDate = 142;       // year, month, day
+constexpr size_t kFirstTime = 145;       // hour, minute, second
+constexpr size_t kChannelRecords = 164;  // + 32 (ch - 1)
+constexpr size_t kTriggerA = 508;        // + 4 (ch - 1): kind, level
+constexpr size_t kTriggerC = 548;
+constexpr size_t kTriggerB = 588;
+constexpr size_t kStartTrigger = 629;    // four bytes
+constexpr size_t kStartSeconds = 634;
+constexpr size_t kEndTrigger = 647;      // four bytes
+constexpr size_t kEndSeconds = 652;
+constexpr size_t kIntervalOffByte = 665;
+constexpr size_t kRecordingMode = 682;
+constexpr size_t kIntervalEntries = 706;
+constexpr size_t kIntervalTimes = 708;   // + 2 i
+constexpr size_t kIntervalCounts = 718;  // + 4 i, its last two bytes
+constexpr size_t kAlarmBlocks = 1376;    // + 36 (ch - 1)
+constexpr size_t kAlarmBytes = 1734;     // three bytes
+constexpr size_t kScalingSwitch = 1848;  // + 2 (ch - 1)
+constexpr size_t kScalingInDecimal = 1868;
+constexpr size_t kScalingOutDecimal = 1888;
+constexpr size_t kScalingIn2 = 1944;     // + 4 (ch - 1)
+constexpr size_t kScalingIn1 = 1984;
+constexpr size_t kScalingOut2 = 2024;
+constexpr size_t kScalingOut1 = 2064;
+constexpr size_t kUnitTexts = 2184;      // + 8 (ch - 1)
+constexpr int kChannels = 10;
+// The longest scan interval (an hour) in tenths; the period in
+// microseconds must also fit its 32-bit field.
+constexpr int32_t kLongestInterval = 36000;
+// Days between 1970-01-01 and 1981-01-01.
+constexpr int64_t kEpochDays = 4018;
+constexpr int64_t kTicksPerDay = 864000;
+constexpr int kWriteBatch = 256;
+
+size_t ChannelRecord(int ch) { return kChannelRecords + 32 * size_t(ch - 1); }
+
+double PowerOfTen(int d) { return std::pow(10.0, -d); }
+
+DEVICE_TIME DigitsToDeviceTime(const uint8_t* d)
+{
+    DEVICE_TIME t;
+    t.second = d[10] * 10 + d[11];
+    t.minute = d[8] * 10 + d[9];
+    t.hour = d[6] * 10 + d[7];
+    t.day = d[4] * 10 + d[5];
+    t.month = d[2] * 10 + d[3];
+    // The reading of a two-digit year the samples' day count takes too.
+    t.year = GetFullYear(d[0] * 10 + d[1]);
+    t.microsecond = 0;
+    return t;
+}
+
+// A second count since 1970 as a time of day and a day count; no date for 0.
+void PutBodyRecordTime(uint32_t seconds, DEVICE_EXT_TW2200& ext, size_t timeOff, size_t dayOff)
+{
+    const int64_t tenths = int64_t(seconds) * 10;
+    const int64_t days = tenths / kTicksPerDay;
+    ext.SetI32(timeOff, int32_t(tenths % kTicksPerDay));
+    ext.SetI32(dayOff, days == 0 ? -1 : int32_t(days - kEpochDays));
+}
+
+} // namespace
+
+int CConv2200::IsInstrumentFile(const char* path)
+{
+    CFileEx file;
+    if (!path || !file.Open(path, CFileEx::modeRead))
+        return 0;
+    uint8_t head[16] = {};
+    const int64_t read = file.Read(head, sizeof head);
+    file.Close();
+    return read >= 13 && CInstFileTW2200::GetInstModelCode(head, size_t(read)) != 0 ? 1 : 0;
+}
+
+int32_t CConv2200::MapInstInputType(int code)
+{
+    switch (code) {
+    case 1: case 2: case 3: case 4: case 7: case 8: case 9: return code;
+    default: return CAmpTW2200General::INPUT_NONE;
+    }
+}
+
+int32_t CConv2200::MapInstRangeCode(int code)
+{
+    if (code == 1)
+        return 1;
+    if (code >= 3 && code <= 24)
+        return code - 1;
+    return 0;
+}
+
+void CConv2200::ApplyInstChannelSettings(const CInstFileTW2200& in, CAmp2200& amp, int ch)
+{
+    const size_t rec = ChannelRecord(ch);
+    const int32_t type = MapInstInputType(in.U8(rec));
+    amp.SetInputType(type);
+    if (type == CAmpTW2200General::INPUT_NONE)
+        return;
+    const int32_t range = MapInstRangeCode(in.U8(rec + 1));
+    if (range != amp.GetRange())
+        amp.SetRange(range);
+    amp.SetUnit(platform::Cp932ToUtf8(in.Text(kUnitTexts + 8 * size_t(ch - 1), 8)));
+    AMP_INF& inf = *amp.GetAmpInfPtr();
+    inf.SetI32(90, in.U8(rec + 4));
+    const size_t i = size_t(ch - 1);
+    if (in.U16(kScalingSwitch + 2 * i) == 1) {
+        amp.SetConversionOn(1);
+        amp.SetInputValue2(in.I16(kScalingInDecimal + 2 * i), in.F32(kScalingIn1 + 4 * i), in.F32(kScalingIn2 + 4 * i));
+        const int16_t outDecimal = in.I16(kScalingOutDecimal + 2 * i);
+        amp.SetOutputValue3(outDecimal, in.F32(kScalingOut1 + 4 * i), in.F32(kScalingOut2 + 4 * i));
+        amp.SetDecimalPoint(outDecimal - 1);
+    } else {
+        amp.SetConversionOn(0);
+        amp.ReNewRange();
+    }
+    amp.SetGaugeRateWithCorrection(in.U16(rec + 28) * std::pow(10.0, -2));
+}
+
+void CConv2200::ApplyInstTriggerSettings(const CInstFileTW2200& in, CAmp2200& amp, int ch)
+{
+    if (MapInstInputType(in.U8(ChannelRecord(ch))) == CAmpTW2200General::INPUT_NONE)
+        return;
+    const double f = PowerOfTen(CAmpTW2200General::GetRangeDefaultDecimalPoint(amp.GetRange()));
+    AMP_INF& inf = *amp.GetAmpInfPtr();
+    const size_t i = 4 * size_t(ch - 1);
+    const size_t blocks[3] = {kTriggerA, kTriggerB, kTriggerC};
+    for (size_t k = 0; k < 3; ++k) {
+        inf.SetI32(209 + 8 * k, in.I16(blocks[k] + i));
+        inf.SetF32(213 + 8 * k, float(in.I16(blocks[k] + i + 2) * f));
+    }
+}
+
+void CConv2200::ApplyInstAlarmSettings(const CInstFileTW2200& in, CAmp2200& amp, int ch)
+{
+    if (MapInstInputType(in.U8(ChannelRecord(ch))) == CAmpTW2200General::INPUT_NONE)
+        return;
+    AMP_INF& inf = *amp.GetAmpInfPtr();
+    int32_t d = inf.GetDecPoint();
+    if (d < 0 || d > 6)
+        d = 0;
+    const double f = PowerOfTen(d);
+    const size_t block = kAlarmBlocks + 36 * size_t(ch - 1);
+    for (size_t k = 0; k < 4; ++k) {
+        inf.SetI32(233 + 4 * k, in.I16(block + 8 * k + 2));
+        inf.SetF32(249 + 4 * k, float(in.I16(block + 8 * k) * f));
+    }
+}
+
+void CConv2200::ApplyInstBodyRecordTimes(const CInstFileTW2200& in, DEVICE_EXT_TW2200& ext)
+{
+    for (size_t k = 0; k < 4; ++k) {
+        ext.SetU8(ext2200::kStartTrigger + k, in.U8(kStartTrigger + k));
+        ext.SetU8(ext2200::kEndTrigger + k, in.U8(kEndTrigger + k));
+    }
+    ext.SetU8(ext2200::kIntervalOff, in.U8(kIntervalOffByte));
+    ext.SetI16(ext2200::kAlarmValue, in.U8(kAlarmBytes));
+    ext.SetU8(ext2200::kAlarmByte, in.U8(kAlarmBytes + 1));
+    ext.SetU8(ext2200::kAlarmOutput, in.U8(kAlarmBytes + 2));
+    PutBodyRecordTime(in.U32(kStartSeconds), ext, ext2200::kStartTime, ext2200::kStartDay);
+    PutBodyRecordTime(in.U32(kEndSeconds), ext, ext2200::kEndTime, ext2200::kEndDay);
+}
+
+void CConv2200::ApplyInstBodyRecordMode(const CInstFileTW2200& in, DEVICE_EXT_TW2200& ext)
+{
+    const uint8_t mode = in.U8(kRecordingMode);
+    if (mode >= 1 && mode <= 3) {
+        ext.SetU8(ext2200::kRecordMode, mode);
+        ext.SetU8(ext2200::kIntervalOff, mode == 3 ? 1 : 0);
+    }
+    const int entries = in.U8(kIntervalEntries);
+    for (int i = 0; i < ext2200::kIntervals; ++i) {
+        const bool used = i < entries;
+        ext.SetI32(ext2200::kIntervalPeriod + 4 * size_t(i), used ? in.I16(kIntervalTimes + 2 * size_t(i)) * 10 : 0);
+        ext.SetI16(ext2200::kIntervalCount + 2 * size_t(i),
+                   used ? int16_t(in.U16(kIntervalCounts + 4 * size_t(i) + 2)) : int16_t(0));
+    }
+}
+
+int CConv2200::Convert(const char* source, const char* destination)
+{
+    auto refuse = [&](const std::string& reason) {
+        PutLog("CConv2200::Convert(): %s: %s\n", source ? source : "", reason.c_str());
+        return 0;
+    };
+    if (!destination || !*destination)
+        return 0;
+    CInstFileTW2200 in;
+    if (!in.Open(source) || !in.ReadHeader())
+        return refuse(in.GetErrorText());
+    if (CInstFileTW2200::GetInstModelCode(in.Header(), CInstFileTW2200::kHeaderSize) == 0)
+        return refuse("the file is no TW2200 instrument file");
+    const int32_t interval = in.I32(kInterval);
+    if (interval < 1 || interval > kLongestInterval)
+        return refuse("the sampling interval " + std::to_string(interval) + " is outside 0.1 s .. 1 h");
+    const uint8_t* date = in.Header() + kFirstDate;
+    const uint8_t* hms = in.Header() + kFirstTime;
+    DATE_TIME start;
+    start.day = GetDayCount(date[0], date[1], date[2]);
+    if (start.day < 0 || hms[0] > 23 || hms[1] > 59 || hms[2] > 59)
+        return refuse("the time of the first record is no valid date");
+    start.time = hms[0] * 36000 + hms[1] * 600 + hms[2] * 10;
+
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CDev2200::InitDeviceCommon("", &common);
+    CDev2200::InitDeviceExt(&ext);
+    common.SetTagForIndex(0);
+    common.SetLength(DEVICE_COMMON::kBodyLength);
+    common.SetInterfaceType(7);
+    const uint32_t periodUs = uint32_t(interval) * 100000u;
+    common.SetHeaderSamplingRate(periodUs);
+    common.SetSamplingPeriod(periodUs);
+    common.SetChannelRecordCount(kChannels);
+    common.SetComment("");
+    common.SetDeviceType(platform::Cp932ToUtf8(in.Text(kModelText, 12)));
+    common.SetSerialNo("");
+    common.SetSampleCount(0);
+    common.SetRecStartTime(DigitsToDeviceTime(in.Header() + kStartDigits));
+    ext.SetI32(DEVICE_EXT_TW2200::kRecordCount, 0);
+    ext.SetI32(DEVICE_EXT_TW2200::kAdTimeCode, in.I16(kAdTime));
+    ext.SetI32(DEVICE_EXT_TW2200::kScanInterval2200, interval);
+    ext.SetI32(DEVICE_EXT_TW2200::kScanInterval8400, interval);
+    ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
+    ext.SetI32(DEVICE_EXT_TW2200::kMemoryFileSize, 0);
+    ext.SetI32(DEVICE_EXT_TW2200::kRepeatCount, 0);
+    ext.SetI32(DEVICE_EXT_TW2200::kBurnOut, 0);
+    ApplyInstBodyRecordTimes(in, ext);
+    ApplyInstBodyRecordMode(in, ext);
+    ext.SetI32(DEVICE_EXT_TW2200::kInternalFile, 1);
+
+    // The ten channels; those the file recorded are on.
+    const int recorded = in.GetChannelCount();
+    std::vector<AMP_INF> channels(kChannels);
+    std::vector<int> written;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        CAmp2200 amp(ch, nullptr, nullptr, nullptr);
+        ApplyInstChannelSettings(in, amp, ch);
+        ApplyInstTriggerSettings(in, amp, ch);
+        ApplyInstAlarmSettings(in, amp, ch);
+        const bool on = ch <= recorded && amp.GetInputType() != CAmpTW2200General::INPUT_NONE;
+        AMP_INF& inf = *amp.GetAmpInfPtr();
+        inf.SetInput(on ? 1 : 0);
+        inf.SetTagForChannel(ch);
+        inf.SetLength(AMP_INF::kBodyLength);
+        channels[size_t(ch - 1)] = inf;
+        if (on)
+            written.push_back(ch);
+    }
+
+    CSmfWriteFile out;
+    if (!out.Open(destination))
+        return refuse(std::string(destination) + " cannot be created");
+    auto fail = [&](const std::string& reason) {
+        out.Discard();
+        return refuse(reason);
+    };
+    const std::string writeFailed = std::string(destination) + " cannot be written";
+    const CInstrumentModel& model = CInstrumentModel::TW2200();
+    CFileTW2200 writer(nullptr, &common, &ext, model);
+    for (int ch : written)
+        writer.AddChannel(ch);
+    if (!out.WriteHeadSections(common, periodUs) || !out.WriteDeviceSection(common, ext.data(), ext2200::kSize, channels))
+        return fail(writeFailed);
+    writer.SetFileObject(&out.File());
+    writer.SetWriteThrough(false); // the file is complete before anyone reads it
+    writer.SetStartTime(start);
+    writer.SetEndTime(start);
+    if (writer.WriteHeader() != 0)
+        return fail(writeFailed);
+
+    // The samples: each record's values of the channels written, in their
+    // order, at the first record's time plus its own elapsed time.
+    std::vector<int16_t> values(size_t(kWriteBatch) * written.size() + 1);
+    std::vector<UNEVEN_DATA0> batch;
+    int16_t record[CInstFileTW2200::kMaxChannels] = {};
+    int64_t previous = -1;
+    for (int64_t r = 0; r < in.GetRecordCount(); ++r) {
+        uint16_t word = 0;
+        uint32_t elapsed = 0;
+        if (!in.ReadRecord(r, word, elapsed, record))
+            return fail(in.GetErrorText());
+        if (int64_t(elapsed) < previous)
+            return fail("the instrument file's records run back in time at record " + std::to_string(r));
+        previous = elapsed;
+        int16_t* row = values.data() + batch.size() * written.size();
+        for (size_t c = 0; c < written.size(); ++c)
+            row[c] = record[written[c] - 1];
+        const DATE_TIME t = AddDateTime(start, elapsed, model);
+        batch.push_back({t.time, t.day, row});
+        if (int(batch.size()) == kWriteBatch || r + 1 == in.GetRecordCount()) {
+            writer.WriteData(batch.data(), int(batch.size()));
+            batch.clear();
+            if (writer.HasWriteError())
+                return fail(writeFailed);
+        }
+    }
+    if (in.GetRecordCount() < in.GetClaimedRecordCount())
+        PutLog("CConv2200::Convert(): %s: the header claims %lld records, the file holds %lld\n", source,
+               (long long)in.GetClaimedRecordCount(), (long long)in.GetRecordCount());
+    if (writer.WriteHeader() != 0 || !out.UpdateHead(common, ext.data(), ext2200::kSize))
+        return fail(writeFailed);
+    return 1;
+}

@@ -1,0 +1,94 @@
+#include "TW2200/InstFileTW2200.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Bytes.h"
+
+namespace {
+
+constexpr size_t kModelOffset = 4;
+constexpr size_t kModelCompare = 9; // the eight characters and their NUL
+constexpr size_t kRecordCountOffset = 52;
+constexpr size_t kChannelCountOffset = 60;
+// Records read from the file at once.
+constexpr int64_t kChunkBytes = int64_t(64) << 10;
+
+} // namespace
+
+int CInstFileTW2200::GetInstModelCode(const uint8_t* header, size_t size)
+{
+    if (!header || size < kModelOffset + kModelCompare)
+        return 0;
+    if (std::memcmp(header + kModelOffset, "KV52-121", kModelCompare) == 0)
+        return 1;
+    if (std::memcmp(header + kModelOffset, "KV52-122", kModelCompare) == 0)
+        return 2;
+    return 0;
+}
+
+bool CInstFileTW2200::Fail(const std::string& text)
+{
+    m_error = text;
+    return false;
+}
+
+bool CInstFileTW2200::Open(const char* path)
+{
+    m_file.Close();
+    m_error.clear();
+    m_chunkCount = 0;
+    if (!path || !m_file.Open(path, CFileEx::modeRead))
+        return Fail("the instrument file cannot be opened");
+    return true;
+}
+
+bool CInstFileTW2200::ReadHeader()
+{
+    if (m_file.Seek(0, 0) != 0 || m_file.Read(m_header.data(), kHeaderSize) != kHeaderSize)
+        return Fail("the instrument file is shorter than its header of " + std::to_string(kHeaderSize) + " bytes");
+    m_channels = I16(kChannelCountOffset);
+    if (m_channels < 1 || m_channels > kMaxChannels)
+        return Fail("the instrument file names " + std::to_string(m_channels) + " channels");
+    m_claimed = U32(kRecordCountOffset);
+    const int64_t length = m_file.GetLength();
+    const int64_t held = length > kRecordsStart ? (length - kRecordsStart) / RecordSize() : 0;
+    m_records = std::min(m_claimed, held);
+    m_chunkCount = 0;
+    return true;
+}
+
+bool CInstFileTW2200::ReadRecord(int64_t index, uint16_t& word, uint32_t& elapsed, int16_t* values)
+{
+    if (index < 0 || index >= m_records || !values)
+        return false;
+    const int64_t size = RecordSize();
+    if (index < m_chunkFirst || index >= m_chunkFirst + m_chunkCount) {
+        const int64_t count = std::min(std::max<int64_t>(kChunkBytes / size, 1), m_records - index);
+        m_chunk.resize(size_t(count * size));
+        const int64_t pos = kRecordsStart + index * size;
+        m_chunkCount = 0;
+        if (m_file.Seek(pos, 0) != pos || m_file.Read(m_chunk.data(), int64_t(m_chunk.size())) != int64_t(m_chunk.size()))
+            return Fail("record " + std::to_string(index) + " of the instrument file cannot be read");
+        m_chunkFirst = index;
+        m_chunkCount = count;
+    }
+    const uint8_t* p = m_chunk.data() + (index - m_chunkFirst) * size;
+    word = platform::GetU16BE(p);
+    elapsed = platform::GetU32BE(p + 2);
+    for (int c = 0; c < m_channels; ++c)
+        values[c] = platform::GetI16BE(p + 6 + 2 * size_t(c));
+    return true;
+}
+
+int16_t CInstFileTW2200::I16(size_t off) const { return platform::GetI16BE(m_header.data() + off); }
+uint16_t CInstFileTW2200::U16(size_t off) const { return platform::GetU16BE(m_header.data() + off); }
+int32_t CInstFileTW2200::I32(size_t off) const { return platform::GetI32BE(m_header.data() + off); }
+uint32_t CInstFileTW2200::U32(size_t off) const { return platform::GetU32BE(m_header.data() + off); }
+float CInstFileTW2200::F32(size_t off) const { return platform::GetF32BE(m_header.data() + off); }
+
+std::string CInstFileTW2200::Text(size_t off, size_t size) const
+{
+    const uint8_t* p = m_header.data() + off;
+    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), size));
+}

@@ -1,0 +1,33 @@
+#include "TW2200/TW2200Strings.h"
+
+#include <iterator>
+#include <mutex>
+
+#include "TW8400/TW8400Strings.h"
+#include "platform/core/Strings.h"
+
+namespace {
+
+const platform::StringEntry kStrings[] = {
+    {IDS_TW2200_SERIES_NAME, "TW2200 Series", "TW2200シリーズ"},
+    {IDS_TW2200_BODY_FILE_NAME, "TW2DATA", nullptr},
+    {IDS_TW2200_INTERVAL_CORRECTED,
+     "The collection interval was corrected to integral multiples at the scanning cycle.", nullptr},
+    {IDS_TW2200_COUNT_RESTARTED,
+     "The instrument restarted its count of samples. The recording keeps what it has received and continues "
+     "from the time of the restart.",
+     nullptr},
+    {IDS_TW2200_RANGE_50V, "50V", nullptr},
+};
+
+} // namespace
+
+void RegisterTW2200Strings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The library's own table first: an id added later replaces nothing of it.
+        LoadModuleString(IDS_TW8400_SERIES_NAME);
+        platform::RegisterStrings("TW8400", kStrings, std::size(kStrings));
+    });
+}

@@ -1,0 +1,358 @@
+// Conversion of a TW2200 instrument's own recording file into a measurement
+// file: files built big-endian from named fields, converted and read back
+// through the measurement file as the program reads it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TW2200/Conv2200.h"
+#include "TW2200/Dev2200.h"
+#include "TW2200/Ext2200.h"
+#include "TW2200/tests/InstFileBuilder.h"
+#include "TW8400/DataList.h"
+#include "TW8400/DateTime.h"
+#include "TW8400/FileTW2200.h"
+#include "TW8400/tests/DriverTestSupport.h"
+#include "framework/MeasureFile.h"
+#include "platform/core/Bytes.h"
+
+using tw2200test::InstFile;
+using tw8400test::TempIniFolder;
+
+namespace {
+
+// Two channels recorded (volts on 50 V, a K thermocouple), a third the file
+// lists as not fitted, four rows that cross midnight.
+InstFile SampleFile()
+{
+    InstFile f;
+    f.channels = 3;
+    f.interval = 10; // one second
+    f.firstDate[0] = 26, f.firstDate[1] = 3, f.firstDate[2] = 31;
+    f.firstTime[0] = 23, f.firstTime[1] = 59, f.firstTime[2] = 58;
+    f.ch[0].type = 1;
+    f.ch[0].range = 6; // range 5, "50V"
+    f.ch[0].scaling = true;
+    f.ch[0].inDecimal = 2, f.ch[0].outDecimal = 3;
+    f.ch[0].in1 = 0, f.ch[0].in2 = 10, f.ch[0].out1 = 0, f.ch[0].out2 = 100;
+    f.ch[0].triggerKind[0] = 1, f.ch[0].triggerLevel[0] = 150;
+    f.ch[0].alarmKind[0] = 2, f.ch[0].alarmLevel[0] = 250;
+    f.ch[1].type = 2;
+    f.ch[1].range = 10; // range 9, K
+    f.ch[1].setting = 1;
+    f.ch[2].type = 5; // none
+    f.ch[2].range = 4;
+    f.rows = {{0, 0, {100, -200, 7}}, {0, 10, {101, -201, 7}}, {0, 20, {102, -202, 7}}, {0, 30, {103, -203, 7}}};
+    return f;
+}
+
+class Convert2200 : public ::testing::Test {
+protected:
+    std::string Write(const std::vector<uint8_t>& bytes, const char* name = "TW2DATA.DAT")
+    {
+        const std::string path = (m_ini.Dir() / name).string();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    std::string Out(const char* name = "out.smf") const { return (m_ini.Dir() / name).string(); }
+
+    // The converted file's data section: its setup block and samples.
+    std::vector<UNEVEN_DATA0> Samples(CMeasureFile& smf, CDataList& list, DEVICE_EXT_TW2200& ext,
+                                      int* channels = nullptr)
+    {
+        CFileEx* data = smf.GetDataFile(0);
+        EXPECT_NE(data, nullptr);
+        if (!data)
+            return {};
+        data->Seek(20, 1);
+        DEVICE_COMMON common;
+        CFileTW2200 section(data, &common, &ext, CInstrumentModel::TW2200());
+        EXPECT_EQ(section.ReadHeader(true), 0) << section.GetErrorText();
+        if (channels)
+            *channels = section.GetChannelPerRecode();
+        section.ReadData(&list);
+        std::vector<UNEVEN_DATA0> out;
+        for (int64_t i = 0; i < list.GetCount(); ++i) {
+            UNEVEN_DATA0 s;
+            list.GetData(i, s);
+            out.push_back(s);
+        }
+        return out;
+    }
+
+    TempIniFolder m_ini;
+};
+
+TEST_F(Convert2200, RecognisesBothModelCodesAndNoOther)
+{
+    const struct { const char* model; int expected; } cases[] = {
+        {"KV52-121", 1}, {"KV52-122", 1}, {"KV52-123", 0}, {"KV52-1211", 0}, {"TW7300", 0}, {"TW7400", 0}, {"", 0},
+    };
+    for (const auto& c : cases) {
+        InstFile f;
+        f.model = c.model;
+        EXPECT_EQ(CConv2200::IsInstrumentFile(Write(f.Bytes()).c_str()), c.expected) << c.model;
+    }
+    EXPECT_EQ(CConv2200::IsInstrumentFile(Write({0, 0, 0, 0, 'K', 'V', '5'}).c_str()), 0) << "too short";
+    EXPECT_EQ(CConv2200::IsInstrumentFile(Out("missing.dat").c_str()), 0);
+    EXPECT_EQ(CConv2200::IsInstrumentFile(nullptr), 0);
+}
+
+TEST_F(Convert2200, ConvertedFileReadsBackWithItsChannelsSettingsAndSamples)
+{
+    const std::string src = Write(SampleFile().Bytes());
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1);
+
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1) << smf.GetErrorText();
+    ASSERT_EQ(smf.GetDeviceNum(), 1);
+    EXPECT_EQ(smf.GetDeviceType(0), 400);
+    DEVICE_COMMON common;
+    ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+    EXPECT_EQ(common.GetSamplingPeriod(), 1000000u);
+    EXPECT_EQ(common.GetHeaderSamplingRate(), 1000000u);
+    EXPECT_EQ(common.GetDeviceType(), "KV52-121");
+    EXPECT_EQ(common.GetChannelRecordCount(), 10);
+    EXPECT_EQ(common.GetSampleCount(), 4);
+    EXPECT_EQ(common.GetRecStartTime(), (DEVICE_TIME{45, 30, 12, 15, 1, 2026, 0}));
+
+    struct ChannelCase { int ch; int32_t type, range, input; };
+    const ChannelCase cases[] = {{1, 1, 5, 1}, {2, 2, 9, 1}, {3, -9, 0, 0}, {4, 1, 4, 0}, {10, 1, 4, 0}};
+    for (const ChannelCase& c : cases) {
+        AMP_INF inf;
+        ASSERT_NE(smf.GetAmpInf(0, c.ch - 1, inf), nullptr) << c.ch;
+        EXPECT_EQ(inf.GetTag(), "//CHINF-" + std::string(c.ch < 10 ? "0" : "") + std::to_string(c.ch));
+        EXPECT_EQ(inf.GetAmpType(), c.type) << c.ch;
+        EXPECT_EQ(inf.I32(70), c.range) << c.ch;
+        EXPECT_EQ(inf.GetInput(), c.input) << c.ch << ": only channels the file recorded are on";
+        EXPECT_EQ(inf.GetComment(), "TW2200") << c.ch;
+    }
+    AMP_INF volt, tc;
+    smf.GetAmpInf(0, 0, volt);
+    smf.GetAmpInf(0, 1, tc);
+    EXPECT_EQ(volt.GetUserScaleOn(), 1);
+    EXPECT_EQ(volt.I32(209), 1);
+    EXPECT_FLOAT_EQ(volt.F32(213), 1.5f) << "150 at the range's two decimals";
+    EXPECT_EQ(volt.I32(233), 2);
+    EXPECT_EQ(tc.I32(90), 1);
+
+    CDataList list;
+    DEVICE_EXT_TW2200 ext;
+    int channels = 0;
+    const std::vector<UNEVEN_DATA0> samples = Samples(smf, list, ext, &channels);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(ext.I32(DEVICE_EXT_TW2200::kScanInterval2200), 10);
+    EXPECT_EQ(ext.I32(DEVICE_EXT_TW2200::kInternalFile), 1);
+    ASSERT_EQ(samples.size(), 4u);
+    const int32_t day = GetDayCount(26, 3, 31);
+    const int32_t start = 23 * 36000 + 59 * 600 + 58 * 10;
+    const DATE_TIME want[4] = {{start, day}, {start + 10, day}, {0, day + 1}, {10, day + 1}};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(samples[k].time, want[k].time) << k;
+        EXPECT_EQ(samples[k].day, want[k].day) << k;
+        EXPECT_EQ(samples[k].values[0], int16_t(100 + k)) << k;
+        EXPECT_EQ(samples[k].values[1], int16_t(-200 - int(k))) << k;
+    }
+}
+
+TEST_F(Convert2200, InputTypeAndRangeCodes)
+{
+    const std::pair<int, int32_t> types[] = {{0, -9}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, -9}, {6, -9},
+                                             {7, 7}, {8, 8}, {9, 9}, {10, -9}, {255, -9}};
+    for (auto [code, type] : types)
+        EXPECT_EQ(CConv2200::MapInstInputType(code), type) << code;
+    const std::pair<int, int32_t> ranges[] = {{0, 0}, {1, 1}, {2, 0}, {3, 2}, {24, 23}, {25, 0}, {255, 0}};
+    for (auto [code, range] : ranges)
+        EXPECT_EQ(CConv2200::MapInstRangeCode(code), range) << code;
+}
+
+TEST_F(Convert2200, SettingsOfTheSetupBlock)
+{
+    InstFile f = SampleFile();
+    f.startSeconds = 0;           // no date
+    f.endSeconds = 1700000000;    // 2023-11-14 22:13:20 UTC
+    f.mode = 3;
+    f.entries = 2;
+    f.entryTime[0] = 5, f.entryTime[1] = 60, f.entryTime[2] = 99;
+    f.entryCount[0] = 7, f.entryCount[1] = 8, f.entryCount[2] = 9;
+    f.alarmBytes[0] = 3, f.alarmBytes[1] = 4, f.alarmBytes[2] = 5;
+    f.startTrigger[0] = 9;
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    CDataList list;
+    DEVICE_EXT_TW2200 ext;
+    Samples(smf, list, ext);
+    EXPECT_EQ(ext.I32(ext2200::kStartTime), 0);
+    EXPECT_EQ(ext.I32(ext2200::kStartDay), -1);
+    const int64_t tenths = int64_t(1700000000) * 10;
+    EXPECT_EQ(ext.I32(ext2200::kEndTime), int32_t(tenths % 864000));
+    EXPECT_EQ(ext.I32(ext2200::kEndDay), int32_t(tenths / 864000 - 4018));
+    EXPECT_EQ(ext.U8(ext2200::kRecordMode), 3);
+    EXPECT_EQ(ext.U8(ext2200::kIntervalOff), 1);
+    EXPECT_EQ(ext.I32(ext2200::kIntervalPeriod), 50);
+    EXPECT_EQ(ext.I32(ext2200::kIntervalPeriod + 4), 600);
+    EXPECT_EQ(ext.I32(ext2200::kIntervalPeriod + 8), 0) << "beyond the entry count";
+    EXPECT_EQ(ext.I16(ext2200::kIntervalCount), 7);
+    EXPECT_EQ(ext.I16(ext2200::kIntervalCount + 4), 0);
+    EXPECT_EQ(ext.I16(ext2200::kAlarmValue), 3);
+    EXPECT_EQ(ext.U8(ext2200::kAlarmByte), 4);
+    EXPECT_EQ(ext.U8(ext2200::kAlarmOutput), 5);
+    EXPECT_EQ(ext.U8(ext2200::kStartTrigger), 9);
+}
+
+TEST_F(Convert2200, ScalingSwitchOtherThanOneLeavesScalingOff)
+{
+    InstFile f = SampleFile();
+    std::vector<uint8_t> bytes = f.Bytes();
+    platform::PutU16BE(bytes.data() + 1848, 256);
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(bytes).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    AMP_INF volt;
+    smf.GetAmpInf(0, 0, volt);
+    EXPECT_EQ(volt.GetUserScaleOn(), 0);
+}
+
+TEST_F(Convert2200, YearEightyIsOf2080InTheStartTimeAndTheDayCount)
+{
+    for (const auto& [year, full] : {std::pair{79, 2079}, {80, 2080}}) {
+        InstFile f = SampleFile();
+        f.startDigits[0] = uint8_t(year / 10), f.startDigits[1] = uint8_t(year % 10);
+        f.firstDate[0] = uint8_t(year);
+        f.firstTime[0] = 12;
+        const std::string dst = Out();
+        ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1) << year;
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        DEVICE_COMMON common;
+        smf.GetDeviceCommonInf(0, common);
+        EXPECT_EQ(common.GetRecStartTime().year, full);
+        CDataList list;
+        DEVICE_EXT_TW2200 ext;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list, ext);
+        ASSERT_FALSE(samples.empty());
+        DATE_TIME_FIELDS fields;
+        ASSERT_TRUE(SplitDateTime(samples[0].time, samples[0].day, fields, CInstrumentModel::TW2200()));
+        EXPECT_EQ(fields.year, full) << "the samples' day count reads the year as the start time does";
+        std::filesystem::remove(dst);
+    }
+}
+
+TEST_F(Convert2200, NoRecordsGiveAnEmptyDataSection)
+{
+    InstFile f = SampleFile();
+    f.rows.clear();
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    CDataList list;
+    DEVICE_EXT_TW2200 ext;
+    EXPECT_TRUE(Samples(smf, list, ext).empty());
+}
+
+TEST_F(Convert2200, MoreRecordsClaimedThanTheFileHoldsConvertWhatIsThere)
+{
+    InstFile f = SampleFile();
+    f.claimedRecords = 0x7FFFFFFF;
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    CDataList list;
+    DEVICE_EXT_TW2200 ext;
+    EXPECT_EQ(Samples(smf, list, ext).size(), 4u);
+}
+
+TEST_F(Convert2200, UnsoundFilesAreRefusedAndLeaveNoOutput)
+{
+    struct Case { const char* what; std::function<void(InstFile&)> spoil; };
+    const std::vector<Case> cases = {
+        {"no channels", [](InstFile& f) { f.channels = 0; }},
+        {"eleven channels", [](InstFile& f) { f.channels = 11; }},
+        {"negative channels", [](InstFile& f) { f.channels = -1; }},
+        {"header of 4,103 bytes", [](InstFile& f) { f.rows.clear(), f.cutTo = 4103; }},
+        {"header of 600 bytes", [](InstFile& f) { f.cutTo = 600; }},
+        {"interval 0", [](InstFile& f) { f.interval = 0; }},
+        {"interval beyond an hour", [](InstFile& f) { f.interval = 36001; }},
+        {"first record in month 13", [](InstFile& f) { f.firstDate[1] = 13; }},
+        {"first record at 24 h", [](InstFile& f) { f.firstTime[0] = 24; }},
+        {"records running back", [](InstFile& f) { f.rows[2].elapsed = 5; }},
+        {"another model", [](InstFile& f) { f.model = "TW7400"; }},
+    };
+    for (const Case& c : cases) {
+        InstFile f = SampleFile();
+        c.spoil(f);
+        const std::string dst = Out();
+        EXPECT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dst)) << c.what;
+    }
+}
+
+TEST_F(Convert2200, MissingSourceOrUnwritableDestinationFails)
+{
+    const std::string src = Write(SampleFile().Bytes());
+    EXPECT_EQ(CDev2200::ConvToSmfFile(Out("none.dat").c_str(), Out().c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+    EXPECT_EQ(CDev2200::ConvToSmfFile(src.c_str(), (m_ini.Dir() / "no-such-folder" / "x.smf").string().c_str()), 0);
+    EXPECT_EQ(CDev2200::ConvToSmfFile(src.c_str(), ""), 0);
+    // A destination that is a folder cannot be written.
+    std::filesystem::create_directories(m_ini.Dir() / "folder.smf");
+    EXPECT_EQ(CDev2200::ConvToSmfFile(src.c_str(), (m_ini.Dir() / "folder.smf").string().c_str()), 0);
+}
+
+TEST_F(Convert2200, CorruptedHeadersNeverBreakTheConversion)
+{
+    const std::vector<uint8_t> good = SampleFile().Bytes();
+    std::mt19937 rng(2200);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[13 + rng() % (bytes.size() - 13)] = uint8_t(rng());
+        const std::string dst = Out();
+        const int result = CDev2200::ConvToSmfFile(Write(bytes).c_str(), dst.c_str());
+        EXPECT_EQ(std::filesystem::exists(dst), result == 1) << round;
+        std::filesystem::remove(dst);
+    }
+}
+
+// Writes the seeds of the converter's fuzz target into the folder that
+// KX_TW2200_SEEDS names (run with --gtest_also_run_disabled_tests).
+TEST_F(Convert2200, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KX_TW2200_SEEDS");
+    ASSERT_NE(dir, nullptr);
+    auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    put("seed_three_channels_midnight", SampleFile().Bytes());
+    InstFile ten = SampleFile();
+    ten.model = "KV52-122";
+    ten.channels = 10;
+    for (auto& c : ten.ch)
+        c.type = 7, c.range = 20, c.scaling = true;
+    ten.mode = 2, ten.entries = 5;
+    for (auto& r : ten.rows)
+        r.values.assign(10, 42);
+    put("seed_ten_channels_strain_intervals", ten.Bytes());
+    InstFile empty = SampleFile();
+    empty.rows.clear();
+    empty.channels = 1;
+    put("seed_no_records", empty.Bytes());
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The TW2200 plug-in as the framework sees it, beside the TW8400 plug-in:
+// each loaded by path with its own records and devices, and both loaded
+// together by the framework's loader from the real plug-in folder.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "TW2200/tests/InstFileBuilder.h"
+#include "TW8400/tests/DriverTestSupport.h"
+#include "framework/Device.h"
+#include "framework/PluginLoader.h"
+#include "framework/PluginRecords.h"
+#include "platform/core/Bytes.h"
+#include "platform/core/Library.h"
+
+using tw8400test::TempIniFolder;
+
+namespace {
+
+struct PluginRow {
+    const char* path;
+    int32_t seriesCode;
+    const char* seriesName;
+    int32_t subId;
+    int32_t deviceCode;
+    const char* model;
+};
+
+const PluginRow kPlugins[] = {
+    {KX_TW2200_PLUGIN, 0x400, "TW2200 Series", 0, 400, "TW2200"},
+    {KX_TW8400_PLUGIN, 0x40, "TW8400 Series", 1, 401, "TW8400"},
+};
+
+template <typename F>
+F Bind(const platform::Library& lib, const char* name)
+{
+    return reinterpret_cast<F>(lib.Symbol(name));
+}
+
+std::string WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
+}
+
+TEST(Plugin2200, BothPluginsInOneProcessKeepTheirOwnRecords)
+{
+    TempIniFolder ini;
+    platform::Library libs[2];
+    for (size_t i = 0; i < 2; ++i) {
+        std::string error;
+        ASSERT_TRUE(libs[i].Load(kPlugins[i].path, &error)) << error;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const PluginRow& row = kPlugins[i];
+        SCOPED_TRACE(row.model);
+        auto series = Bind<PFN_GetDevSeriesInf>(libs[i], kEntryGetDevSeriesInf);
+        auto devInf = Bind<PFN_GetDevInf>(libs[i], kEntryGetDevInf);
+        auto byType = Bind<PFN_CreateInstanceByType>(libs[i], kEntryCreateInstanceByType);
+        ASSERT_TRUE(series && devInf && byType);
+        tDevSeriesInf s;
+        s.bytes.fill(0xAA);
+        ASSERT_EQ(series(&s), 1);
+        EXPECT_EQ(s.GetSeriesCode(), row.seriesCode);
+        EXPECT_EQ(s.GetSeriesName(), row.seriesName);
+        EXPECT_EQ(s.U8(36), 0);
+        EXPECT_EQ(s.GetFlags(), 9);
+        EXPECT_EQ(s.GetSubId(), row.subId);
+        tPluginDevInf d;
+        d.bytes.fill(0x55);
+        EXPECT_EQ(devInf(&d, 1), 0);
+        EXPECT_EQ(devInf(&d, -1), 0);
+        EXPECT_EQ(d.U8(0), 0x55) << "a refused index writes nothing";
+        ASSERT_EQ(devInf(&d, 0), 1);
+        uint8_t want[40] = {};
+        platform::PutI32LE(want, row.deviceCode);
+        std::memcpy(want + 4, row.model, std::strlen(row.model));
+        platform::PutU16LE(want + 38, 9);
+        EXPECT_EQ(std::memcmp(d.data(), want, sizeof want), 0);
+        // Both codes make the library's own device; any other none.
+        EXPECT_EQ(byType(402), nullptr);
+        for (int code : {400, 401}) {
+            CDevice* dev = byType(code);
+            ASSERT_NE(dev, nullptr) << code;
+            EXPECT_EQ(dev->GetDeviceCode(), row.deviceCode);
+            EXPECT_EQ(dev->GetMaxAmpNum(), row.deviceCode == 400 ? 10 : 300);
+            dev->Destroy();
+        }
+    }
+}
+
+TEST(Plugin2200, CreateInstanceWithAndWithoutAnErrorCode)
+{
+    platform::Library lib;
+    ASSERT_TRUE(lib.Load(KX_TW2200_PLUGIN));
+    auto create = Bind<PFN_CreateInstance>(lib, kEntryCreateInstance);
+    auto page = Bind<PFN_CreateConnectWnd>(lib, kEntryCreateConnectWnd);
+    ASSERT_TRUE(create && page);
+    CDevice* dev = create(nullptr, nullptr);
+    ASSERT_NE(dev, nullptr);
+    dev->Destroy();
+    int error = 7;
+    dev = create(nullptr, &error);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(dev->GetDevSetupInfSize(), 256);
+    dev->Destroy();
+    EXPECT_EQ(page(nullptr), nullptr);
+}
+
+TEST(Plugin2200, TheLoaderLoadsBothAndEachConvertsItsOwnFiles)
+{
+    TempIniFolder ini;
+    ini.Write("Plugin", "PluginDir", std::filesystem::path(KX_TW2200_PLUGIN).parent_path().string());
+    ASSERT_GE(LoadPlugin(), 2);
+    bool seen[2] = {};
+    for (int i = 0; i < GetPluginNum(); ++i) {
+        const tPluginInf* inf = GetPluginInfPtr(i);
+        for (size_t k = 0; k < 2; ++k)
+            if (inf && inf->series.GetSeriesCode() == kPlugins[k].seriesCode)
+                seen[k] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+    // A device for each series code.
+    for (const PluginRow& row : kPlugins) {
+        DevConnectBlock request;
+        request.SetI32(devconnect::kSeriesOffset, row.seriesCode);
+        request.SetI32(devconnect::kSubIdOffset, row.subId);
+        int32_t error = -1;
+        CDevice* dev = CreateDevice(&request, &error);
+        ASSERT_NE(dev, nullptr) << row.model;
+        EXPECT_EQ(dev->GetDeviceCode(), row.deviceCode);
+        dev->Destroy();
+    }
+    // A TW2200 recording file goes to the TW2200 plug-in.
+    tw2200test::InstFile file;
+    file.rows = {{0, 0, {1, 2}}, {0, 1, {3, 4}}};
+    const std::string source = WriteFile(ini.Dir() / "DATA0001.DAT", file.Bytes());
+    const std::string out = (ini.Dir() / "DATA0001.smf").string();
+    EXPECT_EQ(ConvToSmf(source.c_str(), out.c_str(), 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    FreePlugin();
+}
+
+} // namespace
