@@ -13,6 +13,7 @@
 
 class CMeasureDoc;
 class CTreeData;
+struct CTreeRecord;
 class SheetPainter;
 struct SheetPaintSetup;
 struct SheetChannelSource;
@@ -74,8 +75,15 @@ private:
     void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
     void DrawYtTrace(platform::DrawContext& dc, const platform::Rect& plot, const ChannelWindow& w, double high,
                      double low, platform::COLORREF colour);
+    // The sampling interval and the times of the window's ends and middle under plot.
+    void DrawTimeTexts(SheetPainter& painter, const platform::Rect& plot, int64_t newest, int64_t interval, int unit,
+                       int height);
     void DrawNoData(SheetPainter& painter, const platform::Rect& area, platform::COLORREF colour, int height);
-    void DrawSelectedBand(platform::DrawContext& dc, CTreeData& entry, const platform::Rect& band);
+    // A channel's band: stored for the mouse, its separator, and its rings
+    // when the channel is selected.
+    void BeginBand(SheetPainter& painter, CTreeData& entry, const platform::Rect& band, bool first);
+    // The newest sample number and the first one shown, into the entry; the newest back.
+    int64_t StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const;
 
     int m_refreshCount = 0;
     int m_deviceStateSeen = 0;

@@ -15,6 +15,7 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/ValueTexts.h"
 #include "framework/Device.h"
+#include "framework/DeviceTime.h"
 #include "platform/core/Text.h"
 #include "platform/ui/DrawContext.h"
 
@@ -113,6 +114,37 @@ std::string IntervalLabel(int32_t v, int32_t unit)
 
 bool ShowsNoData() { return SysData().m_nRunState == 1 || SysData().m_nRunState == 2; }
 
+// The sampling interval the time axis of a Y-T sheet counts in: the
+// instrument's while it monitors or records, the run's while the PC records;
+// false when the run state shows no times.
+bool TimeBase(CMeasureDoc& doc, int64_t& interval, int& unit)
+{
+    const int state = SysData().m_nRunState;
+    if (state == RUNSTATE_MONITOR || state == RUNSTATE_DEV_RECORD) {
+        CDevice* device = doc.Device(0);
+        if (!device)
+            return false;
+        MONITOR_SAMPLING sampling;
+        device->GetDeviceSamplingTime(sampling);
+        switch (sampling.unit) {
+        case 0: interval = sampling.time; unit = TIMEUNIT_USEC; break;
+        case 1: interval = sampling.time / 1000; unit = TIMEUNIT_MSEC; break;
+        case 2: interval = sampling.time / 1000000; unit = TIMEUNIT_SEC; break;
+        default: interval = sampling.time; unit = TIMEUNIT_SYNC; break;
+        }
+        return true;
+    }
+    if (state == RUNSTATE_PC_RECORD) {
+        auto rec = doc.Recording();
+        if (!rec)
+            return false;
+        interval = rec->IntervalValue();
+        unit = rec->IntervalUnit();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSource& src, int span) const
@@ -164,8 +196,11 @@ void CMeasureDispView::BeginSheet(SheetPainter& painter, COLORREF kindColour)
     painter.DrawTitle(transparency);
 }
 
-void CMeasureDispView::DrawSelectedBand(DrawContext& dc, CTreeData& entry, const Rect& band)
+void CMeasureDispView::BeginBand(SheetPainter& painter, CTreeData& entry, const Rect& band, bool first)
 {
+    SheetPainter::StoreRect(entry, SheetChannelField::kBandRect, band);
+    painter.DrawSeparator(band, first);
+    DrawContext& dc = painter.DC();
     CMeasureDoc* doc = Doc();
     if (m_bScaled || !doc || doc->SheetSelectedNode() != &entry)
         return;
@@ -173,6 +208,14 @@ void CMeasureDispView::DrawSelectedBand(DrawContext& dc, CTreeData& entry, const
     dc.Draw3dRect(r, kSelectedLight, kSelectedDark);
     r.Deflate(ScaleUnit());
     dc.Draw3dRect(r, kSelectedDark, kSelectedLight);
+}
+
+int64_t CMeasureDispView::StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const
+{
+    const int64_t end = w.buffer ? w.buffer->End() : 0;
+    rec.SetI64(SheetChannelField::kEndSample, end);
+    rec.SetI64(SheetChannelField::kFirstShown, std::max<int64_t>(0, end - m_nDisplayCount));
+    return end;
 }
 
 void CMeasureDispView::DrawNoData(SheetPainter& painter, const Rect& area, COLORREF colour, int height)
@@ -263,14 +306,22 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
 
     const std::vector<CTreeData*>& entries = painter.Channels();
     const bool overlay = sheetRec.I32(SheetField::kOverlay) != 0;
-    const std::vector<Rect> bands = painter.Rows(int(entries.size()), overlay);
+    // The times stand in a strip of their own under the last band.
+    int64_t interval = 0;
+    int intervalUnit = TIMEUNIT_SYNC;
+    const bool timed = TimeBase(*doc, interval, intervalUnit);
+    Rect area = painter.ChannelArea();
+    const int timeHeight = std::clamp(area.Width() / 12 / 8, m_nSmallFont, m_nLargeFont);
+    if (timed)
+        area.bottom = std::max(area.top, area.bottom - timeHeight - timeHeight / 4 - unit);
+    const std::vector<Rect> bands = SheetPainter::SplitRows(area, int(entries.size()), overlay);
+    int64_t newest = -1;
+    Rect lastPlot;
     for (size_t k = 0; k < entries.size(); ++k) {
         CTreeData& entry = *entries[k];
         CTreeRecord& rec = entry.Record();
         const Rect band = bands[k];
-        SheetPainter::StoreRect(entry, SheetChannelField::kBandRect, band);
-        painter.DrawSeparator(band, k == 0);
-        DrawSelectedBand(dc, entry, band);
+        BeginBand(painter, entry, band, k == 0);
         const SheetChannelSource src =
             ResolveSheetChannel(*doc, rec.I32(SheetChannelField::kDevice), rec.I32(SheetChannelField::kChannel));
         const COLORREF colour = src.missing ? SheetColour::kBlack : src.colour;
@@ -284,10 +335,11 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
         if (!overlay || k == 0)
             painter.DrawPlotFrame(plot);
 
+        lastPlot = plot;
         const ChannelWindow w = plot.Width() > unit ? WindowOf(src, m_nDisplayCount) : ChannelWindow{};
-        const int64_t end = w.buffer ? w.buffer->End() : 0;
-        rec.SetI64(SheetChannelField::kEndSample, end);
-        rec.SetI64(SheetChannelField::kFirstShown, std::max<int64_t>(0, end - m_nDisplayCount));
+        const int64_t end = StoreWindowEnds(rec, w);
+        if (w.buffer)
+            newest = std::max(newest, end - 1);
         double seenMax = 0.0, seenMin = 0.0;
         for (int i = 0; i < w.count; ++i) {
             const double v = w.buffer->Value(w.first + i);
@@ -316,6 +368,9 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
                 if (!overlay || k == 0)
                     painter.DrawFixedGrid(plot);
             } else {
+                if (timed)
+                    painter.DrawTimeGrid(plot, CalcTimeSpan(m_nDisplayCount - 1, interval, intervalUnit),
+                                         sheetRec.F64(SheetField::kTimeStep));
                 painter.DrawValueGrid(plot, high - low, sheetRec.F64(SheetField::kValueStep));
             }
         }
@@ -338,6 +393,34 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
         painter.Text(std::min(x, plot.right) + unit, std::clamp(y, plot.top, plot.bottom), 7, text,
                      SheetColour::kWhite, textHeight);
     }
+    if (timed && !entries.empty())
+        DrawTimeTexts(painter, lastPlot, newest, interval, intervalUnit, timeHeight);
+}
+
+void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, int64_t newest, int64_t interval,
+                                     int unit, int height)
+{
+    // Until the buffers hold a whole window the axis counts from 0 over the
+    // window; then it follows the newest sample.
+    const int64_t window = m_nDisplayCount;
+    int64_t at[3];
+    if (newest < window) {
+        const int64_t last = window % 2 == 0 ? window - 1 : window;
+        at[0] = 0;
+        at[1] = window / 2 - (window % 2 == 0 ? 1 : 0);
+        at[2] = last;
+    } else {
+        at[0] = newest - window + 1;
+        at[1] = at[0] + (newest - at[0]) / 2;
+        at[2] = newest;
+    }
+    std::string text;
+    painter.Text(plot.left, plot.bottom, 3, FormatSamplingInterval(text, interval, unit), SheetColour::kWhite, height);
+    const int xs[3] = {plot.left, plot.left + plot.Width() / 2, plot.right};
+    const DEVICE_TIME start{};
+    for (int i = 0; i < 3; ++i)
+        painter.Text(xs[i], plot.bottom, 4, FormatTimeText(text, double(interval), at[i], unit, TIMEMODE_ELAPSED, start),
+                     SheetColour::kWhite, height);
 }
 
 // ---- X-Y ------------------------------------------------------------------------------------
@@ -362,9 +445,7 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         if (yd > doc->DeviceCount() || xd > doc->DeviceCount())
             continue;
         const Rect band = bands[k];
-        SheetPainter::StoreRect(entry, SheetChannelField::kBandRect, band);
-        painter.DrawSeparator(band, k == 0);
-        DrawSelectedBand(dc, entry, band);
+        BeginBand(painter, entry, band, k == 0);
         Rect plot = SheetPainter::PlotRect(band, 7);
         const int margin = std::clamp(band.Width() / 7 / 8, m_nSmallFont, m_nLargeFont);
         plot.top = std::min(plot.bottom, plot.top + margin);
@@ -390,9 +471,7 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         const bool drawable = plot.Width() > unit && plot.Height() > unit;
         const ChannelWindow wy = drawable ? WindowOf(ys, m_nDisplayCount) : ChannelWindow{};
         const ChannelWindow wx = drawable ? WindowOf(xs, m_nDisplayCount) : ChannelWindow{};
-        const int64_t end = wy.buffer ? wy.buffer->End() : 0;
-        rec.SetI64(SheetChannelField::kEndSample, end);
-        rec.SetI64(SheetChannelField::kFirstShown, std::max<int64_t>(0, end - m_nDisplayCount));
+        StoreWindowEnds(rec, wy);
         // X and Y are read at the same buffer indices: the shorter window counts.
         const int n = wx.buffer && wy.buffer ? std::min(wx.count, wy.count) : 0;
         const int fx = wx.first + wx.count - n, fy = wy.first + wy.count - n;
@@ -500,9 +579,7 @@ void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool ba
         CTreeData& entry = *entries[k];
         CTreeRecord& rec = entry.Record();
         const Rect cell = cells[k];
-        SheetPainter::StoreRect(entry, SheetChannelField::kBandRect, cell);
-        painter.DrawSeparator(cell, k == 0);
-        DrawSelectedBand(dc, entry, cell);
+        BeginBand(painter, entry, cell, k == 0);
         const SheetChannelSource src =
             ResolveSheetChannel(*doc, rec.I32(SheetChannelField::kDevice), rec.I32(SheetChannelField::kChannel));
         const int labelHeight = painter.LabelFontHeight(cell.Width());

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -70,6 +71,31 @@ struct MeasureView : AcquisitionTest {
         return cols;
     }
     platform::Rect PlotOf(CTreeData* entry) { return SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect); }
+
+    // An X-Y sheet in place of the digital sheet: Y channel 1 over X channel 2,
+    // both on automatic range.
+    CTreeData* AddXySheet(std::array<int32_t, 4> r, bool dots)
+    {
+        CTreeRecord rec;
+        rec.SetKind(TreeKind::kXySheet);
+        rec.SetCheck(kTreeChecked);
+        rec.SetName("XY");
+        rec.SetI32(SheetField::kDots, dots ? 1 : 0);
+        CTreeData* xy = new CTreeData(yt->Parent(), &rec, nullptr);
+        SetLayout(xy, r);
+        CTreeRecord ch;
+        ch.SetKind(TreeKind::kXySheet + 1);
+        ch.SetCheck(kTreeChecked);
+        ch.SetI32(SheetChannelField::kDevice, 0);
+        ch.SetI32(SheetChannelField::kChannel, 0);
+        ch.SetI32(SheetChannelField::kXDevice, 0);
+        ch.SetI32(SheetChannelField::kXChannel, 1);
+        ch.SetI32(SheetChannelField::kScaleMode, 1);
+        ch.SetI32(SheetChannelField::kXScaleMode, 1);
+        new CTreeData(xy, &ch, nullptr);
+        digital->Record().SetCheck(0);
+        return xy;
+    }
 };
 
 TEST(MeasureViewCount, TheDisplayCountIsMadeSane)
@@ -145,6 +171,82 @@ TEST_F(MeasureView, NoDisplayDataOnlyWhileMonitoring)
     EXPECT_TRUE(plotHasTrace()) << "monitoring without samples: the text, in the channel colour";
     frame->OnRunStop();
     Tick();
+}
+
+TEST_F(MeasureView, WhileThePcRecordsTheTimesStandUnderTheLastPlot)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpView());
+    SetUpRuns(1, 0, 10);
+    frame->OnRunStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    Dev(0).Produce(300);
+    Tick();
+    const QImage img = Render();
+    CTreeData* last = nullptr;
+    for (CTreeData* c = yt->FirstChild(); c; c = c->Next())
+        if (c->GetCheck())
+            last = c;
+    ASSERT_NE(last, nullptr);
+    const platform::Rect plot = PlotOf(last);
+    frame->OnRunStop();
+    Dev(0).recording = false;
+    Tick(2);
+    Render();
+    const platform::Rect idlePlot = PlotOf(last);
+    ASSERT_LT(plot.bottom + 4, idlePlot.bottom) << "while recording a strip is kept for the times";
+    // White text in the strip: the times of the window's start, middle and end.
+    const auto whiteIn = [&img](int left, int right, int top, int bottom) {
+        int n = 0;
+        for (int x = std::max(0, left); x < std::min(img.width(), right); ++x)
+            for (int y = top; y < std::min(img.height(), bottom); ++y)
+                n += (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        return n;
+    };
+    const int mid = (plot.left + plot.right) / 2;
+    for (int x : {plot.left, mid, plot.right})
+        EXPECT_GT(whiteIn(x - 20, x + 20, plot.bottom + 2, idlePlot.bottom), 0) << "at " << x;
+}
+
+// X-Y sheets with nothing to spread: no samples, one sample (a zero range on
+// both axes), a sheet without width, and many samples as lines or dots.
+TEST_F(MeasureView, XySheetsDrawSensiblyAtTheirEdges)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpView());
+    CTreeData* lines = AddXySheet({500, 0, 1000, 333}, false);
+    CTreeData* dots = AddXySheet({500, 333, 1000, 666}, true);
+    CTreeData* narrow = AddXySheet({600, 666, 600, 1000}, false);
+    const auto traced = [this](CTreeData* xy, const QImage& img) {
+        const platform::Rect plot = PlotOf(xy->FirstChild());
+        return !plot.IsEmpty() && !TraceColumns(img, plot).empty();
+    };
+    SetUpRuns(1, 0);
+    frame->OnRunStart();
+    Tick();
+    QImage img = Render();
+    EXPECT_FALSE(traced(lines, img)) << "no samples";
+    Dev(0).Produce(1);
+    Tick();
+    img = Render();
+    // One sample, zero ranges on both axes: the newest-point cross marks it
+    // inside the plot.
+    {
+        const platform::Rect plot = PlotOf(lines->FirstChild());
+        int cross = 0;
+        for (int x = plot.left; x <= plot.right; ++x)
+            for (int y = plot.top; y <= plot.bottom; ++y)
+                cross += (img.pixel(x, y) & 0xFFFFFF) == 0xC0C000;
+        EXPECT_GT(cross, 4) << "one sample";
+    }
+    EXPECT_TRUE(std::isfinite(lines->FirstChild()->Record().F64(SheetChannelField::kRangeHigh)));
+    Dev(0).Produce(299);
+    Tick();
+    img = Render();
+    EXPECT_TRUE(traced(lines, img));
+    EXPECT_TRUE(traced(dots, img));
+    EXPECT_FALSE(traced(narrow, img)) << "a sheet without width draws no trace";
+    frame->OnRunStop();
+    Dev(0).recording = false;
+    Tick(2);
 }
 
 TEST_F(MeasureView, TheDigitalSheetShowsTheNewestValue)
