@@ -16,6 +16,7 @@ inline constexpr uint32_t IDS_STS_RECORDING_RUN = 215;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT = 217;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT_RUN = 218;
 inline constexpr uint32_t IDS_INSTRUMENT_RECORDING = 260;
+inline constexpr uint32_t IDS_NO_DISPLAY_DATA = 238;
 inline constexpr uint32_t IDS_FILE_OPEN_IN_REPLAY = 273;
 inline constexpr uint32_t IDS_SAMPLING_RATE_RANGE = 278;
 inline constexpr uint32_t IDS_PRITRIGGER_TOO_LARGE = 309;

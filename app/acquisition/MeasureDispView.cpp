@@ -3,28 +3,30 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
-#include "platform/ui/DrawContext.h"
+#include "app/acquisition/SheetFields.h"
 
-CMeasureDispView::CMeasureDispView() = default;
+#include <algorithm>
+
+CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000) {}
 CMeasureDispView::~CMeasureDispView() = default;
 
 CMeasureDoc* CMeasureDispView::Doc() const { return dynamic_cast<CMeasureDoc*>(GetDocument()); }
 
+SheetViewDocument* CMeasureDispView::SheetDocument() const { return Doc(); }
+
+int CMeasureDispView::ClampDisplayCount(int64_t stored)
+{
+    if (stored == 0)
+        return kDefaultDisplayCount;
+    return int(std::clamp<int64_t>(stored, kMinDisplayCount, kMaxDisplayCount));
+}
+
 void CMeasureDispView::RefreshDisplay(bool force)
 {
     CMeasureDoc* doc = Doc();
-    CTreeData* windows = doc ? doc->WindowRoot() : nullptr;
-    if (!windows)
+    if (!doc || !doc->WindowRoot())
         return;
-    CTreeData* active = nullptr;
-    for (CTreeData* c = windows->FirstChild(); c && !active; c = c->Next())
-        if (c->GetCheck() != 0)
-            active = c;
-    bool changed = force;
-    if (active != doc->ActiveWindow()) {
-        doc->SetActiveWindow(active);
-        changed = true;
-    }
+    bool changed = FollowActiveLayout(force);
     // The first device's state word: a change redraws, and state 1 redraws
     // on every tick.
     if (CDevice* device = doc->Device(0)) {
@@ -35,24 +37,39 @@ void CMeasureDispView::RefreshDisplay(bool force)
     }
     // Alarms: while one is active the view is redrawn on every tick (its
     // colour blinks); the tick that clears the last one redraws once more.
-    if (doc->CheckAlarms(SysData().m_strNowText)) {
-        ++m_alarmSequence;
+    if (RunAlarmCheck(SysData().m_strNowText))
         changed = true;
-    } else if (m_alarmSequence != 0) {
-        m_alarmSequence = 0;
-        changed = true;
-    }
     if (changed) {
         ++m_refreshCount;
         Invalidate(false);
     }
 }
 
-void CMeasureDispView::OnSelectNode(CTreeData*) { Invalidate(false); }
+void CMeasureDispView::OnSelectNode(CTreeData* node) { CSheetDispView::OnSelectNode(node); }
 
 void CMeasureDispView::RefreshCameraObjects(int) {}
 
-void CMeasureDispView::OnDraw(platform::DrawContext& dc)
+bool CMeasureDispView::BeginPass(platform::DrawContext&)
 {
-    dc.FillSolidRect(GetClientRect(), kBackground);
+    CMeasureDoc* doc = Doc();
+    CTreeData* root = doc ? doc->WindowRoot() : nullptr;
+    if (!root)
+        return false;
+    CTreeRecord& rec = root->Record();
+    m_nDisplayCount = ClampDisplayCount(rec.I64(WindowField::kDisplayCount));
+    rec.SetI64(WindowField::kDisplayCount, m_nDisplayCount);
+    return true;
+}
+
+bool CMeasureDispView::IsReadyToDraw()
+{
+    // A device still reading its instrument has no read buffers yet.
+    CMeasureDoc* doc = Doc();
+    for (int d = 0; doc && d < doc->DeviceCount(); ++d) {
+        CTreeData* node = doc->DeviceNode(d);
+        if (node && node->Device() &&
+            node->Record().I32(CMeasureDoc::kDeviceNodeState) != CMeasureDoc::kNodeOpened)
+            return false;
+    }
+    return true;
 }

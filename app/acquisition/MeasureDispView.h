@@ -1,45 +1,94 @@
 #pragma once
-// CMeasureDispView: the view of an acquisition window. It follows the
-// window's active layout on every display tick and repaints when the frame
-// says new samples arrived; the drawing of the layout's sheets comes with
-// the sheet view, until then the view shows the window's background.
+// CMeasureDispView: the view of an acquisition window. On the shared sheet
+// view it follows the window's active layout on every display tick,
+// evaluates the project's alarms, and draws its Y-T, X-Y, digital and bar
+// sheets from the document's read buffers: the newest samples of each
+// channel, as they arrive.
 
-#include "app/shell/MainFrame.h"
-#include "platform/ui/View.h"
+#include "app/acquisition/SheetDispView.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CMeasureDoc;
 class CTreeData;
+struct CTreeRecord;
+class SheetPainter;
+struct SheetPaintSetup;
+struct SheetChannelSource;
+class ChannelReadBuffer;
 
-class CMeasureDispView : public platform::View, public ShellViewInfo {
+class CMeasureDispView : public CSheetDispView {
 public:
     // Background of the acquisition window (COLORREF).
     static constexpr uint32_t kBackground = 0xC0A080;
+    // Samples across a Y-T sheet: the window root's display count, clamped.
+    static constexpr int kDefaultDisplayCount = 1024;
+    static constexpr int kMinDisplayCount = 4;
+    static constexpr int kMaxDisplayCount = 16384;
 
     CMeasureDispView();
     ~CMeasureDispView() override;
 
     CMeasureDoc* Doc() const;
+    SheetViewDocument* SheetDocument() const override;
 
     // The display tick: follows the active layout, evaluates the project's
     // alarms; repaints when the layout changed, an alarm is or was active,
     // or when forced (new samples).
     void RefreshDisplay(bool force);
-    // The document's selected node changed.
-    void OnSelectNode(CTreeData* node);
+    void OnSelectNode(CTreeData* node) override;
     // Camera objects of a device get a new image.
     void RefreshCameraObjects(int slot);
 
-    void OnDraw(platform::DrawContext& dc) override;
-    bool OnEraseBackground(platform::DrawContext&) override { return true; }
-
-    // Repaints since the view was made (what a user sees follow the data).
+    // Repaints asked for since the view was made (what a user sees follow the data).
     int RefreshCount() const { return m_refreshCount; }
+    // The samples a Y-T sheet spans, as the last pass clamped them.
+    int DisplayCount() const { return m_nDisplayCount; }
+
+    // The display count a window root holds, made sane: 0 gives the default,
+    // less than the minimum the minimum, more than the maximum the maximum.
+    static int ClampDisplayCount(int64_t stored);
+
+protected:
+    platform::COLORREF BackgroundColour() const override { return kBackground; }
+    bool BeginPass(platform::DrawContext& dc) override;
+    bool IsReadyToDraw() override;
+    void DrawSheet(CTreeData& sheet, platform::DrawContext& dc) override;
 
 private:
+    // One channel entry's samples as a sheet shows them.
+    struct ChannelWindow {
+        const ChannelReadBuffer* buffer = nullptr; // null: nothing to show
+        CDevice* device = nullptr;
+        int first = 0;  // first buffer index shown
+        int count = 0;  // samples shown
+        bool pair = false;
+    };
+    SheetPaintSetup PaintSetup(CTreeData& sheet) const;
+    // Frame, background and title of a sheet of the kind's colour.
+    void BeginSheet(SheetPainter& painter, platform::COLORREF kindColour);
+    ChannelWindow WindowOf(const SheetChannelSource& source, int span) const;
+    void DrawYtSheet(CTreeData& sheet, platform::DrawContext& dc);
+    void DrawXySheet(CTreeData& sheet, platform::DrawContext& dc);
+    void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
+    void DrawYtTrace(platform::DrawContext& dc, const platform::Rect& plot, const ChannelWindow& w, double high,
+                     double low, platform::COLORREF colour);
+    // The sampling interval and the times of the window's ends and middle under plot.
+    void DrawTimeTexts(SheetPainter& painter, const platform::Rect& plot, int64_t newest, int64_t interval, int unit,
+                       int height);
+    void DrawNoData(SheetPainter& painter, const platform::Rect& area, platform::COLORREF colour, int height);
+    // A channel's band: stored for the mouse, its separator, and its rings
+    // when the channel is selected.
+    void BeginBand(SheetPainter& painter, CTreeData& entry, const platform::Rect& band, bool first);
+    // The newest sample number and the first one shown, into the entry; the newest back.
+    int64_t StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const;
+
     int m_refreshCount = 0;
     int m_deviceStateSeen = 0;
-    // Ticks the alarm has been shown; 0 while none is active.
-    uint16_t m_alarmSequence = 0;
+    int m_nDisplayCount = kDefaultDisplayCount;
+    // Per pixel column of a trace: its rows' extremes and the rows it is
+    // entered and left at; kept between paints.
+    std::vector<int> m_colTop, m_colBottom, m_colIn, m_colOut;
 };

@@ -6,7 +6,6 @@
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
-#include "app/draw/AlarmCheck.h"
 #include "app/shell/DevConnectInf.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ProjectArchive.h"
@@ -334,12 +333,22 @@ std::vector<int32_t>* CMeasureDoc::GetChannelEnables(int d)
     return s && !s->channelOn.empty() ? &s->channelOn : nullptr;
 }
 
-int CMeasureDoc::CheckAlarms(const std::string& timeText)
+CCalc* CMeasureDoc::SheetCalc() const
 {
-    std::vector<CTreeData*> nodes;
-    for (int d = 0; d < DeviceCount(); ++d)
-        nodes.push_back(DeviceNode(d));
-    return CheckAlarmLimits(int(nodes.size()), nodes.data(), AlarmRoot(), timeText);
+    CTreeData* calc = CalcRoot();
+    return calc && calc->Object() ? calc->Object()->GetCalc() : nullptr;
+}
+
+int CMeasureDoc::TableChannelCount(int d) const
+{
+    MeasureSlot* s = Slot(d);
+    return s ? int(s->channelDisp.size()) : 0;
+}
+
+const DISP_RANGE* CMeasureDoc::TableRange(int d, int c) const
+{
+    MeasureSlot* s = Slot(d);
+    return s && c >= 0 && size_t(c) < s->channelDisp.size() ? &s->channelDisp[size_t(c)] : nullptr;
 }
 
 MeasureSlot* CMeasureDoc::Slot(int slot) const

@@ -6,7 +6,10 @@
 // project file, adds objects, names the files of a recording and saves a
 // finished recording as a .smf file with the .sdf settings file beside it.
 
+#include "app/acquisition/SheetChannels.h"
+#include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/ChannelDocument.h"
+#include "app/draw/RectTrackerEx.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
@@ -69,7 +72,9 @@ struct MeasureSlot : CProjectTree::SlotState {
 class CMeasureDoc : public platform::Document,
                     public CTreeDocument,
                     public RunDocument,
-                    public ChannelDocument {
+                    public ChannelDocument,
+                    public SheetViewDocument,
+                    public SheetChannelTables {
 public:
     // Device node states (record field of the node): 1 opening, 2 opened.
     static constexpr size_t kDeviceNodeState = 264;
@@ -190,9 +195,26 @@ public:
     std::vector<int32_t>* GetChannelEnables(int d) override;
     CTreeData* GetCalcGroup() const override { return CalcRoot(); }
 
-    // The alarm group over the slots' devices with the clock text: 1 when
-    // the group's alarm condition is met.
-    int CheckAlarms(const std::string& timeText);
+
+    // --- SheetViewDocument: what the sheet view draws from ----------------------------
+    CTreeData* SheetWindowRoot() const override { return WindowRoot(); }
+    CTreeData* SheetActiveLayout() const override { return m_pActiveWindow; }
+    void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveWindow = layout; }
+    CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
+    void SelectSheetNode(CTreeData* node) override { SelectNode(node); }
+    CRectTrackerEx& SheetSelectionTracker() override { return m_tracker; }
+    CCalc* SheetCalc() const override;
+    int SheetDeviceCount() const override { return DeviceCount(); }
+    CTreeData* SheetDeviceNode(int d) const override { return DeviceNode(d); }
+    CTreeData* SheetAlarmGroup() const override { return AlarmRoot(); }
+    void MarkSheetModified() override { SetModifiedFlag(); }
+
+    // --- SheetChannelTables: the slots' channel tables ----------------------------------
+    int TableDeviceCount() const override { return DeviceCount(); }
+    int TableChannelCount(int d) const override;
+    const DISP_RANGE* TableRange(int d, int c) const override;
+    CCalc* TableCalc() const override { return SheetCalc(); }
+    ChannelDocument* TableChannelDocument() const override { return const_cast<CMeasureDoc*>(this); }
 
 private:
     CMeasureFrame* FindFrame() const;
@@ -225,5 +247,6 @@ private:
     std::string m_strRecordFolder;
     // Files of the current series the user agreed to have overwritten.
     std::set<std::string> m_overwriteAgreed;
+    CRectTrackerEx m_tracker;
     bool m_closing = false;
 };

@@ -252,6 +252,7 @@ protected:
         std::filesystem::create_directories(workDir);
         platform::ProfileWriteString("FILE", "WORK_DIR", workDir, folder.Ini());
         GLBL_SYSDATA& sys = SysData();
+        designModeBefore = sys.m_bDesignMode;
         sys.m_nRunState = RUNSTATE_IDLE;
         sys.m_pRunDoc = nullptr;
         sys.m_nRepeatLeft = sys.m_nRepeatTotal = 0;
@@ -277,8 +278,12 @@ protected:
         tmpl.reset();
         SysData().m_nRunState = RUNSTATE_IDLE;
         SysData().m_pRunDoc = nullptr;
+        // A new project switches the program to design mode: later tests in
+        // this process draw as they would without it.
+        SysData().m_bDesignMode = designModeBefore;
         EXPECT_EQ(ui.Remaining(), 0u) << "scripted answers left over";
     }
+    int32_t designModeBefore = 0;
 
     // A new project whose devices have read their instruments (notice 1).
     CMeasureDoc& NewProject()

@@ -20,7 +20,7 @@ using platform::PageMetrics;
 
 class SheetView : public ::testing::Test {
 protected:
-    SheetView() : doc(tree), view(doc) {}
+    SheetView() : doc(tree), view(doc) { SysData().m_bDesignMode = 0; }
     ~SheetView() override
     {
         SysData().m_bPrintAuto = 0;
