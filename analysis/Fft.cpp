@@ -121,6 +121,11 @@ struct Scalar {
 };
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+// The four-double helpers are inlined into functions compiled for AVX2 and
+// never cross a call boundary, so the ABI note does not apply.
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
 // Four doubles: one register where the passes are compiled for AVX2 (see
 // LaterPassesAvx2), the compiler's own operators on them.
 typedef double Four __attribute__((vector_size(32)));
@@ -137,16 +142,27 @@ struct Avx2 {
     __attribute__((always_inline)) static T Set(double v) { return T{v, v, v, v}; }
     __attribute__((always_inline)) static T MulAdd(T a, T b, T c) { return a * b + c; }
     __attribute__((always_inline)) static T MulSub(T a, T b, T c) { return a * b - c; }
+    // Lanes of x (0..3) and y (4..7) picked into one register; both
+    // compilers' spellings of the same instruction selection.
+    template <int A, int B, int C, int D>
+    __attribute__((always_inline)) static T Shuffle(T x, T y)
+    {
+#if defined(__clang__)
+        return __builtin_shufflevector(x, y, A, B, C, D);
+#else
+        typedef long long Mask __attribute__((vector_size(32)));
+        return __builtin_shuffle(x, y, Mask{A, B, C, D});
+#endif
+    }
     // Lane g of a0 .. a3 to to[g][0 .. 3]: a transpose of four registers.
     __attribute__((always_inline)) static void StoreColumns(double* const* to, T a0, T a1, T a2, T a3)
     {
-        typedef long long Mask __attribute__((vector_size(32)));
-        const T t0 = __builtin_shuffle(a0, a1, Mask{0, 4, 2, 6}), t1 = __builtin_shuffle(a0, a1, Mask{1, 5, 3, 7});
-        const T t2 = __builtin_shuffle(a2, a3, Mask{0, 4, 2, 6}), t3 = __builtin_shuffle(a2, a3, Mask{1, 5, 3, 7});
-        Store(to[0], __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5}));
-        Store(to[1], __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5}));
-        Store(to[2], __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7}));
-        Store(to[3], __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7}));
+        const T t0 = Shuffle<0, 4, 2, 6>(a0, a1), t1 = Shuffle<1, 5, 3, 7>(a0, a1);
+        const T t2 = Shuffle<0, 4, 2, 6>(a2, a3), t3 = Shuffle<1, 5, 3, 7>(a2, a3);
+        Store(to[0], Shuffle<0, 1, 4, 5>(t0, t2));
+        Store(to[1], Shuffle<0, 1, 4, 5>(t1, t3));
+        Store(to[2], Shuffle<2, 3, 6, 7>(t0, t2));
+        Store(to[3], Shuffle<2, 3, 6, 7>(t1, t3));
     }
 };
 #endif
