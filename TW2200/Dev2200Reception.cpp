@@ -182,29 +182,16 @@ int CDev2200::ReceiveProc(int)
             break;
         }
         // A pass without a new sample: what the batch holds goes to the disk.
-        if (!complete && W->GetPendingCount() > 0) {
-            if (W->FlushData() != 0)
-                break;
-            SetSampleCount(W->GetSamplePoint());
-        }
+        if (!complete && !FlushIdleBatch(W))
+            break;
 
         SendWaitCommand();
 
         if (complete) {
             const int c = CheckTriggerStatus(triggerState);
             if (c < 1) {
-                if (started) {
-                    platform::Lock lock(m_deviceLock);
-                    if (IsTriggerPos()) {
-                        // The trigger's sample may still wait in the batch.
-                        if (W->FlushData() != 0)
-                            break;
-                        SetSampleCount(W->GetSamplePoint());
-                        const int64_t count = W->GetVirtualSampleCount2();
-                        if (count >= 2)
-                            SetTriggerAddr(count - 1);
-                    }
-                }
+                if (started && !TakeTriggerPosition(W))
+                    break;
                 if (preResult < 0)
                     break;
                 if (preResult == 1 || c < 0) {

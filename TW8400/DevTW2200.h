@@ -408,6 +408,11 @@ protected:
     virtual int ReceiveProc(int);
     bool DoCheckDeviceStatus(MEM_REC_COND_TW* cond);
     virtual void SendWaitCommand();
+    // The reception's writes of what the record file's batch holds: after a
+    // pass without a new sample, and before the trigger's position is taken
+    // (its sample may still wait in the batch). False when the write failed.
+    bool FlushIdleBatch(CFileTW2200* writer);
+    bool TakeTriggerPosition(CFileTW2200* writer);
     // Balances one unit (all: every unit) and stores the values into its channels.
     virtual int BalanceUnit(int unit, bool all);
     // At the end of a start in a record mode other than 2: the interval or

@@ -684,11 +684,8 @@ int CDevTW2200::ReceiveProc(int)
 
         // A pass without a new sample: the instrument has nothing more for
         // now, and what the batch holds goes to the disk.
-        if (!complete && W->GetPendingCount() > 0) {
-            if (W->FlushData() != 0)
-                break;
-            SetSampleCount(W->GetSamplePoint());
-        }
+        if (!complete && !FlushIdleBatch(W))
+            break;
 
         // 8: initial-balance requests.
         SendWaitCommand();
@@ -697,18 +694,8 @@ int CDevTW2200::ReceiveProc(int)
         if (complete) {
             const int c = CheckTriggerStatus(triggerState);
             if (c < 1) {
-                if (started) {
-                    platform::Lock lock(m_deviceLock);
-                    if (IsTriggerPos()) {
-                        // The trigger's sample may still wait in the batch.
-                        if (W->FlushData() != 0)
-                            break;
-                        SetSampleCount(W->GetSamplePoint());
-                        const int64_t count = W->GetVirtualSampleCount2();
-                        if (count >= 2)
-                            SetTriggerAddr(count - 1);
-                    }
-                }
+                if (started && !TakeTriggerPosition(W))
+                    break;
                 if (preResult < 0)
                     break;
                 if (preResult == 1 || c < 0) {
@@ -763,3 +750,26 @@ int CDevTW2200::ReceiveProc(int)
     return GetLastError() != 0 ? -1 : 0;
 }
 
+bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)
+{
+    if (writer->GetPendingCount() == 0)
+        return true;
+    if (writer->FlushData() != 0)
+        return false;
+    SetSampleCount(writer->GetSamplePoint());
+    return true;
+}
+
+bool CDevTW2200::TakeTriggerPosition(CFileTW2200* writer)
+{
+    platform::Lock lock(m_deviceLock);
+    if (!IsTriggerPos())
+        return true;
+    if (writer->FlushData() != 0)
+        return false;
+    SetSampleCount(writer->GetSamplePoint());
+    const int64_t count = writer->GetVirtualSampleCount2();
+    if (count >= 2)
+        SetTriggerAddr(count - 1);
+    return true;
+}
