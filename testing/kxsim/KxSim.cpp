@@ -149,6 +149,10 @@ int main(int argc, char** argv)
     std::string error;
     if (!Parse(argc, argv, o, error))
         return Usage(error);
+    // Caught before anything is announced: whoever read "ready" may stop us
+    // at once, and must get the orderly end.
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
 
     kxsim::SimInstrument sim(o.family == "TW8400" ? kxsim::SimDialect::Tw8400() : kxsim::SimDialect::Tw2200());
     for (int unit = 1; unit <= o.units; ++unit)
@@ -184,8 +188,6 @@ int main(int argc, char** argv)
     std::printf("kx-sim ready: %d units, scans every %d ms, %s signals\n", o.units, o.scanMs, o.signal.c_str());
     std::fflush(stdout);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     if (o.watchInput) {
         // A parent that goes away closes our input: so do we.
         std::thread([] {
