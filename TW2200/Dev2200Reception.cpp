@@ -167,13 +167,7 @@ int CDev2200::ReceiveProc(int)
             started = started || !skip;
         }
         if (!skip && complete) {
-            std::copy(current.begin(), current.end(), work.begin());
-            ConvertEnableData(work.data());
-            const UNEVEN_DATA0 s{sampleTime.time, sampleTime.day, work.data()};
-            W->AppendData(&s, 1);
-            SetSampleCount(W->GetSamplePoint());
-            SendMonitorDataArrivalMessage();
-            if (W->HasWriteError())
+            if (!AppendReceivedSample(W, current, work, sampleTime))
                 break;
         }
         if (!skip && limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {

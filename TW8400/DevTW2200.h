@@ -412,6 +412,10 @@ protected:
     // pass without a new sample, and before the trigger's position is taken
     // (its sample may still wait in the batch). False when the write failed.
     bool FlushIdleBatch(CFileTW2200* writer);
+    // A received sample, its disabled channels cleared, into the batch; false
+    // when the record file reports a failed write.
+    bool AppendReceivedSample(CFileTW2200* writer, const std::vector<int16_t>& received, std::vector<int16_t>& work,
+                              const DATE_TIME& time);
     bool TakeTriggerPosition(CFileTW2200* writer);
     // Balances one unit (all: every unit) and stores the values into its channels.
     virtual int BalanceUnit(int unit, bool all);

@@ -665,13 +665,7 @@ int CDevTW2200::ReceiveProc(int)
             // 6: append the sample. The record file takes it into its
             // batch, on disk within a tenth of a second of samples.
             if (complete) {
-                std::copy(current.begin(), current.end(), work.begin());
-                ConvertEnableData(work.data());
-                const UNEVEN_DATA0 s{sampleTime.time, sampleTime.day, work.data()};
-                W->AppendData(&s, 1);
-                SetSampleCount(W->GetSamplePoint());
-                SendMonitorDataArrivalMessage();
-                if (W->HasWriteError())
+                if (!AppendReceivedSample(W, current, work, sampleTime))
                     break;
             }
             // 7: a limited run ends at its end sample.
@@ -772,4 +766,16 @@ bool CDevTW2200::TakeTriggerPosition(CFileTW2200* writer)
     if (count >= 2)
         SetTriggerAddr(count - 1);
     return true;
+}
+
+bool CDevTW2200::AppendReceivedSample(CFileTW2200* writer, const std::vector<int16_t>& received,
+                                      std::vector<int16_t>& work, const DATE_TIME& time)
+{
+    std::copy(received.begin(), received.end(), work.begin());
+    ConvertEnableData(work.data());
+    const UNEVEN_DATA0 s{time.time, time.day, work.data()};
+    writer->AppendData(&s, 1);
+    SetSampleCount(writer->GetSamplePoint());
+    SendMonitorDataArrivalMessage();
+    return !writer->HasWriteError();
 }
