@@ -85,7 +85,8 @@ bool CRecordSettings::Write(const std::string& path, std::string* error) const
     for (size_t i = 0; i < channels.size(); ++i)
         if (channels[i].number < 1 || channels[i].number > channelSlots ||
             (i > 0 && channels[i].number <= channels[i - 1].number))
-            return Refuse(error, path, "channel number " + std::to_string(channels[i].number) + " out of order or range");
+            return Refuse(error, path,
+                          "channel number " + std::to_string(channels[i].number) + " out of order or range");
     std::string body;
     body.reserve(DEVICE_COMMON::kSize + setup.size() + channels.size() * size_t(kEntrySize));
     body.append(reinterpret_cast<const char*>(common.data()), common.size());

@@ -44,8 +44,8 @@ public:
     // Channel numbers end at 999 (a channel record's tag has room for three digits).
     static constexpr int32_t kMaxChannelSlots = 999;
     static constexpr int64_t kEntrySize = 4 + int64_t(AMP_INF::kSize);
-    static constexpr int64_t kMaxFileSize =
-        int64_t(RECORD_SETTINGS_HEAD::kSize) + int64_t(DEVICE_COMMON::kSize) + kMaxSetupSize + kMaxChannelSlots * kEntrySize;
+    static constexpr int64_t kMaxFileSize = int64_t(RECORD_SETTINGS_HEAD::kSize) + int64_t(DEVICE_COMMON::kSize) +
+                                            kMaxSetupSize + kMaxChannelSlots * kEntrySize;
 
     struct Channel {
         int32_t number = 0; // 1 .. channel slots
