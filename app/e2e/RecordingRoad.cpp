@@ -1,5 +1,6 @@
 #include "RecordingRoad.h"
 
+#include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/acquisition/RecordingSettings.h"
@@ -118,6 +119,22 @@ void RecordingRoad::SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const
     r.SetI64(RecordingSettings::kSampleCount, 0);
     platform::PutCp932Field(r.data() + RecordingSettings::kFolder, 260, folder);
     platform::PutCp932Field(r.data() + RecordingSettings::kBaseName, 256, base);
+}
+
+::testing::AssertionResult RecordingRoad::RecordARun(int deadlineMs)
+{
+    if (!ChooseMenu("Measure", "Recording start"))
+        return ::testing::AssertionFailure() << "Measure > Recording start cannot be chosen";
+    if (!WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+        return ::testing::AssertionFailure() << "the recording did not start: " << SysData().GetMessageText();
+    if (!WaitFor(
+            [&] {
+                return SysData().m_nRunState == RUNSTATE_IDLE &&
+                       Frame().GetMessageLine()->GetText() == "Measure End";
+            },
+            deadlineMs))
+        return ::testing::AssertionFailure() << "the run did not end as it should: " << SysData().GetMessageText();
+    return ::testing::AssertionSuccess();
 }
 
 bool RecordingRoad::WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs)

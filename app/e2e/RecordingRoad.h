@@ -50,6 +50,9 @@ protected:
     void EnableChannels(int n);
     // PC recording settings, as the device root's settings page would set them.
     void SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
+    // Starts a recording from the Measure menu and waits until its run has
+    // ended as it should ("Measure End"); false (why in the failure) if not.
+    ::testing::AssertionResult RecordARun(int deadlineMs = 60000);
     // Waits while remembering each run state the program passes through.
     bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
     // The files devices left in the work folder (record files and the

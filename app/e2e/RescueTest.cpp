@@ -10,7 +10,6 @@
 
 #include "TW8400/DevTW2200.h"
 #include "app/analysis/AnalyseDoc.h"
-#include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "framework/Amp.h"
 #include "framework/Device.h"
@@ -260,15 +259,7 @@ TEST_F(Rescue, ARescuedRecordingKeepsItsChannelsSettingsAndShowsVolts)
     EnableChannels(kChannels);
     const std::string records = folder.Path("records");
     SetRuns(1, 2000000, 10, records, "Normal");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
-        << SysData().GetMessageText();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return SysData().m_nRunState == RUNSTATE_IDLE && Frame().GetMessageLine()->GetText() == "Measure End";
-        },
-        60000))
-        << SysData().GetMessageText();
+    ASSERT_TRUE(RecordARun());
     const std::string normal = records + "/USER/" + SysData().m_strToday + "/Normal.smf";
     ASSERT_TRUE(platform::FileExists(normal)) << normal;
     StopProgram();
