@@ -32,6 +32,15 @@ inline constexpr uint32_t ID_EXCEL_TRANSFER = 33361;
 inline constexpr uint32_t ID_FFT_SETTINGS = 33587;
 inline constexpr uint32_t ID_TRIGGER_SETTINGS_ALT = 58430;
 
+// Commands the sheet views handle themselves (both kinds of window).
+inline constexpr uint32_t ID_DELETE_OBJECT = 1014;
+inline constexpr uint32_t ID_COPY_WINDOW = 32781;
+inline constexpr uint32_t ID_SCALE_AUTO = 32797;
+inline constexpr uint32_t ID_SCALE_RANGE = 32798;
+inline constexpr uint32_t ID_SCALE_PRESET = 32799;
+inline constexpr uint32_t ID_DELETE = 33623;
+inline constexpr uint32_t ID_OBJECT_CHANNEL_CHANGE = 33624;
+
 // Notices the frame receives (WM_USER + n).
 inline constexpr uint32_t WM_DEVICE_NOTICE = 0x0400 + 100;
 inline constexpr uint32_t WM_CALC_NOTICE = 0x0400 + 101;

@@ -202,6 +202,9 @@ public:
     void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveWindow = layout; }
     CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
     void SelectSheetNode(CTreeData* node) override { SelectNode(node); }
+    void ReselectSheetNode(CTreeData* node) override { SelectNode(node, true); }
+    bool SheetLayoutTracking() const override { return m_bLayoutTracking; }
+    void SetSheetLayoutTracking(bool on) override { m_bLayoutTracking = on; }
     CRectTrackerEx& SheetSelectionTracker() override { return m_tracker; }
     CCalc* SheetCalc() const override;
     int SheetDeviceCount() const override { return DeviceCount(); }
@@ -248,5 +251,6 @@ private:
     // Files of the current series the user agreed to have overwritten.
     std::set<std::string> m_overwriteAgreed;
     CRectTrackerEx m_tracker;
+    bool m_bLayoutTracking = false;
     bool m_closing = false;
 };

@@ -237,6 +237,7 @@ public:
     }
     int MaxChannelCount() override { return 32; }
     int AutoMakeSheetNum() override { return 8; }
+    bool IsDesignMode() override { return SysData().IsDesignMode() != 0; }
     int channels = 4;
     std::function<void(RunDevice&)> configure;
     std::vector<RunDevice*> devices; // not owned: the tree destroys them
