@@ -1,5 +1,6 @@
 #include "app/acquisition/MeasureDispView.h"
 
+#include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
@@ -7,7 +8,10 @@
 
 #include <algorithm>
 
-CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000) {}
+CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000)
+{
+    OnCommand(ID_DECIMAL_POINT, [this] { OnDecimalPoint(); });
+}
 CMeasureDispView::~CMeasureDispView() = default;
 
 CMeasureDoc* CMeasureDispView::Doc() const { return dynamic_cast<CMeasureDoc*>(GetDocument()); }

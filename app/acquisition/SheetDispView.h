@@ -108,6 +108,8 @@ public:
     void SetReselectPending() { m_bReselectPending = 1; }
     CTreeData* CurrentMainObject() const { return m_pCurrentMainObject; }
     CTreeData* RememberedObject() const { return m_pRememberedObject; }
+    // The object the sheet-mode commands act on (set without a selection update).
+    void SetRememberedObject(CTreeData* node) { m_pRememberedObject = node; }
 
     // The last screen picture of the active view (4 bytes per pixel, B G R X),
     // for the layout preview of the display settings.
@@ -308,7 +310,6 @@ protected:
     int m_nHitLabelRow = 0;
     int m_nHitLabelAxis = 0;
 
-    void SetRememberedObject(CTreeData* node) { m_pRememberedObject = node; }
     // The tracker's handles for a selected part: a line's ends, a comment's
     // sides, a camera picture's corners, else all.
     static int TrackerModeOf(const CTreeData& part);

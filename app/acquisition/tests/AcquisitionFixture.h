@@ -150,6 +150,31 @@ public:
         return 1;
     }
 
+    // Its settings windows: what was asked, as "show <target>", "modal <target> <interval>",
+    // "function <target> <page>", "hide".
+    int ShowSetting(int target, platform::MessageTarget*) override
+    {
+        settings.push_back("show " + std::to_string(target));
+        return 1;
+    }
+    int ShowSettingOfDoMode(int target, platform::MessageTarget*, int interval) override
+    {
+        settings.push_back("modal " + std::to_string(target) + " " + std::to_string(interval));
+        return 1;
+    }
+    int ShowSettingEx(int target, platform::MessageTarget*, int page) override
+    {
+        settings.push_back("function " + std::to_string(target) + " " + std::to_string(page));
+        return 1;
+    }
+    int HideSetting(int) override
+    {
+        settings.push_back("hide");
+        return hideResult;
+    }
+    std::vector<std::string> settings;
+    int hideResult = 1;
+
     // A notice as the device posts it (through the relay it was opened with).
     void Notify(uint32_t code, int32_t value = 0) { SendMessageToApp(code, value); }
     void Produce(int64_t samples) { SetSamples(GetSampleCount() + samples); }

@@ -18,6 +18,7 @@ namespace F = SheetChannelField;
 struct MeasureMouse : AcquisitionTest {
     CMeasureDispView* view = nullptr;
     CTreeData* yt = nullptr;
+    platform::Rect client;
 
     void SetUp() override
     {
@@ -30,10 +31,15 @@ struct MeasureMouse : AcquisitionTest {
         ASSERT_NE(yt, nullptr);
         for (size_t i = 0; i < 4; ++i)
             yt->Record().SetI32(CTreeRecord::kLayoutRect + 4 * i, std::array<int32_t, 4>{0, 0, 500, 1000}[i]);
-        view->Widget()->resize(800, 600);
-        view->Widget()->show();
+        // The window as a user has it: the settings pane on the left, the view beside it.
+        main.Widget()->resize(1200, 800);
+        main.Widget()->show();
+        frame->Widget()->showMaximized();
         Render();
+        client = view->GetClientRect();
+        ASSERT_GT(client.Width(), 400);
     }
+    QPoint InYt() const { return QPoint(client.Width() / 4, client.Height() / 2); }
     void Render()
     {
         QCoreApplication::processEvents();
@@ -46,9 +52,9 @@ struct MeasureMouse : AcquisitionTest {
 TEST_F(MeasureMouse, ADoubleClickOnAnObjectSwitchesDesignModeAndOnTheBackgroundNothing)
 {
     ASSERT_EQ(SysData().m_bDesignMode, 1) << "a new project starts in design mode";
-    QTest::mouseDClick(Client(), Qt::LeftButton, {}, QPoint(200, 300));
+    QTest::mouseDClick(Client(), Qt::LeftButton, {}, InYt());
     EXPECT_EQ(SysData().m_bDesignMode, 0);
-    QTest::mouseDClick(Client(), Qt::LeftButton, {}, QPoint(200, 300));
+    QTest::mouseDClick(Client(), Qt::LeftButton, {}, InYt());
     EXPECT_EQ(SysData().m_bDesignMode, 1);
     // The right half is the digital sheet's; the empty corner has nothing.
     CTreeData* digital = yt->Parent()->FindNthChildOfKind(TreeKind::kDigitalSheet, 0);
@@ -56,7 +62,7 @@ TEST_F(MeasureMouse, ADoubleClickOnAnObjectSwitchesDesignModeAndOnTheBackgroundN
     for (size_t i = 0; i < 4; ++i)
         digital->Record().SetI32(CTreeRecord::kLayoutRect + 4 * i, 0);
     Render();
-    QTest::mouseDClick(Client(), Qt::LeftButton, {}, QPoint(790, 590));
+    QTest::mouseDClick(Client(), Qt::LeftButton, {}, QPoint(client.right - 10, client.bottom - 10));
     EXPECT_EQ(SysData().m_bDesignMode, 1);
 }
 
