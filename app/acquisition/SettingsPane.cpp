@@ -14,13 +14,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-constexpr int kPaneWidth = 240;
+constexpr int kPaneWidth = 300;
+constexpr int kPageMargin = 4;
 // Levels of the tree opened when it is first shown: the groups and windows.
 constexpr int kOpenDepth = 2;
 
@@ -52,6 +54,7 @@ uint64_t ShapeOf(CTreeData* root, size_t& count)
 struct CSettingsPane::Impl {
     CMeasureFrame& frame;
     QPointer<QSplitter> outer;
+    QPointer<QSplitter> left;
     QPointer<QTreeWidget> tree;
     QPointer<QWidget> host;
     QPointer<QWidget> pageWidget; // the open page's window, owned by its page
@@ -77,11 +80,12 @@ bool CSettingsPane::Impl::Attach()
         return true;
     auto* sub = qobject_cast<QMdiSubWindow*>(frame.Widget());
     CMeasureDispView* view = frame.View();
-    if (!sub || !view || !view->Widget())
+    // The pane joins a window a user sees; one never shown keeps its view alone.
+    if (!sub || !sub->isVisible() || !view || !view->Widget())
         return false;
     outer = new QSplitter(Qt::Horizontal);
     outer->setObjectName("SettingsPane");
-    auto* left = new QSplitter(Qt::Vertical, outer);
+    left = new QSplitter(Qt::Vertical, outer);
     tree = new QTreeWidget(left);
     tree->setObjectName("ProjectTree");
     tree->setHeaderHidden(true);
@@ -91,7 +95,8 @@ bool CSettingsPane::Impl::Attach()
     host = new QWidget;
     host->setObjectName("SettingsPage");
     new QVBoxLayout(host);
-    host->layout()->setContentsMargins(2, 2, 2, 2);
+    host->layout()->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    static_cast<QVBoxLayout*>(host->layout())->addStretch(1);
     scroll->setWidget(host);
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 2);
@@ -170,9 +175,17 @@ void CSettingsPane::Impl::ShowPage(platform::Dialog* page)
     if (!w || !host)
         return;
     w->setParent(host);
-    host->layout()->addWidget(w);
+    static_cast<QVBoxLayout*>(host->layout())->insertWidget(0, w);
     w->show();
     pageWidget = w;
+    // The page gets the room it asks for, the tree keeps the rest.
+    if (left && left->count() == 2) {
+        const QList<int> sizes = left->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        const int wanted = std::min(total * 2 / 3, w->sizeHint().height() + 2 * kPageMargin + 4);
+        if (total > 0 && sizes.value(1) < wanted)
+            left->setSizes({total - wanted, wanted});
+    }
 }
 
 CSettingsPane::CSettingsPane(CMeasureFrame& frame) : d(std::make_unique<Impl>(frame)) {}

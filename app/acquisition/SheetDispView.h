@@ -9,6 +9,7 @@
 // furniture, the printed page, and when the pass may draw at all.
 
 #include "app/shell/MainFrame.h"
+#include "app/shell/TreeRecord.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/GdiTypes.h"
@@ -39,7 +40,7 @@ public:
     static constexpr int kCopyHeight = 1200;
     static constexpr double kCopyScale = 1.8;
     // Stacking orders from this value on are never drawn.
-    static constexpr int32_t kHiddenOrder = 1000000;
+    static constexpr int32_t kHiddenOrder = CTreeRecord::kHiddenDrawOrder;
 
     // sheetBack: the sheet background when the INI file sets none.
     explicit CSheetDispView(platform::COLORREF sheetBack);

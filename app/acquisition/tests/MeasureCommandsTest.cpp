@@ -424,6 +424,12 @@ TEST_F(MeasureCommands, TheSettingsPaneShowsTheTreeAndOpensTheClickedNodesPage)
     Open();
     CSettingsPane* pane = frame->SettingsPane();
     ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Tree(), nullptr) << "a window never shown has no pane";
+    main.Widget()->resize(1200, 800);
+    main.Widget()->show();
+    frame->Widget()->showMaximized();
+    frame->SyncSettingsPane();
+    ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->Tree(), nullptr);
     EXPECT_EQ(pane->Tree()->topLevelItemCount(), 1);
     ASSERT_NE(pane->ItemOf(Yt()), nullptr);

@@ -48,11 +48,17 @@ protected:
     // design-mode tracker follows the mouse inside the press).
     void Drag(Point from, Point to)
     {
-        QTimer::singleShot(0, [this, to] {
+        bool released = false;
+        QTimer::singleShot(0, Client(), [&] {
             QTest::mouseMove(Client(), QPoint(to.x, to.y));
             QTest::mouseRelease(Client(), Qt::LeftButton, {}, QPoint(to.x, to.y));
+            released = true;
         });
         QTest::mousePress(Client(), Qt::LeftButton, {}, QPoint(from.x, from.y));
+        // Outside design mode the press returns at once: the release follows it.
+        for (int i = 0; i < 100 && !released; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(released);
     }
     static Rect Layout(const CTreeData& node)
     {
