@@ -257,7 +257,8 @@ protected:
     virtual void EditXyLabel(platform::Point p, CTreeData* clicked);
     // A left press on a selected node of another kind outside design mode.
     virtual void EditOtherLabel(platform::Point /*p*/, CTreeData* /*selected*/) {}
-    // Design mode: the tracker follows the mouse from p; true when the object moved or changed size.
+    // Design mode: the tracker follows the mouse from p; true when the object
+    // moved or changed size (a click that moved nothing changes nothing).
     virtual bool TrackSelection(platform::Point p);
     // The layout the mouse works on: the document's active layout.
     CTreeData* ActiveLayout() const;

@@ -220,7 +220,9 @@ bool CSheetDispView::TrackSelection(Point p)
     tracker.m_rcBound = GetClientRect();
     tracker.m_nMode = TrackerModeOf(*selected);
     tracker.SetUpHandles();
-    return tracker.Track(*this, p);
+    // A click that moved nothing leaves the layout as it is (no snapping either).
+    const Rect before = tracker.m_rect;
+    return tracker.Track(*this, p) && tracker.m_rect != before;
 }
 
 void CSheetDispView::OnLButtonDown(uint32_t, Point pt)

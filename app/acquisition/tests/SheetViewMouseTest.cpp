@@ -100,6 +100,8 @@ TEST_F(SheetViewMouse, InDesignModeADragMovesOrResizesTheObjectAndItsLayoutIsSna
         {"resized", {397, 237}, {477, 317}, {100, 104, 600, 536}},
         // Beyond the window's corner the object stops at its edges.
         {"moved to the corner", {200, 150}, {900, 800}, {600, 704, 1000, 1008}},
+        // A click without a move: neither moved nor snapped.
+        {"clicked", {200, 150}, {200, 150}, {100, 100, 500, 400}},
     };
     SysData().m_bDesignMode = 1;
     for (const Case& c : cases) {
@@ -113,7 +115,8 @@ TEST_F(SheetViewMouse, InDesignModeADragMovesOrResizesTheObjectAndItsLayoutIsSna
         Drag(c.from, c.to);
         EXPECT_EQ(doc.selected, sheet) << c.what;
         EXPECT_EQ(Layout(*sheet), c.layout) << c.what;
-        EXPECT_EQ(doc.modified, modified + 1) << c.what;
+        const bool moved = !(c.layout == Rect{100, 100, 500, 400});
+        EXPECT_EQ(doc.modified, modified + (moved ? 1 : 0)) << c.what;
         EXPECT_FALSE(doc.tracking) << c.what;
     }
 }
