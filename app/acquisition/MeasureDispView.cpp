@@ -4,6 +4,7 @@
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "app/acquisition/SheetFields.h"
+#include "app/draw/ObjectLayout.h"
 
 #include <algorithm>
 
@@ -27,6 +28,8 @@ void CMeasureDispView::RefreshDisplay(bool force)
     if (!doc || !doc->WindowRoot())
         return;
     bool changed = FollowActiveLayout(force);
+    if (SysData().IsDesignMode())
+        SyncSelectionLayout();
     // The first device's state word: a change redraws, and state 1 redraws
     // on every tick.
     if (CDevice* device = doc->Device(0)) {
@@ -47,7 +50,24 @@ void CMeasureDispView::RefreshDisplay(bool force)
 
 void CMeasureDispView::OnSelectNode(CTreeData* node) { CSheetDispView::OnSelectNode(node); }
 
-void CMeasureDispView::RefreshCameraObjects(int) {}
+void CMeasureDispView::RefreshCameraObjects(int slot)
+{
+    CMeasureDoc* doc = Doc();
+    CTreeData* layout = doc ? doc->ActiveWindow() : nullptr;
+    CTreeData* sheets = layout ? layout->FindNthChildOfKind(TreeKind::kSheetGroup, 0) : nullptr;
+    if (!sheets || sheets->GetCheck() == 0)
+        return;
+    // The device's new image is drawn by the next pass, with every camera
+    // object in its stacking order under what lies above it; the pass runs
+    // inside the window's paint, the only place the window can be drawn on.
+    for (CTreeData* c = sheets->FirstChild(); c; c = c->Next())
+        if (c->Kind() == TreeKind::kCameraSheet && c->GetCheck() != 0 &&
+            c->Record().I32(LayoutField::kCameraDevice) == slot) {
+            ++m_refreshCount;
+            Invalidate(false);
+            return;
+        }
+}
 
 bool CMeasureDispView::BeginPass(platform::DrawContext&)
 {
@@ -58,6 +78,14 @@ bool CMeasureDispView::BeginPass(platform::DrawContext&)
     CTreeRecord& rec = root->Record();
     m_nDisplayCount = ClampDisplayCount(rec.I64(WindowField::kDisplayCount));
     rec.SetI64(WindowField::kDisplayCount, m_nDisplayCount);
+    m_calcFailuresTold.clear();
+    // A selected device follows the newest sample in its own panels.
+    CTreeData* selected = doc->CurrentNode();
+    if (selected && selected->Kind() == TreeKind::kDeviceA)
+        for (int d = 0; d < doc->DeviceCount(); ++d)
+            if (CDevice* device = doc->Device(d))
+                if (MeasureSlot* slot = doc->Slot(d))
+                    device->SetCursorPos(slot->lastSampleCount);
     return true;
 }
 

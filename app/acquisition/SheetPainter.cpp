@@ -14,6 +14,25 @@ using platform::Rect;
 
 using namespace SheetColour;
 
+int LogicLaneCount(int dataType)
+{
+    switch (dataType) {
+    case 1: return 8;
+    case 2: return 16;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+std::string DigitalBitText(int32_t word, int dataType)
+{
+    const int n = LogicLaneCount(dataType);
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += ((word >> i) & 1) ? '1' : '0';
+    return text;
+}
+
 int ValueRow(double value, double low, double high, int height)
 {
     const double span = high - low;

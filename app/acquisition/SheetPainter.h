@@ -108,6 +108,13 @@ private:
     platform::Font m_oldFont;
 };
 
+// Lanes of a logic channel of data type 1 to 4: 8, 16, none (a raw kind
+// without inputs) and 4; 0 for any other type.
+int LogicLaneCount(int dataType);
+// The bits of a digital channel's word, least significant first, as '0' and
+// '1': 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
+std::string DigitalBitText(int32_t word, int dataType);
+
 // The row offset of value within a plot of height pixels over low..high:
 // (value - low) x height / span, kept far inside the int range; a span of 0
 // (or one that is not a number) gives the middle.
