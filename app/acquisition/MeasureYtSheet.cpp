@@ -102,23 +102,25 @@ void CMeasureDispView::DrawYtTrace(DrawContext& dc, const Rect& plot, const Chan
     m_colBottom.assign(columns, INT32_MIN);
     m_colIn.assign(columns, 0);
     m_colOut.assign(columns, 0);
-    auto rowOf = [&](int i, int kind) {
-        const int32_t status = w.Status(i);
+    const int overRow = TraceRow(plot, high, low, high);
+    const int underRow = TraceRow(plot, low, low, high);
+    auto rowOf = [&](int i, int kind, int32_t status) {
         if (status == kOverRange)
-            return TraceRow(plot, high, low, high);
+            return overRow;
         if (status == kUnderRange)
-            return TraceRow(plot, low, low, high);
+            return underRow;
         return TraceRow(plot, w.Value(i, kind), low, high);
     };
     for (int i = 0; i < w.count; ++i) {
+        const int32_t status = w.Status(i);
         // A sample without a value (no data, a failed calculation) is left out.
-        if (!w.Drawable(i))
+        if (status < 0)
             continue;
         const size_t col = size_t(std::min<int64_t>(int64_t(i) * width / (span - 1), width));
-        const int row = rowOf(i, 0);
+        const int row = rowOf(i, 0, status);
         int top = row, bottom = row;
         if (w.pair) {
-            const int second = rowOf(i, 1);
+            const int second = rowOf(i, 1, status);
             top = std::min(row, second);
             bottom = std::max(row, second);
         }
