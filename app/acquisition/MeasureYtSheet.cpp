@@ -222,7 +222,8 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
     if (SysData().m_nRunState == RUNSTATE_PC_RECORD) {
         if (auto rec = doc->Recording()) {
             const Rect inner = painter.Inner();
-            painter.Text(inner.right - 2 * unit, inner.top, 2, IntervalLabel(rec->IntervalValue(), rec->IntervalUnit()),
+            // In the title bar's right end (the sheet's top right without one).
+            painter.Text(inner.right - 2 * unit, inner.top, 1, IntervalLabel(rec->IntervalValue(), rec->IntervalUnit()),
                          SheetColour::kWhite, painter.TitleFontHeight());
         }
     }
@@ -374,7 +375,7 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
     else if (status != 0)
         y = plot.top;
     const int x = plot.left + int(int64_t(last) * plot.Width() / std::max(1, m_nDisplayCount - 1));
-    painter.Text(std::min(x, plot.right) + unit, std::clamp(y, plot.top, plot.bottom), 7,
+    painter.Text(std::min(x, plot.right) + 2 * unit, std::clamp(y, plot.top, plot.bottom), 7,
                  ValueText(src, w, w.Value(last), status), SheetColour::kWhite, textHeight);
 }
 
