@@ -3,12 +3,17 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
+#include "framework/Settings.h"
 #include "app/acquisition/SheetFields.h"
 #include "app/draw/ObjectLayout.h"
 
 #include <algorithm>
 
-CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000) {}
+CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000)
+{
+    // The sheet colours of the INI file, once for the window's life.
+    ReadColourSettings(GetIniFileName());
+}
 CMeasureDispView::~CMeasureDispView() = default;
 
 CMeasureDoc* CMeasureDispView::Doc() const { return dynamic_cast<CMeasureDoc*>(GetDocument()); }

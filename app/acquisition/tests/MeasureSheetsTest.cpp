@@ -539,6 +539,23 @@ TEST_F(SheetsOnScreen, SelectorStripAndClipboardCopy)
     EXPECT_EQ(view->SelectorBox(), (Rect{15, 11, 785, 37}));
 }
 
+// The window takes its sheet and grid colours from the INI file.
+TEST_F(SheetsOnScreen, SheetColoursComeFromTheIniFile)
+{
+    platform::ProfileWriteString("SHEETBACKCOLOR", "SHEET_BACK_COLOR", "FF", folder.Ini());
+    platform::ProfileWriteString("GRIDCOL", "SHEET_GRID_COLOR", "00FF00", folder.Ini());
+    ASSERT_NO_FATAL_FAILURE(SetUpWindow());
+    EXPECT_EQ(view->SheetBackColour(), 0x0000FFu);
+    EXPECT_EQ(view->GridColour(), 0x00FF00u);
+    CTreeData* yt = AddSheet(TreeKind::kYtSheet, "Coloured", {0, 100, 1000, 1000});
+    yt->Record().SetI32(SheetField::kGrid, 1);
+    CTreeData* entry = AddEntry(yt, 0, 0);
+    const QImage img = Render();
+    const Rect plot = PlotOf(entry);
+    EXPECT_EQ(PixelAt(img, plot.left + 5, plot.top + 5), 0x0000FFu) << "the sheet's background";
+    EXPECT_GT(Count(img, plot, 0x00FF00), plot.Width()) << "the grid";
+}
+
 // While an alarm holds, the background changes colour on every tick; once
 // it clears, the window's own background stays.
 TEST_F(SheetsOnScreen, AnActiveAlarmBlinksTheBackground)
