@@ -2,6 +2,7 @@
 
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/PlatformApp.h"
 #include "app/shell/TreeData.h"
 #include "framework/Settings.h"
 #include "app/acquisition/SheetFields.h"
@@ -35,14 +36,16 @@ void CMeasureDispView::RefreshDisplay(bool force)
     bool changed = FollowActiveLayout(force);
     if (SysData().IsDesignMode())
         SyncSelectionLayout();
-    // The first device's state word: a change redraws, and state 1 redraws
-    // on every tick.
-    if (CDevice* device = doc->Device(0)) {
-        const int state = device->GetDeviceStatus();
-        if (state != m_deviceStateSeen || state == 1)
-            changed = true;
-        m_deviceStateSeen = state;
+    // The first device's state word, once the program has a current device:
+    // a change redraws, and state 1 redraws on every tick.
+    CPlatformApp* app = GetPlatformApp();
+    CDevice* device = app && app->GetCurrentDeviceCode() != 0 ? doc->Device(0) : nullptr;
+    if (device && device->GetDeviceStatus() != m_deviceStateSeen) {
+        m_deviceStateSeen = device->GetDeviceStatus();
+        changed = true;
     }
+    if (m_deviceStateSeen == 1)
+        changed = true;
     // Alarms: while one is active the view is redrawn on every tick (its
     // colour blinks); the tick that clears the last one redraws once more.
     if (RunAlarmCheck(SysData().m_strNowText))

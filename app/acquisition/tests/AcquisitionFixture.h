@@ -46,6 +46,13 @@ public:
         : FakeMemoryDevice(channels, 0, [](int ch, int64_t s) { return double(ch) * 1000.0 + double(s); })
     {
     }
+    // A device the tree destroys leaves the host's list of the test's devices.
+    ~RunDevice() override
+    {
+        if (registry)
+            std::erase(*registry, this);
+    }
+    std::vector<RunDevice*>* registry = nullptr;
 
     int Open(tConnectInf, int index, platform::MessageTarget* owner, uint32_t msg) override
     {
@@ -296,6 +303,7 @@ public:
         if (configure)
             configure(*d);
         devices.push_back(d);
+        d->registry = &devices;
         return d;
     }
     int MaxChannelCount() override { return 32; }
