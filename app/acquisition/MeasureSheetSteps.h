@@ -70,10 +70,8 @@ struct CMeasureDispView::YtPass {
     CMeasureDoc& doc;
     bool overlay = false;
     std::vector<platform::Rect> bands;
-    // Entries that show scale texts (overlay: each gets a column of its own)
-    // and the column the next one takes.
-    int scaleColumns = 0;
-    int nextScaleColumn = 0;
+    // Overlay: where the next channel's column of scale texts starts.
+    int nextScaleX = 0;
     // The time axis: the interval and its unit; false when the run state shows no times.
     bool timed = false;
     int64_t interval = 0;

@@ -231,9 +231,6 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
     YtPass pass(painter, *doc);
     const std::vector<CTreeData*>& entries = painter.Channels();
     pass.overlay = sheetRec.I32(SheetField::kOverlay) != 0;
-    for (CTreeData* entry : entries)
-        if (entry->Record().I32(SheetChannelField::kScaleTexts) != 0)
-            ++pass.scaleColumns;
     pass.intervalUnit = TIMEUNIT_SYNC;
     pass.timed = TimeBase(*doc, pass.interval, pass.intervalUnit);
     // The times stand in a strip of their own under the last band.
@@ -306,28 +303,44 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
                 SheetChannelField::kRangeHigh, SheetChannelField::kRangeLow, seenMax, seenMin, src, high, low);
 
     if (rec.I32(SheetChannelField::kScaleTexts) != 0) {
-        // Overlaid channels share the plot: each one's texts take a column
-        // of the left margin of their own.
+        std::vector<std::string> texts;
+        if (w.logic) {
+            for (int lane = 0; lane < w.lanes; ++lane) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%2d", lane + 1);
+                texts.push_back(number);
+            }
+        } else {
+            const int decimals = rec.I32(SheetChannelField::kDecimals);
+            texts = {ScaleText(src, high, decimals), ScaleText(src, (high + low) / 2, decimals),
+                     ScaleText(src, low, decimals)};
+        }
+        // Overlaid channels share the plot: each one's texts take a column of
+        // the left margin of their own, as wide as its widest text, under the
+        // list of labels.
         int x = band.left + unit;
         Rect column = plot;
         column.top = std::min(plot.bottom, plot.top + textHeight);
         if (pass.overlay) {
-            const int columnWidth = (plot.left - band.left) / std::max(1, pass.scaleColumns);
-            x += pass.nextScaleColumn++ * columnWidth;
+            if (pass.nextScaleX == 0)
+                pass.nextScaleX = x;
+            x = pass.nextScaleX;
+            int widest = 0;
+            for (const std::string& t : texts)
+                widest = std::max(widest, painter.TextWidth(t, textHeight));
+            pass.nextScaleX += widest + 2 * unit;
             const int list = int(pass.bands.size()) * textHeight;
             column.top = std::clamp(plot.top + list, plot.top, std::max(plot.top, plot.bottom - 3 * textHeight));
         }
         if (w.logic) {
             for (int lane = 0; lane < w.lanes; ++lane) {
-                char number[16];
-                std::snprintf(number, sizeof number, "%2d", lane + 1);
                 const int y = plot.top + (3 + 6 * lane) * plot.Height() / (6 * w.lanes);
-                painter.Text(x, y, 7, number, w.amp->GetLaneEnable(lane) != 0 ? colour : kLaneOff, textHeight);
+                painter.Text(x, y, 7, texts[size_t(lane)], w.amp->GetLaneEnable(lane) != 0 ? colour : kLaneOff,
+                             textHeight);
             }
         } else {
-            const int decimals = rec.I32(SheetChannelField::kDecimals);
-            painter.DrawScaleTexts(column, x, ScaleText(src, high, decimals), ScaleText(src, (high + low) / 2, decimals),
-                                   ScaleText(src, low, decimals), w.buffer ? colour : SheetColour::kBlack, textHeight);
+            painter.DrawScaleTexts(column, x, texts[0], texts[1], texts[2], w.buffer ? colour : SheetColour::kBlack,
+                                   textHeight);
         }
     }
     if (sheetRec.I32(SheetField::kGrid) != 0) {

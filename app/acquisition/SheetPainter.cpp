@@ -233,6 +233,18 @@ void SheetPainter::Text(int x, int y, int code, std::string_view text, COLORREF 
     DrawDeviceText(m_dc, x, y, code, text, colour, std::max(1, height), true);
 }
 
+int SheetPainter::TextWidth(std::string_view text, int height)
+{
+    // The font Text draws with: height and half of it as the mean width.
+    platform::Font f;
+    f.height = std::max(1, height);
+    f.width = f.height / 2;
+    const platform::Font old = m_dc.SelectFont(f);
+    const int width = m_dc.GetTextExtent(text).cx;
+    m_dc.SelectFont(old);
+    return width;
+}
+
 void SheetPainter::StoreRect(CTreeData& entry, size_t offset, const Rect& r)
 {
     CTreeRecord& rec = entry.Record();

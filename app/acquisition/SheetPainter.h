@@ -92,6 +92,8 @@ public:
     void DrawValueGrid(const platform::Rect& plot, double range, double step);
     // text placed by code at (x, y) in a font of height, in colour.
     void Text(int x, int y, int code, std::string_view text, platform::COLORREF colour, int height);
+    // How wide Text draws text in a font of height.
+    int TextWidth(std::string_view text, int height);
 
     static void StoreRect(CTreeData& entry, size_t offset, const platform::Rect& r);
     static platform::Rect LoadRect(const CTreeData& entry, size_t offset);

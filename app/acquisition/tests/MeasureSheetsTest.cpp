@@ -288,6 +288,54 @@ TEST_F(SheetsOnScreen, LogicChannelsAreDrawnAsLanes)
     StopRecording();
 }
 
+// Overlaid channels share one plot: their labels form a list, and each
+// one's scale texts stand in a column of its own, side by side.
+TEST_F(SheetsOnScreen, OverlaidChannelsGetScaleTextColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpWindow());
+    CTreeData* yt = AddSheet(TreeKind::kYtSheet, "Overlay", {0, 100, 1000, 1000});
+    yt->Record().SetI32(SheetField::kOverlay, 1);
+    std::vector<CTreeData*> entries;
+    for (int c = 0; c < 3; ++c) {
+        CTreeData* e = AddEntry(yt, 0, c);
+        e->Record().SetI32(SheetChannelField::kScaleTexts, 1);
+        entries.push_back(e);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    const COLORREF colours[3] = {kRed, kGreen, kBlue};
+    for (int c = 0; c < 3; ++c)
+        Colour(c, colours[c]);
+    Dev(0).Produce(300);
+    Tick();
+    const QImage img = Render();
+    const Rect plot = PlotOf(entries[0]);
+    const Rect band = SheetPainter::LoadRect(*entries[0], SheetChannelField::kBandRect);
+    EXPECT_EQ(PlotOf(entries[2]), plot) << "one plot for all";
+    // The mean column of each channel's text pixels in the left margin, below the label list.
+    const auto meanColumn = [&](COLORREF colour) {
+        const int want[3] = {int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)};
+        int64_t sum = 0, n = 0;
+        for (int x = band.left; x < plot.left - 1; ++x)
+            for (int y = plot.top + plot.Height() / 4; y < plot.bottom; ++y) {
+                const QRgb p = img.pixel(x, y);
+                const int got[3] = {qRed(p), qGreen(p), qBlue(p)};
+                bool match = true;
+                for (int i = 0; i < 3; ++i)
+                    match = match && (want[i] ? got[i] > 0xA0 : got[i] < 0x40);
+                if (match) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        return n ? int(sum / n) : -1;
+    };
+    const int red = meanColumn(kRed), green = meanColumn(kGreen), blue = meanColumn(kBlue);
+    ASSERT_GT(red, 0);
+    EXPECT_GT(green, red + 5);
+    EXPECT_GT(blue, green + 5);
+    StopRecording();
+}
+
 // A device of pairs: each sample a segment from its upper to its lower
 // value, never joined to the next.
 TEST_F(SheetsOnScreen, PairsAreSegmentsOfTheirOwn)
