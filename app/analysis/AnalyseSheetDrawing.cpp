@@ -348,7 +348,11 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
     else
         DrawWave(pass, ch, plot, high, low, colour);
     DrawYtMarks(pass, entry, ch, plot, high, low, labelHeight, k == 0);
-    if (!pass.overlay || k == 0)
+    // The zoom window shows this channel, or every channel of a shared plot.
+    int position = 1;
+    for (const CTreeData* c = pass.sheet.FirstChild(); c && c != &entry; c = c->Next())
+        ++position;
+    if (pass.overlay ? k == 0 : (m_zoom.channel == 0 || m_zoom.channel == position))
         DrawZoomMark(pass, plot);
 }
 

@@ -14,6 +14,7 @@ struct AnalyseZoomState {
 
     int shown = 0;              // 1 while the zoom window shows its part
     CTreeData* target = nullptr; // the zoomed Y-T sheet
+    int channel = 0;            // its channel shown (from 1 among its children); 0 all
     double hZoom = 1.0;
     double vZoom = 1.0;
     int64_t hStart = 0;

@@ -180,14 +180,23 @@ CTreeData* DlgZoom::ReportNode() const
     return report;
 }
 
+int DlgZoom::ShownChannel() const
+{
+    if (!SheetGroup())
+        return 0;
+    const CTreeRecord& rec = m_pTarget->Record();
+    if (rec.I32(SheetField::kOverlay) != 0 || rec.I32(SheetField::kDivDisplay) != 0)
+        return 0;
+    const CTreeData* selected = m_nSelectedChannel > 0 ? m_pTarget->GetChild(m_nSelectedChannel - 1) : nullptr;
+    return selected && selected->GetCheck() != 0 ? m_nSelectedChannel : 0;
+}
+
 Rect DlgZoom::ViewGraphArea() const
 {
     if (!SheetGroup())
         return {};
-    // The graph of the zoomed channel as the view drew it last; else the first channel's.
-    const CTreeData* chosen = m_pTarget->GetChild(m_nSelectedChannel - 1);
-    if (!chosen || chosen->GetCheck() == 0)
-        chosen = nullptr;
+    // The graph of the channel shown as the view drew it last; else the first channel's.
+    const CTreeData* chosen = ShownChannel() > 0 ? m_pTarget->GetChild(ShownChannel() - 1) : nullptr;
     for (const CTreeData* c = m_pTarget->FirstChild(); c && !chosen; c = c->Next())
         if (c->GetCheck() != 0)
             chosen = c;
@@ -234,6 +243,7 @@ void DlgZoom::UpdateView()
     z.vEnd = m_vEnd;
     z.shown = 1;
     z.target = m_pTarget;
+    z.channel = ShownChannel();
     // The view follows scrolling and dragging; other repaints stop asking it after two.
     if (m_nRepaintCount < 2) {
         m_pView->Invalidate(false);
@@ -323,7 +333,6 @@ void DlgZoom::OnLButtonDown(uint32_t, Point pt)
     if (SheetGroup() && m_pLastChannel && InsideInclusive(m_rcGraph, pt))
         m_pPressSheet = m_pTarget;
     m_bPressed = true;
-    SetCapture();
 }
 
 void DlgZoom::OnMouseMove(uint32_t flags, Point pt)
@@ -363,7 +372,6 @@ void DlgZoom::OnMouseMove(uint32_t flags, Point pt)
 
 void DlgZoom::OnLButtonUp(uint32_t, Point pt)
 {
-    ReleaseCapture();
     m_ptCurrent = pt;
     if (m_pView) {
         m_pView->ZoomState().dragState = 0;

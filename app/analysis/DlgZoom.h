@@ -118,6 +118,9 @@ private:
     void UpdateView();
     int CursorHitTest(int x);
     void ZoomInTo(platform::Point current);
+    // The channel the window shows on a sheet of divided plots (from 1 among
+    // its children), 0 when it shows every checked channel.
+    int ShownChannel() const;
     // The sheet group and report node of the zoomed sheet's layout.
     CTreeData* SheetGroup() const;
     CTreeData* ReportNode() const;

@@ -169,12 +169,9 @@ void DlgZoom::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
 
     // Divided sheets show the view's selected channel; a shared plot, or no
     // usable selection, shows every checked channel.
-    const CTreeRecord& rec = sheet.Record();
-    const bool shared = rec.I32(SheetField::kOverlay) != 0 || rec.I32(SheetField::kDivDisplay) != 0;
     std::vector<CTreeData*> entries;
-    CTreeData* selected = m_nSelectedChannel > 0 ? sheet.GetChild(m_nSelectedChannel - 1) : nullptr;
-    if (!shared && selected && selected->GetCheck() != 0) {
-        entries.push_back(selected);
+    if (const int shown = ShownChannel(); shown > 0) {
+        entries.push_back(sheet.GetChild(shown - 1));
     } else {
         for (CTreeData* c = sheet.FirstChild(); c; c = c->Next())
             if (c->GetCheck() != 0)
@@ -275,7 +272,8 @@ void DlgZoom::DrawTimeGrid(SheetPass& pass, bool first)
 {
     CTreeRecord& rec = pass.sheet.Record();
     const double span = CalcTimeSpan(m_map.Count(), pass.doc.GetSamplingDisp(), pass.doc.GetSamplingDispUnit());
-    const ZoomMath::GridStep g = ZoomMath::FitGridStep(span, rec.F64(SheetField::kTimeStep), ZoomMath::kMaxTimeDivisions);
+    const ZoomMath::GridStep g =
+        ZoomMath::FitGridStep(span, rec.F64(SheetField::kTimeStep), ZoomMath::kMaxTimeDivisions);
     if (g.changed) {
         rec.SetF64(SheetField::kTimeStep, g.step);
         pass.settingsDue = pass.settingsDue || first;

@@ -406,6 +406,27 @@ TEST_F(ZoomCase, EmptyAndDegenerateWindowsDrawWithoutFault)
     EXPECT_DOUBLE_EQ(z->HorizontalZoom(), 1.0);
 }
 
+TEST_F(ZoomCase, ASheetDeletedOrAViewClosedUnderTheWindowLeavesNothingDangling)
+{
+    MakeSheet(5000, Wave, {{0, 0}}, 0, 999);
+    Sheet().SetI32(SheetField::kCursorShown, 1);
+    DlgZoom* z = Open(ZoomRequest{128, 256, 4.0, 0, 512, 1.0});
+    z->RenderPicture();
+    const Rect g = z->GraphRect();
+    delete sheet; // as a deletion from the tree would
+    sheet = nullptr;
+    const platform::Bitmap pic = z->RenderPicture();
+    EXPECT_EQ(ColourColumns(pic, RangedDevice::kColours[0], Rect{0, 0, pic.Width(), pic.Height()}), 0);
+    z->OnLButtonDown(platform::MK_LBUTTON, {g.left + 50, g.top + 50});
+    z->OnMouseMove(platform::MK_LBUTTON, {g.left + 150, g.top + 150});
+    z->OnLButtonUp(0, {g.left + 150, g.top + 150});
+    z->OnMouseMove(0, {g.left + 10, g.top + 10});
+    z->RenderPicture();
+    // The view goes while the window is open: the window goes with it.
+    view.reset();
+    Drain();
+}
+
 TEST_F(ZoomCase, ARecordingOfOneSampleShowsNoTrace)
 {
     MakeSheet(1, Wave, {{0, 0}}, 0, 0);
