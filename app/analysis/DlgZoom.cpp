@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using platform::DrawContext;
 using platform::Point;
@@ -214,7 +215,13 @@ platform::Bitmap DlgZoom::RenderPicture(platform::DrawRecorder* recorder)
     // Without a bitmap (no client area) the drawing still runs and reaches nothing.
     if (picture.Create(client.Width(), client.Height()))
         mem.SelectBitmap(picture);
+    // As during the view's paints, the message line waits for its next refresh.
+    CAnalyseDoc* doc = m_pDoc;
+    if (doc)
+        doc->SetPainting(true);
     Render(mem);
+    if (doc)
+        doc->SetPainting(false);
     return picture;
 }
 
@@ -395,6 +402,16 @@ void DlgZoom::OnLButtonUp(uint32_t, Point pt)
 }
 
 bool DlgZoom::OnSetCursor(Point) { return true; }
+
+void DlgZoom::OnMessage(uint32_t msg, uintptr_t, intptr_t)
+{
+    if (msg != kSettingsDue)
+        return;
+    CTreeData* due = std::exchange(m_pSettingsDue, nullptr);
+    // The sheet may have gone since the paint.
+    if (due && due == m_pTarget && SheetGroup())
+        m_pDoc->OpenSettingsDialog(due, 1);
+}
 
 void DlgZoom::OnKeyDown(uint32_t vk, uint32_t, uint32_t)
 {

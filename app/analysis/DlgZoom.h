@@ -105,8 +105,13 @@ public:
     void OnLButtonUp(uint32_t flags, platform::Point pt) override;
     void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
     bool OnSetCursor(platform::Point pt) override;
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
+    // Posted by a paint that changed the sheet's grid steps: the sheet's
+    // settings page is built anew once the paint is over.
+    static constexpr uint32_t kSettingsDue = platform::WM_USER + 1;
+
     struct SheetPass;
     class Place;
 
@@ -181,7 +186,7 @@ private:
     int m_nGrabbedCursor = 0;
     bool m_bPressed = false;
     int m_nRepaintCount = 0;
-    // A sheet whose settings page must be built anew once the display-data lock is let go.
+    // A sheet whose settings page must be built anew after the paint.
     CTreeData* m_pSettingsDue = nullptr;
     bool m_bClosing = false;
     std::unique_ptr<QObject> m_closeFilter;

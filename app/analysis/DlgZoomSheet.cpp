@@ -78,16 +78,15 @@ void DlgZoom::Render(DrawContext& dc)
     m_vEnd = v.end;
     UpdateView();
 
-    m_pSettingsDue = nullptr;
     if (group && group->GetCheck() != 0 && m_pDoc) {
         {
             // The caches' readers let a waiting paint in between their slices.
             CAnalyseDoc::DisplayLock lock(*m_pDoc);
             DrawGroup(*group, dc);
         }
-        // A settings page may run a dialog of its own: never under the lock.
-        if (CTreeData* due = std::exchange(m_pSettingsDue, nullptr); due && m_pDoc)
-            m_pDoc->OpenSettingsDialog(due, 1);
+        // The page is built after the paint: never under the lock, nor inside a paint.
+        if (m_pSettingsDue)
+            Post(kSettingsDue, 0, 0);
     }
     if (report && report->GetCheck() != 0 && m_pDoc)
         DrawGroup(*report, dc);

@@ -355,6 +355,8 @@ TEST_F(ZoomCase, GridsOfMoreThan50Or20DivisionsAreWidenedAndTheSheetsPageBuiltAn
         pageDoc->pages.clear();
         Recorder rec;
         z->RenderPicture(&rec);
+        EXPECT_TRUE(pageDoc->pages.empty()) << "the page is built after the paint";
+        Drain();
         EXPECT_EQ(z->Mapping().Count(), 500);
         EXPECT_DOUBLE_EQ(Sheet().F64(SheetField::kTimeStep), c.wantTime) << c.timeStep;
         EXPECT_DOUBLE_EQ(Sheet().F64(SheetField::kValueStep), c.wantValue) << c.valueStep;
@@ -443,7 +445,7 @@ TEST_F(ZoomCase, SettingsOpenedByAPaintWhileAReaderRunsDoNotDeadlock)
     DispDevData* cache = doc->GetDispData(0);
     ASSERT_NE(cache, nullptr);
     // The settings page asks for the thumbnail, which stops the reader and
-    // waits for it: under the display-data lock that would never end.
+    // waits for it: the page is built after the paint, outside the lock.
     pageDoc->onPage = [cache] {
         cache->SetThumbnailStale();
         cache->GetBlockTable(DispDevData::kThumbnail, 0, 0);
@@ -470,17 +472,20 @@ TEST_F(ZoomCase, SettingsOpenedByAPaintWhileAReaderRunsDoNotDeadlock)
         CAnalyseDoc::DisplayLock lock(*doc);
         z->Repaint();
         EXPECT_TRUE(pageDoc->pages.empty());
-        Sheet().SetF64(SheetField::kTimeStep, 1e6 / 50);
+        Sheet().SetF64(SheetField::kTimeStep, 1.0);
         z->RenderPicture();
-        EXPECT_TRUE(pageDoc->pages.empty());
+        EXPECT_TRUE(pageDoc->pages.empty()) << "the page waits for the paint's end";
     }
+    Drain();
+    EXPECT_EQ(pageDoc->pages.size(), 1u);
     // Its own paint widens the grid (10^6 ms shown, far more than 50
     // divisions of 1 ms) and builds the page anew while the reader works;
     // the page stops the reader and starts it again.
     Sheet().SetF64(SheetField::kTimeStep, 1.0);
     EXPECT_TRUE(cache->IsReaderRunning());
     z->UpdateWindow();
-    EXPECT_EQ(pageDoc->pages.size(), 1u);
+    Drain();
+    EXPECT_EQ(pageDoc->pages.size(), 2u);
     {
         std::lock_guard lock(m);
         done = true;
