@@ -558,7 +558,7 @@ TEST_F(ZoomCase, StatisticsRowsMatchAReferenceComputedHere)
     SysData().ShowIntervalStatDialog(sheet, 1);
     ASSERT_NE(g_statDialog, nullptr);
     g_statDialog->calcState = 1; // the user asked for a calculation
-    z->RenderPicture();
+    SaveShot(z->RenderPicture(), "zoom-window-shared-plot");
     EXPECT_EQ(g_statDialog->calcState, 3) << "the calculation is done";
     ASSERT_EQ(g_statDialog->rows.size(), 4u);
     const auto& rows = g_statDialog->rows;
