@@ -31,31 +31,6 @@ constexpr int kIntervalMs = 10;
 constexpr int64_t kRunTimeUs = 3000000;
 constexpr platform::COLORREF kMark = 0x000080;
 
-CTreeData* FirstOfKind(CTreeData* node, int32_t kind)
-{
-    for (; node; node = node->Next()) {
-        if (node->Kind() == kind)
-            return node;
-        if (CTreeData* found = FirstOfKind(node->FirstChild(), kind))
-            return found;
-    }
-    return nullptr;
-}
-
-int ColumnsWith(const QImage& img, platform::COLORREF colour, const platform::Rect& r)
-{
-    int n = 0;
-    for (int x = std::max(0, r.left); x < std::min(img.width(), r.right); ++x)
-        for (int y = std::max(0, r.top); y < std::min(img.height(), r.bottom); ++y) {
-            const QRgb p = img.pixel(x, y);
-            if (platform::RGB(qRed(p), qGreen(p), qBlue(p)) == colour) {
-                ++n;
-                break;
-            }
-        }
-    return n;
-}
-
 QPoint At(platform::Point p) { return QPoint(p.x, p.y); }
 
 TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
@@ -67,24 +42,8 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(2);
-    const std::string records = folder.Path("records");
-    SetRuns(1, kRunTimeUs, kIntervalMs, records, "Zoomed");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
-        << SysData().GetMessageText();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return SysData().m_nRunState == RUNSTATE_IDLE && Frame().GetMessageLine()->GetText() == "Measure End";
-        },
-        60000))
-        << SysData().GetMessageText();
-    std::string smf;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(records, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".smf")
-            smf = it->path().string();
-    ASSERT_FALSE(smf.empty()) << "the run saved its recording below " << records;
+    const std::string smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Zoomed");
+    ASSERT_FALSE(smf.empty()) << "the run saved its recording";
 
     CAnalyseDoc* doc = OpenStoredData(smf);
     ASSERT_NE(doc, nullptr);
@@ -98,7 +57,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     platform::ChildFrame* frame = view->GetParentFrame();
     ASSERT_NE(frame, nullptr);
     frame->Widget()->showMaximized();
-    CTreeData* sheet = FirstOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    CTreeData* sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
     ASSERT_NE(sheet, nullptr);
     CTreeData* entry = sheet->FirstChild();
     ASSERT_NE(entry, nullptr);
@@ -109,7 +68,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
         Settle(50);
         plot = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
         return !plot.IsEmpty() &&
-               ColumnsWith(view->Client()->grab().toImage(), ch.source.colour, plot) > plot.Width() * 9 / 10;
+               ColumnsWithColour(view->Client()->grab().toImage(), ch.source.colour, plot) > plot.Width() * 9 / 10;
     })) << "channel 1's trace runs across its plot";
     sheet->Record().SetI32(SheetField::kCursorShown, 1);
     sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
@@ -128,7 +87,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
         Settle(50);
         picture = zoom->Client()->grab().toImage();
         const platform::Rect g = zoom->GraphRect();
-        return !g.IsEmpty() && ColumnsWith(picture, ch.source.colour, g) > g.Width() * 8 / 10;
+        return !g.IsEmpty() && ColumnsWithColour(picture, ch.source.colour, g) > g.Width() * 8 / 10;
     })) << "the part's trace runs across the window's graph";
     EXPECT_EQ(view->ZoomState().target, sheet);
     EXPECT_EQ(view->ZoomState().hStart, request.xStart);
@@ -136,7 +95,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     ASSERT_TRUE(WaitFor([&] {
         view->Invalidate();
         Settle(50);
-        return ColumnsWith(view->Client()->grab().toImage(), kMark, plot) > plot.Width() / 10;
+        return ColumnsWithColour(view->Client()->grab().toImage(), kMark, plot) > plot.Width() / 10;
     })) << "the view frames the part the window shows";
     Shot(zoom->Widget(), "zoom-window");
     Shot(MainWindow(), "zoom-window-view");
@@ -191,7 +150,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     ASSERT_TRUE(WaitFor([&] {
         view->Invalidate();
         Settle(50);
-        return ColumnsWith(view->Client()->grab().toImage(), kMark, plot) == 0;
+        return ColumnsWithColour(view->Client()->grab().toImage(), kMark, plot) == 0;
     })) << "the frame is gone from the view";
     Shot(MainWindow(), "zoom-window-closed");
 
