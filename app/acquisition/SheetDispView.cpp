@@ -7,6 +7,7 @@
 #include "app/draw/DrawPrimitives.h"
 #include "app/draw/ObjectLayout.h"
 #include "app/draw/RectTrackerEx.h"
+#include "app/draw/ReportObjects.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
@@ -642,19 +643,10 @@ void CSheetDispView::SetUpSheetDrawInfo(CTreeData& node, DrawContext& dc)
     case kComment:
         DrawComment(node, rc, dc);
         break;
-    case kLine: {
-        const CTreeRecord& r = node.Record();
-        const int32_t arrowBits = r.I32(644);
-        int arrows = 0;
-        if (arrowBits & 0x10)
-            arrows |= kArrowAtEnd;
-        if (arrowBits & 0x20)
-            arrows |= kArrowAtStart;
-        const LineStyle style{r.I32(1024), r.I32(1028)};
-        DrawStyledLine(dc, rc.TopLeft(), rc.BottomRight(), COLORREF(r.U32(640)), std::max(1, int(m_dScale)), style,
-                       arrows, (m_nOutWidth + m_nOutHeight) / 100);
+    case kLine:
+        DrawLineObject(dc, node, rc.TopLeft(), rc.BottomRight(), std::max(1, int(m_dScale)),
+                       (m_nOutWidth + m_nOutHeight) / 100);
         break;
-    }
     default:
         break;
     }
@@ -763,21 +755,9 @@ void CSheetDispView::DrawComment(CTreeData& node, const Rect& rc, DrawContext& d
     const std::string text = node.Name();
     if (text.empty())
         return;
-    const CTreeRecord& r = node.Record();
     const size_t length = platform::Utf8ToCp932(text).size();
-    platform::Font font;
-    font.height = rc.Height();
-    font.width = rc.Width() / int(length + 2);
-    const int32_t style = r.I32(1088);
-    font.weight = (style & 1) ? platform::FW_BOLD : platform::FW_DONTCARE;
-    font.italic = (style & 2) != 0;
-    font.face = platform::Cp932ToUtf8(platform::RawField(r.data() + 1024, 64));
-    const platform::Font old = dc.SelectFont(font);
-    const int oldMode = dc.SetBkMode(platform::TRANSPARENT);
-    const COLORREF oldColour = dc.SetTextColor(MaskColorRGB(r.U32(640)));
-    dc.DrawText(text, rc, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
-    dc.SetTextColor(oldColour);
-    dc.SetBkMode(oldMode);
+    const platform::Font old = dc.SelectFont(CommentFont(node, rc.Height(), rc.Width() / int(length + 2)));
+    DrawCommentText(dc, node, rc);
     dc.SelectFont(old);
 }
 

@@ -21,9 +21,6 @@ struct CAnalyseDispView::SheetPass {
     int labelHeight = 10;
 };
 
-// An arrowhead with its tip at tip pointing left (0), right (1), up (2) or down (3).
-void DrawArrowHead(platform::DrawContext& dc, platform::Point tip, int direction, int size);
-
 // The text height of a label for a band width: an eighth of a twelfth of it,
 // kept within the view's font limits.
 inline int LabelHeightFor(int bandWidth, int smallest, int largest)
