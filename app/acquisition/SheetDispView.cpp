@@ -1,5 +1,6 @@
 #include "app/acquisition/SheetDispView.h"
 
+#include "app/acquisition/LibrarySheetContext.h"
 #include "app/acquisition/SheetFields.h"
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/AlarmCheck.h"
@@ -681,38 +682,41 @@ void CSheetDispView::FillSheetRange(CSheetDrawInfo& info) const
 
 std::unique_ptr<CSheetDrawInfo> CSheetDispView::NewSheetDrawInfo() const { return std::make_unique<CSheetDrawInfo>(); }
 
+LibrarySheetContext CSheetDispView::LibraryContextOf(CTreeData& node, const Rect& rect, DrawContext& dc) const
+{
+    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
+    const bool map = node.Kind() == TreeKind::kMapSheet;
+    LibrarySheetContext c;
+    c.dc = &dc;
+    c.rect = rect;
+    c.unit = int(m_dScale);
+    // A map sheet draws on black with the default grid colour; the graph
+    // takes the window's sheet colours.
+    c.back = map ? 0 : m_crSheetBack;
+    c.frameLine = map ? 0x606060 : m_crGrid;
+    c.titleBarBack = kTitleBarColour;
+    c.titleBarVisible = options.titleOff ? 0 : 1;
+    c.frameLineVisible = options.frameOff ? 0 : 1;
+    c.printerMode = m_bScaled;
+    c.titleInfo = m_bAnaTitleInfo;
+    c.large = SheetFont(m_nLargeFont);
+    c.medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
+    c.small = SheetFont(m_nSmallFont);
+    for (CTreeData* child = node.FirstChild(); child; child = child->Next())
+        c.channelVisible.push_back(child->GetCheck() != 0 ? 1 : 0);
+    c.titleBarHeight = std::min(m_nLargeFont, rect.Width() / 20 + int(4 * m_dScale) + m_nSmallFont);
+    return c;
+}
+
 void CSheetDispView::DrawFftSheet(CTreeData& node, Rect rc, int border, DrawContext& dc)
 {
     rc.Deflate(border);
     CTreeObject* display = node.Object();
     if (!display)
         return;
-    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
-    const platform::Font large = SheetFont(m_nLargeFont);
-    const platform::Font medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
-    const platform::Font small = SheetFont(m_nSmallFont);
-    const int unit = int(m_dScale);
+    const LibrarySheetContext context = LibraryContextOf(node, rc, dc);
     CDrawInfo info;
-    info.SetDC(&dc);
-    info.SetSheetRect(rc);
-    info.SetBorderLineSize(unit);
-    info.SetLineThickness(unit);
-    info.SetBackColor(m_crSheetBack);
-    info.SetTitleBarBackColor(kTitleBarColour);
-    info.SetFrameLineColor(m_crGrid);
-    info.SetLabelFontColor(0xFFFFFF);
-    info.SetTitleBarFontColor(0xFFFFFF);
-    info.SetTitleBarVisible(options.titleOff ? 0 : 1);
-    info.SetFrameLineVisible(options.frameOff ? 0 : 1);
-    info.SetPrinterMode(m_bScaled);
-    info.SetDrawTitleInfo(m_bAnaTitleInfo);
-    info.SetLargeFont(&large);
-    info.SetMediumFont(&medium);
-    info.SetSmallFont(&small);
-    int number = 1;
-    for (CTreeData* c = node.FirstChild(); c; c = c->Next(), ++number)
-        info.SetChannelVisible(number, c->GetCheck() != 0 ? 1 : 0);
-    info.SetTitleBarHeight(std::min(m_nLargeFont, rc.Width() / 20 + int(4 * m_dScale) + m_nSmallFont));
+    FillLibrarySheetContext(info, context);
     display->OnDrawGraph(&info);
 }
 
@@ -726,31 +730,9 @@ void CSheetDispView::DrawMapSheet(CTreeData& node, Rect rc, int border, DrawCont
     CTreeObject* sheet = node.Object();
     if (!sheet)
         return;
-    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
-    const platform::Font large = SheetFont(m_nLargeFont);
-    const platform::Font medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
-    const platform::Font small = SheetFont(m_nSmallFont);
-    const int unit = int(m_dScale);
+    const LibrarySheetContext context = LibraryContextOf(node, rc, dc);
     std::unique_ptr<CSheetDrawInfo> info = NewSheetDrawInfo();
-    info->SetDC(&dc);
-    info->SetSheetRect(rc);
-    info->SetBorderLineSize(unit);
-    info->SetLineThickness(unit);
-    info->SetBackColor(0);
-    info->SetTitleBarBackColor(kTitleBarColour);
-    info->SetFrameLineColor(0x606060);
-    info->SetLabelFontColor(0xFFFFFF);
-    info->SetTitleBarFontColor(0xFFFFFF);
-    info->SetTitleBarVisible(options.titleOff ? 0 : 1);
-    info->SetFrameLineVisible(options.frameOff ? 0 : 1);
-    info->SetPrinterMode(m_bScaled);
-    info->SetLargeFont(&large);
-    info->SetMediumFont(&medium);
-    info->SetSmallFont(&small);
-    int number = 1;
-    for (CTreeData* c = node.FirstChild(); c; c = c->Next(), ++number)
-        info->SetChannelVisible(number, c->GetCheck() != 0 ? 1 : 0);
-    info->SetTitleBarHeight(std::min(m_nLargeFont, rc.Width() / 20 + int(4 * m_dScale) + m_nSmallFont));
+    FillLibrarySheetContext(*info, context);
     FillSheetRange(*info);
     sheet->OnDrawSheet(info.get());
 }

@@ -37,8 +37,6 @@ bool IsChannelKind(int32_t k)
 
 } // namespace
 
-int CalcDecimalsOf::GetDecPoint(int ch) { return m_calc ? int(m_calc->GetDecPoint(ch)) : -1; }
-
 CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) {}
 
 CAnalyseDispView::~CAnalyseDispView()

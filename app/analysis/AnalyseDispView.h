@@ -176,7 +176,3 @@ private:
     int m_tableColumns = 0;
     CTreeData* m_tableSheet = nullptr;
 };
-
-// The bits of a digital channel's word, least significant first, as '0' and
-// '1': 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
-std::string DigitalBitText(int32_t word, int dataType);

@@ -57,16 +57,6 @@ double TracePlace::BottomValue(double low, double high) const
     return high - (high - low) * end / double(kUnits);
 }
 
-int LogicLaneCount(int dataType)
-{
-    switch (dataType) {
-    case 1: return 8;
-    case 2: return 16;
-    case 4: return 4;
-    default: return 0;
-    }
-}
-
 int LaneY(const TracePlace& place, int lane, int lanes, bool set)
 {
     if (lanes <= 0)

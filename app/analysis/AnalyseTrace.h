@@ -4,6 +4,7 @@
 // plot; the zoom window enlarges a part of the same table by its zoom state.
 // Both draw through here, so the zoom window shows the view's picture larger.
 
+#include "app/acquisition/SheetPainter.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <cstdint>
@@ -39,8 +40,6 @@ struct TracePlace {
 // int range; 0 for a value that is not a number.
 int ClampPixel(double v);
 
-// Lanes of a digital channel: 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
-int LogicLaneCount(int dataType);
 // y of a lane's set (high) or clear (low) level.
 int LaneY(const TracePlace& place, int lane, int lanes, bool set);
 
