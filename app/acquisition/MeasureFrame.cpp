@@ -258,6 +258,8 @@ void CMeasureFrame::OnTimer(uintptr_t id)
 
 void CMeasureFrame::SyncSettingsPane()
 {
+    if (!m_bSettingsPane)
+        return;
     if (!m_pSettingsPane)
         m_pSettingsPane = std::make_unique<CSettingsPane>(*this);
     m_pSettingsPane->Sync();

@@ -82,6 +82,9 @@ public:
     // The settings pane beside the view (tree and page), brought up to the document.
     CSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
     void SyncSettingsPane();
+    // Whether the frames made from now on put the settings pane beside their
+    // view (tests of the view's drawing keep the view alone).
+    static void SetSettingsPaneWanted(bool wanted) { s_bSettingsPaneWanted = wanted; }
     // The subtree of top is about to be deleted: the frame lets go of its nodes.
     void ForgetSubtree(const CTreeData* top);
     // Closes the window's document once the command running now has returned.
@@ -106,6 +109,7 @@ public:
     static inline int s_nStopWaitTicks = 0;
     static inline int s_nStillRecording = 0;
     static inline int s_nBusy = 0;
+    static inline bool s_bSettingsPaneWanted = true;
 
 protected:
     void OnActivate(bool active) override;
@@ -151,5 +155,6 @@ private:
     bool m_conditionMenuPending = true;
     bool m_dataMenuPending = true;
     bool m_shown = false;
+    bool m_bSettingsPane = s_bSettingsPaneWanted;
     bool m_nextRunPending = false;
 };

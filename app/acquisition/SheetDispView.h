@@ -19,10 +19,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CSheetDrawInfo;
 class CTreeData;
+struct LibrarySheetContext;
 class SheetViewDocument;
 
 class CSheetDispView : public platform::View, public ShellViewInfo {
@@ -87,6 +89,9 @@ public:
     void DrawCameraObject(CTreeData& node, platform::DrawContext& dc);
     // The furniture after the objects; this one is the selector strip.
     virtual void DrawWindowFurniture(CTreeData& layout, platform::DrawContext& dc);
+    // What an FFT graph or map sheet's library is handed to draw node in
+    // rect (the sheet less its frame strips) on dc.
+    LibrarySheetContext LibraryContextOf(CTreeData& node, const platform::Rect& rect, platform::DrawContext& dc) const;
 
     // ---- what the drawing Parts and tests read ------------------------------------
     int OutputWidth() const { return m_nOutWidth; }
@@ -161,7 +166,14 @@ public:
         platform::Point upper, lower, xLower, xUpper;
         int upperCode = 0, lowerCode = 3, xLowerCode = 0, xUpperCode = 2;
     };
+    // The places the last paint kept for entry, else the ones its stored band and plot give.
     virtual bool TextPlacesOf(const CTreeData& entry, TextPlaces& out) const;
+    // The drawing keeps where it put an entry's texts on the screen (each paint anew).
+    void KeepTextPlaces(const CTreeData& entry, const TextPlaces& places)
+    {
+        if (!m_bScaled)
+            m_textPlaces[&entry] = places;
+    }
     // The rectangles of a Y-T entry's name label and scale values; empty
     // (all zero) when its channel cannot be shown.
     platform::Rect GetNameLabelRect(const CTreeData& entry) const;
@@ -311,6 +323,8 @@ protected:
     CTreeData* m_pHitLabelEntry = nullptr;
     int m_nHitLabelRow = 0;
     int m_nHitLabelAxis = 0;
+    // Where the last paint put the texts of the entries it drew.
+    std::unordered_map<const CTreeData*, TextPlaces> m_textPlaces;
 
     // The tracker's handles for a selected part: a line's ends, a comment's
     // sides, a camera picture's corners, else all.

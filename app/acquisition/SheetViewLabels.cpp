@@ -71,6 +71,10 @@ Rect CSheetDispView::TextRect(Point at, int code, const std::string& text, int l
 
 bool CSheetDispView::TextPlacesOf(const CTreeData& entry, TextPlaces& out) const
 {
+    if (auto kept = m_textPlaces.find(&entry); kept != m_textPlaces.end()) {
+        out = kept->second;
+        return true;
+    }
     const Rect band = SheetPainter::LoadRect(entry, F::kBandRect);
     const Rect plot = SheetPainter::LoadRect(entry, F::kPlotRect);
     if (band.IsEmpty())
@@ -94,7 +98,7 @@ bool CSheetDispView::TextPlacesOf(const CTreeData& entry, TextPlaces& out) const
         const int h = std::clamp(band.Width() / 7 / 8, m_nSmallFont, m_nLargeFont);
         out.lineHeight = h;
         out.name = Point{x, band.top + (shared ? CheckedRow(entry) * 2 * h : 0)};
-        out.upper = Point{x, plot.top};
+        out.upper = Point{x, std::min(plot.bottom, plot.top + h)};
         out.upperCode = 0;
         out.lower = Point{x, plot.bottom};
         out.lowerCode = 3;

@@ -90,6 +90,7 @@ void CSheetDispView::ForgetSubtree(const CTreeData* top)
                           &m_pHitLabelEntry, &m_pCurrentGroup})
         if (IsWithin(*p, top))
             *p = nullptr;
+    m_textPlaces.clear();
 }
 
 // ---- scale modes, delete, channel change ------------------------------------------------------

@@ -222,11 +222,12 @@ TEST_F(AcquisitionWindow, InDesignModeADragMovesASheetAndSnapsItToTheGrid)
     Shot(MainWindow(), "design_mode_tracker");
     const TreeRect before = yt->LayoutRect();
     const platform::Rect client = view->GetClientRect();
-    Drag(from, from + QPoint(37, 23));
+    // Right and up: the sheet reaches down to the window's bottom.
+    Drag(from, from + QPoint(37, -23));
     const TreeRect after = yt->LayoutRect();
-    // Moved by about 37 and 23 pixels, on the grid of 4 and 8 thousandths.
+    // Moved by about 37 and -23 pixels, on the grid of 4 and 8 thousandths.
     EXPECT_NEAR(after.left - before.left, 37 * 1000 / client.Width(), 4);
-    EXPECT_NEAR(after.top - before.top, 23 * 1000 / client.Height(), 8);
+    EXPECT_NEAR(after.top - before.top, -23 * 1000 / client.Height(), 8);
     EXPECT_EQ(after.left % 4, 0);
     EXPECT_EQ(after.top % 8, 0);
     EXPECT_EQ(after.right - after.left, before.right - before.left) << "the size stays";

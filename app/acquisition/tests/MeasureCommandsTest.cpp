@@ -50,7 +50,11 @@ public:
 struct MeasureCommands : AcquisitionTest {
     RecordingPages pages;
 
-    MeasureCommands() { SetSettingsPages(&pages); }
+    MeasureCommands()
+    {
+        SetSettingsPages(&pages);
+        CMeasureFrame::SetSettingsPaneWanted(true); // the window as the program has it
+    }
     ~MeasureCommands() override { SetSettingsPages(nullptr); }
 
     bool Command(uint32_t id) { return main.SendCommand(id); }
