@@ -258,10 +258,8 @@ TEST_F(Rescue, ARescuedRecordingKeepsItsChannelsSettingsAndShowsVolts)
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(kChannels);
     const std::string records = folder.Path("records");
-    SetRuns(1, 2000000, 10, records, "Normal");
-    ASSERT_TRUE(RecordARun());
-    const std::string normal = records + "/USER/" + SysData().m_strToday + "/Normal.smf";
-    ASSERT_TRUE(platform::FileExists(normal)) << normal;
+    const std::string normal = RecordOneRun(2000000, 10, records, "Normal");
+    ASSERT_FALSE(normal.empty());
     StopProgram();
     EXPECT_TRUE(LeftOverRecordFiles().empty()) << "a saved run leaves nothing behind";
 
