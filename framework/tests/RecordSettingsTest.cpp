@@ -102,6 +102,10 @@ TEST_F(RecordSettingsTest, WrittenSettingsAreReadBackFieldForField)
     EXPECT_EQ(read.Find(4), nullptr);
     EXPECT_EQ(read.Find(301), nullptr);
 
+    // The check sum is the CRC-32 of zip and PNG (its check value).
+    const std::string check = "123456789";
+    EXPECT_EQ(CRecordSettings::Checksum(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+
     // Written again, the file is replaced whole.
     CRecordSettings fewer = written;
     fewer.channels.resize(1);
