@@ -164,8 +164,11 @@ protected:
         ASSERT_EQ(m_dev->SetTriggerInf(t), 0);
         m_sim.Clock().SetWallTime(true);
         ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
-        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetTriggerAddr() >= 0 && m_dev->GetSampleCount() >= 20; }))
-            << "the trigger did not fire";
+        // (the position is taken within the pass that fires the trigger, a
+        // sample before those that follow it)
+        ASSERT_TRUE(WaitForNotice(m_owner, kMsg, 24).has_value()) << "the trigger did not fire";
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 20; }));
+        ASSERT_GE(m_dev->GetTriggerAddr(), 0);
     }
 
     void Stop()
