@@ -19,13 +19,17 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr char kFileTag[] = "//TW8400DAT";
 constexpr int kTagCompare = 5;
 // Bytes of the instrument file's records read at once: small enough to
 // stay in the heap the process has, large enough that the calls cost little.
-constexpr int64_t kChunkBytes = int64_t(128) << 10;
+constexpr int64_t kChunkBytes = int64_t(512) << 10;
 // Records of the converted file built before they are written in one go.
 constexpr int32_t kOutputRecords = 96;
 constexpr int64_t kTicksPerDay = 8640000;
@@ -111,6 +115,67 @@ void SwapWords(uint8_t* to, const uint8_t* from, int n)
         std::memcpy(to + 2 * c, &w, 2);
     }
 }
+
+#if defined(__x86_64__)
+// The samples of a file of one channel, four records at a time, while each
+// record's time word lies after the one before it (`previous` at first)
+// and before `limit`, the first word of the next day: each becomes its word
+// + base on `day` and its byte-swapped value, as the loop of one record at
+// a time puts them. Each sample is put with one 16-byte store whose last
+// six bytes (zeros) fall on the next sample, so at least one record of the
+// n must be left for that loop. The records put; previous becomes the
+// last one's word. The sample bytes must follow each other (10 a sample).
+__attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* rec, int32_t n, uint8_t* at,
+                                                               int64_t& previous, int64_t limit, int64_t base,
+                                                               int32_t day)
+{
+    constexpr int32_t kRecord = 8, kSample = 10;
+    if (previous < 0 || previous > UINT32_MAX)
+        return 0;
+    // A 128-bit lane holds two records. `times` takes their time words in
+    // host order, `first` and `second` the sample of the one and the other
+    // record: word 0 its time word, word 1 zero, then its value.
+    const __m256i times = _mm256_setr_epi8(5, 4, 3, 2, 13, 12, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1, //
+                                           5, 4, 3, 2, 13, 12, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i first = _mm256_setr_epi8(5, 4, 3, 2, -1, -1, -1, -1, 7, 6, -1, -1, -1, -1, -1, -1, //
+                                           5, 4, 3, 2, -1, -1, -1, -1, 7, 6, -1, -1, -1, -1, -1, -1);
+    const __m256i second = _mm256_setr_epi8(13, 12, 11, 10, -1, -1, -1, -1, 15, 14, -1, -1, -1, -1, -1, -1, //
+                                            13, 12, 11, 10, -1, -1, -1, -1, 15, 14, -1, -1, -1, -1, -1, -1);
+    const __m256i stamp = _mm256_setr_epi32(int32_t(base), day, 0, 0, int32_t(base), day, 0, 0);
+    // Unsigned comparisons as signed ones of words with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i end = _mm_xor_si128(_mm_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX)))), flip);
+    __m128i last = _mm_set1_epi32(int32_t(uint32_t(previous)));
+    int32_t k = 0;
+    for (; k + 5 <= n; k += 4, rec += 4 * kRecord, at += 4 * kSample) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+        const __m128i t = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, times), _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5)));
+        const __m128i before = _mm_alignr_epi8(t, last, 12);
+        const __m128i flipped = _mm_xor_si128(t, flip);
+        const __m128i ordered = _mm_and_si128(_mm_cmpgt_epi32(flipped, _mm_xor_si128(before, flip)),
+                                              _mm_cmpgt_epi32(end, flipped));
+        if (_mm_movemask_ps(_mm_castsi128_ps(ordered)) != 0xF)
+            break;
+        const __m256i a = _mm256_add_epi32(_mm256_shuffle_epi8(in, first), stamp);
+        const __m256i b = _mm256_add_epi32(_mm256_shuffle_epi8(in, second), stamp);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + kSample), _mm256_castsi256_si128(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * kSample), _mm256_extracti128_si256(a, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 3 * kSample), _mm256_extracti128_si256(b, 1));
+        last = t;
+    }
+    if (k > 0)
+        previous = uint32_t(_mm_extract_epi32(last, 3));
+    return k;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 // Records of the record file built in place, a block of them at a time,
 // each block written with one write when it is full and at the end: the
@@ -219,13 +284,19 @@ bool CConvTW2200::Fail(const std::string& text)
 {
     m_error = text;
     m_file.Close();
+    m_position = -1;
     return false;
 }
 
 bool CConvTW2200::ReadAt(int64_t pos, void* out, int64_t n)
 {
-    if (pos < 0 || m_file.Seek(pos, 0) != pos)
+    // The records are read in order: the file stands where the next chunk
+    // begins, and a seek would cost a call for nothing.
+    if (pos < 0 || (pos != m_position && m_file.Seek(pos, 0) != pos)) {
+        m_position = -1;
         return false;
+    }
+    m_position = -1;
     auto* p = static_cast<uint8_t*>(out);
     for (int64_t got = 0; got < n;) {
         const int64_t r = m_file.Read(p + got, n - got);
@@ -233,6 +304,7 @@ bool CConvTW2200::ReadAt(int64_t pos, void* out, int64_t n)
             return false;
         got += r;
     }
+    m_position = pos + n;
     return true;
 }
 
@@ -253,6 +325,7 @@ int CConvTW2200::IsInstrumentFile(const char* path)
 bool CConvTW2200::Open(const char* path)
 {
     m_file.Close();
+    m_position = -1;
     m_error.clear();
     if (!path || !m_file.Open(path, CFileEx::modeRead))
         return Fail("the instrument file cannot be opened");
@@ -422,6 +495,9 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // is 1 and the axis is time, so a record's time is its time word, and a
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
+#if defined(__x86_64__)
+    const bool wide = HasAvx2() && recordSize == 8 && sampleBytes == 10;
+#endif
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -434,6 +510,19 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
         Progress p = progress;
         uint8_t* const begin = at;
         for (int32_t k = 0; k < n; ++k, rec += step) {
+#if defined(__x86_64__)
+            // Runs of records in order within a day take the wide way; the
+            // record that ends one, and the last, take this loop.
+            if constexpr (decltype(plain)::value && decltype(one)::value) {
+                if (wide && n - k > 4) {
+                    const int32_t done =
+                        PutSamplesOfOneChannel(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
+                    k += done;
+                    rec += done * step;
+                    at += done * put;
+                }
+            }
+#endif
             const int64_t word = decltype(plain)::value ? int64_t(GetU32BE(rec + 2)) : RecordTime(rec, factor);
             int64_t t = word;
             if (!decltype(plain)::value || t <= p.previous || t >= p.limit) [[unlikely]] {

@@ -119,6 +119,7 @@ private:
     int64_t UnitTablePos() const { return 732 + 428LL * m_n; }
 
     CFileEx m_file;
+    int64_t m_position = -1; // of m_file after the last read; -1 unknown
     std::string m_error;
     std::array<uint8_t, kHeaderSize> m_header{};
     std::array<uint8_t, kTimerSize> m_timer{};

@@ -1,7 +1,5 @@
 #include "TW8400/SmfWriteFile.h"
 
-#include <algorithm>
-
 #include "platform/core/Bytes.h"
 #include "platform/core/Paths.h"
 
@@ -45,11 +43,10 @@ bool CSmfWriteFile::WriteDeviceSection(DEVICE_COMMON& common, const uint8_t* ext
     if (m_devicePos < 0 || !Write(common.data(), DEVICE_COMMON::kSize) || !Write(ext, int64_t(extSize)))
         return false;
     common.SetChannelRecordPosition(int32_t(m_file.GetPosition() - m_devicePos));
-    // The channel sections in one write.
-    std::vector<uint8_t> sections(channels.size() * AMP_INF::kSize);
-    for (size_t i = 0; i < channels.size(); ++i)
-        std::copy(channels[i].data(), channels[i].data() + AMP_INF::kSize, sections.data() + i * AMP_INF::kSize);
-    if (!Write(sections.data(), int64_t(sections.size())))
+    // The channel sections in one write, straight from the records: they
+    // are bytes only, so the list holds the sections one after the other.
+    static_assert(sizeof(AMP_INF) == AMP_INF::kSize && alignof(AMP_INF) == 1);
+    if (!channels.empty() && !Write(channels.front().data(), int64_t(channels.size() * AMP_INF::kSize)))
         return false;
     const int64_t dataPos = m_file.GetPosition();
     common.SetDataPosition(int32_t(dataPos - m_devicePos));
