@@ -1,6 +1,7 @@
 #include "TW8400/ConvTW2200.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -170,12 +171,19 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* re
     return k;
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
+
+std::atomic<bool> g_wideSteps{true};
+
+bool TakesWideSteps()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_wideSteps.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 // Records of the record file built in place, a block of them at a time,
 // each block written with one write when it is full and at the end: the
@@ -277,6 +285,8 @@ private:
 };
 
 } // namespace
+
+void CConvTW2200::UseWideSteps(bool on) { g_wideSteps = on; }
 
 CConvTW2200::~CConvTW2200() { m_file.Close(); }
 
@@ -495,9 +505,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // is 1 and the axis is time, so a record's time is its time word, and a
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
-#if defined(__x86_64__)
-    const bool wide = HasAvx2() && recordSize == 8 && sampleBytes == 10;
-#endif
+    [[maybe_unused]] const bool wide = TakesWideSteps() && recordSize == 8 && sampleBytes == 10;
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {

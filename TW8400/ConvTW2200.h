@@ -36,6 +36,11 @@ public:
     static int Convert(const char* source, const char* destination);
     static int Convert(const char* source, const char* destination, int dispType);
 
+    // Records of a file of one channel go several at a step where the
+    // processor allows it (on by default); off, every record takes the loop
+    // of one at a time, which a test compares with.
+    static void UseWideSteps(bool on);
+
     CConvTW2200() = default;
     ~CConvTW2200();
     CConvTW2200(const CConvTW2200&) = delete;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -399,7 +400,8 @@ TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
 // span several of the writer's records and the converter's read blocks, rings
 // whose oldest record lies inside a read block, blank slots, days that end
 // during the recording, time factors other than 1 and the time axis of sample
-// numbers.
+// numbers. Each file is converted with and without the steps of several
+// records at a time.
 TEST_F(Convert, ConvertedBytesStayTheSame)
 {
     struct Case {
@@ -421,6 +423,9 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         {"seven channels, time factor 2", 7, 5000, 4999, 3, 20000, 0, 0, 23, 58, 0x32579851881b0d94},
         {"300 channels", 300, 700, 250, 10, 10000, 0, 0, 0, 0, 0x5402ed25349a26dd},
         {"sample numbers, time factor 1/2", 2, 9000, 100, 7, 5000, 0, 1, 23, 59, 0x781d2a96525be1e5},
+        {"one channel, ring across read blocks, a day ends", 1, 150000, 70001, 1, 10000, 0, 0, 23, 58, 0xea2b038e839deb69},
+        {"one channel, blank slots, a day ends", 1, 100000, 5, 3, 10000, 11, 0, 23, 59, 0xd127ccd6a3cb00a5},
+        {"300 channels across read blocks", 300, 1500, 1234, 2, 10000, 0, 0, 9, 0, 0x7b27fe6da7da579a},
     };
     for (const Case& c : cases) {
         InstrumentFile f;
@@ -450,14 +455,76 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         }
         const std::string src = Write(f.Build());
         const std::string dst = Out();
-        ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
-        std::ifstream in(dst, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        uint64_t fnv = 14695981039346656037ull;
-        for (char b : bytes)
-            fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
-        EXPECT_EQ(fnv, c.fnv) << c.what << ": " << bytes.size() << " bytes, 0x" << std::hex << fnv;
-        std::filesystem::remove(dst);
+        for (bool wide : {true, false}) {
+            CConvTW2200::UseWideSteps(wide);
+            ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
+            std::ifstream in(dst, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            uint64_t fnv = 14695981039346656037ull;
+            for (char b : bytes)
+                fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
+            EXPECT_EQ(fnv, c.fnv) << c.what << (wide ? "" : ", one at a time") << ": " << bytes.size()
+                                  << " bytes, 0x" << std::hex << fnv;
+            std::filesystem::remove(dst);
+        }
+        CConvTW2200::UseWideSteps(true);
+    }
+}
+
+// Files of one channel go several records at a step where the processor
+// allows it; each is converted both ways and must come out byte for byte
+// the same, or be refused both ways, whatever a step of records meets at
+// whichever of its places: records of equal times, blank slots, the end of a
+// day, a record that runs back, time words with the top bit set or at the
+// top of 32 bits, and the last records of a chunk or of a converted record.
+TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<uint32_t(int32_t age)> time; // of the record `age` records after the oldest
+        int32_t records;
+        uint8_t hour, minute;
+        std::vector<int32_t> blank; // ages of slots never written
+        bool refused;
+    };
+    const auto ramp = [](int32_t age) { return uint32_t(age) * 3; };
+    const std::vector<Case> cases = {
+        {"in order", ramp, 70000, 9, 0, {}, false},
+        {"equal neighbours", [](int32_t a) { return uint32_t(a / 2 + a / 7); }, 4000, 9, 0, {}, false},
+        {"blank slots", ramp, 4000, 9, 0, {1, 2, 7, 8, 9, 17, 100, 1011, 1012, 3998}, false},
+        {"days end", [](int32_t a) { return uint32_t(a) * 997; }, 30000, 23, 59, {}, false},
+        {"top bit set", [](int32_t a) { return a == 0 ? 0u : 0x7FFFF000u + uint32_t(a); }, 9000, 0, 0, {}, false},
+        {"top of 32 bits", [](int32_t a) { return a == 0 ? 0u : 0xFFFFFFFFu - 4000u + uint32_t(a); }, 4001, 0, 0,
+         {}, false},
+        {"a record runs back", [](int32_t a) { return uint32_t(a == 2023 ? 5 : a); }, 4000, 9, 0, {}, true},
+        {"a record runs back last", [](int32_t a) { return uint32_t(a == 3999 ? 5 : a); }, 4000, 9, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f;
+        f.channels = {{.number = 1, .kind = 1, .selector = 1}};
+        f.presentUnits = {1};
+        f.interval = 1;
+        f.hour = c.hour;
+        f.minute = c.minute;
+        const int32_t oldest = c.records / 3;
+        for (int32_t s = 0; s < c.records; ++s) {
+            const int32_t age = (s - oldest + c.records) % c.records;
+            const bool blank = std::find(c.blank.begin(), c.blank.end(), age) != c.blank.end();
+            f.records.push_back({blank ? 0 : c.time(age), {blank ? int16_t(0) : int16_t(age * 7 - 20000)}});
+        }
+        const std::string src = Write(f.Build());
+        std::vector<char> out[2];
+        for (bool wide : {true, false}) {
+            CConvTW2200::UseWideSteps(wide);
+            const std::string dst = Out(wide ? "wide.smf" : "one.smf");
+            const int result = CConvTW2200::Convert(src.c_str(), dst.c_str(), 0);
+            EXPECT_EQ(result, c.refused ? 0 : 1) << c.what << (wide ? ", wide" : ", one at a time");
+            std::ifstream in(dst, std::ios::binary);
+            out[wide].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        CConvTW2200::UseWideSteps(true);
+        EXPECT_EQ(out[1].size(), out[0].size()) << c.what;
+        EXPECT_TRUE(out[1] == out[0]) << c.what;
     }
 }
 
