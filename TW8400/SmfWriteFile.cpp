@@ -1,13 +1,35 @@
 #include "TW8400/SmfWriteFile.h"
 
+#include <cstdio>
+#include <random>
+
 #include "platform/core/Bytes.h"
+#include "platform/core/File.h"
 #include "platform/core/Paths.h"
 
 bool CSmfWriteFile::Open(const char* path)
 {
-    m_file.Close();
+    Discard();
     m_path = path ? path : "";
-    return !m_path.empty() && m_file.Open(m_path.c_str(), CFileEx::modeCreate | CFileEx::modeWrite);
+    if (m_path.empty() || platform::IsDirectory(m_path))
+        return false;
+    // Hidden beside the destination, on its file system, so that the rename
+    // moves it there whole; the random part keeps two conversions apart.
+    const std::string folder = platform::FileDir(m_path);
+    const std::string name = "." + platform::FileName(m_path) + ".tmp-";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x", unsigned(random()));
+        std::string temp = platform::JoinPath(folder.empty() ? "." : folder, name + tag);
+        if (platform::FileExists(temp))
+            continue;
+        if (!m_file.Open(temp.c_str(), CFileEx::modeCreate | CFileEx::modeWrite))
+            return false;
+        m_temp = std::move(temp);
+        return true;
+    }
+    return false;
 }
 
 bool CSmfWriteFile::WriteAt(int64_t pos, const void* data, int64_t n)
@@ -63,14 +85,31 @@ bool CSmfWriteFile::UpdateHead(const DEVICE_COMMON& common, const uint8_t* ext, 
     m_meas.SetMeasTime(m_periodUs * common.GetSampleCount());
     const bool ok = WriteAt(m_devicePos, common.data(), DEVICE_COMMON::kSize) && Write(ext, int64_t(extSize)) &&
                     m_file.Seek(m_configPos, 0) == m_configPos && m_config.Save(m_file, m_meas, m_trig, m_alrm) &&
-                    m_file.Seek(8, 0) == 8 && m_head.Save(m_file, 1, &m_deviceCode);
-    m_file.Close();
+                    m_file.Seek(8, 0) == 8 && m_head.Save(m_file, 1, &m_deviceCode) && MoveIntoPlace();
+    if (!ok)
+        Discard();
     return ok;
+}
+
+bool CSmfWriteFile::MoveIntoPlace()
+{
+    // A file that is replaced is never left for one still in the cache only:
+    // a crash right after the rename would otherwise take both. A new file
+    // costs nothing when it is lost that way (the instrument file is still
+    // there to convert), so it is not made to wait for the disk.
+    if (platform::FileExists(m_path) && !platform::SyncFile(m_file.GetFileHandle()))
+        return false;
+    m_file.Close();
+    if (!platform::RenameFile(m_temp, m_path))
+        return false;
+    m_temp.clear();
+    return true;
 }
 
 void CSmfWriteFile::Discard()
 {
     m_file.Close();
-    if (!m_path.empty())
-        platform::RemoveFile(m_path);
+    if (!m_temp.empty())
+        platform::RemoveFile(m_temp);
+    m_temp.clear();
 }

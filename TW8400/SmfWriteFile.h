@@ -4,6 +4,9 @@
 // (its common record, its extension record and a "//CHINF-" section a
 // channel), the header of its data section, which the caller fills through
 // a record file, and at the end the head again with what the data came to.
+// It is written under a temporary name beside the destination and renamed
+// over it when complete: a conversion that fails leaves the destination as
+// it was.
 
 #include <cstdint>
 #include <string>
@@ -17,11 +20,12 @@
 class CSmfWriteFile {
 public:
     CSmfWriteFile() = default;
-    ~CSmfWriteFile() { m_file.Close(); }
+    ~CSmfWriteFile() { Discard(); }
     CSmfWriteFile(const CSmfWriteFile&) = delete;
     CSmfWriteFile& operator=(const CSmfWriteFile&) = delete;
 
-    // Creates the file; false when it cannot be.
+    // Creates the temporary file for path; false when it cannot be (path
+    // empty, a folder, or in a folder that does not exist or takes no file).
     bool Open(const char* path);
     CFileEx& File() { return m_file; }
     // The code, head and configuration sections and the device table, for
@@ -34,7 +38,9 @@ public:
     bool WriteDeviceSection(DEVICE_COMMON& common, const uint8_t* ext, size_t extSize,
                             const std::vector<AMP_INF>& channels);
     // The device's records rewritten in place and the measuring time of
-    // common's sample count in the configuration; then the file is closed.
+    // common's sample count in the configuration; then the file is closed
+    // and renamed over the destination. False, with nothing left of it and
+    // the destination as it was, when a step fails.
     bool UpdateHead(const DEVICE_COMMON& common, const uint8_t* ext, size_t extSize);
     // Closes the file and removes it: nothing of a failed conversion stays.
     void Discard();
@@ -42,9 +48,11 @@ public:
 private:
     bool Write(const void* data, int64_t n) { return m_file.Write(data, n) == n; }
     bool WriteAt(int64_t pos, const void* data, int64_t n);
+    bool MoveIntoPlace();
 
     CFileEx m_file;
-    std::string m_path;
+    std::string m_path; // the destination
+    std::string m_temp; // the file written, until it is renamed
     CDataCode m_code;
     CDataHead m_head;
     CDataConfig m_config;

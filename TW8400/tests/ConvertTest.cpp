@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/Log.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 #include "testing/records/TW8400DataFile.h"
@@ -577,6 +579,85 @@ TEST_F(Convert, CorruptedHeadersNeverBreakTheConversion)
         EXPECT_EQ(std::filesystem::exists(dst), result == 1) << round;
         std::filesystem::remove(dst);
     }
+}
+
+// The converted file is written beside the destination under a temporary
+// name and renamed over it when complete: a conversion that fails leaves an
+// existing destination as it was, one that succeeds replaces it, and neither
+// leaves a temporary file behind.
+TEST_F(Convert, DestinationIsReplacedOnlyByACompleteConversion)
+{
+    const std::string dst = Out("kept.smf");
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+    std::ofstream(dst, std::ios::binary) << "an earlier conversion";
+
+    // Refused while its records are copied, after the head is written.
+    InstrumentFile backwards = SampleFile();
+    backwards.records = {{0, {1, 2, 3}}, {20, {1, 2, 3}}, {10, {1, 2, 3}}};
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(backwards.Build()).c_str(), dst.c_str()), 0);
+    EXPECT_EQ(contents(dst), "an earlier conversion");
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    DEVICE_COMMON common;
+    ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+    EXPECT_EQ(common.GetSampleCount(), 5);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+
+    // A folder of that name is never written into or replaced.
+    std::filesystem::create_directories(m_ini.Dir() / "folder.smf");
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out("folder.smf").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(m_ini.Dir() / "folder.smf"));
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// Runs as the test TW8400_convert_full_disk, under a limit of the size a
+// file may grow to (KX_FILE_SIZE_LIMIT bytes) with the signal of a write past
+// it ignored: the write fails as it would on a full disk. The instrument file
+// lies below the limit, its converted file above it.
+TEST_F(Convert, AFailedWriteLeavesTheDestinationAsItWasAndSaysSo)
+{
+    const char* limit = std::getenv("KX_FILE_SIZE_LIMIT");
+    if (!limit)
+        GTEST_SKIP() << "runs under a file size limit only (ctest TW8400_convert_full_disk)";
+    const int64_t bytes = std::atoll(limit);
+    InstrumentFile f;
+    f.channels = {{.number = 1, .kind = 1, .selector = 1}};
+    f.presentUnits = {1};
+    f.interval = 1;
+    const int32_t records = int32_t(bytes * 9 / 10 / f.RecordSize());
+    for (int32_t i = 0; i < records; ++i)
+        f.records.push_back({uint32_t(i), {int16_t(i)}});
+    const std::string src = Write(f.Build());
+    ASSERT_LT(int64_t(std::filesystem::file_size(src)), bytes);
+    const std::string dst = Out("kept.smf");
+    std::ofstream(dst, std::ios::binary) << "an earlier conversion";
+    const std::string logPath = Out("conversion.log");
+    ResetLogForTesting();
+    InitLogFile(logPath);
+
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 0);
+    std::ifstream in(dst, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "an earlier conversion");
+    for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    std::ifstream log(logPath);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+    ResetLogForTesting();
 }
 
 TEST_F(Convert, MissingSourceOrUnwritableDestinationFails)
