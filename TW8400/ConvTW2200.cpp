@@ -145,7 +145,8 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* re
     const __m256i stamp = _mm256_setr_epi32(int32_t(base), day, 0, 0, int32_t(base), day, 0, 0);
     // Unsigned comparisons as signed ones of words with the top bit flipped.
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i end = _mm_xor_si128(_mm_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX)))), flip);
+    const uint32_t endWord = uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
+    const __m128i end = _mm_xor_si128(_mm_set1_epi32(int32_t(endWord)), flip);
     __m128i last = _mm_set1_epi32(int32_t(uint32_t(previous)));
     int32_t k = 0;
     for (; k + 5 <= n; k += 4, rec += 4 * kRecord, at += 4 * kSample) {
@@ -365,9 +366,14 @@ bool CConvTW2200::Open(const char* path)
     const int64_t fixedEnd = UnitTablePos() + kUnitTableSize;
     if (length < fixedEnd)
         return Fail("the instrument file ends inside its channel blocks");
-    if (!ReadAt(TimerPos(), m_timer.data(), kTimerSize) || !ReadAt(EightPos(), m_eight.data(), 8) ||
-        !ReadAt(UnitTablePos(), m_unitTable.data(), kUnitTableSize))
+    // The blocks after the header in one read (at most some 130 KB, for
+    // 300 channels): a read of each block would cost a call each.
+    m_fixed.resize(size_t(fixedEnd - kHeaderSize));
+    if (!ReadAt(kHeaderSize, m_fixed.data(), int64_t(m_fixed.size())))
         return Fail("the instrument file's blocks cannot be read");
+    std::memcpy(m_timer.data(), Fixed(TimerPos()), kTimerSize);
+    std::memcpy(m_eight.data(), Fixed(EightPos()), 8);
+    std::memcpy(m_unitTable.data(), Fixed(UnitTablePos()), kUnitTableSize);
 
     m_dataStart = HeaderI32(132);
     m_slots = HeaderI32(136);
@@ -597,15 +603,18 @@ bool CConvTW2200::LoadBlocks(int index)
 {
     if (m_blocksOf == index && m_blocks)
         return true;
-    auto b = std::make_unique<Blocks>();
-    const bool ok = ReadAt(BlockAPos() + int64_t(index) * kBlockASize, b->a.data(), kBlockASize) &&
-                    ReadAt(BlockBPos() + int64_t(index) * kBlockBSize, b->b.data(), kBlockBSize) &&
-                    ReadAt(StartTrigPos() + int64_t(index) * kTriggerSize, b->start.data(), kTriggerSize) &&
-                    ReadAt(StopTrigPos() + int64_t(index) * kTriggerSize, b->stop.data(), kTriggerSize) &&
-                    ReadAt(PreTrigPos() + int64_t(index) * kTriggerSize, b->pre.data(), kTriggerSize) &&
-                    ReadAt(AlarmPos() + int64_t(index) * kAlarmSize, b->alarm.data(), kAlarmSize);
-    if (!ok)
+    if (index < 0 || index >= m_n)
         return false;
+    auto b = std::make_unique<Blocks>();
+    const auto take = [&](auto& to, int64_t pos) {
+        std::memcpy(to.data(), Fixed(pos + int64_t(index) * int64_t(to.size())), to.size());
+    };
+    take(b->a, BlockAPos());
+    take(b->b, BlockBPos());
+    take(b->start, StartTrigPos());
+    take(b->stop, StopTrigPos());
+    take(b->pre, PreTrigPos());
+    take(b->alarm, AlarmPos());
     m_blocks = std::move(b);
     m_blocksOf = index;
     return true;

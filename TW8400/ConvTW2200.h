@@ -113,6 +113,8 @@ private:
     int BlockIndex(int ch) const;
     bool LoadBlocks(int index);
     void FreeBlocks();
+    // The byte at file position pos of the blocks held since Open.
+    const uint8_t* Fixed(int64_t pos) const { return m_fixed.data() + (pos - kHeaderSize); }
     int64_t BlockAPos() const { return kHeaderSize; }
     int64_t BlockBPos() const { return kHeaderSize + int64_t(kBlockASize) * m_n; }
     int64_t TimerPos() const { return 672 + 332LL * m_n; }
@@ -127,6 +129,8 @@ private:
     int64_t m_position = -1; // of m_file after the last read; -1 unknown
     std::string m_error;
     std::array<uint8_t, kHeaderSize> m_header{};
+    // The bytes from the end of the header to the end of the unit table.
+    std::vector<uint8_t> m_fixed;
     std::array<uint8_t, kTimerSize> m_timer{};
     std::array<uint8_t, 8> m_eight{};
     std::array<uint8_t, kUnitTableSize> m_unitTable{};

@@ -425,9 +425,9 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         {"seven channels, time factor 2", 7, 5000, 4999, 3, 20000, 0, 0, 23, 58, 0x32579851881b0d94},
         {"300 channels", 300, 700, 250, 10, 10000, 0, 0, 0, 0, 0x5402ed25349a26dd},
         {"sample numbers, time factor 1/2", 2, 9000, 100, 7, 5000, 0, 1, 23, 59, 0x781d2a96525be1e5},
-        {"one channel, ring across read blocks, a day ends", 1, 150000, 70001, 1, 10000, 0, 0, 23, 58, 0xea2b038e839deb69},
+        {"one channel, ring across chunks, a day ends", 1, 150000, 70001, 1, 10000, 0, 0, 23, 58, 0xea2b038e839deb69},
         {"one channel, blank slots, a day ends", 1, 100000, 5, 3, 10000, 11, 0, 23, 59, 0xd127ccd6a3cb00a5},
-        {"300 channels across read blocks", 300, 1500, 1234, 2, 10000, 0, 0, 9, 0, 0x7b27fe6da7da579a},
+        {"300 channels across read chunks", 300, 1500, 1234, 2, 10000, 0, 0, 9, 0, 0x7b27fe6da7da579a},
     };
     for (const Case& c : cases) {
         InstrumentFile f;
