@@ -31,8 +31,6 @@ constexpr int kTagCompare = 5;
 // Bytes of the instrument file's records read at once: small enough to
 // stay in the heap the process has, large enough that the calls cost little.
 constexpr int64_t kChunkBytes = int64_t(512) << 10;
-// Records of the converted file built before they are written in one go.
-constexpr int32_t kOutputRecords = 96;
 constexpr int64_t kTicksPerDay = 8640000;
 // Times past this many hundredths from the start would leave the calendar
 // (the day count ends in the year 9999).
@@ -186,19 +184,24 @@ bool TakesWideSteps()
 #endif
 }
 
-// Records of the record file built in place, a block of them at a time,
-// each block written with one write when it is full and at the end: the
-// samples go from the instrument file straight into the bytes written.
-class RecordBlock {
+// Records of the record file built in place, one after the other, and
+// written a window of the converted file at a time: a window ends where the
+// file reaches a multiple of kWindowBytes, so that each write fills whole
+// pages of the system's file cache. The samples go from the instrument file
+// straight into the bytes written. Each record is counted by the record file
+// as it is ended (TakeRecords); its bytes go out with its window.
+class RecordStream {
 public:
     static constexpr size_t kRecordBytes = CFileRecordTW2200::kSize;
     static constexpr size_t kHeaderBytes = CFileRecordTW2200::kHeaderSize;
 
-    RecordBlock(CFileTW2200& writer, int32_t records)
-        : m_writer(writer), m_capacity(writer.GetSamplesPerRecord()), m_channels(writer.GetChannelPerRecode()),
-          m_sampleBytes(8 + 2 * size_t(m_channels)), m_room(std::max(records, 1)),
-          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(size_t(m_room) * kRecordBytes)),
-          m_number(writer.GetRecordCount()), m_count(m_capacity)
+    // records: as many as the converted file can come to.
+    RecordStream(CFileTW2200& writer, CFileEx& file, int64_t records)
+        : m_writer(writer), m_file(file), m_capacity(writer.GetSamplesPerRecord()),
+          m_channels(writer.GetChannelPerRecode()), m_sampleBytes(8 + 2 * size_t(m_channels)),
+          m_size(kRecordBytes * size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(kRecordBytes) + 3))),
+          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
+          m_count(m_capacity)
     {
     }
 
@@ -206,7 +209,7 @@ public:
 
     // The place of the next sample, and in room how many follow it in the
     // same record (at least 1): a new record is begun when the one built is
-    // full. Null when the block before could not be written.
+    // full. Null when a window before could not be written.
     uint8_t* Place(int32_t& room)
     {
         if (m_count >= m_capacity && !Begin())
@@ -222,65 +225,87 @@ public:
             m_last = last;
     }
 
-    // Writes what the block holds; false when the write failed.
+    // Ends the last record and writes what is left; false when a write failed.
     bool Finish()
     {
-        if (m_record)
-            Close();
-        m_record = nullptr;
+        if (m_record && !End())
+            return false;
         m_count = m_capacity;
-        return Write();
+        return m_filled == 0 || WriteAt(m_pos, m_filled);
     }
 
 private:
+    // A record that ends a window is carried into the next: the buffer
+    // holds a window, the record across its end and the one built after it.
+    static constexpr int64_t kWindowBytes = int64_t(1) << 20;
+
     // Ends the record being built: its count, its time (of its first
-    // sample), and zeros after its samples (the block is used again).
-    void Close()
+    // sample), zeros after its samples (the buffer is used again); then it
+    // is counted, and known to follow the ones before it in the file.
+    bool End()
     {
         platform::PutI32LE(m_record + CFileRecordTW2200::kCountAt, m_count);
         if (m_count > 0)
             std::memcpy(m_record + CFileRecordTW2200::kTimeAt, m_record + kHeaderBytes, 8);
         const size_t used = kHeaderBytes + size_t(m_count) * m_sampleBytes;
         std::memset(m_record + used, 0, kRecordBytes - used);
-        m_samples += m_count;
+        const int64_t pos = m_writer.TakeRecords(m_record, 1, m_count, m_last);
+        if (pos < 0 || (m_pos >= 0 && pos != m_pos + int64_t(m_filled)))
+            return false;
+        if (m_pos < 0) {
+            m_pos = pos;
+            m_windowEnd = (pos / kWindowBytes + 1) * kWindowBytes;
+        }
+        m_filled += kRecordBytes;
+        m_record = nullptr;
+        return true;
     }
 
-    // A new record; the full one before it is told that one follows.
+    // A new record; the full one before it is told that one follows, and
+    // the window is written when the records reach its end.
     bool Begin()
     {
         if (m_record) {
-            Close();
             platform::PutI32LE(m_record + CFileRecordTW2200::kNextAt, m_number + 1);
-            m_record = nullptr;
+            if (!End())
+                return false;
         }
-        if (m_held == m_room && !Write())
-            return false;
-        m_record = m_bytes.get() + size_t(m_held++) * kRecordBytes;
+        if (m_pos >= 0 && m_pos + int64_t(m_filled) >= m_windowEnd) {
+            const size_t window = size_t(m_windowEnd - m_pos);
+            if (!WriteAt(m_pos, window))
+                return false;
+            std::memmove(m_bytes.get(), m_bytes.get() + window, m_filled - window);
+            m_filled -= window;
+            m_pos = m_windowEnd;
+            m_windowEnd += kWindowBytes;
+        }
+        m_record = m_bytes.get() + m_filled;
         ++m_number;
-        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
+        CFileRecordTW2200::PutHeader(m_record, m_number,
+                                     (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
                                      m_channels);
         m_count = 0;
         return true;
     }
 
-    bool Write()
+    // The first n bytes of the buffer at pos of the file.
+    bool WriteAt(int64_t pos, size_t n)
     {
-        const bool written = m_held == 0 || m_writer.WriteRecords(m_bytes.get(), m_held, m_samples, m_last) == 0;
-        m_held = 0;
-        m_samples = 0;
-        return written;
+        return m_file.Seek(pos, 0) == pos && m_file.Write(m_bytes.get(), int64_t(n)) == int64_t(n);
     }
 
     CFileTW2200& m_writer;
+    CFileEx& m_file;
     const int32_t m_capacity;
     const int32_t m_channels;
     const size_t m_sampleBytes;
-    const int32_t m_room;
+    const size_t m_size;
     const std::unique_ptr<uint8_t[]> m_bytes;
-    int32_t m_held = 0;    // records in the block, the last one being built
-    int32_t m_number;      // number of the newest record
-    int32_t m_count;       // samples in the record being built
-    int64_t m_samples = 0; // samples of the block's ended records
+    int64_t m_pos = -1;       // of the file, where the buffer's first byte goes; -1 before the first record
+    int64_t m_windowEnd = 0;  // of the file
+    size_t m_filled = 0;      // bytes of ended records in the buffer
+    int32_t m_number;         // number of the newest record
+    int32_t m_count;          // samples in the record being built
     uint8_t* m_record = nullptr;
     DATE_TIME m_last;
 };
@@ -492,7 +517,10 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     if (oldest < 0)
         return false;
     const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
-    RecordBlock out(writer, int32_t(std::min<int64_t>(kOutputRecords, m_slots / writer.GetSamplesPerRecord() + 1)));
+    CFileEx* file = writer.GetFileHandle();
+    if (!file)
+        return Fail("the converted file cannot be written");
+    RecordStream out(writer, *file, m_slots / writer.GetSamplesPerRecord() + 1);
     // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
         int64_t previous = -1; // time of the last record taken

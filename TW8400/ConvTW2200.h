@@ -65,9 +65,10 @@ public:
     // Appends every record to writer in ring order from the oldest, each
     // stamped with the start time plus its own time (with dispType 1 its
     // sample number x 1 s at the given interval). Blank slots other than
-    // the oldest are passed over. False with the reason in GetErrorText when
-    // a record would run back in time or lie beyond the calendar, or on a
-    // read or write failure.
+    // the oldest are passed over. The writer, with write-through off, counts
+    // the records; their bytes are written here to its file. False with the
+    // reason in GetErrorText when a record would run back in time or lie
+    // beyond the calendar, or on a read or write failure.
     bool CopyRecords(CFileTW2200& writer, int dispType, int64_t intervalUs);
     int64_t GetTriggerPosition() const;
     // Start of the recording from the header's calendar fields.
