@@ -116,7 +116,7 @@ void SwapWords(uint8_t* to, const uint8_t* from, int n)
 }
 
 #if defined(__x86_64__)
-// The samples of a file of one channel, four records at a time, while each
+// The samples of a file of one channel, eight records at a time, while each
 // record's time word lies after the one before it (`previous` at first)
 // and before `limit`, the first word of the next day: each becomes its word
 // + base on `day` and its byte-swapped value, as the loop of one record at
@@ -128,7 +128,7 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* re
                                                                int64_t& previous, int64_t limit, int64_t base,
                                                                int32_t day)
 {
-    constexpr int32_t kRecord = 8, kSample = 10;
+    constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
     if (previous < 0 || previous > UINT32_MAX)
         return 0;
     // A 128-bit lane holds two records. `times` takes their time words in
@@ -142,34 +142,39 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* re
                                             13, 12, 11, 10, -1, -1, -1, -1, 15, 14, -1, -1, -1, -1, -1, -1);
     const __m256i stamp = _mm256_setr_epi32(int32_t(base), day, 0, 0, int32_t(base), day, 0, 0);
     // Unsigned comparisons as signed ones of words with the top bit flipped.
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
     const uint32_t endWord = uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
-    const __m128i end = _mm_xor_si128(_mm_set1_epi32(int32_t(endWord)), flip);
-    __m128i last = _mm_set1_epi32(int32_t(uint32_t(previous)));
+    const __m256i end = _mm256_xor_si256(_mm256_set1_epi32(int32_t(endWord)), flip);
+    const __m256i back = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    __m256i last = _mm256_set1_epi32(int32_t(uint32_t(previous)));
     int32_t k = 0;
-    for (; k + 5 <= n; k += 4, rec += 4 * kRecord, at += 4 * kSample) {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
-        const __m128i t = _mm256_castsi256_si128(
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, times), _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5)));
-        const __m128i before = _mm_alignr_epi8(t, last, 12);
-        const __m128i flipped = _mm_xor_si128(t, flip);
-        const __m128i ordered = _mm_and_si128(_mm_cmpgt_epi32(flipped, _mm_xor_si128(before, flip)),
-                                              _mm_cmpgt_epi32(end, flipped));
-        if (_mm_movemask_ps(_mm_castsi128_ps(ordered)) != 0xF)
+    for (; k + kStep + 1 <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 4 * kRecord));
+        // The eight time words in order, and each one's predecessor.
+        const __m256i t = _mm256_permute4x64_epi64(
+            _mm256_unpacklo_epi64(_mm256_shuffle_epi8(low, times), _mm256_shuffle_epi8(high, times)), 0xD8);
+        const __m256i before = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(t, back), last, 0x01);
+        const __m256i flipped = _mm256_xor_si256(t, flip);
+        const __m256i ordered = _mm256_and_si256(_mm256_cmpgt_epi32(flipped, _mm256_xor_si256(before, flip)),
+                                                 _mm256_cmpgt_epi32(end, flipped));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(ordered)) != 0xFF)
             break;
-        const __m256i a = _mm256_add_epi32(_mm256_shuffle_epi8(in, first), stamp);
-        const __m256i b = _mm256_add_epi32(_mm256_shuffle_epi8(in, second), stamp);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(a));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + kSample), _mm256_castsi256_si128(b));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * kSample), _mm256_extracti128_si256(a, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 3 * kSample), _mm256_extracti128_si256(b, 1));
-        last = t;
+        int i = 0;
+        for (const __m256i in : {low, high}) {
+            const __m256i a = _mm256_add_epi32(_mm256_shuffle_epi8(in, first), stamp);
+            const __m256i b = _mm256_add_epi32(_mm256_shuffle_epi8(in, second), stamp);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_castsi256_si128(a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_castsi256_si128(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_extracti128_si256(a, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_extracti128_si256(b, 1));
+        }
+        last = _mm256_permutevar8x32_epi32(t, _mm256_set1_epi32(7));
     }
     if (k > 0)
-        previous = uint32_t(_mm_extract_epi32(last, 3));
+        previous = uint32_t(_mm256_extract_epi32(last, 0));
     return k;
 }
-
 #endif
 
 std::atomic<bool> g_wideSteps{true};
@@ -556,7 +561,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             // Runs of records in order within a day take the wide way; the
             // record that ends one, and the last, take this loop.
             if constexpr (decltype(plain)::value && decltype(one)::value) {
-                if (wide && n - k > 4) {
+                if (wide && n - k > 8) {
                     const int32_t done =
                         PutSamplesOfOneChannel(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
                     k += done;
