@@ -804,6 +804,34 @@ std::unique_ptr<CAmpTW2200General> CConvTW2200::MakeChannel(int ch, uint8_t* ext
     return channel;
 }
 
+void CConvTW2200::MakeChannelRecords(std::vector<AMP_INF>& records, uint8_t* ext)
+{
+    records.resize(size_t(kMaxChannels));
+    // The record of an absent channel differs from another absent channel's
+    // of the same colour (its number modulo 30) and the same presence of its
+    // unit only in its tag, its unit number and its bytes of the unit
+    // tables: the channel object, most of what a conversion of few channels
+    // costs besides its records, is made once for each such pair.
+    std::array<int, 60> model{};
+    const int32_t calibration = ext ? platform::GetI32LE(ext + 452) : 0;
+    for (int ch = 1; ch <= kMaxChannels; ++ch) {
+        AMP_INF& inf = records[size_t(ch - 1)];
+        const int u = (ch + 9) / 10;
+        int& same = model[size_t((ch % 30) * 2 + (m_header[size_t(271 + u)] != 0 ? 1 : 0))];
+        if (IsChannelPresent(ch) || ch == calibration || same == 0) {
+            MakeChannel(ch, ext)->GetAmpInf(inf);
+            if (!IsChannelPresent(ch))
+                same = ch;
+            continue;
+        }
+        inf = records[size_t(same - 1)];
+        inf.SetTagForChannel(ch);
+        inf.SetI32(184, u);
+        inf.SetU8(273, m_unitTable[size_t(ch - 1)]);
+        inf.SetU8(274, m_unitTable[size_t(300 + ch - 1)]);
+    }
+}
+
 int CConvTW2200::Convert(const char* source, const char* destination)
 {
     return Convert(source, destination, platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName()));
@@ -883,9 +911,8 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     // The device's sections. Every channel number has its object, present
     // in the file or not.
     CFileTW2200 writer(nullptr, &common, &ext);
-    std::vector<AMP_INF> channels(static_cast<size_t>(CConvTW2200::kMaxChannels));
-    for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
-        in.MakeChannel(ch, ext.data())->GetAmpInf(channels[size_t(ch - 1)]);
+    std::vector<AMP_INF> channels;
+    in.MakeChannelRecords(channels, ext.data());
     if (!out.WriteDeviceSection(common, ext.data(), 1024, channels))
         return fail(writeFailed);
     writer.SetFileObject(&out.File());

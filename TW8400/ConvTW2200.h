@@ -82,6 +82,9 @@ public:
     // file sets it, tagged for its section; with the extension record, the
     // calibration channel's entries in it become real values.
     std::unique_ptr<CAmpTW2200General> MakeChannel(int ch, uint8_t* ext = nullptr);
+    // The records of channels 1 to 300, each as MakeChannel(ch, ext) makes
+    // it, into records.
+    void MakeChannelRecords(std::vector<AMP_INF>& records, uint8_t* ext);
 
     int32_t HeaderI32(size_t off) const;
     int16_t HeaderI16(size_t off) const;

@@ -210,6 +210,80 @@ TEST_F(Convert, ExtensionRecordTakesTheFileSettings)
     EXPECT_EQ(ext.I32(DEVICE_EXT_TW2200::kFixedInterval), 1);
 }
 
+// The 300 channel sections of a converted file: each is the record that the
+// channel object of its own channel number holds (MakeChannel), made for
+// every channel or not, whatever units are present, how the unit tables
+// and the unit mode are set and which channel the calibration names; and
+// the calibration channel's entries of the extension record are its real
+// values.
+TEST_F(Convert, EveryChannelSectionIsItsChannelObjectsRecord)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> present, units;
+        int16_t unitMode, unitValue;
+        int calibration; // channel, 0 for none
+    };
+    const Case cases[] = {
+        {"units 1 and 3, unit tables set", {1, 2, 25}, {1, 3}, 0, 1, 0},
+        {"unit mode 3, a negative unit value, an absent calibration channel", {4}, {1, 2, 30}, 3, -2, 57},
+        {"a present calibration channel, every unit present", {12, 13, 299}, {}, 0, 4, 13},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f;
+        for (int ch : c.present)
+            f.channels.push_back({.number = ch, .kind = uint8_t(ch == 25 ? 2 : 1), .selector = 1, .thirdTable = 1});
+        f.presentUnits = c.units;
+        if (f.presentUnits.empty())
+            for (int u = 1; u <= 30; ++u)
+                f.presentUnits.push_back(u);
+        f.unitMode = c.unitMode;
+        f.records = {{0, std::vector<int16_t>(c.present.size(), 7)}, {10, std::vector<int16_t>(c.present.size(), 8)}};
+        std::vector<uint8_t> bytes = f.Build();
+        PutI16BE(bytes.data() + 268, c.unitValue);
+        const size_t tables = size_t(732 + 428 * f.n());
+        for (size_t ch = 1; ch <= 300; ++ch) {
+            bytes[tables + ch - 1] = uint8_t(ch * 7 % 251);
+            bytes[tables + 300 + ch - 1] = uint8_t(ch * 13 % 251);
+        }
+        bytes[348] = uint8_t((c.calibration + 10) / 10);
+        bytes[349] = uint8_t((c.calibration + 10) % 10);
+        for (size_t k = 0; k < 15; ++k) {
+            PutI32BE(bytes.data() + 352 + 16 * k, int32_t(1000 + 100 * k));
+            PutI32BE(bytes.data() + 356 + 16 * k, int32_t(-500 - 10 * k));
+        }
+        const std::string src = Write(bytes);
+        const std::string dst = Out();
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1) << c.what;
+        std::ifstream in(dst, std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t first = file.find("//CHINF-01");
+        ASSERT_NE(first, std::string::npos) << c.what;
+        ASSERT_GE(file.size(), first + 300 * AMP_INF::kSize) << c.what;
+
+        CConvTW2200 reference;
+        ASSERT_TRUE(reference.Open(src.c_str())) << reference.GetErrorText();
+        DEVICE_EXT_TW2200 ext;
+        CDevTW2200::InitDeviceExt(&ext);
+        reference.FillExtension(ext.data());
+        for (int ch = 1; ch <= 300; ++ch) {
+            AMP_INF record;
+            reference.MakeChannel(ch, ext.data())->GetAmpInf(record);
+            EXPECT_EQ(file.compare(first + size_t(ch - 1) * AMP_INF::kSize, AMP_INF::kSize,
+                                   reinterpret_cast<const char*>(record.data()), AMP_INF::kSize),
+                      0)
+                << c.what << ", channel " << ch;
+        }
+        // The extension record: after the device's common record.
+        const size_t device = file.find("//PRIV-0001");
+        ASSERT_NE(device, std::string::npos);
+        const size_t entries = device + 2336 + 456;
+        EXPECT_EQ(file.compare(entries, 15 * 28, reinterpret_cast<const char*>(ext.data() + 456), 15 * 28), 0)
+            << c.what;
+        std::filesystem::remove(dst);
+    }
+}
+
 TEST_F(Convert, SampleNumbersAsTheTimeAxis)
 {
     m_ini.Write("TW8400", "DISP_DATA_TYPE", "1");
