@@ -150,9 +150,23 @@ int CFileTW2200::WriteHeader()
 {
     if (!CanWrite())
         return 1;
-    if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), m_model->deviceExtSize))
+    const int64_t extSize = m_model->deviceExtSize;
+    if (ChannelPos() != m_base + HeaderSize()) {
+        if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), extSize))
+            return 1;
+        return WriteChannels();
+    }
+    // The common record, the extension record and the channel blocks follow
+    // each other: one write.
+    std::vector<uint8_t> head(size_t(HeaderSize()) + m_channels.size() * kChannelBlockSize);
+    std::memcpy(head.data(), m_common->data(), kCommonSize);
+    std::memcpy(head.data() + kExtPos, m_ext->data(), size_t(extSize));
+    for (size_t c = 0; c < m_channels.size(); ++c)
+        std::memcpy(head.data() + HeaderSize() + c * kChannelBlockSize, m_channels[c].data(), kChannelBlockSize);
+    if (!WriteAt(m_base, head.data(), int64_t(head.size())))
         return 1;
-    return WriteChannels();
+    m_channelsDirty = false;
+    return 0;
 }
 
 int CFileTW2200::ReadHeader(bool whole)

@@ -29,7 +29,8 @@ public:
     bool Open(const char* path);
     CFileEx& File() { return m_file; }
     // The code, head and configuration sections and the device table, for
-    // the one device of common sampling every periodUs microseconds.
+    // the one device of common sampling every periodUs microseconds; they
+    // are written with the device's sections, in one write.
     bool WriteHeadSections(const DEVICE_COMMON& common, int64_t periodUs);
     // The device's common record, its extension (extSize bytes) and its
     // channel records; the common record learns where its channel records
@@ -47,12 +48,12 @@ public:
 
 private:
     bool Write(const void* data, int64_t n) { return m_file.Write(data, n) == n; }
-    bool WriteAt(int64_t pos, const void* data, int64_t n);
     bool MoveIntoPlace();
 
     CFileEx m_file;
     std::string m_path; // the destination
     std::string m_temp; // the file written, until it is renamed
+    std::vector<uint8_t> m_held; // head sections that go out with the device's
     CDataCode m_code;
     CDataHead m_head;
     CDataConfig m_config;
