@@ -175,18 +175,65 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* re
         previous = uint32_t(_mm256_extract_epi32(last, 0));
     return k;
 }
-#endif
 
-std::atomic<bool> g_wideSteps{true};
-
-bool TakesWideSteps()
+// The same with AVX-512 VBMI: the bytes of eight samples are put in place
+// with two byte permutations and end where the eighth sample does; a
+// record is left for the loop of one at a time all the same.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSamplesOfOneChannelVbmi(
+    const uint8_t* rec, int32_t n, uint8_t* at, int64_t& previous, int64_t limit, int64_t base, int32_t day)
 {
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && g_wideSteps.load(std::memory_order_relaxed);
-#else
-    return false;
+    constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
+    if (previous < 0 || previous > UINT32_MAX)
+        return 0;
+    // Bytes 0 to 31: the eight time words in host order; of each sample's
+    // ten bytes, the first four from word + base, the next four from the
+    // day (bytes 32 to 63 of the first source), the last two the value's
+    // bytes swapped (the second source, the records).
+    alignas(64) uint8_t timeIndex[64], low[64], high[64];
+    for (int i = 0; i < 64; ++i)
+        timeIndex[i] = uint8_t(i < 32 ? kRecord * (i / 4) + 5 - i % 4 : 0);
+    for (int i = 0; i < kStep * kSample; ++i) {
+        const int r = i / kSample, b = i % kSample;
+        const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
+        (i < 64 ? low[i] : high[i - 64]) = from;
+    }
+    const __m512i times = _mm512_load_si512(timeIndex), first = _mm512_load_si512(low), second = _mm512_load_si512(high);
+    const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
+    const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
+    // Words 0 to 7 the time words; `last` holds the one before them in all.
+    // (Masked forms throughout: the plain ones leave parts undefined, which
+    // the compiler takes for unset values.)
+    __m512i last = _mm512_set1_epi32(int32_t(uint32_t(previous)));
+    const __m512i seventh = _mm512_set1_epi32(7);
+    int32_t k = 0;
+    for (; k + kStep + 1 <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample) {
+        const __m512i in = _mm512_loadu_si512(rec);
+        const __m512i t = _mm512_maskz_permutexvar_epi8(~__mmask64(0), times, in);
+        const __m512i before = _mm512_maskz_alignr_epi32(0xFFFF, t, last, 15);
+        if ((_mm512_cmpgt_epu32_mask(t, before) & _mm512_cmplt_epu32_mask(t, end) & 0xFF) != 0xFF)
+            break;
+        const __m512i stamps = _mm512_mask_blend_epi32(0xFF00, _mm512_add_epi32(t, add), days);
+        _mm512_storeu_si512(at, _mm512_permutex2var_epi8(stamps, first, in));
+        _mm512_mask_storeu_epi8(at + 64, 0xFFFF, _mm512_permutex2var_epi8(stamps, second, in));
+        last = _mm512_maskz_permutexvar_epi32(0xFFFF, seventh, t);
+    }
+    if (k > 0)
+        previous = uint32_t(_mm512_cvtsi512_si32(last));
+    return k;
+}
 #endif
+
+std::atomic<CConvTW2200::Steps> g_widestSteps{CConvTW2200::Steps::Vbmi};
+
+// The widest steps the processor allows and the tests leave.
+CConvTW2200::Steps WidestSteps()
+{
+    using Steps = CConvTW2200::Steps;
+    const Steps allowed = g_widestSteps.load(std::memory_order_relaxed);
+    for (Steps s : {Steps::Vbmi, Steps::Avx2})
+        if (s <= allowed && CConvTW2200::CanTakeSteps(s))
+            return s;
+    return Steps::One;
 }
 
 // Records of the record file built in place, one after the other, and
@@ -317,7 +364,19 @@ private:
 
 } // namespace
 
-void CConvTW2200::UseWideSteps(bool on) { g_wideSteps = on; }
+bool CConvTW2200::CanTakeSteps(Steps steps)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return steps == Steps::One || (steps == Steps::Avx2 && avx2) || (steps == Steps::Vbmi && vbmi);
+#else
+    return steps == Steps::One;
+#endif
+}
+
+void CConvTW2200::LimitSteps(Steps widest) { g_widestSteps = widest; }
 
 CConvTW2200::~CConvTW2200() { m_file.Close(); }
 
@@ -544,7 +603,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // is 1 and the axis is time, so a record's time is its time word, and a
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
-    [[maybe_unused]] const bool wide = TakesWideSteps() && recordSize == 8 && sampleBytes == 10;
+    [[maybe_unused]] const Steps steps = recordSize == 8 && sampleBytes == 10 ? WidestSteps() : Steps::One;
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -561,9 +620,11 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             // Runs of records in order within a day take the wide way; the
             // record that ends one, and the last, take this loop.
             if constexpr (decltype(plain)::value && decltype(one)::value) {
-                if (wide && n - k > 8) {
+                if (steps != Steps::One && n - k > 8) {
                     const int32_t done =
-                        PutSamplesOfOneChannel(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
+                        steps == Steps::Vbmi
+                            ? PutSamplesOfOneChannelVbmi(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day)
+                            : PutSamplesOfOneChannel(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
                     k += done;
                     rec += done * step;
                     at += done * put;

@@ -36,10 +36,14 @@ public:
     static int Convert(const char* source, const char* destination);
     static int Convert(const char* source, const char* destination, int dispType);
 
-    // Records of a file of one channel go several at a step where the
-    // processor allows it (on by default); off, every record takes the loop
-    // of one at a time, which a test compares with.
-    static void UseWideSteps(bool on);
+    // Records of a file of one channel go eight at a step where the
+    // processor allows it, with AVX2 or, wider, with AVX-512 VBMI; else one
+    // at a time. Tests limit the steps to compare the ways.
+    enum class Steps { One, Avx2, Vbmi };
+    static bool CanTakeSteps(Steps steps);
+    // The widest steps taken from now on (Vbmi, the widest there are, at
+    // first).
+    static void LimitSteps(Steps widest);
 
     CConvTW2200() = default;
     ~CConvTW2200();

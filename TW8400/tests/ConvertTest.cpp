@@ -32,6 +32,13 @@ using platform::PutI16BE;
 using platform::PutI32BE;
 
 using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
+
+// The ways records of one channel may be converted, the narrowest first.
+const std::pair<CConvTW2200::Steps, const char*> kSteps[] = {
+    {CConvTW2200::Steps::One, "one record at a time"},
+    {CConvTW2200::Steps::Avx2, "eight records a step with AVX2"},
+    {CConvTW2200::Steps::Vbmi, "eight records a step with AVX-512 VBMI"},
+};
 using Channel = testing_support::TW8400DataChannel;
 using Record = testing_support::TW8400DataRecord;
 using InstrumentFile = testing_support::TW8400DataFile;
@@ -476,8 +483,8 @@ TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
 // span several of the writer's records and the converter's read blocks, rings
 // whose oldest record lies inside a read block, blank slots, days that end
 // during the recording, time factors other than 1 and the time axis of sample
-// numbers. Each file is converted with and without the steps of several
-// records at a time.
+// numbers. Each file is converted in every way of taking records the
+// processor allows.
 TEST_F(Convert, ConvertedBytesStayTheSame)
 {
     struct Case {
@@ -531,25 +538,26 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         }
         const std::string src = Write(f.Build());
         const std::string dst = Out();
-        for (bool wide : {true, false}) {
-            CConvTW2200::UseWideSteps(wide);
+        for (const auto& [steps, how] : kSteps) {
+            if (!CConvTW2200::CanTakeSteps(steps))
+                continue;
+            CConvTW2200::LimitSteps(steps);
             ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
             std::ifstream in(dst, std::ios::binary);
             const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             uint64_t fnv = 14695981039346656037ull;
             for (char b : bytes)
                 fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
-            EXPECT_EQ(fnv, c.fnv) << c.what << (wide ? "" : ", one at a time") << ": " << bytes.size()
-                                  << " bytes, 0x" << std::hex << fnv;
+            EXPECT_EQ(fnv, c.fnv) << c.what << ", " << how << ": " << bytes.size() << " bytes, 0x" << std::hex << fnv;
             std::filesystem::remove(dst);
         }
-        CConvTW2200::UseWideSteps(true);
+        CConvTW2200::LimitSteps(CConvTW2200::Steps::Vbmi);
     }
 }
 
 // Files of one channel go several records at a step where the processor
-// allows it; each is converted both ways and must come out byte for byte
-// the same, or be refused both ways, whatever a step of records meets at
+// allows it; each is converted every way there is and must come out byte
+// for byte the same, or be refused every way, whatever a step meets at
 // whichever of its places: records of equal times, blank slots, the end of a
 // day, a record that runs back, time words with the top bit set or at the
 // top of 32 bits, and the last records of a chunk or of a converted record.
@@ -589,18 +597,22 @@ TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
             f.records.push_back({blank ? 0 : c.time(age), {blank ? int16_t(0) : int16_t(age * 7 - 20000)}});
         }
         const std::string src = Write(f.Build());
-        std::vector<char> out[2];
-        for (bool wide : {true, false}) {
-            CConvTW2200::UseWideSteps(wide);
-            const std::string dst = Out(wide ? "wide.smf" : "one.smf");
-            const int result = CConvTW2200::Convert(src.c_str(), dst.c_str(), 0);
-            EXPECT_EQ(result, c.refused ? 0 : 1) << c.what << (wide ? ", wide" : ", one at a time");
+        std::vector<char> one;
+        for (const auto& [steps, how] : kSteps) {
+            if (!CConvTW2200::CanTakeSteps(steps))
+                continue;
+            CConvTW2200::LimitSteps(steps);
+            const std::string dst = Out("converted.smf");
+            std::filesystem::remove(dst);
+            EXPECT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), 0), c.refused ? 0 : 1) << c.what << ", " << how;
             std::ifstream in(dst, std::ios::binary);
-            out[wide].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::vector<char> out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (steps == CConvTW2200::Steps::One)
+                one = out;
+            EXPECT_EQ(out.size(), one.size()) << c.what << ", " << how;
+            EXPECT_TRUE(out == one) << c.what << ", " << how;
         }
-        CConvTW2200::UseWideSteps(true);
-        EXPECT_EQ(out[1].size(), out[0].size()) << c.what;
-        EXPECT_TRUE(out[1] == out[0]) << c.what;
+        CConvTW2200::LimitSteps(CConvTW2200::Steps::Vbmi);
     }
 }
 
