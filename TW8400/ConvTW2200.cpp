@@ -124,9 +124,9 @@ void SwapWords(uint8_t* to, const uint8_t* from, int n)
 // six bytes (zeros) fall on the next sample, so at least one record of the
 // n must be left for that loop. The records put; previous becomes the
 // last one's word. The sample bytes must follow each other (10 a sample).
-__attribute__((target("avx2"))) int32_t PutSamplesOfOneChannel(const uint8_t* rec, int32_t n, uint8_t* at,
-                                                               int64_t& previous, int64_t limit, int64_t base,
-                                                               int32_t day)
+__attribute__((target("avx2"))) int32_t PutSamplesOfOneChannelAvx2(const uint8_t* rec, int32_t n, uint8_t* at,
+                                                                   int64_t& previous, int64_t limit, int64_t base,
+                                                                   int32_t day)
 {
     constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
     if (previous < 0 || previous > UINT32_MAX)
@@ -197,7 +197,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
         const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
         (i < 64 ? low[i] : high[i - 64]) = from;
     }
-    const __m512i times = _mm512_load_si512(timeIndex), first = _mm512_load_si512(low), second = _mm512_load_si512(high);
+    const __m512i times = _mm512_load_si512(timeIndex);
+    const __m512i first = _mm512_load_si512(low), second = _mm512_load_si512(high);
     const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
     const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
     // Words 0 to 7 the time words; `last` holds the one before them in all.
@@ -353,11 +354,11 @@ private:
     const size_t m_sampleBytes;
     const size_t m_size;
     const std::unique_ptr<uint8_t[]> m_bytes;
-    int64_t m_pos = -1;       // of the file, where the buffer's first byte goes; -1 before the first record
-    int64_t m_windowEnd = 0;  // of the file
-    size_t m_filled = 0;      // bytes of ended records in the buffer
-    int32_t m_number;         // number of the newest record
-    int32_t m_count;          // samples in the record being built
+    int64_t m_pos = -1;      // where the buffer's first byte goes; -1 before the first record
+    int64_t m_windowEnd = 0; // where the window being built ends
+    size_t m_filled = 0;     // bytes of ended records in the buffer
+    int32_t m_number;        // number of the newest record
+    int32_t m_count;         // samples in the record being built
     uint8_t* m_record = nullptr;
     DATE_TIME m_last;
 };
@@ -624,7 +625,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
                     const int32_t done =
                         steps == Steps::Vbmi
                             ? PutSamplesOfOneChannelVbmi(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day)
-                            : PutSamplesOfOneChannel(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
+                            : PutSamplesOfOneChannelAvx2(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
                     k += done;
                     rec += done * step;
                     at += done * put;
