@@ -215,7 +215,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
             break;
         const __m512i stamps = _mm512_mask_blend_epi32(0xFF00, _mm512_add_epi32(t, add), days);
         _mm512_storeu_si512(at, _mm512_permutex2var_epi8(stamps, first, in));
-        _mm512_mask_storeu_epi8(at + 64, 0xFFFF, _mm512_permutex2var_epi8(stamps, second, in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 64),
+                         _mm512_maskz_extracti32x4_epi32(0xF, _mm512_permutex2var_epi8(stamps, second, in), 0));
         last = _mm512_maskz_permutexvar_epi32(0xFFFF, seventh, t);
     }
     if (k > 0)
