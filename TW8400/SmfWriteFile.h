@@ -35,7 +35,8 @@ public:
     // The device's common record, its extension (extSize bytes) and its
     // channel records; the common record learns where its channel records
     // and its data begin. Then the header of data section 1, after which
-    // the file stands where the data go.
+    // the file stands where the data go. Comes right after
+    // WriteHeadSections, with nothing written to File() before.
     bool WriteDeviceSection(DEVICE_COMMON& common, const uint8_t* ext, size_t extSize,
                             const std::vector<AMP_INF>& channels);
     // The device's records rewritten in place and the measuring time of
