@@ -174,6 +174,8 @@ int main(int argc, char** argv)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", o.scanMs / 1000.0);
     sim.SetSetting("SSI", {}, {"0", seconds});
+    // The recordings in the instrument's memory that its file list shows.
+    sim.AddFamilyStorages();
     sim.Clock().SetWallTime(true);
 
     kxsim::SimTcpServer lan(sim, uint16_t(o.port));
