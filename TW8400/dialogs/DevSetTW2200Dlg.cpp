@@ -74,9 +74,8 @@ void CDevSetTW2200Dlg::CreateTemplate(bool reduced)
 {
     // What both forms have. The memory recording's second row holds the
     // storage and write mode (TW8400) or the file size and data count
-    // (TW2200); the other family's controls stay hidden in the same place.
+    // (TW2200, which the TW8400 form has hidden in the same place).
     const uint32_t hiddenIn8400 = reduced ? 0 : kHidden;
-    const uint32_t hiddenIn2200 = reduced ? kHidden : 0;
     AddControls(*this,
                 {{IDC_INSTRUMENT_GROUP, ControlKind::GroupBox, S(IDS_TW8400_INSTRUMENT_SETTINGS), {8, 6, 632, 88}},
                  {IDC_ADDRESS_LABEL, ControlKind::Static, S(IDS_TW8400_ACCESS_POINT_LABEL), {20, 28, 150, 50}},
@@ -101,12 +100,6 @@ void CDevSetTW2200Dlg::CreateTemplate(bool reduced)
                  {IDC_FILE_NAME_LENGTH, ControlKind::Static,
                   S(reduced ? IDS_TW8400_FILE_NAME_LENGTH_2200 : IDS_TW8400_FILE_NAME_LENGTH), {344, 208, 540, 230}},
                  {IDC_TRANSFER, ControlKind::Button, S(IDS_TW8400_TRANSFER_BUTTON), {548, 204, 620, 262}},
-                 {IDC_STORAGE_LABEL, ControlKind::Static, S(IDS_TW8400_STORAGE_LABEL), {20, 240, 120, 262},
-                  hiddenIn2200},
-                 {IDC_STORAGE, ControlKind::DropList, {}, {126, 238, 276, 262}, hiddenIn2200},
-                 {IDC_WRITE_MODE_LABEL, ControlKind::Static, S(IDS_TW8400_WRITE_MODE_LABEL), {290, 240, 386, 262},
-                  hiddenIn2200},
-                 {IDC_WRITE_MODE, ControlKind::DropList, {}, {390, 238, 540, 262}, hiddenIn2200},
                  {IDC_FILE_SIZE_LABEL, ControlKind::Static, S(IDS_TW8400_FILE_SIZE_LABEL), {20, 240, 120, 262},
                   hiddenIn8400},
                  {IDC_FILE_SIZE, ControlKind::Edit, {}, {126, 238, 196, 262}, hiddenIn8400},
@@ -133,7 +126,11 @@ void CDevSetTW2200Dlg::CreateTemplate(bool reduced)
         return;
     }
     AddControls(*this,
-                {{IDC_MULTI_SCAN_GROUP, ControlKind::GroupBox, {}, {20, 300, 620, 460}},
+                {{IDC_STORAGE_LABEL, ControlKind::Static, S(IDS_TW8400_STORAGE_LABEL), {20, 240, 120, 262}},
+                 {IDC_STORAGE, ControlKind::DropList, {}, {126, 238, 276, 262}},
+                 {IDC_WRITE_MODE_LABEL, ControlKind::Static, S(IDS_TW8400_WRITE_MODE_LABEL), {290, 240, 386, 262}},
+                 {IDC_WRITE_MODE, ControlKind::DropList, {}, {390, 238, 540, 262}},
+                 {IDC_MULTI_SCAN_GROUP, ControlKind::GroupBox, {}, {20, 300, 620, 460}},
                  {IDC_MULTI_SCAN, ControlKind::CheckBox, S(IDS_TW8400_MULTI_SCAN_ENABLE), {32, 316, 260, 340}},
                  {IDC_GROUP_SETTINGS, ControlKind::Button, S(IDS_TW8400_GROUP_SETTINGS), {468, 314, 608, 340}},
                  {IDC_TABS, ControlKind::Tab, {}, {32, 346, 608, 370}},
