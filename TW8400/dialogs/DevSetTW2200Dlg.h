@@ -158,6 +158,8 @@ private:
     void SaveToDevice();
     void ShowMemoryControls(bool show, bool forceButtons);
     void EnableMemoryControls(bool enable, bool keepConditions);
+    // The window as high as what it shows, its buttons at the bottom.
+    void FitToShownControls();
     void OnCommand(int id, uint16_t code);
     // The settings changed: the device's owner hears 12.
     void PostSettingsChanged();

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
@@ -100,6 +101,34 @@ void CDevSetTW2200Dlg::ShowMemoryControls(bool show, bool forceButtons)
     // The recording conditions are not offered from this window.
     Show(IDC_RECORD_CONDITIONS, false);
     Show(IDC_AUTO_RECORD, forceButtons || show);
+    FitToShownControls();
+}
+
+void CDevSetTW2200Dlg::FitToShownControls()
+{
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // The buttons go under the lowest control shown, and the window ends
+    // below them: PC recording shows no empty memory-recording area.
+    const std::initializer_list<int> buttons = {IDC_UNDO, IDC_APPLY, IDC_OK, IDC_CANCEL};
+    int bottom = 0;
+    for (int id : ControlIds()) {
+        if (std::find(buttons.begin(), buttons.end(), id) != buttons.end() || !IsVisible(id))
+            continue;
+        bottom = std::max(bottom, GetControlRect(id).bottom);
+    }
+    const int top = bottom + 8;
+    int end = top;
+    for (int id : buttons) {
+        if (!HasControl(id))
+            continue;
+        const platform::Rect rc = GetControlRect(id);
+        MoveControl(id, platform::Rect{rc.left, top, rc.right, top + rc.Height()});
+        end = std::max(end, top + rc.Height());
+    }
+    if (w->height() != end + 8)
+        w->setFixedSize(w->width(), end + 8);
 }
 
 void CDevSetTW2200Dlg::EnableMemoryControls(bool enable, bool keepConditions)
