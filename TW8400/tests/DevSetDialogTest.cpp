@@ -24,8 +24,11 @@
 #include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "TW8400/dialogs/ListSelection.h"
 #include "TW8400/tests/DeviceTestSupport.h"
+#include "framework/MeasureFile.h"
+#include "framework/dialogs/RevisionValDlg.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "platform/core/File.h"
+#include "testing/records/TW8400DataFile.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
 
@@ -619,6 +622,51 @@ TEST_F(DeviceSettingsDialog, TheFileListOfAMissingCardTellsWhy)
     m_ui->ExpectDialog([](platform::Dialog&) {}, "Data Transfer");
     m_ui->ExpectMessage("System Error", platform::IDOK);
     dlg.Fire(Dlg::IDC_TRANSFER, platform::Notify::Clicked);
+}
+
+// A recording opened for analysis: the window shows its time correction
+// above the memory recording, which keeps its controls clear of it; the
+// comment stays editable, the instrument's settings do not.
+TEST(DeviceSettingsDialogAnalysed, ShowsTheTimeCorrectionAndLetsOnlyTheCommentChange)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    testing_support::TW8400DataFile file;
+    file.channels.push_back({});
+    file.channels.back().number = 1;
+    file.channels.back().kind = 1;
+    for (uint32_t r = 0; r < 5; ++r)
+        file.records.push_back({r * 10, {int16_t(r)}});
+    const std::string dat = (ini.Dir() / "rec.dat").string();
+    const std::vector<uint8_t> bytes = file.Build();
+    ASSERT_TRUE(platform::WriteFileAtomic(dat, std::string(bytes.begin(), bytes.end())));
+    const std::string smfPath = (ini.Dir() / "rec.smf").string();
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(dat.c_str(), smfPath.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(smfPath.c_str()), 1) << smf.GetErrorText();
+    std::unique_ptr<CDevTW2200, DeviceDeleter> dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1) << dev->GetLastError();
+    ASSERT_EQ(dev->GetOpenMode(), 2);
+
+    ASSERT_EQ(dev->ShowSetting(-1, nullptr), 1);
+    Dlg* dlg = dev->GetDeviceDlg();
+    ASSERT_NE(dlg, nullptr);
+    dialogtest::Settle();
+    dialogtest::Shot(dlg->Widget(), "devset_analysed");
+    CRevisionValDlg* revision = dlg->GetRevisionDlg();
+    ASSERT_NE(revision, nullptr);
+    ASSERT_TRUE(revision->IsChildVisible());
+    const platform::Rect page = revision->GetChildRect();
+    for (int id : dlg->ControlIds()) {
+        if (id == revision->IdInParent() || !dlg->IsVisible(id))
+            continue;
+        const platform::Rect rc = dlg->GetControlRect(id);
+        const bool overlaps = rc.left < page.right && page.left < rc.right && rc.top < page.bottom && page.top < rc.bottom;
+        EXPECT_FALSE(overlaps) << "control " << id << " under the time correction";
+    }
+    EXPECT_TRUE(dlg->IsEnabled(Dlg::IDC_COMMENT));
+    for (int id : {Dlg::IDC_SCAN_INTERVAL, Dlg::IDC_AD_TIME, Dlg::IDC_APPLY, Dlg::IDC_TRANSFER})
+        EXPECT_FALSE(dlg->IsEnabled(id)) << id;
 }
 
 } // namespace
