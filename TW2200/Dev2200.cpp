@@ -208,13 +208,6 @@ void CDev2200::SetMemoryFileSizeByByte(int64_t bytes)
     SetMemoryFileSize(int32_t(std::clamp<int64_t>(bytes / 1024, kSmallestMemoryFileSize, INT32_MAX)));
 }
 
-void CDev2200::SetBodyFileName(const std::string& name)
-{
-    uint8_t field[ext2200::kBodyFileNameSize] = {};
-    platform::PutCp932Field(field, sizeof field, name);
-    m_ext.SetBytes(DEVICE_EXT_TW2200::kBodyFileName, field, sizeof field);
-}
-
 int32_t CDev2200::GetIntervalPeriod(int i) const
 {
     return i >= 0 && i < ext2200::kIntervals ? m_ext.I32(ext2200::kIntervalPeriod + 4 * size_t(i)) : 0;

@@ -39,7 +39,7 @@ public:
     // The burn-out switch, for every channel.
     int32_t GetBarnout(int32_t unit) const override { return GetBurnOutSetting(); }
     // Units whose type reads values.
-    int32_t GetEnableScannerCount() const;
+    int32_t GetEnableScannerCount() const override;
     // A record whose input type the device type does not offer is refused:
     // the channel becomes None and its record is copied over inf.
     int SetAmpInf_Check(int ch, AMP_INF* inf) override;
@@ -51,10 +51,8 @@ public:
     int64_t GetMemoryFileSizeByByte() const { return int64_t(GetMemoryFileSize()) * 1024; }
     // Whole kilobytes (rounded down), at least 5.
     void SetMemoryFileSizeByByte(int64_t bytes);
-    void SetBodyFileName(const std::string& name);
     // CheckRDFileName with this family's names of 1 to 8 characters.
     int CheckRDFileNameTW2(const std::string& name, std::string& out) const { return CheckRDFileName(name, out); }
-    int32_t GetScanIntervalTenths() const { return m_ext.I32(DEVICE_EXT_TW2200::kScanInterval2200); }
     // The stored intervals: period in hundredths of a second, record-time count.
     int32_t GetIntervalPeriod(int i) const;
     void SetIntervalPeriod(int i, int32_t hundredths);

@@ -883,10 +883,60 @@ void CDevTW2200::SetDeviceComment(const char* text)
 {
     m_deviceAlreadySet = 0;
     SetDevComment(text ? text : "");
+    // At most 31 bytes and a zero, never half a double-byte character.
     uint8_t field[32] = {};
-    const std::string cp932 = platform::Utf8ToCp932(text ? text : "");
-    std::memcpy(field, cp932.data(), std::min<size_t>(cp932.size(), 31));
+    platform::PutCp932Field(field, sizeof field, text ? text : "");
     m_ext.SetBytes(DEVICE_EXT_TW2200::kCommentCopy, field, 32);
+}
+
+void CDevTW2200::SetScanIntervalKind(int32_t code)
+{
+    if (m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode) == code)
+        return;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kAdTimeCode, code);
+    m_deviceAlreadySet = 0;
+}
+
+void CDevTW2200::SetBodyFileName(const std::string& name)
+{
+    std::vector<uint8_t> field(size_t(std::max(m_model.bodyFileNameBytes, 1)));
+    platform::PutCp932Field(field.data(), field.size(), name);
+    m_ext.SetBytes(DEVICE_EXT_TW2200::kBodyFileName, field.data(), field.size());
+}
+
+void CDevTW2200::SetMScanIntervalCheck(int32_t on)
+{
+    SetScanMode(on ? 1 : 0);
+    if (!on)
+        return;
+    if (m_settings.intervalKind == 2)
+        m_settings.intervalKind = 1;
+    if (GetIntervalMode() == 2)
+        SetIntervalMode(1);
+}
+
+int32_t CDevTW2200::GetMScanAdTime(int group) const
+{
+    return group >= 0 && group < TW8400_DEVICE_SETTINGS::kGroups ? m_settings.group[group].flag : 0;
+}
+
+void CDevTW2200::SetMScanAdTime(int group, int32_t code)
+{
+    if (group < 0 || group >= TW8400_DEVICE_SETTINGS::kGroups)
+        return;
+    // The instrument is sent the group's flag; the saved record keeps the code too.
+    if (m_settings.group[group].flag != code)
+        m_deviceAlreadySet = 0;
+    m_settings.group[group].flag = code;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kGroupAdTime + 4 * size_t(group), code);
+}
+
+int32_t CDevTW2200::GetEnableScannerCount() const
+{
+    int32_t units = 0;
+    for (int32_t unit = 1; unit <= GetScannerNum(); ++unit)
+        units += IsScannerUsable(unit) ? 1 : 0;
+    return units;
 }
 
 int64_t CDevTW2200::CalcMaxLengthPerCH(int64_t size, int64_t channels)

@@ -94,6 +94,9 @@ public:
     // Record mode and status.
     int IsStatusMeasure();
     int IsStatusEditable();
+    // Neither a device status nor a recording is under way: settings may
+    // go to the instrument.
+    bool IsSettingIdle() { return GetDeviceStatus() == 0 && GetRecState() == 0; }
     // Settings of the extension record.
     int32_t GetMemoryFileSize() const { return m_ext.I32(DEVICE_EXT_TW2200::kMemoryFileSize); }
     void SetMemoryFileSize(int32_t v);
@@ -111,6 +114,35 @@ public:
     double GetScanIntervalMin(int32_t code) const;
     int32_t IsInternalFile() const { return m_ext.I32(DEVICE_EXT_TW2200::kInternalFile); }
     virtual void SetDeviceComment(const char* text);
+    // The settings the device settings dialog edits. A setter that changes
+    // what the instrument is sent clears the settings-sent flag.
+    void SetScanIntervalKind(int32_t code);
+    // The individual scan interval of PC recording: on, and its value.
+    int32_t GetScanIntervalCheck() const { return m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval); }
+    void SetScanIntervalCheck(int32_t on) { m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, on ? 1 : 0); }
+    int32_t GetScanIntervalTenths() const { return m_ext.I32(DEVICE_EXT_TW2200::kScanInterval2200); }
+    int32_t GetRepeatCount() const { return m_ext.I32(DEVICE_EXT_TW2200::kRepeatCount); }
+    void SetRepeatCount(int32_t n) { m_ext.SetI32(DEVICE_EXT_TW2200::kRepeatCount, n); }
+    // Storage 1 main unit, 2 memory card; write mode 0 keep, 1 overwrite.
+    int16_t GetOutDevice() const { return m_ext.I16(DEVICE_EXT_TW2200::kOutputDevice); }
+    void SetOutDevice(int16_t v) { m_ext.SetI16(DEVICE_EXT_TW2200::kOutputDevice, v); }
+    int16_t GetAddMode() const { return m_ext.I16(DEVICE_EXT_TW2200::kAddMode); }
+    void SetAddMode(int16_t v) { m_ext.SetI16(DEVICE_EXT_TW2200::kAddMode, v); }
+    // The instrument's record mode: 2 PC-realtime recording, 1 otherwise.
+    uint8_t GetRecMode() const { return m_ext.U8(DEVICE_EXT_TW2200::kRecordMode); }
+    void SetRecMode(uint8_t v) { m_ext.SetU8(DEVICE_EXT_TW2200::kRecordMode, v); }
+    // The memory-recording file name, cut to the family's field (never
+    // inside a double-byte character).
+    void SetBodyFileName(const std::string& name);
+    // The multi-scan option; switching it on turns multiple record
+    // intervals (mode 2) into one.
+    int32_t GetMScanIntervalCheck() const { return GetScanMode(); }
+    void SetMScanIntervalCheck(int32_t on);
+    // A multi-scan group's A/D integral time code.
+    int32_t GetMScanAdTime(int group) const;
+    void SetMScanAdTime(int group, int32_t code);
+    // Units whose values can be read.
+    virtual int32_t GetEnableScannerCount() const;
     uint32_t GetDeviceScanTime() const { return m_deviceScanTime; }
     // Samples a channel fits in a memory file of size (in KB, above 4).
     static int64_t CalcMaxLengthPerCH(int64_t size, int64_t channels);
@@ -286,6 +318,8 @@ public:
     int32_t GetMScanInterval(int group) const;
     void SetMScanInterval(int group, int32_t v, bool apply, bool force);
     int GetDeviceAlreadySet() const { return m_deviceAlreadySet; }
+    // Tells the owner that the device's sampling interval changed (26).
+    void SendMessageChangeSamplingRate();
     void ClearDeviceAlreadySet() { m_deviceAlreadySet = 0; }
     int GetTriggerState() const { return m_triggerSetState; }
     void SetTriggerState(int state) { m_triggerSetState = state; }
@@ -434,7 +468,6 @@ protected:
     void TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult, int triggerState,
                                const DATE_TIME& sampleTime, const int16_t* current, int16_t* work);
     void PostShowMessage(uint32_t stringId);
-    void SendMessageChangeSamplingRate();
     void SendMessageDeviceComment();
     void WriteRecordFileHeader(uint32_t intervalUs);
     // The settings file beside the temporary record file holds what a save

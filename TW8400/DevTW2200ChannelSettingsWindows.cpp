@@ -68,8 +68,10 @@ int CDevTW2200::ShowSettingWindow(int selector, platform::MessageTarget* parent,
         else if (page == CDevSetTW2200Dlg::kPageFour)
             dlg->ShowPage(page);
         dlg->EnableDialog(enable, 0);
-        if (enable)
+        if (enable) {
             dlg->UpdateDlgData(0);
+            dlg->UpdateRecordModeControls();
+        }
     } else if (selector == -2) {
         if (!m_triDlg) {
             m_triDlg = std::make_unique<CDevTriSetDlg>(parent);

@@ -101,13 +101,7 @@ int CDevTW2200::SetTriggerInf_TW(int progress)
     return 1;
 }
 
-int CDevTW2200::CountUsableScanners()
-{
-    int units = 0;
-    for (int32_t unit = 1; unit <= GetScannerNum(); ++unit)
-        units += IsScannerUsable(unit) ? 1 : 0;
-    return units;
-}
+int CDevTW2200::CountUsableScanners() { return CDevTW2200::GetEnableScannerCount(); }
 
 bool CDevTW2200::GetTriggerInf_TW8400(int progress)
 {

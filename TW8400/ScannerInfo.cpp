@@ -124,6 +124,14 @@ void CScannerInfo::Copy(const CScannerInfo& other)
 
 int32_t CScannerInfo::GetUnitType(int32_t unit) const { return IsUnit(unit) ? m_type[size_t(unit)] : -1; }
 int32_t CScannerInfo::GetUnitFlag(int32_t unit) const { return IsUnit(unit) ? m_flag[size_t(unit)] : 0; }
+
+bool CScannerInfo::SetUnitFlag(int32_t unit, int32_t flag)
+{
+    if (!IsUnit(unit))
+        return false;
+    m_flag[size_t(unit)] = flag;
+    return true;
+}
 std::string CScannerInfo::GetUnitName(int32_t unit) const { return IsUnit(unit) ? m_name[size_t(unit)] : std::string(); }
 std::string CScannerInfo::GetUnitVersion(int32_t unit) const
 {

@@ -44,7 +44,9 @@ public:
 
     // -1 for a unit outside the table.
     int32_t GetUnitType(int32_t unit) const;
+    // The unit's flag: its scan group (IGS). Set: false for a unit outside the table.
     int32_t GetUnitFlag(int32_t unit) const;
+    bool SetUnitFlag(int32_t unit, int32_t flag);
     // Empty for a unit outside the table.
     std::string GetUnitName(int32_t unit) const;
     std::string GetUnitVersion(int32_t unit) const;

@@ -3,13 +3,18 @@
 #include "TW8400/TW8400Strings.h"
 #include "framework/dialogs/DlgProgress.h"
 
-CTransferProgress::CTransferProgress(bool show, int steps)
+CTransferProgress::CTransferProgress(bool show, int64_t steps)
+    : CTransferProgress(show, steps, IDS_TW8400_TRANSFER_TITLE, IDS_TW8400_TRANSFER_TEXT)
+{
+}
+
+CTransferProgress::CTransferProgress(bool show, int64_t steps, uint32_t titleId, uint32_t textId)
 {
     if (!show)
         return;
     auto window = std::make_unique<CDlgProgress>();
-    const std::string title = LoadModuleString(IDS_TW8400_TRANSFER_TITLE);
-    const std::string text = LoadModuleString(IDS_TW8400_TRANSFER_TEXT);
+    const std::string title = LoadModuleString(titleId);
+    const std::string text = LoadModuleString(textId);
     if (!window->Create(nullptr, 0, title.c_str(), text.c_str()))
         return;
     window->SetAllSize(steps);
@@ -18,8 +23,8 @@ CTransferProgress::CTransferProgress(bool show, int steps)
 
 CTransferProgress::~CTransferProgress() = default;
 
-void CTransferProgress::Step()
+void CTransferProgress::Add(int64_t amount)
 {
     if (m_window)
-        m_window->AddSize(1);
+        m_window->AddSize(amount);
 }

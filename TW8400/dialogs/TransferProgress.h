@@ -1,8 +1,10 @@
 #pragma once
-// CTransferProgress: the progress window of a long exchange of settings with
-// the instrument ("Data transfer ..."), counting steps; it goes when the
-// object does, on every path. Without a user interface there is no window.
+// CTransferProgress: the progress window of a long exchange with the
+// instrument ("Data transfer ..." unless told otherwise), counting steps or
+// bytes; it goes when the object does, on every path. Without a user
+// interface there is no window.
 
+#include <cstdint>
 #include <memory>
 
 class CDlgProgress;
@@ -10,12 +12,15 @@ class CDlgProgress;
 class CTransferProgress {
 public:
     // show false: no window at all.
-    CTransferProgress(bool show, int steps);
+    CTransferProgress(bool show, int64_t steps);
+    // The window titled and worded by the library's strings titleId and textId.
+    CTransferProgress(bool show, int64_t steps, uint32_t titleId, uint32_t textId);
     ~CTransferProgress();
     CTransferProgress(const CTransferProgress&) = delete;
     CTransferProgress& operator=(const CTransferProgress&) = delete;
 
-    void Step();
+    void Step() { Add(1); }
+    void Add(int64_t amount);
     bool IsShown() const { return m_window != nullptr; }
 
 private:

@@ -16,6 +16,7 @@
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200.h"
+#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSerial.h"
@@ -193,9 +194,12 @@ TEST_P(ChannelSettings, TopBitOfTheMaskCreatesEveryLaterChannel)
 
 TEST_P(ChannelSettings, SettingsWindowsAreMadeOnceAndTracked)
 {
+    // Notice 3 also tells of a settings window's new size (lParam 0).
     const auto shown = [&](int selector) {
-        const auto m = m_owner.WaitFor(CDevice::kNoticeMessage, 3, 0);
-        return m.has_value() && m->lParam == selector;
+        for (auto m = m_owner.WaitFor(CDevice::kNoticeMessage, 3, 0); m; m = m_owner.WaitFor(CDevice::kNoticeMessage, 3, 0))
+            if (m->lParam == selector)
+                return true;
+        return false;
     };
     ASSERT_EQ(Dev().ShowSetting(-1, nullptr), 1);
     EXPECT_EQ(Dev().GetSettingChannel(), -1);
@@ -224,8 +228,11 @@ TEST_P(ChannelSettings, SettingsWindowsAreMadeOnceAndTracked)
     // A channel's own window (none can be made here: the framework's handling takes over).
     ASSERT_EQ(Dev().ShowSetting(3, nullptr), 1);
     EXPECT_EQ(Dev().GetSettingChannel(), 3);
-    // The modal device window runs and ends without a window.
+    // The modal device window runs until the user closes it.
+    auto ui = dialogtest::Script();
+    ui->ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "Data memory");
     EXPECT_EQ(Dev().ShowSettingOfDoMode(-1, nullptr, 104), 1);
+    EXPECT_EQ(ui->Remaining(), 0u);
     EXPECT_EQ(Dev().GetSettingChannel(), -1);
 }
 

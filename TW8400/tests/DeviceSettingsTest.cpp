@@ -22,8 +22,6 @@ using namespace tw8400test;
 
 namespace {
 
-constexpr uint32_t kInitWaitMs = 30000;
-
 // The mnemonics the instrument received, in order.
 std::vector<std::string> Mnemonics(const kxsim::SimInstrument& sim)
 {
@@ -33,46 +31,12 @@ std::vector<std::string> Mnemonics(const kxsim::SimInstrument& sim)
     return out;
 }
 
-std::vector<std::string> Lines(const kxsim::SimInstrument& sim)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : sim.Received())
-        out.push_back(line.substr(0, line.find('\r')));
-    return out;
-}
+std::vector<std::string> Lines(const kxsim::SimInstrument& sim) { return ReceivedLines(sim); }
 
-class DeviceSettings : public ::testing::Test {
+// A voltage unit and a pulse unit.
+class DeviceSettings : public SimDeviceTest {
 protected:
-    void SetUp() override
-    {
-        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
-        m_sim.SetUnit(1, 1, "TW-V10", "1.00");
-        m_sim.SetUnit(2, 4, "TW-P10", "1.00");
-        std::string error;
-        ASSERT_TRUE(m_lan.Start(&error)) << error;
-        m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
-        tConnectInf inf;
-        inf.SetKind(tConnectInf::kLan);
-        inf.SetText("127.0.0.1");
-        m_dev.reset(new CDevTW2200());
-        ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, CDevice::kNoticeMessage), 1) << m_dev->GetLastError();
-        const auto done = m_owner.WaitFor(CDevice::kNoticeMessage, 1, kInitWaitMs);
-        ASSERT_TRUE(done.has_value()) << "the initial read did not finish";
-        m_owner.Clear();
-        m_sim.ClearReceived();
-    }
-    void TearDown() override
-    {
-        if (m_dev)
-            m_dev->Close();
-    }
-    CDevTW2200& Dev() { return *m_dev; }
-
-    TempIniFolder m_ini;
-    kxsim::SimInstrument m_sim;
-    kxsim::SimTcpServer m_lan{m_sim};
-    platform::QueueTarget m_owner;
-    std::unique_ptr<CDevTW2200, DeviceDeleter> m_dev;
+    DeviceSettings() : SimDeviceTest({{1, 1, "TW-V10"}, {2, 4, "TW-P10"}}) {}
 };
 
 TEST_F(DeviceSettings, ScanSettingsGoOutInTheirOrderOnce)

@@ -2,11 +2,14 @@
 // What the device tests share: the device released through Destroy, the two
 // fronts of the simulated instrument and a look at what it received.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,5 +147,58 @@ inline bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
             return true;
     return false;
 }
+
+// The lines the instrument received, in order, without their CR.
+inline std::vector<std::string> ReceivedLines(const kxsim::SimInstrument& sim)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : sim.Received())
+        out.push_back(line.substr(0, line.find('\r')));
+    return out;
+}
+
+// A TW8400 device opened on the simulated instrument over TCP, its initial
+// read done and the instrument's log of received lines cleared. The units
+// the instrument has (place, type, name) are the fixture's to say.
+class SimDeviceTest : public ::testing::Test {
+protected:
+    struct Unit {
+        int place;
+        int type;
+        const char* name;
+    };
+    explicit SimDeviceTest(std::vector<Unit> units) : m_units(std::move(units)) {}
+    void SetUp() override
+    {
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        for (const Unit& u : m_units)
+            m_sim.SetUnit(u.place, u.type, u.name, "1.00");
+        std::string error;
+        ASSERT_TRUE(m_lan.Start(&error)) << error;
+        m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
+        tConnectInf inf;
+        inf.SetKind(tConnectInf::kLan);
+        inf.SetText("127.0.0.1");
+        m_dev.reset(new CDevTW2200());
+        ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, CDevice::kNoticeMessage), 1) << m_dev->GetLastError();
+        const auto done = m_owner.WaitFor(CDevice::kNoticeMessage, 1, 30000);
+        ASSERT_TRUE(done.has_value()) << "the initial read did not finish";
+        m_owner.Clear();
+        m_sim.ClearReceived();
+    }
+    void TearDown() override
+    {
+        if (m_dev)
+            m_dev->Close();
+    }
+    CDevTW2200& Dev() { return *m_dev; }
+
+    std::vector<Unit> m_units;
+    TempIniFolder m_ini;
+    kxsim::SimInstrument m_sim;
+    kxsim::SimTcpServer m_lan{m_sim};
+    platform::QueueTarget m_owner;
+    std::unique_ptr<CDevTW2200, DeviceDeleter> m_dev;
+};
 
 } // namespace tw8400test

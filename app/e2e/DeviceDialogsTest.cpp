@@ -4,6 +4,9 @@
 
 #include "RecordingRoad.h"
 
+#include "TW8400/dialogs/DevSetTW2200Dlg.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/SettingsPane.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
@@ -26,11 +29,15 @@
 #include "platform/ui/View.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,18 +132,81 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     Settle();
     Shot(MainWindow(), "connected");
 
-    // The device's settings from the window's menu: the record/memory
-    // settings run the instrument's device settings to their end, the case
-    // setting its first channel list's.
+    // The device's settings from the window's menu: Record/memory settings
+    // opens the instrument's device settings; the user types a shorter scan
+    // interval and presses OK, which sends it to the instrument and closes.
     CMeasureDoc* doc = Project();
+    using DevSet = CDevSetTW2200Dlg;
+    instrument.sim.ClearReceived();
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            Shot(d.Widget(), "device_settings_dialog");
+            auto* scan = qobject_cast<QComboBox*>(d.Control(DevSet::IDC_SCAN_INTERVAL));
+            auto* ok = qobject_cast<QPushButton*>(d.Control(DevSet::IDC_OK));
+            ASSERT_NE(scan, nullptr);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(ok->isVisible());
+            EXPECT_FALSE(d.IsVisible(DevSet::IDC_FILE_NAME)) << "PC recording has no memory recording";
+            EXPECT_EQ(d.GetCheck(DevSet::IDC_INDIVIDUAL_INTERVAL), 1);
+            ASSERT_TRUE(scan->isEnabled());
+            EXPECT_EQ(scan->currentText().toStdString(), "0.1") << "the instrument's scan interval";
+            scan->setFocus();
+            scan->lineEdit()->selectAll();
+            QTest::keyClicks(scan->lineEdit(), "0.05");
+            Shot(d.Widget(), "device_settings_typed");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_TRUE(d.IsEnded());
+        },
+        "Data memory");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
     ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0); }));
+    EXPECT_EQ(ui.Remaining(), 0u);
+    const std::vector<std::string> sent = instrument.sim.Received();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "SSI 0, 0.050000"), sent.end()) << "the new scan interval";
+    EXPECT_EQ(instrument.sim.ScanIntervalUs(), 50000) << "the instrument scans at it";
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
     ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0)->FirstChild(); }));
     // The window goes on as before: still connected, the message line clear.
     EXPECT_TRUE(device->IsConnect());
     EXPECT_EQ(SysData().GetMessageText(), "");
     Shot(MainWindow(), "device_settings_chosen");
+
+    // The device's node in the settings pane opens the same settings in the
+    // device's own window (the pane hosts the program's pages, a device
+    // library's windows stand beside it); Apply there sends what the user changed.
+    CSettingsPane* pane = doc->Frame()->SettingsPane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidget* tree = pane->Tree();
+    QTreeWidgetItem* deviceItem = pane->ItemOf(doc->DeviceNode(0));
+    ASSERT_NE(deviceItem, nullptr);
+    EXPECT_EQ(deviceItem->text(0).toStdString(), "No1:TW8400");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(deviceItem).center());
+    QComboBox* paneScan = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QString::number(DevSet::IDC_SCAN_INTERVAL) && w->isVisible())
+                paneScan = qobject_cast<QComboBox*>(w);
+        return paneScan != nullptr;
+    }));
+    QWidget* paneWindow = paneScan->parentWidget();
+    auto* apply = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_APPLY));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_EQ(paneScan->currentText().toStdString(), "0.05");
+    auto* paneOk = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_OK));
+    ASSERT_NE(paneOk, nullptr);
+    EXPECT_FALSE(paneOk->isVisible()) << "the device's own window does not close";
+    Settle();
+    Shot(MainWindow(), "device_settings_pane");
+    instrument.sim.ClearReceived();
+    paneScan->setFocus();
+    paneScan->lineEdit()->selectAll();
+    QTest::keyClicks(paneScan->lineEdit(), "0.2");
+    QTest::mouseClick(apply, Qt::LeftButton);
+    const std::vector<std::string> applied = instrument.sim.Received();
+    EXPECT_NE(std::find(applied.begin(), applied.end(), "SSI 0, 0.200000"), applied.end());
+    Shot(paneWindow, "device_settings_pane_window");
     // The address is remembered for the next connection.
     StopProgram();
     EXPECT_EQ(IniValue(folder, "DEV_CONNECT_INFO", "TCP_SZ_ADDR"), "127.0.0.1");

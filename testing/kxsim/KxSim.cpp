@@ -174,6 +174,13 @@ int main(int argc, char** argv)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", o.scanMs / 1000.0);
     sim.SetSetting("SSI", {}, {"0", seconds});
+    // The recordings in the instrument's memory that its file list shows, and
+    // its own recording set to its main unit under the family's file name.
+    sim.AddFamilyStorages();
+    if (o.family == "TW8400")
+        sim.SetSetting("SRD", {}, {"1", "TW8DATA", "0", "1", "0", "1"});
+    else
+        sim.SetSetting("SRD", {}, {"1", "TW2DATA", "5120", "1", "1", "1"});
     sim.Clock().SetWallTime(true);
 
     kxsim::SimTcpServer lan(sim, uint16_t(o.port));

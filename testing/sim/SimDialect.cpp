@@ -108,6 +108,13 @@ const SimSlotDefault kTw8400Defaults[] = {
     {"ISN", "1", "0000001,1.00"},
 };
 
+// The main unit of a TW8400 with two recordings in it; its memory card
+// (storage 2) is not inserted.
+std::vector<SimStorageDefault> Tw8400Storages()
+{
+    return {{1, 31457280, {{"TW8DATA1.DAT", 1536, "2026/01/15 10/20/30"}, {"TW8DATA2.DAT", 300, "2026/01/16 08/05/00"}}}};
+}
+
 int ParseCount(std::string_view s, size_t& pos)
 {
     int n = 0;
@@ -118,6 +125,17 @@ int ParseCount(std::string_view s, size_t& pos)
 }
 
 } // namespace
+
+std::string StoredFileContents(std::string_view name, int64_t bytes)
+{
+    uint32_t seed = 2166136261u;
+    for (char c : name)
+        seed = (seed ^ uint8_t(c)) * 16777619u;
+    std::string out(size_t(std::max<int64_t>(bytes, 0)), '\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = char(uint8_t(seed + i * 7 + i / 60));
+    return out;
+}
 
 std::string ExpandFormat(std::string_view format)
 {
@@ -143,8 +161,9 @@ std::string ExpandFormat(std::string_view format)
     return out;
 }
 
-SimDialect::SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults)
-    : m_name(std::move(name)), m_defaults(std::move(defaults))
+SimDialect::SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults,
+                       std::vector<SimStorageDefault> storages)
+    : m_name(std::move(name)), m_defaults(std::move(defaults)), m_storages(std::move(storages))
 {
     m_commands.reserve(rows.size());
     for (const auto& r : rows)
@@ -154,7 +173,7 @@ SimDialect::SimDialect(std::string name, const std::vector<SimCommandRow>& rows,
 
 const SimDialect& SimDialect::Tw8400()
 {
-    static const SimDialect dialect("TW8400", Tw8400Rows(), Tw8400Defaults());
+    static const SimDialect dialect("TW8400", Tw8400Rows(), Tw8400Defaults(), Tw8400Storages());
     return dialect;
 }
 

@@ -77,6 +77,27 @@ struct SimSlotDefault {
     std::string_view values;
 };
 
+// A storage of the family's instrument as it comes (the main unit, 1): the
+// free space its file count inquiry reports and the recordings it holds,
+// each of bytes made by StoredFileContents. Filled only when asked
+// (SimInstrument::AddFamilyStorages): tests of the file commands start
+// from empty storages of their own.
+struct SimStoredFile {
+    std::string_view name;
+    int64_t bytes = 0;
+    std::string_view dateText;
+};
+struct SimStorageDefault {
+    int storage = 1;
+    int64_t freeSpace = 0;
+    std::vector<SimStoredFile> files;
+};
+
+// The contents of a stored file of that name and size: bytes that differ
+// from file to file and from block to block, so that a copy shows where it
+// went wrong.
+std::string StoredFileContents(std::string_view name, int64_t bytes);
+
 // One unit's measured values as the sample read carries them.
 struct SimSampleBlock {
     bool valid = true;
@@ -102,6 +123,7 @@ public:
     const SimCommand* Find(std::string_view mnemonic) const;
     const std::vector<SimCommand>& Commands() const { return m_commands; }
     const std::vector<SimSlotDefault>& Defaults() const { return m_defaults; }
+    const std::vector<SimStorageDefault>& Storages() const { return m_storages; }
     // The value format of a slot (from an inquiry or setting that names it); null when none does.
     const std::string* SlotFormat(std::string_view slot) const;
 
@@ -129,7 +151,8 @@ public:
     virtual uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs) const { return uint32_t(scan); }
 
 protected:
-    SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults);
+    SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults,
+               std::vector<SimStorageDefault> storages);
 
     // The TW8400 table and its defaults, for a family that starts from them.
     static std::vector<SimCommandRow> Tw8400Rows();
@@ -142,6 +165,7 @@ private:
     std::string m_name;
     std::vector<SimCommand> m_commands;
     std::vector<SimSlotDefault> m_defaults;
+    std::vector<SimStorageDefault> m_storages;
 };
 
 // "ii(if)2" -> "iiifif"; an unbalanced group or a bad count leaves the rest as written.

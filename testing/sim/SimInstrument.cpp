@@ -534,6 +534,18 @@ void SimInstrument::SetStorageReportedSize(int storage, int64_t bytes)
     m_memory.SetReportedSize(storage, bytes);
 }
 
+void SimInstrument::AddFamilyStorages()
+{
+    std::lock_guard lock(m_mutex);
+    for (const SimStorageDefault& storage : m_dialect.Storages()) {
+        m_memory.AddStorage(storage.storage);
+        for (const SimStoredFile& f : storage.files)
+            m_memory.AddFile(storage.storage, {std::string(f.name), StoredFileContents(f.name, f.bytes),
+                                               std::string(f.dateText)});
+        m_memory.SetReportedSize(storage.storage, storage.freeSpace);
+    }
+}
+
 std::vector<SimFile> SimInstrument::Files(int storage) const
 {
     std::lock_guard lock(m_mutex);

@@ -101,6 +101,9 @@ public:
     void RemoveStorage(int storage);
     void AddFile(int storage, std::string name, std::string contents, std::string dateText);
     void SetStorageReportedSize(int storage, int64_t bytes);
+    // The storages and recordings the family's instrument comes with (the
+    // dialect's Storages), as a user's instrument would hold them.
+    void AddFamilyStorages();
     std::vector<SimFile> Files(int storage) const;
 
     // Faults, used up in order; an entry with a command applies only to that

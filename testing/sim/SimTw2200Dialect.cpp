@@ -17,6 +17,12 @@ const SimSlotDefault kTw2200Defaults[] = {
     {"ISN", "0", "0000001,1.00"},
 };
 
+// The instrument's one storage with a recording in it.
+std::vector<SimStorageDefault> Tw2200Storages()
+{
+    return {{1, 1048576, {{"TW2DATA.DAT", 1200, "2026/02/03 12/00/00"}}}};
+}
+
 } // namespace
 
 std::vector<SimCommandRow> SimTw2200Dialect::Rows()
@@ -59,7 +65,7 @@ std::vector<SimCommandRow> SimTw2200Dialect::Rows()
 }
 
 SimTw2200Dialect::SimTw2200Dialect()
-    : SimDialect("TW2200", Rows(), {std::begin(kTw2200Defaults), std::end(kTw2200Defaults)})
+    : SimDialect("TW2200", Rows(), {std::begin(kTw2200Defaults), std::end(kTw2200Defaults)}, Tw2200Storages())
 {
 }
 

@@ -58,6 +58,13 @@ TEST(KxSim, ServesTcpAndAPseudoTerminalAndPointsTheProgramAtIt)
     while (socket.Recv(&c, 1, 5000) == 1 && c != '\r')
         answer += c;
     EXPECT_EQ(answer.rfind("*00 0,0.02", 0), 0u) << answer;
+    // Its main unit holds recordings for the program's file list.
+    const std::string files = "IFC 1\r";
+    ASSERT_EQ(socket.SendAll(files.data(), files.size()), int64_t(files.size()));
+    answer.clear();
+    while (socket.Recv(&c, 1, 5000) == 1 && c != '\r')
+        answer += c;
+    EXPECT_EQ(answer, "*00 2,31457280");
     socket.Close();
 
     ASSERT_TRUE(sim.Signal(SIGTERM));

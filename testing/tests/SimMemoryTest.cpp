@@ -87,3 +87,41 @@ TEST_F(SimStorages, EmptyFileHasOneEmptyBlock)
     EXPECT_EQ(sim.Handle("RMF 2, EMPTY, 0\r"), "*0" + std::string(60, '\0'));
     EXPECT_EQ(sim.Handle("RMF 2, EMPTY, 1\r"), "e03\r");
 }
+
+// The storages each family's instrument comes with: the main unit's
+// recordings listed, read back block by block and finished; the TW8400's
+// memory card is not inserted.
+TEST(SimFamilyStorages, TheMainUnitHoldsRecordingsAndTheCardIsMissing)
+{
+    struct Case {
+        const SimDialect& dialect;
+        std::string end;
+        std::string count;
+        std::string first;
+        std::string missingCard; // the answer for a storage that is not there
+    };
+    const Case cases[] = {
+        {SimDialect::Tw8400(), "\r", "*00 2,31457280", "*00 TW8DATA1.DAT,1536,2026/01/15 10/20/30", "e03"},
+        {SimDialect::Tw2200(), "\r\n", "*00 1,1048576", "*00 TW2DATA.DAT,1200,2026/02/03 12/00/00", "e3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialect.Name());
+        SimInstrument sim(c.dialect);
+        EXPECT_EQ(sim.Handle("IFC 1\r"), c.missingCard + c.end) << "nothing until asked for";
+        sim.AddFamilyStorages();
+        EXPECT_EQ(sim.Handle("IFC 1\r"), c.count + c.end);
+        EXPECT_EQ(sim.Handle("IFL 1, 1\r"), c.first + c.end);
+        EXPECT_EQ(sim.Handle("IFC 2\r"), c.missingCard + c.end);
+        EXPECT_EQ(sim.Handle("EFA 1\r"), "*00" + c.end);
+        const std::vector<SimFile> files = sim.Files(1);
+        ASSERT_FALSE(files.empty());
+        const SimFile& file = files.front();
+        const std::string base = file.name.substr(0, file.name.find('.'));
+        std::string copy;
+        for (size_t block = 0; block * 60 < file.contents.size(); ++block)
+            copy += sim.Handle("RMF 1, " + base + ", " + std::to_string(block) + "\r").substr(2, 60);
+        copy.resize(file.contents.size());
+        EXPECT_EQ(copy, StoredFileContents(file.name, int64_t(file.contents.size())));
+        EXPECT_NE(copy.substr(0, 60), copy.substr(60, 60)) << "blocks differ";
+    }
+}

@@ -1,0 +1,151 @@
+#include "TW8400/dialogs/DeviceFileListDlg.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TW8400/DeviceFileList.h"
+#include "TW8400/DriverTW2200.h"
+#include "TW8400/TW8400Strings.h"
+#include "TW8400/dialogs/DialogTexts.h"
+#include "TW8400/dialogs/ListSelection.h"
+#include "framework/dialogs/DevSetDlg.h"
+#include "framework/dialogs/DialogLayout.h"
+#include "platform/ui/Ui.h"
+
+using platform::ControlKind;
+
+namespace {
+
+std::string S(uint32_t id) { return LoadModuleString(id); }
+
+int Message(uint32_t id, uint32_t style) { return platform::GetUi().MessageBox(S(id), {}, style); }
+
+// A column n characters wide: the width of n + 2 blanks in the list's font.
+int SpaceTextWidth(const platform::Dialog& dialog, int id, int n)
+{
+    return dialog.MeasureText(id, std::string(size_t(n + 2), ' ')).cx;
+}
+
+void EnableWindow(const platform::Dialog& dialog, bool on)
+{
+    if (QWidget* w = dialog.Widget())
+        w->setEnabled(on);
+}
+
+} // namespace
+
+CDeviceFileListDlg::CDeviceFileListDlg(platform::MessageTarget*, CDriverTW2200* driver, int32_t storage)
+    : Dialog(S(IDS_TW8400_FILE_LIST_CAPTION)), m_list(std::make_unique<CDeviceFileList>(driver)), m_driver(driver),
+      m_storage(storage)
+{
+}
+
+CDeviceFileListDlg::~CDeviceFileListDlg() { DestroyWindow(); }
+
+void CDeviceFileListDlg::OnCreateControls()
+{
+    AddControls(*this,
+                {{IDC_LIST, ControlKind::ListView, {}, {8, 8, 572, 260}},
+                 {IDC_FREE_SPACE_LABEL, ControlKind::Static, S(IDS_TW8400_FREE_SPACE_LABEL), {8, 272, 120, 294}},
+                 {IDC_FREE_SPACE, ControlKind::Static, "999,999,999,999", {124, 272, 300, 294}},
+                 {IDC_BYTES, ControlKind::Static, S(IDS_TW8400_BYTES), {306, 272, 360, 294}},
+                 {IDC_TRANSFER, ControlKind::Button, S(IDS_TW8400_TRANSFER_BUTTON), {386, 268, 476, 296}},
+                 {IDC_DELETE, ControlKind::Button, S(IDS_TW8400_DELETE_BUTTON), {482, 268, 572, 296}}},
+                {580, 304});
+    if (QWidget* value = Control(IDC_FREE_SPACE))
+        value->setProperty("alignment", int(Qt::AlignRight | Qt::AlignVCenter));
+    On(IDC_TRANSFER, platform::Notify::Clicked, [this] { OnTransfer(); });
+    On(IDC_DELETE, platform::Notify::Clicked, [this] { OnDelete(); });
+}
+
+bool CDeviceFileListDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    InitListColumns();
+    if (!FillList()) {
+        EndDialog(platform::IDOK);
+        return false;
+    }
+    return true;
+}
+
+void CDeviceFileListDlg::InitListColumns()
+{
+    InsertColumn(IDC_LIST, 0, S(IDS_TW8400_COLUMN_FILE_NAME), SpaceTextWidth(*this, IDC_LIST, 25));
+    InsertColumn(IDC_LIST, 1, S(IDS_TW8400_COLUMN_FILE_SIZE), SpaceTextWidth(*this, IDC_LIST, 25));
+    InsertColumn(IDC_LIST, 2, S(IDS_TW8400_COLUMN_UPDATED), SpaceTextWidth(*this, IDC_LIST, 30));
+    AllowManySelected(*this, IDC_LIST);
+}
+
+bool CDeviceFileListDlg::FillList()
+{
+    const int result = m_list->ReadList(m_storage);
+    if (result != CDeviceFileList::kOk) {
+        Message(result == CDeviceFileList::kNoStorage ? IDS_TW8400_NO_MEMORY_CARD : IDS_TW8400_SYSTEM_ERROR,
+                platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
+    const std::string digits = std::to_string(m_list->GetFreeSpace());
+    SetText(IDC_FREE_SPACE, FormatThousands(m_list->GetFreeSpace(), int(digits.size())));
+    DeleteAllItems(IDC_LIST);
+    for (int32_t i = 0; i < m_list->GetCount(); ++i) {
+        const CDeviceFileInf* file = m_list->GetFile(i);
+        const int row = InsertItem(IDC_LIST, i, file->GetFileName());
+        SetItemText(IDC_LIST, row, 1, FormatByteSize(file->GetSize()));
+        SetItemText(IDC_LIST, row, 2, file->GetDateText());
+    }
+    return true;
+}
+
+void CDeviceFileListDlg::OnTransfer()
+{
+    bool transferred = false;
+    for (int row : SelectedRows(*this, IDC_LIST)) {
+        CDeviceFileInf* file = m_list->GetFile(row);
+        if (!file)
+            continue;
+        platform::FileRequest request;
+        request.open = false;
+        request.defaultExt = "dat";
+        request.fileName = file->GetFileName();
+        request.filter = "*.DAT|*.dat||";
+        request.overwritePrompt = true;
+        const std::optional<platform::FileAnswer> chosen = platform::GetUi().ChooseFile(request);
+        if (!chosen)
+            break;
+        EnableWindow(*this, false);
+        // A failed copy leaves a file already at that path as it was.
+        const bool copied = file->CopyToFile(chosen->path, m_storage);
+        EnableWindow(*this, true);
+        if (!copied) {
+            Message(IDS_TW8400_TRANSFER_FAILED, platform::MB_OK | platform::MB_ICONERROR);
+            break;
+        }
+        Message(IDS_TW8400_TRANSFER_DONE, platform::MB_OK | platform::MB_ICONINFORMATION);
+        transferred = true;
+    }
+    if (transferred)
+        EndDialog(platform::IDOK);
+}
+
+void CDeviceFileListDlg::OnDelete()
+{
+    const std::vector<int> rows = SelectedRows(*this, IDC_LIST);
+    if (rows.empty() || !m_driver)
+        return;
+    EnableWindow(*this, false);
+    for (int row : rows) {
+        const CDeviceFileInf* file = m_list->GetFile(row);
+        if (file && !m_driver->DeleteFile(m_storage, file->GetFileName())) {
+            EnableWindow(*this, true);
+            Message(IDS_TW8400_DELETE_FAILED, platform::MB_OK | platform::MB_ICONERROR);
+            return;
+        }
+    }
+    EnableWindow(*this, true);
+    Message(IDS_TW8400_DELETE_DONE, platform::MB_OK | platform::MB_ICONINFORMATION);
+    EndDialog(platform::IDOK);
+}
