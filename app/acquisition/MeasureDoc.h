@@ -10,6 +10,7 @@
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/ChannelDocument.h"
 #include "app/draw/RectTrackerEx.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
@@ -38,12 +39,7 @@ struct tDevTriggerInf;
 
 // The settings page a window has open (the settings pages are their own
 // family); the frame's tick asks the display-root page to refresh.
-class MeasureSettingsPage {
-public:
-    virtual ~MeasureSettingsPage() = default;
-    virtual bool IsDisplayRootPage() const { return false; }
-    virtual void RefreshOnTimer() {}
-};
+using MeasureSettingsPage = SettingsPage;
 
 // What a slot keeps beside the tree's record of it.
 struct MeasureSlot : CProjectTree::SlotState {

@@ -31,19 +31,6 @@ namespace {
 constexpr int32_t kNoticeShowMessage = 1525;
 constexpr const char* kDeviceLibraryModule = "TW8400";
 
-int32_t ChannelKind(int type)
-{
-    if (type == -2)
-        return 0x1231E;
-    if (type == -1)
-        return 0x1231D;
-    if (type >= 0 && type <= 11)
-        return 0x12311 + type;
-    if (type == 12)
-        return 0x12321;
-    return 0x1231F;
-}
-
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
 } // namespace
@@ -334,7 +321,7 @@ void CMeasureFrame::OnChannelsChanged(int slot)
         }
         c->SetName(FormatText("CH%d: %s", {int64_t(ch), device->GetChComment(ch)}));
         c->FixNameDbcsTail();
-        const int32_t kind = ChannelKind(device->GetAmpType(ch));
+        const int32_t kind = TreeKind::DeviceChannelKind(device->GetAmpType(ch));
         if (kind != c->Kind()) {
             c->Record().SetKind(kind);
             c->SetImageIndex();
@@ -407,7 +394,7 @@ void CMeasureFrame::SetUpDeviceSubtree(int slot, CTreeData* node, bool restore)
     // The device's subtree: its channel lists and items, else its channels.
     auto addChannel = [&](CTreeData* parent, int ch) {
         CTreeRecord r;
-        r.SetKind(ChannelKind(device->GetAmpType(ch)));
+        r.SetKind(TreeKind::DeviceChannelKind(device->GetAmpType(ch)));
         r.SetItemIndex(ch);
         AMP_INF inf;
         if (device->GetAmpInf(ch, inf))

@@ -64,25 +64,8 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(kChannels);
-    const std::string records = folder.Path("records");
-    SetRuns(1, kRunTimeUs, kIntervalMs, records, "Drawn");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
-        << SysData().GetMessageText();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return SysData().m_nRunState == RUNSTATE_IDLE &&
-                   Frame().GetMessageLine()->GetText() == "Measure End";
-        },
-        60000))
-        << SysData().GetMessageText();
-    std::string smf;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(records, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".smf")
-            smf = it->path().string();
-    ASSERT_FALSE(smf.empty()) << "the run saved its recording below " << records;
+    const std::string smf = RecordOneRun(kIntervalMs, kRunTimeUs, "Drawn");
+    ASSERT_FALSE(smf.empty());
 
     ui.ExpectFile(smf);
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));

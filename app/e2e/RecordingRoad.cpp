@@ -1,5 +1,6 @@
 #include "RecordingRoad.h"
 
+#include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/acquisition/RecordingSettings.h"
@@ -140,4 +141,34 @@ std::vector<std::string> RecordingRoad::LeftOverRecordFiles() const
             files.push_back(name + " (" + std::to_string(e.file_size()) + " bytes)");
     }
     return files;
+}
+
+std::string RecordingRoad::RecordOneRun(int intervalMs, int64_t runTimeUs, const std::string& base)
+{
+    const std::string records = folder.Path("records");
+    SetRuns(1, runTimeUs, intervalMs, records, base);
+    if (!ChooseMenu("Measure", "Recording start")) {
+        ADD_FAILURE() << "Recording start is not in the Measure menu";
+        return {};
+    }
+    if (!WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000)) {
+        ADD_FAILURE() << "the run did not start: " << SysData().GetMessageText();
+        return {};
+    }
+    if (!WaitFor(
+            [&] {
+                return SysData().m_nRunState == RUNSTATE_IDLE &&
+                       Frame().GetMessageLine()->GetText() == "Measure End";
+            },
+            60000)) {
+        ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
+        return {};
+    }
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(records, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".smf")
+            return it->path().string();
+    ADD_FAILURE() << "the run saved no recording below " << records;
+    return {};
 }

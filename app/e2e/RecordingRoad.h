@@ -54,4 +54,8 @@ protected:
     bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
     // The record files devices left in the work folder.
     std::vector<std::string> LeftOverRecordFiles() const;
+    // Records one PC run of runTimeUs at intervalMs into a folder of the
+    // test (the device opened, its channels chosen) and waits for its end;
+    // the saved measurement file, empty (the test failed) when there is none.
+    std::string RecordOneRun(int intervalMs, int64_t runTimeUs, const std::string& base);
 };
