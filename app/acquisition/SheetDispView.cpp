@@ -297,18 +297,9 @@ void CSheetDispView::OnSelectNode(CTreeData* node)
 
 void CSheetDispView::ForgetNode(const CTreeData& gone)
 {
-    auto within = [&gone](const CTreeData* n) {
-        for (; n; n = n->Parent())
-            if (n == &gone)
-                return true;
-        return false;
-    };
-    if (within(m_pCurrentGroup))
-        m_pCurrentGroup = nullptr;
-    if (within(m_pCurrentMainObject))
-        m_pCurrentMainObject = nullptr;
-    if (within(m_pRememberedObject))
-        m_pRememberedObject = nullptr;
+    for (CTreeData** p : {&m_pCurrentGroup, &m_pCurrentMainObject, &m_pRememberedObject})
+        if (IsNodeWithin(*p, gone))
+            *p = nullptr;
 }
 
 void CSheetDispView::SyncSelectionLayout()

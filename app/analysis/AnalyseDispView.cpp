@@ -43,8 +43,11 @@ CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) {}
 
 CAnalyseDispView::~CAnalyseDispView()
 {
-    if (CAnalyseDoc* doc = Doc())
+    if (CAnalyseDoc* doc = Doc()) {
         doc->SetViewTarget(nullptr);
+        // The read-out dialog's window stands over this view's window.
+        doc->DestroyDataDialog();
+    }
     // The preview draws this view: it goes with it.
     if (m_bPreview)
         if (platform::ChildFrame* frame = GetParentFrame())

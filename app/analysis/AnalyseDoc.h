@@ -212,6 +212,8 @@ public:
     // The "Cursor View" of a Y-T sheet; one at most, for one sheet.
     void ShowDataDialog(CTreeData& sheet);
     void CloseDataDialog();
+    // The dialog's window goes now (the view it stands over is going).
+    void DestroyDataDialog();
     // The open dialog; null when none is open.
     CDlgData* GetDataDialog() const;
     CTreeData* GetDataDialogSheet() const;
@@ -368,6 +370,7 @@ private:
     void RegisterCommands();
     void RegisterSaveCommands();
     void RegisterDisplayCommands();
+    void ChannelsChangedEnd(int index);
     // ---- the switcher's parts -------------------------------------------------
     class ModalScope;
     class PendingDeleteRunner;

@@ -69,14 +69,6 @@ CDisplayDevice* DisplayOf(const CTreeData* node)
     return o ? o->GetDisplay() : nullptr;
 }
 
-bool IsWithin(const CTreeData* node, const CTreeData& top)
-{
-    for (const CTreeData* n = node; n; n = n->Parent())
-        if (n == &top)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // Counts a modal dialog of the document while it runs; a deletion asked
@@ -313,9 +305,10 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
             view->UpdateWindow();
     if (!objectShown && m_pSettingsWnd) {
         RefreshCalcCount();
-        const bool requested = std::any_of(m_nRequest.begin(), m_nRequest.end(), [](int32_t r) { return r != 0; }) ||
-                               m_bYtPageOpened || m_bXyPageOpened;
-        // A page built for a menu command stays hidden; a plain selection shows it.
+        // A page built for a menu command stays hidden; a plain selection
+        // shows it (a sheet's page too, whose opened mark only says that
+        // the requests went through it).
+        const bool requested = std::any_of(m_nRequest.begin(), m_nRequest.end(), [](int32_t r) { return r != 0; });
         if (!requested)
             m_pSettingsWnd->Show();
     }
@@ -512,12 +505,12 @@ bool CAnalyseDoc::IsInTree(const CTreeData* node) const
 void CAnalyseDoc::ForgetDeleted(CTreeData& node)
 {
     // Whatever points into the subtree that goes lets go of it first.
-    if (CDlgData* dlg = GetDataDialog(); dlg && IsWithin(GetDataDialogSheet(), node))
+    if (CDlgData* dlg = GetDataDialog(); dlg && IsNodeWithin(GetDataDialogSheet(), node))
         CloseDataDialog();
     m_pSettingsWnd.reset();
-    if (IsWithin(m_pReportNode, node))
+    if (IsNodeWithin(m_pReportNode, node))
         m_pReportNode = nullptr;
-    if (IsWithin(m_pActiveDisplayNode, node))
+    if (IsNodeWithin(m_pActiveDisplayNode, node))
         m_pActiveDisplayNode = nullptr;
     if (CAnalyseDispView* view = View()) {
         view->ForgetNode(node);
@@ -627,6 +620,8 @@ void CAnalyseDoc::CloseDataDialog()
     if (m_pDataDlg)
         m_pDataDlg->Close();
 }
+
+void CAnalyseDoc::DestroyDataDialog() { m_pDataDlg.reset(); }
 
 CDlgData* CAnalyseDoc::GetDataDialog() const { return m_pDataDlg && m_pDataDlg->IsOpen() ? m_pDataDlg.get() : nullptr; }
 

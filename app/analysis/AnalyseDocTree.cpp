@@ -214,27 +214,16 @@ void CAnalyseDoc::ChannelSettingsChanged(int index, bool thumbnail)
     if (!device || !IsDeviceOpened(index))
         return;
     FillChannelTables(index);
-    // Every channel node of the device's subtree follows its channel.
-    std::vector<CTreeData*> stack;
-    if (node->FirstChild())
-        stack.push_back(node->FirstChild());
-    while (!stack.empty()) {
-        CTreeData* c = stack.back();
-        stack.pop_back();
-        if (c->Next())
-            stack.push_back(c->Next());
-        if (c->FirstChild())
-            stack.push_back(c->FirstChild());
-        const int ch = c->Record().ItemIndex();
-        AMP_INF inf;
-        if ((TreeKind::IsDeviceChannel(c->Kind()) || c->Kind() == TreeKind::kDeviceItemClear) && ch >= 1 &&
-            ch <= device->GetAmpNum() && device->GetAmpInf(ch, inf))
-            c->Record().SetBytes(256, inf.data(), inf.size());
-    }
-    DispDevData* cache = GetDispData(index);
-    if (cache && thumbnail)
+    node->RefreshChannelNodes();
+    if (DispDevData* cache = thumbnail ? GetDispData(index) : nullptr)
         cache->SetThumbnailStale();
-    if (cache)
+    ChannelsChangedEnd(index);
+}
+
+void CAnalyseDoc::ChannelsChangedEnd(int index)
+{
+    // Every sheet of the device and of the calculation channels is drawn anew.
+    if (DispDevData* cache = GetDispData(index))
         cache->SetSheetStale(2);
     if (m_pCalcDispData)
         m_pCalcDispData->SetSheetStale(2);
@@ -251,13 +240,7 @@ void CAnalyseDoc::ChannelsRebuilt(int index)
         range = DISP_RANGE{};
     RebuildChannelNodes(index);
     SetupDeviceData(index);
-    if (DispDevData* cache = GetDispData(index))
-        cache->SetSheetStale(2);
-    if (m_pCalcDispData)
-        m_pCalcDispData->SetSheetStale(2);
-    RefreshWindowChannelLabels(m_tree.windowRoot);
-    SetModifiedFlag();
-    platform::Document::UpdateAllViews(nullptr);
+    ChannelsChangedEnd(index);
 }
 
 void CAnalyseDoc::NormalizeDisplayRange(int index)
@@ -344,22 +327,9 @@ void CAnalyseDoc::RebuildChannelNodes(int index)
         tExtDispItemInf item;
         device->GetExtendDispItem(i, item);
         lastKind = item.I32(0);
-        int32_t kind = 0;
-        if (lastKind == -4 || lastKind < -99)
-            kind = TreeKind::kDeviceItem;
-        else if (lastKind == -3)
-            kind = TreeKind::kDeviceItem3;
-        else if (lastKind == -2)
-            kind = TreeKind::kDeviceItem2;
-        else
+        CTreeData* group = AddDeviceItemNode(*node, lastKind, platform::RawField(item.data() + 8, 64));
+        if (!group)
             continue;
-        CTreeRecord r;
-        r.SetKind(kind);
-        r.SetCheck(kTreeChecked);
-        r.SetItemIndex(lastKind);
-        r.SetRawName(platform::RawField(item.data() + 8, 64));
-        auto* group = new CTreeData(node, &r, node->Owner());
-        group->FixNameDbcsTail();
         if (lastKind == -4) {
             addChannels(group, next, channels - next);
             next = channels;

@@ -70,7 +70,12 @@ void CAnalyseFrame::SetDispMode(int mode)
         m_nDispMode = mode;
 }
 
-void CAnalyseFrame::CycleDispMode() { SetDispMode(m_nDispMode >= 0 && m_nDispMode < 3 ? m_nDispMode + 1 : 0); }
+void CAnalyseFrame::CycleDispMode()
+{
+    // A mode out of the four counts as the first.
+    const int mode = m_nDispMode >= 0 && m_nDispMode <= 3 ? m_nDispMode : 0;
+    SetDispMode((mode + 1) % 4);
+}
 
 void CAnalyseFrame::RegisterFrameCommands()
 {

@@ -20,14 +20,6 @@ namespace {
 
 constexpr uint32_t kYellow = 0x0000FFFF;
 
-bool IsWithin(const CTreeData* node, const CTreeData& top)
-{
-    for (; node; node = node->Parent())
-        if (node == &top)
-            return true;
-    return false;
-}
-
 // The node of device's subtree whose channel (item) index is index.
 CTreeData* FindChildByIndex(CTreeData* node, int index)
 {
@@ -70,9 +62,9 @@ void CAnalyseFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 
 void CAnalyseFrame::ForgetNode(const CTreeData& gone)
 {
-    if (IsWithin(m_pFftSheetNode, gone))
+    if (IsNodeWithin(m_pFftSheetNode, gone))
         m_pFftSheetNode = nullptr;
-    if (IsWithin(m_pMapSheetNode, gone))
+    if (IsNodeWithin(m_pMapSheetNode, gone))
         m_pMapSheetNode = nullptr;
 }
 

@@ -35,14 +35,6 @@ bool IsSheetOrChannel(int32_t k)
     }
 }
 
-bool IsWithin(const CTreeData* node, const CTreeData& top)
-{
-    for (; node; node = node->Parent())
-        if (node == &top)
-            return true;
-    return false;
-}
-
 int32_t StripPixel(int64_t position, int64_t width, int64_t total)
 {
     if (total < 2 || width < 2)
@@ -74,7 +66,7 @@ void CAnalyseDispView::ForgetNode(const CTreeData& gone)
 {
     CSheetDispView::ForgetNode(gone);
     for (CTreeData** p : {&m_pCurrentSheet, &m_pZoomTarget, &m_pContextNode, &m_tableSheet})
-        if (IsWithin(*p, gone))
+        if (IsNodeWithin(*p, gone))
             *p = nullptr;
 }
 

@@ -173,7 +173,8 @@ std::vector<CDlgData::Row> CDlgData::Rows() const
         DispDevData* cache = source.calc ? m_pDoc->GetCalcDispData() : m_pDoc->GetDispData(d);
         // A channel that was off recorded nothing: its cells stay empty.
         const bool recorded = source.calc || m_pDoc->GetAmpEnable(d, c + 1) != 0;
-        if (cache && recorded && c >= 0 && c < cache->GetChannelCount()) {
+        // (The calculation cache takes the manager's channels on its first read.)
+        if (cache && recorded && c >= 0 && (source.calc || c < cache->GetChannelCount())) {
             DISP_SAMPLE s1, s2;
             cache->GetSample(s1, a, c);
             cache->GetSample(s2, b, c);
