@@ -18,6 +18,8 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_STS_TRIGGER_WAIT_RUN, "No%d : Trigger waiting : %dth", nullptr},
     {IDS_INSTRUMENT_RECORDING, "Instrument Recording", nullptr},
     {IDS_NO_DISPLAY_DATA, "No display data", nullptr},
+    {IDS_LOGIC_NO_DATA, "NO DATA", nullptr},
+    {IDS_LOGIC_ERROR, "ERROR(%d)", nullptr},
     {IDS_FILE_OPEN_IN_REPLAY,
      "Because the file \"%s\"\nhas been opened by the \ndata replay, it is not possible to record.", nullptr},
     {IDS_SAMPLING_RATE_RANGE, "------- Sampling Rate ----\n %s - %s", nullptr},

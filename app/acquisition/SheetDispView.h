@@ -20,6 +20,7 @@
 
 class CSheetDrawInfo;
 class CTreeData;
+struct LibrarySheetContext;
 class SheetViewDocument;
 
 class CSheetDispView : public platform::View, public ShellViewInfo {
@@ -86,6 +87,9 @@ public:
     void DrawCameraObject(CTreeData& node, platform::DrawContext& dc);
     // The furniture after the objects; this one is the selector strip.
     virtual void DrawWindowFurniture(CTreeData& layout, platform::DrawContext& dc);
+    // What an FFT graph or map sheet's library is handed to draw node in
+    // rect (the sheet less its frame strips) on dc.
+    LibrarySheetContext LibraryContextOf(CTreeData& node, const platform::Rect& rect, platform::DrawContext& dc) const;
 
     // ---- what the drawing Parts and tests read ------------------------------------
     int OutputWidth() const { return m_nOutWidth; }

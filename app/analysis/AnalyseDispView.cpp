@@ -10,6 +10,7 @@
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgData.h"
+#include "app/analysis/DlgZoom.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "calc/Calc.h"
@@ -21,6 +22,7 @@
 #include "sheet/SheetDrawInfo.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -37,12 +39,13 @@ bool IsChannelKind(int32_t k)
 
 } // namespace
 
-int CalcDecimalsOf::GetDecPoint(int ch) { return m_calc ? int(m_calc->GetDecPoint(ch)) : -1; }
-
 CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) {}
 
 CAnalyseDispView::~CAnalyseDispView()
 {
+    // A zoom window still open draws this view's document: it goes with the view.
+    if (DlgZoom* zoom = std::exchange(m_pZoomWnd, nullptr))
+        zoom->DetachView();
     if (CAnalyseDoc* doc = Doc()) {
         doc->SetViewTarget(nullptr);
         // The read-out dialog's window stands over this view's window.
@@ -53,6 +56,13 @@ CAnalyseDispView::~CAnalyseDispView()
         if (platform::ChildFrame* frame = GetParentFrame())
             if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainFrame()))
                 main->ClosePrintPreview();
+}
+
+void CAnalyseDispView::OnZoomWindowClosed()
+{
+    m_pZoomWnd = nullptr;
+    m_zoom = AnalyseZoomState{};
+    Invalidate(false);
 }
 
 CAnalyseDoc* CAnalyseDispView::Doc() const { return dynamic_cast<CAnalyseDoc*>(GetDocument()); }

@@ -7,6 +7,7 @@
 #include "app/analysis/AnalyseDispView.h"
 
 #include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/DlgZoom.h"
 #include "app/analysis/ScrollBars.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/MariginPreviewView.h"
@@ -65,9 +66,12 @@ void CAnalyseDispView::OnNodeChanged(CTreeData*)
 void CAnalyseDispView::ForgetNode(const CTreeData& gone)
 {
     CSheetDispView::ForgetNode(gone);
-    for (CTreeData** p : {&m_pCurrentSheet, &m_pZoomTarget, &m_pContextNode, &m_tableSheet})
+    for (CTreeData** p : {&m_pCurrentSheet, &m_zoom.target, &m_pContextNode, &m_tableSheet})
         if (IsNodeWithin(*p, gone))
             *p = nullptr;
+    // The zoom window shows nothing of a deleted sheet any more.
+    if (m_pZoomWnd && IsNodeWithin(m_pZoomWnd->ZoomTarget(), gone))
+        m_pZoomWnd->SetZoomTarget(nullptr);
 }
 
 // ---- refresh ------------------------------------------------------------------------------------

@@ -49,8 +49,8 @@ protected:
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
         EnableChannels(kChannels);
-        smf = RecordOneRun(kIntervalMs, kRunTimeUs, "Analysed");
-        ASSERT_FALSE(smf.empty());
+        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Analysed");
+        ASSERT_FALSE(smf.empty()) << "the run saved its recording";
         doc = OpenStoredData(smf);
         ASSERT_NE(doc, nullptr);
         view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());

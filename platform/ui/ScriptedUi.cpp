@@ -129,6 +129,7 @@ int ScriptedUi::MessageBox(std::string_view text, std::string_view caption, uint
 std::optional<FileAnswer> ScriptedUi::ChooseFile(const FileRequest& request)
 {
     m_fileFilters.push_back(request.filter);
+    m_fileStarts.push_back(request.initialDir);
     Step s;
     if (!Take(Kind::File, request.filter, s) || !s.path)
         return std::nullopt;

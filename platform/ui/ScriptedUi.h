@@ -44,6 +44,8 @@ public:
     const std::vector<std::string>& FileRequests() const { return m_fileFilters; }
     // The folders the folder choices started at, in order.
     const std::vector<std::string>& FolderStarts() const { return m_folderStarts; }
+    // The folder each file dialog would have started in.
+    const std::vector<std::string>& FileStarts() const { return m_fileStarts; }
 
     int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
     std::optional<FileAnswer> ChooseFile(const FileRequest& request) override;
@@ -74,6 +76,7 @@ private:
     std::vector<std::string> m_asked;
     std::vector<std::string> m_fileFilters;
     std::vector<std::string> m_folderStarts;
+    std::vector<std::string> m_fileStarts;
     bool m_installed = false;
 };
 

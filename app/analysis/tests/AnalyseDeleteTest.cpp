@@ -121,14 +121,14 @@ TEST_F(DeleteCase, TheReadoutDialogGoesWithItsOwnSheetNotWithOneOfTheSameName)
     CTreeData* second = AddSheet(TreeKind::kYtSheet, {500, 0, 1000, 500}, {{0, 1}});
     ASSERT_EQ(first->Name(), second->Name());
     doc->ShowDataDialog(*second);
-    view->SetZoomTarget(first);
+    view->ZoomState().target = first;
     view->SetCurrentSheet(first->FirstChild());
     Select(first);
     ui.ExpectMessage("Delete?", platform::IDYES);
     doc->DeleteCurrentNode();
     ASSERT_NE(doc->GetDataDialog(), nullptr) << "the dialog of the other sheet of that name stays";
     EXPECT_EQ(doc->GetDataDialogSheet(), second);
-    EXPECT_EQ(view->ZoomTarget(), nullptr) << "the zoom window's sheet is gone";
+    EXPECT_EQ(view->ZoomState().target, nullptr) << "the zoom window's sheet is gone";
     EXPECT_EQ(view->CurrentSheet(), Group(TreeKind::kSheetGroup));
 
     Select(second);
