@@ -129,10 +129,10 @@ void CAnalyseFrame::OnUpdateCalcSettings(platform::CommandUi& ui)
     // The TW8400 family's connection analyses no spectra.
     platform::MdiFrame* main = GetMainFrame();
     platform::Menu* display = main ? main->GetMenu().GetSubMenu(3) : nullptr;
-    if (display && display->GetMenuItemID(4) == ID_ANA_FFT_SETTINGS) {
+    // The popup being opened is filled from the menu after its updates: no
+    // redraw of the bar under it.
+    if (display && display->GetMenuItemID(4) == ID_ANA_FFT_SETTINGS)
         display->DeleteMenu(4, platform::MF_BYPOSITION);
-        main->DrawMenuBar();
-    }
 }
 
 void CAnalyseFrame::OnUpdateAmpSettings(platform::CommandUi& ui)
@@ -159,7 +159,6 @@ void CAnalyseFrame::AdjustDeviceMenu()
                condition->GetMenuItemID(5) == ID_ANA_SYSTEM_SETTINGS) {
         condition->DeleteMenu(5, platform::MF_BYPOSITION);
     }
-    main->DrawMenuBar();
 }
 
 void CAnalyseFrame::AlarmStop()

@@ -69,7 +69,7 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_CALC_OK + 4, "CH%d:CALC_ERROR_CHANNEL(%d)", nullptr},
     {IDS_ANA_CALC_OK + 5, "CH%d:CALC_ERROR_SAMPLE(%d)", nullptr},
     {IDS_ANA_CALC_FUNCCH, "CH%d:CALC_ERROR_FUNCCH(%d)", nullptr},
-    {IDS_ANA_MENU_ANALYSIS, "&Analysis", "解析(&A)"},
+    {IDS_ANA_MENU_ANALYSIS, "Ana&lysis", "解析(&L)"},
     {IDS_ANA_MENU_DELETE, "Delete", "削除"},
     {IDS_ANA_MENU_DISPLAY_SETTINGS, "Display settings(&H)", nullptr},
     {IDS_ANA_MENU_DATA_DISPLAY_SETTINGS, "Data display settings(&D)", nullptr},

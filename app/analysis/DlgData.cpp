@@ -64,9 +64,11 @@ CDlgData::CDlgData(CAnalyseDoc& doc, CTreeData& sheet, platform::View* view)
     w->setParent(parent, Qt::Tool);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     if (m_rcPlace.IsEmpty()) {
-        const QPoint corner = view && view->Widget() ? view->Widget()->mapToGlobal(QPoint(view->Widget()->width(), 40))
-                                                     : QPoint(kDefaultWidth, 40);
-        m_rcPlace = Rect{corner.x() - kDefaultWidth - 30, corner.y(), corner.x() - 30, corner.y() + kDefaultHeight};
+        // The bottom right of the analysis view, clear of the furniture at its top.
+        QWidget* v = view ? view->Widget() : nullptr;
+        const QPoint corner = v ? v->mapToGlobal(QPoint(v->width(), v->height())) : QPoint(kDefaultWidth, kDefaultHeight);
+        m_rcPlace = Rect{corner.x() - kDefaultWidth - 30, corner.y() - kDefaultHeight - 30, corner.x() - 30,
+                         corner.y() - 30};
     }
     w->setGeometry(m_rcPlace.left, m_rcPlace.top, m_rcPlace.Width(), m_rcPlace.Height());
     w->show();
@@ -105,8 +107,14 @@ void CDlgData::OnCancel()
 void CDlgData::Close()
 {
     m_closed = true;
-    if (QWidget* w = Widget())
+    if (QWidget* w = Widget()) {
+        // The next read-out dialog opens where the user left this one.
+        if (w->isVisible()) {
+            const QRect g = w->geometry();
+            m_pDoc->m_rcDataPlace = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        }
         w->hide();
+    }
 }
 
 void CDlgData::Refresh()
