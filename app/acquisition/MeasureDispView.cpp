@@ -1,5 +1,6 @@
 #include "app/acquisition/MeasureDispView.h"
 
+#include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/PlatformApp.h"
@@ -12,6 +13,7 @@
 
 CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000)
 {
+    OnCommand(ID_DECIMAL_POINT, [this] { OnDecimalPoint(); });
     // The sheet colours of the INI file, once for the window's life.
     ReadColourSettings(GetIniFileName());
 }

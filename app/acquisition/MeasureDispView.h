@@ -6,6 +6,7 @@
 // channel, as they arrive.
 
 #include "app/acquisition/SheetDispView.h"
+#include "platform/ui/Menu.h"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,29 @@ public:
     // The display count a window root holds, made sane: 0 gives the default,
     // less than the minimum the minimum, more than the maximum the maximum.
     static int ClampDisplayCount(int64_t stored);
+
+    // ---- context menu -------------------------------------------------------------------
+    // The right button released where it was pressed opens the context menu.
+    void OnRButtonUp(uint32_t flags, platform::Point pt) override;
+    // The menu as it opens now: the instrument's (tw8400: the program's
+    // current device is a TW8400) or the other one, with a channel submenu
+    // for a picked channel or the selector strip.
+    platform::Menu BuildContextMenu(bool tw8400);
+    // The menu of a TW8400 instrument (tw8400) or of any other device.
+    static platform::Menu ContextMenu(bool tw8400);
+    // "CH01" .. "CH99", then "CH100" .., first + index as commands; checked: the item checked (-1 none).
+    static platform::Menu ChannelMenu(int count, int checked);
+    bool IsMenuShown() const { return m_bMenuShown != 0; }
+    // Set when the instrument's menu opened; the settings command's text
+    // reads it once ("Case setting" in that menu).
+    bool TakeDevice401MenuFlag()
+    {
+        const bool set = m_bDevice401Menu != 0;
+        m_bDevice401Menu = 0;
+        return set;
+    }
+    // "Data display settings" of the view: the default decimal places.
+    void OnDecimalPoint();
 
 protected:
     platform::COLORREF BackgroundColour() const override { return kBackground; }
@@ -109,6 +133,8 @@ private:
     // The newest sample number and the first one shown, into the entry; the newest back.
     int64_t StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const;
 
+    int m_bMenuShown = 0;
+    int m_bDevice401Menu = 0;
     // ---- added with the logic lanes and the calculation channels ----------------
     // Computes a calculation channel's window; a channel that fails gets its
     // manager's notice once in a pass.

@@ -263,6 +263,14 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         };
         const int textHeight = margin;
         const int labelTop = band.top + (overlay ? int(k) * 2 * textHeight : 0);
+        // Where the axis names and the scale values stand, for the mouse.
+        TextPlaces places;
+        places.lineHeight = textHeight;
+        places.name = platform::Point{band.left + unit, labelTop};
+        places.upper = platform::Point{band.left + unit, std::min(plot.bottom, plot.top + textHeight)};
+        places.lower = platform::Point{band.left + unit, plot.bottom};
+        places.xLower = platform::Point{plot.left, plot.bottom + unit};
+        places.xUpper = platform::Point{plot.right, plot.bottom + unit};
         painter.Text(band.left + unit, labelTop, 0,
                      xs.missing ? "X=-------[]" : "X=" + name(SheetChannelField::kXName) + "[" + xs.unit + "]",
                      xs.missing ? SheetColour::kBlack : xs.colour, textHeight);
@@ -316,6 +324,8 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
             const int column = overlay ? int(k) * std::max(1, (plot.left - band.left) / int(entries.size())) : 0;
             Rect left = plot;
             left.top = std::min(plot.bottom, plot.top + (overlay ? 0 : textHeight));
+            places.upper = platform::Point{band.left + unit + column, left.top};
+            places.lower = platform::Point{band.left + unit + column, left.bottom};
             painter.DrawScaleTexts(left, band.left + unit + column, ScaleText(ys, yHigh, ydec),
                                    ScaleText(ys, (yHigh + yLow) / 2, ydec), ScaleText(ys, yLow, ydec),
                                    ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
@@ -327,6 +337,7 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
                 painter.Text(plot.right, plot.bottom + unit, 2, ScaleText(xs, xHigh, xdec), xc, textHeight);
             }
         }
+        KeepTextPlaces(entry, places);
         if (n == 0) {
             if (!logic && wx.buffer && wy.buffer)
                 DrawNoData(painter, plot, ys.missing ? SheetColour::kBlack : ys.colour, textHeight);

@@ -267,6 +267,12 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
     SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, plot);
     pass.lastPlot = plot;
     const int textHeight = std::clamp(band.Width() / 12 / 8, m_nSmallFont, m_nLargeFont);
+    // Where the label and the scale values stand, for the mouse.
+    TextPlaces places;
+    places.lineHeight = textHeight;
+    places.name = platform::Point{band.left + unit, band.top + (pass.overlay ? int(k) * textHeight : 0)};
+    places.upper = platform::Point{band.left + unit, std::min(plot.bottom, plot.top + textHeight)};
+    places.lower = platform::Point{band.left + unit, plot.bottom};
     {
         // The label keeps to its band; overlaid labels form a list.
         const std::string label = (src.missing && src.calc ? std::string("-------") : entry.Name()) + "[" +
@@ -332,6 +338,8 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
             const int list = int(pass.bands.size()) * textHeight;
             column.top = std::clamp(plot.top + list, plot.top, std::max(plot.top, plot.bottom - 3 * textHeight));
         }
+        places.upper = platform::Point{x, column.top};
+        places.lower = platform::Point{x, column.bottom};
         if (w.logic) {
             for (int lane = 0; lane < w.lanes; ++lane) {
                 const int y = plot.top + (3 + 6 * lane) * plot.Height() / (6 * w.lanes);
@@ -343,6 +351,7 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
                                    textHeight);
         }
     }
+    KeepTextPlaces(entry, places);
     if (sheetRec.I32(SheetField::kGrid) != 0) {
         if (sheetRec.I32(SheetField::kGridByStep) == 0) {
             if (!pass.overlay || k == 0)

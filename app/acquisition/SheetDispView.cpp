@@ -2,6 +2,7 @@
 
 #include "app/acquisition/LibrarySheetContext.h"
 #include "app/acquisition/SheetFields.h"
+#include "app/acquisition/SheetKinds.h"
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/draw/DrawPrimitives.h"
@@ -78,27 +79,10 @@ Rect ObjectRectOf(const CTreeData& node)
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
-bool IsSheetChannel(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtChannel || k == kXyChannel || k == kDigitalChannel || k == kFftChannel || k == kBarChannel;
-}
-
-bool IsMainKind(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtSheet || k == kXySheet || k == kDigitalSheet || k == kCameraSheet || k == kCameraSheet2 ||
-           k == kFftSheet || k == kMapSheet || k == kBarSheet || k == kPicture;
-}
-
-bool IsDrawnMain(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtSheet || k == kXySheet || k == kDigitalSheet || k == kFftSheet || k == kBarSheet ||
-           IsSheetChannel(k);
-}
-
-bool IsReportObject(int32_t k) { return k == TreeKind::kComment || k == TreeKind::kLine; }
+using SheetKind::IsDrawnMain;
+using SheetKind::IsMainKind;
+using SheetKind::IsReportObject;
+using SheetKind::IsSheetChannel;
 
 COLORREF FrameColourOf(int32_t kind)
 {
@@ -133,7 +117,11 @@ platform::Font SheetFont(int height)
 
 } // namespace
 
-CSheetDispView::CSheetDispView(COLORREF sheetBack) : m_crSheetBack(sheetBack) {}
+CSheetDispView::CSheetDispView(COLORREF sheetBack) : m_crSheetBack(sheetBack)
+{
+    m_nSelectorIndex = SysData().m_nSelectorChoice + 1;
+    RegisterContextCommands();
+}
 
 CSheetDispView::~CSheetDispView()
 {
@@ -391,6 +379,9 @@ void CSheetDispView::OnDraw(DrawContext& dc)
         if (CCalc* calc = doc->SheetCalc())
             calc->ResetCalc();
     }
+    // The texts' places are those of this paint (printing keeps the screen's).
+    if (!printing && !m_bCopyRequest)
+        m_textPlaces.clear();
     if (!root || !BeginPass(dc)) {
         if (!printing)
             dc.FillSolidRect(client, back);
@@ -499,25 +490,30 @@ bool CSheetDispView::IsMainActiveView() const
 
 bool CSheetDispView::PrintsFurniture() const { return SysData().m_bPrintThumbnail == 1; }
 
+int CSheetDispView::TrackerModeOf(const CTreeData& part)
+{
+    switch (part.Kind()) {
+    case TreeKind::kLine: return CRectTrackerEx::kModeLine;
+    case TreeKind::kComment: return CRectTrackerEx::kModeHorizontal;
+    case TreeKind::kCameraSheet:
+    case TreeKind::kCameraSheet2:
+        switch (part.Record().I32(LayoutField::kCameraSizing)) {
+        case 0: return CRectTrackerEx::kModeCorners;
+        case 1: return 4;
+        case 2: return 7;
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
 void CSheetDispView::DrawSelectionFrame(CTreeData& part, DrawContext& dc)
 {
     SheetViewDocument* doc = SheetDocument();
     const int32_t kind = part.Kind();
     CTreeData* framed = IsSheetChannel(kind) && part.Parent() ? part.Parent() : &part;
     Rect rc = ObjectRectOf(*framed);
-    int style = 0;
-    if (kind == TreeKind::kLine) {
-        style = 1;
-    } else if (kind == TreeKind::kComment) {
-        style = 2;
-    } else if (kind == TreeKind::kCameraSheet || kind == TreeKind::kCameraSheet2) {
-        switch (part.Record().I32(LayoutField::kCameraSizing)) {
-        case 0: style = 3; break;
-        case 1: style = 4; break;
-        case 2: style = 7; break;
-        default: style = 0; break;
-        }
-    }
+    const int style = TrackerModeOf(part);
     CRectTrackerEx& tracker = doc->SheetSelectionTracker();
     tracker.m_rect = rc;
     tracker.m_nMode = style;

@@ -39,6 +39,7 @@ class CCalc;
 class CDevice;
 class CDlgData;
 class SettingsPage;
+enum class SettingsPageKind;
 class CMeasureFile;
 class CTreeArchiveSource;
 class CTreeData;
@@ -307,6 +308,10 @@ public:
     void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveDisplayNode = layout; }
     CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
     void SelectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 0); }
+    void ReselectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 1); }
+    // The view's Delete: the current node, as the document's deletion takes it.
+    void DeleteSheetSelection() override { DeleteCurrentNode(); }
+    int SheetDocumentType() const override { return 1; }
     CRectTrackerEx& SheetSelectionTracker() override { return m_selectTracker; }
     CCalc* SheetCalc() const override { return GetCalc(); }
     int SheetDeviceCount() const override { return GetDeviceCount(); }
@@ -384,7 +389,13 @@ private:
     void RefreshCalcCount();
     void EndSwitch(CTreeData* previous);
     void ClearRequests();
-    int RunModalPage(CTreeData& node, intptr_t firstWord = 0, intptr_t secondWord = 0);
+    int RunModalPage(CTreeData& node, SettingsPageKind kind);
+    // The page of node's kind from the program's pages; false when none.
+    bool MakePage(CTreeData& node);
+    // A sheet's field flipped as its page's button does (bits: a read-out bit).
+    void FlipSheetField(CTreeData& sheet, size_t field, uint32_t bits = 1);
+    // What the report page's buttons ask of the frame: a comment or a line.
+    void RequestReportObject(int32_t kind);
     // The deletion itself, once nothing modal runs.
     void DeleteNow(CTreeData* node, bool selectParent);
     void DeferDelete(CTreeData* node, bool selectParent);

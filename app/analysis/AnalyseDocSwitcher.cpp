@@ -10,6 +10,7 @@
 #include "analysis/AnalysisDevice.h"
 #include "app/acquisition/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseFrame.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DlgData.h"
@@ -99,10 +100,65 @@ private:
 
 CAnalyseDispView* CAnalyseDoc::View() const { return dynamic_cast<CAnalyseDispView*>(FirstView()); }
 
-int CAnalyseDoc::RunModalPage(CTreeData& node, intptr_t firstWord, intptr_t secondWord)
+int CAnalyseDoc::RunModalPage(CTreeData& node, SettingsPageKind kind)
 {
     ModalScope scope(*this);
-    return GetSettingsPages().RunModal(node, m_pOwnerWnd, firstWord, secondWord);
+    return GetSettingsPages().RunModalPage(kind, &node, m_pOwnerWnd, m_pOwnerWnd);
+}
+
+bool CAnalyseDoc::MakePage(CTreeData& node)
+{
+    using namespace TreeKind;
+    SettingsPageKind kind;
+    switch (node.Kind()) {
+    case kDeviceRoot: kind = SettingsPageKind::DevRoot; break;
+    case kWindowRoot: kind = SettingsPageKind::MoniRoot; break;
+    case kWindowEntry: kind = SettingsPageKind::DispRoot; break;
+    case kYtSheet: kind = SettingsPageKind::SheetYT; break;
+    case kXySheet: kind = SettingsPageKind::SheetXY; break;
+    case kDigitalSheet: kind = SettingsPageKind::SheetDigit; break;
+    case kCameraSheet: kind = SettingsPageKind::SheetCamInfr; break;
+    case kBarSheet: kind = SettingsPageKind::SheetBar; break;
+    case kPictureGroup: kind = SettingsPageKind::DispBKGD; break;
+    case kPicture: kind = SettingsPageKind::SheetBMP; break;
+    case kReport: kind = SettingsPageKind::Report; break;
+    case kComment: kind = SettingsPageKind::ReportCmnt; break;
+    case kLine: kind = SettingsPageKind::ReportLine; break;
+    case kAlarmGroup: kind = SettingsPageKind::Alarm; break;
+    case kAlarm: kind = SettingsPageKind::AlarmDat; break;
+    default: return false;
+    }
+    m_pSettingsWnd = GetSettingsPages().MakePage(kind, node, m_pOwnerWnd);
+    return m_pSettingsWnd != nullptr;
+}
+
+void CAnalyseDoc::FlipSheetField(CTreeData& sheet, size_t field, uint32_t bits)
+{
+    // What the page's button does: the field flips, the document is
+    // modified, and the page shows the new state.
+    CTreeRecord& r = sheet.Record();
+    if (field == SheetField::kReadoutMask)
+        r.SetU32(field, r.U32(field) ^ bits);
+    else
+        r.SetI32(field, r.I32(field) != 0 ? 0 : 1);
+    sheet.MarkDocumentModified();
+    SettingsPage* page = m_pSettingsWnd.get();
+    if (!page)
+        return;
+    switch (field) {
+    case SheetField::kCursorShown: page->OnCursorDisplayFlipped(); break;
+    case SheetField::kReadoutMask: page->OnReadoutFlipped(bits); break;
+    case SheetField::kOverlay: page->OnCascadeFlipped(); break;
+    case SheetField::kDivDisplay: page->OnDivDisplayFlipped(); break;
+    default: break;
+    }
+}
+
+void CAnalyseDoc::RequestReportObject(int32_t kind)
+{
+    // The report page's buttons ask the window's frame for a new object.
+    if (m_pOwnerWnd)
+        m_pOwnerWnd->Post(WM_ANA_TREE_REQUEST, 0, kind);
 }
 
 void CAnalyseDoc::ClearRequests()
@@ -170,7 +226,8 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
         if (map)
             map->ShowSetting(-1, m_pOwnerWnd);
     } else {
-        m_pSettingsWnd = GetSettingsPages().MakePage(*node, m_pOwnerWnd);
+        // The project page belongs to the acquisition window's settings pane.
+        MakePage(*node);
         if (k == kYtSheet)
             m_bYtPageOpened = 1;
         else if (k == kXySheet)
@@ -181,12 +238,9 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
 
 void CAnalyseDoc::ApplyYtRequests(CTreeData* node)
 {
-    SettingsPage* page = m_pSettingsWnd.get();
-    if (!page)
-        return;
     auto requested = [this](RequestWord w) { return m_nRequest[w] == kRequestOn || m_nRequest[w] == kRequestOff; };
     if (requested(kReqCursor)) {
-        page->ToggleCursorDisplay();
+        FlipSheetField(*node, SheetField::kCursorShown);
         // The read-out dialog follows the sheet's cursors: one dialog, for
         // the sheet whose cursors were turned on last.
         if (node->Record().I32(SheetField::kCursorShown) != 0) {
@@ -203,7 +257,7 @@ void CAnalyseDoc::ApplyYtRequests(CTreeData* node)
                                                          {kReqXDiff, SheetField::kReadTDiff}};
     for (const auto& [word, bit] : readouts)
         if (requested(word))
-            page->ToggleReadout(bit);
+            FlipSheetField(*node, SheetField::kReadoutMask, bit);
 
     // Divided (D), cascade (C) and DIV (V): every rule that matches the
     // requests as the command left them applies, in order.
@@ -220,9 +274,9 @@ void CAnalyseDoc::ApplyYtRequests(CTreeData* node)
         if (r.d != d || r.c != c || r.v != v)
             continue;
         if (r.cascade)
-            page->ToggleCascade();
+            FlipSheetField(*node, SheetField::kOverlay);
         if (r.div)
-            page->ToggleDivDisplay();
+            FlipSheetField(*node, SheetField::kDivDisplay);
     }
     if (CAnalyseDispView* view = View())
         view->UpdateWindow();
@@ -232,9 +286,6 @@ void CAnalyseDoc::ApplyXyRequests(CTreeData* node)
 {
     // Only a display-method command turns an X-Y sheet's cascade, and only
     // when the sheet is not yet as asked: selecting the sheet changes nothing.
-    SettingsPage* page = m_pSettingsWnd.get();
-    if (!page)
-        return;
     const bool cascade = node->Record().I32(SheetField::kOverlay) != 0;
     bool wanted = cascade;
     const int d = m_nRequest[kReqDivided], c = m_nRequest[kReqCascade];
@@ -243,7 +294,7 @@ void CAnalyseDoc::ApplyXyRequests(CTreeData* node)
     if (c == kRequestOn || d == kRequestOff)
         wanted = true;
     if (wanted != cascade)
-        page->ToggleCascade();
+        FlipSheetField(*node, SheetField::kOverlay);
     if (CAnalyseDispView* view = View())
         view->UpdateWindow();
 }
@@ -265,7 +316,7 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
     if (!node)
         return 1;
     if (node->Kind() == TreeKind::kSheetGroup) {
-        RunModalPage(*node);
+        RunModalPage(*node, SettingsPageKind::Sheet);
         if (CAnalyseDispView* view = View()) {
             view->SetFocus();
             view->Invalidate(true);
@@ -289,13 +340,11 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
             view->UpdateWindow();
         CTreeData* report = m_pReportNode;
         if (m_nRequest[kReqAddComment] && report) {
-            if (m_pSettingsWnd)
-                m_pSettingsWnd->AddComment();
+            RequestReportObject(TreeKind::kComment);
             OpenSettingsDialog(report, 1);
         }
         if (m_nRequest[kReqAddLine] && report) {
-            if (m_pSettingsWnd)
-                m_pSettingsWnd->AddLine();
+            RequestReportObject(TreeKind::kLine);
             OpenSettingsDialog(report, 1);
         }
         return 1;
@@ -303,15 +352,8 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
     if (m_nRequest[kReqAddComment] || m_nRequest[kReqAddLine])
         if (CAnalyseDispView* view = View())
             view->UpdateWindow();
-    if (!objectShown && m_pSettingsWnd) {
+    if (!objectShown && m_pSettingsWnd)
         RefreshCalcCount();
-        // A page built for a menu command stays hidden; a plain selection
-        // shows it (a sheet's page too, whose opened mark only says that
-        // the requests went through it).
-        const bool requested = std::any_of(m_nRequest.begin(), m_nRequest.end(), [](int32_t r) { return r != 0; });
-        if (!requested)
-            m_pSettingsWnd->Show();
-    }
     // Requests live only until the switch that consumes them.
     ClearRequests();
     EndSwitch(previous);
@@ -334,12 +376,12 @@ int CAnalyseDoc::OpenAdvancedSettings(const AdvancedRequest& request)
     case kDeviceRoot:
     case kWindowRoot:
     case kWindowEntry:
-        // A page shown here replaces the one held: it belongs to the node left.
+        // A page made here replaces the one held: it belongs to the node left.
         m_pSettingsWnd.reset();
-        m_pSettingsWnd = GetSettingsPages().MakePage(*node, m_pOwnerWnd);
+        MakePage(*node);
         break;
     case kSheetGroup:
-        RunModalPage(*node);
+        RunModalPage(*node, SettingsPageKind::Sheet);
         if (CAnalyseDispView* view = View()) {
             view->SetFocus();
             view->Invalidate(true);
@@ -353,12 +395,10 @@ int CAnalyseDoc::OpenAdvancedSettings(const AdvancedRequest& request)
         if (CAnalyseDispView* view = View())
             view->OnNodeChanged(node);
         return 1;
-    case kYtChannel:
-    case kXyChannel:
-    case kDigitalChannel:
-    case kBarChannel:
-        RunModalPage(*node, request.firstWord, request.secondWord);
-        return 1;
+    case kYtChannel: RunModalPage(*node, SettingsPageKind::SheetYTDat); return 1;
+    case kXyChannel: RunModalPage(*node, SettingsPageKind::SheetXYDat); return 1;
+    case kDigitalChannel: RunModalPage(*node, SettingsPageKind::SheetDigitDat); return 1;
+    case kBarChannel: RunModalPage(*node, SettingsPageKind::SheetBarDat); return 1;
     case kFftChannel:
         if (CDisplayDevice* display = DisplayOf(node)) {
             ModalScope scope(*this);
@@ -390,7 +430,9 @@ int CAnalyseDoc::OpenNodeSettingsModal(CTreeData* node, int)
         CDevice* device = node->FindDevice();
         ModalScope scope(*this);
         if (k == TreeKind::kDeviceRoot || k == TreeKind::kWindowEntry) {
-            GetSettingsPages().RunModal(*node, m_pOwnerWnd);
+            GetSettingsPages().RunModalPage(k == TreeKind::kDeviceRoot ? SettingsPageKind::DevRoot
+                                                                        : SettingsPageKind::DispRoot,
+                                            node, m_pOwnerWnd, m_pOwnerWnd);
         } else if ((k == 0x12300 || k == 0x12310 || k == 0x12800) && device) {
             // The device root's interval in the unit the device takes; a unit
             // code it does not know gives no interval.
@@ -422,8 +464,8 @@ int CAnalyseDoc::OpenNodeSettingsModal(CTreeData* node, int)
 
 void CAnalyseDoc::ApplyCurrentPage()
 {
-    if (m_pSettingsWnd)
-        m_pSettingsWnd->ApplyControls();
+    if (platform::Dialog* page = m_pSettingsWnd ? m_pSettingsWnd->PageDialog() : nullptr)
+        page->UpdateData(true);
     if (CAnalyseDispView* view = View())
         view->Invalidate(true);
 }

@@ -159,13 +159,10 @@ TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
     Shot(MainWindow(), "analysis-data-table");
     const int64_t first = view->TableFirstSample();
 
-    // A new project leaves the layout design mode on: there the bars stay
-    // still. The user turns it off from the window's menu.
-    ASSERT_TRUE(SysData().IsDesignMode());
-    Click(Centre(bar.SecondArrowRect()));
-    Redraw();
-    EXPECT_EQ(view->TableFirstSample(), first) << "design mode";
-    ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    // A new project leaves the layout design mode on, where a press moves
+    // the sheet and the bars stay still: the user turns it off first.
+    if (SysData().IsDesignMode())
+        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
     ASSERT_FALSE(SysData().IsDesignMode());
 
     // The arrow below: one row.

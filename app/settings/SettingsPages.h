@@ -1,59 +1,90 @@
 #pragma once
-// The settings pages of the tree nodes as the windows open them: the page of
-// the node being edited (modeless, inside the window's frame) and the modal
-// forms some nodes have. The pages are the program settings dialogs' own; the
-// acquisition and analysis windows reach them only through SettingsPages.
-// Until the program installs the real pages, the default makes pages without
-// a window that do to the node's record what the page's buttons do (the sheet
-// toggles that the menu commands go through, the report's requests for new
-// comments and lines), so that those commands work all the same.
+// The program's settings pages as the windows open them: each node kind of a
+// project tree has its page, shown beside the tree while the node is selected
+// (modeless) or run to its end (the sheet group, the channels' advanced
+// settings, the decimal point and the add-sheet dialog). The windows reach
+// them through one factory; the default factory makes none and runs none
+// (the pages are added to the program separately), except that its add-sheet
+// dialog asks for the sheet at once, as a user pressing OK would.
 
 #include <cstdint>
 #include <memory>
 
 class CTreeData;
 namespace platform {
+class Dialog;
 class MessageTarget;
-}
+} // namespace platform
 
+enum class SettingsPageKind {
+    DevRoot,      // device root (0x10000)
+    MoniRoot,     // display window root (0x30000)
+    DispRoot,     // display window (0x30001)
+    Sheet,        // sheet group (0x31000), modal
+    SheetYT,      // Y-T sheet
+    SheetXY,      // X-Y sheet
+    SheetDigit,   // digital sheet
+    SheetCamInfr, // camera sheet
+    SheetBar,     // bar sheet
+    DispBKGD,     // picture group
+    SheetBMP,     // picture
+    Report,       // report
+    ReportCmnt,   // comment
+    ReportLine,   // line
+    Alarm,        // alarm group
+    AlarmDat,     // alarm
+    SheetYTDat,   // Y-T channel's advanced settings, modal
+    SheetXYDat,   // X-Y channel's advanced settings, modal
+    SheetDigitDat, // digital channel's advanced settings, modal
+    SheetBarDat,  // bar channel's advanced settings, modal
+    DecimalPoint, // default decimal places, modal
+};
+
+// A modeless page open for one node.
 class SettingsPage {
 public:
     virtual ~SettingsPage() = default;
-    virtual void Show() {}
-    // The page's controls into its node's record (the saving data exchange).
-    virtual void ApplyControls() {}
-    // The display entry's page: its time controls follow the record.
+    // The node the page edits (it must not outlive it: a window closes the
+    // page before the node goes).
+    virtual CTreeData* Node() const = 0;
+    // The page's window, shown in the window's settings pane; null when it has none.
+    virtual platform::Dialog* PageDialog() { return nullptr; }
+    // The display-root page refreshes its time-axis values on the window's tick.
     virtual bool IsDisplayRootPage() const { return false; }
     virtual void RefreshOnTimer() {}
-    // Y-T sheet page: the cursor "Display" button, a read-out button (bit 1,
-    // 2, 4, 8 or 16), the cascade and the DIV buttons. X-Y sheet page: the
-    // cascade button. Each flips its field and marks the document modified.
-    virtual void ToggleCursorDisplay() {}
-    virtual void ToggleReadout(uint32_t /*bit*/) {}
-    virtual void ToggleCascade() {}
-    virtual void ToggleDivDisplay() {}
-    // Report page: asks its frame for a new comment or line object
-    // (WM_USER+102, wParam 0, the object's kind).
-    virtual void AddComment() {}
-    virtual void AddLine() {}
+    // A Y-T or X-Y sheet's page: the window flipped the sheet's "Cascade"
+    // flag; the page shows the new state of its toggle.
+    virtual void OnCascadeFlipped() {}
+    // A Y-T sheet's page: the window flipped the sheet's cursor display, a
+    // read-out bit (1, 2, 4, 8 or 16) or its "DIV display"; the page shows
+    // the new state of that button.
+    virtual void OnCursorDisplayFlipped() {}
+    virtual void OnReadoutFlipped(uint32_t /*bit*/) {}
+    virtual void OnDivDisplayFlipped() {}
 };
 
-class SettingsPages {
+// The add-sheet dialog's request to the window that opened it: select the
+// sheet group and add a sheet of the kind (WM_USER+102, code 3).
+struct AddSheetRequest {
+    intptr_t group = 0;  // the sheet group node
+    intptr_t kind = 0;   // the sheet kind to add
+};
+
+class SettingsPageFactory {
 public:
-    static constexpr uint32_t kTreeRequest = 0x0400 + 102;
-
-    virtual ~SettingsPages() = default;
-    // The page of node inside frame, which receives the page's requests;
-    // null for a kind that has no page.
-    virtual std::unique_ptr<SettingsPage> MakePage(CTreeData& node, platform::MessageTarget* frame);
-    // The modal form of node: the sheet group's sheet settings, the device
-    // root's and the display entry's forms, and a sheet channel's advanced
-    // page with its two context words. IDOK or IDCANCEL.
-    virtual int RunModal(CTreeData& node, platform::MessageTarget* frame, intptr_t firstWord = 0,
-                         intptr_t secondWord = 0);
+    virtual ~SettingsPageFactory() = default;
+    // The modeless page of kind for node, its notices to owner; null when
+    // there is none.
+    virtual std::unique_ptr<SettingsPage> MakePage(SettingsPageKind kind, CTreeData& node,
+                                                   platform::MessageTarget* owner);
+    // Runs a modal page for node (none for the decimal point); its result.
+    virtual int RunModalPage(SettingsPageKind kind, CTreeData* node, platform::MessageTarget* parent,
+                             platform::MessageTarget* owner);
+    // The add-sheet dialog for a sheet group and the channel kind of the new
+    // sheet; on OK it asks owner (WM_USER+102) to add the sheet.
+    virtual int RunAddSheet(CTreeData& sheetGroup, int32_t channelKind, platform::MessageTarget* owner);
 };
 
-// The program's pages; the default ones until SetSettingsPages installs others.
-SettingsPages& GetSettingsPages();
-// null: back to the default ones. The caller keeps pages alive while installed.
-void SetSettingsPages(SettingsPages* pages);
+// The factory in use (the default one unless the program or a test installed another).
+SettingsPageFactory& GetSettingsPages();
+void SetSettingsPages(SettingsPageFactory* factory);

@@ -166,6 +166,30 @@ public:
         return 1;
     }
 
+    // Its settings windows: what was asked, as "show <target>", "modal <target> <interval>",
+    // "function <target> <page>", "hide".
+    int ShowSetting(int target, platform::MessageTarget*) override
+    {
+        settings.push_back("show " + std::to_string(target));
+        return 1;
+    }
+    int ShowSettingOfDoMode(int target, platform::MessageTarget*, int interval) override
+    {
+        settings.push_back("modal " + std::to_string(target) + " " + std::to_string(interval));
+        return 1;
+    }
+    int ShowSettingEx(int target, platform::MessageTarget*, int page) override
+    {
+        settings.push_back("function " + std::to_string(target) + " " + std::to_string(page));
+        return 1;
+    }
+    int HideSetting(int) override
+    {
+        settings.push_back("hide");
+        return hideResult;
+    }
+    std::vector<std::string> settings;
+    int hideResult = 1;
     // What the sheets read: per-sample status words, other signals, logic
     // channels with their records, pairs of values (data format 1).
     int GetValue(void* line, int ch, double& value, int second) override
@@ -308,6 +332,7 @@ public:
     }
     int MaxChannelCount() override { return 32; }
     int AutoMakeSheetNum() override { return 8; }
+    bool IsDesignMode() override { return SysData().IsDesignMode() != 0; }
     int channels = 4;
     std::function<void(RunDevice&)> configure;
     std::vector<RunDevice*> devices; // not owned: the tree destroys them
@@ -317,6 +342,8 @@ class AcquisitionTest : public ::testing::Test {
 protected:
     AcquisitionTest() : ui([](const std::string& s) { ADD_FAILURE() << s; })
     {
+        // The view alone fills its frame: the drawing is measured in it.
+        CMeasureFrame::SetSettingsPaneWanted(false);
         ui.Install();
         workDir = folder.Path("work");
         recordDir = folder.Path("records");
@@ -345,6 +372,7 @@ protected:
     }
     ~AcquisitionTest() override
     {
+        CMeasureFrame::SetSettingsPaneWanted(true);
         tmpl->CloseAllDocuments();
         tmpl.reset();
         SysData().m_nRunState = RUNSTATE_IDLE;

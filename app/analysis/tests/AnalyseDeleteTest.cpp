@@ -212,7 +212,7 @@ TEST_F(DeleteCase, ADeletionAskedInsideAModalDialogWaitsUntilItReturned)
     CAnalyseDoc::AdvancedRequest request{0, 0, channel};
     doc->SetCurrentNode(sheet, 0);
     doc->OpenAdvancedSettings(request);
-    EXPECT_EQ(pages.modal, std::vector<int32_t>{TreeKind::kYtChannel});
+    EXPECT_EQ(pages.modal, std::vector<SettingsPageKind>{SettingsPageKind::SheetYTDat});
     EXPECT_EQ(childrenDuringModal, 2) << "nothing is deleted under the running dialog";
     EXPECT_EQ(sheet->CountChildren(), 1) << "deleted once it returned";
     EXPECT_EQ(doc->GetCurrentNode(), sheet->FirstChild());

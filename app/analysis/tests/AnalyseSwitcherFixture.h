@@ -11,49 +11,46 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace anatest {
 
-// Pages that do what the default ones do and tell what was asked of them.
-class RecordingPages : public SettingsPages {
+// The program's pages as a test sees them: each page made tells which of
+// its buttons' states the window changed; the modal ones run a test's step.
+class RecordingPages : public SettingsPageFactory {
 public:
     RecordingPages() { SetSettingsPages(this); }
     ~RecordingPages() override { SetSettingsPages(nullptr); }
 
-    std::unique_ptr<SettingsPage> MakePage(CTreeData& node, platform::MessageTarget* frame) override
+    std::unique_ptr<SettingsPage> MakePage(SettingsPageKind kind, CTreeData& node, platform::MessageTarget*) override
     {
-        std::unique_ptr<SettingsPage> inner = SettingsPages::MakePage(node, frame);
-        if (!inner)
-            return nullptr;
-        made.push_back(node.Kind());
-        return std::make_unique<Page>(*this, std::move(inner));
+        made.push_back(kind);
+        return std::make_unique<Page>(*this, node);
     }
-    int RunModal(CTreeData& node, platform::MessageTarget*, intptr_t, intptr_t) override
+    int RunModalPage(SettingsPageKind kind, CTreeData*, platform::MessageTarget*, platform::MessageTarget*) override
     {
-        modal.push_back(node.Kind());
+        modal.push_back(kind);
         if (duringModal)
             duringModal();
         return platform::IDCANCEL;
     }
 
-    std::vector<int32_t> made;
-    std::vector<int32_t> modal;
-    int shown = 0;
+    std::vector<SettingsPageKind> made;
+    std::vector<SettingsPageKind> modal;
+    std::vector<std::string> flipped; // the buttons the pages were told of
     std::function<void()> duringModal;
 
 private:
     struct Page : SettingsPage {
-        Page(RecordingPages& owner, std::unique_ptr<SettingsPage> inner) : owner(owner), inner(std::move(inner)) {}
-        void Show() override { ++owner.shown; }
-        void ToggleCursorDisplay() override { inner->ToggleCursorDisplay(); }
-        void ToggleReadout(uint32_t bit) override { inner->ToggleReadout(bit); }
-        void ToggleCascade() override { inner->ToggleCascade(); }
-        void ToggleDivDisplay() override { inner->ToggleDivDisplay(); }
-        void AddComment() override { inner->AddComment(); }
-        void AddLine() override { inner->AddLine(); }
+        Page(RecordingPages& owner, CTreeData& node) : owner(owner), node(node) {}
+        CTreeData* Node() const override { return &node; }
+        void OnCascadeFlipped() override { owner.flipped.push_back("cascade"); }
+        void OnCursorDisplayFlipped() override { owner.flipped.push_back("cursor"); }
+        void OnReadoutFlipped(uint32_t bit) override { owner.flipped.push_back("readout " + std::to_string(bit)); }
+        void OnDivDisplayFlipped() override { owner.flipped.push_back("DIV"); }
         RecordingPages& owner;
-        std::unique_ptr<SettingsPage> inner;
+        CTreeData& node;
     };
 };
 

@@ -26,30 +26,29 @@ TEST_F(SwitcherCase, EachKindGetsItsPageOrItsObjectsWindow)
     ASSERT_NE(deviceNode, nullptr);
     CTreeData* channelNode = deviceNode->FirstChild();
     ASSERT_NE(channelNode, nullptr) << "the device's channels are nodes of its own";
+    using Kind = SettingsPageKind;
     const struct {
         CTreeData* node;
-        int32_t page;     // the kind of the page made, -1 for none
-        int deviceShown;  // the index the device's settings window got, -2 for none
+        std::vector<Kind> pages; // the page made, none for a node without one
+        int deviceShown;         // the index the device's settings window got, -2 for none
     } cases[] = {
-        {doc->GetRootNode(), kRoot, -2},
-        {doc->GetDeviceRootNode(), kDeviceRoot, -2},
-        {deviceNode, -1, deviceNode->Record().ItemIndex()},
-        {channelNode, -1, channelNode->Record().ItemIndex()},
-        {doc->GetWindowNode(), kWindowRoot, -2},
-        {Layout(), kWindowEntry, -2},
-        {yt, kYtSheet, -2},
-        {yt->FirstChild(), -1, -2},
-        {Group(kReport), kReport, -2},
+        {doc->GetRootNode(), {}, -2},
+        {doc->GetDeviceRootNode(), {Kind::DevRoot}, -2},
+        {deviceNode, {}, deviceNode->Record().ItemIndex()},
+        {channelNode, {}, channelNode->Record().ItemIndex()},
+        {doc->GetWindowNode(), {Kind::MoniRoot}, -2},
+        {Layout(), {Kind::DispRoot}, -2},
+        {Group(kPictureGroup), {Kind::DispBKGD}, -2},
+        {yt, {Kind::SheetYT}, -2},
+        {yt->FirstChild(), {}, -2},
+        {Group(kReport), {Kind::Report}, -2},
     };
     for (const auto& c : cases) {
         pages.made.clear();
         settings->shown.clear();
         ASSERT_EQ(doc->OpenSettingsDialog(c.node, 0), 1) << c.node->Name();
         EXPECT_EQ(doc->GetCurrentNode(), c.node);
-        if (c.page != -1)
-            EXPECT_EQ(pages.made, std::vector<int32_t>{c.page}) << c.node->Name();
-        else
-            EXPECT_TRUE(pages.made.empty()) << c.node->Name();
+        EXPECT_EQ(pages.made, c.pages) << c.node->Name();
         if (c.deviceShown != -2)
             EXPECT_EQ(settings->shown, std::vector<int>{c.deviceShown}) << c.node->Name();
         else
@@ -57,7 +56,7 @@ TEST_F(SwitcherCase, EachKindGetsItsPageOrItsObjectsWindow)
     }
     // The sheet group's settings run modally and leave no page.
     ASSERT_EQ(doc->OpenSettingsDialog(Group(kSheetGroup), 0), 1);
-    EXPECT_EQ(pages.modal, std::vector<int32_t>{kSheetGroup});
+    EXPECT_EQ(pages.modal, std::vector<Kind>{Kind::Sheet});
     EXPECT_EQ(doc->GetSettingsPage(), nullptr);
 }
 
@@ -81,18 +80,23 @@ TEST_F(SwitcherCase, ANodeWhoseWindowRefusesToCloseStaysCurrent)
     EXPECT_EQ(pages.made.size(), 1u);
 }
 
-TEST_F(SwitcherCase, APlainSelectionShowsThePageAMenuCommandLeavesItHidden)
+TEST_F(SwitcherCase, AMenuCommandChangesTheSheetAsItsPagesButtonWouldAndLeavesNoRequest)
 {
     Open();
     CTreeData* yt = AddSheet(TreeKind::kYtSheet, {0, 0, 500, 500}, {{0, 0}});
-    doc->OpenSettingsDialog(yt, 0);
-    EXPECT_EQ(pages.shown, 1);
     view->SetCurrentSheet(yt);
     ASSERT_TRUE(Command(ID_ANA_READ_MAX));
-    EXPECT_EQ(pages.shown, 1) << "built for the command, not shown";
     EXPECT_EQ(yt->Record().U32(SheetField::kReadoutMask) & SheetField::kReadMax, SheetField::kReadMax);
+    EXPECT_EQ(pages.flipped, std::vector<std::string>{"readout 2"}) << "the page shows the new state";
+    ASSERT_TRUE(Command(ID_ANA_CASCADE));
+    EXPECT_EQ(pages.flipped.back(), "cascade");
     for (int w = 0; w < CAnalyseDoc::kRequestWords; ++w)
         EXPECT_EQ(doc->GetRequest(CAnalyseDoc::RequestWord(w)), 0) << "requests live until their switch";
+    // Without any page (the default pages of the program) the command acts all the same.
+    SetSettingsPages(nullptr);
+    ASSERT_TRUE(Command(ID_ANA_READ_MAX));
+    EXPECT_EQ(yt->Record().U32(SheetField::kReadoutMask) & SheetField::kReadMax, 0u);
+    SetSettingsPages(&pages);
 }
 
 TEST_F(SwitcherCase, DividedCascadeAndDivFollowTheirRulesOnAYtSheet)

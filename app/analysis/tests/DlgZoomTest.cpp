@@ -106,18 +106,19 @@ public:
 };
 
 // The program's settings pages, each one seen by the document it opens for.
-class SeenPages : public SettingsPages {
+class SeenPages : public SettingsPageFactory {
 public:
     SeenPages() { SetSettingsPages(this); }
     ~SeenPages() override { SetSettingsPages(nullptr); }
-    std::unique_ptr<SettingsPage> MakePage(CTreeData& node, platform::MessageTarget* frame) override
+    std::unique_ptr<SettingsPage> MakePage(SettingsPageKind kind, CTreeData& node,
+                                           platform::MessageTarget* frame) override
     {
         if (doc) {
             doc->pages.push_back(&node);
             if (doc->onPage)
                 doc->onPage();
         }
-        return SettingsPages::MakePage(node, frame);
+        return SettingsPageFactory::MakePage(kind, node, frame);
     }
     PageDoc* doc = nullptr;
 };
