@@ -13,6 +13,7 @@
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/acquisition/RecordingSettings.h"
 #include "app/acquisition/SettingsPane.h"
+#include "app/draw/AlarmCheck.h"
 #include "app/export/DDETransferThread.h"
 #include "app/export/ExportCommands.h"
 #include "app/shell/MainFrame.h"
@@ -516,20 +517,8 @@ void CMeasureFrame::ResetAlarmsPeriodically()
 void CMeasureFrame::ResetAlarmOutputs()
 {
     CMeasureDoc* doc = Doc();
-    CTreeData* alarms = doc ? doc->AlarmRoot() : nullptr;
-    if (!alarms)
-        return;
-    for (CTreeData* alarm = alarms->FirstChild(); alarm; alarm = alarm->Next()) {
-        const CTreeRecord& r = alarm->Record();
-        const int watchedDevice = r.I32(320);
-        const int watchedChannel = r.I32(324);
-        if (CDevice* source = doc->Device(watchedDevice))
-            source->ResetAlarmConditin(0);
-        if (r.I32(372) < 3)
-            continue;
-        if (CDevice* output = doc->Device(r.I32(376)))
-            output->OutputData(r.I32(380) + 1, double(r.I32(384)), watchedDevice + 1, watchedChannel + 1, -1);
-    }
+    if (CTreeData* alarms = doc ? doc->AlarmRoot() : nullptr)
+        ::ResetAlarmOutputs(*alarms, [doc](int n) { return doc->Device(n); });
 }
 
 std::string CMeasureFrame::TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k)

@@ -31,19 +31,6 @@ namespace {
 constexpr int32_t kNoticeShowMessage = 1525;
 constexpr const char* kDeviceLibraryModule = "TW8400";
 
-int32_t ChannelKind(int type)
-{
-    if (type == -2)
-        return 0x1231E;
-    if (type == -1)
-        return 0x1231D;
-    if (type >= 0 && type <= 11)
-        return 0x12311 + type;
-    if (type == 12)
-        return 0x12321;
-    return 0x1231F;
-}
-
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
 } // namespace
@@ -308,38 +295,7 @@ void CMeasureFrame::OnChannelsChanged(int slot)
     doc->AllocChannelTables(slot);
     doc->ResetReadWindow(slot);
     doc->FillChannelTables(slot);
-    // Every channel node of the device's subtree follows its channel.
-    std::vector<CTreeData*> stack;
-    if (node->FirstChild())
-        stack.push_back(node->FirstChild());
-    while (!stack.empty()) {
-        CTreeData* c = stack.back();
-        stack.pop_back();
-        if (c->Next())
-            stack.push_back(c->Next());
-        if (c->FirstChild())
-            stack.push_back(c->FirstChild());
-        if (!TreeKind::IsDeviceChannel(c->Kind()) && c->Kind() != TreeKind::kDeviceItemClear)
-            continue;
-        const int ch = c->Record().ItemIndex();
-        if (ch < 1 || ch > device->GetAmpNum())
-            continue;
-        AMP_INF inf;
-        if (device->GetAmpInf(ch, inf)) {
-            c->Record().SetBytes(256, inf.data(), inf.size());
-            c->Record().SetCheck(device->GetAmpEnable(ch) ? kTreeChecked : 0);
-        } else {
-            std::memset(c->Record().data() + 256, 0, AMP_INF::kSize);
-            c->Record().SetCheck(0);
-        }
-        c->SetName(FormatText("CH%d: %s", {int64_t(ch), device->GetChComment(ch)}));
-        c->FixNameDbcsTail();
-        const int32_t kind = ChannelKind(device->GetAmpType(ch));
-        if (kind != c->Kind()) {
-            c->Record().SetKind(kind);
-            c->SetImageIndex();
-        }
-    }
+    node->RefreshChannelNodes();
     ChannelsRelabelled();
 }
 
@@ -407,7 +363,7 @@ void CMeasureFrame::SetUpDeviceSubtree(int slot, CTreeData* node, bool restore)
     // The device's subtree: its channel lists and items, else its channels.
     auto addChannel = [&](CTreeData* parent, int ch) {
         CTreeRecord r;
-        r.SetKind(ChannelKind(device->GetAmpType(ch)));
+        r.SetKind(TreeKind::DeviceChannelKind(device->GetAmpType(ch)));
         r.SetItemIndex(ch);
         AMP_INF inf;
         if (device->GetAmpInf(ch, inf))
@@ -424,23 +380,8 @@ void CMeasureFrame::SetUpDeviceSubtree(int slot, CTreeData* node, bool restore)
         tExtDispItemInf item;
         device->GetExtendDispItem(i, item);
         const int32_t code = item.I32(0);
-        int32_t kind = 0;
-        if (code == -4 || code <= -100)
-            kind = TreeKind::kDeviceItem;
-        else if (code == -3)
-            kind = TreeKind::kDeviceItem3;
-        else if (code == -2)
-            kind = TreeKind::kDeviceItem2;
-        else
-            continue;
-        CTreeRecord r;
-        r.SetKind(kind);
-        r.SetCheck(kTreeChecked);
-        r.SetItemIndex(code);
-        r.SetRawName(platform::RawField(item.data() + 8, 64));
-        auto* group = new CTreeData(node, &r, node->Owner());
-        group->FixNameDbcsTail();
-        if (kind != TreeKind::kDeviceItem)
+        CTreeData* group = AddDeviceItemNode(*node, code, platform::RawField(item.data() + 8, 64));
+        if (!group || group->Kind() != TreeKind::kDeviceItem)
             continue;
         const int count = std::clamp(item.I32(4), 0, std::max(channels - nextChannel + 1, 0));
         for (int k = 0; k < count; ++k)

@@ -285,6 +285,13 @@ void CSheetDispView::OnSelectNode(CTreeData* node)
     }
 }
 
+void CSheetDispView::ForgetNode(const CTreeData& gone)
+{
+    for (CTreeData** p : {&m_pCurrentGroup, &m_pCurrentMainObject, &m_pRememberedObject})
+        if (IsNodeWithin(*p, gone))
+            *p = nullptr;
+}
+
 void CSheetDispView::SyncSelectionLayout()
 {
     SheetViewDocument* doc = SheetDocument();

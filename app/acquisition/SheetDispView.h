@@ -70,6 +70,8 @@ public:
     virtual void OnSelectNode(CTreeData* node);
     // Design mode: the tracker's rectangle back into the selected object's layout.
     void SyncSelectionLayout();
+    // A node and its subtree are about to be deleted: the view lets go of them.
+    void ForgetNode(const CTreeData& gone);
 
     // ---- refresh ---------------------------------------------------------------
     // The first checked layout of the window becomes the active one; true when

@@ -8,6 +8,7 @@
 #include "app/analysis/AnalyseSheetPass.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/ScrollBars.h"
 #include "app/draw/ScaleText.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
@@ -40,31 +41,6 @@ const char* UnitText(int unit)
     case 1: return "s";
     default: return "";
     }
-}
-
-// A scroll band: a sunken trough with a thumb for the part shown.
-void DrawScrollBand(DrawContext& dc, const Rect& band, int64_t total, int64_t first, int64_t page, bool vertical)
-{
-    dc.FillSolidRect(band, 0xE0E0E0);
-    dc.Draw3dRect(band, 0x808080, 0xFFFFFF);
-    if (total <= 0)
-        return;
-    const int length = vertical ? band.Height() : band.Width();
-    const int64_t shown = std::clamp<int64_t>(page, 1, total);
-    const int thumb = std::max(8, int(int64_t(length) * shown / total));
-    const int64_t room = std::max<int64_t>(1, total - shown);
-    const int at = int(int64_t(length - thumb) * std::clamp<int64_t>(first, 0, room) / room);
-    Rect t = band;
-    if (vertical) {
-        t.top += at;
-        t.bottom = t.top + thumb;
-    } else {
-        t.left += at;
-        t.right = t.left + thumb;
-    }
-    t.Deflate(2);
-    dc.FillSolidRect(t, 0xA0A0A0);
-    dc.Draw3dRect(t, 0xFFFFFF, 0x606060);
 }
 
 } // namespace
@@ -126,15 +102,67 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
     m_tableRows = pageRows;
     m_tableColumns = std::min(pageColumns, channels);
 
-    // The table follows the window's shown range; its scroll bars move it.
-    const int64_t firstSample = std::clamp<int64_t>(doc->GetDisplayRange().first, 0, std::max<int64_t>(0, samples - 1));
-    const int firstColumn = 0;
-    if (vertical)
-        DrawScrollBand(dc, Rect{area.left + usableWidth, area.top, area.right, area.top + usableHeight}, samples,
-                       firstSample, pageRows, true);
-    if (horizontal)
-        DrawScrollBand(dc, Rect{area.left, area.top + usableHeight, area.left + usableWidth, area.bottom}, channels,
-                       firstColumn, pageColumns, false);
+    // The table starts at the window's shown range; its scroll bars move it.
+    const bool printing = dc.IsPrinting();
+    const int64_t shownStart = doc->GetDisplayRange().first;
+    if (shownStart != m_nTableShownStart) {
+        m_nTableShownStart = shownStart;
+        m_nTableFirst = shownStart;
+        if (doc->m_pScrollBar64)
+            doc->m_pScrollBar64->SetPosition(shownStart);
+        m_nScrollPos64 = m_nTablePrevScroll64 = doc->m_pScrollBar64 ? doc->m_pScrollBar64->GetPosition() : shownStart;
+    }
+    if (m_nScrollPos64 != m_nTablePrevScroll64) {
+        m_nTablePrevScroll64 = m_nScrollPos64;
+        m_nTableFirst = m_nScrollPos64;
+    }
+    if (m_nScrollPos32 != m_nTablePrevScroll32) {
+        m_nTablePrevScroll32 = m_nScrollPos32;
+        m_nTableFirstColumn = m_nScrollPos32;
+    }
+    m_nTableFirst = std::clamp<int64_t>(m_nTableFirst, 0, std::max<int64_t>(0, samples - 1));
+    m_nTableFirstColumn = std::clamp(m_nTableFirstColumn, 0, std::max(0, channels - pageColumns));
+    if (!vertical)
+        m_nTableFirst = std::clamp<int64_t>(shownStart, 0, std::max<int64_t>(0, samples - 1));
+    if (!horizontal)
+        m_nTableFirstColumn = 0;
+    const int64_t firstSample = m_nTableFirst;
+    const int firstColumn = m_nTableFirstColumn;
+    // Each bar is made the first time the table needs it, then only placed
+    // and given its page and range. A printed page draws a copy: the bar
+    // keeps the place the mouse finds it at on the screen.
+    constexpr int kMappingMargin = 2 * ViewScrollBar::kArrow;
+    if (vertical) {
+        const Rect band{area.left + usableWidth, area.top, area.right, area.top + usableHeight};
+        if (!doc->m_pScrollBar64) {
+            doc->m_pScrollBar64 = std::make_unique<ScrollBar64>();
+            doc->m_pScrollBar64->Create(band);
+            doc->m_pScrollBar64->SetPosition(firstSample);
+        }
+        doc->m_pScrollBar64->SetParams(pageRows, 0, samples, kMappingMargin, 0);
+        if (printing) {
+            ScrollBar64 copy = *doc->m_pScrollBar64;
+            copy.Draw(dc, band);
+        } else {
+            doc->m_pScrollBar64->Draw(dc, band);
+            m_bBar64Shown = true;
+        }
+    }
+    if (horizontal) {
+        const Rect band{area.left, area.top + usableHeight, area.left + usableWidth, area.bottom};
+        if (!doc->m_pScrollBar32) {
+            doc->m_pScrollBar32 = std::make_unique<ScrollBar32>();
+            doc->m_pScrollBar32->Create(band);
+        }
+        doc->m_pScrollBar32->SetParams(pageColumns, channels, kMappingMargin);
+        if (printing) {
+            ScrollBar32 copy = *doc->m_pScrollBar32;
+            copy.Draw(dc, band);
+        } else {
+            doc->m_pScrollBar32->Draw(dc, band);
+            m_bBar32Shown = true;
+        }
+    }
 
     if (usableHeight < 3 * m.rowHeight + 10 || usableWidth < m.timeWidth)
         return;

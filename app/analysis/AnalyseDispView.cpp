@@ -9,6 +9,7 @@
 #include "app/analysis/AnalyseSheetPass.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgData.h"
 #include "app/analysis/DlgZoom.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
@@ -16,6 +17,7 @@
 #include "framework/Device.h"
 #include "framework/DeviceTime.h"
 #include "framework/Settings.h"
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/DrawContext.h"
 #include "sheet/SheetDrawInfo.h"
 
@@ -44,8 +46,16 @@ CAnalyseDispView::~CAnalyseDispView()
     // A zoom window still open draws this view's document: it goes with the view.
     if (DlgZoom* zoom = std::exchange(m_pZoomWnd, nullptr))
         zoom->DetachView();
-    if (CAnalyseDoc* doc = Doc())
+    if (CAnalyseDoc* doc = Doc()) {
         doc->SetViewTarget(nullptr);
+        // The read-out dialog's window stands over this view's window.
+        doc->DestroyDataDialog();
+    }
+    // The preview draws this view: it goes with it.
+    if (m_bPreview)
+        if (platform::ChildFrame* frame = GetParentFrame())
+            if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainFrame()))
+                main->ClosePrintPreview();
 }
 
 void CAnalyseDispView::OnZoomWindowClosed()
@@ -74,8 +84,12 @@ void CAnalyseDispView::OnPaint(DrawContext& dc)
     if (doc)
         doc->SetPainting(true);
     OnDraw(dc);
-    if (doc)
+    if (doc) {
         doc->SetPainting(false);
+        // The read-out follows the cursors this paint placed.
+        if (CDlgData* readout = doc->GetDataDialog())
+            readout->Refresh();
+    }
 }
 
 void CAnalyseDispView::OnUpdate(platform::View*, intptr_t hint)
@@ -114,8 +128,11 @@ bool CAnalyseDispView::IsWavesDisplayOn() const
 
 // ---- the drawing pass's differences ----------------------------------------------------
 
-bool CAnalyseDispView::BeginPass(DrawContext&)
+bool CAnalyseDispView::BeginPass(DrawContext& dc)
 {
+    // The scroll bars take presses only where this paint draws them.
+    if (!dc.IsPrinting() && !IsCopyRequested())
+        m_bBar64Shown = m_bBar32Shown = false;
     CAnalyseDoc* doc = Doc();
     if (!doc)
         return false;

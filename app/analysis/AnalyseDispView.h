@@ -120,6 +120,49 @@ public:
     // One value of the display data: slot 0 a device's, slot 1 the calculation channels'.
     double ReadCachedRecordValue(int slot, int device, int channel, int64_t position) const;
 
+    // ---- the document's current sheet and the refresh ----------------------------------
+    // The sheet or sheet channel the view made current last; the document's
+    // display commands act on it.
+    CTreeData* CurrentSheet() const { return m_pCurrentSheet; }
+    void SetCurrentSheet(CTreeData* node) { m_pCurrentSheet = node; }
+    // After the document's current node changed (previous: the one left):
+    // the current sheet follows a sheet or sheet channel, and the view redraws.
+    void OnNodeChanged(CTreeData* previous);
+    // A node and its subtree are about to be deleted: every reference goes.
+    void ForgetNode(const CTreeData& gone);
+    // The frame's tick (force 0; once more after a deletion): the active
+    // layout, the auto-run control's tick, held scroll-bar parts and the
+    // display request; the view redraws when any of them changed something.
+    void PeriodicRefresh(int force);
+    // Carries out the document's pending display request (3: the position
+    // moves to the requested sample, the shown range follows); true when the
+    // range or the position changed.
+    bool ExecutePositionRequest();
+    // The context menu's state the document's "Data display settings" reads.
+    bool IsContextMenuOpen() const { return m_bContextMenu; }
+    void SetContextMenuOpen(bool open) { m_bContextMenu = open; }
+    CTreeData* ContextNode() const { return m_pContextNode; }
+    void SetContextNode(CTreeData* node) { m_pContextNode = node; }
+    // The positions the view's two scroll bars gave last.
+    int64_t ScrollPosition64() const { return m_nScrollPos64; }
+    int32_t ScrollPosition32() const { return m_nScrollPos32; }
+    // The data table's first sample row and first channel column shown.
+    int64_t TableFirstSample() const { return m_nTableFirst; }
+    int TableFirstColumn() const { return m_nTableFirstColumn; }
+
+    // ---- mouse: the scroll bars and the auto-run control take their part -------------
+    void OnLButtonDown(uint32_t flags, platform::Point pt) override;
+    void OnMouseMove(uint32_t flags, platform::Point pt) override;
+    void OnLButtonUp(uint32_t flags, platform::Point pt) override;
+
+    // ---- printing: one page inside the margins of the print settings -------------------
+    bool OnPreparePrinting(platform::PrintInfo& info) override;
+    void OnPrint(platform::DrawContext& dc, platform::PrintInfo& info) override;
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // A print preview of this view is open (a second one is not started).
+    bool IsPreviewBusy() const { return m_bPreview != 0; }
+
     // ---- furniture ----------------------------------------------------------------------
     void DrawWindowFurniture(CTreeData& layout, platform::DrawContext& dc) override;
     const platform::Rect& ThumbnailArea() const { return m_rcThumbnail; }
@@ -175,4 +218,20 @@ private:
     int m_tableRows = 0;
     int m_tableColumns = 0;
     CTreeData* m_tableSheet = nullptr;
+    // The table's first sample and column, and what they were taken from.
+    int64_t m_nTableFirst = 0;
+    int m_nTableFirstColumn = 0;
+    int64_t m_nTableShownStart = -1;
+    int64_t m_nTablePrevScroll64 = -1;
+    int32_t m_nTablePrevScroll32 = -1;
+    // The scroll bars' last positions; whether the last screen paint showed them.
+    int64_t m_nScrollPos64 = 0;
+    int32_t m_nScrollPos32 = 0;
+    bool m_bBar64Shown = false;
+    bool m_bBar32Shown = false;
+
+    CTreeData* m_pCurrentSheet = nullptr;
+    CTreeData* m_pContextNode = nullptr;
+    bool m_bContextMenu = false;
+    int m_bPreview = 0;
 };

@@ -12,6 +12,8 @@
 #include "app/analysis/AnalyseSettingsLoader.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgData.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeArchiveSource.h"
 #include "app/shell/TreeData.h"
@@ -172,6 +174,16 @@ void CAnalyseDoc::StopReaders()
 
 void CAnalyseDoc::ResetContents()
 {
+    // The windows that show nodes of the tree go before it.
+    if (m_pDataDlg) {
+        m_pDataDlg->Close();
+        m_pDataDlg.reset();
+    }
+    m_pSettingsWnd.reset();
+    m_nRequest.fill(0);
+    m_bYtPageOpened = m_bXyPageOpened = 0;
+    m_pReportNode = nullptr;
+    m_pPendingDelete = nullptr;
     // The caches go before the tree: their readers read the tree's devices.
     StopReaders();
     for (auto& cache : m_pDispData)

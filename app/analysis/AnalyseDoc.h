@@ -22,6 +22,7 @@
 #include "app/acquisition/SheetChannels.h"
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/analysis/AutoRunCtrl.h"
+#include "app/analysis/ScrollBars.h"
 #include "app/draw/ChannelDocument.h"
 #include "app/draw/RectTrackerEx.h"
 #include "app/draw/RectTrackerThumArea.h"
@@ -33,14 +34,21 @@
 #include "framework/MeasureFileSections.h"
 #include "platform/ui/Document.h"
 
+class CAnalyseDispView;
 class CCalc;
 class CDevice;
+class CDlgData;
+class SettingsPage;
+enum class SettingsPageKind;
 class CMeasureFile;
 class CTreeArchiveSource;
 class CTreeData;
 class CTreeHost;
 class DispDevData;
-namespace platform { class MessageTarget; }
+namespace platform {
+class MessageTarget;
+struct CommandUi;
+} // namespace platform
 
 // The display range of the window node, as the caches read it.
 struct AnalyseDisplayRange {
@@ -132,11 +140,21 @@ public:
     // and spectrum objects and makes the calculation cache when it is due.
     void DeviceOpened(int index);
 
+    // Builds the channel nodes of device node i from its device: a group per
+    // extended display item, its channels under the groups or under the node.
+    void RebuildChannelNodes(int index);
+    bool IsDeviceOpened(int index) const;
+    // Device i's channel tables from its device (display ranges of the
+    // channels that are on, enabled flags, dense indexes).
+    void FillChannelTables(int index);
+    // A device's channel settings changed (its notices 6 and 23; thumbnail:
+    // the thumbnail is made anew as well) or its channels were rebuilt (17).
+    void ChannelSettingsChanged(int index, bool thumbnail);
+    void ChannelsRebuilt(int index);
+    int GetDeviceIndexBase() const { return m_nDeviceIndexBase; }
+
     // ---- tree editing ---------------------------------------------------------
     int SetCurrentNode(CTreeData* node, int force);
-    // Makes node the current node and shows its settings page (force: also
-    // when it is current already, to build the page anew). 1 when done.
-    int OpenSettingsDialog(CTreeData* node, int force);
     CTreeData* GetCurrentNode() const { return m_pCurrentNode; }
     // Adds a default child to the current node (kind: the sheet or report item kind).
     void AddNode(int32_t kind);
@@ -149,6 +167,63 @@ public:
     int GetSettingsLockCount() const { return m_nSettingsLock; }
     // The window's sheet group that the add-sheet commands use; null when none.
     CTreeData* CommandSheetGroup() const;
+
+    // ---- the settings switcher ------------------------------------------------
+    // Command requests the menu commands leave for the switcher, which applies
+    // them through the page's own buttons: 0 nothing, 1 turn on, 2 turn off,
+    // 4 already so (report, comment and line: 0 or 1).
+    enum RequestWord {
+        kReqCursor, kReqPosition, kReqMax, kReqMin, kReqYDiff, kReqXDiff,
+        kReqDivided, kReqCascade, kReqDiv, kReqReport, kReqAddComment, kReqAddLine, kRequestWords
+    };
+    static constexpr int kRequestOn = 1;
+    static constexpr int kRequestOff = 2;
+    static constexpr int kRequestAlready = 4;
+    // What the settings pages ask with the frame's add-object message,
+    // wParam 2: the node's advanced page with the two context words.
+    struct AdvancedRequest {
+        intptr_t firstWord = 0;
+        intptr_t secondWord = 0;
+        CTreeData* node = nullptr;
+    };
+    // Makes node current and shows its page, after the node being left has
+    // closed its own; 0 (the old node stays current) when it refused.
+    int OpenSettingsDialog(CTreeData* node, int force);
+    int OpenAdvancedSettings(const AdvancedRequest& request);
+    // Makes node current and opens its settings as modal dialogs.
+    int OpenNodeSettingsModal(CTreeData* node, int ignored = 0);
+    // Deletes the current node after the user confirmed it; asked while a
+    // modal dialog runs, the dialog is closed first and the node is deleted
+    // once it has returned.
+    void DeleteCurrentNode();
+    // Makes node current, deletes it, then makes its former parent current.
+    void DeleteNodeAndSelectParent(CTreeData* node);
+    // The kinds of node a deletion takes (sheets, channels, report objects...).
+    static bool IsDeletableKind(int32_t kind);
+    // The current page takes the values of its controls; the view redraws.
+    void ApplyCurrentPage();
+    SettingsPage* GetSettingsPage() const { return m_pSettingsWnd.get(); }
+    int GetRequest(RequestWord word) const { return m_nRequest[size_t(word)]; }
+    // Which document commands would turn their item off (it shows checked).
+    bool IsCommandChecked(uint32_t id) const;
+    // A modal dialog of the document runs (deletions wait for it).
+    bool IsModalRunning() const { return m_nModalDepth > 0; }
+
+    // ---- the cursor read-out dialog -----------------------------------------------
+    // The "Cursor View" of a Y-T sheet; one at most, for one sheet.
+    void ShowDataDialog(CTreeData& sheet);
+    void CloseDataDialog();
+    // The dialog's window goes now (the view it stands over is going).
+    void DestroyDataDialog();
+    // The open dialog; null when none is open.
+    CDlgData* GetDataDialog() const;
+    CTreeData* GetDataDialogSheet() const;
+    // Where a new read-out dialog is placed (screen pixels; empty: the default).
+    platform::Rect m_rcDataPlace;
+
+    // ---- the view's scroll bars (the view makes them when it first needs them) ---
+    std::unique_ptr<ScrollBar64> m_pScrollBar64;
+    std::unique_ptr<ScrollBar32> m_pScrollBar32;
 
     // ---- what the view, frame and caches read --------------------------------
     CTreeHost& Host() const { return m_host; }
@@ -232,7 +307,11 @@ public:
     CTreeData* SheetActiveLayout() const override { return m_pActiveDisplayNode; }
     void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveDisplayNode = layout; }
     CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
-    void SelectSheetNode(CTreeData* node) override { SetCurrentNode(node, 0); }
+    void SelectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 0); }
+    void ReselectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 1); }
+    // The view's Delete: the current node, as the document's deletion takes it.
+    void DeleteSheetSelection() override { DeleteCurrentNode(); }
+    int SheetDocumentType() const override { return 1; }
     CRectTrackerEx& SheetSelectionTracker() override { return m_selectTracker; }
     CCalc* SheetCalc() const override { return GetCalc(); }
     int SheetDeviceCount() const override { return GetDeviceCount(); }
@@ -265,8 +344,6 @@ public:
     static constexpr intptr_t kHintCurrentNode = 1;
 
 protected:
-    // Opens the settings page of a node (the settings switcher's part).
-    virtual void OpenNodeSettings(CTreeData* node);
     int m_bSaveThroughTemp = 1;
 
 private:
@@ -297,6 +374,45 @@ private:
     bool IsOpenElsewhere(const std::string& path) const;
     void RegisterCommands();
     void RegisterSaveCommands();
+    void RegisterDisplayCommands();
+    void ChannelsChangedEnd(int index);
+    // ---- the switcher's parts -------------------------------------------------
+    class ModalScope;
+    class PendingDeleteRunner;
+    CAnalyseDispView* View() const;
+    // Closes the settings windows the objects of node show; false when one refuses.
+    bool LeaveNode(CTreeData* node);
+    // The page of node, with the ShowSetting results of the objects that show their own.
+    bool BuildPage(CTreeData* node, bool& objectShown);
+    void ApplyYtRequests(CTreeData* node);
+    void ApplyXyRequests(CTreeData* node);
+    void RefreshCalcCount();
+    void EndSwitch(CTreeData* previous);
+    void ClearRequests();
+    int RunModalPage(CTreeData& node, SettingsPageKind kind);
+    // The page of node's kind from the program's pages; false when none.
+    bool MakePage(CTreeData& node);
+    // A sheet's field flipped as its page's button does (bits: a read-out bit).
+    void FlipSheetField(CTreeData& sheet, size_t field, uint32_t bits = 1);
+    // What the report page's buttons ask of the frame: a comment or a line.
+    void RequestReportObject(int32_t kind);
+    // The deletion itself, once nothing modal runs.
+    void DeleteNow(CTreeData* node, bool selectParent);
+    void DeferDelete(CTreeData* node, bool selectParent);
+    void RunPendingDelete();
+    bool IsInTree(const CTreeData* node) const;
+    void ForgetDeleted(CTreeData& node);
+    // ---- the document's commands ----------------------------------------------
+    CTreeData* CommandSheet() const;
+    void OnReadoutToggle(uint32_t id, RequestWord word);
+    void OnDisplayMethod(uint32_t id, RequestWord word);
+    void OnAddReportObject(RequestWord word);
+    void OnDataDisplaySettings();
+    void OnDataDisplaySettingsHere();
+    void OpenDeviceItem(int32_t kind);
+    void SetWaveModeCommand(int mode);
+    void OnUpdateReadout(platform::CommandUi& ui, uint32_t id) const;
+    void OnUpdateDisplayMethod(platform::CommandUi& ui, RequestWord word) const;
     // Saves to path (data and settings); on success path becomes the document's.
     bool DoSave(const std::string& path);
     void AddSheetCommand(int32_t sheetKind);
@@ -331,6 +447,19 @@ private:
     CTreeData* m_pActiveDisplayNode = nullptr;
     CTreeData* m_pCurrentNode = nullptr;
     int m_nSettingsLock = 0;
+    std::unique_ptr<SettingsPage> m_pSettingsWnd;
+    std::array<int32_t, kRequestWords> m_nRequest{};
+    CTreeData* m_pReportNode = nullptr;
+    int m_bYtPageOpened = 0;
+    int m_bXyPageOpened = 0;
+    std::unique_ptr<CDlgData> m_pDataDlg;
+    int m_nModalDepth = 0;
+    // A deletion asked while a modal dialog ran: the node and whether its
+    // parent is selected afterwards.
+    CTreeData* m_pPendingDelete = nullptr;
+    bool m_bPendingSelectParent = false;
+    bool m_bDeleting = false;
+    AdvancedRequest m_advancedRequest; // posted to the frame by the context command
     int m_nWaveMode = 1;
     bool m_bFreshTree = false;
     CRectTrackerEx m_selectTracker;

@@ -10,11 +10,14 @@
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/draw/ChannelLabels.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
 #include "framework/Device.h"
+#include "platform/core/Text.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -32,36 +35,32 @@ void CAnalyseDoc::RegisterCommands()
     OnCommand(ID_NEW_XY, [this] { AddSheetCommand(TreeKind::kXySheet); });
     OnCommand(ID_NEW_BAR, [this] { AddSheetCommand(TreeKind::kBarSheet); });
     OnCommand(ID_NEW_FFT, [this] { AddSheetCommand(TreeKind::kFftSheet); });
+    // The condition settings open their node's settings as modal dialogs.
     OnCommand(ID_ANA_DEVICE_RECORDING, [this] {
         SetCurrentNode(m_tree.windowRoot, 0);
         SetRecordingMode(m_tree.deviceRoot, 1);
-        OpenNodeSettings(m_tree.deviceRoot);
+        OpenNodeSettingsModal(m_tree.deviceRoot);
     });
     OnCommand(ID_ANA_PC_RECORDING, [this] {
         SetCurrentNode(m_tree.windowRoot, 0);
         SetRecordingMode(m_tree.deviceRoot, 2);
-        OpenNodeSettings(m_tree.deviceRoot);
+        OpenNodeSettingsModal(m_tree.deviceRoot);
     });
     OnCommand(ID_ANA_AMP_SETTINGS, [this] {
         SetCurrentNode(m_tree.deviceRoot, 0);
         CTreeData* device = m_tree.deviceRoot ? m_tree.deviceRoot->FirstChild() : nullptr;
         if (device && device->FirstChild())
-            OpenNodeSettings(device->FirstChild());
+            OpenNodeSettingsModal(device->FirstChild());
     });
     OnCommand(ID_ANA_RECORD_MEMORY, [this] {
         SetCurrentNode(m_tree.deviceRoot, 0);
         if (CTreeData* device = m_tree.deviceRoot ? m_tree.deviceRoot->FirstChild() : nullptr)
-            OpenNodeSettings(device);
+            OpenNodeSettingsModal(device);
     });
-    OnCommand(ID_ANA_CALC_SETTINGS, [this] { OpenNodeSettings(m_tree.calcRoot); });
-    OnCommand(ID_ANA_FFT_SETTINGS, [this] { OpenNodeSettings(m_tree.analysisRoot); });
+    OnCommand(ID_ANA_CALC_SETTINGS, [this] { OpenNodeSettingsModal(m_tree.calcRoot); });
+    OnCommand(ID_ANA_FFT_SETTINGS, [this] { OpenNodeSettingsModal(m_tree.analysisRoot); });
     RegisterSaveCommands();
-}
-
-void CAnalyseDoc::OpenNodeSettings(CTreeData*)
-{
-    // The settings pages come with the settings switcher; until then the
-    // commands only make their node current.
+    RegisterDisplayCommands();
 }
 
 CTreeData* CAnalyseDoc::CommandSheetGroup() const
@@ -90,16 +89,6 @@ int CAnalyseDoc::SetCurrentNode(CTreeData* node, int force)
         platform::Document::UpdateAllViews(nullptr, kHintCurrentNode);
         ShowMessage({}, kGrey);
     }
-    return 1;
-}
-
-int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
-{
-    if (!force && node == m_pCurrentNode)
-        return 1;
-    SetCurrentNode(node, force);
-    if (node)
-        OpenNodeSettings(node);
     return 1;
 }
 
@@ -167,20 +156,7 @@ void CAnalyseDoc::SetupDeviceData(int index)
     DeviceTables& t = m_tables[size_t(index)];
     m_pDispData[size_t(index)].reset(); // stops its reader first
     m_pDispData[size_t(index)] = std::make_unique<DispDevData>(*this, index);
-
-    t.maxAmpNum = device->GetMaxAmpNum();
-    t.sampleChannels = device->GetSampleChannelNum();
-    const int channels = std::clamp(device->GetAmpNum(), 0, kMaxChannelsPerDevice);
-    t.dispRange.assign(size_t(channels), DISP_RANGE{});
-    t.ampEnable.assign(size_t(channels), 0);
-    t.enableIndex.assign(size_t(channels), -1);
-    int dense = 0;
-    for (int ch = 1; ch <= channels; ++ch) {
-        device->GetAmpDispInf(ch, t.dispRange[size_t(ch) - 1]);
-        t.ampEnable[size_t(ch) - 1] = device->GetAmpEnable(ch);
-        if (t.ampEnable[size_t(ch) - 1])
-            t.enableIndex[size_t(ch) - 1] = dense++;
-    }
+    FillChannelTables(index);
 
     const int64_t samples = std::max<int64_t>(device->GetSampleCount(), 0);
     t.sampleCount = samples;
@@ -208,6 +184,63 @@ void CAnalyseDoc::SetupDeviceData(int index)
         SetWindowI64(kDisplayEnd, std::max<int64_t>(end, 1));
     }
     NormalizeDisplayRange(index);
+}
+
+void CAnalyseDoc::FillChannelTables(int index)
+{
+    CDevice* device = GetDevice(index);
+    if (!device)
+        return;
+    DeviceTables& t = m_tables[size_t(index)];
+    t.maxAmpNum = device->GetMaxAmpNum();
+    t.sampleChannels = device->GetSampleChannelNum();
+    const int channels = std::clamp(device->GetAmpNum(), 0, kMaxChannelsPerDevice);
+    t.dispRange.assign(size_t(channels), DISP_RANGE{});
+    t.ampEnable.assign(size_t(channels), 0);
+    t.enableIndex.assign(size_t(channels), -1);
+    int dense = 0;
+    for (int ch = 1; ch <= channels; ++ch) {
+        device->GetAmpDispInf(ch, t.dispRange[size_t(ch) - 1]);
+        t.ampEnable[size_t(ch) - 1] = device->GetAmpEnable(ch);
+        if (t.ampEnable[size_t(ch) - 1])
+            t.enableIndex[size_t(ch) - 1] = dense++;
+    }
+}
+
+void CAnalyseDoc::ChannelSettingsChanged(int index, bool thumbnail)
+{
+    CTreeData* node = GetDeviceNode(index);
+    CDevice* device = node ? node->Device() : nullptr;
+    if (!device || !IsDeviceOpened(index))
+        return;
+    FillChannelTables(index);
+    node->RefreshChannelNodes();
+    if (DispDevData* cache = thumbnail ? GetDispData(index) : nullptr)
+        cache->SetThumbnailStale();
+    ChannelsChangedEnd(index);
+}
+
+void CAnalyseDoc::ChannelsChangedEnd(int index)
+{
+    // Every sheet of the device and of the calculation channels is drawn anew.
+    if (DispDevData* cache = GetDispData(index))
+        cache->SetSheetStale(2);
+    if (m_pCalcDispData)
+        m_pCalcDispData->SetSheetStale(2);
+    RefreshWindowChannelLabels(m_tree.windowRoot);
+    SetModifiedFlag();
+    platform::Document::UpdateAllViews(nullptr);
+}
+
+void CAnalyseDoc::ChannelsRebuilt(int index)
+{
+    if (!GetDevice(index) || !IsDeviceOpened(index))
+        return;
+    for (DISP_RANGE& range : m_tables[size_t(index)].dispRange)
+        range = DISP_RANGE{};
+    RebuildChannelNodes(index);
+    SetupDeviceData(index);
+    ChannelsChangedEnd(index);
 }
 
 void CAnalyseDoc::NormalizeDisplayRange(int index)
@@ -254,14 +287,78 @@ void CAnalyseDoc::NormalizeDisplayRange(int index)
         cache->SetSheetStale(1);
 }
 
-void CAnalyseDoc::DeviceOpened(int index)
+bool CAnalyseDoc::IsDeviceOpened(int index) const
+{
+    return index >= 0 && index < m_tree.DeviceCount() && m_tables[size_t(index)].opened;
+}
+
+void CAnalyseDoc::RebuildChannelNodes(int index)
 {
     CTreeData* node = GetDeviceNode(index);
     CDevice* device = node ? node->Device() : nullptr;
     if (!device)
         return;
+    platform::WaitCursor wait;
+    while (CTreeData* child = node->FirstChild())
+        delete child;
+    const int channels = std::clamp(device->GetAmpNum(), 0, kMaxChannelsPerDevice);
+    const int decimals = m_host.DefaultDecimals();
+    auto addChannels = [&](CTreeData* parent, int first, int count) {
+        for (int i = first; i < first + count && i < channels; ++i) {
+            CTreeRecord r;
+            AMP_INF inf;
+            int32_t kind = TreeKind::DeviceChannelKind(-100);
+            if (device->GetAmpInf(i + 1, inf)) {
+                r.SetBytes(256, inf.data(), inf.size());
+                kind = TreeKind::DeviceChannelKind(inf.GetAmpType());
+                r.SetCheck(device->GetAmpEnable(i + 1) ? kTreeChecked : 0);
+            }
+            r.SetKind(kind);
+            r.SetItemIndex(i + 1);
+            auto* c = new CTreeData(parent, &r, node->Owner());
+            c->SetName(FormatArgs("CH%d: %s", {std::to_string(i + 1), device->GetChComment(i + 1)}));
+            c->FixNameDbcsTail();
+            device->SetAmpDecPoint(i + 1, decimals);
+        }
+    };
+    int next = 0;
+    int32_t lastKind = 0;
+    for (int i = 0; i < device->GetExtendDispItemNum(); ++i) {
+        tExtDispItemInf item;
+        device->GetExtendDispItem(i, item);
+        lastKind = item.I32(0);
+        CTreeData* group = AddDeviceItemNode(*node, lastKind, platform::RawField(item.data() + 8, 64));
+        if (!group)
+            continue;
+        if (lastKind == -4) {
+            addChannels(group, next, channels - next);
+            next = channels;
+        } else if (lastKind < -99) {
+            // A count from the device is believed only up to the channels left.
+            const int count = std::clamp(item.I32(4), 0, channels - next);
+            addChannels(group, next, count);
+            next += count;
+        }
+    }
+    if (lastKind == 0)
+        addChannels(node, next, channels - next);
+}
+
+void CAnalyseDoc::DeviceOpened(int index)
+{
+    CTreeData* node = GetDeviceNode(index);
+    CDevice* device = node ? node->Device() : nullptr;
+    if (!device) {
+        ShowMessage(AnalyseString(IDS_ANA_DATA_ERROR), 0x0000FFFF);
+        return;
+    }
+    if (device->GetIndex() != index)
+        ShowMessage(AnalyseString(IDS_ANA_INDEX_ERROR), 0x0000FFFF);
+    node->UpdateDeviceLabel();
+    RebuildChannelNodes(index);
     SetupDeviceData(index);
     m_tables[size_t(index)].opened = true;
+    node->Record().SetI32(CTreeRecord::kOpened, 2);
     if (!m_pCalcDispData && GetCalc())
         m_pCalcDispData = std::make_unique<DispDevData>(*this, -1);
     // The calculation and spectrum objects number the devices in order: a
@@ -297,5 +394,6 @@ void CAnalyseDoc::DeviceOpened(int index)
         if (kinds & 0x8)
             m_pDataTypeNodeB[size_t(m_nDataTypeCountB++)] = m_tree.Slot(i).node;
     }
+    RefreshWindowChannelLabels(m_tree.windowRoot);
     platform::Document::UpdateAllViews(nullptr);
 }

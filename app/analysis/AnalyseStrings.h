@@ -9,6 +9,9 @@
 #include <string_view>
 
 inline constexpr uint32_t IDS_ANA_PROJECT = 137;
+inline constexpr uint32_t IDS_ANA_DELETE_CONFIRM = 154;   // after the node's name
+inline constexpr uint32_t IDS_ANA_CALC_REFERRED = 207;    // node name, F number
+inline constexpr uint32_t IDS_ANA_ANALYSIS_REFERRED = 280;
 inline constexpr uint32_t IDS_ANA_CALCULATION = 140;
 inline constexpr uint32_t IDS_ANA_MONITOR = 142;
 inline constexpr uint32_t IDS_ANA_SAMPLING_SPEED = 189;
@@ -17,6 +20,8 @@ inline constexpr uint32_t IDS_ANA_SAVE_FAILED = 223;
 inline constexpr uint32_t IDS_ANA_THUMBNAIL_MAKING = 258;
 inline constexpr uint32_t IDS_ANA_SHEET_MAKING = 259;
 inline constexpr uint32_t IDS_ANA_FILE_OPEN_ELSEWHERE = 274;
+inline constexpr uint32_t IDS_ANA_CURSOR_VIEW = 3355;
+inline constexpr uint32_t IDS_ANA_Y_UNITS = 3356;
 inline constexpr uint32_t IDS_ANA_TIME = 5401;
 
 inline constexpr uint32_t IDS_ANA_FILE_OPEN_ERROR = 60500;
@@ -45,6 +50,33 @@ inline constexpr uint32_t IDS_ANA_MARK_PP = 60538;
 inline constexpr uint32_t IDS_ANA_MARK_TRIGGER = 60539;
 inline constexpr uint32_t IDS_ANA_LOGIC_NO_DATA = 60540;
 inline constexpr uint32_t IDS_ANA_LOGIC_ERROR = 60541;     // "ERROR(%d)"
+// The analysis frame's notices on the message line.
+inline constexpr uint32_t IDS_ANA_DATA_ERROR = 60542;
+inline constexpr uint32_t IDS_ANA_INDEX_ERROR = 60543;
+inline constexpr uint32_t IDS_ANA_DEVICE_FILE_ERROR = 60544; // "Device %d: File Error"
+inline constexpr uint32_t IDS_ANA_DEVICE_ERROR = 60545;      // "Device %d: (%d)%s"
+inline constexpr uint32_t IDS_ANA_CALC_OK = 60546;           // 60546 + k for status -k: "CH%d:CALC_...(%d)"
+inline constexpr uint32_t IDS_ANA_CALC_FUNCCH = 60552;
+// The analysis window's menus.
+inline constexpr uint32_t IDS_ANA_MENU_ANALYSIS = 60560;
+inline constexpr uint32_t IDS_ANA_MENU_DELETE = 60561;
+inline constexpr uint32_t IDS_ANA_MENU_DISPLAY_SETTINGS = 60562;
+inline constexpr uint32_t IDS_ANA_MENU_DATA_DISPLAY_SETTINGS = 60563;
+inline constexpr uint32_t IDS_ANA_MENU_WAVES = 60564;
+inline constexpr uint32_t IDS_ANA_MENU_DATA = 60565;
+inline constexpr uint32_t IDS_ANA_MENU_DIVIDED = 60566;
+inline constexpr uint32_t IDS_ANA_MENU_CASCADE = 60567;
+inline constexpr uint32_t IDS_ANA_MENU_DIV = 60568;
+inline constexpr uint32_t IDS_ANA_MENU_NEW_WINDOW = 60569;
+inline constexpr uint32_t IDS_ANA_MENU_CURSOR = 60570;
+inline constexpr uint32_t IDS_ANA_MENU_CURSOR_DISPLAY = 60571;
+inline constexpr uint32_t IDS_ANA_MENU_READ_VALUE = 60572;
+inline constexpr uint32_t IDS_ANA_MENU_READ_MAX = 60573;
+inline constexpr uint32_t IDS_ANA_MENU_READ_MIN = 60574;
+inline constexpr uint32_t IDS_ANA_MENU_READ_Y_DIFF = 60575;
+inline constexpr uint32_t IDS_ANA_MENU_READ_X_DIFF = 60576;
+inline constexpr uint32_t IDS_ANA_MENU_COMMENT = 60577;
+inline constexpr uint32_t IDS_ANA_MENU_LINE = 60578;
 
 // The text of id in the current language (registers the table on first use).
 std::string AnalyseString(uint32_t id);

@@ -2,6 +2,7 @@
 
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDocVariants.h"
+#include "app/analysis/AnalyseFrame.h"
 #include "app/shell/ProgramServices.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeProgramHost.h"
@@ -19,7 +20,7 @@ void Register(ProgramServices& services, uint32_t templateId)
 {
     services.SetWindowKind(
         templateId, [] { return std::make_unique<Doc>(ProgramHost()); },
-        [] { return std::make_unique<CAnalyseDispView>(); });
+        [] { return std::make_unique<CAnalyseDispView>(); }, [] { return std::make_unique<CAnalyseFrame>(); });
 }
 
 } // namespace

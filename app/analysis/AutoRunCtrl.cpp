@@ -6,6 +6,7 @@
 #include "app/draw/ScaleText.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/SystemInfo.h"
 
 #include <algorithm>
 #include <string>
@@ -32,22 +33,159 @@ std::vector<Point> Sixteenths(const Rect& r, std::initializer_list<Point> points
 
 } // namespace
 
-void CAutoRunCtrl::Init(const CAnalyseDoc& doc, CTreeData* window)
+void CAutoRunCtrl::Init(CAnalyseDoc& doc, CTreeData* window)
 {
+    m_doc = &doc;
     m_window = window;
     m_count = doc.GetTotalSamples();
     m_intervalUs = doc.GetSamplingUs();
-    m_maxStep = m_count / 10;
+    // A recording of fewer than ten samples still steps by one.
+    m_maxStep = std::max<int64_t>(m_count / 10, 1);
     if (!window)
         return;
     CTreeRecord& r = window->Record();
     if (r.I64(kStepField) == 0) {
+        // The samples of 0.1 s; an interval the file does not state steps by one.
         const int64_t step = m_intervalUs > 0 ? 100000 / m_intervalUs : 0;
         r.SetI64(kStepField, step > 0 ? step : 1);
     }
 }
 
 int64_t CAutoRunCtrl::Step() const { return m_window ? m_window->Record().I64(kStepField) : 0; }
+
+void CAutoRunCtrl::SetStep(int64_t step)
+{
+    if (m_window)
+        m_window->Record().SetI64(kStepField, step);
+}
+
+bool CAutoRunCtrl::IsLoop() const { return m_window && m_window->Record().I32(kLoopField) != 0; }
+
+int64_t CAutoRunCtrl::Position() const
+{
+    return m_window ? m_window->Record().I64(CAnalyseDoc::kDisplayCurrent) : 0;
+}
+
+void CAutoRunCtrl::Request(int64_t q)
+{
+    if (!m_doc)
+        return;
+    m_doc->m_nRequestPos = q;
+    if (q != Position())
+        m_doc->m_nDispRequest = kRequestPosition;
+}
+
+void CAutoRunCtrl::Act(int b, int64_t amount)
+{
+    const int64_t p = Position();
+    switch (b) {
+    case kBack:
+        Request(std::max<int64_t>(p - amount, 0));
+        break;
+    case kForward:
+        Request(std::min<int64_t>(p + amount, m_count - 1));
+        break;
+    case kStepDown:
+        SetStep(std::max<int64_t>(Step() - amount, 1));
+        break;
+    case kStepUp:
+        SetStep(std::min<int64_t>(Step() + amount, m_maxStep));
+        break;
+    default:
+        break;
+    }
+}
+
+int CAutoRunCtrl::OnButtonDown(Point point)
+{
+    if (m_buttons[kRun].Contains(point)) {
+        if (m_running) {
+            m_running = 0;
+            return 1;
+        }
+        m_running = 1;
+        const int64_t s = Step();
+        if (s == 0 || !m_window || m_count <= 0)
+            return 1;
+        // The first step at once; from either end it starts over at the other.
+        const int64_t p = Position();
+        __int128 q = s > 0 ? (p >= m_count - 1 ? 0 : __int128(p) + s) : (p <= 0 ? m_count - 1 : __int128(p) + s);
+        if (s > 0 && q >= m_count) {
+            q = m_count - 1;
+            m_running = 0;
+        } else if (s < 0 && q < 0) {
+            q = 0;
+            m_running = 0;
+        }
+        Request(int64_t(q));
+        return 1;
+    }
+    for (int b = kBack; b <= kStepUp; ++b) {
+        if (!m_buttons[size_t(b)].Contains(point))
+            continue;
+        if (m_pressed == b) {
+            m_pressed = 0;
+            return 1;
+        }
+        m_repeatAmount = 1;
+        m_repeatDelay = kRepeatDelay;
+        m_pressed = b;
+        Act(b, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int CAutoRunCtrl::OnButtonUp(Point point)
+{
+    for (int b = kBack; b <= kStepUp; ++b)
+        if (m_buttons[size_t(b)].Contains(point)) {
+            m_pressed = 0;
+            return 1;
+        }
+    return 0;
+}
+
+int CAutoRunCtrl::Tick()
+{
+    int changed = 0;
+    if (m_pressed != 0) {
+        const bool held = m_buttonDown ? m_buttonDown() : platform::IsPrimaryMouseButtonDown();
+        if (!held) {
+            m_pressed = 0;
+            changed = 1;
+        } else if (m_repeatDelay > 0) {
+            --m_repeatDelay;
+        } else {
+            ++m_repeatAmount;
+            Act(m_pressed, m_repeatAmount);
+            changed = 1;
+        }
+    }
+    const int64_t s = Step();
+    if (m_running && s != 0 && m_window && m_count > 0) {
+        // A step from a settings file may be any size: it wraps (or stops)
+        // within the recording whatever it is.
+        __int128 q = __int128(Position()) + s;
+        if (s > 0 && q >= m_count) {
+            if (IsLoop()) {
+                q %= m_count;
+            } else {
+                q = m_count - 1;
+                m_running = 0;
+            }
+        } else if (s < 0 && q < 0) {
+            if (IsLoop()) {
+                q = (q % m_count + m_count) % m_count;
+            } else {
+                q = 0;
+                m_running = 0;
+            }
+        }
+        Request(int64_t(q));
+    }
+    return changed;
+}
 
 void CAutoRunCtrl::SetLayout(int frameWidth, const Rect& bounds)
 {

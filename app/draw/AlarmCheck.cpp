@@ -159,3 +159,19 @@ int CheckAlarmLimits(int deviceCount, CTreeData* const* deviceNodes, CTreeData* 
     const bool all = group->Record().I32(AlarmField::kCombineMode) != 0;
     return evaluated > 0 && active > 0 && (!all || active == evaluated) ? 1 : 0;
 }
+
+void ResetAlarmOutputs(const CTreeData& group, const std::function<CDevice*(int)>& deviceOf)
+{
+    for (const CTreeData* alarm = group.FirstChild(); alarm; alarm = alarm->Next()) {
+        const CTreeRecord& r = alarm->Record();
+        const int watchedDevice = r.I32(AlarmField::kDevice);
+        const int watchedChannel = r.I32(AlarmField::kChannel);
+        if (CDevice* source = deviceOf(watchedDevice))
+            source->ResetAlarmConditin(0);
+        if (r.I32(AlarmField::kAction) < 3)
+            continue;
+        if (CDevice* output = deviceOf(r.I32(AlarmField::kOutputDevice)))
+            output->OutputData(r.I32(AlarmField::kOutputChannel) + 1, double(r.I32(AlarmField::kOutputLevel)),
+                               watchedDevice + 1, watchedChannel + 1, -1);
+    }
+}

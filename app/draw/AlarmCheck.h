@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+class CDevice;
 class CTreeData;
 
 // Alarm node fields (node record offsets).
@@ -48,6 +49,11 @@ struct AlarmContext {
 int AlarmIconCode(unsigned mask);
 // The alarm file's line for one change: "<time> CUpper:ON  Upper:OFF CLower:OFF Lower:OFF\n".
 std::string AlarmFileLine(std::string_view timeText, const int32_t conditions[4]);
+// Alarm stop: every alarm of group resets its watched device's alarm
+// conditions, and an alarm that drives an output sends it the opposite of its
+// output level (with the watched device and channel, from 1). deviceOf gives
+// the device of a number (null when none).
+void ResetAlarmOutputs(const CTreeData& group, const std::function<CDevice*(int)>& deviceOf);
 // Evaluates group (an alarm group node) against the devices of deviceNodes (deviceCount
 // entries, in the caller's order); 1 when the group's alarm condition is met.
 int CheckAlarmLimits(int deviceCount, CTreeData* const* deviceNodes, CTreeData* group, std::string_view timeText,

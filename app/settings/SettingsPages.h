@@ -55,6 +55,12 @@ public:
     // A Y-T or X-Y sheet's page: the window flipped the sheet's "Cascade"
     // flag; the page shows the new state of its toggle.
     virtual void OnCascadeFlipped() {}
+    // A Y-T sheet's page: the window flipped the sheet's cursor display, a
+    // read-out bit (1, 2, 4, 8 or 16) or its "DIV display"; the page shows
+    // the new state of that button.
+    virtual void OnCursorDisplayFlipped() {}
+    virtual void OnReadoutFlipped(uint32_t /*bit*/) {}
+    virtual void OnDivDisplayFlipped() {}
 };
 
 // The add-sheet dialog's request to the window that opened it: select the

@@ -481,14 +481,21 @@ void CMainFrame::OnToolbarDropDown(uint32_t command, platform::Rect buttonScreen
     TrackPopupMenu(channels, at);
 }
 
-void CMainFrame::OnFilePrintPreview()
+void CMainFrame::OnFilePrintPreview() { OnFilePrintPreview(GetActiveView(), {}); }
+
+void CMainFrame::ClosePrintPreview() { d->preview.reset(); }
+
+void CMainFrame::OnFilePrintPreview(platform::View* view, std::function<void()> closed)
 {
-    platform::View* view = GetActiveView();
     CPlatformApp* app = GetPlatformApp();
     if (!view || !app)
         return;
     d->preview = std::make_unique<CMariginPreviewView>(*view, app->GetPrinterSetup());
-    d->preview->SetCloseHandler([this] { d->preview.reset(); });
+    d->preview->SetCloseHandler([this, closed = std::move(closed)] {
+        d->preview.reset();
+        if (closed)
+            closed();
+    });
     platform::Document* doc = GetActiveDocument();
     const std::string title = (doc ? doc->GetTitle() + " - " : std::string()) + PrintString(IDS_PREVIEW_TITLE);
     d->preview->Show(Widget(), title);

@@ -7,6 +7,7 @@
 #include "app/shell/GlblSysData.h"
 #include "platform/ui/MdiFrame.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@ class CMariginPreviewView;
 class MessageLine;
 namespace platform {
 class ToolBar;
-}
+class View;
+} // namespace platform
 
 // What the frame asks of the active view (acquisition and analysis views
 // implement it).
@@ -58,6 +60,10 @@ public:
     // File > Print Preview and File > Print of the active window.
     void OnFilePrintPreview();
     void OnFilePrint();
+    // The print preview of view; closed is called when the user closes it.
+    void OnFilePrintPreview(platform::View* view, std::function<void()> closed);
+    // Closes the open print preview without asking (its view is going).
+    void ClosePrintPreview();
     // The open print preview; null when none.
     CMariginPreviewView* GetPrintPreview() const;
     // The menu bar without any window's menus.

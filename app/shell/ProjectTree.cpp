@@ -142,6 +142,8 @@ CTreeData* CProjectTree::AddObject(CTreeData* selected, const uint8_t* connectBl
         std::string name = "F" + std::to_string(n) + ":";
         name += platform::RawField(rec.data() + CTreeRecord::kCalcInf + 218, 512 - 218);
         rec.SetRawName(name);
+        // The node speaks for channel n of the manager (its settings and deletion).
+        rec.SetItemIndex(n);
         made = new CTreeData(selected, &rec, m_owner);
         made->FixNameDbcsTail();
         break;

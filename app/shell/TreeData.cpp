@@ -7,6 +7,7 @@
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
 #include "framework/ConnectInf.h"
+#include "framework/AmpInf.h"
 #include "framework/Device.h"
 #include "platform/core/Text.h"
 
@@ -707,6 +708,43 @@ void CTreeData::UpdateDeviceLabel()
     SetRawNameFitted(Label("No", m_rec.I32(CTreeRecord::kDeviceNumber) + 1, comment));
 }
 
+void CTreeData::RefreshChannelNodes()
+{
+    if (!m_device)
+        return;
+    std::vector<CTreeData*> stack;
+    if (m_firstChild)
+        stack.push_back(m_firstChild);
+    while (!stack.empty()) {
+        CTreeData* c = stack.back();
+        stack.pop_back();
+        if (c->m_next)
+            stack.push_back(c->m_next);
+        if (c->m_firstChild)
+            stack.push_back(c->m_firstChild);
+        if (!TreeKind::IsDeviceChannel(c->Kind()) && c->Kind() != TreeKind::kDeviceItemClear)
+            continue;
+        const int ch = c->m_rec.ItemIndex();
+        if (ch < 1 || ch > m_device->GetAmpNum())
+            continue;
+        AMP_INF inf;
+        if (m_device->GetAmpInf(ch, inf)) {
+            c->m_rec.SetBytes(256, inf.data(), inf.size());
+            c->m_rec.SetCheck(m_device->GetAmpEnable(ch) ? kTreeChecked : 0);
+        } else {
+            std::memset(c->m_rec.data() + 256, 0, AMP_INF::kSize);
+            c->m_rec.SetCheck(0);
+        }
+        c->SetName("CH" + std::to_string(ch) + ": " + m_device->GetChComment(ch));
+        c->FixNameDbcsTail();
+        const int32_t kind = TreeKind::DeviceChannelKind(m_device->GetAmpType(ch));
+        if (kind != c->Kind()) {
+            c->m_rec.SetKind(kind);
+            c->SetImageIndex();
+        }
+    }
+}
+
 void CTreeData::UpdateCalcLabels()
 {
     if (Kind() != TreeKind::kCalcGroup || !m_object)
@@ -865,4 +903,33 @@ void CTreeData::SetObjectRect(const TreeRect& r)
     m_rec.SetI32(CTreeRecord::kObjectRect + 4, r.top);
     m_rec.SetI32(CTreeRecord::kObjectRect + 8, r.right);
     m_rec.SetI32(CTreeRecord::kObjectRect + 12, r.bottom);
+}
+
+bool IsNodeWithin(const CTreeData* node, const CTreeData& top)
+{
+    for (; node; node = node->Parent())
+        if (node == &top)
+            return true;
+    return false;
+}
+
+CTreeData* AddDeviceItemNode(CTreeData& device, int32_t code, std::string_view cp932Name)
+{
+    int32_t kind = 0;
+    if (code == -4 || code < -99)
+        kind = TreeKind::kDeviceItem;
+    else if (code == -3)
+        kind = TreeKind::kDeviceItem3;
+    else if (code == -2)
+        kind = TreeKind::kDeviceItem2;
+    else
+        return nullptr;
+    CTreeRecord r;
+    r.SetKind(kind);
+    r.SetCheck(kTreeChecked);
+    r.SetItemIndex(code);
+    r.SetRawName(cp932Name);
+    auto* group = new CTreeData(&device, &r, device.Owner());
+    group->FixNameDbcsTail();
+    return group;
 }

@@ -127,6 +127,9 @@ public:
     int SetCheck(int32_t requested);
 
     void UpdateDeviceLabel();
+    // A device node: every channel node of its subtree follows its channel
+    // again (settings record, enable, name "CH%d: comment", kind by type).
+    void RefreshChannelNodes();
     void UpdateCalcLabels();
     void UpdateAnalysisLabels();
     void UpdateFftSheetLabels();
@@ -173,6 +176,13 @@ private:
     std::vector<uint8_t> m_runtimeBuffer; // device nodes
     CTreeData* m_lastChild = nullptr;     // appending stays O(1) for wide trees
 };
+
+// Whether node is top itself or lies in top's subtree.
+bool IsNodeWithin(const CTreeData* node, const CTreeData& top);
+// The group node of a device's extended display item, as the last child of
+// device: code -4 or below -99 a channel group, -3 the system item, -2 the
+// trigger item; named cp932Name. Null for a code that makes no node.
+CTreeData* AddDeviceItemNode(CTreeData& device, int32_t code, std::string_view cp932Name);
 
 // Hit tests of a display window's objects, in client pixels.
 int HitTestLine(TreePoint a, TreePoint b, TreePoint p);

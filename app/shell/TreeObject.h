@@ -86,6 +86,12 @@ public:
     virtual void OnDrawGraph(CDrawInfo* /*info*/) {}
     // Map sheet: draws the sheet from the view's drawing context.
     virtual void OnDrawSheet(CSheetDrawInfo* /*info*/) {}
+    // Map sheet: its settings window inside parent (index -1: the sheet
+    // itself), non-zero when one shows; whether one is shown; closing it,
+    // 0 when it refuses to close.
+    virtual int ShowSetting(int /*index*/, platform::MessageTarget* /*parent*/) { return 0; }
+    virtual int GetSettingChannel() { return 0; }
+    virtual int HideSetting() { return 1; }
 
 protected:
     virtual ~CTreeObject() = default;

@@ -52,6 +52,19 @@ constexpr int32_t kAlarm = 0x40001;
 inline bool IsDevice(int32_t k) { return k == kDeviceA || k == kDeviceB; }
 // Channel kinds of a device's subtree: their check is the channel enable.
 inline bool IsDeviceChannel(int32_t k) { return (k >= 0x12312 && k <= 0x1231F) || k == 0x12321; }
+// The channel node kind of a channel by its amplifier type word.
+inline int32_t DeviceChannelKind(int32_t type)
+{
+    if (type == -2)
+        return 0x1231E;
+    if (type == -1)
+        return 0x1231D;
+    if (type >= 0 && type <= 11)
+        return 0x12311 + type;
+    if (type == 12)
+        return 0x12321;
+    return 0x1231F;
+}
 } // namespace TreeKind
 
 constexpr int32_t kTreeChecked = 0x2000;

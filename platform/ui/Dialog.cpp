@@ -35,6 +35,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <deque>
@@ -760,6 +761,13 @@ void Dialog::OnCancel() { EndDialog(IDCANCEL); }
 
 int Dialog::DoModal() { return GetUi().RunModal(*this); }
 
+namespace {
+// The dialogs in modal runs, innermost last (GUI thread only).
+std::vector<Dialog*> g_modalRuns;
+} // namespace
+
+Dialog* Dialog::RunningModal() { return g_modalRuns.empty() ? nullptr : g_modalRuns.back(); }
+
 int Dialog::ExecModal()
 {
     Create();
@@ -770,7 +778,9 @@ int Dialog::ExecModal()
     }
     if (!d->ended) {
         d->modalRunning = true;
+        g_modalRuns.push_back(this);
         dlg->exec();
+        g_modalRuns.erase(std::find(g_modalRuns.begin(), g_modalRuns.end(), this));
         d->modalRunning = false;
     }
     const int result = d->ended ? d->result : IDCANCEL;

@@ -147,6 +147,8 @@ public:
     int DoModal();
     // Modal run for the Qt Ui (creates the window first).
     int ExecModal();
+    // The innermost dialog whose modal run is under way; null when none.
+    static Dialog* RunningModal();
     void EndDialog(int result);
     bool IsEnded() const;
     int Result() const;

@@ -28,6 +28,12 @@ int GetSystemMetrics(int index)
     }
 }
 
+bool IsPrimaryMouseButtonDown()
+{
+    // The desktop hands Qt its buttons already swapped: the primary one is Left.
+    return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
 COLORREF GetSysColor(int index)
 {
     switch (index) {

@@ -40,6 +40,9 @@ COLORREF GetSysColor(int index);
 Font GetMessageFont();
 // Lines scrolled per wheel notch.
 int GetWheelScrollLines();
+// Whether the primary mouse button (the left one, or the right one on a
+// desktop that swaps them) is held down now.
+bool IsPrimaryMouseButtonDown();
 
 struct FontFaceInfo {
     Font font;            // face and style; height 0

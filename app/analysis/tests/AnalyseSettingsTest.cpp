@@ -115,7 +115,11 @@ TEST_F(AnalyseSettingsTest, DeviceRecordsOnlyHandTheirSetupBlocksToTheDevices)
     ASSERT_EQ(doc->GetDeviceCount(), 2);
     EXPECT_EQ(ChildKinds(doc->GetDeviceRootNode()), (std::vector<int32_t>{kDeviceA, kDeviceA}));
     EXPECT_EQ(doc->GetDeviceNode(1)->Payload(), (std::vector<uint8_t>{7, 7, 7}));
-    EXPECT_EQ(doc->GetDeviceNode(0)->FirstChild(), nullptr);
+    // Their channel nodes are made anew from the devices, not taken from the file.
+    const CTreeData* first = doc->GetDeviceNode(0)->FirstChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Name().rfind("CH1: ", 0), 0u) << first->Name();
+    EXPECT_EQ(ChildNames(doc->GetDeviceNode(1)).size(), size_t(doc->GetDevice(1)->GetAmpNum()));
     CTreeData* stored = doc->GetAlarmNode()->FirstChild();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Record().I32(CTreeRecord::kAlarmDeviceLink), 0);

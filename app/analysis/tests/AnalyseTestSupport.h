@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,6 +63,9 @@ class Host : public TestTreeHost {
 public:
     CTreeObject* CreateObject(const TreeObjectInit& init) override
     {
+        if (makeObject)
+            if (CTreeObject* made = makeObject(init))
+                return made;
         if (init.kind == TreeKind::kCalcGroup && realCalc) {
             calc = new CalcObject;
             return calc;
@@ -86,6 +90,8 @@ public:
     }
     bool realCalc = false;
     CalcObject* calc = nullptr; // the last one made; owned by its node
+    // Makes the object of a node when it gives one (tests with objects of their own).
+    std::function<CTreeObject*(const TreeObjectInit&)> makeObject;
 
 private:
     std::mutex m_lock;

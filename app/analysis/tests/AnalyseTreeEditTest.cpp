@@ -137,7 +137,7 @@ TEST_F(AnalyseTreeEditTest, TheRecordingModeRenamesTheDeviceRootExceptWhileRecor
     ASSERT_TRUE(doc.OnCmdMsg(33332));
     EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), 2);
     EXPECT_EQ(root->Name(), "PC real-time Recording");
-    EXPECT_EQ(doc.GetCurrentNode(), doc.GetWindowNode());
+    EXPECT_EQ(doc.GetCurrentNode(), root) << "its settings open modally";
     EXPECT_TRUE(doc.IsModified());
 }
 

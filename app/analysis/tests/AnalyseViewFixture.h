@@ -72,12 +72,17 @@ struct ViewCase : ::testing::Test {
         view = std::make_unique<CAnalyseDispView>();
         view->Attach(doc.get(), nullptr);
         doc->OnNewDocument();
-        device = new RangedDevice(channels, samples, std::move(value));
+        device = NewDevice(channels, samples, std::move(value));
         ASSERT_EQ(doc->AddReaderDevice(device, 1234), 0);
         doc->SetSampling(1000, 0); // 1 ms
         doc->DeviceOpened(0);
         view->OnInitialUpdate();
         ASSERT_NE(Layout(), nullptr);
+    }
+    // The window's device (tests that watch what the document asks of it give their own).
+    virtual RangedDevice* NewDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value)
+    {
+        return new RangedDevice(channels, samples, std::move(value));
     }
     CTreeData* Layout() const { return doc->GetWindowNode() ? doc->GetWindowNode()->FirstChild() : nullptr; }
     CTreeData* Group(int32_t kind) const

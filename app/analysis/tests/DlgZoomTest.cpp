@@ -10,6 +10,7 @@
 #include "../../draw/tests/DrawShots.h"
 #include "app/analysis/DlgZoom.h"
 #include "app/analysis/DlgZoomMath.h"
+#include "app/settings/SettingsPages.h"
 #include "platform/ui/DrawRecorder.h"
 
 #include <QCoreApplication>
@@ -102,25 +103,37 @@ public:
     using CAnalyseDoc::CAnalyseDoc;
     std::vector<CTreeData*> pages;
     std::function<void()> onPage;
+};
 
-protected:
-    void OpenNodeSettings(CTreeData* node) override
+// The program's settings pages, each one seen by the document it opens for.
+class SeenPages : public SettingsPageFactory {
+public:
+    SeenPages() { SetSettingsPages(this); }
+    ~SeenPages() override { SetSettingsPages(nullptr); }
+    std::unique_ptr<SettingsPage> MakePage(SettingsPageKind kind, CTreeData& node,
+                                           platform::MessageTarget* frame) override
     {
-        pages.push_back(node);
-        if (onPage)
-            onPage();
+        if (doc) {
+            doc->pages.push_back(&node);
+            if (doc->onPage)
+                doc->onPage();
+        }
+        return SettingsPageFactory::MakePage(kind, node, frame);
     }
+    PageDoc* doc = nullptr;
 };
 
 struct ZoomCase : ViewCase {
     CTreeData* sheet = nullptr;
     PageDoc* pageDoc = nullptr;
+    SeenPages seenPages;
 
     ZoomCase()
     {
         makeDoc = [this](Host& h) {
             auto d = std::make_unique<PageDoc>(h);
             pageDoc = d.get();
+            seenPages.doc = pageDoc;
             return std::unique_ptr<CAnalyseDoc>(std::move(d));
         };
     }

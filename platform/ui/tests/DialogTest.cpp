@@ -704,3 +704,44 @@ TEST(Dialog, ReflectedHandlingRunsBeforeTheDialogsHandler)
     dlg.Fire(5, Notify::Clicked);
     EXPECT_EQ(order, (std::vector<std::string>{"dialog"}));
 }
+
+namespace {
+
+// What the running dialogs are, seen from a timer inside their modal runs.
+TEST(DialogModalRun, TheInnermostRunningDialogIsKnownAndCanBeEnded)
+{
+    EXPECT_EQ(Dialog::RunningModal(), nullptr);
+    std::vector<Dialog*> seen;
+    struct Timed : Dialog {
+        using Dialog::Dialog;
+        std::function<void()> tick;
+        void OnTimer(uintptr_t) override
+        {
+            KillTimer(1);
+            if (tick)
+                tick();
+        }
+    };
+    Timed first("First");
+    Timed second("Second");
+    first.tick = [&] {
+        seen.push_back(Dialog::RunningModal());
+        second.tick = [&] {
+            seen.push_back(Dialog::RunningModal());
+            // A request that closes the dialog it came from: the innermost one.
+            Dialog::RunningModal()->EndDialog(IDCANCEL);
+        };
+        second.Create();
+        second.SetTimer(1, 10);
+        EXPECT_EQ(second.ExecModal(), IDCANCEL);
+        seen.push_back(Dialog::RunningModal());
+        first.EndDialog(IDOK);
+    };
+    first.Create();
+    first.SetTimer(1, 10);
+    EXPECT_EQ(first.ExecModal(), IDOK);
+    EXPECT_EQ(seen, (std::vector<Dialog*>{&first, &second, &first}));
+    EXPECT_EQ(Dialog::RunningModal(), nullptr);
+}
+
+} // namespace
