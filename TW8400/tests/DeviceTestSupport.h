@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/MeasureFile.h"
