@@ -20,6 +20,19 @@
 
 class CDevice;
 
+// One channel of CDeviceData::GetMaxMinValues: what GetMaxMinValue finds for
+// it, with the first status of a sample kept apart from the extremes.
+struct CHANNEL_EXTREMES {
+    int channel = 0;      // asked for
+    int error = 0;        // why the range could not be read; the rest then holds nothing
+    int status = 0;       // the first non-zero status of a sample, in reading order
+    bool anyLine = false; // the range held lines; the extremes are those of their valid samples
+    double maximum = std::numeric_limits<double>::quiet_NaN(); // no number when no sample was valid
+    double minimum = std::numeric_limits<double>::quiet_NaN();
+    int64_t maxPosition = 0;
+    int64_t minPosition = 0;
+};
+
 class CDeviceData {
 public:
     // Results: a count or 0 on success, negative on failure.
@@ -31,6 +44,7 @@ public:
     static constexpr int kChannelDisabled = -6;
     static constexpr int kMaxLevels = 3;
     static constexpr int kDefaultBlockDivisor = 4;
+
 
     CDeviceData();
     explicit CDeviceData(CDevice* device);
@@ -52,6 +66,12 @@ public:
                                int64_t* maxPosition, int64_t* minPosition, int second);
     virtual int Attach(CDevice* device);
     virtual void Release();
+
+    // The extremes of several channels over one range, each as GetMaxMinValue
+    // finds it (GetMaxMinValue's answer: error, else status when anyLine, else
+    // status or kNoData), the range's lines read and scanned once for all of
+    // them. 0, or why none could be asked (then every error holds it too).
+    int GetMaxMinValues(CHANNEL_EXTREMES* channels, int count, int64_t position, int64_t lines, int second);
 
     CDevice* GetDevice() const { return m_device; }
     int GetBlockLevels() const { return m_levels; }
@@ -180,11 +200,24 @@ private:
     int ReadLine(void* line, int channel, double& high, double& low);
     int ChannelRecordIndex(int channel);
     int StoredLevels() const { return int(m_blocks.size()); }
+    // One channel of a query over a range.
+    struct Wanted {
+        int channel = 0;
+        int record = -1; // its block record
+        Extremes found;
+        int status = 0;
+        int error = 0;
+    };
     int PlainExtremes(int channel, int64_t position, int64_t count, Extremes& out, int& status);
-    int BlockExtremes(int level, int channel, int64_t position, int64_t count, Extremes& out, int& status);
-    int RangeExtremes(int record, int channel, int64_t position, int64_t count, Extremes& out, int& status);
+    // The extremes of each wanted channel over the range from the blocks of
+    // a level and the finer ones, or from the lines below the kept levels.
+    void BlockExtremes(int level, int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void LineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void FewLineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void PlainChannel(Wanted& w, int64_t position, int64_t count);
+    void FindPositionsInBlocks(Wanted& w, const Extremes& whole, int64_t maxBlock, int64_t minBlock, int64_t lines);
     int ComputeBlocks(int level, int64_t first, int64_t last);
-    int BuildStoredBlocks(int64_t first, int64_t last, bool coarser);
+    int BuildStoredBlocks(int64_t first, int64_t last, bool coarser, int64_t ahead);
     struct RawRunKeeper;
     void KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
                     std::vector<uint8_t>& kept);
@@ -231,7 +264,6 @@ private:
     };
     static constexpr int kPieces = 4;     // piece 0 takes the long reads
     static constexpr int64_t kShortPieceBytes = int64_t(1) << 20;
-    static constexpr int64_t kReadAheadBytes = int64_t(256) << 10;
     void ForgetPieces();
     Piece m_pieces[kPieces];
     uint64_t m_pieceClock = 0;
@@ -239,7 +271,12 @@ private:
     int m_piecesType = -1;
     int m_piecesLineBytes = 0;
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
-    Scan m_rangeScan;        // of RangeExtremes
+    Scan m_rangeScan;        // of LineExtremes
+    int64_t m_queryEnd = -1; // where the last extremes query ended
+    bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten
-    int64_t m_bulkBytes = int64_t(4) << 20;
+    // Small enough that the lines read stay in the processor's cache while
+    // they are scanned: copying from the file into memory that has gone cold
+    // costs more than the system calls that smaller reads add.
+    int64_t m_bulkBytes = int64_t(256) << 10;
 };

@@ -348,12 +348,18 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // Lines start on a cache line: the scan's wide loads then never straddle two.
     constexpr size_t kAlign = 64;
     const int64_t lineBytes = std::max(1, m_lineBytes);
-    // A short read takes the lines after it too: the next query (the next
-    // block of a sheet, the edges of its range) most often wants them.
+    // A query reads the parts of its range outside whole blocks once for all
+    // its channels. Where queries walk forward, a short read takes the rest
+    // of the finest block it ends in: the next query (the next few samples,
+    // or the other part of that block) most often wants them, and lines
+    // further on come with the next blocks.
     const bool isShort = count * lineBytes <= kShortPieceBytes;
     const int64_t asked = count;
-    if (isShort && wanted >= 1 && still)
-        count = std::max(count, std::min(total - position, kReadAheadBytes / lineBytes));
+    if (m_walking && isShort && wanted >= 1 && still && StoredLevels() > 0) {
+        const int64_t perBlock = m_blocks.back()->GetLinesPerBlock();
+        const int64_t blockEnd = std::min(((position + count - 1) / perBlock + 1) * perBlock, total);
+        count = std::max(count, std::min(blockEnd - position, kShortPieceBytes / lineBytes));
+    }
     const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
     Piece* piece = &m_pieces[0];
     if (isShort)
@@ -470,8 +476,9 @@ void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBloc
 // lines read in large pieces and scanned raw, a run a block: those not yet
 // computed, or all of them when a coarser level is built from them (whose
 // blocks then take their extremes, positions included, as they come). A
-// read that fails leaves the blocks it should have served uncomputed.
-int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
+// stretch of missing blocks read at once may go on up to block ahead. A read
+// that fails leaves the blocks it should have served uncomputed.
+int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser, int64_t ahead)
 {
     PrepareSlotOrders();
     if (StoredLevels() == 0 || (coarser && StoredLevels() < 2))
@@ -547,8 +554,9 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
             continue;
         // A stretch of blocks to compute, as many as a piece holds.
         int64_t e = b + 1;
+        const int64_t stretchEnd = std::min<int64_t>(std::max(last, ahead), data.GetBlockCount());
         if (wholeBlocks)
-            while (e < last && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
+            while (e < stretchEnd && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
                 ++e;
         const int64_t end = std::min(e * perBlock, total);
         int64_t next = b; // the first block not finished yet
@@ -564,7 +572,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                 break;
             if (anyRaw && !m_keptRead && !SlotOrdersHold(lines)) {
                 SwitchToValues(-1);
-                return BuildStoredBlocks(first, last, coarser);
+                return BuildStoredBlocks(first, last, coarser, ahead);
             }
             const int pieceRun = wholeBlocks && at % perBlock != 0 ? got : runLines;
             if (anyRaw)
@@ -592,7 +600,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                         ScanLines(m_slots[size_t(c)], runStart, start, n, e, s);
                     } else if (!ScanRun(scan, int(run), start, n, runStart, c, e, s)) {
                         SwitchToValues(c);
-                        return BuildStoredBlocks(first, last, coarser);
+                        return BuildStoredBlocks(first, last, coarser, ahead);
                     }
                     if (wholeBlock)
                         keep(block, c, alone, aloneStatus);
@@ -632,7 +640,15 @@ int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
         CBlockData& data = *m_blocks[size_t(level)];
         const int finest = StoredLevels() - 1;
         if (level == finest) {
-            if (const int r = BuildStoredBlocks(first, last, false))
+            // A query that goes on where the last one ended walks forward:
+            // the blocks after its own, up to the end of the coarser block
+            // holding its last one, come with the same read, and the parts
+            // of the next query outside its whole blocks are then in the
+            // lines kept. (Further on, the coarser block is built from lines.)
+            int64_t ahead = last;
+            if (m_walking)
+                ahead = finest == 0 ? data.GetBlockCount() : ((last - 1) / 10 + 1) * 10;
+            if (const int r = BuildStoredBlocks(first, last, false, ahead))
                 return r;
             continue;
         }
@@ -645,7 +661,7 @@ int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
             int64_t e = b + 1;
             while (e < last && !data.IsComputed(e))
                 ++e;
-            if (const int r = BuildStoredBlocks(b * 10, std::min(e * 10, finestCount), true))
+            if (const int r = BuildStoredBlocks(b * 10, std::min(e * 10, finestCount), true, 0))
                 return r;
             b = e;
         }

@@ -430,8 +430,13 @@ bool DispDevData::ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc)
                     acc.Error(status2[size_t(i)]);
                     continue;
                 }
+                // As the reader's own scan: a value that is no number leaves the other.
                 l = low[size_t(i)];
-                if (l > h)
+                if (std::isnan(h))
+                    h = l;
+                else if (std::isnan(l))
+                    l = h;
+                else if (l > h)
                     std::swap(h, l);
             }
             acc.Take(h, at + i, l, at + i);
@@ -499,14 +504,26 @@ bool DispDevData::RangeExtremes(int ch, int64_t first, int64_t last, Extremes& a
         });
     }
     return ForSlices(first, last, kReaderSlice, guard, [&](int64_t a, int64_t b) {
-        double mx = 0.0, mn = 0.0;
-        int64_t px = a, pn = a;
-        const int r = m_pDevData->GetMaxMinValue(ch + 1, a, long(b - a + 1), mx, mn, &px, &pn, 0);
-        if (r == 0)
-            acc.Take(mx, px, mn, pn);
-        else
-            ScanDevice(ch, a, b, acc); // invalid samples or a failed read: sample by sample
+        CHANNEL_EXTREMES x;
+        x.channel = ch + 1;
+        m_pDevData->GetMaxMinValues(&x, 1, a, b - a + 1, 0);
+        TakeDeviceExtremes(ch, a, b, x, acc);
     });
+}
+
+// One channel's answer of the reader's extremes query over [a, b] into acc;
+// a range the reader could not read is read sample by sample.
+void DispDevData::TakeDeviceExtremes(int ch, int64_t a, int64_t b, const CHANNEL_EXTREMES& x,
+                                     Extremes& acc)
+{
+    if (x.error != 0) {
+        ScanDevice(ch, a, b, acc);
+        return;
+    }
+    acc.Take(x.maximum, x.maxPosition, x.minimum, x.minPosition); // no number where no sample was valid
+    acc.Error(x.status);
+    if (!x.anyLine)
+        acc.Error(CDeviceData::kNoData);
 }
 
 DISP_SAMPLE* DispDevData::GetMaxMin(DISP_SAMPLE& out, int64_t from, int64_t to, int ch)
@@ -724,6 +741,41 @@ bool DispDevData::ComputeBlock(DISP_BLOCK& out, int ch, int64_t first, int64_t l
         return false;
     out = b;
     return true;
+}
+
+// Block j of the sheet tables of several channels over [first, last]. A
+// device's analog channels are asked in one extremes query, so that the lines
+// are read and scanned once for all of them.
+void DispDevData::ComputeSheetBlocks(const std::vector<int>& channels, int j, int64_t first, int64_t last)
+{
+    std::vector<CHANNEL_EXTREMES> analog;
+    std::vector<int> analogChannels;
+    for (const int ch : channels) {
+        DISP_BLOCK& out = m_pChannels[size_t(ch)].pSheet[size_t(j)];
+        if (IsCalc() || first >= m_nAvail || m_pDevData->GetDataType(ch + 1) != 0) {
+            ComputeBlock(out, ch, first, last, m_nAvail, nullptr);
+            continue;
+        }
+        CHANNEL_EXTREMES x;
+        x.channel = ch + 1;
+        analog.push_back(x);
+        analogChannels.push_back(ch);
+    }
+    if (analog.empty())
+        return;
+    const int64_t end = std::min(last, m_nAvail - 1);
+    m_pDevData->GetMaxMinValues(analog.data(), int(analog.size()), first, end - first + 1, 0);
+    for (size_t i = 0; i < analog.size(); ++i) {
+        const int ch = analogChannels[i];
+        DISP_BLOCK b;
+        b.first = first;
+        b.last = end;
+        b.dataType = 0;
+        Extremes acc;
+        TakeDeviceExtremes(ch, first, end, analog[i], acc);
+        acc.Fill(b);
+        m_pChannels[size_t(ch)].pSheet[size_t(j)] = b;
+    }
 }
 
 void DispDevData::FollowThumbExtremes(DISP_CHANNEL& e, const DISP_BLOCK& b, bool restart)
@@ -992,14 +1044,14 @@ void DispDevData::BuildSheetTable(int ch)
         m_doc.SetWaitCursor(true);
         ShowProgress(text.c_str(), from, to, true);
     }
+    std::vector<int> due;
     for (int j = from; j < to; ++j) {
-        for (const Part& p : parts) {
-            if (j < p.from || j >= p.to)
-                continue;
-            ComputeBlock(m_pChannels[size_t(p.ch)].pSheet[size_t(j)], p.ch, blockFirst(j), blockFirst(j + 1) - 1,
-                         m_nAvail, nullptr);
-            ++m_computed[1];
-        }
+        due.clear();
+        for (const Part& p : parts)
+            if (j >= p.from && j < p.to)
+                due.push_back(p.ch);
+        ComputeSheetBlocks(due, j, blockFirst(j), blockFirst(j + 1) - 1);
+        m_computed[1] += int64_t(due.size());
         if (progress)
             ShowProgress(text.c_str(), j + 1, to, true);
     }

@@ -45,6 +45,7 @@ class CAnalyseDoc;
 class CCalc;
 class CDevice;
 class CDeviceData;
+struct CHANNEL_EXTREMES;
 class CTreeData;
 namespace platform { class Thread; }
 
@@ -220,6 +221,8 @@ private:
     // Exact extremes of the valid samples of [first, last] into acc.
     bool RangeExtremes(int ch, int64_t first, int64_t last, Extremes& acc, SliceGuard* guard);
     bool ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc);
+    void TakeDeviceExtremes(int ch, int64_t a, int64_t b, const CHANNEL_EXTREMES& x, Extremes& acc);
+    void ComputeSheetBlocks(const std::vector<int>& channels, int j, int64_t first, int64_t last);
     // The calculation manager's extremes of count samples into acc; its result.
     int CalcExtremes(int ch, int64_t first, int count, Extremes& acc);
     bool ScanCalc(int ch, int64_t first, int64_t last, Extremes& acc);

@@ -464,3 +464,107 @@ TEST(BlockCache, ChannelsAskingForTheSameBlocksInTurn)
     dev.DeleteDeviceData(reader);
     dev.SetOpenModeForTest(1);
 }
+
+namespace {
+
+// GetMaxMinValue's answer from one channel of GetMaxMinValues.
+int AnswerOf(const CHANNEL_EXTREMES& c)
+{
+    return c.error != 0 ? c.error : c.anyLine ? c.status : c.status != 0 ? c.status : CDeviceData::kNoData;
+}
+
+// Every channel of a range asked at once (in a shuffled order, with a channel
+// the device lacks) equals each channel's every-sample answer.
+void ExpectEveryChannelAtOnce(CDeviceData& reader, CDevice& dev, const Recording& r, int64_t position, int64_t count,
+                              std::mt19937& rng)
+{
+    SCOPED_TRACE(testing::Message() << "@" << position << "+" << count);
+    std::vector<CHANNEL_EXTREMES> asked;
+    for (int ch = 1; ch <= r.channels + 1; ++ch) {
+        CHANNEL_EXTREMES c;
+        c.channel = ch;
+        asked.push_back(c);
+    }
+    std::shuffle(asked.begin(), asked.end(), rng);
+    ASSERT_EQ(reader.GetMaxMinValues(asked.data(), int(asked.size()), position, count, 0), 0);
+    for (const CHANNEL_EXTREMES& c : asked) {
+        SCOPED_TRACE(testing::Message() << "ch " << c.channel);
+        if (c.channel > r.channels) {
+            EXPECT_NE(AnswerOf(c), 0);
+            continue;
+        }
+        const Expected want = EverySample(dev, r, c.channel, position, count);
+        ASSERT_EQ(AnswerOf(c), want.status);
+        if (!want.any) {
+            EXPECT_TRUE(std::isnan(c.maximum));
+            continue;
+        }
+        ASSERT_EQ(c.maximum, want.maximum);
+        ASSERT_EQ(c.maxPosition, want.maxPosition);
+        ASSERT_EQ(c.minimum, want.minimum);
+        ASSERT_EQ(c.minPosition, want.minPosition);
+    }
+}
+
+} // namespace
+
+// A display's sheets ask for all channels of a block at once, block after
+// block (the reader then reads ahead within its blocks); any range may be
+// asked the same way.
+TEST(BlockCache, AllChannelsOfARangeAtOnce)
+{
+    CacheIni ini;
+    std::mt19937 rng(21);
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "pairs" : "singles");
+        Recording r;
+        r.channels = 5;
+        r.lines = 400003;
+        r.pairs = pairs;
+        const int per = pairs ? 2 : 1;
+        r.raw.resize(size_t(r.lines * r.channels * per));
+        for (size_t i = 0; i < r.raw.size(); ++i)
+            r.raw[i] = i % 5 == 4 ? int32_t(rng() % 21) - 10 : int32_t(rng() % 65536) - 32768;
+        ConvertingDevice dev;
+        dev.convert = [](int ch, int32_t raw, int* status) -> double {
+            if (ch == 2 && raw % 5000 == 17)
+                *status = 4; // invalid now and then
+            if (ch == 3)
+                return raw < -32000 ? kNaN : 3.0 - raw * 0.5; // falling, no number at the foot
+            if (ch == 4)
+                return (raw / 64.0) * (raw / 64.0); // neither rising nor falling: by value
+            return raw * 0.25;
+        };
+        Record(dev, ini.queue, r, 1);
+        CDeviceData* reader = dev.CreateDeviceData();
+        ASSERT_EQ(reader->Read(0, 1), 1);
+        ASSERT_GE(reader->GetBlockLevels(), 2);
+        // Sheets: blocks of several lengths walked in order, the last up to
+        // the recording's end.
+        struct Sheet {
+            int64_t first, blocks, length;
+        };
+        for (const Sheet& s : {Sheet{777, 300, 1}, Sheet{5, 120, 1221}, Sheet{99, 40, 9001},
+                               Sheet{r.lines - 50 * 2003, 50, 2003}})
+            for (int64_t b = 0; b < s.blocks; b += (s.length == 1 ? 7 : 1))
+                ExpectEveryChannelAtOnce(*reader, dev, r, s.first + b * s.length, s.length, rng);
+        for (const auto& [position, count] : Ranges(r.lines, 24, rng))
+            ExpectEveryChannelAtOnce(*reader, dev, r, position, count, rng);
+        // What one channel's query answers, asked alone.
+        CHANNEL_EXTREMES one;
+        one.channel = 2;
+        ASSERT_EQ(reader->GetMaxMinValues(&one, 1, 1000, 50000, 0), 0);
+        double maximum = 0, minimum = 0;
+        int64_t maxPos = 0, minPos = 0;
+        EXPECT_EQ(reader->GetMaxMinValue(2, 1000, 50000, maximum, minimum, &maxPos, &minPos, 0), AnswerOf(one));
+        EXPECT_EQ(maximum, one.maximum);
+        EXPECT_EQ(minPos, one.minPosition);
+        // Past the end nothing; a bad range is refused for every channel.
+        ASSERT_EQ(reader->GetMaxMinValues(&one, 1, r.lines, 10, 0), 0);
+        EXPECT_EQ(AnswerOf(one), CDeviceData::kNoData);
+        EXPECT_EQ(reader->GetMaxMinValues(&one, 1, -1, 10, 0), CDeviceData::kBadArgument);
+        EXPECT_EQ(one.error, CDeviceData::kBadArgument);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+}
