@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "framework/BlockData.h"
 #include "framework/Device.h"
@@ -20,6 +21,8 @@ constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kBlockDivKey = "BLOCK_DIV_PARAM";
 constexpr int kMinBufferBytes = 65536;
 constexpr int kFewLines = 16;
+constexpr int kRunBufferBytes = 1 << 20;
+constexpr int kDecodedRun = 256; // values asked at once before a channel's raw values are decoded in bulk
 
 int ReadBlockDivisor()
 {
@@ -60,6 +63,7 @@ int CDeviceData::Attach(CDevice* device)
     m_capacity = 0;
     ReleaseBlockData();
     ForgetPieces();
+    m_decoders.clear();
     if (device->IsAnalyzeMode() && m_lineBytes > 0) {
         try {
             m_buffer.assign(size_t(m_lineBytes), 0);
@@ -83,6 +87,7 @@ void CDeviceData::Release()
         p.size = 0;
     }
     ForgetPieces();
+    m_decoders.clear();
     m_spareBlocks.clear();
     m_capacity = 0;
     m_cachedFirst = -1;
@@ -181,14 +186,22 @@ int CDeviceData::GetDataType(int channel)
 // A miss right after the buffered lines loads a whole buffer from the
 // position on, so that a caller walking forward sample by sample reads the
 // device once per buffer, not per sample; any other miss (single samples
-// far apart, as for a quick thumbnail) loads a few lines only.
-int CDeviceData::LoadLine(int64_t position)
+// far apart, as for a quick thumbnail) loads a few lines only. A run of
+// values (wanted lines from the position on) is loaded whole, up to a
+// megabyte, so that the other channels of the same run find it buffered.
+int CDeviceData::LoadLine(int64_t position, int64_t wanted)
 {
     if (IsCached(position, 1))
         return 0;
     const bool onward = m_cachedFirst >= 0 && position == m_cachedFirst + m_cachedCount;
-    const int lines = onward ? std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)) : kFewLines;
-    const int got = Read(position, lines, 0);
+    const int lineBytes = std::max(1, m_lineBytes);
+    int lines = onward ? std::max(1, kMinBufferBytes / lineBytes) : kFewLines;
+    lines = int(std::max<int64_t>(lines, std::min<int64_t>(wanted, kRunBufferBytes / lineBytes)));
+    int got = Read(position, lines, 0);
+    // A read of many lines that fails may fail for another line than this
+    // one: the line alone answers for itself.
+    if (got < 0 && lines > 1)
+        got = Read(position, 1, 0);
     if (got == 0)
         return kNoData;
     return got < 0 ? got : 0;
@@ -196,7 +209,7 @@ int CDeviceData::LoadLine(int64_t position)
 
 // The buffered line that holds position, loaded when needed; 0 and the line,
 // or the error of the value reads.
-int CDeviceData::LineForValue(int64_t position, int channel, void*& line)
+int CDeviceData::LineForValue(int64_t position, int channel, void*& line, int64_t wanted)
 {
     line = nullptr;
     if (!m_device)
@@ -205,7 +218,7 @@ int CDeviceData::LineForValue(int64_t position, int channel, void*& line)
         return kChannelDisabled;
     if (position < 0)
         return kNoData;
-    if (const int r = LoadLine(position))
+    if (const int r = LoadLine(position, wanted))
         return r;
     line = LineAt(position);
     return line ? 0 : kNoData;
@@ -237,7 +250,7 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
     while (delivered < count) {
         const int64_t at = position + delivered;
         void* line = nullptr;
-        const int r = LineForValue(at, channel, line);
+        const int r = LineForValue(at, channel, line, count - delivered);
         if (r == kNoData || r == kReadFailed)
             break;
         if (r != 0) {
@@ -248,6 +261,16 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
             continue;
         }
         const int64_t end = std::min(position + count, m_cachedFirst + m_cachedCount);
+        if constexpr (std::is_same_v<T, double>) {
+            // A long run is decoded from the raw samples where the device
+            // converts them as its sample offsets say.
+            Decoder* decoder = count >= kDecodedRun ? DecoderFor(channel, second) : nullptr;
+            if (decoder && DecodeValues(*decoder, at, end, values + (at - position),
+                                        status ? status + (at - position) : nullptr)) {
+                delivered = int(end - position);
+                continue;
+            }
+        }
         for (int64_t i = at; i < end; ++i) {
             T value{};
             const int s = m_device->GetValue(LineAt(i), channel, value, second);
@@ -300,6 +323,7 @@ int CDeviceData::ClearBuffer(int reset)
         }
     }
     ForgetPieces();
+    m_decoders.clear(); // the channels' conversions may have changed
     m_cachedFirst = -1;
     m_cachedCount = 0;
     return 0;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/BlockData.h"
@@ -193,10 +194,32 @@ private:
     int ReadType();
     template <typename T>
     int ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second);
+    // Values of a channel (or of one value of its pairs) decoded in bulk from
+    // its raw samples: each raw value converted by the device once, when it is
+    // first met, and kept (see DecodeValues).
+    struct Decoder {
+        SlotOrder order; // the channel, the sample's offset and width
+        int second = 0;
+        int lineBytes = 0;
+        int readType = 0;
+        bool usable = false;
+        int bias = 0; // added to a raw value to index the tables
+        std::unique_ptr<double[]> values;
+        std::vector<uint64_t> known, flagged; // per raw value: converted; converted with a status
+        std::unordered_map<int32_t, int32_t> statuses;
+        int32_t learntLow = 1, learntHigh = 0; // every raw value between them is converted (none while low > high)
+
+        bool Known(int32_t raw) const { return (known[size_t(raw + bias) / 64] >> (size_t(raw + bias) % 64)) & 1; }
+        void Forget();
+    };
+    Decoder* DecoderFor(int channel, int second);
+    bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
+    bool DecoderHolds(Decoder& d, const uint8_t* line);
+    void LearnRaw(Decoder& d, int32_t raw);
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
-    int LoadLine(int64_t position);
-    int LineForValue(int64_t position, int channel, void*& line);
+    int LoadLine(int64_t position, int64_t wanted);
+    int LineForValue(int64_t position, int channel, void*& line, int64_t wanted = 1);
     int ReadLine(void* line, int channel, double& high, double& low);
     int ChannelRecordIndex(int channel);
     int StoredLevels() const { return int(m_blocks.size()); }
@@ -272,6 +295,7 @@ private:
     int m_piecesLineBytes = 0;
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
     Scan m_rangeScan;        // of LineExtremes
+    std::vector<std::unique_ptr<Decoder>> m_decoders; // per channel and value of a pair asked for
     int64_t m_queryEnd = -1; // where the last extremes query ended
     bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten

@@ -219,6 +219,145 @@ double CDeviceData::KeyToValue(const SlotOrder& order, double key)
     return ConvertRaw(order, raw, value) == 0 ? value : kNaN;
 }
 
+// ---- decoding values ----
+
+void CDeviceData::Decoder::Forget()
+{
+    learntLow = 1;
+    learntHigh = 0;
+    std::fill(known.begin(), known.end(), 0);
+    std::fill(flagged.begin(), flagged.end(), 0);
+    statuses.clear();
+}
+
+CDeviceData::Decoder* CDeviceData::DecoderFor(int channel, int second)
+{
+    const int type = ReadType();
+    for (auto& d : m_decoders)
+        if (d->order.channel == channel && d->second == second) {
+            if (d->lineBytes == m_lineBytes && d->readType == type)
+                return d->usable ? d.get() : nullptr;
+            d.reset(); // made for other lines
+            break;
+        }
+    m_decoders.erase(std::remove(m_decoders.begin(), m_decoders.end(), nullptr), m_decoders.end());
+    auto d = std::make_unique<Decoder>();
+    d->order.channel = channel;
+    d->second = second;
+    d->lineBytes = m_lineBytes;
+    d->readType = type;
+    const int width = SampleWidth();
+    const int offset = width > 0 ? m_device->GetSampleOffset(channel, second) : -1;
+    d->usable = width > 0 && offset >= 0 && offset <= m_lineBytes - width && offset % width == 0 && second >= 0 &&
+                second <= 1;
+    if (d->usable) {
+        const size_t n = width == 2 ? 65536 : 256;
+        try {
+            d->values = std::make_unique_for_overwrite<double[]>(n);
+            d->known.assign(n / 64, 0);
+            d->flagged.assign(n / 64, 0);
+        } catch (const std::bad_alloc&) {
+            d->usable = false;
+        }
+        d->order.width = width;
+        d->order.offset[second] = offset;
+        d->bias = width == 2 ? 32768 : 0;
+    }
+    m_decoders.push_back(std::move(d));
+    return m_decoders.back()->usable ? m_decoders.back().get() : nullptr;
+}
+
+void CDeviceData::LearnRaw(Decoder& d, int32_t raw)
+{
+    double value = 0.0;
+    const int status = ConvertRaw(d.order, raw, value);
+    const size_t k = size_t(raw + d.bias);
+    d.values[k] = value;
+    d.known[k / 64] |= uint64_t(1) << (k % 64);
+    if (status != 0) {
+        d.flagged[k / 64] |= uint64_t(1) << (k % 64);
+        d.statuses[raw] = status;
+    }
+}
+
+// One line of the lines about to be decoded read by the device itself: a
+// conversion changed since its values were kept has them forgotten; a device
+// that reads its lines otherwise than its sample offsets say is read by
+// GetValue from then on.
+bool CDeviceData::DecoderHolds(Decoder& d, const uint8_t* line)
+{
+    const int32_t raw = RawAt(d.order, d.second, line);
+    double seen = 0.0;
+    const int seenStatus = m_device->GetValue(const_cast<uint8_t*>(line), d.order.channel, seen, d.second);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool learntNow = !d.Known(raw);
+        if (learntNow)
+            LearnRaw(d, raw);
+        const size_t k = size_t(raw + d.bias);
+        const int status = (d.flagged[k / 64] >> (k % 64)) & 1 ? d.statuses[raw] : 0;
+        if (SameConversion(status, d.values[k], seenStatus, seen))
+            return true;
+        if (learntNow)
+            break;
+        d.Forget();
+    }
+    d.usable = false;
+    return false;
+}
+
+// Lines [first, end) of the buffer decoded into values and statuses, each as
+// the device's GetValue reads it (its contract: the conversion of the sample
+// at its sample offset); false when the device does not keep to that.
+bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status)
+{
+    const uint8_t* lines = m_buffer.data() + (first - m_cachedFirst) * m_lineBytes;
+    if (first >= end || !DecoderHolds(d, lines))
+        return first >= end;
+    const int64_t n = end - first;
+    const uint8_t* const samples = lines + d.order.offset[d.second];
+    const int stride = m_lineBytes;
+    const bool wide = d.order.width == 2;
+    auto rawAt = [&](int64_t i) {
+        const uint8_t* p = samples + i * stride;
+        return wide ? int32_t(platform::GetI16LE(p)) : int32_t(p[0]);
+    };
+    // Every raw value between the lowest and the highest met is converted
+    // (each once for the decoder's life), so that a run is a table look-up
+    // once its values' span is known.
+    auto learnUpTo = [&](int32_t raw) {
+        const bool none = d.learntLow > d.learntHigh;
+        const int32_t from = none ? raw : std::min(raw, d.learntLow);
+        const int32_t to = none ? raw : std::max(raw, d.learntHigh);
+        for (int32_t r = from; r <= to; ++r) {
+            if (!none && r == d.learntLow)
+                r = d.learntHigh; // converted already
+            else if (!d.Known(r))
+                LearnRaw(d, r);
+        }
+        d.learntLow = from;
+        d.learntHigh = to;
+    };
+    const double* table = d.values.get();
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t raw = rawAt(i);
+        if (uint32_t(raw - d.learntLow) > uint32_t(d.learntHigh - d.learntLow) || d.learntLow > d.learntHigh)
+            learnUpTo(raw);
+        values[i] = table[raw + d.bias];
+    }
+    if (!status)
+        return true;
+    if (d.statuses.empty()) {
+        std::fill(status, status + n, 0);
+        return true;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t raw = rawAt(i);
+        const size_t k = size_t(raw + d.bias);
+        status[i] = (d.flagged[k / 64] >> (k % 64)) & 1 ? d.statuses[raw] : 0;
+    }
+    return true;
+}
+
 // ---- scanning lines ----
 
 // Lines one at a time: for a channel compared by value, or lines holding

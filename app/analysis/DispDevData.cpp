@@ -450,24 +450,32 @@ bool DispDevData::ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc)
     return true;
 }
 
+// Every sample evaluated, each as a one-sample DoCalc would: the extremes of
+// those that succeed, the first failure kept.
 bool DispDevData::ScanCalc(int ch, int64_t first, int64_t last, Extremes& acc)
 {
-    for (int64_t at = first; at <= last; ++at) {
-        double high = 0.0;
-        const int r = m_pCalc->DoCalc(ch + 1, at, 1, &high, 0, 0);
-        if (r != 0) {
-            acc.Error(r);
-            continue;
-        }
-        double low = high;
-        if (m_nDataFormat == 1) {
-            const int r2 = m_pCalc->DoCalc(ch + 1, at, 1, &low, 1, 0);
-            if (r2 != 0) {
-                acc.Error(r2);
+    constexpr int64_t kPiece = 4096;
+    const size_t piece = size_t(std::min<int64_t>(last - first + 1, kPiece));
+    std::vector<double> high(piece), low(m_nDataFormat == 1 ? piece : 0);
+    std::vector<int> codes(piece), codes2(low.size());
+    for (int64_t at = first; at <= last;) {
+        const int n = int(std::min<int64_t>(last - at + 1, kPiece));
+        m_pCalc->DoCalcValues(ch + 1, at, n, high.data(), codes.data(), 0, 0);
+        if (m_nDataFormat == 1)
+            m_pCalc->DoCalcValues(ch + 1, at, n, low.data(), codes2.data(), 1, 0);
+        for (int i = 0; i < n; ++i) {
+            if (codes[size_t(i)] != 0) {
+                acc.Error(codes[size_t(i)]);
                 continue;
             }
+            if (m_nDataFormat == 1 && codes2[size_t(i)] != 0) {
+                acc.Error(codes2[size_t(i)]);
+                continue;
+            }
+            const double h = high[size_t(i)];
+            acc.Take(h, at + i, m_nDataFormat == 1 ? low[size_t(i)] : h, at + i);
         }
-        acc.Take(high, at, low, at);
+        at += n;
     }
     return true;
 }
@@ -603,11 +611,12 @@ const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
     DISP_VALUE* values = e.pValues.get();
     std::fill(values, values + n, DISP_VALUE{});
     if (IsCalc()) {
+        std::vector<double> read(size_t(n), 0.0);
+        std::vector<int> codes(size_t(n), 0);
+        m_pCalc->DoCalcValues(ch + 1, first, n, read.data(), codes.data(), 0, 0);
         for (int i = 0; i < n; ++i) {
-            double v = 0.0;
-            const int r = m_pCalc->DoCalc(ch + 1, first + i, 1, &v, 0, 0);
-            values[i].valid = r == 0 ? 1 : 0;
-            values[i].value = v;
+            values[i].valid = codes[size_t(i)] == 0 ? 1 : 0;
+            values[i].value = read[size_t(i)];
         }
     } else {
         std::vector<double> read(size_t(n), 0.0);
