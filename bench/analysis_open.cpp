@@ -391,7 +391,9 @@ int main()
         double longest = 0;
         w.WaitRefined(longest);
         Report("thumbnail fully refined (reader, 1 channel)", Seconds(t0), plainAll);
-        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms\n", longest);
+        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms"
+                    " (longest hold by the reader: %.1f ms)\n",
+                    longest, w.Cache().LongestReaderHoldMs());
     }
     if (Wanted("stats")) {
         Window w;
@@ -419,7 +421,9 @@ int main()
         double longest = 0;
         w.WaitRefined(longest);
         Report("calculation channel: thumbnail refined", Seconds(t0), plainAll);
-        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms\n", longest);
+        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms"
+                    " (longest hold by the reader: %.1f ms)\n",
+                    longest, cache.LongestReaderHoldMs());
         const AnalyseDisplayRange range = w.doc->GetDisplayRange();
         t0 = Clock::now();
         w.Sheets(cache, 1);

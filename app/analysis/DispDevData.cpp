@@ -96,7 +96,10 @@ struct DispDevData::Extremes {
 // holds it (and may be waiting for this reader to end).
 class DispDevData::SliceGuard {
 public:
-    SliceGuard(std::recursive_mutex& lock, const std::atomic<bool>& stop) : m_lock(lock), m_stop(stop) {}
+    SliceGuard(std::recursive_mutex& lock, const std::atomic<bool>& stop, std::atomic<int64_t>& longestHoldUs)
+        : m_lock(lock), m_stop(stop), m_longestHoldUs(longestHoldUs)
+    {
+    }
     ~SliceGuard() { Leave(); }
     SliceGuard(const SliceGuard&) = delete;
     SliceGuard& operator=(const SliceGuard&) = delete;
@@ -109,6 +112,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         m_held = true;
+        m_since = std::chrono::steady_clock::now();
         if (m_stop.load()) {
             Leave();
             return false;
@@ -120,7 +124,12 @@ public:
         if (!m_held)
             return;
         m_held = false;
+        const int64_t heldUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - m_since)
+                                   .count();
         m_lock.unlock();
+        if (heldUs > m_longestHoldUs.load())
+            m_longestHoldUs = heldUs;
         // A paint waiting for the lock goes first: a mutex hands itself to no
         // one in particular, and the reader would take it straight back.
         for (int i = 0; i < 200 && CAnalyseDoc::DisplayLockWaiters() > 0 && !m_stop.load(); ++i)
@@ -130,7 +139,9 @@ public:
 private:
     std::recursive_mutex& m_lock;
     const std::atomic<bool>& m_stop;
+    std::atomic<int64_t>& m_longestHoldUs;
     bool m_held = false;
+    std::chrono::steady_clock::time_point m_since;
 };
 
 
@@ -141,8 +152,10 @@ bool DispDevData::ForSlices(int64_t first, int64_t last, int64_t slice, SliceGua
         body(first, last);
         return true;
     }
-    // The reader's slices follow the time they take: a paint never waits
-    // long for the lock, and fast data is not cut into needless pieces.
+    // The reader's slices follow the time they take, a few milliseconds: a
+    // paint never waits long for the lock (even when the machine is busy and
+    // a slice takes some times longer), and fast data is not cut into
+    // needless pieces.
     int64_t& size = m_readerSlice;
     if (size < kMinReaderSlice || size > slice)
         size = slice;
@@ -154,9 +167,9 @@ bool DispDevData::ForSlices(int64_t first, int64_t last, int64_t slice, SliceGua
         body(a, b);
         const auto took = std::chrono::steady_clock::now() - t0;
         guard->Leave();
-        if (took > std::chrono::milliseconds(20))
+        if (took > std::chrono::milliseconds(8))
             size = std::max(kMinReaderSlice, size / 2);
-        else if (took < std::chrono::milliseconds(5) && b - a + 1 == size)
+        else if (took < std::chrono::milliseconds(2) && b - a + 1 == size)
             size = std::min(slice, size * 2);
         a = b + 1;
     }
@@ -227,16 +240,16 @@ void DispDevData::FreeEntries()
     m_nChannels = 0;
 }
 
-bool DispDevData::EnsureTables(DISP_CHANNEL& e, bool values)
+bool DispDevData::EnsureTables(DISP_CHANNEL& e, int which)
 {
     // Made when first asked for: a channel that is only drawn as an envelope
-    // never needs its 16,384 values.
+    // never needs its 16,384 values, nor one drawn on a sheet its thumbnail.
     try {
-        if (!e.pThumb)
+        if (which == kThumbnail && !e.pThumb)
             e.pThumb = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
-        if (!e.pSheet)
+        if (which == kSheet && !e.pSheet)
             e.pSheet = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
-        if (values && !e.pValues)
+        if (which == kValueWindow && !e.pValues)
             e.pValues = std::make_unique<DISP_VALUE[]>(kMaxValues);
     } catch (const std::bad_alloc&) {
         return false;
@@ -602,7 +615,7 @@ const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
     if ((IsCalc() && !m_pCalc) || (!IsCalc() && !m_pDevData))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e, true))
+    if (!EnsureTables(e, kValueWindow))
         return nullptr;
     const int64_t first = std::max<int64_t>(last - count + 1, 0);
     if (e.nValCount == count && e.nValFirst == first && e.nValLast == last)
@@ -837,7 +850,7 @@ const DISP_BLOCK* DispDevData::BlockTable(int which, int ch, int noReader)
     if (!Usable(ch) || (which != kThumbnail && which != kSheet))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e, false))
+    if (!EnsureTables(e, which))
         return nullptr;
     if (which == kThumbnail) {
         if (e.bThumbStale) {
@@ -928,7 +941,7 @@ void DispDevData::StartReader(int ch)
 
 uint32_t DispDevData::ReaderThreadProc(int ch, int64_t total, int64_t avail, int blocks)
 {
-    SliceGuard guard(m_doc.DisplayDataLock(), m_bStopReader);
+    SliceGuard guard(m_doc.DisplayDataLock(), m_bStopReader, m_longestHoldUs);
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
     const std::string text = AnalyseString(IDS_ANA_THUMBNAIL_MAKING);
     bool stopped = false;
@@ -1024,7 +1037,7 @@ void DispDevData::BuildSheetTable(int ch)
     std::vector<Part> parts;
     for (int c = 0; c < m_nChannels; ++c) {
         DISP_CHANNEL& e = m_pChannels[size_t(c)];
-        if (c != ch && (IsCalc() || !Usable(c) || e.nSheetStale == 0 || !EnsureTables(e, false)))
+        if (c != ch && (IsCalc() || !Usable(c) || e.nSheetStale == 0 || !EnsureTables(e, kSheet)))
             continue;
         DISP_BLOCK* table = e.pSheet.get();
         int from = 0, to = blocks;
