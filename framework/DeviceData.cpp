@@ -264,7 +264,7 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
         if constexpr (std::is_same_v<T, double>) {
             // A long run is decoded from the raw samples where the device
             // converts them as its sample offsets say.
-            Decoder* decoder = count >= kDecodedRun ? DecoderFor(channel, second) : nullptr;
+            Decoder* decoder = count >= kDecodedRun ? DecoderFor(channel, second, int(end - at)) : nullptr;
             if (decoder && DecodeValues(*decoder, at, end, values + (at - position),
                                         status ? status + (at - position) : nullptr)) {
                 delivered = int(end - position);

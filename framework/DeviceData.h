@@ -210,9 +210,12 @@ private:
         int32_t learntLow = 1, learntHigh = 0; // every raw value between them is converted (none while low > high)
 
         bool Known(int32_t raw) const { return (known[size_t(raw + bias) / 64] >> (size_t(raw + bias) % 64)) & 1; }
-        void Forget();
+        int64_t asked = 0; // values asked for through GetValues
+        uint64_t used = 0; // when last asked for
+        void Forget();     // every converted value
+        void Drop();       // the tables too
     };
-    Decoder* DecoderFor(int channel, int second);
+    Decoder* DecoderFor(int channel, int second, int count);
     bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
     bool DecoderHolds(Decoder& d, const uint8_t* line);
     void LearnRaw(Decoder& d, int32_t raw);
@@ -296,6 +299,7 @@ private:
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
     Scan m_rangeScan;        // of LineExtremes
     std::vector<std::unique_ptr<Decoder>> m_decoders; // per channel and value of a pair asked for
+    uint64_t m_decoderClock = 0;
     int64_t m_queryEnd = -1; // where the last extremes query ended
     bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten

@@ -221,6 +221,14 @@ double CDeviceData::KeyToValue(const SlotOrder& order, double key)
 
 // ---- decoding values ----
 
+void CDeviceData::Decoder::Drop()
+{
+    Forget();
+    values.reset();
+    known.clear();
+    flagged.clear();
+}
+
 void CDeviceData::Decoder::Forget()
 {
     learntLow = 1;
@@ -230,41 +238,66 @@ void CDeviceData::Decoder::Forget()
     statuses.clear();
 }
 
-CDeviceData::Decoder* CDeviceData::DecoderFor(int channel, int second)
+// A channel is decoded once it is read in bulk, run after run (its raw
+// values are then met again and again); a reader keeps the tables of a few
+// channels, those read last.
+CDeviceData::Decoder* CDeviceData::DecoderFor(int channel, int second, int count)
 {
+    constexpr int64_t kDecodeAfter = 65536; // values asked for before a table is made
+    constexpr int kMostTables = 16;
     const int type = ReadType();
-    for (auto& d : m_decoders)
-        if (d->order.channel == channel && d->second == second) {
-            if (d->lineBytes == m_lineBytes && d->readType == type)
-                return d->usable ? d.get() : nullptr;
-            d.reset(); // made for other lines
+    Decoder* d = nullptr;
+    for (auto& kept : m_decoders)
+        if (kept->order.channel == channel && kept->second == second) {
+            if (kept->lineBytes != m_lineBytes || kept->readType != type)
+                kept.reset(); // made for other lines
+            else
+                d = kept.get();
             break;
         }
-    m_decoders.erase(std::remove(m_decoders.begin(), m_decoders.end(), nullptr), m_decoders.end());
-    auto d = std::make_unique<Decoder>();
-    d->order.channel = channel;
-    d->second = second;
-    d->lineBytes = m_lineBytes;
-    d->readType = type;
-    const int width = SampleWidth();
-    const int offset = width > 0 ? m_device->GetSampleOffset(channel, second) : -1;
-    d->usable = width > 0 && offset >= 0 && offset <= m_lineBytes - width && offset % width == 0 && second >= 0 &&
-                second <= 1;
-    if (d->usable) {
-        const size_t n = width == 2 ? 65536 : 256;
+    if (!d) {
+        m_decoders.erase(std::remove(m_decoders.begin(), m_decoders.end(), nullptr), m_decoders.end());
+        auto made = std::make_unique<Decoder>();
+        made->order.channel = channel;
+        made->second = second;
+        made->lineBytes = m_lineBytes;
+        made->readType = type;
+        const int width = SampleWidth();
+        const int offset = width > 0 && second >= 0 && second <= 1 ? m_device->GetSampleOffset(channel, second) : -1;
+        made->usable = width > 0 && offset >= 0 && offset <= m_lineBytes - width && offset % width == 0;
+        made->order.width = width;
+        if (made->usable)
+            made->order.offset[second] = offset;
+        made->bias = width == 2 ? 32768 : 0;
+        m_decoders.push_back(std::move(made));
+        d = m_decoders.back().get();
+    }
+    d->asked += count;
+    d->used = ++m_decoderClock;
+    if (!d->usable || (!d->values && d->asked < kDecodeAfter))
+        return nullptr;
+    if (!d->values) {
+        int tables = 0;
+        Decoder* oldest = nullptr;
+        for (auto& other : m_decoders)
+            if (other->values) {
+                ++tables;
+                if (!oldest || other->used < oldest->used)
+                    oldest = other.get();
+            }
+        if (tables >= kMostTables && oldest)
+            oldest->Drop();
+        const size_t n = d->order.width == 2 ? 65536 : 256;
         try {
             d->values = std::make_unique_for_overwrite<double[]>(n);
             d->known.assign(n / 64, 0);
             d->flagged.assign(n / 64, 0);
         } catch (const std::bad_alloc&) {
-            d->usable = false;
+            d->Drop();
+            return nullptr;
         }
-        d->order.width = width;
-        d->order.offset[second] = offset;
-        d->bias = width == 2 ? 32768 : 0;
     }
-    m_decoders.push_back(std::move(d));
-    return m_decoders.back()->usable ? m_decoders.back().get() : nullptr;
+    return d;
 }
 
 void CDeviceData::LearnRaw(Decoder& d, int32_t raw)
@@ -302,6 +335,7 @@ bool CDeviceData::DecoderHolds(Decoder& d, const uint8_t* line)
         d.Forget();
     }
     d.usable = false;
+    d.Drop();
     return false;
 }
 

@@ -26,7 +26,7 @@ namespace {
 using rawrec::ConvertingDevice;
 using rawrec::Recording;
 
-constexpr int64_t kLines = 3000;    // device 1: raw 16-bit samples decoded by the reader
+constexpr int64_t kLines = 70000;   // device 1: raw 16-bit samples, decoded by the reader in bulk
 constexpr int64_t kShort = 1700;    // device 2: samples held as values
 constexpr int64_t kFailAt = kShort - 1; // device 2 cannot read its last sample
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -190,7 +190,35 @@ TEST_F(CalcBlockTest, EveryFunctionAsSampleBySample)
     };
     for (const char* f : formulas) {
         ASSERT_TRUE(Use(f)) << f;
-        ExpectBlocksAsSamples(f, -3, kLines + 4);
+        ExpectBlocksAsSamples(f, -3, 3004);
+        ExpectBlocksAsSamples(f, kLines - 60, kLines + 4);
+    }
+}
+
+// Channels read run after run are decoded from their raw samples: still
+// each sample's own value and code.
+TEST_F(CalcBlockTest, LongRunsAsSampleBySample)
+{
+    for (const char* f : {"val(1,1)*2+val(1,2)", "val(1,2)", "val(1,3)", "dif(1,2)", "val2(1,3,-7)", "ddif(1,1)"}) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(Use(f));
+        std::vector<double> want(static_cast<size_t>(kLines + 10));
+        std::vector<int> wantCodes(want.size());
+        for (int64_t i = 0; i < int64_t(want.size()); ++i)
+            wantCodes[size_t(i)] = reference.DoCalc(2, i, &want[size_t(i)], 0, 0);
+        for (int round = 0; round < 2; ++round) {
+            constexpr int kPiece = 4096;
+            std::vector<double> got(kPiece);
+            std::vector<int> codes(kPiece);
+            for (int64_t at = 0; at < int64_t(want.size()); at += kPiece) {
+                const int n = int(std::min<int64_t>(kPiece, int64_t(want.size()) - at));
+                ASSERT_EQ(blocks.DoCalcValues(2, at, n, got.data(), codes.data(), 0, 0), 0);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_EQ(codes[size_t(i)], wantCodes[size_t(at + i)]) << at + i;
+                    ASSERT_TRUE(Same(got[size_t(i)], want[size_t(at + i)])) << at + i;
+                }
+            }
+        }
     }
 }
 

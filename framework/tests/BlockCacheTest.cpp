@@ -536,11 +536,13 @@ TEST(BlockCache, RunsOfValuesAreThoseOfEverySample)
         };
         Record(dev, ini.queue, r, kind == 2 ? 0 : 1);
         CDeviceData* reader = dev.CreateDeviceData();
-        for (int second = 0; second < per; ++second)
-            for (int ch = 1; ch <= r.channels; ++ch)
-                for (const auto& [position, count] : std::vector<std::pair<int64_t, int>>{
-                         {0, 5000}, {123, 300}, {r.lines - 1000, 4000}, {r.lines + 5, 300}, {40000, 16384}})
-                    ExpectValuesOfEverySample(*reader, dev, r, ch, second, position, count);
+        // Each channel read in bulk, run after run, before and after it is decoded.
+        for (int round = 0; round < 6; ++round)
+            for (int second = 0; second < per; ++second)
+                for (int ch = 1; ch <= r.channels; ++ch)
+                    for (const auto& [position, count] : std::vector<std::pair<int64_t, int>>{
+                             {0, 5000}, {123, 300}, {r.lines - 1000, 4000}, {r.lines + 5, 300}, {40000, 16384}})
+                        ExpectValuesOfEverySample(*reader, dev, r, ch, second, position, count);
         // Converted once per raw value, not per sample.
         std::fill(dev.conversions.begin(), dev.conversions.end(), 0);
         std::vector<double> values(16384);
@@ -566,8 +568,10 @@ TEST(BlockCache, RunsOfValuesAreThoseOfEverySample)
     dev.convert = [](int, int32_t raw, int*) { return raw * 0.5; };
     Record(dev, ini.queue, r, 1);
     CDeviceData* reader = dev.CreateDeviceData();
-    ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 100, 10000);
-    ExpectValuesOfEverySample(*reader, dev, r, 2, 0, 100, 10000);
+    for (int round = 0; round < 10; ++round) {
+        ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 100, 10000);
+        ExpectValuesOfEverySample(*reader, dev, r, 2, 0, 100, 10000);
+    }
     dev.DeleteDeviceData(reader);
     dev.SetOpenModeForTest(1);
 }
