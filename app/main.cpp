@@ -10,5 +10,5 @@ int main(int argc, char** argv)
     KorundexProgram program;
     if (!program.Start())
         return program.Stop(1);
-    return program.Stop(QApplication::exec());
+    return program.Stop(program.RunMessageLoop());
 }

@@ -7,29 +7,22 @@
 // against copying the same new samples (values and status words) from one
 // array into another, and against the 100 ms a tick may take.
 //
+// Tick and paint: one device of 32 channels, all of them on one Y-T sheet
+// across a window of 1920 x 1080, each tick followed by the paint it asks
+// for, spanning 1,024 and 16,384 samples: the tick plus the paint set
+// against the display interval they must fit in.
+//
 // Lag: 16 devices of 300 channels recorded with the real display timer for a
 // minute of wall time (--lag-seconds N to change it): the samples the
 // devices hold but the window has not read yet, every 10 s. It must not grow.
 //
 //   bench_acquisition_tick [--lag-seconds N] [--no-lag]
 
-#include "app/acquisition/ChannelReadBuffer.h"
+#include "AcquisitionBenchWindow.h"
+
 #include "app/acquisition/DeviceReadBuffers.h"
-#include "app/acquisition/MeasureDispView.h"
-#include "app/acquisition/MeasureDoc.h"
-#include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/RecordingSettings.h"
-#include "app/shell/DevConnectInf.h"
-#include "app/shell/GlblSysData.h"
-#include "app/shell/ShellIds.h"
-#include "app/shell/TreeData.h"
-#include "app/shell/TreeHost.h"
-#include "framework/FileEx.h"
+#include "framework/Settings.h"
 #include "platform/core/Profile.h"
-#include "platform/core/Text.h"
-#include "platform/ui/DocTemplate.h"
-#include "platform/ui/MdiFrame.h"
-#include "testing/fakes/FakeMemoryDevice.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -47,126 +40,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kSampleMs = 10;
+using namespace acqbench;
 constexpr int kTickMs = 100;
 constexpr int kNewPerTick = kTickMs / kSampleMs;
-
-// A device that samples every 10 ms: by hand (Advance) or by the clock.
-class BenchDevice : public FakeMemoryDevice {
-public:
-    explicit BenchDevice(int channels)
-        : FakeMemoryDevice(channels, 0, [](int ch, int64_t s) { return double(ch) + double(s) * 0.001; })
-    {
-    }
-    int Open(tConnectInf, int index, platform::MessageTarget* owner, uint32_t msg) override
-    {
-        m_index = index;
-        m_owner = owner;
-        m_noticeMsg = msg;
-        m_open = 1;
-        return 1;
-    }
-    int Close() override
-    {
-        m_open = 0;
-        return 1;
-    }
-    int IsConnect() override { return 1; }
-    uint32_t IsDeviceRecordable() override { return 3; }
-    int GetDataType(int ch) override { return ch >= 1 && ch <= m_channels ? 0 : -1; }
-    int IsRecording() override { return recording ? 1 : 0; }
-    int SetSamplingRate(uint32_t) override { return 1; }
-    int MeasureStart(const char*, int64_t) override
-    {
-        recording = true;
-        started = Clock::now();
-        SetSamples(0);
-        return 1;
-    }
-    int MeasureStop() override
-    {
-        recording = false;
-        return 1;
-    }
-    int64_t GetSampleCount() override
-    {
-        if (!realTime || !recording)
-            return m_samples;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-        return ms / kSampleMs;
-    }
-    int Save(CFileEx& file, int64_t, int64_t, int32_t) override { return file.Write("BENCH", 5) == 5 ? 1 : 0; }
-    void Advance(int64_t n) { SetSamples(m_samples + n); }
-
-    bool recording = false;
-    bool realTime = false;
-    Clock::time_point started;
-};
-
-class BenchHost : public CTreeHost {
-public:
-    explicit BenchHost(int channels) : m_channels(channels) {}
-    CDevice* CreateDeviceByCode(int32_t) override
-    {
-        auto* d = new BenchDevice(m_channels);
-        devices.push_back(d);
-        return d;
-    }
-    int MaxChannelCount() override { return 32; }
-    int AutoMakeSheetNum() override { return 8; }
-    std::vector<BenchDevice*> devices;
-
-private:
-    int m_channels;
-};
-
-// An acquisition window of `devices` devices recording on the PC.
-struct Window {
-    Window(int devices, int channels, const std::string& folder) : host(channels)
-    {
-        tmpl = std::make_unique<platform::DocTemplate>(
-            IDR_MEASURE, "\nMeasure\nMeasure\nMeasure Project (*.smp)\n.smp\nMeasure.Document\nMeasure Document",
-            [this] { return std::make_unique<CMeasureDoc>(host); }, [] { return std::make_unique<CMeasureFrame>(); },
-            [] { return std::make_unique<CMeasureDispView>(); });
-        tmpl->SetMainFrame(&main);
-        doc = dynamic_cast<CMeasureDoc*>(tmpl->OpenDocumentFile({}));
-        frame = doc->Frame();
-        frame->KillDisplayTimer();
-        const tDevConnectInf connect = tDevConnectInf::Defaults();
-        for (int i = 1; i < devices; ++i) {
-            doc->SelectNode(doc->DeviceRoot());
-            doc->AddObject(connect.data());
-        }
-        CTreeRecord& r = doc->DeviceRoot()->Record();
-        r.SetI32(RecordingSettings::kIntervalValue, kSampleMs);
-        r.SetI32(RecordingSettings::kIntervalUnit, 0);
-        r.SetI64(RecordingSettings::kSampleCount, 0);
-        platform::PutCp932Field(r.data() + RecordingSettings::kFolder, 260, folder);
-        for (int i = 0; i < doc->DeviceCount(); ++i)
-            doc->RebuildReadBuffers(i);
-    }
-    ~Window()
-    {
-        frame->OnRunStop();
-        for (BenchDevice* d : host.devices)
-            d->recording = false;
-        for (int i = 0; i < 3 && SysData().m_nRunState != RUNSTATE_IDLE; ++i)
-            frame->OnTimer(CMeasureFrame::kDisplayTimer);
-        tmpl->CloseAllDocuments();
-    }
-    BenchHost host;
-    platform::MdiFrame main;
-    std::unique_ptr<platform::DocTemplate> tmpl;
-    CMeasureDoc* doc = nullptr;
-    CMeasureFrame* frame = nullptr;
-};
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // Microseconds of copying what one tick reads: values and status words of
 // every new sample of every channel of every device.
@@ -220,6 +96,49 @@ void Ticks(const std::string& folder)
             std::printf("%-9d %-8d %12.1f %12.2f %8.1f %9.2f%%\n", channels, devices, tick, copy,
                         copy > 0 ? tick / copy : 0.0, tick / (kTickMs * 10.0));
         }
+}
+
+// Each tick followed by the paint of a Y-T sheet of 32 channels across
+// 1920 x 1080: what a recording costs the program at every display tick.
+void TickAndPaint(const std::string& folder)
+{
+    const int interval = GetDispUpdateIntervel();
+    std::printf("\nTick and paint: 1 device x 32 channels on one Y-T sheet, 1920 x 1080, display interval %d ms\n",
+                interval);
+    std::printf("%-8s %12s %12s %12s %12s %10s\n", "span", "tick (ms)", "paint (ms)", "both (ms)", "worst (ms)",
+                "of interval");
+    constexpr int kTicks = 60;
+    for (int span : {1024, 16384}) {
+        Window w(1, 32, folder + "/paint" + std::to_string(span), true);
+        w.ShowEveryChannel(span);
+        if (!w.SizeView(1920, 1080)) {
+            std::printf("%-8d the view could not be sized to 1920 x 1080\n", span);
+            continue;
+        }
+        platform::Bitmap target;
+        target.Create(1920, 1080);
+        w.frame->OnRunStart();
+        for (BenchDevice* d : w.host.devices)
+            d->Advance(ChannelReadBuffer::kCapacity);
+        w.frame->OnTimer(CMeasureFrame::kDisplayTimer);
+        w.Paint(target);
+        std::vector<double> ticks, paints, both;
+        for (int t = 0; t < kTicks; ++t) {
+            for (BenchDevice* d : w.host.devices)
+                d->Advance(std::max(1, interval / kSampleMs));
+            const auto start = Clock::now();
+            w.frame->OnTimer(CMeasureFrame::kDisplayTimer);
+            const auto ticked = Clock::now();
+            w.Paint(target);
+            const auto painted = Clock::now();
+            ticks.push_back(std::chrono::duration<double, std::milli>(ticked - start).count());
+            paints.push_back(std::chrono::duration<double, std::milli>(painted - ticked).count());
+            both.push_back(std::chrono::duration<double, std::milli>(painted - start).count());
+        }
+        const double worst = *std::max_element(both.begin(), both.end());
+        std::printf("%-8d %12.2f %12.2f %12.2f %12.2f %9.1f%%\n", span, Median(ticks), Median(paints), Median(both),
+                    worst, interval > 0 ? 100.0 * Median(both) / interval : 0.0);
+    }
 }
 
 void Lag(const std::string& folder, int seconds)
@@ -277,6 +196,7 @@ int main(int argc, char** argv)
     SysData().m_nRecordTarget = 2;
 
     Ticks((dir / "records").string());
+    TickAndPaint((dir / "records").string());
     if (lag)
         Lag((dir / "records").string(), lagSeconds);
 

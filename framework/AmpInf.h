@@ -34,6 +34,19 @@ struct AMP_INF : platform::ByteRecord<1130> {
     // AMP_INPUT: 0 off, 1 on (other values are the device library's).
     int32_t GetInput() const { return I32(66); }
     void SetInput(int32_t v) { SetI32(66, v); }
+    // Channels of logic inputs: one word per input bit (0 .. 15), non-zero
+    // when the sheets draw that bit as a lane of its own.
+    static constexpr size_t kLaneEnableOffset = 700;
+    static constexpr int kLaneCount = 16;
+    int32_t GetLaneEnable(int bit) const
+    {
+        return bit >= 0 && bit < kLaneCount ? I32(kLaneEnableOffset + 4 * size_t(bit)) : 0;
+    }
+    void SetLaneEnable(int bit, int32_t on)
+    {
+        if (bit >= 0 && bit < kLaneCount)
+            SetI32(kLaneEnableOffset + 4 * size_t(bit), on);
+    }
     uint32_t GetColor() const { return U32(766); } // COLORREF 0x00BBGGRR
     void SetColor(uint32_t v) { SetU32(766, v); }
     int32_t GetUserScaleOn() const { return I32(770); }

@@ -32,6 +32,40 @@ inline constexpr uint32_t ID_EXCEL_TRANSFER = 33361;
 inline constexpr uint32_t ID_FFT_SETTINGS = 33587;
 inline constexpr uint32_t ID_TRIGGER_SETTINGS_ALT = 58430;
 
+// Commands of the acquisition document.
+inline constexpr uint32_t ID_TB_MARK = 362;
+inline constexpr uint32_t ID_TB_FEED = 363;
+inline constexpr uint32_t ID_TB_AMP_SETTINGS = 367;
+inline constexpr uint32_t ID_TB_RECORD_MEMORY = 368;
+inline constexpr uint32_t ID_TB_TRIGGER_SETTINGS = 369;
+inline constexpr uint32_t ID_TB_FILE_SEND = 370;
+inline constexpr uint32_t ID_TB_ANNOTATION = 388;
+inline constexpr uint32_t ID_TB_DATA_SEND = 389;
+inline constexpr uint32_t ID_AMP_SETTINGS_ALT = 639;
+inline constexpr uint32_t ID_DECIMAL_POINT = 33325;
+inline constexpr uint32_t ID_DIVIDED_DISPLAY = 33351;
+inline constexpr uint32_t ID_CASCADE_DISPLAY = 33352;
+inline constexpr uint32_t ID_MARK = 33411;
+inline constexpr uint32_t ID_FEED = 33412;
+inline constexpr uint32_t ID_DATA_DISPLAY_SETTINGS = 33586;
+inline constexpr uint32_t ID_ANNOTATION = 33620;
+inline constexpr uint32_t ID_DATA_SEND = 33621;
+inline constexpr uint32_t ID_DISPLAY_SETTINGS = 33633;
+inline constexpr uint32_t ID_FILE_CLOSE = 57602;
+
+// Context menus of the acquisition view: the instrument's (device code 401) and the others'.
+inline constexpr uint32_t IDR_CONTEXT_MENU = 230;
+inline constexpr uint32_t IDR_CONTEXT_MENU_401 = 58120;
+
+// Commands the sheet views handle themselves (both kinds of window).
+inline constexpr uint32_t ID_DELETE_OBJECT = 1014;
+inline constexpr uint32_t ID_COPY_WINDOW = 32781;
+inline constexpr uint32_t ID_SCALE_AUTO = 32797;
+inline constexpr uint32_t ID_SCALE_RANGE = 32798;
+inline constexpr uint32_t ID_SCALE_PRESET = 32799;
+inline constexpr uint32_t ID_DELETE = 33623;
+inline constexpr uint32_t ID_OBJECT_CHANNEL_CHANGE = 33624;
+
 // Notices the frame receives (WM_USER + n).
 inline constexpr uint32_t WM_DEVICE_NOTICE = 0x0400 + 100;
 inline constexpr uint32_t WM_CALC_NOTICE = 0x0400 + 101;

@@ -1,13 +1,22 @@
 #include "app/acquisition/MeasureDispView.h"
 
+#include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/PlatformApp.h"
 #include "app/shell/TreeData.h"
+#include "framework/Settings.h"
 #include "app/acquisition/SheetFields.h"
+#include "app/draw/ObjectLayout.h"
 
 #include <algorithm>
 
-CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000) {}
+CMeasureDispView::CMeasureDispView() : CSheetDispView(0x000000)
+{
+    OnCommand(ID_DECIMAL_POINT, [this] { OnDecimalPoint(); });
+    // The sheet colours of the INI file, once for the window's life.
+    ReadColourSettings(GetIniFileName());
+}
 CMeasureDispView::~CMeasureDispView() = default;
 
 CMeasureDoc* CMeasureDispView::Doc() const { return dynamic_cast<CMeasureDoc*>(GetDocument()); }
@@ -27,14 +36,18 @@ void CMeasureDispView::RefreshDisplay(bool force)
     if (!doc || !doc->WindowRoot())
         return;
     bool changed = FollowActiveLayout(force);
-    // The first device's state word: a change redraws, and state 1 redraws
-    // on every tick.
-    if (CDevice* device = doc->Device(0)) {
-        const int state = device->GetDeviceStatus();
-        if (state != m_deviceStateSeen || state == 1)
-            changed = true;
-        m_deviceStateSeen = state;
+    if (SysData().IsDesignMode())
+        SyncSelectionLayout();
+    // The first device's state word, once the program has a current device:
+    // a change redraws, and state 1 redraws on every tick.
+    CPlatformApp* app = GetPlatformApp();
+    CDevice* device = app && app->GetCurrentDeviceCode() != 0 ? doc->Device(0) : nullptr;
+    if (device && device->GetDeviceStatus() != m_deviceStateSeen) {
+        m_deviceStateSeen = device->GetDeviceStatus();
+        changed = true;
     }
+    if (m_deviceStateSeen == 1)
+        changed = true;
     // Alarms: while one is active the view is redrawn on every tick (its
     // colour blinks); the tick that clears the last one redraws once more.
     if (RunAlarmCheck(SysData().m_strNowText))
@@ -47,7 +60,24 @@ void CMeasureDispView::RefreshDisplay(bool force)
 
 void CMeasureDispView::OnSelectNode(CTreeData* node) { CSheetDispView::OnSelectNode(node); }
 
-void CMeasureDispView::RefreshCameraObjects(int) {}
+void CMeasureDispView::RefreshCameraObjects(int slot)
+{
+    CMeasureDoc* doc = Doc();
+    CTreeData* layout = doc ? doc->ActiveWindow() : nullptr;
+    CTreeData* sheets = layout ? layout->FindNthChildOfKind(TreeKind::kSheetGroup, 0) : nullptr;
+    if (!sheets || sheets->GetCheck() == 0)
+        return;
+    // The device's new image is drawn by the next pass, with every camera
+    // object in its stacking order under what lies above it; the pass runs
+    // inside the window's paint, the only place the window can be drawn on.
+    for (CTreeData* c = sheets->FirstChild(); c; c = c->Next())
+        if (c->Kind() == TreeKind::kCameraSheet && c->GetCheck() != 0 &&
+            c->Record().I32(LayoutField::kCameraDevice) == slot) {
+            ++m_refreshCount;
+            Invalidate(false);
+            return;
+        }
+}
 
 bool CMeasureDispView::BeginPass(platform::DrawContext&)
 {
@@ -58,6 +88,14 @@ bool CMeasureDispView::BeginPass(platform::DrawContext&)
     CTreeRecord& rec = root->Record();
     m_nDisplayCount = ClampDisplayCount(rec.I64(WindowField::kDisplayCount));
     rec.SetI64(WindowField::kDisplayCount, m_nDisplayCount);
+    m_calcFailuresTold.clear();
+    // A selected device follows the newest sample in its own panels.
+    CTreeData* selected = doc->CurrentNode();
+    if (selected && selected->Kind() == TreeKind::kDeviceA)
+        for (int d = 0; d < doc->DeviceCount(); ++d)
+            if (CDevice* device = doc->Device(d))
+                if (MeasureSlot* slot = doc->Slot(d))
+                    device->SetCursorPos(slot->lastSampleCount);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // channel, as they arrive.
 
 #include "app/acquisition/SheetDispView.h"
+#include "platform/ui/Menu.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ class SheetPainter;
 struct SheetPaintSetup;
 struct SheetChannelSource;
 class ChannelReadBuffer;
+struct AMP_INF;
 
 class CMeasureDispView : public CSheetDispView {
 public:
@@ -51,6 +53,29 @@ public:
     // less than the minimum the minimum, more than the maximum the maximum.
     static int ClampDisplayCount(int64_t stored);
 
+    // ---- context menu -------------------------------------------------------------------
+    // The right button released where it was pressed opens the context menu.
+    void OnRButtonUp(uint32_t flags, platform::Point pt) override;
+    // The menu as it opens now: the instrument's (tw8400: the program's
+    // current device is a TW8400) or the other one, with a channel submenu
+    // for a picked channel or the selector strip.
+    platform::Menu BuildContextMenu(bool tw8400);
+    // The menu of a TW8400 instrument (tw8400) or of any other device.
+    static platform::Menu ContextMenu(bool tw8400);
+    // "CH01" .. "CH99", then "CH100" .., first + index as commands; checked: the item checked (-1 none).
+    static platform::Menu ChannelMenu(int count, int checked);
+    bool IsMenuShown() const { return m_bMenuShown != 0; }
+    // Set when the instrument's menu opened; the settings command's text
+    // reads it once ("Case setting" in that menu).
+    bool TakeDevice401MenuFlag()
+    {
+        const bool set = m_bDevice401Menu != 0;
+        m_bDevice401Menu = 0;
+        return set;
+    }
+    // "Data display settings" of the view: the default decimal places.
+    void OnDecimalPoint();
+
 protected:
     platform::COLORREF BackgroundColour() const override { return kBackground; }
     bool BeginPass(platform::DrawContext& dc) override;
@@ -58,6 +83,11 @@ protected:
     void DrawSheet(CTreeData& sheet, platform::DrawContext& dc) override;
 
 private:
+    // A calculation channel's samples of one window, computed for a paint.
+    struct CalcSamples {
+        std::vector<double> values;
+        std::vector<int32_t> status;
+    };
     // One channel entry's samples as a sheet shows them.
     struct ChannelWindow {
         const ChannelReadBuffer* buffer = nullptr; // null: nothing to show
@@ -65,11 +95,29 @@ private:
         int first = 0;  // first buffer index shown
         int count = 0;  // samples shown
         bool pair = false;
+        // Logic inputs: the buffer holds words; lanes per word (0 for a raw
+        // kind without lanes) and the channel's record with the lane switches.
+        bool logic = false;
+        int lanes = 0;
+        const AMP_INF* amp = nullptr;
+        // A calculation channel: its computed samples (the buffer gives the
+        // sample numbers of its source channel).
+        const CalcSamples* calc = nullptr;
+        int calcChannel = 0; // the manager's channel, from 1
+
+        double Value(int i, int kind = 0) const;
+        int32_t Status(int i) const;
+        uint16_t Word(int i) const;
+        // Whether sample i is a value to draw (no "no data" or error word).
+        bool Drawable(int i) const { return Status(i) >= 0; }
+        // The sample number of sample i.
+        int64_t Sample(int i) const;
     };
     SheetPaintSetup PaintSetup(CTreeData& sheet) const;
     // Frame, background and title of a sheet of the kind's colour.
     void BeginSheet(SheetPainter& painter, platform::COLORREF kindColour);
-    ChannelWindow WindowOf(const SheetChannelSource& source, int span) const;
+    // scratch (0 or 1): where a calculation channel's samples are computed.
+    ChannelWindow WindowOf(const SheetChannelSource& source, int span, int scratch = 0);
     void DrawYtSheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawXySheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
@@ -84,6 +132,34 @@ private:
     void BeginBand(SheetPainter& painter, CTreeData& entry, const platform::Rect& band, bool first);
     // The newest sample number and the first one shown, into the entry; the newest back.
     int64_t StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const;
+
+    int m_bMenuShown = 0;
+    int m_bDevice401Menu = 0;
+    // ---- added with the logic lanes and the calculation channels ----------------
+    // Computes a calculation channel's window; a channel that fails gets its
+    // manager's notice once in a pass.
+    void ComputeCalcWindow(ChannelWindow& w, const SheetChannelSource& source, int scratch);
+    // The lanes of a logic channel: a clear bit low, a set bit high in its stripe.
+    void DrawLogicLanes(platform::DrawContext& dc, const platform::Rect& plot, const ChannelWindow& w,
+                        platform::COLORREF colour);
+    // A value as the sheets show it: the device's or the manager's decimals.
+    std::string ValueText(const SheetChannelSource& source, const ChannelWindow& w, double value,
+                          int32_t status) const;
+    // A range end as the scale texts show it.
+    std::string ScaleText(const SheetChannelSource& source, double value, int decimals) const;
+    // One Y-T channel entry in its band (k: its place among the checked entries).
+    struct YtPass;
+    void DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k);
+    // A digital sheet's value or bit text in a row.
+    void DrawDigitalValue(SheetPainter& painter, const platform::Rect& row, const platform::Rect& body,
+                          const SheetChannelSource& source, const ChannelWindow& w, platform::COLORREF colour);
+
+    CalcSamples m_calcSamples[2];
+    // Calculation channels whose failure was told in this pass.
+    std::vector<int> m_calcFailuresTold;
+    // Per pixel column of a lane: the lowest and highest level, and the
+    // level it is left at.
+    std::vector<int8_t> m_laneLow, m_laneHigh, m_laneOut;
 
     int m_refreshCount = 0;
     int m_deviceStateSeen = 0;

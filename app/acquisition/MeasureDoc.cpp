@@ -32,6 +32,7 @@ CMeasureDoc::CMeasureDoc(CTreeHost& host) : m_host(host)
 {
     RegisterAcquisitionStrings();
     OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    RegisterCommands();
 }
 
 CMeasureDoc::~CMeasureDoc()

@@ -8,8 +8,10 @@
 
 #include "app/acquisition/SheetChannels.h"
 #include "app/acquisition/SheetViewDocument.h"
+#include "app/settings/SettingsPages.h"
 #include "app/draw/ChannelDocument.h"
 #include "app/draw/RectTrackerEx.h"
+#include "app/shell/DlgProject.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
@@ -35,15 +37,6 @@ class DeviceNoticeRelay;
 class DeviceReadBuffers;
 class RecordingSettings;
 struct tDevTriggerInf;
-
-// The settings page a window has open (the settings pages are their own
-// family); the frame's tick asks the display-root page to refresh.
-class MeasureSettingsPage {
-public:
-    virtual ~MeasureSettingsPage() = default;
-    virtual bool IsDisplayRootPage() const { return false; }
-    virtual void RefreshOnTimer() {}
-};
 
 // What a slot keeps beside the tree's record of it.
 struct MeasureSlot : CProjectTree::SlotState {
@@ -74,7 +67,8 @@ class CMeasureDoc : public platform::Document,
                     public RunDocument,
                     public ChannelDocument,
                     public SheetViewDocument,
-                    public SheetChannelTables {
+                    public SheetChannelTables,
+                    public ProjectPageHost {
 public:
     // Device node states (record field of the node): 1 opening, 2 opened.
     static constexpr size_t kDeviceNodeState = 264;
@@ -149,8 +143,46 @@ public:
     int RelabelAutoSheetChannels();
     CMeasureFrame* Frame() const { return m_pFrame; }
     CMeasureDispView* View() const;
-    MeasureSettingsPage* SettingsPage() const { return m_pSettingPage.get(); }
-    void SetSettingsPage(std::unique_ptr<MeasureSettingsPage> page) { m_pSettingPage = std::move(page); }
+    SettingsPage* OpenPage() const { return m_pSettingPage.get(); }
+    void SetSettingsPage(std::unique_ptr<SettingsPage> page) { m_pSettingPage = std::move(page); }
+
+    // --- commands of the window's menus and toolbar ------------------------------
+    // The page of node (the node becomes current): a modeless page stays
+    // open, a device's or object's own window is shown, the sheet group's
+    // page runs to its end. Nothing when node is current already, unless
+    // forced. 0 when the object holding its own settings window refuses to
+    // let it go (node and page stay as they were), else 1.
+    int OpenSettingPage(CTreeData* node, bool force = false);
+    // The node's settings run to their end (a device's its modal window).
+    int OpenModalSetting(CTreeData* node);
+    // What a page or the view asks to open: (parent window, owner window, node).
+    struct PageRequest {
+        intptr_t parent = 0;
+        intptr_t owner = 0;
+        intptr_t node = 0;
+    };
+    int OpenRequestedPage(const PageRequest* request);
+    // Recording mode of the device root: 2 PC real-time recording, else instrument recording.
+    void SetRecordMode(CTreeData* deviceRoot, int mode);
+    // Recording target 1 (instrument) or 2 (PC): menu mark, window title,
+    // device root and devices, then the device root's settings.
+    void SelectRecordTarget(int target);
+    void SelectInstrumentTarget();
+    // The window's title: the project file's name and where it records.
+    std::string RecordingTitle() const;
+    // Device function page 1 .. 5 of the first device.
+    void OpenDeviceFunction(int page);
+    // "Divided display" (false) and "Cascade display" (true) of a Y-T or X-Y sheet.
+    void SwitchDisplayMode(bool cascade);
+    void OnUpdateDisplayMode(platform::CommandUi& ui, bool cascade);
+    // Deletes the selected node after the user agreed (only the kinds a user may delete).
+    void DeleteSelectedObject();
+    // Every pointer of the window into the subtree of top is let go and a
+    // page open for a node of it closed; top is about to be deleted.
+    void ForgetSubtree(CTreeData* top);
+
+    // --- ProjectPageHost -------------------------------------------------------------
+    bool ImportDisplaySettings(const std::string& path) override;
     // Live display state reset by each start.
     int64_t m_nDisplayOffset = 0;
     int32_t m_nDisplaySpan = 0;
@@ -176,7 +208,13 @@ public:
 
     // --- CTreeDocument -------------------------------------------------------------
     void SetModifiedFlag() override { platform::Document::SetModifiedFlag(true); }
-    void UpdateAllViews() override { platform::Document::UpdateAllViews(nullptr); }
+    void UpdateAllViews() override
+    {
+        ++m_treeVersion;
+        platform::Document::UpdateAllViews(nullptr);
+    }
+    // Counts the changes the views were told of (the settings pane's tree follows it).
+    uint64_t TreeVersion() const { return m_treeVersion; }
     int FftSheetNumber() override;
     int MapSheetNumber() override;
     std::vector<CDevice*> Devices() override;
@@ -202,12 +240,16 @@ public:
     void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveWindow = layout; }
     CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
     void SelectSheetNode(CTreeData* node) override { SelectNode(node); }
+    void ReselectSheetNode(CTreeData* node) override { SelectNode(node, true); }
+    bool SheetLayoutTracking() const override { return m_bLayoutTracking; }
+    void SetSheetLayoutTracking(bool on) override { m_bLayoutTracking = on; }
     CRectTrackerEx& SheetSelectionTracker() override { return m_tracker; }
     CCalc* SheetCalc() const override;
     int SheetDeviceCount() const override { return DeviceCount(); }
     CTreeData* SheetDeviceNode(int d) const override { return DeviceNode(d); }
     CTreeData* SheetAlarmGroup() const override { return AlarmRoot(); }
     void MarkSheetModified() override { SetModifiedFlag(); }
+    void DeleteSheetSelection() override { DeleteSelectedObject(); }
 
     // --- SheetChannelTables: the slots' channel tables ----------------------------------
     int TableDeviceCount() const override { return DeviceCount(); }
@@ -217,6 +259,24 @@ public:
     ChannelDocument* TableChannelDocument() const override { return const_cast<CMeasureDoc*>(this); }
 
 private:
+    void RegisterCommands();
+    // The settings' parent and the notices' owner: the window's frame.
+    platform::MessageTarget* FrameTarget() const;
+    // The objects holding their own settings windows for node let them go; false when one refuses.
+    bool HideObjectSettings(CTreeData* node);
+    // A modeless page of the kind for node, or the node's own settings
+    // window; true when a device's or object's own window was shown.
+    bool ShowPageOf(CTreeData* node, bool requested);
+    // After a page was made or shown: the calculation count refreshed, the
+    // view and the message line told.
+    void FinishPageSwitch(CTreeData* previous, bool ownShown);
+    void ApplyDisplayModeRequests(CTreeData* sheet);
+    void AddSheetCommand(int32_t channelKind);
+    void DataDisplaySettings();
+    void DeviceSettingsCommand(int which);
+    void DeleteDevice(CTreeData* node);
+    void OnCloseCommand();
+    uint32_t PcIntervalUs() const;
     CMeasureFrame* FindFrame() const;
     void EnsureProject();
     // Gives every filled slot without window state its state (and buffers).
@@ -239,7 +299,15 @@ private:
     CMeasureFrame* m_pFrame = nullptr;
     CTreeData* m_pCurrentNode = nullptr;
     CTreeData* m_pActiveWindow = nullptr;
-    std::unique_ptr<MeasureSettingsPage> m_pSettingPage;
+    std::unique_ptr<SettingsPage> m_pSettingPage;
+    // Requests of "Divided display" and "Cascade display" for the sheet page
+    // made next: 0 none, 1 or 4; the sheet pages made; the device function
+    // page last asked for.
+    int m_nDividedRequest = 0;
+    int m_nCascadeRequest = 0;
+    int m_bYtPageMade = 0;
+    int m_bXyPageMade = 0;
+    int m_nFunctionPage = 0;
     std::vector<CTreeData*> m_dataDevices;
     std::vector<CTreeData*> m_imageDevices;
     std::string m_strRecordFile;
@@ -248,5 +316,7 @@ private:
     // Files of the current series the user agreed to have overwritten.
     std::set<std::string> m_overwriteAgreed;
     CRectTrackerEx m_tracker;
+    bool m_bLayoutTracking = false;
+    uint64_t m_treeVersion = 0;
     bool m_closing = false;
 };

@@ -9,6 +9,7 @@
 #include "framework/Log.h"
 #include "framework/MeasureFile.h"
 #include "framework/MeasureFileSections.h"
+#include "framework/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
@@ -176,6 +177,8 @@ void CMeasureDoc::SaveRecordFile(int state)
         platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
+    // File > Open stored data file starts where the newest recording went.
+    SetDataDir(m_strRecordFile);
     std::string error;
     if (!SaveTreeFile(m_strSettingFile, &error)) {
         PutLog("Settings of the recording not saved to %s: %s\n", m_strSettingFile.c_str(), error.c_str());

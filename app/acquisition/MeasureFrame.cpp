@@ -12,6 +12,7 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/acquisition/RecordingSettings.h"
+#include "app/acquisition/SettingsPane.h"
 #include "app/export/DDETransferThread.h"
 #include "app/export/ExportCommands.h"
 #include "app/shell/MainFrame.h"
@@ -124,6 +125,7 @@ CMeasureFrame::CMeasureFrame()
 CMeasureFrame::~CMeasureFrame()
 {
     KillDisplayTimer();
+    m_pSettingsPane.reset();
     if (m_pDdeThread) {
         m_pDdeThread->Quit();
         m_pDdeThread.reset();
@@ -167,6 +169,7 @@ void CMeasureFrame::OnActivate(bool active)
         Maximize();
     }
     UpdateFrameTitle();
+    SyncSettingsPane();
     if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) {
         if (!main->HasTemplateMenu(IDR_MEASURE))
             main->SetTemplateMenu(IDR_MEASURE, AcquisitionMenu(main->MainMenu()));
@@ -177,7 +180,7 @@ void CMeasureFrame::OnActivate(bool active)
     }
 }
 
-std::string CMeasureFrame::FrameTitle() const
+std::string CMeasureFrame::FrameTitle()
 {
     std::string title = platform::FileName(SysData().m_szProjectPath);
     if (SysData().m_nRecordTarget == 1)
@@ -216,9 +219,9 @@ void CMeasureFrame::OnTimer(uintptr_t id)
     bool newData = false;
     int statusKind = 0;
     if (doc) {
-        if (doc->CurrentNode() && doc->CurrentNode()->Kind() == TreeKind::kWindowEntry && doc->SettingsPage() &&
-            doc->SettingsPage()->IsDisplayRootPage())
-            doc->SettingsPage()->RefreshOnTimer();
+        if (doc->CurrentNode() && doc->CurrentNode()->Kind() == TreeKind::kWindowEntry && doc->OpenPage() &&
+            doc->OpenPage()->IsDisplayRootPage())
+            doc->OpenPage()->RefreshOnTimer();
         if (m_nextRunPending && sys.m_nRunState == RUNSTATE_IDLE) {
             m_nextRunPending = false;
             if (sys.m_nRepeatLeft > 0)
@@ -249,7 +252,38 @@ void CMeasureFrame::OnTimer(uintptr_t id)
         ++s_nBusy;
     }
     UpdateFrameTitle();
+    SyncSettingsPane();
     ++s_nTick;
+}
+
+void CMeasureFrame::SyncSettingsPane()
+{
+    if (!m_bSettingsPane)
+        return;
+    if (!m_pSettingsPane)
+        m_pSettingsPane = std::make_unique<CSettingsPane>(*this);
+    m_pSettingsPane->Sync();
+}
+
+void CMeasureFrame::ForgetSubtree(const CTreeData* top)
+{
+    for (CTreeData** p : {&m_pFftSheetNode, &m_pMapSheetNode})
+        for (const CTreeData* n = *p; n; n = n->Parent())
+            if (n == top) {
+                *p = nullptr;
+                break;
+            }
+}
+
+void CMeasureFrame::PostCloseDocument()
+{
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this] {
+            if (CMeasureDoc* doc = Doc())
+                doc->OnCloseDocument();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CMeasureFrame::AcquireDevice(int slot, bool transfer, bool consultExcel, bool ignorePush)

@@ -25,6 +25,7 @@ class CDevice;
 class CMeasureDoc;
 class CMeasureDispView;
 class CMeasureStsDlg;
+class CSettingsPane;
 class CTreeData;
 struct tDevTriggerInf;
 
@@ -66,8 +67,8 @@ public:
     void CycleViewMode();
     void SetViewMode(int mode) { m_nViewMode = mode; }
     int GetViewMode() const { return m_nViewMode; }
-    // "<project file> (Recording to PC)" and the like.
-    std::string FrameTitle() const;
+    // "<project file>(Recording to PC)" and the like.
+    static std::string FrameTitle();
     void UpdateFrameTitle();
     bool IsExcelTransferOn();
 
@@ -78,6 +79,16 @@ public:
     int OnTreeRequest(uint32_t code, intptr_t lParam);
 
     CMeasureStsDlg* StatusDialog() const { return m_pStsDlg.get(); }
+    // The settings pane beside the view (tree and page), brought up to the document.
+    CSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
+    void SyncSettingsPane();
+    // Whether the frames made from now on put the settings pane beside their
+    // view (tests of the view's drawing keep the view alone).
+    static void SetSettingsPaneWanted(bool wanted) { s_bSettingsPaneWanted = wanted; }
+    // The subtree of top is about to be deleted: the frame lets go of its nodes.
+    void ForgetSubtree(const CTreeData* top);
+    // Closes the window's document once the command running now has returned.
+    void PostCloseDocument();
     CDDETransferThread* TransferThread() const { return m_pDdeThread.get(); }
     // The text a record field holds for sample k of the slot's read window.
     static std::string TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k);
@@ -98,6 +109,7 @@ public:
     static inline int s_nStopWaitTicks = 0;
     static inline int s_nStillRecording = 0;
     static inline int s_nBusy = 0;
+    static inline bool s_bSettingsPaneWanted = true;
 
 protected:
     void OnActivate(bool active) override;
@@ -131,6 +143,7 @@ private:
     void OnUpdateCalcSettings(platform::CommandUi& ui);
 
     std::unique_ptr<CMeasureStsDlg> m_pStsDlg;
+    std::unique_ptr<CSettingsPane> m_pSettingsPane;
     int m_nViewMode = 0;
     CTreeData* m_pFftSheetNode = nullptr;
     CTreeData* m_pMapSheetNode = nullptr;
@@ -142,5 +155,6 @@ private:
     bool m_conditionMenuPending = true;
     bool m_dataMenuPending = true;
     bool m_shown = false;
+    bool m_bSettingsPane = s_bSettingsPaneWanted;
     bool m_nextRunPending = false;
 };

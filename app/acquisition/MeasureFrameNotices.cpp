@@ -558,15 +558,31 @@ int CMeasureFrame::OnTreeRequest(uint32_t code, intptr_t lParam)
     case 0:
         doc->AddObjectFor(lParam);
         break;
-    case 2:
+    case 1:
+        doc->DeleteSelectedObject();
+        break;
+    case 2: {
         if (!words || !words[2])
             return -1;
         doc->SelectNode(reinterpret_cast<CTreeData*>(words[2])->Parent());
+        const CMeasureDoc::PageRequest request{words[0], words[1], words[2]};
+        doc->OpenRequestedPage(&request);
         break;
+    }
     case 3:
         if (words) {
             doc->SelectNode(reinterpret_cast<CTreeData*>(words[0]));
             doc->AddObjectFor(words[1]);
+        }
+        break;
+    case 4:
+        if (words && words[0]) {
+            auto* node = reinterpret_cast<CTreeData*>(words[0]);
+            CTreeData* parent = node->Parent();
+            doc->SelectNode(node);
+            doc->DeleteSelectedObject();
+            // The node may have stayed (the user said no): its parent is selected either way.
+            doc->SelectNode(parent);
         }
         break;
     default:

@@ -5,6 +5,7 @@
 #include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/AcquisitionStrings.h"
 #include "app/acquisition/DeviceReadBuffers.h"
+#include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
@@ -466,8 +467,14 @@ platform::Menu CMeasureFrame::AcquisitionMenu(const platform::Menu& mainMenu)
         {0, ID_SYSTEM_SETTINGS, nullptr, IDS_SYSTEM_SETTINGS},
     };
     static const MenuEntry kDisplay[] = {
+        {0, ID_DISPLAY_SETTINGS, nullptr, IDS_MENU_DISPLAY_SETTINGS_PAGE},
+        {0, ID_DATA_DISPLAY_SETTINGS, nullptr, IDS_MENU_DATA_DISPLAY_SETTINGS},
+        {0, 0, nullptr, 0},
         {0, ID_CALC_SETTINGS, nullptr, IDS_MENU_CALC_SETTINGS},
         {0, ID_FFT_SETTINGS, nullptr, IDS_MENU_FFT_SETTINGS},
+        {0, 0, nullptr, 0},
+        {0, ID_DIVIDED_DISPLAY, nullptr, IDS_MENU_DIVIDED_DISPLAY},
+        {0, ID_CASCADE_DISPLAY, nullptr, IDS_MENU_CASCADE_DISPLAY},
     };
     static const MenuEntry kTransition[] = {
         {0, ID_ACQ_TRANSITION, nullptr, IDS_MENU_ACQ_TRANSITION},
@@ -476,6 +483,12 @@ platform::Menu CMeasureFrame::AcquisitionMenu(const platform::Menu& mainMenu)
     };
     RegisterAcquisitionStrings();
     platform::Menu menu = mainMenu;
+    // The project's window closes from the File menu too, before its last separator and Exit.
+    if (platform::Menu* file = menu.GetSubMenu(0)) {
+        const int count = file->GetMenuItemCount();
+        file->InsertMenu(uint32_t(std::max(0, count - 2)), platform::MF_BYPOSITION | platform::MF_STRING, ID_FILE_CLOSE,
+                         AcqString(IDS_MENU_CLOSE));
+    }
     // After the main menu's first two (file, view): measuring, then the
     // three settings menus.
     const struct {
@@ -497,7 +510,13 @@ void CMeasureFrame::OnUpdateAmpSettings(platform::CommandUi& ui)
 {
     CPlatformApp* app = GetPlatformApp();
     const int32_t code = app ? app->GetCurrentDeviceCode() : 0;
-    ui.SetText(AcqString(code == 401 ? IDS_CASE_SETTING : IDS_AMP_SETTINGS));
+    if (code == 401) {
+        // The instrument's context menu names it the short way.
+        CMeasureDispView* view = View();
+        ui.SetText(AcqString(view && view->TakeDevice401MenuFlag() ? IDS_CASE_SETTING_SHORT : IDS_CASE_SETTING));
+    } else {
+        ui.SetText(AcqString(IDS_AMP_SETTINGS));
+    }
     if (!m_conditionMenuPending && code == m_conditionMenuCode)
         return;
     m_conditionMenuCode = code;

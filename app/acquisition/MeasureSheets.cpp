@@ -1,78 +1,46 @@
-// The acquisition view's Y-T, X-Y, digital and bar sheets, drawn from the
-// newest samples the document's read buffers hold.
+// The acquisition view's sheets drawn from the newest samples the document's
+// read buffers hold: the steps they share, the window of samples a channel
+// entry shows (a device channel's, a logic channel's words, a calculation
+// channel's computed values), and the X-Y, digital and bar sheets. The Y-T
+// sheet is in MeasureYtSheet.cpp.
 
 #include "app/acquisition/AcquisitionStrings.h"
 #include "app/acquisition/ChannelReadBuffer.h"
 #include "app/acquisition/DeviceReadBuffers.h"
-#include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureDoc.h"
-#include "app/acquisition/RecordingSettings.h"
+#include "app/acquisition/MeasureSheetSteps.h"
 #include "app/acquisition/SheetChannels.h"
 #include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
 #include "app/draw/MeterDrawing.h"
 #include "app/shell/GlblSysData.h"
-#include "app/shell/TreeData.h"
 #include "app/shell/ValueTexts.h"
+#include "calc/Calc.h"
+#include "calc/CalcInf.h"
+#include "framework/AmpInf.h"
 #include "framework/Device.h"
-#include "framework/DeviceTime.h"
 #include "platform/core/Text.h"
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 using platform::COLORREF;
 using platform::DrawContext;
 using platform::Rect;
 
-namespace {
+using namespace measuresheet;
 
-constexpr COLORREF kSelectedLight = 0xFFFFFF;
-constexpr COLORREF kSelectedDark = 0xA0A0A0;
-constexpr COLORREF kNewestCross = 0x00C0C0;
-constexpr COLORREF kNewestText = 0x00FFFF;
-constexpr int32_t kOverRange = 1;
-constexpr int32_t kUnderRange = 2;
+namespace measuresheet {
 
-// The step (0 .. 1023 inside the range) of value over low..high; a flat
-// range puts every sample on step 1. Kept far inside the int range.
-int64_t TraceStep(double value, double low, double high)
-{
-    double n = 1.0;
-    if (high != low && std::isfinite(high - low))
-        n = std::trunc((value - low) * 1023.0 / (high - low));
-    if (!std::isfinite(n))
-        n = 1.0;
-    return int64_t(std::clamp(n, -double(1 << 20), double(1 << 20)));
-}
-
-// The row of value within plot: step 1023 at the top, 0 at the bottom.
-int TraceRow(const Rect& plot, double value, double low, double high)
-{
-    return plot.top + int((1024 - TraceStep(value, low, high)) * plot.Height() / 1024);
-}
-
-// The column of value within plot, as rows go upwards.
-int TraceColumn(const Rect& plot, double value, double low, double high)
-{
-    return plot.left + int(TraceStep(value, low, high) * plot.Width() / 1024);
-}
-
-// The range an entry shows: automatic (mode 1) from the samples, fixed
-// (mode 2) unless its ends are equal, else the channel's own, which is
-// written back.
 void ChooseRange(CTreeRecord& rec, size_t modeAt, size_t fixedHighAt, size_t fixedLowAt, size_t highAt,
                  size_t lowAt, double seenMax, double seenMin, const SheetChannelSource& src, double& high,
-                 double& low)
+                 double& low, bool equalFixed)
 {
     const int mode = rec.I32(modeAt);
     const double fixedHigh = rec.F64(fixedHighAt), fixedLow = rec.F64(fixedLowAt);
     if (mode == 1) {
         high = seenMax;
         low = seenMin;
-    } else if (mode == 2 && fixedHigh != fixedLow) {
+    } else if (mode == 2 && (equalFixed || fixedHigh != fixedLow)) {
         high = fixedHigh;
         low = fixedLow;
     } else {
@@ -83,91 +51,123 @@ void ChooseRange(CTreeRecord& rec, size_t modeAt, size_t fixedHighAt, size_t fix
     }
 }
 
-std::string RangeText(double value, int decimals)
+bool ShowsNoData() { return SysData().m_nRunState == RUNSTATE_MONITOR || SysData().m_nRunState == RUNSTATE_DEV_RECORD; }
+
+} // namespace measuresheet
+
+// ---- a channel's window of samples ----------------------------------------------------------
+
+double CMeasureDispView::ChannelWindow::Value(int i, int kind) const
 {
-    std::string out;
-    return FormatMeasuredValue(out, value, std::clamp(decimals, 0, 9), 0);
+    if (calc)
+        return i >= 0 && i < count ? calc->values[size_t(i)] : 0.0;
+    return buffer ? buffer->Value(first + i, kind) : 0.0;
 }
 
-std::string IntervalLabel(int32_t v, int32_t unit)
+int32_t CMeasureDispView::ChannelWindow::Status(int i) const
 {
-    char buf[48] = "";
-    if (unit == -1) {
-        if (v < 1000)
-            std::snprintf(buf, sizeof buf, "( %dus )", v);
-        else if (v % 1000)
-            std::snprintf(buf, sizeof buf, "( %d.%03dms )", v / 1000, v % 1000);
-        else
-            std::snprintf(buf, sizeof buf, "( %dms )", v / 1000);
-    } else if (unit == 0) {
-        if (v < 1000)
-            std::snprintf(buf, sizeof buf, "( %dms )", v);
-        else if (v % 1000)
-            std::snprintf(buf, sizeof buf, "( %d.%03ds )", v / 1000, v % 1000);
-        else
-            std::snprintf(buf, sizeof buf, "( %ds )", v / 1000);
-    } else if (unit == 1) {
-        std::snprintf(buf, sizeof buf, "( %ds )", v);
-    }
-    return buf;
+    if (calc)
+        return i >= 0 && i < count ? calc->status[size_t(i)] : VALUE_NO_DATA;
+    return buffer ? buffer->Status(first + i) : VALUE_NO_DATA;
 }
 
-bool ShowsNoData() { return SysData().m_nRunState == 1 || SysData().m_nRunState == 2; }
+uint16_t CMeasureDispView::ChannelWindow::Word(int i) const { return buffer ? buffer->Raw(first + i) : 0; }
 
-// The sampling interval the time axis of a Y-T sheet counts in: the
-// instrument's while it monitors or records, the run's while the PC records;
-// false when the run state shows no times.
-bool TimeBase(CMeasureDoc& doc, int64_t& interval, int& unit)
-{
-    const int state = SysData().m_nRunState;
-    if (state == RUNSTATE_MONITOR || state == RUNSTATE_DEV_RECORD) {
-        CDevice* device = doc.Device(0);
-        if (!device)
-            return false;
-        MONITOR_SAMPLING sampling;
-        device->GetDeviceSamplingTime(sampling);
-        switch (sampling.unit) {
-        case 0: interval = sampling.time; unit = TIMEUNIT_USEC; break;
-        case 1: interval = sampling.time / 1000; unit = TIMEUNIT_MSEC; break;
-        case 2: interval = sampling.time / 1000000; unit = TIMEUNIT_SEC; break;
-        default: interval = sampling.time; unit = TIMEUNIT_SYNC; break;
-        }
-        return true;
-    }
-    if (state == RUNSTATE_PC_RECORD) {
-        auto rec = doc.Recording();
-        if (!rec)
-            return false;
-        interval = rec->IntervalValue();
-        unit = rec->IntervalUnit();
-        return true;
-    }
-    return false;
-}
+int64_t CMeasureDispView::ChannelWindow::Sample(int i) const { return (buffer ? buffer->First() : 0) + first + i; }
 
-} // namespace
-
-CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSource& src, int span) const
+CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSource& src, int span, int scratch)
 {
     ChannelWindow w;
     CMeasureDoc* doc = Doc();
-    if (!doc || src.missing || src.calc)
+    if (!doc || src.missing)
         return w;
     MeasureSlot* slot = doc->Slot(src.dataDevice);
-    if (!slot || !slot->readBuffers || src.dataChannel < 0 || size_t(src.dataChannel) >= slot->channelOn.size() ||
-        !slot->channelOn[size_t(src.dataChannel)])
+    CTreeData* node = doc->DeviceNode(src.dataDevice);
+    if (!slot || !node || !slot->readBuffers || src.dataChannel < 0 ||
+        size_t(src.dataChannel) >= slot->channelOn.size() || !slot->channelOn[size_t(src.dataChannel)])
         return w;
     const ChannelReadBuffer* buffer = slot->readBuffers->Channel(src.dataChannel + 1);
-    if (!buffer || buffer->GetDataType() != 0)
+    if (!buffer || buffer->GetDataType() == -1)
         return w;
+    CDevice* device = doc->Device(src.dataDevice);
+    if (!src.calc && buffer->GetDataType() != 0) {
+        // Raw words are drawn only as the lanes of logic inputs.
+        const int type = device ? device->GetDataType(src.dataChannel + 1) : -1;
+        const AMP_INF* amp = device ? device->GetAmpInfPtr(src.dataChannel + 1) : nullptr;
+        const bool logicSource =
+            node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpened;
+        if (!logicSource || !amp || type < 1 || type > 4)
+            return w;
+        w.logic = true;
+        w.lanes = LogicLaneCount(type);
+        w.amp = amp;
+    }
     w.buffer = buffer;
-    w.device = doc->Device(src.dataDevice);
-    w.pair = buffer->HasSecondValue();
+    w.device = device;
+    w.pair = !src.calc && !w.logic && buffer->HasSecondValue();
     const int available = buffer->Count();
-    w.count = std::min(available, span);
+    w.count = std::min(available, std::max(0, span));
     w.first = available - w.count;
+    if (src.calc)
+        ComputeCalcWindow(w, src, scratch);
     return w;
 }
+
+void CMeasureDispView::ComputeCalcWindow(ChannelWindow& w, const SheetChannelSource& src, int scratch)
+{
+    CMeasureDoc* doc = Doc();
+    CCalc* calc = doc ? doc->SheetCalc() : nullptr;
+    CalcSamples& s = m_calcSamples[scratch == 0 ? 0 : 1];
+    s.values.assign(size_t(w.count), 0.0);
+    s.status.assign(size_t(w.count), VALUE_NO_DATA);
+    w.calc = &s;
+    w.calcChannel = src.channel + 1;
+    if (!calc)
+        return;
+    // Asked one sample at a time through the manager's quiet form: its
+    // single-sample form would post a notice for every sample that fails,
+    // thousands in one paint. A channel that fails is told once a pass.
+    int64_t failedAt = -1;
+    for (int i = 0; i < w.count; ++i) {
+        double v = 0.0;
+        const int64_t n = w.Sample(i);
+        if (calc->DoCalc(w.calcChannel, n, 1, &v, 0, 1) == CALC_OK) {
+            s.values[size_t(i)] = v;
+            s.status[size_t(i)] = VALUE_VALID;
+        } else if (failedAt < 0) {
+            failedAt = n;
+        }
+    }
+    if (failedAt < 0 ||
+        std::find(m_calcFailuresTold.begin(), m_calcFailuresTold.end(), w.calcChannel) != m_calcFailuresTold.end())
+        return;
+    m_calcFailuresTold.push_back(w.calcChannel);
+    double v = 0.0;
+    calc->DoCalc(w.calcChannel, failedAt, &v, 0, 1);
+}
+
+std::string CMeasureDispView::ValueText(const SheetChannelSource& src, const ChannelWindow& w, double value,
+                                        int32_t status) const
+{
+    std::string out;
+    if (src.calc) {
+        CalcDecimalsOf decimals(Doc() ? Doc()->SheetCalc() : nullptr);
+        return FormatCalcValue(out, value, &decimals, src.channel, status);
+    }
+    return FormatAmpValue(out, value, w.device, src.dataChannel, status);
+}
+
+std::string CMeasureDispView::ScaleText(const SheetChannelSource& src, double value, int decimals) const
+{
+    std::string out;
+    if (src.calc) {
+        CalcDecimalsOf calcDecimals(Doc() ? Doc()->SheetCalc() : nullptr);
+        return FormatCalcValue(out, value, &calcDecimals, src.channel, VALUE_VALID);
+    }
+    return FormatMeasuredValue(out, value, std::clamp(decimals, 0, kMaxValueDecimals), VALUE_VALID);
+}
+
+// ---- the steps every sheet takes --------------------------------------------------------------
 
 void CMeasureDispView::DrawSheet(CTreeData& sheet, DrawContext& dc)
 {
@@ -225,204 +225,6 @@ void CMeasureDispView::DrawNoData(SheetPainter& painter, const Rect& area, COLOR
                      colour, height);
 }
 
-// ---- Y-T ------------------------------------------------------------------------------------
-
-void CMeasureDispView::DrawYtTrace(DrawContext& dc, const Rect& plot, const ChannelWindow& w, double high,
-                                   double low, COLORREF colour)
-{
-    const int width = plot.Width();
-    if (w.count <= 0 || width <= 0)
-        return;
-    // Sample i stands at column i x width / (span - 1). A polyline through
-    // every sample lights, per column, the rows between the extremes of the
-    // samples in it and joins the last of one column to the first of the
-    // next: drawn so, a column costs two lines whatever its samples.
-    const int span = std::max(2, m_nDisplayCount);
-    const size_t columns = size_t(width) + 1;
-    m_colTop.assign(columns, INT32_MAX);
-    m_colBottom.assign(columns, INT32_MIN);
-    m_colIn.assign(columns, 0);
-    m_colOut.assign(columns, 0);
-    auto rowOf = [&](int i, int kind) {
-        const int32_t status = w.buffer->Status(w.first + i);
-        if (status == kOverRange)
-            return TraceRow(plot, high, low, high);
-        if (status == kUnderRange)
-            return TraceRow(plot, low, low, high);
-        return TraceRow(plot, w.buffer->Value(w.first + i, kind), low, high);
-    };
-    for (int i = 0; i < w.count; ++i) {
-        const size_t col = size_t(std::min<int64_t>(int64_t(i) * width / (span - 1), width));
-        const int row = rowOf(i, 0);
-        int top = row, bottom = row;
-        if (w.pair) {
-            const int second = rowOf(i, 1);
-            top = std::min(row, second);
-            bottom = std::max(row, second);
-        }
-        if (m_colTop[col] == INT32_MAX)
-            m_colIn[col] = row;
-        m_colOut[col] = row;
-        m_colTop[col] = std::min(m_colTop[col], top);
-        m_colBottom[col] = std::max(m_colBottom[col], bottom);
-    }
-    dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, colour});
-    const int saved = dc.SaveDC();
-    Rect clip = plot;
-    clip.Inflate(ScaleUnit(), ScaleUnit());
-    dc.IntersectClipRect(clip);
-    int lastCol = -1;
-    for (size_t col = 0; col < columns; ++col) {
-        if (m_colTop[col] == INT32_MAX)
-            continue;
-        const int x = plot.left + int(col);
-        if (lastCol >= 0 && !w.pair) {
-            dc.MoveTo(plot.left + lastCol, m_colOut[size_t(lastCol)]);
-            dc.LineTo(x, m_colIn[col]);
-        }
-        dc.MoveTo(x, m_colTop[col]);
-        dc.LineTo(x, m_colBottom[col] + 1);
-        lastCol = int(col);
-    }
-    dc.RestoreDC(saved);
-}
-
-void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
-{
-    CMeasureDoc* doc = Doc();
-    if (!doc)
-        return;
-    SheetPainter painter(dc, sheet, PaintSetup(sheet));
-    const CTreeRecord& sheetRec = sheet.Record();
-    BeginSheet(painter, kYtColour);
-    const int unit = ScaleUnit();
-    if (SysData().m_nRunState == RUNSTATE_PC_RECORD) {
-        if (auto rec = doc->Recording()) {
-            const Rect inner = painter.Inner();
-            painter.Text(inner.right - 2 * unit, inner.top, 2, IntervalLabel(rec->IntervalValue(), rec->IntervalUnit()),
-                         SheetColour::kWhite, painter.TitleFontHeight());
-        }
-    }
-
-    const std::vector<CTreeData*>& entries = painter.Channels();
-    const bool overlay = sheetRec.I32(SheetField::kOverlay) != 0;
-    // The times stand in a strip of their own under the last band.
-    int64_t interval = 0;
-    int intervalUnit = TIMEUNIT_SYNC;
-    const bool timed = TimeBase(*doc, interval, intervalUnit);
-    Rect area = painter.ChannelArea();
-    const int timeHeight = std::clamp(area.Width() / 12 / 8, m_nSmallFont, m_nLargeFont);
-    if (timed)
-        area.bottom = std::max(area.top, area.bottom - timeHeight - timeHeight / 4 - unit);
-    const std::vector<Rect> bands = SheetPainter::SplitRows(area, int(entries.size()), overlay);
-    int64_t newest = -1;
-    Rect lastPlot;
-    for (size_t k = 0; k < entries.size(); ++k) {
-        CTreeData& entry = *entries[k];
-        CTreeRecord& rec = entry.Record();
-        const Rect band = bands[k];
-        BeginBand(painter, entry, band, k == 0);
-        const SheetChannelSource src =
-            ResolveSheetChannel(*doc, rec.I32(SheetChannelField::kDevice), rec.I32(SheetChannelField::kChannel));
-        const COLORREF colour = src.missing ? SheetColour::kBlack : src.colour;
-
-        const Rect plot = SheetPainter::PlotRect(band, 12);
-        SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, plot);
-        const int textHeight = std::clamp(band.Width() / 12 / 8, m_nSmallFont, m_nLargeFont);
-        const std::string label = (src.missing && src.calc ? std::string("-------") : entry.Name()) + "[" +
-                                  (src.missing ? std::string() : src.unit) + "]";
-        painter.Text(band.left + unit, band.top + (overlay ? int(k) * textHeight : 0), 0, label, colour, textHeight);
-        if (!overlay || k == 0)
-            painter.DrawPlotFrame(plot);
-
-        lastPlot = plot;
-        const ChannelWindow w = plot.Width() > unit ? WindowOf(src, m_nDisplayCount) : ChannelWindow{};
-        const int64_t end = StoreWindowEnds(rec, w);
-        if (w.buffer)
-            newest = std::max(newest, end - 1);
-        double seenMax = 0.0, seenMin = 0.0;
-        for (int i = 0; i < w.count; ++i) {
-            const double v = w.buffer->Value(w.first + i);
-            const double v2 = w.pair ? w.buffer->Value(w.first + i, 1) : v;
-            const double hi = std::max(v, v2), lo = std::min(v, v2);
-            if (i == 0 || hi > seenMax)
-                seenMax = hi;
-            if (i == 0 || lo < seenMin)
-                seenMin = lo;
-        }
-        double high = 0.0, low = 0.0;
-        ChooseRange(rec, SheetChannelField::kScaleMode, SheetChannelField::kFixedHigh, SheetChannelField::kFixedLow,
-                    SheetChannelField::kRangeHigh, SheetChannelField::kRangeLow, seenMax, seenMin, src, high, low);
-
-        if (rec.I32(SheetChannelField::kScaleTexts) != 0) {
-            const int decimals = rec.I32(SheetChannelField::kDecimals);
-            // The label holds the top line: the upper end stands under it.
-            Rect column = plot;
-            column.top = std::min(plot.bottom, plot.top + textHeight);
-            painter.DrawScaleTexts(column, band.left + unit, RangeText(high, decimals),
-                                   RangeText((high + low) / 2, decimals), RangeText(low, decimals),
-                                   w.buffer ? colour : SheetColour::kBlack, textHeight);
-        }
-        if (sheetRec.I32(SheetField::kGrid) != 0) {
-            if (sheetRec.I32(SheetField::kGridByStep) == 0) {
-                if (!overlay || k == 0)
-                    painter.DrawFixedGrid(plot);
-            } else {
-                if (timed)
-                    painter.DrawTimeGrid(plot, CalcTimeSpan(m_nDisplayCount - 1, interval, intervalUnit),
-                                         sheetRec.F64(SheetField::kTimeStep));
-                painter.DrawValueGrid(plot, high - low, sheetRec.F64(SheetField::kValueStep));
-            }
-        }
-        if (w.count == 0) {
-            DrawNoData(painter, plot, colour, textHeight);
-            continue;
-        }
-        DrawYtTrace(dc, plot, w, high, low, colour);
-        // The newest value beside the end of the trace.
-        const int last = w.first + w.count - 1;
-        const int32_t status = w.buffer->Status(last);
-        int y = TraceRow(plot, w.buffer->Value(last), low, high);
-        if (status == kUnderRange)
-            y = plot.bottom;
-        else if (status != 0)
-            y = plot.top;
-        std::string text;
-        FormatAmpValue(text, w.buffer->Value(last), w.device, src.dataChannel, status);
-        const int x = plot.left + int(int64_t(w.count - 1) * plot.Width() / std::max(1, m_nDisplayCount - 1));
-        painter.Text(std::min(x, plot.right) + unit, std::clamp(y, plot.top, plot.bottom), 7, text,
-                     SheetColour::kWhite, textHeight);
-    }
-    if (timed && !entries.empty())
-        DrawTimeTexts(painter, lastPlot, newest, interval, intervalUnit, timeHeight);
-}
-
-void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, int64_t newest, int64_t interval,
-                                     int unit, int height)
-{
-    // Until the buffers hold a whole window the axis counts from 0 over the
-    // window; then it follows the newest sample.
-    const int64_t window = m_nDisplayCount;
-    int64_t at[3];
-    if (newest < window) {
-        const int64_t last = window % 2 == 0 ? window - 1 : window;
-        at[0] = 0;
-        at[1] = window / 2 - (window % 2 == 0 ? 1 : 0);
-        at[2] = last;
-    } else {
-        at[0] = newest - window + 1;
-        at[1] = at[0] + (newest - at[0]) / 2;
-        at[2] = newest;
-    }
-    std::string text;
-    painter.Text(plot.left, plot.bottom, 3, FormatSamplingInterval(text, interval, unit), SheetColour::kWhite, height);
-    const int xs[3] = {plot.left, plot.left + plot.Width() / 2, plot.right};
-    const DEVICE_TIME start{};
-    for (int i = 0; i < 3; ++i)
-        painter.Text(xs[i], plot.bottom, 4, FormatTimeText(text, double(interval), at[i], unit, TIMEMODE_ELAPSED, start),
-                     SheetColour::kWhite, height);
-}
-
 // ---- X-Y ------------------------------------------------------------------------------------
 
 void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
@@ -461,6 +263,14 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         };
         const int textHeight = margin;
         const int labelTop = band.top + (overlay ? int(k) * 2 * textHeight : 0);
+        // Where the axis names and the scale values stand, for the mouse.
+        TextPlaces places;
+        places.lineHeight = textHeight;
+        places.name = platform::Point{band.left + unit, labelTop};
+        places.upper = platform::Point{band.left + unit, std::min(plot.bottom, plot.top + textHeight)};
+        places.lower = platform::Point{band.left + unit, plot.bottom};
+        places.xLower = platform::Point{plot.left, plot.bottom + unit};
+        places.xUpper = platform::Point{plot.right, plot.bottom + unit};
         painter.Text(band.left + unit, labelTop, 0,
                      xs.missing ? "X=-------[]" : "X=" + name(SheetChannelField::kXName) + "[" + xs.unit + "]",
                      xs.missing ? SheetColour::kBlack : xs.colour, textHeight);
@@ -469,26 +279,35 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
                      ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
 
         const bool drawable = plot.Width() > unit && plot.Height() > unit;
-        const ChannelWindow wy = drawable ? WindowOf(ys, m_nDisplayCount) : ChannelWindow{};
-        const ChannelWindow wx = drawable ? WindowOf(xs, m_nDisplayCount) : ChannelWindow{};
+        const ChannelWindow wy = drawable ? WindowOf(ys, m_nDisplayCount, 0) : ChannelWindow{};
+        const ChannelWindow wx = drawable ? WindowOf(xs, m_nDisplayCount, 1) : ChannelWindow{};
         StoreWindowEnds(rec, wy);
-        // X and Y are read at the same buffer indices: the shorter window counts.
-        const int n = wx.buffer && wy.buffer ? std::min(wx.count, wy.count) : 0;
-        const int fx = wx.first + wx.count - n, fy = wy.first + wy.count - n;
+        // A logic channel on either axis has nothing to plot.
+        const bool logic = wx.logic || wy.logic;
+        // X and Y are read at the same places: the shorter window counts.
+        const int n = wx.buffer && wy.buffer && !logic ? std::min(wx.count, wy.count) : 0;
+        const int ox = wx.count - n, oy = wy.count - n;
+        const auto plotted = [&](int i) { return wx.Drawable(ox + i) && wy.Drawable(oy + i); };
         double xMax = 0, xMin = 0, yMax = 0, yMin = 0;
+        bool seen = false;
         for (int i = 0; i < n; ++i) {
-            const double x = wx.buffer->Value(fx + i), y = wy.buffer->Value(fy + i);
-            xMax = i == 0 ? x : std::max(xMax, x);
-            xMin = i == 0 ? x : std::min(xMin, x);
-            yMax = i == 0 ? y : std::max(yMax, y);
-            yMin = i == 0 ? y : std::min(yMin, y);
+            if (!plotted(i))
+                continue;
+            const double x = wx.Value(ox + i), y = wy.Value(oy + i);
+            xMax = seen ? std::max(xMax, x) : x;
+            xMin = seen ? std::min(xMin, x) : x;
+            yMax = seen ? std::max(yMax, y) : y;
+            yMin = seen ? std::min(yMin, y) : y;
+            seen = true;
         }
+        // Fixed ends are taken as they stand, equal or not: a flat axis maps
+        // every sample one step in.
         double xHigh = 0, xLow = 0, yHigh = 0, yLow = 0;
         ChooseRange(rec, SheetChannelField::kXScaleMode, SheetChannelField::kXFixedHigh,
                     SheetChannelField::kXFixedLow, SheetChannelField::kXRangeHigh, SheetChannelField::kXRangeLow, xMax,
-                    xMin, xs, xHigh, xLow);
+                    xMin, xs, xHigh, xLow, true);
         ChooseRange(rec, SheetChannelField::kScaleMode, SheetChannelField::kFixedHigh, SheetChannelField::kFixedLow,
-                    SheetChannelField::kRangeHigh, SheetChannelField::kRangeLow, yMax, yMin, ys, yHigh, yLow);
+                    SheetChannelField::kRangeHigh, SheetChannelField::kRangeLow, yMax, yMin, ys, yHigh, yLow, true);
         if (sheetRec.I32(SheetField::kGrid) != 0) {
             if (sheetRec.I32(SheetField::kGridByStep) == 0) {
                 if (!overlay || k == 0)
@@ -500,23 +319,35 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         }
         if (rec.I32(SheetChannelField::kScaleTexts) != 0) {
             const int xdec = rec.I32(SheetChannelField::kXDecimals), ydec = rec.I32(SheetChannelField::kYDecimals);
-            painter.DrawScaleTexts(plot, band.left + unit, RangeText(yHigh, ydec), RangeText((yHigh + yLow) / 2, ydec),
-                                   RangeText(yLow, ydec), ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
-            const COLORREF xc = xs.missing ? SheetColour::kBlack : xs.colour;
-            painter.Text(plot.left, plot.bottom + unit, 0, RangeText(xLow, xdec), xc, textHeight);
-            painter.Text(plot.left + plot.Width() / 2, plot.bottom + unit, 1, RangeText((xHigh + xLow) / 2, xdec), xc,
-                         textHeight);
-            painter.Text(plot.right, plot.bottom + unit, 2, RangeText(xHigh, xdec), xc, textHeight);
+            // Overlaid entries stand side by side in the left margin; the X
+            // texts of all but the first would fall outside the sheet.
+            const int column = overlay ? int(k) * std::max(1, (plot.left - band.left) / int(entries.size())) : 0;
+            Rect left = plot;
+            left.top = std::min(plot.bottom, plot.top + (overlay ? 0 : textHeight));
+            places.upper = platform::Point{band.left + unit + column, left.top};
+            places.lower = platform::Point{band.left + unit + column, left.bottom};
+            painter.DrawScaleTexts(left, band.left + unit + column, ScaleText(ys, yHigh, ydec),
+                                   ScaleText(ys, (yHigh + yLow) / 2, ydec), ScaleText(ys, yLow, ydec),
+                                   ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
+            if (!overlay || k == 0) {
+                const COLORREF xc = xs.missing ? SheetColour::kBlack : xs.colour;
+                painter.Text(plot.left, plot.bottom + unit, 0, ScaleText(xs, xLow, xdec), xc, textHeight);
+                painter.Text(plot.left + plot.Width() / 2, plot.bottom + unit, 1,
+                             ScaleText(xs, (xHigh + xLow) / 2, xdec), xc, textHeight);
+                painter.Text(plot.right, plot.bottom + unit, 2, ScaleText(xs, xHigh, xdec), xc, textHeight);
+            }
         }
+        KeepTextPlaces(entry, places);
         if (n == 0) {
-            DrawNoData(painter, plot, ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
+            if (!logic && wx.buffer && wy.buffer)
+                DrawNoData(painter, plot, ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
             continue;
         }
         // A flat axis maps as the Y-T sheet does: every sample one step up.
         const auto pointOf = [&](int i) {
-            const int32_t status = wy.buffer->Status(fy + i);
-            const int px = TraceColumn(plot, wx.buffer->Value(fx + i), xLow, xHigh);
-            int py = TraceRow(plot, wy.buffer->Value(fy + i), yLow, yHigh);
+            const int32_t status = wy.Status(oy + i);
+            const int px = TraceColumn(plot, wx.Value(ox + i), xLow, xHigh);
+            int py = TraceRow(plot, wy.Value(oy + i), yLow, yHigh);
             if (status == kOverRange)
                 py = plot.top;
             else if (status == kUnderRange)
@@ -528,20 +359,17 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         clip.Inflate(unit, unit);
         dc.IntersectClipRect(clip);
         const COLORREF colour = ys.colour;
-        if (dots) {
-            for (int i = 0; i < n; ++i) {
-                const platform::Point p = pointOf(i);
+        std::vector<platform::Point> line;
+        line.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            if (plotted(i))
+                line.push_back(pointOf(i));
+        if (dots || line.size() == 1) {
+            for (const platform::Point& p : line)
                 dc.SetPixel(p.x, p.y, colour);
-            }
-        } else {
-            std::vector<platform::Point> line(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                line[size_t(i)] = pointOf(i);
+        } else if (!line.empty()) {
             dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, colour});
-            if (n == 1)
-                dc.SetPixel(line[0].x, line[0].y, colour);
-            else
-                dc.Polyline(line.data(), n);
+            dc.Polyline(line.data(), int(line.size()));
         }
         dc.RestoreDC(saved);
         // The newest point: a cross and its two values.
@@ -552,15 +380,65 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
         dc.LineTo(p.x + s + 1, p.y);
         dc.MoveTo(p.x, p.y - s);
         dc.LineTo(p.x, p.y + s + 1);
-        std::string xt, yt;
-        FormatAmpValue(xt, wx.buffer->Value(fx + n - 1), wx.device, xs.dataChannel, wx.buffer->Status(fx + n - 1));
-        FormatAmpValue(yt, wy.buffer->Value(fy + n - 1), wy.device, ys.dataChannel, wy.buffer->Status(fy + n - 1));
+        const std::string xt = ValueText(xs, wx, wx.Value(ox + n - 1), wx.Status(ox + n - 1));
+        const std::string yt = ValueText(ys, wy, wy.Value(oy + n - 1), wy.Status(oy + n - 1));
         painter.Text(p.x + s + unit, p.y - textHeight, 0, "X=" + xt, kNewestText, textHeight);
         painter.Text(p.x + s + unit, p.y, 0, "Y=" + yt, kNewestText, textHeight);
     }
 }
 
 // ---- digital and bar ------------------------------------------------------------------------
+
+void CMeasureDispView::DrawDigitalValue(SheetPainter& painter, const Rect& row, const Rect& body,
+                                        const SheetChannelSource& src, const ChannelWindow& w, COLORREF colour)
+{
+    const int last = w.count - 1;
+    const int32_t status = w.Status(last);
+    // The first value font: two thirds of the row high, a twelfth of it
+    // wide; sixteen bits take the second, a twentieth wide.
+    platform::Font font;
+    font.height = std::max(1, row.Height() * 2 / 3);
+    font.width = std::max(1, row.Width() / 12);
+    font.weight = platform::FW_DONTCARE;
+    uint32_t format = platform::DT_RIGHT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX;
+    std::string text;
+    if (w.logic) {
+        if (status < 0) {
+            text = status == VALUE_NO_DATA ? AcqString(IDS_LOGIC_NO_DATA)
+                                           : AcqFormat(IDS_LOGIC_ERROR, {int64_t(status)});
+            format = platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX;
+        } else {
+            const int type = w.lanes == 8 ? 1 : w.lanes == 16 ? 2 : w.lanes == 4 ? 4 : 3;
+            text = DigitalBitText(w.Word(last), type);
+            if (w.lanes == 16)
+                font.width = std::max(1, row.Width() / 20);
+        }
+    } else {
+        text = ValueText(src, w, w.Value(last), status);
+    }
+    if (text.empty())
+        return;
+    DrawContext& dc = painter.DC();
+    Rect area = body;
+    area.right -= 2 * painter.Unit();
+    font.height = std::min(font.height, std::max(1, area.Height()));
+    const platform::Font old = dc.SelectFont(font);
+    // Glyphs wider than the font's mean width (digits) must not run out of
+    // the row: the font narrows until the text fits.
+    for (int i = 0; i < 4; ++i) {
+        const int wide = dc.GetTextExtent(text).cx;
+        if (wide <= area.Width() || font.width <= 1)
+            break;
+        font.width = std::max(1, int(int64_t(font.width) * area.Width() / wide) - 1);
+        dc.SelectFont(font);
+    }
+    const int oldMode = dc.SetBkMode(platform::TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(colour);
+    dc.DrawText(text, area, format);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+    dc.SelectFont(old);
+}
 
 void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool bar)
 {
@@ -592,23 +470,18 @@ void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool ba
         SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, body);
         const ChannelWindow w = WindowOf(src, 1);
         if (w.count == 0) {
-            if (ShowsNoData())
+            // A channel that is not read shows its label only.
+            if (w.buffer && ShowsNoData())
                 painter.Text(cell.left + cell.Width() / 2, cell.top + cell.Height() / 2, 4,
-                             AcqString(IDS_NO_DISPLAY_DATA), colour, labelHeight);
+                                 AcqString(IDS_NO_DISPLAY_DATA), colour, labelHeight);
             continue;
         }
-        const int last = w.first + w.count - 1;
-        const double value = w.buffer->Value(last);
-        const int32_t status = w.buffer->Status(last);
         if (!bar) {
-            std::string text;
-            FormatAmpValue(text, value, w.device, src.dataChannel, status);
-            // As high as two thirds of the row, as long as the text fits its width.
-            const int fit = int(body.Width() / (0.62 * double(text.size() + 1)));
-            const int h = std::max(1, std::min(body.Height() * 2 / 3, fit));
-            painter.Text(body.right - 2 * unit, body.top + body.Height() / 2, 5, text, colour, h);
+            DrawDigitalValue(painter, cell, body, src, w, colour);
             continue;
         }
+        if (w.logic)
+            continue;
         double high = src.high, low = src.low;
         if (rec.I32(SheetChannelField::kScaleMode) != 0) {
             high = rec.F64(SheetChannelField::kFixedHigh);
@@ -618,15 +491,20 @@ void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool ba
         barRect.Deflate(int(2 * m_dScale));
         if (barRect.IsEmpty())
             continue;
+        int decimals = -1;
+        if (src.calc)
+            decimals = doc->SheetCalc() ? int(doc->SheetCalc()->GetDecPoint(src.channel + 1)) : -1;
+        else if (w.device)
+            decimals = w.device->GetAmpDecPoint(src.dataChannel + 1);
         MeterInput in;
-        in.status = status;
-        in.value = value;
+        in.status = w.Status(w.count - 1);
+        in.value = w.Value(w.count - 1);
         in.upper = high;
         in.lower = low;
         in.rect = barRect;
         in.color = colour;
         in.style = sheetRec.I32(SheetField::kBarStyle);
-        in.decimals = w.device ? w.device->GetAmpDecPoint(src.dataChannel + 1) : -1;
+        in.decimals = decimals;
         in.scaleDecimals = rec.I32(SheetChannelField::kBarDecimals);
         in.sweep = rec.I32(SheetChannelField::kBarSweep);
         in.divisions = rec.I32(SheetChannelField::kBarSplit);

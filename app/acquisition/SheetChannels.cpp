@@ -5,6 +5,8 @@
 #include "calc/CalcInf.h"
 #include "framework/Amp.h"
 
+int CalcDecimalsOf::GetDecPoint(int ch) { return m_calc ? int(m_calc->GetDecPoint(ch)) : -1; }
+
 SheetChannelSource ResolveSheetChannel(const SheetChannelTables& tables, int d, int c)
 {
     SheetChannelSource s;

@@ -4,6 +4,7 @@
 // (device index = the document's device count) of its calculation manager,
 // whose data lie with the channel it names.
 
+#include "app/shell/ValueTexts.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <string>
@@ -39,6 +40,16 @@ struct SheetChannelSource {
     int channel = 0;
     int dataDevice = 0;      // where the channel's samples lie (a calculation: its source)
     int dataChannel = 0;
+};
+
+// The calculation manager as the value texts ask it for decimals.
+class CalcDecimalsOf : public CalcDecimals {
+public:
+    explicit CalcDecimalsOf(CCalc* calc) : m_calc(calc) {}
+    int GetDecPoint(int ch) override;
+
+private:
+    CCalc* m_calc;
 };
 
 // The source of the pair (d, c). A device channel beyond its table, or a

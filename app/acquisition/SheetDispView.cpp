@@ -1,11 +1,14 @@
 #include "app/acquisition/SheetDispView.h"
 
+#include "app/acquisition/LibrarySheetContext.h"
 #include "app/acquisition/SheetFields.h"
+#include "app/acquisition/SheetKinds.h"
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/draw/DrawPrimitives.h"
 #include "app/draw/ObjectLayout.h"
 #include "app/draw/RectTrackerEx.h"
+#include "app/draw/ReportObjects.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
@@ -76,27 +79,10 @@ Rect ObjectRectOf(const CTreeData& node)
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
-bool IsSheetChannel(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtChannel || k == kXyChannel || k == kDigitalChannel || k == kFftChannel || k == kBarChannel;
-}
-
-bool IsMainKind(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtSheet || k == kXySheet || k == kDigitalSheet || k == kCameraSheet || k == kCameraSheet2 ||
-           k == kFftSheet || k == kMapSheet || k == kBarSheet || k == kPicture;
-}
-
-bool IsDrawnMain(int32_t k)
-{
-    using namespace TreeKind;
-    return k == kYtSheet || k == kXySheet || k == kDigitalSheet || k == kFftSheet || k == kBarSheet ||
-           IsSheetChannel(k);
-}
-
-bool IsReportObject(int32_t k) { return k == TreeKind::kComment || k == TreeKind::kLine; }
+using SheetKind::IsDrawnMain;
+using SheetKind::IsMainKind;
+using SheetKind::IsReportObject;
+using SheetKind::IsSheetChannel;
 
 COLORREF FrameColourOf(int32_t kind)
 {
@@ -131,7 +117,11 @@ platform::Font SheetFont(int height)
 
 } // namespace
 
-CSheetDispView::CSheetDispView(COLORREF sheetBack) : m_crSheetBack(sheetBack) {}
+CSheetDispView::CSheetDispView(COLORREF sheetBack) : m_crSheetBack(sheetBack)
+{
+    m_nSelectorIndex = SysData().m_nSelectorChoice + 1;
+    RegisterContextCommands();
+}
 
 CSheetDispView::~CSheetDispView()
 {
@@ -382,6 +372,9 @@ void CSheetDispView::OnDraw(DrawContext& dc)
         if (CCalc* calc = doc->SheetCalc())
             calc->ResetCalc();
     }
+    // The texts' places are those of this paint (printing keeps the screen's).
+    if (!printing && !m_bCopyRequest)
+        m_textPlaces.clear();
     if (!root || !BeginPass(dc)) {
         if (!printing)
             dc.FillSolidRect(client, back);
@@ -490,25 +483,30 @@ bool CSheetDispView::IsMainActiveView() const
 
 bool CSheetDispView::PrintsFurniture() const { return SysData().m_bPrintThumbnail == 1; }
 
+int CSheetDispView::TrackerModeOf(const CTreeData& part)
+{
+    switch (part.Kind()) {
+    case TreeKind::kLine: return CRectTrackerEx::kModeLine;
+    case TreeKind::kComment: return CRectTrackerEx::kModeHorizontal;
+    case TreeKind::kCameraSheet:
+    case TreeKind::kCameraSheet2:
+        switch (part.Record().I32(LayoutField::kCameraSizing)) {
+        case 0: return CRectTrackerEx::kModeCorners;
+        case 1: return 4;
+        case 2: return 7;
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
 void CSheetDispView::DrawSelectionFrame(CTreeData& part, DrawContext& dc)
 {
     SheetViewDocument* doc = SheetDocument();
     const int32_t kind = part.Kind();
     CTreeData* framed = IsSheetChannel(kind) && part.Parent() ? part.Parent() : &part;
     Rect rc = ObjectRectOf(*framed);
-    int style = 0;
-    if (kind == TreeKind::kLine) {
-        style = 1;
-    } else if (kind == TreeKind::kComment) {
-        style = 2;
-    } else if (kind == TreeKind::kCameraSheet || kind == TreeKind::kCameraSheet2) {
-        switch (part.Record().I32(LayoutField::kCameraSizing)) {
-        case 0: style = 3; break;
-        case 1: style = 4; break;
-        case 2: style = 7; break;
-        default: style = 0; break;
-        }
-    }
+    const int style = TrackerModeOf(part);
     CRectTrackerEx& tracker = doc->SheetSelectionTracker();
     tracker.m_rect = rc;
     tracker.m_nMode = style;
@@ -641,19 +639,10 @@ void CSheetDispView::SetUpSheetDrawInfo(CTreeData& node, DrawContext& dc)
     case kComment:
         DrawComment(node, rc, dc);
         break;
-    case kLine: {
-        const CTreeRecord& r = node.Record();
-        const int32_t arrowBits = r.I32(644);
-        int arrows = 0;
-        if (arrowBits & 0x10)
-            arrows |= kArrowAtEnd;
-        if (arrowBits & 0x20)
-            arrows |= kArrowAtStart;
-        const LineStyle style{r.I32(1024), r.I32(1028)};
-        DrawStyledLine(dc, rc.TopLeft(), rc.BottomRight(), COLORREF(r.U32(640)), std::max(1, int(m_dScale)), style,
-                       arrows, (m_nOutWidth + m_nOutHeight) / 100);
+    case kLine:
+        DrawLineObject(dc, node, rc.TopLeft(), rc.BottomRight(), std::max(1, int(m_dScale)),
+                       (m_nOutWidth + m_nOutHeight) / 100);
         break;
-    }
     default:
         break;
     }
@@ -689,38 +678,41 @@ void CSheetDispView::FillSheetRange(CSheetDrawInfo& info) const
 
 std::unique_ptr<CSheetDrawInfo> CSheetDispView::NewSheetDrawInfo() const { return std::make_unique<CSheetDrawInfo>(); }
 
+LibrarySheetContext CSheetDispView::LibraryContextOf(CTreeData& node, const Rect& rect, DrawContext& dc) const
+{
+    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
+    const bool map = node.Kind() == TreeKind::kMapSheet;
+    LibrarySheetContext c;
+    c.dc = &dc;
+    c.rect = rect;
+    c.unit = int(m_dScale);
+    // A map sheet draws on black with the default grid colour; the graph
+    // takes the window's sheet colours.
+    c.back = map ? 0 : m_crSheetBack;
+    c.frameLine = map ? 0x606060 : m_crGrid;
+    c.titleBarBack = kTitleBarColour;
+    c.titleBarVisible = options.titleOff ? 0 : 1;
+    c.frameLineVisible = options.frameOff ? 0 : 1;
+    c.printerMode = m_bScaled;
+    c.titleInfo = m_bAnaTitleInfo;
+    c.large = SheetFont(m_nLargeFont);
+    c.medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
+    c.small = SheetFont(m_nSmallFont);
+    for (CTreeData* child = node.FirstChild(); child; child = child->Next())
+        c.channelVisible.push_back(child->GetCheck() != 0 ? 1 : 0);
+    c.titleBarHeight = std::min(m_nLargeFont, rect.Width() / 20 + int(4 * m_dScale) + m_nSmallFont);
+    return c;
+}
+
 void CSheetDispView::DrawFftSheet(CTreeData& node, Rect rc, int border, DrawContext& dc)
 {
     rc.Deflate(border);
     CTreeObject* display = node.Object();
     if (!display)
         return;
-    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
-    const platform::Font large = SheetFont(m_nLargeFont);
-    const platform::Font medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
-    const platform::Font small = SheetFont(m_nSmallFont);
-    const int unit = int(m_dScale);
+    const LibrarySheetContext context = LibraryContextOf(node, rc, dc);
     CDrawInfo info;
-    info.SetDC(&dc);
-    info.SetSheetRect(rc);
-    info.SetBorderLineSize(unit);
-    info.SetLineThickness(unit);
-    info.SetBackColor(m_crSheetBack);
-    info.SetTitleBarBackColor(kTitleBarColour);
-    info.SetFrameLineColor(m_crGrid);
-    info.SetLabelFontColor(0xFFFFFF);
-    info.SetTitleBarFontColor(0xFFFFFF);
-    info.SetTitleBarVisible(options.titleOff ? 0 : 1);
-    info.SetFrameLineVisible(options.frameOff ? 0 : 1);
-    info.SetPrinterMode(m_bScaled);
-    info.SetDrawTitleInfo(m_bAnaTitleInfo);
-    info.SetLargeFont(&large);
-    info.SetMediumFont(&medium);
-    info.SetSmallFont(&small);
-    int number = 1;
-    for (CTreeData* c = node.FirstChild(); c; c = c->Next(), ++number)
-        info.SetChannelVisible(number, c->GetCheck() != 0 ? 1 : 0);
-    info.SetTitleBarHeight(std::min(m_nLargeFont, rc.Width() / 20 + int(4 * m_dScale) + m_nSmallFont));
+    FillLibrarySheetContext(info, context);
     display->OnDrawGraph(&info);
 }
 
@@ -734,31 +726,9 @@ void CSheetDispView::DrawMapSheet(CTreeData& node, Rect rc, int border, DrawCont
     CTreeObject* sheet = node.Object();
     if (!sheet)
         return;
-    const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
-    const platform::Font large = SheetFont(m_nLargeFont);
-    const platform::Font medium = SheetFont((m_nSmallFont + m_nLargeFont) / 2);
-    const platform::Font small = SheetFont(m_nSmallFont);
-    const int unit = int(m_dScale);
+    const LibrarySheetContext context = LibraryContextOf(node, rc, dc);
     std::unique_ptr<CSheetDrawInfo> info = NewSheetDrawInfo();
-    info->SetDC(&dc);
-    info->SetSheetRect(rc);
-    info->SetBorderLineSize(unit);
-    info->SetLineThickness(unit);
-    info->SetBackColor(0);
-    info->SetTitleBarBackColor(kTitleBarColour);
-    info->SetFrameLineColor(0x606060);
-    info->SetLabelFontColor(0xFFFFFF);
-    info->SetTitleBarFontColor(0xFFFFFF);
-    info->SetTitleBarVisible(options.titleOff ? 0 : 1);
-    info->SetFrameLineVisible(options.frameOff ? 0 : 1);
-    info->SetPrinterMode(m_bScaled);
-    info->SetLargeFont(&large);
-    info->SetMediumFont(&medium);
-    info->SetSmallFont(&small);
-    int number = 1;
-    for (CTreeData* c = node.FirstChild(); c; c = c->Next(), ++number)
-        info->SetChannelVisible(number, c->GetCheck() != 0 ? 1 : 0);
-    info->SetTitleBarHeight(std::min(m_nLargeFont, rc.Width() / 20 + int(4 * m_dScale) + m_nSmallFont));
+    FillLibrarySheetContext(*info, context);
     FillSheetRange(*info);
     sheet->OnDrawSheet(info.get());
 }
@@ -781,21 +751,9 @@ void CSheetDispView::DrawComment(CTreeData& node, const Rect& rc, DrawContext& d
     const std::string text = node.Name();
     if (text.empty())
         return;
-    const CTreeRecord& r = node.Record();
     const size_t length = platform::Utf8ToCp932(text).size();
-    platform::Font font;
-    font.height = rc.Height();
-    font.width = rc.Width() / int(length + 2);
-    const int32_t style = r.I32(1088);
-    font.weight = (style & 1) ? platform::FW_BOLD : platform::FW_DONTCARE;
-    font.italic = (style & 2) != 0;
-    font.face = platform::Cp932ToUtf8(platform::RawField(r.data() + 1024, 64));
-    const platform::Font old = dc.SelectFont(font);
-    const int oldMode = dc.SetBkMode(platform::TRANSPARENT);
-    const COLORREF oldColour = dc.SetTextColor(MaskColorRGB(r.U32(640)));
-    dc.DrawText(text, rc, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
-    dc.SetTextColor(oldColour);
-    dc.SetBkMode(oldMode);
+    const platform::Font old = dc.SelectFont(CommentFont(node, rc.Height(), rc.Width() / int(length + 2)));
+    DrawCommentText(dc, node, rc);
     dc.SelectFont(old);
 }
 

@@ -14,6 +14,25 @@ using platform::Rect;
 
 using namespace SheetColour;
 
+int LogicLaneCount(int dataType)
+{
+    switch (dataType) {
+    case 1: return 8;
+    case 2: return 16;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+std::string DigitalBitText(int32_t word, int dataType)
+{
+    const int n = LogicLaneCount(dataType);
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += ((word >> i) & 1) ? '1' : '0';
+    return text;
+}
+
 int ValueRow(double value, double low, double high, int height)
 {
     const double span = high - low;
@@ -212,6 +231,18 @@ void SheetPainter::Text(int x, int y, int code, std::string_view text, COLORREF 
     if (text.empty())
         return;
     DrawDeviceText(m_dc, x, y, code, text, colour, std::max(1, height), true);
+}
+
+int SheetPainter::TextWidth(std::string_view text, int height)
+{
+    // The font Text draws with: height and half of it as the mean width.
+    platform::Font f;
+    f.height = std::max(1, height);
+    f.width = f.height / 2;
+    const platform::Font old = m_dc.SelectFont(f);
+    const int width = m_dc.GetTextExtent(text).cx;
+    m_dc.SelectFont(old);
+    return width;
 }
 
 void SheetPainter::StoreRect(CTreeData& entry, size_t offset, const Rect& r)

@@ -92,6 +92,8 @@ public:
     void DrawValueGrid(const platform::Rect& plot, double range, double step);
     // text placed by code at (x, y) in a font of height, in colour.
     void Text(int x, int y, int code, std::string_view text, platform::COLORREF colour, int height);
+    // How wide Text draws text in a font of height.
+    int TextWidth(std::string_view text, int height);
 
     static void StoreRect(CTreeData& entry, size_t offset, const platform::Rect& r);
     static platform::Rect LoadRect(const CTreeData& entry, size_t offset);
@@ -107,6 +109,13 @@ private:
     platform::Pen m_oldPen;
     platform::Font m_oldFont;
 };
+
+// Lanes of a logic channel of data type 1 to 4: 8, 16, none (a raw kind
+// without inputs) and 4; 0 for any other type.
+int LogicLaneCount(int dataType);
+// The bits of a digital channel's word, least significant first, as '0' and
+// '1': 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
+std::string DigitalBitText(int32_t word, int dataType);
 
 // The row offset of value within a plot of height pixels over low..high:
 // (value - low) x height / span, kept far inside the int range; a span of 0

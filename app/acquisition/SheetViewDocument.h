@@ -19,16 +19,25 @@ public:
     virtual CTreeData* SheetSelectedNode() const = 0;
     // Makes node the selected node when it is not already.
     virtual void SelectSheetNode(CTreeData* node) = 0;
+    // Makes node the selected node even when it is already, so that its
+    // settings page is built anew and shows what the view just changed.
+    virtual void ReselectSheetNode(CTreeData* node) { SelectSheetNode(node); }
     // The tracker whose rectangle frames the selected object.
     virtual CRectTrackerEx& SheetSelectionTracker() = 0;
     // Design mode: the tracker's rectangle is taken back into the layout.
     virtual bool SheetLayoutTracking() const { return false; }
+    virtual void SetSheetLayoutTracking(bool /*on*/) {}
     virtual CCalc* SheetCalc() const = 0;
     // Devices (acquisition slots, analysis files) in the document's order.
     virtual int SheetDeviceCount() const = 0;
     virtual CTreeData* SheetDeviceNode(int d) const = 0;
     virtual CTreeData* SheetAlarmGroup() const = 0;
     virtual void MarkSheetModified() = 0;
+    // Deletes the selected object once the user agreed (the document's own
+    // rules say which objects may go).
+    virtual void DeleteSheetSelection() {}
+    // 0 an acquisition document, 1 an analysis document.
+    virtual int SheetDocumentType() const { return 0; }
 
 protected:
     virtual ~SheetViewDocument() = default;

@@ -22,15 +22,6 @@ using platform::Rect;
 
 using namespace SheetColour;
 
-std::string DigitalBitText(int32_t word, int dataType)
-{
-    const int n = dataType == 1 ? 8 : dataType == 2 ? 16 : dataType == 4 ? 4 : 0;
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += ((word >> i) & 1) ? '1' : '0';
-    return text;
-}
-
 void CAnalyseDispView::DrawDigitalOrBarSheet(SheetPass& pass)
 {
     DrawContext& dc = pass.dc;

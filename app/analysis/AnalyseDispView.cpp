@@ -9,6 +9,7 @@
 #include "app/analysis/AnalyseSheetPass.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgZoom.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "calc/Calc.h"
@@ -19,6 +20,7 @@
 #include "sheet/SheetDrawInfo.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -35,14 +37,22 @@ bool IsChannelKind(int32_t k)
 
 } // namespace
 
-int CalcDecimalsOf::GetDecPoint(int ch) { return m_calc ? int(m_calc->GetDecPoint(ch)) : -1; }
-
 CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) {}
 
 CAnalyseDispView::~CAnalyseDispView()
 {
+    // A zoom window still open draws this view's document: it goes with the view.
+    if (DlgZoom* zoom = std::exchange(m_pZoomWnd, nullptr))
+        zoom->DetachView();
     if (CAnalyseDoc* doc = Doc())
         doc->SetViewTarget(nullptr);
+}
+
+void CAnalyseDispView::OnZoomWindowClosed()
+{
+    m_pZoomWnd = nullptr;
+    m_zoom = AnalyseZoomState{};
+    Invalidate(false);
 }
 
 CAnalyseDoc* CAnalyseDispView::Doc() const { return dynamic_cast<CAnalyseDoc*>(GetDocument()); }

@@ -10,7 +10,9 @@
 
 #include "app/acquisition/SheetChannels.h"
 #include "app/acquisition/SheetDispView.h"
-#include "app/analysis/IntervalStatistics.h"
+#include "app/analysis/AnalyseChannel.h"
+#include "app/analysis/AnalyseZoomState.h"
+#include "app/analysis/CursorReadouts.h"
 #include "app/shell/ValueTexts.h"
 
 #include <array>
@@ -22,6 +24,7 @@ class CAnalyseDoc;
 class CCalc;
 class CDevice;
 class DispDevData;
+class DlgZoom;
 class SheetPainter;
 struct DEVICE_TIME;
 
@@ -31,25 +34,9 @@ public:
     static constexpr platform::COLORREF kNoDataBack = 0x00FFFF;
 
     // A channel entry of a sheet as the drawing reads it.
-    struct Channel {
-        SheetChannelSource source;
-        DispDevData* cache = nullptr; // the device's (or the calculation channels') display data
-        int index = -1;               // the channel's entry in the cache; -1 none
-        CDevice* device = nullptr;    // formats a device channel's values
-        bool present = false;         // the channel exists and is on
-        bool hasSamples = false;      // its device recorded samples
-        int dataType = 0;             // 1..4: digital lanes
-        bool Drawable() const { return present && hasSamples && cache && index >= 0; }
-        bool Logic() const { return dataType >= 1 && dataType <= 4; }
-    };
-
+    using Channel = AnalyseChannel;
     // The maximum and minimum between the cursors (positions and values).
-    struct ReadoutRange {
-        int64_t maxPos = 0;
-        int64_t minPos = 0;
-        double maximum = 0.0;
-        double minimum = 0.0;
-    };
+    using ReadoutRange = CursorRange;
 
     CAnalyseDispView();
     ~CAnalyseDispView() override;
@@ -90,10 +77,26 @@ public:
                                     int64_t minPos = 0);
     // Statistic texts 8 to 15 over first..last as the statistics mask asks.
     void ComputeIntervalStatistics(const Channel& ch, const ReadoutRange& range, int64_t first, int64_t last);
-    const std::string& StatText(int i) const { return m_statTexts[size_t(i)]; }
-    const std::string& CursorText(int i) const { return m_cursorTexts[size_t(i)]; }
-    uint32_t StatMask() const { return m_statMask; }
-    void SetStatistics(uint32_t mask, bool pending, bool requested);
+    const std::string& StatText(int i) const { return m_readouts.StatText(i); }
+    const std::string& CursorText(int i) const { return m_readouts.CursorText(i); }
+    uint32_t StatMask() const { return m_readouts.StatMask(); }
+    void SetStatistics(uint32_t mask, bool pending, bool requested)
+    {
+        m_readouts.SetStatistics(mask, pending, requested);
+    }
+    // The range a Y-T channel entry k of sheet is drawn over: the channel's
+    // own range (stored back into the entry), the automatic range of the shown
+    // data or the entry's fixed values, moved for "DIV display".
+    void YtValueRange(const CTreeData& sheet, CTreeData& entry, const Channel& ch, int k, double& high,
+                      double& low) const;
+
+    // ---- the zoom window ------------------------------------------------------------
+    DlgZoom* ZoomWindow() const { return m_pZoomWnd; }
+    void SetZoomWindow(DlgZoom* zoom) { m_pZoomWnd = zoom; }
+    AnalyseZoomState& ZoomState() { return m_zoom; }
+    const AnalyseZoomState& ZoomState() const { return m_zoom; }
+    // The zoom window has closed: forget it and its zoomed part, and redraw.
+    void OnZoomWindowClosed();
 
     // ---- the data table --------------------------------------------------------------
     void DrawDataTable(platform::DrawContext& dc, const platform::Rect& area, CTreeData& sheet, int channels);
@@ -147,6 +150,7 @@ private:
     void DrawYtMarks(SheetPass& pass, CTreeData& entry, const Channel& ch, const platform::Rect& plot, double high,
                      double low, int labelHeight, bool firstChannel);
     void DrawYtTimeTexts(SheetPass& pass, const platform::Rect& plot, int height);
+    void DrawZoomMark(SheetPass& pass, const platform::Rect& plot);
     void DrawDigitalOrBarSheet(SheetPass& pass);
     void DrawXySheet(SheetPass& pass);
     void DrawXyEntry(SheetPass& pass, CTreeData& entry, const platform::Rect& band, int k);
@@ -155,17 +159,10 @@ private:
     void DrawPrintHeader(platform::DrawContext& dc);
     void PollReaders();
 
-    // Interval statistics handed from the sheet drawing to the dialog.
-    bool m_statPending = false;
-    bool m_statRequested = false;
-    uint32_t m_statMask = 0;
-    int m_statRow = 0;
-    std::array<std::string, 2> m_cursorTexts;
-    std::array<std::string, IntervalStat::kTexts> m_statTexts;
-    // The cursors' x positions and time texts of the sheet being drawn.
-    std::array<int, 2> m_cursorX{};
-    std::array<std::string, 2> m_cursorTime;
-    uint32_t m_zoomOptionsShown = 0;
+    // The cursor read-outs and the interval statistics of the sheet being drawn.
+    CursorReadouts m_readouts{*this};
+    DlgZoom* m_pZoomWnd = nullptr;
+    AnalyseZoomState m_zoom;
 
     int m_bPrinterMode = 0;
     int m_bDivDisplay = 0;
@@ -179,7 +176,3 @@ private:
     int m_tableColumns = 0;
     CTreeData* m_tableSheet = nullptr;
 };
-
-// The bits of a digital channel's word, least significant first, as '0' and
-// '1': 8 of data type 1, 16 of type 2, 4 of type 4, none of type 3.
-std::string DigitalBitText(int32_t word, int dataType);

@@ -134,6 +134,9 @@ public:
 
     // ---- tree editing ---------------------------------------------------------
     int SetCurrentNode(CTreeData* node, int force);
+    // Makes node the current node and shows its settings page (force: also
+    // when it is current already, to build the page anew). 1 when done.
+    int OpenSettingsDialog(CTreeData* node, int force);
     CTreeData* GetCurrentNode() const { return m_pCurrentNode; }
     // Adds a default child to the current node (kind: the sheet or report item kind).
     void AddNode(int32_t kind);

@@ -93,6 +93,16 @@ int CAnalyseDoc::SetCurrentNode(CTreeData* node, int force)
     return 1;
 }
 
+int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
+{
+    if (!force && node == m_pCurrentNode)
+        return 1;
+    SetCurrentNode(node, force);
+    if (node)
+        OpenNodeSettings(node);
+    return 1;
+}
+
 void CAnalyseDoc::AddNode(int32_t kind)
 {
     CTreeData* current = m_pCurrentNode;

@@ -8,7 +8,9 @@
 
 #include "app/analysis/AnalyseSheetPass.h"
 #include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/AnalyseTrace.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgZoom.h"
 #include "app/draw/DrawPrimitives.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr COLORREF kSelectedDark = 0x585858;
 constexpr COLORREF kSelectedLight = 0x787878;
+constexpr COLORREF kZoomMark = 0x000080; // the zoom window's rubber band colour
 
 COLORREF KindColour(int32_t kind)
 {
@@ -56,17 +59,60 @@ int SampleX(int64_t pos, int64_t first, int64_t last, const Rect& plot)
     return plot.left + int(std::clamp<__int128>(x, -(1 << 24), 1 << 24));
 }
 
-int LaneCount(int dataType)
-{
-    switch (dataType) {
-    case 1: return 8;
-    case 2: return 16;
-    case 4: return 4;
-    default: return 0;
+// Samples and values on the view's plot of the shown range.
+class ViewPlace : public ReadoutPlace {
+public:
+    ViewPlace(const AnalyseDisplayRange& shown, const Rect& plot, double high, double low, int unit)
+        : m_shown(shown), m_plot(plot), m_high(high), m_low(low), m_unit(unit)
+    {
     }
-}
+    int X(int64_t pos) const override { return SampleX(pos, m_shown.first, m_shown.last, m_plot); }
+    int Y(int status, double v) const override
+    {
+        if (status == 2)
+            return m_plot.bottom;
+        if (status != 0)
+            return m_plot.top;
+        const int h = m_plot.Height();
+        return m_plot.top + h - std::clamp(ValueRow(v, m_low, m_high, h), -h, 2 * h);
+    }
+    int Unit() const override { return m_unit; }
+
+private:
+    AnalyseDisplayRange m_shown;
+    Rect m_plot;
+    double m_high, m_low;
+    int m_unit;
+};
 
 } // namespace
+
+CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext& dc, const Channel& ch,
+                                                                    uint32_t options, bool guides, int labelHeight,
+                                                                    const Rect& plot, double high, double low,
+                                                                    int64_t a, int64_t b, bool storedExtremes,
+                                                                    int64_t maxPos, int64_t minPos)
+{
+    CAnalyseDoc* doc = Doc();
+    if (!doc)
+        return {};
+    const ViewPlace place(doc->GetDisplayRange(), plot, high, low, std::max(1, int(OutputScale())));
+    const ReadoutRange found =
+        m_readouts.Draw(dc, ch, options, guides, labelHeight, plot, place, a, b, storedExtremes, maxPos, minPos);
+    // The zoom window shows the same read-outs: it follows a change of them.
+    static uint32_t s_optionsInZoom = 0;
+    if (m_pZoomWnd && options != s_optionsInZoom) {
+        s_optionsInZoom = options;
+        m_pZoomWnd->Repaint();
+    }
+    return found;
+}
+
+void CAnalyseDispView::ComputeIntervalStatistics(const Channel& ch, const ReadoutRange& range, int64_t first,
+                                                 int64_t last)
+{
+    m_readouts.ComputeStatistics(ch, range, first, last);
+}
 
 void CAnalyseDispView::NormaliseCursors(CTreeData& sheet) const
 {
@@ -194,14 +240,7 @@ void CAnalyseDispView::DrawYtSheet(SheetPass& pass)
         pass.painter.Text(inner.right - 2 * pass.unit, inner.top, 1, GridLegend(pass.sheet), kWhite,
                           pass.painter.TitleFontHeight());
     }
-    m_cursorTexts = {};
-    m_statTexts = {};
-    m_statRow = 0;
-    uint32_t mask = 0;
-    int requested = 0;
-    m_statPending = SysData().TakeIntervalStatRequest(&pass.sheet, mask, requested) == 2;
-    m_statMask = mask;
-    m_statRequested = m_statPending && requested != 0;
+    m_readouts.TakeRequest(pass.sheet);
 
     pass.overlay = rec.I32(SheetField::kOverlay) != 0 || rec.I32(SheetField::kDivDisplay) != 0;
     const std::vector<CTreeData*>& entries = pass.painter.Channels();
@@ -214,16 +253,9 @@ void CAnalyseDispView::DrawYtSheet(SheetPass& pass)
     for (size_t k = 0; k < entries.size(); ++k) {
         DrawYtChannel(pass, *entries[k], rows[k], int(k));
         lastPlot = SheetPainter::PlotRect(rows[k], 12);
-        if (m_statPending) {
-            m_statTexts[0] = entries[k]->Name();
-            if (SysData().m_pIntervalStatDlg)
-                SysData().m_pIntervalStatDlg->SetResultRow(m_statRow, m_cursorTexts.data(), m_statTexts.data());
-            ++m_statRow;
-            m_statTexts = {};
-        }
+        m_readouts.SendRow(entries[k]->Name());
     }
-    if (m_statPending)
-        SysData().EndIntervalStatRequest(&pass.sheet);
+    m_readouts.EndRequest(pass.sheet);
     if (&pass.sheet == pass.doc.GetCurrentNode() || (pass.doc.GetCurrentNode() &&
                                                      pass.doc.GetCurrentNode()->Parent() == &pass.sheet))
         m_rcSelectedGraph = lastPlot;
@@ -268,21 +300,9 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
     // The sheet table is brought up to the shown range first: it also gives the automatic range.
     ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
     CTreeRecord& rec = entry.Record();
-    double high = ch.source.high, low = ch.source.low;
-    const int mode = rec.I32(SheetChannelField::kScaleMode);
+    double high = 0.0, low = 0.0;
+    YtValueRange(pass.sheet, entry, ch, k, high, low);
     const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
-    if (mode == 1 && cached && cached->hasSheetExtremes) {
-        high = cached->dSheetMax;
-        low = cached->dSheetMin;
-    } else if (mode == 2 && rec.F64(SheetChannelField::kFixedHigh) != rec.F64(SheetChannelField::kFixedLow)) {
-        high = rec.F64(SheetChannelField::kFixedHigh);
-        low = rec.F64(SheetChannelField::kFixedLow);
-    } else {
-        rec.SetF64(SheetChannelField::kRangeHigh, high);
-        rec.SetF64(SheetChannelField::kRangeLow, low);
-    }
-    if (m_bDivDisplay)
-        ApplyZeroLinePercent(pass.sheet, k, &high, &low);
 
     // Grid: quarters once per plot, or by step for every channel.
     if (sheetRec.I32(SheetField::kGrid) != 0) {
@@ -305,7 +325,7 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
         const int column = pass.overlay ? k : 0;
         const int x = plot.left - 2 * pass.unit - column * (plot.left - band.left) / 3;
         if (ch.Logic()) {
-            const int lanes = LaneCount(ch.dataType);
+            const int lanes = LogicLaneCount(ch.dataType);
             for (int i = 0; i < lanes; ++i) {
                 const bool on = !cached || cached->nBitMask == 0 || (cached->nBitMask >> i) & 1;
                 const int y = plot.top + (6 * i + 3) * plot.Height() / (6 * lanes);
@@ -328,6 +348,52 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
     else
         DrawWave(pass, ch, plot, high, low, colour);
     DrawYtMarks(pass, entry, ch, plot, high, low, labelHeight, k == 0);
+    // The zoom window shows this channel, or every channel of a shared plot.
+    int position = 1;
+    for (const CTreeData* c = pass.sheet.FirstChild(); c && c != &entry; c = c->Next())
+        ++position;
+    if (pass.overlay ? k == 0 : (m_zoom.channel == 0 || m_zoom.channel == position))
+        DrawZoomMark(pass, plot);
+}
+
+void CAnalyseDispView::YtValueRange(const CTreeData& sheet, CTreeData& entry, const Channel& ch, int k, double& high,
+                                    double& low) const
+{
+    CTreeRecord& rec = entry.Record();
+    high = ch.source.high;
+    low = ch.source.low;
+    const int mode = rec.I32(SheetChannelField::kScaleMode);
+    const DISP_CHANNEL* cached = ch.cache && ch.index >= 0 ? ch.cache->GetChannel(ch.index) : nullptr;
+    if (mode == 1 && cached && cached->hasSheetExtremes) {
+        high = cached->dSheetMax;
+        low = cached->dSheetMin;
+    } else if (mode == 2 && rec.F64(SheetChannelField::kFixedHigh) != rec.F64(SheetChannelField::kFixedLow)) {
+        high = rec.F64(SheetChannelField::kFixedHigh);
+        low = rec.F64(SheetChannelField::kFixedLow);
+    } else {
+        rec.SetF64(SheetChannelField::kRangeHigh, high);
+        rec.SetF64(SheetChannelField::kRangeLow, low);
+    }
+    if (sheet.Record().I32(SheetField::kDivDisplay) != 0)
+        ApplyZeroLinePercent(sheet, k, &high, &low);
+}
+
+void CAnalyseDispView::DrawZoomMark(SheetPass& pass, const Rect& plot)
+{
+    // The part of the sheet the zoom window shows, framed in the zoom's colour.
+    if (!m_pZoomWnd || !m_zoom.shown || m_zoom.target != &pass.sheet || !pass.onScreen)
+        return;
+    const int64_t w = plot.Width(), h = plot.Height();
+    const Rect mark{plot.left + int(w * m_zoom.hStart / AnalyseZoomState::kUnits),
+                    plot.top + int(h * m_zoom.vStart / AnalyseZoomState::kUnits),
+                    plot.left + int(w * m_zoom.hEnd / AnalyseZoomState::kUnits),
+                    plot.top + int(h * m_zoom.vEnd / AnalyseZoomState::kUnits)};
+    DrawContext& dc = pass.dc;
+    const platform::Pen old = dc.SelectPen(platform::Pen{platform::PS_DOT, 1, kZoomMark});
+    const platform::Brush oldBrush = dc.SelectBrush(platform::Brush::NullBrush());
+    dc.Rectangle(mark.left, mark.top, std::max(mark.left + 1, mark.right), std::max(mark.top + 1, mark.bottom));
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(old);
 }
 
 void CAnalyseDispView::DrawWave(SheetPass& pass, const Channel& ch, const Rect& plot, double high, double low,
@@ -335,101 +401,17 @@ void CAnalyseDispView::DrawWave(SheetPass& pass, const Channel& ch, const Rect& 
 {
     const DISP_BLOCK* blocks = ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
     const int n = ch.cache->GetSheetBlocks();
-    if (!blocks || n < 2 || plot.Width() <= 0 || plot.Height() <= 1)
-        return;
-    DrawContext& dc = pass.dc;
-    const int saved = dc.SaveDC();
-    dc.IntersectClipRect(Rect{plot.left - 1, plot.top, plot.right + 1, plot.bottom});
-    const int64_t shown = pass.range.last - pass.range.first + 1;
-    const bool envelope = shown > n; // each column covers several samples
-    const int w = pass.unit;
-    const int H = plot.Height();
-    const int bottomRow = plot.bottom - 1;
-    auto row = [&](double v) { return bottomRow - std::clamp(ValueRow(v, low, high, H - 1), -H, 2 * H); };
-    const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, w, colour});
-    std::vector<Point> line;
-    line.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const DISP_BLOCK& b = blocks[i];
-        if (!b.valid)
-            break;
-        const int x = plot.left + int(int64_t(i) * plot.Width() / (n - 1));
-        int top = 0, bottom = 0;
-        if (b.result == 0) {
-            top = row(b.maximum);
-            bottom = row(b.minimum);
-        } else {
-            // No valid sample here: under range at the bottom, anything else at the top.
-            top = bottom = b.result == 2 ? bottomRow : plot.top;
-        }
-        if (envelope) {
-            const int height = std::max(bottom - top + 1, w);
-            dc.FillSolidRect(x - w / 2, top, w, height, colour);
-        } else {
-            line.push_back(Point{x, (top + bottom) / 2});
-            if (b.result == 0 && bottom - top + 1 > w)
-                dc.FillSolidRect(x - w / 2, top, w, bottom - top + 1, colour);
-        }
-    }
-    if (line.size() == 1)
-        dc.SetPixel(line[0].x, line[0].y, colour);
-    else if (line.size() > 1)
-        dc.Polyline(line.data(), int(line.size()));
-    dc.SelectPen(oldPen);
-    dc.RestoreDC(saved);
+    // Each block covers several samples: their envelope.
+    const bool envelope = pass.range.last - pass.range.first + 1 > n;
+    DrawWaveTrace(pass.dc, blocks, n, envelope, TracePlace{plot}, high, low, pass.unit, colour);
 }
 
 void CAnalyseDispView::DrawLogicLanes(SheetPass& pass, const Channel& ch, const Rect& plot, COLORREF colour)
 {
-    const int lanes = LaneCount(ch.dataType);
     const DISP_BLOCK* blocks = ch.cache->GetBlockTable(DispDevData::kSheet, ch.index, 0);
-    const int n = ch.cache->GetSheetBlocks();
     const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
-    if (!blocks || n < 1 || lanes == 0)
-        return;
-    DrawContext& dc = pass.dc;
-    const int saved = dc.SaveDC();
-    dc.IntersectClipRect(Rect{plot.left - 1, plot.top, plot.right + 1, plot.bottom});
-    const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, pass.unit, colour});
-    const int h = plot.Height();
-    for (int lane = 0; lane < lanes; ++lane) {
-        if (cached && cached->nBitMask != 0 && !((cached->nBitMask >> lane) & 1))
-            continue;
-        const int clear = plot.top + (5 + 6 * lane) * h / (6 * lanes);
-        const int set = plot.top + (1 + 6 * lane) * h / (6 * lanes);
-        int prevX = 0, prevY = 0;
-        bool started = false;
-        for (int i = 0; i < n; ++i) {
-            const DISP_BLOCK& b = blocks[i];
-            if (!b.valid)
-                break;
-            const int x = n > 1 ? plot.left + int(int64_t(i) * plot.Width() / (n - 1)) : plot.left;
-            const int v = (b.bits >> (2 * lane)) & 3;
-            const int last = (b.lastBits >> (2 * lane)) & 3;
-            const int y = last == 2 ? set : clear;
-            if (!started) {
-                dc.MoveTo(x, v == 2 ? set : clear);
-                started = true;
-            } else {
-                dc.MoveTo(prevX, prevY);
-                dc.LineTo(x, prevY);
-                dc.LineTo(x, v == 3 ? (prevY == set ? clear : set) : y);
-            }
-            if (v == 3) {
-                // The lane changed within the column.
-                dc.MoveTo(x, set);
-                dc.LineTo(x, clear);
-            }
-            prevX = x;
-            prevY = y;
-        }
-        if (started) {
-            dc.MoveTo(prevX, prevY);
-            dc.LineTo(plot.left + (n > 1 ? plot.Width() : 0) + 1, prevY);
-        }
-    }
-    dc.SelectPen(oldPen);
-    dc.RestoreDC(saved);
+    DrawLogicTrace(pass.dc, blocks, ch.cache->GetSheetBlocks(), LogicLaneCount(ch.dataType),
+                   cached ? cached->nBitMask : 0, TracePlace{plot}, pass.unit, colour);
 }
 
 void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Channel& ch, const Rect& plot,
@@ -490,7 +472,7 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
             pass.painter.Text(x + 2 * pass.unit, plot.top + labelHeight, 0, TimeText(trigger), kRed, labelHeight);
         }
         if (ch.Logic()) {
-            const int lanes = LaneCount(ch.dataType);
+            const int lanes = LogicLaneCount(ch.dataType);
             for (int lane = 0; lane < lanes; ++lane) {
                 const int y = plot.top + (3 + 6 * lane) * H / (6 * lanes);
                 pass.painter.Text(x + 2 * pass.unit, y, 7, ((s.rawUpper >> lane) & 1) ? "1" : "0",
@@ -548,5 +530,5 @@ void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int h
     pass.painter.Text(SampleX(r.current, r.first, r.last, strip), line2, 4, TimeText(r.current), 0xA00000, height);
     if (rec.I32(SheetField::kCursorTexts) != 0 && rec.I32(SheetField::kCursorShown) != 0)
         for (int i = 0; i < 2; ++i)
-            pass.painter.Text(m_cursorX[size_t(i)], line2, 4, m_cursorTime[size_t(i)], kBlack, height);
+            pass.painter.Text(m_readouts.CursorX(i), line2, 4, m_readouts.CursorTime(i), kBlack, height);
 }

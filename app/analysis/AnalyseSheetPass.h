@@ -21,19 +21,6 @@ struct CAnalyseDispView::SheetPass {
     int labelHeight = 10;
 };
 
-// The calculation manager as the value texts ask it for decimals.
-class CalcDecimalsOf : public CalcDecimals {
-public:
-    explicit CalcDecimalsOf(CCalc* calc) : m_calc(calc) {}
-    int GetDecPoint(int ch) override;
-
-private:
-    CCalc* m_calc;
-};
-
-// An arrowhead with its tip at tip pointing left (0), right (1), up (2) or down (3).
-void DrawArrowHead(platform::DrawContext& dc, platform::Point tip, int direction, int size);
-
 // The text height of a label for a band width: an eighth of a twelfth of it,
 // kept within the view's font limits.
 inline int LabelHeightFor(int bandWidth, int smallest, int largest)

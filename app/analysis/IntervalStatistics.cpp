@@ -43,12 +43,11 @@ void IntervalStatistics::Add(int64_t position, double value)
 
     if (m_riseFall >= 0 || position < m_windowFirst || position > m_windowLast)
         return;
-    if (m_start < 0) {
-        if (m_rise ? value >= m_low10 : value <= m_high90)
-            m_start = position;
-    } else if (m_rise ? value >= m_high90 : value <= m_low10) {
+    if (m_start < 0 && (m_rise ? value >= m_low10 : value <= m_high90))
+        m_start = position;
+    // A step crosses both thresholds in one record: that record ends the edge too.
+    if (m_start >= 0 && (m_rise ? value >= m_high90 : value <= m_low10))
         m_riseFall = position - m_start + 1;
-    }
 }
 
 double IntervalStatistics::Rms() const { return m_count ? std::sqrt(m_squares / double(m_count)) : 0.0; }

@@ -37,10 +37,15 @@ void ClampAxis(bool movesLo, bool movesHi, int32_t& lo, int32_t& hi, int32_t min
 
 } // namespace
 
-void CRectTrackerEx::DrawTracker(platform::DrawContext& dc)
+void CRectTrackerEx::SetUpHandles()
 {
     m_nHandleSize = 6;
     m_nStyle = (m_nMode == kModeLine || m_nMode == kModeHorizontal) ? resizeOutside : resizeInside;
+}
+
+void CRectTrackerEx::DrawTracker(platform::DrawContext& dc)
+{
+    SetUpHandles();
     Draw(dc);
 }
 

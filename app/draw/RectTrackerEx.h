@@ -18,6 +18,9 @@ public:
 
     // Handle size 6, handles outside for lines and horizontal-only objects, then the frame.
     void DrawTracker(platform::DrawContext& dc);
+    // The handle size and style DrawTracker draws with, so that a press
+    // finds the handles it sees.
+    void SetUpHandles();
     // The handles the mode allows.
     unsigned GetHandleMask() const override;
     // Keeps the proposed rectangle inside m_rcBound (when set) and remembers the handle.

@@ -26,32 +26,6 @@ constexpr int kChannels = 4;
 constexpr int kIntervalMs = 10;
 constexpr int64_t kRunTimeUs = 3000000;
 
-CTreeData* FirstOfKind(CTreeData* node, int32_t kind)
-{
-    for (; node; node = node->Next()) {
-        if (node->Kind() == kind)
-            return node;
-        if (CTreeData* found = FirstOfKind(node->FirstChild(), kind))
-            return found;
-    }
-    return nullptr;
-}
-
-// Columns of img in [x0, x1) holding colour somewhere in rows [y0, y1).
-int ColumnsWith(const QImage& img, platform::COLORREF colour, const platform::Rect& r)
-{
-    int n = 0;
-    for (int x = std::max(0, r.left); x < std::min(img.width(), r.right); ++x)
-        for (int y = std::max(0, r.top); y < std::min(img.height(), r.bottom); ++y) {
-            const QRgb p = img.pixel(x, y);
-            if (platform::RGB(qRed(p), qGreen(p), qBlue(p)) == colour) {
-                ++n;
-                break;
-            }
-        }
-    return n;
-}
-
 TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
 {
     InProcessInstrument instrument;
@@ -65,23 +39,7 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(kChannels);
     const std::string records = folder.Path("records");
-    SetRuns(1, kRunTimeUs, kIntervalMs, records, "Drawn");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
-        << SysData().GetMessageText();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return SysData().m_nRunState == RUNSTATE_IDLE &&
-                   Frame().GetMessageLine()->GetText() == "Measure End";
-        },
-        60000))
-        << SysData().GetMessageText();
-    std::string smf;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(records, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".smf")
-            smf = it->path().string();
+    const std::string smf = RecordOneRun(kRunTimeUs, kIntervalMs, records, "Drawn");
     ASSERT_FALSE(smf.empty()) << "the run saved its recording below " << records;
 
     ui.ExpectFile(smf);
@@ -108,7 +66,7 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
 
     CTreeData* layout = doc->GetActiveDisplayNode();
     ASSERT_NE(layout, nullptr) << "the recording's settings give the window a layout";
-    CTreeData* sheet = FirstOfKind(layout->FirstChild(), TreeKind::kYtSheet);
+    CTreeData* sheet = FirstNodeOfKind(layout->FirstChild(), TreeKind::kYtSheet);
     ASSERT_NE(sheet, nullptr);
     QImage img;
     ASSERT_TRUE(WaitFor([&] {
@@ -121,7 +79,7 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
         if (plot.IsEmpty())
             return false;
         const CAnalyseDispView::Channel ch = view->ResolveChannel(*entry);
-        return ColumnsWith(img, ch.source.colour, plot) > plot.Width() * 9 / 10;
+        return ColumnsWithColour(img, ch.source.colour, plot) > plot.Width() * 9 / 10;
     })) << "channel 1's trace runs across its plot";
     Shot(MainWindow(), "analysis-of-a-recording");
     Shot(view->Client(), "analysis-of-a-recording-view");
@@ -133,7 +91,7 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
         const CAnalyseDispView::Channel ch = view->ResolveChannel(*entry);
         if (!ch.Drawable() || plot.IsEmpty())
             continue;
-        EXPECT_GT(ColumnsWith(img, ch.source.colour, plot), plot.Width() * 9 / 10) << entry->Name();
+        EXPECT_GT(ColumnsWithColour(img, ch.source.colour, plot), plot.Width() * 9 / 10) << entry->Name();
         ++traced;
     }
     EXPECT_GE(traced, kChannels);

@@ -146,7 +146,7 @@ int AppHarness::RunMessageLoop(int deadlineMs)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(kOverdue); });
     deadline.start(deadlineMs);
-    const int code = QApplication::exec();
+    const int code = m_program ? m_program->RunMessageLoop() : QApplication::exec();
     EXPECT_NE(code, kOverdue) << "the message loop was still running after " << deadlineMs << " ms";
     return code;
 }

@@ -62,8 +62,9 @@ protected:
     // The document of the one analysis window open; null otherwise.
     CAnalyseDoc* AnalysisDocument();
 
-    // Runs the program's message loop as main() does until the program ends
-    // it (its main window closed); returns the loop's exit code. A loop still
+    // Runs the program's message loop as main() does (stop signals close the
+    // program) until the program ends it (its main window closed); returns
+    // the loop's exit code. A loop still
     // running after deadlineMs is ended and the test fails.
     int RunMessageLoop(int deadlineMs = 20000);
     // Runs the event loop until done() holds or deadlineMs passes.

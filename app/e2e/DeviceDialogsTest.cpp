@@ -7,6 +7,7 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
 #include "framework/ConnectInf.h"
 #include "framework/Device.h"
 #include "framework/dialogs/AmpSetGenericDlg.h"
@@ -123,6 +124,19 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     EXPECT_EQ(device->GetDevAddrStr(), "127.0.0.1");
     Settle();
     Shot(MainWindow(), "connected");
+
+    // The device's settings from the window's menu: the record/memory
+    // settings run the instrument's device settings to their end, the case
+    // setting its first channel list's.
+    CMeasureDoc* doc = Project();
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
+    ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0); }));
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
+    ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0)->FirstChild(); }));
+    // The window goes on as before: still connected, the message line clear.
+    EXPECT_TRUE(device->IsConnect());
+    EXPECT_EQ(SysData().GetMessageText(), "");
+    Shot(MainWindow(), "device_settings_chosen");
     // The address is remembered for the next connection.
     StopProgram();
     EXPECT_EQ(IniValue(folder, "DEV_CONNECT_INFO", "TCP_SZ_ADDR"), "127.0.0.1");

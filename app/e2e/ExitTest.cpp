@@ -1,5 +1,6 @@
-// The program stops in order however the user ends it, through File > Exit or
-// the main window's close button: the message loop ends by itself, the
+// The program stops in order however the user ends it, through File > Exit,
+// the main window's close button, or a stop signal (the session ending,
+// Ctrl+C in its terminal): the message loop ends by itself, the
 // connection settings and the window placement reach the INI file, and the
 // device plug-ins are freed.
 #include "AppHarness.h"
@@ -11,6 +12,8 @@
 
 #include <QTimer>
 #include <QWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -77,6 +80,16 @@ TEST_F(Exit, ExitIsRefusedWhileThePcRecords)
     ExpectProjectQuestion();
     ASSERT_TRUE(ChooseMenu("File", "Exit"));
     EXPECT_EQ(RunMessageLoop(), 0);
+    ExpectStoppedInOrder();
+}
+
+TEST_F(Exit, AStopSignalClosesTheProgramAsTheCloseButtonDoes)
+{
+    StartVisible();
+    ExpectProjectQuestion();
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(MainWindow()->isVisible());
     ExpectStoppedInOrder();
 }
 

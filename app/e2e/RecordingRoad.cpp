@@ -1,5 +1,6 @@
 #include "RecordingRoad.h"
 
+#include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/acquisition/RecordingSettings.h"
@@ -10,10 +11,36 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <filesystem>
 
 int32_t RampStart(int ch) { return -20000 + ch * 1000; }
+
+CTreeData* FirstNodeOfKind(CTreeData* node, int32_t kind)
+{
+    for (; node; node = node->Next()) {
+        if (node->Kind() == kind)
+            return node;
+        if (CTreeData* found = FirstNodeOfKind(node->FirstChild(), kind))
+            return found;
+    }
+    return nullptr;
+}
+
+int ColumnsWithColour(const QImage& img, platform::COLORREF colour, const platform::Rect& r)
+{
+    int n = 0;
+    for (int x = std::max(0, r.left); x < std::min(img.width(), r.right); ++x)
+        for (int y = std::max(0, r.top); y < std::min(img.height(), r.bottom); ++y) {
+            const QRgb p = img.pixel(x, y);
+            if (platform::RGB(qRed(p), qGreen(p), qBlue(p)) == colour) {
+                ++n;
+                break;
+            }
+        }
+    return n;
+}
 kxsim::SimSignal RampOf(int ch) { return kxsim::SimSignal::Ramp(RampStart(ch), 1); }
 
 bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
@@ -117,6 +144,36 @@ void RecordingRoad::SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const
     r.SetI64(RecordingSettings::kSampleCount, 0);
     platform::PutCp932Field(r.data() + RecordingSettings::kFolder, 260, folder);
     platform::PutCp932Field(r.data() + RecordingSettings::kBaseName, 256, base);
+}
+
+std::string RecordingRoad::RecordOneRun(int64_t runTimeUs, int intervalMs, const std::string& folder,
+                                       const std::string& base)
+{
+    SetRuns(1, runTimeUs, intervalMs, folder, base);
+    if (!ChooseMenu("Measure", "Recording start")) {
+        ADD_FAILURE() << "Measure > Recording start";
+        return {};
+    }
+    if (!WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000)) {
+        ADD_FAILURE() << "no recording: " << SysData().GetMessageText();
+        return {};
+    }
+    if (!WaitFor(
+            [&] {
+                return SysData().m_nRunState == RUNSTATE_IDLE &&
+                       Frame().GetMessageLine()->GetText() == "Measure End";
+            },
+            60000)) {
+        ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
+        return {};
+    }
+    std::string smf;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".smf")
+            smf = it->path().string();
+    return smf;
 }
 
 bool RecordingRoad::WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs)

@@ -11,10 +11,15 @@
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
 
+#include "platform/ui/GdiTypes.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CTreeData;
+class QImage;
 
 // The signal of channel ch: a ramp of one raw step a scan, each channel from
 // its own start, so that a lost, repeated or misplaced sample shows.
@@ -39,6 +44,11 @@ std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<in
 int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
                             const std::string& what);
 
+// The first node of kind among node, its following siblings and their subtrees.
+CTreeData* FirstNodeOfKind(CTreeData* node, int32_t kind);
+// Columns of img within r holding colour somewhere in r's rows.
+int ColumnsWithColour(const QImage& img, platform::COLORREF colour, const platform::Rect& r);
+
 class RecordingRoad : public AppHarness {
 protected:
     // The project's acquisition document (null when none is open).
@@ -50,6 +60,10 @@ protected:
     void EnableChannels(int n);
     // PC recording settings, as the device root's settings page would set them.
     void SetRuns(int repeat, int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
+    // Records one run of runTimeUs at intervalMs into folder, as the user
+    // starts it from the Measure menu, and waits for its end; the path of
+    // the saved recording, empty when none was saved.
+    std::string RecordOneRun(int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
     // Waits while remembering each run state the program passes through.
     bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
     // The record files devices left in the work folder.

@@ -6,10 +6,14 @@
 
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/MeasureStsDlg.h"
+#include "app/analysis/AnalyseDoc.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/ProjectArchive.h"
 #include "app/shell/TreeData.h"
 #include "platform/core/Paths.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +122,23 @@ TEST_F(RecordingRoad, ASeriesOfThreeRunsIsSavedSampleForSample)
         ASSERT_NE(tree, nullptr) << sdf;
         EXPECT_EQ(Outline(tree.get()), Outline(Project()->Root())) << sdf;
     }
+
+    // Opening a recording starts where the newest one went.
+    const std::string newest = day + "/Series003.smf";
+    CAnalyseDoc* opened = OpenStoredData(newest);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_FALSE(ui.FileStarts().empty());
+    std::string start = ui.FileStarts().back();
+    while (start.size() > 1 && start.back() == '/')
+        start.pop_back();
+    EXPECT_EQ(start, day);
+    // Its window is closed with its close button before the next series.
+    auto* area = MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    ui.ExpectMessage("Save changes to Series003.smf?", platform::IDNO, platform::MB_YESNOCANCEL);
+    area->activeSubWindow()->close();
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() == nullptr; }));
 
     // A second series asks once before it writes over the first one's files.
     ui.ExpectMessage("Series001.smf \n File already exists. Overwrite?", platform::IDYES, platform::MB_YESNO);

@@ -5,6 +5,7 @@
 
 #include "RecordingRoad.h"
 
+#include "app/analysis/AnalyseDoc.h"
 #include "app/shell/ShellIds.h"
 #include "framework/Device.h"
 #include "platform/core/Clock.h"
@@ -38,16 +39,24 @@ struct CountHistory {
 class Rescue : public RecordingRoad {
 protected:
     // Starts the program again and answers the rescue offer: saved to path,
-    // not opened.
-    void RestartAndRescue(const std::string& path)
+    // and opened for analysis when open.
+    void RestartAndRescue(const std::string& path, bool open = false)
     {
         ASSERT_EQ(LeftOverRecordFiles().size(), 1u) << "the recording's file stays for the rescue";
         ui.ExpectMessage("The measuring data not preserved remains.\nDo you preserve it?", platform::IDYES,
                          platform::MB_YESNO);
         ui.ExpectFile(path);
-        ui.ExpectMessage("Does preserved measuring file open?", platform::IDNO);
+        ui.ExpectMessage("Does preserved measuring file open?", open ? platform::IDYES : platform::IDNO);
         ASSERT_TRUE(StartProgram());
         EXPECT_TRUE(LeftOverRecordFiles().empty()) << "the rescued file is gone from the work folder";
+        if (!open)
+            return;
+        CAnalyseDoc* doc = AnalysisDocument();
+        ASSERT_NE(doc, nullptr) << "the rescued recording is open in an analysis window";
+        EXPECT_EQ(doc->GetPathName(), path);
+        Settle(200);
+        Shot(MainWindow(), "rescue-opened");
+        EXPECT_EQ(Frame().GetActiveDocument(), doc) << "its window is the one the user sees";
     }
 
     void ExpectEverySampleUpTo(const std::string& path, int64_t atLeast)
@@ -100,7 +109,7 @@ TEST_F(Rescue, WhenTheInstrumentGoesAwayTheRunEndsUnsavedAndTheNextStartRescuesI
     StopProgram();
 
     const std::string rescued = folder.Path("rescued.smf");
-    RestartAndRescue(rescued);
+    RestartAndRescue(rescued, true);
     ExpectEverySampleUpTo(rescued, history.SecondBefore(fault));
 }
 

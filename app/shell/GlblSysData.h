@@ -185,6 +185,8 @@ public:
     int32_t m_nDecimalPoint = 0;
     int32_t m_nTargetChannel = 0;
     int32_t m_nRecordTarget = 0;
+    // The item last chosen in the window furniture's selector (0-based).
+    int32_t m_nSelectorChoice = 0;
     int32_t m_bPrintOutline = 0;
     int32_t m_bPrintAuto = 0;
     int32_t m_bPrintThumbnail = 0;

@@ -197,7 +197,7 @@ bool CPlatformApp::InitInstance()
     m_mainFrame->RestorePlacement();
     Step("placement");
 
-    RescueLeftoverRecordings();
+    const std::string rescued = RescueLeftoverRecordings();
     Step("rescue");
 
     if (OpenDefaultProject() != 0) {
@@ -205,6 +205,12 @@ bool CPlatformApp::InitInstance()
         Step("new project");
     } else {
         Step("default project");
+    }
+    // Opened after the project, so that the recording the user asked to see
+    // is the window on top rather than hidden behind the project's window.
+    if (!rescued.empty()) {
+        m_docs.OpenDocumentFile(rescued);
+        Step("rescued recording");
     }
     return true;
 }
@@ -535,17 +541,17 @@ void CPlatformApp::OnFilePrintSetup()
     platform::GetUi().ChoosePrinter(*m_printerSetup);
 }
 
-void CPlatformApp::RescueLeftoverRecordings()
+std::string CPlatformApp::RescueLeftoverRecordings()
 {
     std::vector<std::string> names;
     if (CMeasureFile().CheckDeviceTempFile(&names, nullptr) == 0)
-        return;
+        return {};
     platform::Ui& ui = platform::GetUi();
     const uint32_t question = platform::MB_YESNO | platform::MB_ICONQUESTION;
     if (ui.MessageBox(ShellString(IDS_RESCUE_ASK_SAVE), {}, question) != platform::IDYES) {
         if (ui.MessageBox(ShellString(IDS_RESCUE_ASK_DELETE), {}, question) == platform::IDYES)
             DeleteLeftoverRecordings();
-        return;
+        return {};
     }
     platform::FileRequest request;
     request.open = false;
@@ -555,16 +561,17 @@ void CPlatformApp::RescueLeftoverRecordings()
     request.initialDir = GetDataDir();
     const std::optional<platform::FileAnswer> answer = ui.ChooseFile(request);
     if (!answer)
-        return; // the files stay for the next start
+        return {}; // the files stay for the next start
     std::string error;
     if (m_services.SaveDeviceTempFiles(answer->path, names, error)) {
         if (ui.MessageBox(ShellString(IDS_RESCUE_ASK_OPEN), {}, question) == platform::IDYES)
-            m_docs.OpenDocumentFile(answer->path);
-        return;
+            return answer->path;
+        return {};
     }
     PutLog("Left-over recording not saved to %s: %s\n", answer->path.c_str(), error.c_str());
     if (ui.MessageBox(ShellString(IDS_RESCUE_SAVE_FAILED), {}, question) == platform::IDYES)
         DeleteLeftoverRecordings();
+    return {};
 }
 
 void CPlatformApp::DeleteLeftoverRecordings()

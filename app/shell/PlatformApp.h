@@ -106,7 +106,9 @@ protected:
 private:
     void Step(const char* what);
     void RegisterTemplates();
-    void RescueLeftoverRecordings();
+    // Offers to save (or delete) the record files an earlier run left; returns
+    // the saved file when the user wants it opened, else an empty path.
+    std::string RescueLeftoverRecordings();
     void DeleteLeftoverRecordings();
     bool CloseOpenProject();
     void OpenData(bool limited);

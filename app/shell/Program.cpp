@@ -4,10 +4,12 @@
 #include "app/analysis/AnalyseWindows.h"
 #include "app/export/ExportCommands.h"
 
+#include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PluginLoader.h"
 #include "app/shell/ProgramServices.h"
 #include "framework/Log.h"
+#include "platform/ui/MessageLoop.h"
 
 KorundexProgram::KorundexProgram()
     : m_services(std::make_unique<ProgramServices>()), m_plugins(std::make_unique<FrameworkPluginLoader>())
@@ -28,6 +30,17 @@ KorundexProgram::~KorundexProgram()
 bool KorundexProgram::Start()
 {
     return m_app->InitInstance();
+}
+
+int KorundexProgram::RunMessageLoop()
+{
+    return platform::RunMessageLoop([this] { RequestClose(); });
+}
+
+void KorundexProgram::RequestClose()
+{
+    if (CMainFrame* frame = m_app->GetMainFrame())
+        frame->PostClose();
 }
 
 int KorundexProgram::Stop(int exitCode)

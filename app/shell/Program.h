@@ -19,6 +19,13 @@ public:
 
     // Start-up in order; false when the program must end (call Stop anyway).
     bool Start();
+    // Runs the message loop while the main window is open; a stop signal
+    // (the session ending, Ctrl+C) closes the main window as its close button
+    // does. Returns the loop's exit code.
+    int RunMessageLoop();
+    // Closes the main window once the running handler returned, as its close
+    // button does: the frame may refuse (a recording runs) or ask first.
+    void RequestClose();
     // Closes the main window if it is still there and shuts down in order;
     // returns exitCode.
     int Stop(int exitCode);

@@ -118,6 +118,28 @@ CTreeData* CProjectLoader::Load(CTreeArchiveSource& source)
     return root;
 }
 
+void CProjectLoader::LoadDisplayPart(const CTreeRecord& fileRoot, std::vector<StagedTreeRecord>& records,
+                                     CTreeData& root)
+{
+    m_version = fileRoot.FileVersion();
+    m_major = fileRoot.I32(CTreeRecord::kVersion);
+    m_minor = fileRoot.I32(CTreeRecord::kVersion + 4);
+    m_status = TreeReadStatus::Ok;
+    // The part follows the device root, as in the file it came from.
+    m_lastKind = TreeKind::kDeviceRoot;
+    m_lastParent = &root;
+    m_loadDevice = kNoSlot;
+    m_alarmLabels = {};
+    std::vector<CTreeData*> made;
+    made.reserve(records.size());
+    for (StagedTreeRecord& r : records) {
+        const int parent = r.parent;
+        CTreeData* parentNode = parent < 0 ? &root : parent < int(made.size()) ? made[size_t(parent)] : nullptr;
+        made.push_back(LoadRecord(r.file, parentNode).node);
+    }
+    records.clear();
+}
+
 CTreeData* CProjectLoader::MakeNode(CTreeData* parent, TreeFileRecord& file, CTreeObject* analysis)
 {
     if (!parent)

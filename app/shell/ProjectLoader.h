@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeArchiveReader.h"
@@ -35,6 +36,10 @@ public:
     // keeps what was built (Status()).
     CTreeData* Load(CTreeArchiveSource& source);
     CTreeData* LoadFile(const std::string& path, std::string* error = nullptr);
+    // Builds records read from another file (whose root record is fileRoot)
+    // under root of the project, as a file's records are built: the display
+    // part a window takes from another project. The records are used up.
+    void LoadDisplayPart(const CTreeRecord& fileRoot, std::vector<StagedTreeRecord>& records, CTreeData& root);
     TreeReadStatus Status() const { return m_status; }
     // The version of the program that wrote the file, as "%d.%d" reads (for
     // showing); VersionBefore compares major and minor as numbers.

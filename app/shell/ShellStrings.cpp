@@ -77,6 +77,13 @@ const platform::StringEntry kShellStrings[] = {
     {IDS_ABOUT_TITLE, "About Korundex", nullptr},
     {IDS_STATUS_READY, "Ready", nullptr},
     {IDS_BUTTON_OK, "OK", nullptr},
+    {IDS_PROJECT_PAGE, "Project", nullptr},
+    {IDS_PROJECT_NAME, "Project name", nullptr},
+    {IDS_OPEN_DISPLAY_SETTINGS, "Open the display condition file (.sdf)", nullptr},
+    {IDS_DISPLAY_DATA_FILTER, "Display Data(*.sdf)|*.sdf|Display Data(*.smp;*.sdf)|*.smp;*.sdf|", nullptr},
+    {IDS_FILE_TYPE_ERROR, "File Type Error", nullptr},
+    {IDS_IMPORT_READ_ERROR, "File Read Error", nullptr},
+    {IDS_IMPORT_NO_DISPLAY, "No display settings in the file", nullptr},
 };
 
 } // namespace

@@ -78,6 +78,13 @@ inline constexpr uint32_t IDS_MENU_OBJECT_CHANNEL = 60132;
 inline constexpr uint32_t IDS_ABOUT_TITLE = 60133;
 inline constexpr uint32_t IDS_STATUS_READY = 60134;
 inline constexpr uint32_t IDS_BUTTON_OK = 60135;
+inline constexpr uint32_t IDS_PROJECT_PAGE = 60136;
+inline constexpr uint32_t IDS_PROJECT_NAME = 60137;
+inline constexpr uint32_t IDS_OPEN_DISPLAY_SETTINGS = 60138;
+inline constexpr uint32_t IDS_DISPLAY_DATA_FILTER = 60139;
+inline constexpr uint32_t IDS_FILE_TYPE_ERROR = 60140;
+inline constexpr uint32_t IDS_IMPORT_READ_ERROR = 60141;
+inline constexpr uint32_t IDS_IMPORT_NO_DISPLAY = 60142;
 
 // Registers the table (once; safe from any thread).
 void RegisterShellStrings();

@@ -20,6 +20,13 @@ struct TreeFileRecord {
     std::vector<uint8_t> payload;
 };
 
+// A record read ahead of building it: parent is the index of an earlier
+// record of the same list, or -1 for the node the list is built under.
+struct StagedTreeRecord {
+    TreeFileRecord file;
+    int parent = -1;
+};
+
 enum class TreeReadStatus {
     Ok,              // nothing went wrong (yet)
     End,             // the walk ended at a record boundary

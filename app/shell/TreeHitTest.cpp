@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <vector>
 
 #include "app/shell/TreeData.h"
@@ -35,19 +36,19 @@ CTreeData* HitTestObjectGroup(const CTreeData* group, TreePoint p)
 {
     if (!group)
         return nullptr;
-    // The child of each drawing order 0 .. count - 1 (the first one when two
-    // share an order); later orders lie on top, so the last hit wins.
-    const int count = group->CountChildren();
-    std::vector<CTreeData*> byOrder(size_t(count), nullptr);
-    for (CTreeData* c = group->FirstChild(); c; c = c->Next()) {
-        const int32_t order = c->Record().I32(CTreeRecord::kDrawOrder);
-        if (order >= 0 && order < count && !byOrder[size_t(order)])
-            byOrder[size_t(order)] = c;
-    }
+    // The children in the order they are drawn: by drawing order, two of
+    // one order in child order (a selected object shares the top order with
+    // the one it comes over until the next paint numbers them again). Later
+    // ones lie on top, so the last hit wins.
+    std::vector<CTreeData*> drawn;
+    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
+        if (c->Record().I32(CTreeRecord::kDrawOrder) < CTreeRecord::kHiddenDrawOrder)
+            drawn.push_back(c);
+    std::stable_sort(drawn.begin(), drawn.end(), [](const CTreeData* a, const CTreeData* b) {
+        return a->Record().I32(CTreeRecord::kDrawOrder) < b->Record().I32(CTreeRecord::kDrawOrder);
+    });
     CTreeData* hit = nullptr;
-    for (CTreeData* node : byOrder) {
-        if (!node)
-            continue;
+    for (CTreeData* node : drawn) {
         const TreeRect raw = node->ObjectRect();
         TreeRect r = raw.Normalized();
         const int32_t kind = node->Kind();

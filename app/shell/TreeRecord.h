@@ -113,6 +113,8 @@ struct CTreeRecord : platform::ByteRecord<2048> {
     static constexpr size_t kChannelRect = 416;
     static constexpr size_t kSheetFlag = 628;
     static constexpr size_t kDrawOrder = 652;
+    // Drawing orders from this value on are never drawn (nor hit).
+    static constexpr int32_t kHiddenDrawOrder = 1000000;
     static constexpr size_t kYtDecimals = 596;
     static constexpr size_t kXyDecimals = 600;
     static constexpr size_t kBarDecimals = 580;

@@ -85,6 +85,14 @@ ScriptedUi& ScriptedUi::ExpectPopup(uint32_t chosen)
     return *this;
 }
 
+ScriptedUi& ScriptedUi::ExpectPopup(std::function<uint32_t(const Menu&)> choose)
+{
+    Step s{Kind::Popup, {}, 0, {}, {}, {}, {}, {}};
+    s.popup = std::move(choose);
+    m_steps.push_back(std::move(s));
+    return *this;
+}
+
 ScriptedUi& ScriptedUi::ExpectPrinter(std::function<bool(PrinterSetup&)> edit)
 {
     Step s{Kind::Printer, {}, 0, {}, {}, {}, {}, {}};
@@ -129,6 +137,7 @@ int ScriptedUi::MessageBox(std::string_view text, std::string_view caption, uint
 std::optional<FileAnswer> ScriptedUi::ChooseFile(const FileRequest& request)
 {
     m_fileFilters.push_back(request.filter);
+    m_fileStarts.push_back(request.initialDir);
     Step s;
     if (!Take(Kind::File, request.filter, s) || !s.path)
         return std::nullopt;
@@ -165,12 +174,12 @@ int ScriptedUi::RunModal(Dialog& dialog)
     return result;
 }
 
-uint32_t ScriptedUi::TrackPopupMenu(const Menu&, Point)
+uint32_t ScriptedUi::TrackPopupMenu(const Menu& menu, Point)
 {
     Step s;
     if (!Take(Kind::Popup, {}, s))
         return 0;
-    return static_cast<uint32_t>(s.answer);
+    return s.popup ? s.popup(menu) : static_cast<uint32_t>(s.answer);
 }
 
 bool ScriptedUi::ChoosePrinter(PrinterSetup& setup)

@@ -33,6 +33,9 @@ public:
     // it did not end). titlePart filters by title like textPart.
     ScriptedUi& ExpectDialog(std::function<void(Dialog&)> drive, std::string titlePart = {});
     ScriptedUi& ExpectPopup(uint32_t chosen);
+    // A popup menu: choose sees the menu as it is shown and returns the id
+    // the user picks (0: none).
+    ScriptedUi& ExpectPopup(std::function<uint32_t(const Menu&)> choose);
     // The print set-up dialog: edit sees the set-up it was opened with and
     // changes it as the user would; its false is the user's cancel.
     ScriptedUi& ExpectPrinter(std::function<bool(PrinterSetup&)> edit);
@@ -44,6 +47,8 @@ public:
     const std::vector<std::string>& FileRequests() const { return m_fileFilters; }
     // The folders the folder choices started at, in order.
     const std::vector<std::string>& FolderStarts() const { return m_folderStarts; }
+    // The folder each file dialog would have started in.
+    const std::vector<std::string>& FileStarts() const { return m_fileStarts; }
 
     int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
     std::optional<FileAnswer> ChooseFile(const FileRequest& request) override;
@@ -63,6 +68,7 @@ private:
         std::optional<COLORREF> color;
         std::function<void(Dialog&)> drive;
         std::function<bool(PrinterSetup&)> printer;
+        std::function<uint32_t(const Menu&)> popup;
     };
     // The next step when it is of kind (and matches), else a report.
     bool Take(Kind kind, const std::string& asked, Step& out);
@@ -74,6 +80,7 @@ private:
     std::vector<std::string> m_asked;
     std::vector<std::string> m_fileFilters;
     std::vector<std::string> m_folderStarts;
+    std::vector<std::string> m_fileStarts;
     bool m_installed = false;
 };
 

@@ -155,8 +155,20 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
 
     kxsim::SimInstrument sim(o.family == "TW8400" ? kxsim::SimDialect::Tw8400() : kxsim::SimDialect::Tw2200());
-    for (int unit = 1; unit <= o.units; ++unit)
+    // Every channel of a voltage unit measures on the ±2 V range, as an instrument
+    // set up for the sine signals would: the program then shows them in volts.
+    const bool hasInputSettings = sim.Dialect().Find("SCA") != nullptr;
+    for (int unit = 1; unit <= o.units; ++unit) {
         sim.SetUnit(unit, 1, "TW-V10", "1.00");
+        if (hasInputSettings) {
+            std::vector<std::string> inputs;
+            for (int ch = 0; ch < sim.Dialect().ChannelsPerUnit(); ++ch) {
+                inputs.push_back("1"); // voltage
+                inputs.push_back("2"); // ±2 V
+            }
+            sim.SetSetting("SCA", {unit}, std::move(inputs));
+        }
+    }
     for (int ch = 1; ch <= o.units * sim.Dialect().ChannelsPerUnit(); ++ch)
         sim.SetSignal(ch, SignalFor(o, ch));
     char seconds[32];

@@ -16,11 +16,13 @@
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
 #include "app/shell/tests/ShellTestFolder.h"
+#include "framework/AmpInf.h"
 #include "framework/DevTriggerInf.h"
 #include "framework/FileEx.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/DrawContext.h"
 #include "platform/ui/MdiFrame.h"
 #include "platform/ui/ScriptedUi.h"
 #include "testing/fakes/FakeMemoryDevice.h"
@@ -30,6 +32,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +46,13 @@ public:
         : FakeMemoryDevice(channels, 0, [](int ch, int64_t s) { return double(ch) * 1000.0 + double(s); })
     {
     }
+    // A device the tree destroys leaves the host's list of the test's devices.
+    ~RunDevice() override
+    {
+        if (registry)
+            std::erase(*registry, this);
+    }
+    std::vector<RunDevice*>* registry = nullptr;
 
     int Open(tConnectInf, int index, platform::MessageTarget* owner, uint32_t msg) override
     {
@@ -61,7 +71,13 @@ public:
     int IsOpen() override { return m_open; }
     int IsConnect() override { return connected ? 1 : 0; }
     uint32_t IsDeviceRecordable() override { return recordable; }
-    int GetDataType(int ch) override { return ch >= 1 && ch <= m_channels ? channelDataType : -1; }
+    int GetDataType(int ch) override
+    {
+        if (ch < 1 || ch > m_channels)
+            return -1;
+        const auto logic = logicTypes.find(ch);
+        return logic != logicTypes.end() ? logic->second : channelDataType;
+    }
     int IsRecording() override { return recording ? 1 : 0; }
     int IsRecordWaiting() override { return waiting ? 1 : 0; }
     int MeasureStart(const char* file, int64_t limit) override
@@ -150,6 +166,78 @@ public:
         return 1;
     }
 
+    // Its settings windows: what was asked, as "show <target>", "modal <target> <interval>",
+    // "function <target> <page>", "hide".
+    int ShowSetting(int target, platform::MessageTarget*) override
+    {
+        settings.push_back("show " + std::to_string(target));
+        return 1;
+    }
+    int ShowSettingOfDoMode(int target, platform::MessageTarget*, int interval) override
+    {
+        settings.push_back("modal " + std::to_string(target) + " " + std::to_string(interval));
+        return 1;
+    }
+    int ShowSettingEx(int target, platform::MessageTarget*, int page) override
+    {
+        settings.push_back("function " + std::to_string(target) + " " + std::to_string(page));
+        return 1;
+    }
+    int HideSetting(int) override
+    {
+        settings.push_back("hide");
+        return hideResult;
+    }
+    std::vector<std::string> settings;
+    int hideResult = 1;
+    // What the sheets read: per-sample status words, other signals, logic
+    // channels with their records, pairs of values (data format 1).
+    int GetValue(void* line, int ch, double& value, int second) override
+    {
+        const int r = FakeMemoryDevice::GetValue(line, ch, value, second);
+        if (r < 0)
+            return r;
+        if (second)
+            value -= pairSpread;
+        return statusOf ? statusOf(ch, value) : r;
+    }
+    using FakeMemoryDevice::GetValue;
+    int GetDataFormat() override { return dataFormat; }
+    AMP_INF* GetAmpInfPtr(int ch) override
+    {
+        if (ch < 1 || ch > m_channels)
+            return nullptr;
+        if (amps.size() < size_t(m_channels))
+            amps.resize(size_t(m_channels));
+        return &amps[size_t(ch) - 1];
+    }
+    void SetSignal(std::function<double(int, int64_t)> value) { m_value = std::move(value); }
+    // A camera's picture: imageWidth x imageHeight of one colour.
+    int GetImageInfo(DEVICE_IMAGE_INFO* info) override
+    {
+        if (!info || imageWidth <= 0)
+            return 0;
+        info->width = imageWidth;
+        info->height = imageHeight;
+        return 1;
+    }
+    int DrawImage(void* dc, void*, int64_t, void*) override
+    {
+        ++imageDraws;
+        static_cast<platform::DrawContext*>(dc)->FillSolidRect(platform::Rect{0, 0, imageWidth, imageHeight},
+                                                                imageColour);
+        return 1;
+    }
+    int imageWidth = 0;
+    int imageHeight = 0;
+    uint32_t imageColour = 0;
+    int imageDraws = 0;
+    std::function<int(int ch, double value)> statusOf;
+    std::map<int, int> logicTypes; // channel (1-based) -> data type 1..4
+    std::vector<AMP_INF> amps;
+    int dataFormat = 0;
+    double pairSpread = 0.0;
+
     // A notice as the device posts it (through the relay it was opened with).
     void Notify(uint32_t code, int32_t value = 0) { SendMessageToApp(code, value); }
     void Produce(int64_t samples) { SetSamples(GetSampleCount() + samples); }
@@ -212,6 +300,8 @@ public:
     }
     void RemoveDevice(int number) override { m_log.push_back("remove " + std::to_string(number)); }
     void SetSamplingRate(uint32_t us) override { m_log.push_back("rate " + std::to_string(us)); }
+    CCalc* GetCalc() override { return calc; }
+    CCalc* calc = nullptr; // a test's calculation manager, when it has one
 
 private:
     std::vector<std::string>& m_log;
@@ -222,21 +312,27 @@ class RunHost : public CTreeHost {
 public:
     CTreeObject* CreateObject(const TreeObjectInit& init) override
     {
-        if (init.kind == TreeKind::kCalcGroup)
-            return new DeviceListObject(calcLog);
+        if (init.kind == TreeKind::kCalcGroup) {
+            auto* group = new DeviceListObject(calcLog);
+            group->calc = calc;
+            return group;
+        }
         return nullptr;
     }
     std::vector<std::string> calcLog;
+    CCalc* calc = nullptr; // given to the calculation group when it is made
     CDevice* CreateDeviceByCode(int32_t) override
     {
         auto* d = new RunDevice(channels);
         if (configure)
             configure(*d);
         devices.push_back(d);
+        d->registry = &devices;
         return d;
     }
     int MaxChannelCount() override { return 32; }
     int AutoMakeSheetNum() override { return 8; }
+    bool IsDesignMode() override { return SysData().IsDesignMode() != 0; }
     int channels = 4;
     std::function<void(RunDevice&)> configure;
     std::vector<RunDevice*> devices; // not owned: the tree destroys them
@@ -246,6 +342,8 @@ class AcquisitionTest : public ::testing::Test {
 protected:
     AcquisitionTest() : ui([](const std::string& s) { ADD_FAILURE() << s; })
     {
+        // The view alone fills its frame: the drawing is measured in it.
+        CMeasureFrame::SetSettingsPaneWanted(false);
         ui.Install();
         workDir = folder.Path("work");
         recordDir = folder.Path("records");
@@ -274,6 +372,7 @@ protected:
     }
     ~AcquisitionTest() override
     {
+        CMeasureFrame::SetSettingsPaneWanted(true);
         tmpl->CloseAllDocuments();
         tmpl.reset();
         SysData().m_nRunState = RUNSTATE_IDLE;

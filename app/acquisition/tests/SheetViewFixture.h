@@ -8,6 +8,7 @@
 #include "app/acquisition/SheetFields.h"
 #include "app/acquisition/SheetViewDocument.h"
 #include "app/draw/RectTrackerEx.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
@@ -142,6 +143,7 @@ protected:
 
 class SheetHost : public CTreeHost {
 public:
+    bool IsDesignMode() override { return SysData().IsDesignMode() != 0; }
     CTreeObject* CreateObject(const TreeObjectInit& init) override
     {
         if (init.kind == TreeKind::kMapSheet)
@@ -228,9 +230,21 @@ public:
         if (node != selected) {
             selected = node;
             selections.push_back(node);
+            if (view)
+                view->OnSelectNode(node);
         }
     }
+    void ReselectSheetNode(CTreeData* node) override
+    {
+        selected = node;
+        reselections.push_back(node);
+        if (view)
+            view->OnSelectNode(node);
+    }
     CRectTrackerEx& SheetSelectionTracker() override { return tracker; }
+    bool SheetLayoutTracking() const override { return tracking; }
+    void SetSheetLayoutTracking(bool on) override { tracking = on; }
+    void DeleteSheetSelection() override { deletions.push_back(selected); }
     CCalc* SheetCalc() const override { return nullptr; }
     int SheetDeviceCount() const override { return 0; }
     CTreeData* SheetDeviceNode(int) const override { return nullptr; }
@@ -239,8 +253,12 @@ public:
 
     CTreeData* active = nullptr;
     CTreeData* selected = nullptr;
+    CSheetDispView* view = nullptr; // told of every selection when set
     std::vector<CTreeData*> selections;
+    std::vector<CTreeData*> reselections;
+    std::vector<CTreeData*> deletions;
     CRectTrackerEx tracker;
+    bool tracking = false;
     int modified = 0;
 };
 
@@ -262,10 +280,12 @@ public:
     std::vector<std::string> drawn;            // sheet names in drawing order
     std::vector<std::string> sheetInfo;        // plug-in sheet context calls
     bool ready = true;
+    bool displayable = true;                   // every channel's labels are there
 
 protected:
     COLORREF BackgroundColour() const override { return kBackground; }
     bool IsReadyToDraw() override { return ready; }
+    bool IsChannelDisplayable(int, int) const override { return displayable; }
     void DrawSheet(CTreeData& sheet, platform::DrawContext&) override { drawn.push_back(sheet.Name()); }
     std::unique_ptr<CSheetDrawInfo> NewSheetDrawInfo() const override
     {

@@ -5,6 +5,7 @@
 #include "SheetViewFixture.h"
 
 #include "../../../framework/tests/TempIni.h"
+#include "app/acquisition/LibrarySheetContext.h"
 #include "app/shell/GlblSysData.h"
 #include "platform/ui/Clipboard.h"
 
@@ -298,6 +299,93 @@ TEST_F(SheetView, FftSheetContextIsFilledAndItsAnalysisRunByRunState)
         display->positions.clear();
         view.Render(800, 600);
         EXPECT_EQ(display->positions, want) << state;
+    }
+}
+
+// The graph library's drawing context as a recording: the setters of
+// CDrawInfo, each call written down as "name(value)".
+class RecordingGraphContext {
+public:
+    void SetDC(platform::DrawContext* dc) { Log("SetDC", dc ? "dc" : "null"); }
+    void SetSheetRect(const Rect& r)
+    {
+        Log("SetSheetRect", std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                                "," + std::to_string(r.bottom));
+    }
+    void SetBorderLineSize(int v) { Log("SetBorderLineSize", std::to_string(v)); }
+    void SetLineThickness(int v) { Log("SetLineThickness", std::to_string(v)); }
+    void SetBackColor(COLORREF c) { Log("SetBackColor", Hex(c)); }
+    void SetTitleBarBackColor(COLORREF c) { Log("SetTitleBarBackColor", Hex(c)); }
+    void SetFrameLineColor(COLORREF c) { Log("SetFrameLineColor", Hex(c)); }
+    void SetLabelFontColor(COLORREF c) { Log("SetLabelFontColor", Hex(c)); }
+    void SetTitleBarFontColor(COLORREF c) { Log("SetTitleBarFontColor", Hex(c)); }
+    void SetTitleBarVisible(int v) { Log("SetTitleBarVisible", std::to_string(v)); }
+    void SetFrameLineVisible(int v) { Log("SetFrameLineVisible", std::to_string(v)); }
+    void SetPrinterMode(int v) { Log("SetPrinterMode", std::to_string(v)); }
+    void SetDrawTitleInfo(int v) { Log("SetDrawTitleInfo", std::to_string(v)); }
+    void SetLargeFont(const platform::Font* f) { Log("SetLargeFont", std::to_string(f->height)); }
+    void SetMediumFont(const platform::Font* f) { Log("SetMediumFont", std::to_string(f->height)); }
+    void SetSmallFont(const platform::Font* f) { Log("SetSmallFont", std::to_string(f->height)); }
+    void SetChannelVisible(int ch, int v) { Log("SetChannelVisible", std::to_string(ch) + "," + std::to_string(v)); }
+    void SetTitleBarHeight(int v) { Log("SetTitleBarHeight", std::to_string(v)); }
+
+    std::vector<std::string> log;
+
+private:
+    static std::string Hex(COLORREF c)
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%06X", unsigned(c));
+        return buf;
+    }
+    void Log(const char* name, const std::string& v) { log.push_back(std::string(name) + "(" + v + ")"); }
+};
+
+// An FFT graph sheet's context is filled in the graph library's order, on
+// screen and on the clipboard copy (scale 1.8: fonts 15, 18 and 22, strips
+// of 7); the second of three channels unchecked.
+TEST_F(SheetView, FftSheetContextIsFilledInOrder)
+{
+    CTreeData* fft = tree.Add(tree.sheets, TreeKind::kFftSheet, "FFT", {0, 100, 750, 1000});
+    tree.AddChannel(fft, 0, 0, "a");
+    tree.AddChannel(fft, 0, 1, "b", false);
+    tree.AddChannel(fft, 0, 2, "c");
+    ASSERT_NE(tree.host.lastFft, nullptr);
+    const struct {
+        bool copy;
+        Rect rect;
+        std::vector<std::string> scaled;
+    } cases[] = {
+        {false, {4, 64, 596, 596},
+         {"SetBorderLineSize(1)", "SetLineThickness(1)", "SetPrinterMode(0)", "SetLargeFont(15)",
+          "SetMediumFont(12)", "SetSmallFont(10)", "SetTitleBarHeight(15)"}},
+        {true, {7, 127, 1193, 1193},
+         {"SetBorderLineSize(1)", "SetLineThickness(1)", "SetPrinterMode(1)", "SetLargeFont(22)",
+          "SetMediumFont(18)", "SetSmallFont(15)", "SetTitleBarHeight(22)"}},
+    };
+    for (const auto& c : cases) {
+        if (c.copy)
+            view.RequestCopy();
+        view.Render(800, 600);
+        const std::vector<std::string> drawn = tree.host.lastFft->values;
+        platform::Bitmap bitmap;
+        ASSERT_TRUE(bitmap.Create(16, 16));
+        DrawContext dc(bitmap);
+        RecordingGraphContext graph;
+        FillLibrarySheetContext(graph, view.LibraryContextOf(*fft, c.rect, dc));
+        const std::vector<std::string> expected = {
+            "SetDC(dc)", "SetSheetRect(" + std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+                             std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom) + ")",
+            c.scaled[0], c.scaled[1], "SetBackColor(000000)", "SetTitleBarBackColor(404040)",
+            "SetFrameLineColor(606060)", "SetLabelFontColor(FFFFFF)", "SetTitleBarFontColor(FFFFFF)",
+            "SetTitleBarVisible(1)", "SetFrameLineVisible(1)", c.scaled[2], "SetDrawTitleInfo(1)", c.scaled[3],
+            c.scaled[4], c.scaled[5], "SetChannelVisible(1,1)", "SetChannelVisible(2,0)", "SetChannelVisible(3,1)",
+            c.scaled[6]};
+        EXPECT_EQ(graph.log, expected) << (c.copy ? "copy" : "screen");
+        // The display drew from a context holding the same rectangle.
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_EQ(drawn[1], "SheetRect(" + std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+                                std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom) + ")");
     }
 }
 

@@ -55,6 +55,8 @@ struct ViewCase : ::testing::Test {
     std::unique_ptr<CAnalyseDoc> doc;
     std::unique_ptr<CAnalyseDispView> view;
     RangedDevice* device = nullptr;
+    // Makes the document (a plain CAnalyseDoc when not set).
+    std::function<std::unique_ptr<CAnalyseDoc>(Host&)> makeDoc;
 
     ~ViewCase() override
     {
@@ -66,7 +68,7 @@ struct ViewCase : ::testing::Test {
     // A window over one device of samples values; the shown range first..last.
     void Make(int64_t samples, std::function<double(int, int64_t)> value, int channels = 3)
     {
-        doc = std::make_unique<CAnalyseDoc>(host);
+        doc = makeDoc ? makeDoc(host) : std::make_unique<CAnalyseDoc>(host);
         view = std::make_unique<CAnalyseDispView>();
         view->Attach(doc.get(), nullptr);
         doc->OnNewDocument();

@@ -104,6 +104,9 @@ TEST(IntervalStatistics, RiseAndFallBetweenTheExtremes)
     EXPECT_EQ(Texts(Over(falling))[15], "3") << "first <= 90 at 3, first later <= 10 at 5";
 
     EXPECT_EQ(Texts(Over({0.0, 100.0}))[15], "1") << "maximum one record after the minimum";
+    // A step: one record crosses both thresholds, as between adjacent extremes.
+    EXPECT_EQ(Texts(Over({0.0, 0.0, 0.0, 100.0, 100.0}))[15], "1");
+    EXPECT_EQ(Texts(Over({100.0, 100.0, 0.0, 0.0}))[15], "1");
     // A rise that never reaches 90 % inside the window gives no text.
     IntervalStatistics partial(100.0, 9, 0.0, 0);
     for (int i = 0; i < 9; ++i)

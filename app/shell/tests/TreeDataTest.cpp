@@ -460,6 +460,15 @@ TEST_F(TreeDataTest, WindowHitTestPrefersReportsThenChannelsThenSheets)
     ch->Record().SetCheck(0);
     host.designMode = false;
     EXPECT_EQ(HitTestWindowObject(w, {130, 130}), upper);
+    // Selecting the lower sheet gives it the top order too until the next
+    // paint: both stay within reach, the later child on top as it is drawn.
+    lower->CountSiblings();
+    ASSERT_EQ(lower->Record().I32(CTreeRecord::kDrawOrder), upper->Record().I32(CTreeRecord::kDrawOrder));
+    EXPECT_EQ(HitTestWindowObject(w, {50, 50}), lower);
+    EXPECT_EQ(HitTestWindowObject(w, {250, 250}), upper);
+    // A hidden one is never hit: what lies under it is.
+    upper->Record().SetI32(CTreeRecord::kDrawOrder, CTreeRecord::kHiddenDrawOrder);
+    EXPECT_EQ(HitTestWindowObject(w, {250, 250}), picture);
 }
 
 } // namespace

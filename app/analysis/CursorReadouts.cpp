@@ -1,14 +1,16 @@
-// CAnalyseDispView: the cursors of a Y-T sheet on one channel's trace, their
+// CursorReadouts: the cursors of a Y-T sheet on one channel's trace, their
 // read-outs (values, differences, maximum, minimum, peak to peak) and the
 // interval statistics between them.
 
-#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/CursorReadouts.h"
 
+#include "app/acquisition/SheetFields.h"
+#include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
-#include "app/analysis/AnalyseSheetPass.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
 #include "app/draw/ScaleText.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
 
@@ -20,10 +22,9 @@ using platform::DrawContext;
 using platform::Point;
 using platform::Rect;
 
-using namespace SheetColour;
-
 namespace {
 
+constexpr platform::COLORREF kBlack = 0x000000;
 
 std::string Fixed4(double v)
 {
@@ -41,6 +42,8 @@ void Dashes(DrawContext& dc, int x, int y, int dx, int dy, int length, int perio
         dc.LineTo(sx + dx * length, sy + dy * length);
     }
 }
+
+bool Inside(const Rect& r, Point p) { return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom; }
 
 } // namespace
 
@@ -62,52 +65,79 @@ void DrawArrowHead(DrawContext& dc, Point tip, int direction, int size)
     dc.LineTo(b);
 }
 
-CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext& dc, const Channel& ch,
-                                                                    uint32_t options, bool guides, int labelHeight,
-                                                                    const Rect& plot, double high, double low,
-                                                                    int64_t a, int64_t b, bool storedExtremes,
-                                                                    int64_t maxPos, int64_t minPos)
+// ---- the statistics request ------------------------------------------------------------
+
+void CursorReadouts::TakeRequest(const CTreeData& sheet)
+{
+    uint32_t mask = 0;
+    int requested = 0;
+    const bool pending = SysData().TakeIntervalStatRequest(&sheet, mask, requested) == 2;
+    SetStatistics(mask, pending, requested != 0);
+    m_row = 0;
+}
+
+void CursorReadouts::SetStatistics(uint32_t mask, bool pending, bool requested)
+{
+    m_mask = mask;
+    m_pending = pending;
+    m_requested = pending && requested;
+    m_statTexts = {};
+    m_cursorTexts = {};
+}
+
+void CursorReadouts::SendRow(const std::string& channelName)
+{
+    if (!m_pending)
+        return;
+    m_statTexts[0] = channelName;
+    if (SysData().m_pIntervalStatDlg)
+        SysData().m_pIntervalStatDlg->SetResultRow(m_row, m_cursorTexts.data(), m_statTexts.data());
+    ++m_row;
+    m_statTexts = {};
+}
+
+void CursorReadouts::EndRequest(const CTreeData& sheet)
+{
+    if (m_pending)
+        SysData().EndIntervalStatRequest(&sheet);
+}
+
+// ---- one cursor pair --------------------------------------------------------------------
+
+CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint32_t options, bool guides,
+                                 int labelHeight, const Rect& plot, const ReadoutPlace& place, int64_t a, int64_t b,
+                                 bool storedExtremes, int64_t maxPos, int64_t minPos)
 {
     using namespace SheetField;
-    ReadoutRange range;
-    CAnalyseDoc* doc = Doc();
+    CursorRange range;
+    CAnalyseDoc* doc = m_view.Doc();
     if (!doc || !ch.cache || ch.index < 0)
         return range;
-    const AnalyseDisplayRange shown = doc->GetDisplayRange();
-    const int w = plot.Width(), h = plot.Height();
-    const int unit = std::max(1, int(OutputScale()));
-    const int64_t span = shown.last - shown.first;
-    auto xOf = [&](int64_t pos) {
-        if (span <= 0)
-            return plot.left;
-        const __int128 x = __int128(pos - shown.first) * w / span;
-        return plot.left + int(std::clamp<__int128>(x, -(1 << 24), 1 << 24));
-    };
-    auto yOf = [&](int status, double v) {
-        if (status == 2)
-            return plot.bottom;
-        if (status != 0)
-            return plot.top;
-        return plot.top + h - std::clamp(ValueRow(v, low, high, h), -h, 2 * h);
-    };
+    const int h = plot.Height();
+    const int unit = std::max(1, place.Unit());
+    const bool onlyInside = place.OnlyInside();
     auto text = [&](int x, int y, int code, const std::string& t) {
         if (!t.empty())
             DrawDeviceText(dc, x, y, code, t, kBlack, std::max(1, labelHeight), true);
+    };
+    auto arrow = [&](Point tip, int direction, int size) {
+        if (!onlyInside || Inside(plot, tip))
+            DrawArrowHead(dc, tip, direction, size);
     };
     const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, unit, kBlack});
 
     DISP_SAMPLE sa, sb;
     ch.cache->GetSample(sa, a, ch.index);
     ch.cache->GetSample(sb, b, ch.index);
-    const Point pa{xOf(a), yOf(sa.result, sa.upper)};
-    const Point pb{xOf(b), yOf(sb.result, sb.upper)};
-    const int arrow = std::max(4, labelHeight);
+    const Point pa{place.X(a), place.Y(sa.result, sa.upper)};
+    const Point pb{place.X(b), place.Y(sb.result, sb.upper)};
+    const int arrowSize = std::max(4, labelHeight);
 
     if (guides) {
         Dashes(dc, pa.x, plot.top, 0, 1, 10, 13, (h + 9) / 10);
         Dashes(dc, pb.x, plot.top, 0, 1, 5, 8, (h + 4) / 5);
         m_cursorX = {pa.x, pb.x};
-        m_cursorTime = {TimeText(a), TimeText(b)};
+        m_cursorTime = {m_view.TimeText(a), m_view.TimeText(b)};
         if (options & kReadoutCross) {
             const int right = plot.right;
             for (int i = 0; i < std::max(0, right / 10); ++i) {
@@ -125,7 +155,7 @@ CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext&
                 dc.LineTo(std::min(x0 + 5, right), pb.y);
             }
         }
-        if (m_statPending) {
+        if (m_pending) {
             const int unitCode = doc->GetSamplingDispUnit();
             const char* suffix = unitCode == -1 ? " us" : unitCode == 0 ? " ms" : unitCode == 1 ? " s" : "";
             m_cursorTexts = {m_cursorTime[0] + suffix, m_cursorTime[1] + suffix};
@@ -133,18 +163,24 @@ CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext&
     }
 
     if (options & kReadValue) {
-        const std::string va = FormatValue(ch, sa.upper, sa.result);
-        const std::string vb = FormatValue(ch, sb.upper, sb.result);
+        const std::string va = m_view.FormatValue(ch, sa.upper, sa.result);
+        const std::string vb = m_view.FormatValue(ch, sb.upper, sb.result);
+        const bool showA = !onlyInside || Inside(plot, pa);
+        const bool showB = !onlyInside || Inside(plot, pb);
         if (options & kReadoutCross) {
-            text(plot.left, pa.y, 5, va);
-            text(plot.right, pb.y, 7, vb);
+            if (showA)
+                text(plot.left, pa.y, 5, va);
+            if (showB)
+                text(plot.right, pb.y, 7, vb);
         } else {
-            text(pa.x - arrow, pa.y, 5, va);
-            text(pb.x + arrow, pb.y, 7, vb);
+            if (showA)
+                text(pa.x - arrowSize, pa.y, 5, va);
+            if (showB)
+                text(pb.x + arrowSize, pb.y, 7, vb);
         }
         if (options & kReadArrow) {
-            DrawArrowHead(dc, pa, 0, arrow);
-            DrawArrowHead(dc, pb, 1, arrow);
+            arrow(pa, 0, arrowSize);
+            arrow(pb, 1, arrowSize);
         }
     }
     if (options & (kReadYDiff | kReadTDiff)) {
@@ -155,18 +191,18 @@ CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext&
     if (options & kReadYDiff) {
         if (options & kReadArrow) {
             const bool aAbove = pa.y < pb.y;
-            DrawArrowHead(dc, pa, aAbove ? 2 : 3, arrow);
-            DrawArrowHead(dc, Point{pa.x, pb.y}, aAbove ? 3 : 2, arrow);
+            arrow(pa, aAbove ? 2 : 3, arrowSize);
+            arrow(Point{pa.x, pb.y}, aAbove ? 3 : 2, arrowSize);
         }
-        text(pa.x + unit, (pa.y + pb.y) / 2, 7, FormatValue(ch, std::fabs(sb.upper - sa.upper), 0));
+        text(pa.x + unit, (pa.y + pb.y) / 2, 7, m_view.FormatValue(ch, std::fabs(sb.upper - sa.upper), 0));
     }
     if (options & kReadTDiff) {
         if (options & kReadArrow) {
             const bool aLeft = pa.x < pb.x;
-            DrawArrowHead(dc, Point{pa.x, pb.y}, aLeft ? 0 : 1, arrow);
-            DrawArrowHead(dc, pb, aLeft ? 1 : 0, arrow);
+            arrow(Point{pa.x, pb.y}, aLeft ? 0 : 1, arrowSize);
+            arrow(pb, aLeft ? 1 : 0, arrowSize);
         }
-        text((pa.x + pb.x) / 2, pb.y, 4, TimeText(b > a ? b - a : a - b));
+        text((pa.x + pb.x) / 2, pb.y, 4, m_view.TimeText(b > a ? b - a : a - b));
     }
 
     if (storedExtremes) {
@@ -184,77 +220,69 @@ CAnalyseDispView::ReadoutRange CAnalyseDispView::DrawCursorReadouts(DrawContext&
         range.minPos = extremes.lowerPos;
         range.maximum = extremes.upper;
         range.minimum = extremes.lower;
-        if (m_statPending) {
+        if (m_pending) {
             using namespace IntervalStat;
-            const uint32_t mask = m_statMask;
-            if (mask & kValueA)
+            if (m_mask & kValueA)
                 m_statTexts[1] = Fixed4(sa.upper);
-            if (mask & kValueB)
+            if (m_mask & kValueB)
                 m_statTexts[2] = Fixed4(sb.upper);
-            if (mask & kMaximum)
+            if (m_mask & kMaximum)
                 m_statTexts[3] = Fixed4(range.maximum);
-            if (mask & kMinimum)
+            if (m_mask & kMinimum)
                 m_statTexts[4] = Fixed4(range.minimum);
-            if (mask & kTDiff)
-                m_statTexts[5] = TimeText(b > a ? b - a : a - b);
-            if (mask & kYDiff)
+            if (m_mask & kTDiff)
+                m_statTexts[5] = m_view.TimeText(b > a ? b - a : a - b);
+            if (m_mask & kYDiff)
                 m_statTexts[6] = Fixed4(std::fabs(sb.upper - sa.upper));
-            if (mask & kPeakPeak)
+            if (m_mask & kPeakPeak)
                 m_statTexts[7] = Fixed4(range.maximum - range.minimum);
-            if (m_statRequested)
-                ComputeIntervalStatistics(ch, range, a, b);
+            if (m_requested)
+                ComputeStatistics(ch, range, a, b);
         }
     }
 
-    const Point pmax{xOf(range.maxPos), yOf(0, range.maximum)};
-    const Point pmin{xOf(range.minPos), yOf(0, range.minimum)};
-    if (options & kReadMax) {
+    const Point pmax{place.X(range.maxPos), place.Y(0, range.maximum)};
+    const Point pmin{place.X(range.minPos), place.Y(0, range.minimum)};
+    if ((options & kReadMax) && (!onlyInside || Inside(plot, pmax))) {
         if (options & kReadArrow)
-            DrawArrowHead(dc, pmax, 2, arrow);
+            DrawArrowHead(dc, pmax, 2, arrowSize);
         text(pmax.x, pmax.y, 2, AnalyseString(IDS_ANA_MARK_MAX));
-        text(pmax.x, pmax.y, 3, FormatValue(ch, range.maximum, 0));
+        text(pmax.x, pmax.y, 3, m_view.FormatValue(ch, range.maximum, 0));
     }
-    if (options & kReadMin) {
+    if ((options & kReadMin) && (!onlyInside || Inside(plot, pmin))) {
         if (options & kReadArrow)
-            DrawArrowHead(dc, pmin, 3, arrow);
+            DrawArrowHead(dc, pmin, 3, arrowSize);
         text(pmin.x, pmin.y, 1, AnalyseString(IDS_ANA_MARK_MIN));
-        text(pmin.x, pmin.y, 0, FormatValue(ch, range.minimum, 0));
+        text(pmin.x, pmin.y, 0, m_view.FormatValue(ch, range.minimum, 0));
     }
     if (options & kReadPeakPeak) {
         dc.MoveTo(pmin);
         dc.LineTo(pmin.x, pmax.y);
         dc.LineTo(pmax);
         if (options & kReadArrow) {
-            DrawArrowHead(dc, pmin, 3, arrow);
-            DrawArrowHead(dc, Point{pmin.x, pmax.y}, 2, arrow);
+            arrow(pmin, 3, arrowSize);
+            arrow(Point{pmin.x, pmax.y}, 2, arrowSize);
         }
         const int y = pmin.y + (pmax.y - pmin.y) / 2;
-        text(pmin.x - unit, y, 5, AnalyseString(IDS_ANA_MARK_PP));
-        text(pmin.x + unit, y, 7, FormatValue(ch, range.maximum - range.minimum, 0));
+        if (!onlyInside || Inside(plot, Point{pmin.x, y})) {
+            text(pmin.x - unit, y, 5, AnalyseString(IDS_ANA_MARK_PP));
+            text(pmin.x + unit, y, 7, m_view.FormatValue(ch, range.maximum - range.minimum, 0));
+        }
     }
-    m_zoomOptionsShown = options;
+    m_optionsShown = options;
     dc.SelectPen(oldPen);
     return range;
 }
 
-void CAnalyseDispView::SetStatistics(uint32_t mask, bool pending, bool requested)
-{
-    m_statMask = mask;
-    m_statPending = pending;
-    m_statRequested = pending && requested;
-    m_statTexts = {};
-    m_cursorTexts = {};
-}
-
-void CAnalyseDispView::ComputeIntervalStatistics(const Channel& ch, const ReadoutRange& range, int64_t first,
-                                                 int64_t last)
+void CursorReadouts::ComputeStatistics(const AnalyseChannel& ch, const CursorRange& range, int64_t first,
+                                       int64_t last)
 {
     if (!ch.cache || ch.index < 0)
         return;
     // Cursors handed over in reverse order stand for the same interval.
     if (first > last)
         std::swap(first, last);
-    CAnalyseDoc* doc = Doc();
+    CAnalyseDoc* doc = m_view.Doc();
     if (doc)
         doc->SetWaitCursor(true);
     IntervalStatistics stats(range.maximum, range.maxPos, range.minimum, range.minPos);
@@ -269,7 +297,7 @@ void CAnalyseDispView::ComputeIntervalStatistics(const Channel& ch, const Readou
                 stats.Add(at + i, values[i].value);
         at += count;
     }
-    stats.FillTexts(m_statMask, m_statTexts.data());
+    stats.FillTexts(m_mask, m_statTexts.data());
     if (doc)
         doc->SetWaitCursor(false);
 }

@@ -1,0 +1,161 @@
+// The zoom window over a recording the program made: opened on a rectangle
+// of a Y-T graph of the analysis window (through the window's interface, as
+// the view's mouse will), it shows that part of the traces enlarged and the
+// view frames the part; a drag inside it zooms further, its scroll bar moves
+// the part, a cursor dragged in it moves the sheet's cursor, and its close
+// box takes the frame off the view.
+
+#include "RecordingRoad.h"
+
+#include "app/acquisition/SheetFields.h"
+#include "app/acquisition/SheetPainter.h"
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgZoom.h"
+#include "app/shell/MessageLine.h"
+#include "app/shell/TreeData.h"
+#include "platform/ui/ChildFrame.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kIntervalMs = 10;
+constexpr int64_t kRunTimeUs = 3000000;
+constexpr platform::COLORREF kMark = 0x000080;
+
+QPoint At(platform::Point p) { return QPoint(p.x, p.y); }
+
+TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
+{
+    InProcessInstrument instrument;
+    ASSERT_TRUE(instrument.Start(1, kIntervalMs, folder.Ini()));
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Sine(12000, 1.0, 0));
+    instrument.sim.SetSignal(2, kxsim::SimSignal::Sine(6000, 0.5, 8000));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    EnableChannels(2);
+    const std::string smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Zoomed");
+    ASSERT_FALSE(smf.empty()) << "the run saved its recording";
+
+    CAnalyseDoc* doc = OpenStoredData(smf);
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<DISP_BLOCK> blocks;
+        return doc->GetDispData(0) &&
+               doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) && !blocks.empty();
+    }));
+    platform::ChildFrame* frame = view->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->Widget()->showMaximized();
+    CTreeData* sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(sheet, nullptr);
+    CTreeData* entry = sheet->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    const CAnalyseDispView::Channel ch = view->ResolveChannel(*entry);
+    platform::Rect plot;
+    ASSERT_TRUE(WaitFor([&] {
+        view->Invalidate();
+        Settle(50);
+        plot = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
+        return !plot.IsEmpty() &&
+               ColumnsWithColour(view->Client()->grab().toImage(), ch.source.colour, plot) > plot.Width() * 9 / 10;
+    })) << "channel 1's trace runs across its plot";
+    sheet->Record().SetI32(SheetField::kCursorShown, 1);
+    sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
+    sheet->Record().SetI32(SheetField::kCursorReset, 1);
+
+    // The user drags a rectangle over the second quarter of channel 1's graph.
+    const platform::Point from{plot.left + plot.Width() / 4, plot.top + plot.Height() / 8};
+    const platform::Point to{plot.left + plot.Width() / 2, plot.bottom - plot.Height() / 8};
+    const ZoomMath::ZoomRequest request = ZoomMath::ZoomFromDrag(plot, from, to);
+    DlgZoom* zoom = ShowZoomWindow(*view, *sheet, request, 1);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetWindowText(), "ZOOM - " + std::filesystem::path(smf).filename().string());
+    ASSERT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); }));
+    QImage picture;
+    ASSERT_TRUE(WaitFor([&] {
+        Settle(50);
+        picture = zoom->Client()->grab().toImage();
+        const platform::Rect g = zoom->GraphRect();
+        return !g.IsEmpty() && ColumnsWithColour(picture, ch.source.colour, g) > g.Width() * 8 / 10;
+    })) << "the part's trace runs across the window's graph";
+    EXPECT_EQ(view->ZoomState().target, sheet);
+    EXPECT_EQ(view->ZoomState().hStart, request.xStart);
+    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), 4.0) << "a quarter of the graph's width";
+    ASSERT_TRUE(WaitFor([&] {
+        view->Invalidate();
+        Settle(50);
+        return ColumnsWithColour(view->Client()->grab().toImage(), kMark, plot) > plot.Width() / 10;
+    })) << "the view frames the part the window shows";
+    Shot(zoom->Widget(), "zoom-window");
+    Shot(MainWindow(), "zoom-window-view");
+
+    // A drag over the left half of the window's graph doubles the zoom.
+    platform::Rect g = zoom->GraphRect();
+    QTest::mousePress(zoom->Client(), Qt::LeftButton, {}, At({g.left + 2, g.top + g.Height() / 4}));
+    QTest::mouseMove(zoom->Client(), At({g.left + g.Width() / 4, g.top + g.Height() / 2}));
+    QTest::mouseMove(zoom->Client(), At({g.left + g.Width() / 2, g.top + 3 * g.Height() / 4}));
+    QTest::mouseRelease(zoom->Client(), Qt::LeftButton, {}, At({g.left + g.Width() / 2, g.top + 3 * g.Height() / 4}));
+    Settle(100);
+    EXPECT_NEAR(zoom->HorizontalZoom(), 8.0, 0.3);
+    const int64_t start = zoom->HorizontalStart();
+
+    // Its scroll bar moves the part a page to the right.
+    auto* area = qobject_cast<QAbstractScrollArea*>(zoom->Widget());
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+    area->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_TRUE(WaitFor([&] {
+        Settle(20);
+        return zoom->HorizontalStart() == start + 10;
+    })) << zoom->HorizontalStart();
+
+    // The cursors were placed at a third and two thirds of the part; the user drags cursor 1.
+    ASSERT_TRUE(WaitFor([&] {
+        zoom->Repaint();
+        Settle(50);
+        const int x = zoom->Readouts().CursorX(0);
+        return x > zoom->GraphRect().left && x < zoom->GraphRect().right;
+    }));
+    g = zoom->GraphRect();
+    const int64_t before = sheet->Record().I64(SheetField::kCursorA);
+    const int x = zoom->Readouts().CursorX(0);
+    QTest::mouseMove(zoom->Client(), At({x + 2, g.top + g.Height() / 2}));
+    QTest::mousePress(zoom->Client(), Qt::LeftButton, {}, At({x + 2, g.top + g.Height() / 2}));
+    EXPECT_EQ(zoom->GrabbedCursor(), 1);
+    QTest::mouseMove(zoom->Client(), At({x + 30, g.top + g.Height() / 2}));
+    QTest::mouseMove(zoom->Client(), At({g.right - 3, g.top + g.Height() / 2}));
+    QTest::mouseRelease(zoom->Client(), Qt::LeftButton, {}, At({g.right - 3, g.top + g.Height() / 2}));
+    Settle(100);
+    const int64_t after = sheet->Record().I64(SheetField::kCursorA);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after, zoom->Mapping().viewFirst + zoom->Mapping().OffsetAt(g.right - 3));
+    EXPECT_NEAR(zoom->HorizontalZoom(), 8.0, 0.3) << "moving a cursor zooms nothing";
+    Settle(100);
+    Shot(zoom->Widget(), "zoom-window-cursor");
+
+    // The close box: the view forgets the window and its frame.
+    zoom->Widget()->close();
+    EXPECT_EQ(view->ZoomWindow(), nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        view->Invalidate();
+        Settle(50);
+        return ColumnsWithColour(view->Client()->grab().toImage(), kMark, plot) == 0;
+    })) << "the frame is gone from the view";
+    Shot(MainWindow(), "zoom-window-closed");
+
+    ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
+    ASSERT_TRUE(frame->Close());
+}
+
+} // namespace

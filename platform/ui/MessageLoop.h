@@ -1,0 +1,16 @@
+#pragma once
+// The program's message loop. While it runs, the stop signals a desktop
+// session sends (SIGTERM when the session ends, SIGHUP when its terminal
+// goes, SIGINT for Ctrl+C) do not kill the process in the middle of writing a
+// recording: each one becomes a call of onStopSignal on the user-interface
+// thread, which closes the program as its close button would.
+
+#include <functional>
+
+namespace platform {
+
+// Runs until the application's loop is ended; returns its exit code. The
+// signals get their previous handling back when it returns.
+int RunMessageLoop(const std::function<void()>& onStopSignal);
+
+} // namespace platform
