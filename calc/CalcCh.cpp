@@ -238,7 +238,9 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
 {
     if (count < 1)
         return 0;
-    if (m_busy || !CanCalcBlock()) {
+    // A few positions (a live display asks one at a time) cost less one by one.
+    constexpr int kFewPositions = 8;
+    if (m_busy || count < kFewPositions || !CanCalcBlock()) {
         for (int i = 0; i < count; ++i) {
             codes[i] = DoCalc(position + i, &values[i], valueKind, mode);
             if (codes[i] != CALC_OK && stopAtFailure)

@@ -274,7 +274,9 @@ CDeviceData::Decoder* CDeviceData::DecoderFor(int channel, int second, int count
     }
     d->asked += count;
     d->used = ++m_decoderClock;
-    if (!d->usable || (!d->values && d->asked < kDecodeAfter))
+    // Only a recording opened for analysis: a live device's channels may be
+    // set otherwise while they record.
+    if (!d->usable || (!d->values && d->asked < kDecodeAfter) || !m_device->IsAnalyzeMode())
         return nullptr;
     if (!d->values) {
         int tables = 0;
