@@ -10,7 +10,9 @@
 //   statistics over the whole file, and a synthetic device of 10^10 samples
 //   (against reading the same samples through the device).
 // While a reader refines a thumbnail the main thread takes the display-data
-// lock every 10 ms as a paint would; the longest wait is reported. Steps the
+// lock every 10 ms as a paint would; the longest wait is reported, and the
+// longest the reader held the lock at once (the wait also holds the time the
+// busy machine takes to run the waiting thread again). Steps the
 // main thread does alone also report their processor time against that of the
 // plain read (steadier than wall time on a busy machine).
 // Skips with a message when the disk lacks room for the recording.
