@@ -46,7 +46,6 @@ public:
     static constexpr int kMaxLevels = 3;
     static constexpr int kDefaultBlockDivisor = 4;
 
-
     CDeviceData();
     explicit CDeviceData(CDevice* device);
     // A reader owns its buffers; copies would have to share or duplicate
@@ -208,12 +207,12 @@ private:
         std::vector<uint64_t> known, flagged; // per raw value: converted; converted with a status
         std::unordered_map<int32_t, int32_t> statuses;
         int32_t learntLow = 1, learntHigh = 0; // every raw value between them is converted (none while low > high)
-
-        bool Known(int32_t raw) const { return (known[size_t(raw + bias) / 64] >> (size_t(raw + bias) % 64)) & 1; }
         int64_t asked = 0; // values asked for through GetValues
         uint64_t used = 0; // when last asked for
-        void Forget();     // every converted value
-        void Drop();       // the tables too
+
+        bool Known(int32_t raw) const { return (known[size_t(raw + bias) / 64] >> (size_t(raw + bias) % 64)) & 1; }
+        void Forget(); // every converted value
+        void Drop();   // the tables too
     };
     Decoder* DecoderFor(int channel, int second, int count);
     bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
