@@ -1,6 +1,7 @@
 #include "TW8400/ConvTW2200.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -19,15 +20,17 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr char kFileTag[] = "//TW8400DAT";
 constexpr int kTagCompare = 5;
 // Bytes of the instrument file's records read at once: small enough to
 // stay in the heap the process has, large enough that the calls cost little.
-constexpr int64_t kChunkBytes = int64_t(128) << 10;
-// Records of the converted file built before they are written in one go.
-constexpr int32_t kOutputRecords = 96;
+constexpr int64_t kChunkBytes = int64_t(512) << 10;
 constexpr int64_t kTicksPerDay = 8640000;
 // Times past this many hundredths from the start would leave the calendar
 // (the day count ends in the year 9999).
@@ -112,19 +115,147 @@ void SwapWords(uint8_t* to, const uint8_t* from, int n)
     }
 }
 
-// Records of the record file built in place, a block of them at a time,
-// each block written with one write when it is full and at the end: the
-// samples go from the instrument file straight into the bytes written.
-class RecordBlock {
+#if defined(__x86_64__)
+// The samples of a file of one channel, eight records at a time, while each
+// record's time word lies after the one before it (`previous` at first)
+// and before `limit`, the first word of the next day: each becomes its word
+// + base on `day` and its byte-swapped value, as the loop of one record at
+// a time puts them. Each sample is put with one 16-byte store whose last
+// six bytes (zeros) fall on the next sample, so at least one record of the
+// n must be left for that loop. The records put; previous becomes the
+// last one's word. The sample bytes must follow each other (10 a sample).
+__attribute__((target("avx2"))) int32_t PutSamplesOfOneChannelAvx2(const uint8_t* rec, int32_t n, uint8_t* at,
+                                                                   int64_t& previous, int64_t limit, int64_t base,
+                                                                   int32_t day)
+{
+    constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
+    if (previous < 0 || previous > UINT32_MAX)
+        return 0;
+    // A 128-bit lane holds two records. `times` takes their time words in
+    // host order, `first` and `second` the sample of the one and the other
+    // record: word 0 its time word, word 1 zero, then its value.
+    const __m256i times = _mm256_setr_epi8(5, 4, 3, 2, 13, 12, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1, //
+                                           5, 4, 3, 2, 13, 12, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i first = _mm256_setr_epi8(5, 4, 3, 2, -1, -1, -1, -1, 7, 6, -1, -1, -1, -1, -1, -1, //
+                                           5, 4, 3, 2, -1, -1, -1, -1, 7, 6, -1, -1, -1, -1, -1, -1);
+    const __m256i second = _mm256_setr_epi8(13, 12, 11, 10, -1, -1, -1, -1, 15, 14, -1, -1, -1, -1, -1, -1, //
+                                            13, 12, 11, 10, -1, -1, -1, -1, 15, 14, -1, -1, -1, -1, -1, -1);
+    const __m256i stamp = _mm256_setr_epi32(int32_t(base), day, 0, 0, int32_t(base), day, 0, 0);
+    // Unsigned comparisons as signed ones of words with the top bit flipped.
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const uint32_t endWord = uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
+    const __m256i end = _mm256_xor_si256(_mm256_set1_epi32(int32_t(endWord)), flip);
+    const __m256i back = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    __m256i last = _mm256_set1_epi32(int32_t(uint32_t(previous)));
+    int32_t k = 0;
+    for (; k + kStep + 1 <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 4 * kRecord));
+        // The eight time words in order, and each one's predecessor.
+        const __m256i t = _mm256_permute4x64_epi64(
+            _mm256_unpacklo_epi64(_mm256_shuffle_epi8(low, times), _mm256_shuffle_epi8(high, times)), 0xD8);
+        const __m256i before = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(t, back), last, 0x01);
+        const __m256i flipped = _mm256_xor_si256(t, flip);
+        const __m256i ordered = _mm256_and_si256(_mm256_cmpgt_epi32(flipped, _mm256_xor_si256(before, flip)),
+                                                 _mm256_cmpgt_epi32(end, flipped));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(ordered)) != 0xFF)
+            break;
+        int i = 0;
+        for (const __m256i in : {low, high}) {
+            const __m256i a = _mm256_add_epi32(_mm256_shuffle_epi8(in, first), stamp);
+            const __m256i b = _mm256_add_epi32(_mm256_shuffle_epi8(in, second), stamp);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_castsi256_si128(a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_castsi256_si128(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_extracti128_si256(a, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i++ * kSample), _mm256_extracti128_si256(b, 1));
+        }
+        last = _mm256_permutevar8x32_epi32(t, _mm256_set1_epi32(7));
+    }
+    if (k > 0)
+        previous = uint32_t(_mm256_extract_epi32(last, 0));
+    return k;
+}
+
+// The same with AVX-512 VBMI: the bytes of eight samples are put in place
+// with two byte permutations and end where the eighth sample does; a
+// record is left for the loop of one at a time all the same.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSamplesOfOneChannelVbmi(
+    const uint8_t* rec, int32_t n, uint8_t* at, int64_t& previous, int64_t limit, int64_t base, int32_t day)
+{
+    constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
+    if (previous < 0 || previous > UINT32_MAX)
+        return 0;
+    // Bytes 0 to 31: the eight time words in host order; of each sample's
+    // ten bytes, the first four from word + base, the next four from the
+    // day (bytes 32 to 63 of the first source), the last two the value's
+    // bytes swapped (the second source, the records).
+    alignas(64) uint8_t timeIndex[64], low[64], high[64];
+    for (int i = 0; i < 64; ++i)
+        timeIndex[i] = uint8_t(i < 32 ? kRecord * (i / 4) + 5 - i % 4 : 0);
+    for (int i = 0; i < kStep * kSample; ++i) {
+        const int r = i / kSample, b = i % kSample;
+        const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
+        (i < 64 ? low[i] : high[i - 64]) = from;
+    }
+    const __m512i times = _mm512_load_si512(timeIndex);
+    const __m512i first = _mm512_load_si512(low), second = _mm512_load_si512(high);
+    const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
+    const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
+    // Words 0 to 7 the time words; `last` holds the one before them in all.
+    // (Masked forms throughout: the plain ones leave parts undefined, which
+    // the compiler takes for unset values.)
+    __m512i last = _mm512_set1_epi32(int32_t(uint32_t(previous)));
+    const __m512i seventh = _mm512_set1_epi32(7);
+    int32_t k = 0;
+    for (; k + kStep + 1 <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample) {
+        const __m512i in = _mm512_loadu_si512(rec);
+        const __m512i t = _mm512_maskz_permutexvar_epi8(~__mmask64(0), times, in);
+        const __m512i before = _mm512_maskz_alignr_epi32(0xFFFF, t, last, 15);
+        if ((_mm512_cmpgt_epu32_mask(t, before) & _mm512_cmplt_epu32_mask(t, end) & 0xFF) != 0xFF)
+            break;
+        const __m512i stamps = _mm512_mask_blend_epi32(0xFF00, _mm512_add_epi32(t, add), days);
+        _mm512_storeu_si512(at, _mm512_permutex2var_epi8(stamps, first, in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 64),
+                         _mm512_maskz_extracti32x4_epi32(0xF, _mm512_permutex2var_epi8(stamps, second, in), 0));
+        last = _mm512_maskz_permutexvar_epi32(0xFFFF, seventh, t);
+    }
+    if (k > 0)
+        previous = uint32_t(_mm512_cvtsi512_si32(last));
+    return k;
+}
+#endif
+
+std::atomic<CConvTW2200::Steps> g_widestSteps{CConvTW2200::Steps::Vbmi};
+
+// The widest steps the processor allows and the tests leave.
+CConvTW2200::Steps WidestSteps()
+{
+    using Steps = CConvTW2200::Steps;
+    const Steps allowed = g_widestSteps.load(std::memory_order_relaxed);
+    for (Steps s : {Steps::Vbmi, Steps::Avx2})
+        if (s <= allowed && CConvTW2200::CanTakeSteps(s))
+            return s;
+    return Steps::One;
+}
+
+// Records of the record file built in place, one after the other, and
+// written a window of the converted file at a time: a window ends where the
+// file reaches a multiple of kWindowBytes, so that each write fills whole
+// pages of the system's file cache. The samples go from the instrument file
+// straight into the bytes written. Each record is counted by the record file
+// as it is ended (TakeRecords); its bytes go out with its window.
+class RecordStream {
 public:
     static constexpr size_t kRecordBytes = CFileRecordTW2200::kSize;
     static constexpr size_t kHeaderBytes = CFileRecordTW2200::kHeaderSize;
 
-    RecordBlock(CFileTW2200& writer, int32_t records)
-        : m_writer(writer), m_capacity(writer.GetSamplesPerRecord()), m_channels(writer.GetChannelPerRecode()),
-          m_sampleBytes(8 + 2 * size_t(m_channels)), m_room(std::max(records, 1)),
-          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(size_t(m_room) * kRecordBytes)),
-          m_number(writer.GetRecordCount()), m_count(m_capacity)
+    // records: as many as the converted file can come to.
+    RecordStream(CFileTW2200& writer, CFileEx& file, int64_t records)
+        : m_writer(writer), m_file(file), m_capacity(writer.GetSamplesPerRecord()),
+          m_channels(writer.GetChannelPerRecode()), m_sampleBytes(8 + 2 * size_t(m_channels)),
+          m_size(kRecordBytes * size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(kRecordBytes) + 3))),
+          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
+          m_count(m_capacity)
     {
     }
 
@@ -132,7 +263,7 @@ public:
 
     // The place of the next sample, and in room how many follow it in the
     // same record (at least 1): a new record is begun when the one built is
-    // full. Null when the block before could not be written.
+    // full. Null when a window before could not be written.
     uint8_t* Place(int32_t& room)
     {
         if (m_count >= m_capacity && !Begin())
@@ -148,70 +279,106 @@ public:
             m_last = last;
     }
 
-    // Writes what the block holds; false when the write failed.
+    // Ends the last record and writes what is left; false when a write failed.
     bool Finish()
     {
-        if (m_record)
-            Close();
-        m_record = nullptr;
+        if (m_record && !End())
+            return false;
         m_count = m_capacity;
-        return Write();
+        return m_filled == 0 || WriteAt(m_pos, m_filled);
     }
 
 private:
+    // A record that ends a window is carried into the next: the buffer
+    // holds a window, the record across its end and the one built after it.
+    static constexpr int64_t kWindowBytes = int64_t(1) << 20;
+
     // Ends the record being built: its count, its time (of its first
-    // sample), and zeros after its samples (the block is used again).
-    void Close()
+    // sample), zeros after its samples (the buffer is used again); then it
+    // is counted, and known to follow the ones before it in the file.
+    bool End()
     {
         platform::PutI32LE(m_record + CFileRecordTW2200::kCountAt, m_count);
         if (m_count > 0)
             std::memcpy(m_record + CFileRecordTW2200::kTimeAt, m_record + kHeaderBytes, 8);
         const size_t used = kHeaderBytes + size_t(m_count) * m_sampleBytes;
         std::memset(m_record + used, 0, kRecordBytes - used);
-        m_samples += m_count;
+        const int64_t pos = m_writer.TakeRecords(m_record, 1, m_count, m_last);
+        if (pos < 0 || (m_pos >= 0 && pos != m_pos + int64_t(m_filled)))
+            return false;
+        if (m_pos < 0) {
+            m_pos = pos;
+            m_windowEnd = (pos / kWindowBytes + 1) * kWindowBytes;
+        }
+        m_filled += kRecordBytes;
+        m_record = nullptr;
+        return true;
     }
 
-    // A new record; the full one before it is told that one follows.
+    // A new record; the full one before it is told that one follows, and
+    // the window is written when the records reach its end.
     bool Begin()
     {
         if (m_record) {
-            Close();
             platform::PutI32LE(m_record + CFileRecordTW2200::kNextAt, m_number + 1);
-            m_record = nullptr;
+            if (!End())
+                return false;
         }
-        if (m_held == m_room && !Write())
-            return false;
-        m_record = m_bytes.get() + size_t(m_held++) * kRecordBytes;
+        if (m_pos >= 0 && m_pos + int64_t(m_filled) >= m_windowEnd) {
+            const size_t window = size_t(m_windowEnd - m_pos);
+            if (!WriteAt(m_pos, window))
+                return false;
+            std::memmove(m_bytes.get(), m_bytes.get() + window, m_filled - window);
+            m_filled -= window;
+            m_pos = m_windowEnd;
+            m_windowEnd += kWindowBytes;
+        }
+        m_record = m_bytes.get() + m_filled;
         ++m_number;
-        CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
+        CFileRecordTW2200::PutHeader(m_record, m_number,
+                                     (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
                                      m_channels);
         m_count = 0;
         return true;
     }
 
-    bool Write()
+    // The first n bytes of the buffer at pos of the file.
+    bool WriteAt(int64_t pos, size_t n)
     {
-        const bool written = m_held == 0 || m_writer.WriteRecords(m_bytes.get(), m_held, m_samples, m_last) == 0;
-        m_held = 0;
-        m_samples = 0;
-        return written;
+        return m_file.Seek(pos, 0) == pos && m_file.Write(m_bytes.get(), int64_t(n)) == int64_t(n);
     }
 
     CFileTW2200& m_writer;
+    CFileEx& m_file;
     const int32_t m_capacity;
     const int32_t m_channels;
     const size_t m_sampleBytes;
-    const int32_t m_room;
+    const size_t m_size;
     const std::unique_ptr<uint8_t[]> m_bytes;
-    int32_t m_held = 0;    // records in the block, the last one being built
-    int32_t m_number;      // number of the newest record
-    int32_t m_count;       // samples in the record being built
-    int64_t m_samples = 0; // samples of the block's ended records
+    int64_t m_pos = -1;      // where the buffer's first byte goes; -1 before the first record
+    int64_t m_windowEnd = 0; // where the window being built ends
+    size_t m_filled = 0;     // bytes of ended records in the buffer
+    int32_t m_number;        // number of the newest record
+    int32_t m_count;         // samples in the record being built
     uint8_t* m_record = nullptr;
     DATE_TIME m_last;
 };
 
 } // namespace
+
+bool CConvTW2200::CanTakeSteps(Steps steps)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return steps == Steps::One || (steps == Steps::Avx2 && avx2) || (steps == Steps::Vbmi && vbmi);
+#else
+    return steps == Steps::One;
+#endif
+}
+
+void CConvTW2200::LimitSteps(Steps widest) { g_widestSteps = widest; }
 
 CConvTW2200::~CConvTW2200() { m_file.Close(); }
 
@@ -219,13 +386,19 @@ bool CConvTW2200::Fail(const std::string& text)
 {
     m_error = text;
     m_file.Close();
+    m_position = -1;
     return false;
 }
 
 bool CConvTW2200::ReadAt(int64_t pos, void* out, int64_t n)
 {
-    if (pos < 0 || m_file.Seek(pos, 0) != pos)
+    // The records are read in order: the file stands where the next chunk
+    // begins, and a seek would cost a call for nothing.
+    if (pos < 0 || (pos != m_position && m_file.Seek(pos, 0) != pos)) {
+        m_position = -1;
         return false;
+    }
+    m_position = -1;
     auto* p = static_cast<uint8_t*>(out);
     for (int64_t got = 0; got < n;) {
         const int64_t r = m_file.Read(p + got, n - got);
@@ -233,6 +406,7 @@ bool CConvTW2200::ReadAt(int64_t pos, void* out, int64_t n)
             return false;
         got += r;
     }
+    m_position = pos + n;
     return true;
 }
 
@@ -253,6 +427,7 @@ int CConvTW2200::IsInstrumentFile(const char* path)
 bool CConvTW2200::Open(const char* path)
 {
     m_file.Close();
+    m_position = -1;
     m_error.clear();
     if (!path || !m_file.Open(path, CFileEx::modeRead))
         return Fail("the instrument file cannot be opened");
@@ -282,9 +457,14 @@ bool CConvTW2200::Open(const char* path)
     const int64_t fixedEnd = UnitTablePos() + kUnitTableSize;
     if (length < fixedEnd)
         return Fail("the instrument file ends inside its channel blocks");
-    if (!ReadAt(TimerPos(), m_timer.data(), kTimerSize) || !ReadAt(EightPos(), m_eight.data(), 8) ||
-        !ReadAt(UnitTablePos(), m_unitTable.data(), kUnitTableSize))
+    // The blocks after the header in one read (at most some 130 KB, for
+    // 300 channels): a read of each block would cost a call each.
+    m_fixed.resize(size_t(fixedEnd - kHeaderSize));
+    if (!ReadAt(kHeaderSize, m_fixed.data(), int64_t(m_fixed.size())))
         return Fail("the instrument file's blocks cannot be read");
+    std::memcpy(m_timer.data(), Fixed(TimerPos()), kTimerSize);
+    std::memcpy(m_eight.data(), Fixed(EightPos()), 8);
+    std::memcpy(m_unitTable.data(), Fixed(UnitTablePos()), kUnitTableSize);
 
     m_dataStart = HeaderI32(132);
     m_slots = HeaderI32(136);
@@ -403,7 +583,10 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     if (oldest < 0)
         return false;
     const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
-    RecordBlock out(writer, int32_t(std::min<int64_t>(kOutputRecords, m_slots / writer.GetSamplesPerRecord() + 1)));
+    CFileEx* file = writer.GetFileHandle();
+    if (!file)
+        return Fail("the converted file cannot be written");
+    RecordStream out(writer, *file, m_slots / writer.GetSamplesPerRecord() + 1);
     // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
         int64_t previous = -1; // time of the last record taken
@@ -422,6 +605,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // is 1 and the axis is time, so a record's time is its time word, and a
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
+    [[maybe_unused]] const Steps steps = recordSize == 8 && sampleBytes == 10 ? WidestSteps() : Steps::One;
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -434,6 +618,21 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
         Progress p = progress;
         uint8_t* const begin = at;
         for (int32_t k = 0; k < n; ++k, rec += step) {
+#if defined(__x86_64__)
+            // Runs of records in order within a day take the wide way; the
+            // record that ends one, and the last, take this loop.
+            if constexpr (decltype(plain)::value && decltype(one)::value) {
+                if (steps != Steps::One && n - k > 8) {
+                    const int32_t done =
+                        steps == Steps::Vbmi
+                            ? PutSamplesOfOneChannelVbmi(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day)
+                            : PutSamplesOfOneChannelAvx2(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day);
+                    k += done;
+                    rec += done * step;
+                    at += done * put;
+                }
+            }
+#endif
             const int64_t word = decltype(plain)::value ? int64_t(GetU32BE(rec + 2)) : RecordTime(rec, factor);
             int64_t t = word;
             if (!decltype(plain)::value || t <= p.previous || t >= p.limit) [[unlikely]] {
@@ -500,15 +699,18 @@ bool CConvTW2200::LoadBlocks(int index)
 {
     if (m_blocksOf == index && m_blocks)
         return true;
-    auto b = std::make_unique<Blocks>();
-    const bool ok = ReadAt(BlockAPos() + int64_t(index) * kBlockASize, b->a.data(), kBlockASize) &&
-                    ReadAt(BlockBPos() + int64_t(index) * kBlockBSize, b->b.data(), kBlockBSize) &&
-                    ReadAt(StartTrigPos() + int64_t(index) * kTriggerSize, b->start.data(), kTriggerSize) &&
-                    ReadAt(StopTrigPos() + int64_t(index) * kTriggerSize, b->stop.data(), kTriggerSize) &&
-                    ReadAt(PreTrigPos() + int64_t(index) * kTriggerSize, b->pre.data(), kTriggerSize) &&
-                    ReadAt(AlarmPos() + int64_t(index) * kAlarmSize, b->alarm.data(), kAlarmSize);
-    if (!ok)
+    if (index < 0 || index >= m_n)
         return false;
+    auto b = std::make_unique<Blocks>();
+    const auto take = [&](auto& to, int64_t pos) {
+        std::memcpy(to.data(), Fixed(pos + int64_t(index) * int64_t(to.size())), to.size());
+    };
+    take(b->a, BlockAPos());
+    take(b->b, BlockBPos());
+    take(b->start, StartTrigPos());
+    take(b->stop, StopTrigPos());
+    take(b->pre, PreTrigPos());
+    take(b->alarm, AlarmPos());
     m_blocks = std::move(b);
     m_blocksOf = index;
     return true;
@@ -665,6 +867,34 @@ std::unique_ptr<CAmpTW2200General> CConvTW2200::MakeChannel(int ch, uint8_t* ext
     return channel;
 }
 
+void CConvTW2200::MakeChannelRecords(std::vector<AMP_INF>& records, uint8_t* ext)
+{
+    records.resize(size_t(kMaxChannels));
+    // The record of an absent channel differs from another absent channel's
+    // of the same colour (its number modulo 30) and the same presence of its
+    // unit only in its tag, its unit number and its bytes of the unit
+    // tables: the channel object, most of what a conversion of few channels
+    // costs besides its records, is made once for each such pair.
+    std::array<int, 60> model{};
+    const int32_t calibration = ext ? platform::GetI32LE(ext + 452) : 0;
+    for (int ch = 1; ch <= kMaxChannels; ++ch) {
+        AMP_INF& inf = records[size_t(ch - 1)];
+        const int u = (ch + 9) / 10;
+        int& same = model[size_t((ch % 30) * 2 + (m_header[size_t(271 + u)] != 0 ? 1 : 0))];
+        if (IsChannelPresent(ch) || ch == calibration || same == 0) {
+            MakeChannel(ch, ext)->GetAmpInf(inf);
+            if (!IsChannelPresent(ch))
+                same = ch;
+            continue;
+        }
+        inf = records[size_t(same - 1)];
+        inf.SetTagForChannel(ch);
+        inf.SetI32(184, u);
+        inf.SetU8(273, m_unitTable[size_t(ch - 1)]);
+        inf.SetU8(274, m_unitTable[size_t(300 + ch - 1)]);
+    }
+}
+
 int CConvTW2200::Convert(const char* source, const char* destination)
 {
     return Convert(source, destination, platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName()));
@@ -744,9 +974,8 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     // The device's sections. Every channel number has its object, present
     // in the file or not.
     CFileTW2200 writer(nullptr, &common, &ext);
-    std::vector<AMP_INF> channels(static_cast<size_t>(CConvTW2200::kMaxChannels));
-    for (int ch = 1; ch <= CConvTW2200::kMaxChannels; ++ch)
-        in.MakeChannel(ch, ext.data())->GetAmpInf(channels[size_t(ch - 1)]);
+    std::vector<AMP_INF> channels;
+    in.MakeChannelRecords(channels, ext.data());
     if (!out.WriteDeviceSection(common, ext.data(), 1024, channels))
         return fail(writeFailed);
     writer.SetFileObject(&out.File());

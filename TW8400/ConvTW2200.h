@@ -36,6 +36,15 @@ public:
     static int Convert(const char* source, const char* destination);
     static int Convert(const char* source, const char* destination, int dispType);
 
+    // Records of a file of one channel go eight at a step where the
+    // processor allows it, with AVX2 or, wider, with AVX-512 VBMI; else one
+    // at a time. Tests limit the steps to compare the ways.
+    enum class Steps { One, Avx2, Vbmi };
+    static bool CanTakeSteps(Steps steps);
+    // The widest steps taken from now on (Vbmi, the widest there are, at
+    // first).
+    static void LimitSteps(Steps widest);
+
     CConvTW2200() = default;
     ~CConvTW2200();
     CConvTW2200(const CConvTW2200&) = delete;
@@ -60,9 +69,10 @@ public:
     // Appends every record to writer in ring order from the oldest, each
     // stamped with the start time plus its own time (with dispType 1 its
     // sample number x 1 s at the given interval). Blank slots other than
-    // the oldest are passed over. False with the reason in GetErrorText when
-    // a record would run back in time or lie beyond the calendar, or on a
-    // read or write failure.
+    // the oldest are passed over. The writer, with write-through off, counts
+    // the records; their bytes are written here to its file. False with the
+    // reason in GetErrorText when a record would run back in time or lie
+    // beyond the calendar, or on a read or write failure.
     bool CopyRecords(CFileTW2200& writer, int dispType, int64_t intervalUs);
     int64_t GetTriggerPosition() const;
     // Start of the recording from the header's calendar fields.
@@ -76,6 +86,9 @@ public:
     // file sets it, tagged for its section; with the extension record, the
     // calibration channel's entries in it become real values.
     std::unique_ptr<CAmpTW2200General> MakeChannel(int ch, uint8_t* ext = nullptr);
+    // The records of channels 1 to 300, each as MakeChannel(ch, ext) makes
+    // it, into records.
+    void MakeChannelRecords(std::vector<AMP_INF>& records, uint8_t* ext);
 
     int32_t HeaderI32(size_t off) const;
     int16_t HeaderI16(size_t off) const;
@@ -108,6 +121,8 @@ private:
     int BlockIndex(int ch) const;
     bool LoadBlocks(int index);
     void FreeBlocks();
+    // The byte at file position pos of the blocks held since Open.
+    const uint8_t* Fixed(int64_t pos) const { return m_fixed.data() + (pos - kHeaderSize); }
     int64_t BlockAPos() const { return kHeaderSize; }
     int64_t BlockBPos() const { return kHeaderSize + int64_t(kBlockASize) * m_n; }
     int64_t TimerPos() const { return 672 + 332LL * m_n; }
@@ -119,8 +134,11 @@ private:
     int64_t UnitTablePos() const { return 732 + 428LL * m_n; }
 
     CFileEx m_file;
+    int64_t m_position = -1; // of m_file after the last read; -1 unknown
     std::string m_error;
     std::array<uint8_t, kHeaderSize> m_header{};
+    // The bytes from the end of the header to the end of the unit table.
+    std::vector<uint8_t> m_fixed;
     std::array<uint8_t, kTimerSize> m_timer{};
     std::array<uint8_t, 8> m_eight{};
     std::array<uint8_t, kUnitTableSize> m_unitTable{};

@@ -150,9 +150,23 @@ int CFileTW2200::WriteHeader()
 {
     if (!CanWrite())
         return 1;
-    if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), m_model->deviceExtSize))
+    const int64_t extSize = m_model->deviceExtSize;
+    if (ChannelPos() != m_base + HeaderSize()) {
+        if (!WriteAt(m_base, m_common->data(), kCommonSize) || !WriteAt(m_base + kExtPos, m_ext->data(), extSize))
+            return 1;
+        return WriteChannels();
+    }
+    // The common record, the extension record and the channel blocks follow
+    // each other: one write.
+    std::vector<uint8_t> head(size_t(HeaderSize()) + m_channels.size() * kChannelBlockSize);
+    std::memcpy(head.data(), m_common->data(), kCommonSize);
+    std::memcpy(head.data() + kExtPos, m_ext->data(), size_t(extSize));
+    for (size_t c = 0; c < m_channels.size(); ++c)
+        std::memcpy(head.data() + HeaderSize() + c * kChannelBlockSize, m_channels[c].data(), kChannelBlockSize);
+    if (!WriteAt(m_base, head.data(), int64_t(head.size())))
         return 1;
-    return WriteChannels();
+    m_channelsDirty = false;
+    return 0;
 }
 
 int CFileTW2200::ReadHeader(bool whole)
@@ -488,21 +502,25 @@ int CFileTW2200::WriteData(const UNEVEN_DATA0* samples, int n)
     return 0;
 }
 
-int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last)
+int64_t CFileTW2200::PlaceRecords(const uint8_t* records, int32_t n, int64_t samples)
 {
     if (FlushData() != 0 || !CanWrite() || IsRingMode() || !records || n < 0 || samples < 0)
-        return 1;
-    if (n == 0)
-        return 0;
-    // A record of samples would not be told that one follows it.
+        return -1;
     const int32_t first = GetRecordCount() + 1;
+    if (n == 0)
+        return RecordPos(first);
+    // A record of samples would not be told that one follows it.
     if ((first > 1 && !m_wholeRecords) || platform::GetI32LE(records + CFileRecordTW2200::kNumberAt) != first)
-        return 1;
+        return -1;
     m_wholeRecords = true;
     if (m_channelsDirty && WriteChannels() != 0)
-        return 1;
-    if (!WriteAt(RecordPos(first), records, int64_t(n) * RecordSize()))
-        return 1;
+        return -1;
+    return RecordPos(first);
+}
+
+void CFileTW2200::CountRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last)
+{
+    const int32_t first = GetRecordCount() + 1;
     if (first == 1)
         SetStartTime({platform::GetI32LE(records + CFileRecordTW2200::kTimeAt),
                       platform::GetI32LE(records + CFileRecordTW2200::kTimeAt + 4)});
@@ -511,7 +529,30 @@ int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples
     m_common->SetSampleCount(m_common->GetSampleCount() + samples);
     if (m_writeThrough)
         WriteCounts();
+}
+
+int CFileTW2200::WriteRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last)
+{
+    const int64_t pos = PlaceRecords(records, n, samples);
+    if (pos < 0)
+        return 1;
+    if (n == 0)
+        return 0;
+    if (!WriteAt(pos, records, int64_t(n) * RecordSize()))
+        return 1;
+    CountRecords(records, n, samples, last);
     return m_writeError ? 1 : 0;
+}
+
+int64_t CFileTW2200::TakeRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last)
+{
+    // Counts written through would name records not yet on the disk.
+    if (m_writeThrough || n <= 0)
+        return -1;
+    const int64_t pos = PlaceRecords(records, n, samples);
+    if (pos >= 0)
+        CountRecords(records, n, samples, last);
+    return pos;
 }
 
 void CFileTW2200::WriteCounts()

@@ -94,6 +94,14 @@ public:
     // follow records of samples, in a ring, without a file, or when the
     // write failed.
     int WriteRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last);
+    // As WriteRecords, for a caller that writes the records' bytes itself,
+    // in pieces of its own (a conversion, with write-through off): the n
+    // records are checked and counted, and the position of the file where
+    // their bytes belong comes back; -1 when they are refused, as
+    // WriteRecords refuses them, or with write-through on. Only the first
+    // record's header is read; the caller writes the records there before
+    // the header is written.
+    int64_t TakeRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last);
     // Appends n samples through the batch: copied now, written with the
     // batch when it is due. Without a file (memory only) written at once;
     // 0, or 1 on a file that took whole records.
@@ -194,6 +202,10 @@ private:
     bool IsBatchDue() const;
     // The record count, times and sample count after an append.
     void WriteCounts();
+    // Where n whole records that follow on go; -1 when they cannot. Then
+    // the counts they make.
+    int64_t PlaceRecords(const uint8_t* records, int32_t n, int64_t samples);
+    void CountRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last);
     bool Refuse(const std::string& text);
     bool IsOwnSection(const DEVICE_COMMON& section);
     template <class Visit>

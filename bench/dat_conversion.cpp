@@ -7,9 +7,10 @@
 // the figures are the medians of the rounds (KX_BENCH_ROUNDS, 7 unless set).
 // The ratio is copy time / conversion time: 1 would convert as fast as the
 // file copies. A third figure shows how much of the conversion is reading
-// and writing alone: the file read as the conversion reads it (128 KiB at a
+// and writing alone: the file read as the conversion reads it (512 KiB at a
 // time) and as many bytes as the converted file holds written as it writes
-// them (96 records of 10,240 bytes at a time), without decoding anything.
+// them (pieces that end at 1 MiB boundaries of the file), without decoding
+// anything.
 
 #include <algorithm>
 #include <chrono>
@@ -85,14 +86,14 @@ bool ReadAndWrite(const std::string& from, const std::string& to, int64_t bytes)
     CFileEx in, out;
     if (!in.Open(from.c_str(), CFileEx::modeRead) || !out.Open(to.c_str(), CFileEx::modeCreate | CFileEx::modeWrite))
         return false;
-    static std::vector<uint8_t> chunk(size_t(128) << 10), block(size_t(96) * 10240);
+    static std::vector<uint8_t> chunk(size_t(512) << 10), block(size_t(1) << 20);
     while (in.Read(chunk.data(), int64_t(chunk.size())) > 0) {
     }
-    for (int64_t left = bytes; left > 0;) {
-        const int64_t n = std::min<int64_t>(left, int64_t(block.size()));
+    for (int64_t at = 0; at < bytes;) {
+        const int64_t n = std::min<int64_t>(bytes - at, int64_t(block.size()));
         if (out.Write(block.data(), n) != n)
             return false;
-        left -= n;
+        at += n;
     }
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/Log.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 #include "testing/records/TW8400DataFile.h"
@@ -29,6 +32,13 @@ using platform::PutI16BE;
 using platform::PutI32BE;
 
 using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
+
+// The ways records of one channel may be converted, the narrowest first.
+const std::pair<CConvTW2200::Steps, const char*> kSteps[] = {
+    {CConvTW2200::Steps::One, "one record at a time"},
+    {CConvTW2200::Steps::Avx2, "eight records a step with AVX2"},
+    {CConvTW2200::Steps::Vbmi, "eight records a step with AVX-512 VBMI"},
+};
 using Channel = testing_support::TW8400DataChannel;
 using Record = testing_support::TW8400DataRecord;
 using InstrumentFile = testing_support::TW8400DataFile;
@@ -205,6 +215,80 @@ TEST_F(Convert, ExtensionRecordTakesTheFileSettings)
     EXPECT_EQ(ext.U8(219), 1);        // interval kind 0 + 1
     EXPECT_EQ(ext.I32(452), -10);     // calibration channel 0 x 10 + 0 - 10
     EXPECT_EQ(ext.I32(DEVICE_EXT_TW2200::kFixedInterval), 1);
+}
+
+// The 300 channel sections of a converted file: each is the record that the
+// channel object of its own channel number holds (MakeChannel), made for
+// every channel or not, whatever units are present, how the unit tables
+// and the unit mode are set and which channel the calibration names; and
+// the calibration channel's entries of the extension record are its real
+// values.
+TEST_F(Convert, EveryChannelSectionIsItsChannelObjectsRecord)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> present, units;
+        int16_t unitMode, unitValue;
+        int calibration; // channel, 0 for none
+    };
+    const Case cases[] = {
+        {"units 1 and 3, unit tables set", {1, 2, 25}, {1, 3}, 0, 1, 0},
+        {"unit mode 3, a negative unit value, an absent calibration channel", {4}, {1, 2, 30}, 3, -2, 57},
+        {"a present calibration channel, every unit present", {12, 13, 299}, {}, 0, 4, 13},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f;
+        for (int ch : c.present)
+            f.channels.push_back({.number = ch, .kind = uint8_t(ch == 25 ? 2 : 1), .selector = 1, .thirdTable = 1});
+        f.presentUnits = c.units;
+        if (f.presentUnits.empty())
+            for (int u = 1; u <= 30; ++u)
+                f.presentUnits.push_back(u);
+        f.unitMode = c.unitMode;
+        f.records = {{0, std::vector<int16_t>(c.present.size(), 7)}, {10, std::vector<int16_t>(c.present.size(), 8)}};
+        std::vector<uint8_t> bytes = f.Build();
+        PutI16BE(bytes.data() + 268, c.unitValue);
+        const size_t tables = size_t(732 + 428 * f.n());
+        for (size_t ch = 1; ch <= 300; ++ch) {
+            bytes[tables + ch - 1] = uint8_t(ch * 7 % 251);
+            bytes[tables + 300 + ch - 1] = uint8_t(ch * 13 % 251);
+        }
+        bytes[348] = uint8_t((c.calibration + 10) / 10);
+        bytes[349] = uint8_t((c.calibration + 10) % 10);
+        for (size_t k = 0; k < 15; ++k) {
+            PutI32BE(bytes.data() + 352 + 16 * k, int32_t(1000 + 100 * k));
+            PutI32BE(bytes.data() + 356 + 16 * k, int32_t(-500 - 10 * k));
+        }
+        const std::string src = Write(bytes);
+        const std::string dst = Out();
+        ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 1) << c.what;
+        std::ifstream in(dst, std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t first = file.find("//CHINF-01");
+        ASSERT_NE(first, std::string::npos) << c.what;
+        ASSERT_GE(file.size(), first + 300 * AMP_INF::kSize) << c.what;
+
+        CConvTW2200 reference;
+        ASSERT_TRUE(reference.Open(src.c_str())) << reference.GetErrorText();
+        DEVICE_EXT_TW2200 ext;
+        CDevTW2200::InitDeviceExt(&ext);
+        reference.FillExtension(ext.data());
+        for (int ch = 1; ch <= 300; ++ch) {
+            AMP_INF record;
+            reference.MakeChannel(ch, ext.data())->GetAmpInf(record);
+            EXPECT_EQ(file.compare(first + size_t(ch - 1) * AMP_INF::kSize, AMP_INF::kSize,
+                                   reinterpret_cast<const char*>(record.data()), AMP_INF::kSize),
+                      0)
+                << c.what << ", channel " << ch;
+        }
+        // The extension record: after the device's common record.
+        const size_t device = file.find("//PRIV-0001");
+        ASSERT_NE(device, std::string::npos);
+        const size_t entries = device + 2336 + 456;
+        EXPECT_EQ(file.compare(entries, 15 * 28, reinterpret_cast<const char*>(ext.data() + 456), 15 * 28), 0)
+            << c.what;
+        std::filesystem::remove(dst);
+    }
 }
 
 TEST_F(Convert, SampleNumbersAsTheTimeAxis)
@@ -399,7 +483,8 @@ TEST_F(Convert, DataSectionWithoutTheDevicesOwnRecordIsRefused)
 // span several of the writer's records and the converter's read blocks, rings
 // whose oldest record lies inside a read block, blank slots, days that end
 // during the recording, time factors other than 1 and the time axis of sample
-// numbers.
+// numbers. Each file is converted in every way of taking records the
+// processor allows.
 TEST_F(Convert, ConvertedBytesStayTheSame)
 {
     struct Case {
@@ -421,6 +506,9 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         {"seven channels, time factor 2", 7, 5000, 4999, 3, 20000, 0, 0, 23, 58, 0x32579851881b0d94},
         {"300 channels", 300, 700, 250, 10, 10000, 0, 0, 0, 0, 0x5402ed25349a26dd},
         {"sample numbers, time factor 1/2", 2, 9000, 100, 7, 5000, 0, 1, 23, 59, 0x781d2a96525be1e5},
+        {"one channel, ring across chunks, a day ends", 1, 150000, 70001, 1, 10000, 0, 0, 23, 58, 0xea2b038e839deb69},
+        {"one channel, blank slots, a day ends", 1, 100000, 5, 3, 10000, 11, 0, 23, 59, 0xd127ccd6a3cb00a5},
+        {"300 channels across read chunks", 300, 1500, 1234, 2, 10000, 0, 0, 9, 0, 0x7b27fe6da7da579a},
     };
     for (const Case& c : cases) {
         InstrumentFile f;
@@ -450,14 +538,81 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
         }
         const std::string src = Write(f.Build());
         const std::string dst = Out();
-        ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
-        std::ifstream in(dst, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        uint64_t fnv = 14695981039346656037ull;
-        for (char b : bytes)
-            fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
-        EXPECT_EQ(fnv, c.fnv) << c.what << ": " << bytes.size() << " bytes, 0x" << std::hex << fnv;
-        std::filesystem::remove(dst);
+        for (const auto& [steps, how] : kSteps) {
+            if (!CConvTW2200::CanTakeSteps(steps))
+                continue;
+            CConvTW2200::LimitSteps(steps);
+            ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1) << c.what;
+            std::ifstream in(dst, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            uint64_t fnv = 14695981039346656037ull;
+            for (char b : bytes)
+                fnv = (fnv ^ uint8_t(b)) * 1099511628211ull;
+            EXPECT_EQ(fnv, c.fnv) << c.what << ", " << how << ": " << bytes.size() << " bytes, 0x" << std::hex << fnv;
+            std::filesystem::remove(dst);
+        }
+        CConvTW2200::LimitSteps(CConvTW2200::Steps::Vbmi);
+    }
+}
+
+// Files of one channel go several records at a step where the processor
+// allows it; each is converted every way there is and must come out byte
+// for byte the same, or be refused every way, whatever a step meets at
+// whichever of its places: records of equal times, blank slots, the end of a
+// day, a record that runs back, time words with the top bit set or at the
+// top of 32 bits, and the last records of a chunk or of a converted record.
+TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<uint32_t(int32_t age)> time; // of the record `age` records after the oldest
+        int32_t records;
+        uint8_t hour, minute;
+        std::vector<int32_t> blank; // ages of slots never written
+        bool refused;
+    };
+    const auto ramp = [](int32_t age) { return uint32_t(age) * 3; };
+    const std::vector<Case> cases = {
+        {"in order", ramp, 70000, 9, 0, {}, false},
+        {"equal neighbours", [](int32_t a) { return uint32_t(a / 2 + a / 7); }, 4000, 9, 0, {}, false},
+        {"blank slots", ramp, 4000, 9, 0, {1, 2, 7, 8, 9, 17, 100, 1011, 1012, 3998}, false},
+        {"days end", [](int32_t a) { return uint32_t(a) * 997; }, 30000, 23, 59, {}, false},
+        {"top bit set", [](int32_t a) { return a == 0 ? 0u : 0x7FFFF000u + uint32_t(a); }, 9000, 0, 0, {}, false},
+        {"top of 32 bits", [](int32_t a) { return a == 0 ? 0u : 0xFFFFFFFFu - 4000u + uint32_t(a); }, 4001, 0, 0,
+         {}, false},
+        {"a record runs back", [](int32_t a) { return uint32_t(a == 2023 ? 5 : a); }, 4000, 9, 0, {}, true},
+        {"a record runs back last", [](int32_t a) { return uint32_t(a == 3999 ? 5 : a); }, 4000, 9, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        InstrumentFile f;
+        f.channels = {{.number = 1, .kind = 1, .selector = 1}};
+        f.presentUnits = {1};
+        f.interval = 1;
+        f.hour = c.hour;
+        f.minute = c.minute;
+        const int32_t oldest = c.records / 3;
+        for (int32_t s = 0; s < c.records; ++s) {
+            const int32_t age = (s - oldest + c.records) % c.records;
+            const bool blank = std::find(c.blank.begin(), c.blank.end(), age) != c.blank.end();
+            f.records.push_back({blank ? 0 : c.time(age), {blank ? int16_t(0) : int16_t(age * 7 - 20000)}});
+        }
+        const std::string src = Write(f.Build());
+        std::vector<char> one;
+        for (const auto& [steps, how] : kSteps) {
+            if (!CConvTW2200::CanTakeSteps(steps))
+                continue;
+            CConvTW2200::LimitSteps(steps);
+            const std::string dst = Out("converted.smf");
+            std::filesystem::remove(dst);
+            EXPECT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), 0), c.refused ? 0 : 1) << c.what << ", " << how;
+            std::ifstream in(dst, std::ios::binary);
+            const std::vector<char> out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (steps == CConvTW2200::Steps::One)
+                one = out;
+            EXPECT_EQ(out.size(), one.size()) << c.what << ", " << how;
+            EXPECT_TRUE(out == one) << c.what << ", " << how;
+        }
+        CConvTW2200::LimitSteps(CConvTW2200::Steps::Vbmi);
     }
 }
 
@@ -510,6 +665,85 @@ TEST_F(Convert, CorruptedHeadersNeverBreakTheConversion)
         EXPECT_EQ(std::filesystem::exists(dst), result == 1) << round;
         std::filesystem::remove(dst);
     }
+}
+
+// The converted file is written beside the destination under a temporary
+// name and renamed over it when complete: a conversion that fails leaves an
+// existing destination as it was, one that succeeds replaces it, and neither
+// leaves a temporary file behind.
+TEST_F(Convert, DestinationIsReplacedOnlyByACompleteConversion)
+{
+    const std::string dst = Out("kept.smf");
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+    std::ofstream(dst, std::ios::binary) << "an earlier conversion";
+
+    // Refused while its records are copied, after the head is written.
+    InstrumentFile backwards = SampleFile();
+    backwards.records = {{0, {1, 2, 3}}, {20, {1, 2, 3}}, {10, {1, 2, 3}}};
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(backwards.Build()).c_str(), dst.c_str()), 0);
+    EXPECT_EQ(contents(dst), "an earlier conversion");
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), dst.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1);
+    DEVICE_COMMON common;
+    ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+    EXPECT_EQ(common.GetSampleCount(), 5);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+
+    // A folder of that name is never written into or replaced.
+    std::filesystem::create_directories(m_ini.Dir() / "folder.smf");
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out("folder.smf").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(m_ini.Dir() / "folder.smf"));
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// Runs as the test TW8400_convert_full_disk, under a limit of the size a
+// file may grow to (KX_FILE_SIZE_LIMIT bytes) with the signal of a write past
+// it ignored: the write fails as it would on a full disk. The instrument file
+// lies below the limit, its converted file above it.
+TEST_F(Convert, AFailedWriteLeavesTheDestinationAsItWasAndSaysSo)
+{
+    const char* limit = std::getenv("KX_FILE_SIZE_LIMIT");
+    if (!limit)
+        GTEST_SKIP() << "runs under a file size limit only (ctest TW8400_convert_full_disk)";
+    const int64_t bytes = std::atoll(limit);
+    InstrumentFile f;
+    f.channels = {{.number = 1, .kind = 1, .selector = 1}};
+    f.presentUnits = {1};
+    f.interval = 1;
+    const int32_t records = int32_t(bytes * 9 / 10 / f.RecordSize());
+    for (int32_t i = 0; i < records; ++i)
+        f.records.push_back({uint32_t(i), {int16_t(i)}});
+    const std::string src = Write(f.Build());
+    ASSERT_LT(int64_t(std::filesystem::file_size(src)), bytes);
+    const std::string dst = Out("kept.smf");
+    std::ofstream(dst, std::ios::binary) << "an earlier conversion";
+    const std::string logPath = Out("conversion.log");
+    ResetLogForTesting();
+    InitLogFile(logPath);
+
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), dst.c_str()), 0);
+    std::ifstream in(dst, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "an earlier conversion");
+    for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    std::ifstream log(logPath);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+    ResetLogForTesting();
 }
 
 TEST_F(Convert, MissingSourceOrUnwritableDestinationFails)

@@ -194,7 +194,7 @@ struct SampleSource {
     }
 };
 
-enum class Append { OneByOne, Chunks, Batched, WholeRecords };
+enum class Append { OneByOne, Chunks, Batched, WholeRecords, TakenRecords };
 
 // Records 1.. of count samples from source, built whole as a conversion
 // builds them: the bytes of all, one after another.
@@ -237,6 +237,29 @@ std::vector<uint8_t> RecordFileBytes(const std::string& path, int channels, int6
         }
         for (int i = 0; i < count; i += 1000)
             rec.file.WriteData(samples.data() + i, std::min(1000, count - i));
+    } else if (how == Append::TakenRecords) {
+        // Counted by the file three records at a time, their bytes written
+        // by the caller, backwards, and the header at the end.
+        rec.file.SetWriteThrough(false);
+        const int32_t capacity = rec.file.GetSamplesPerRecord();
+        const std::vector<uint8_t> records = WholeRecords(source, count, capacity);
+        const int32_t n = int32_t(records.size() / kRecord);
+        std::vector<std::pair<int64_t, int32_t>> places;
+        for (int32_t r = 0; r < n; r += 3) {
+            const int32_t k = std::min(3, n - r);
+            const int64_t samples = std::min<int64_t>(int64_t(k) * capacity, count - int64_t(r) * capacity);
+            const UNEVEN_DATA0 s = source(int(int64_t(r) * capacity + samples - 1));
+            const int64_t pos = rec.file.TakeRecords(records.data() + size_t(r) * kRecord, k, samples, {s.time, s.day});
+            EXPECT_GT(pos, 0);
+            places.push_back({pos, r});
+        }
+        CFileEx& out = *rec.file.GetFileHandle();
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            const int64_t bytes = int64_t(std::min(3, n - it->second)) * kRecord;
+            EXPECT_EQ(out.Seek(it->first, 0), it->first);
+            EXPECT_EQ(out.Write(records.data() + size_t(it->second) * kRecord, bytes), bytes);
+        }
+        EXPECT_EQ(rec.file.WriteHeader(), 0);
     } else if (how == Append::WholeRecords) {
         // Seven records a write.
         const int32_t capacity = rec.file.GetSamplesPerRecord();
@@ -289,6 +312,9 @@ TEST(FileTW2200, BatchedAndOneByOneAppendsWriteTheSameBytes)
             const std::vector<uint8_t> whole =
                 RecordFileBytes(dir.Path("whole.tmp"), c.channels, c.ring, c.count, Append::WholeRecords);
             EXPECT_TRUE(single == whole) << c.what;
+            const std::vector<uint8_t> taken =
+                RecordFileBytes(dir.Path("taken.tmp"), c.channels, c.ring, c.count, Append::TakenRecords);
+            EXPECT_TRUE(single == taken) << c.what;
         }
     }
 }
@@ -324,6 +350,21 @@ TEST(FileTW2200, WholeRecordsAndSamplesAreNotMixed)
     Recording ring(2);
     ASSERT_TRUE(ring.Start(dir.Path("c.tmp"), 1000));
     EXPECT_EQ(ring.file.WriteRecords(one.data(), 1, 10, last), 1);
+
+    // Records whose bytes the caller writes are taken by the same rules, and
+    // only while the counts are not written through: those would name
+    // records not yet on the disk.
+    Recording taken(2);
+    ASSERT_TRUE(taken.Start(dir.Path("d.tmp")));
+    EXPECT_EQ(taken.file.TakeRecords(one.data(), 1, 10, last), -1);
+    taken.file.SetWriteThrough(false);
+    EXPECT_GT(taken.file.TakeRecords(one.data(), 1, 10, last), 0);
+    EXPECT_EQ(taken.file.TakeRecords(one.data(), 1, 10, last), -1);
+    EXPECT_EQ(taken.file.WriteData(&s, 1), 1);
+    EXPECT_EQ(taken.file.GetSamplePoint(), 10);
+    EXPECT_EQ(taken.file.GetRecordCount(), 1);
+    ring.file.SetWriteThrough(false);
+    EXPECT_EQ(ring.file.TakeRecords(one.data(), 1, 10, last), -1);
 }
 
 TEST(FileTW2200, RecordingStaysOnDiskBehindABoundedBatch)

@@ -21,6 +21,7 @@ using Table = std::unordered_map<uint32_t, Texts>;
 struct Registry {
     std::shared_mutex mutex;
     std::map<std::string, Table, std::less<>> modules;
+    std::vector<std::string> conflicts;
 };
 
 Registry& TheRegistry()
@@ -41,11 +42,27 @@ void RegisterStrings(std::string_view module, const StringEntry* entries, size_t
     table.reserve(table.size() + count);
     // Later arrays win over earlier ones; within one array the first entry of a repeated id wins.
     Table added;
-    for (size_t i = 0; entries && i < count; ++i)
-        added.emplace(entries[i].id, Texts{entries[i].english ? entries[i].english : "",
-                                           entries[i].japanese ? entries[i].japanese : ""});
-    for (auto& [id, texts] : added)
+    for (size_t i = 0; entries && i < count; ++i) {
+        const std::string english = entries[i].english ? entries[i].english : "";
+        const auto [at, fresh] = added.emplace(entries[i].id, Texts{english, entries[i].japanese ? entries[i].japanese : ""});
+        if (!fresh && at->second.english != english)
+            registry.conflicts.push_back(std::string(module) + " " + std::to_string(entries[i].id) + ": " +
+                                         at->second.english + " / " + english);
+    }
+    for (auto& [id, texts] : added) {
+        auto old = table.find(id);
+        if (old != table.end() && old->second.english != texts.english)
+            registry.conflicts.push_back(std::string(module) + " " + std::to_string(id) + ": " +
+                                         old->second.english + " / " + texts.english);
         table[id] = std::move(texts);
+    }
+}
+
+std::vector<std::string> StringIdConflicts()
+{
+    Registry& registry = TheRegistry();
+    std::shared_lock lock(registry.mutex);
+    return registry.conflicts;
 }
 
 std::string LoadString(std::string_view module, uint32_t id)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace platform {
@@ -24,6 +25,10 @@ void RegisterStrings(std::string_view module, const StringEntry* entries, size_t
 
 // The text of id in the current language; empty when the module or id is unknown.
 std::string LoadString(std::string_view module, uint32_t id);
+// Ids of a module that a later array gave another English text than an
+// earlier one ("module id: first / second"): two parts of a program that
+// picked the same number, so one of them shows the other's text.
+std::vector<std::string> StringIdConflicts();
 
 void SetLanguage(Language language);
 Language CurrentLanguage();

@@ -44,8 +44,9 @@ TEST_F(Notices, TheTableOfDeviceNotices)
         dev.Notify(uint32_t(c.code), c.value);
         Pump();
         EXPECT_EQ(Message(), c.message.empty() ? "before" : c.message) << "code " << c.code;
-        if (c.code == 8 || c.code == 9)
+        if (c.code == 8 || c.code == 9) {
             EXPECT_EQ(doc->RunMode(0), 0) << "code " << c.code;
+        }
     }
 
     // 1525: a message box of the device's worker, shown for it.

@@ -214,8 +214,9 @@ TEST(GlblSysData, MessageSetFromAnotherThreadIsTakenOnce)
     });
     while (!done.load()) {
         // Text and colour always travel together.
-        if (sys.TakeMessage(text, back))
+        if (sys.TakeMessage(text, back)) {
             EXPECT_EQ(back, text == "Monitor Start" ? kMessageNoticeBack : kMessageErrorBack);
+        }
     }
     worker.join();
     EXPECT_EQ(sys.GetMessageText(), "Device Open Error");
