@@ -609,7 +609,18 @@ void CDeviceData::BlockExtremes(int level, int64_t position, int64_t count, cons
     const int64_t last = std::min<int64_t>((position + count) / lines, m_blocks[size_t(level)]->GetBlockCount());
     if (first >= last)
         return BlockExtremes(level + 1, position, count, kept);
-    const int computed = ComputeBlocks(level, first, last);
+    // At the finest kept level the blocks that hold the parts of the range
+    // outside its whole blocks come with the same read: their lines are then
+    // at hand for those parts, and their records may show that the parts
+    // cannot hold an extreme at all.
+    int64_t from = first, to = last;
+    if (level == StoredLevels() - 1) {
+        if (position < first * lines)
+            from = first - 1;
+        if (position + count > last * lines && last < m_blocks[size_t(level)]->GetBlockCount())
+            to = last + 1;
+    }
+    const int computed = ComputeBlocks(level, from, to);
     if (level >= StoredLevels()) // its tables could not be had
         return BlockExtremes(level, position, count, kept);
     if (computed != 0) {
