@@ -609,12 +609,13 @@ void CDeviceData::BlockExtremes(int level, int64_t position, int64_t count, cons
     const int64_t last = std::min<int64_t>((position + count) / lines, m_blocks[size_t(level)]->GetBlockCount());
     if (first >= last)
         return BlockExtremes(level + 1, position, count, kept);
-    // At the finest kept level the blocks that hold the parts of the range
-    // outside its whole blocks come with the same read: their lines are then
-    // at hand for those parts, and their records may show that the parts
-    // cannot hold an extreme at all.
+    // Where queries walk forward, the blocks at the finest kept level that
+    // hold the parts of the range outside its whole blocks come with the same
+    // read: their lines are then at hand for those parts, their records may
+    // show that the parts cannot hold an extreme at all, and the next query
+    // starts in the last of them.
     int64_t from = first, to = last;
-    if (level == StoredLevels() - 1) {
+    if (level == StoredLevels() - 1 && m_walking) {
         if (position < first * lines)
             from = first - 1;
         if (position + count > last * lines && last < m_blocks[size_t(level)]->GetBlockCount())
