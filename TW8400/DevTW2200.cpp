@@ -15,6 +15,7 @@
 #include "TW8400/FileTW2200.h"
 #include "framework/FileEx.h"
 #include "framework/MeasureFile.h"
+#include "framework/RecordSettings.h"
 #include "framework/Settings.h"
 #include "platform/core/Lock.h"
 #include "platform/core/MessageTarget.h"
@@ -291,10 +292,20 @@ int CDevTW2200::Close()
         SwitchOffLiveValues();
     // Worker, then "ELO" and the transport (Disconnect), then the record
     // files and the temporary file.
+    const std::string recordFile = m_tmpRecFileName;
     CDevice::Close();
     // A worker that did not end keeps the driver and the files it uses.
     if (IsWorkerRunning())
         return 1;
+    // The settings beside the record file go with it; a record file that
+    // is kept (not saved) keeps them for its rescue.
+    if (!recordFile.empty() && !platform::FileExists(recordFile))
+        CRecordSettings::RemoveFor(recordFile);
+    {
+        std::lock_guard lock(m_runSettingsLock);
+        m_runSettings.reset();
+        m_runSettingsPath.clear();
+    }
     if (m_driver) {
         m_driver->Close();
         m_driver.reset();
@@ -362,13 +373,9 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
         AMP_INF inf;
         if (!file.GetAmpInf(index, ch - 1, inf))
             return false;
-        CAmp* amp = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
+        CAmp* amp = MakeChannelOfRecord(ch, inf);
         if (!amp)
             return false;
-        // A channel takes a record only over its own input type.
-        if (auto* tw = dynamic_cast<CAmpTW2200General*>(amp))
-            tw->SetInputType(inf.GetAmpType());
-        amp->SetAmpInf(inf);
         m_amps[size_t(ch - 1)] = amp;
     }
     CFileEx* data = file.GetDataFile(index);
@@ -394,19 +401,35 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
     m_common->SetRecordedChannels(section.GetRecordedChannels());
     m_common->SetSampleCount(section.GetSampleCount());
     m_ext = ext2;
-    for (size_t off : {DEVICE_EXT_TW2200::kRecordCount, DEVICE_EXT_TW2200::kStartTime, DEVICE_EXT_TW2200::kEndTime,
-                       DEVICE_EXT_TW2200::kRingFlag, DEVICE_EXT_TW2200::kRingStartRecord,
-                       DEVICE_EXT_TW2200::kRingOldestRecord, DEVICE_EXT_TW2200::kRingRecordCount})
-        m_ext.SetI32(off, sectionExt.I32(off));
-    m_ext.SetI32(DEVICE_EXT_TW2200::kEndTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kEndTime + 4));
-    m_ext.SetI32(DEVICE_EXT_TW2200::kStartTime + 4, sectionExt.I32(DEVICE_EXT_TW2200::kStartTime + 4));
-    m_ext.SetI64(DEVICE_EXT_TW2200::kRingSampleCount, sectionExt.I64(DEVICE_EXT_TW2200::kRingSampleCount));
+    TakeRecordFileFields(sectionExt);
     // The data section knows the recording's period (a device head written
     // by an older save may not).
     if (section.GetSamplingPeriod() > 0)
         SetRecordPeriod(section.GetSamplingPeriod());
     SetChDataIndex();
     return true;
+}
+
+CAmp* CDevTW2200::MakeChannelOfRecord(int ch, const AMP_INF& inf)
+{
+    CAmp* amp = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
+    if (!amp)
+        return nullptr;
+    // A channel takes a record only over its own input type.
+    if (auto* tw = dynamic_cast<CAmpTW2200General*>(amp))
+        tw->SetInputType(inf.GetAmpType());
+    amp->SetAmpInf(inf);
+    return amp;
+}
+
+void CDevTW2200::TakeRecordFileFields(const DEVICE_EXT_TW2200& fromFile)
+{
+    for (size_t off : {DEVICE_EXT_TW2200::kRecordCount, DEVICE_EXT_TW2200::kStartTime,
+                       DEVICE_EXT_TW2200::kStartTime + 4, DEVICE_EXT_TW2200::kEndTime, DEVICE_EXT_TW2200::kEndTime + 4,
+                       DEVICE_EXT_TW2200::kRingFlag, DEVICE_EXT_TW2200::kRingStartRecord,
+                       DEVICE_EXT_TW2200::kRingOldestRecord, DEVICE_EXT_TW2200::kRingRecordCount})
+        m_ext.SetI32(off, fromFile.I32(off));
+    m_ext.SetI64(DEVICE_EXT_TW2200::kRingSampleCount, fromFile.I64(DEVICE_EXT_TW2200::kRingSampleCount));
 }
 
 // ---- identity and settings ----
@@ -629,6 +652,13 @@ int CDevTW2200::ReadPhysical(int64_t pos, int count, float* out, int mode)
 
 int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
 {
+    // A range over every sample (a rescued recording is saved with one) is
+    // the whole recording, copied record for record as the end of a run
+    // saves it.
+    if (start <= 0 && end > 0 && end >= GetSampleCount()) {
+        start = 0;
+        end = 0;
+    }
     const DEVICE_COMMON keepCommon = *m_common;
     const DEVICE_EXT_TW2200 keepExt = m_ext;
     DEVICE_COMMON work = *m_common;

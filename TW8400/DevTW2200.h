@@ -29,6 +29,7 @@ class CAmp;
 class CDriverTW2200;
 class CFileEx;
 class CFileTW2200;
+class CRecordSettings;
 class CRingBuffer;
 
 // The device is also what its channels ask about their units.
@@ -140,6 +141,8 @@ public:
     // of the index, which the reader then reads and Save saves from. 0 done;
     // 1 failed, with the device still reading what it read before.
     int CopyTemporary(int index, CFileTW2200* source);
+    // A temporary record file and the settings file beside it.
+    static void RemoveTempRecordFile(const std::string& name);
     DEVICE_EXT_TW2200& GetExt() { return m_ext; }
     const CInstrumentModel& GetModel() const { return m_model; }
     // A time in microseconds as the model's ticks (fractions kept).
@@ -434,6 +437,23 @@ protected:
     void SendMessageChangeSamplingRate();
     void SendMessageDeviceComment();
     void WriteRecordFileHeader(uint32_t intervalUs);
+    // The settings file beside the temporary record file holds what a save
+    // needs that the record file does not: Take (user-interface thread, as a
+    // run starts) takes the channels' settings and writes the file; Write
+    // (either thread) writes it again with the device's records as they are
+    // now (the interval the start settled on, the trigger's position). A
+    // file that cannot be written is logged; the recording goes on.
+    void TakeRunSettings();
+    void WriteRunSettings();
+    // Repair open: the settings file of a left-over record file, checked
+    // against the record file; false (why in the log) when it is missing or
+    // does not fit, and the channels then get their default settings.
+    bool AdoptRunSettings(const std::string& recordFile);
+    // A channel object for a stored channel record, over the record's input type.
+    CAmp* MakeChannelOfRecord(int ch, const AMP_INF& inf);
+    // The fields of the extension record that a record file keeps (record
+    // count, times, ring state) from the one read with the file.
+    void TakeRecordFileFields(const DEVICE_EXT_TW2200& fromFile);
     // The sampling period of what the device records or reads, in every
     // place it is kept (the record's header and the framework's copies that
     // a save writes).
@@ -545,4 +565,8 @@ protected:
     int m_ampListNo = 0;
     int32_t m_intervalMode = 0;
     int m_tempTextIndex = -1; // the index whose text file this device wrote
+    // The settings of the run that records now and where they are kept.
+    std::mutex m_runSettingsLock;
+    std::unique_ptr<CRecordSettings> m_runSettings;
+    std::string m_runSettingsPath;
 };

@@ -756,15 +756,20 @@ bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)
 
 bool CDevTW2200::TakeTriggerPosition(CFileTW2200* writer)
 {
-    platform::Lock lock(m_deviceLock);
-    if (!IsTriggerPos())
-        return true;
-    if (writer->FlushData() != 0)
-        return false;
-    SetSampleCount(writer->GetSamplePoint());
-    const int64_t count = writer->GetVirtualSampleCount2();
-    if (count >= 2)
+    {
+        platform::Lock lock(m_deviceLock);
+        if (!IsTriggerPos())
+            return true;
+        if (writer->FlushData() != 0)
+            return false;
+        SetSampleCount(writer->GetSamplePoint());
+        const int64_t count = writer->GetVirtualSampleCount2();
+        if (count < 2)
+            return true;
         SetTriggerAddr(count - 1);
+    }
+    // A recording rescued after a crash keeps its trigger too.
+    WriteRunSettings();
     return true;
 }
 

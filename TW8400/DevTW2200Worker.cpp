@@ -335,9 +335,11 @@ int CDevTW2200::MeasureProc()
         return 0;
     }
     auto finish = [this](int result) {
-        // The record file already holds every sample; its header is final.
+        // The record file already holds every sample; its header is final,
+        // and so are the device's records a save takes beside it.
         if (m_recWriteFile != platform::kInvalidFile)
             SaveRecordResult();
+        WriteRunSettings();
         ClearRecordStatus();
         SetMonitorFlag(0);
         m_recKind = -1;
@@ -352,6 +354,8 @@ int CDevTW2200::MeasureProc()
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
         return finish(0);
     }
+    // The start has settled the interval the instrument records at.
+    WriteRunSettings();
     if (!TruncateRecFile())
         return finish(-1);
     SetRecState(m_recordMode == 1 ? 2 : 1);
@@ -433,8 +437,8 @@ void CDevTW2200::WriteRecordFileHeader(uint32_t intervalUs)
     SetRecordPeriod(intervalUs);
     const std::string name = GetTmpRecFIleName(m_index);
     if (!m_tmpRecFileName.empty() && m_tmpRecFileName != name)
-        RemoveFile(m_tmpRecFileName);
-    RemoveFile(name);
+        RemoveTempRecordFile(m_tmpRecFileName);
+    RemoveTempRecordFile(name);
     m_tmpRecFileName = name;
     if (m_writer->Open(name.c_str(), 0) != 0 || m_writer->WriteHeader() != 0 ||
         m_reader->Open(name.c_str(), 1, 2) != 0) {
@@ -442,6 +446,7 @@ void CDevTW2200::WriteRecordFileHeader(uint32_t intervalUs)
         m_startError = 1;
     }
     m_reader->CopyChannels(*m_writer);
+    TakeRunSettings();
 }
 
 int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)

@@ -370,6 +370,8 @@ protected:
     virtual int WritePriTrigger();
     virtual int WriteRecordData(uint8_t* lines, int count);
     virtual void ReadConfig(int index);
+    // The logs of a device opened on a file (analyse and repair opens).
+    void OpenLogsForFile(int index);
     virtual int InitWorkBuffer(int size);
     virtual void FreeWorkBuffer();
     virtual int ExpandWorkBuffer(int which, int lines);
@@ -573,7 +575,6 @@ private:
     int OpenMeasure(int index, platform::MessageTarget* owner, uint32_t msg, int interfaceType);
     int ConnectForOpen(int interfaceType, const char* address, int port);
     void OpenLogs(int index);
-    void OpenLogsForFile(int index);
     int OpenAnalyzeData(CMeasureFile& file, int index);
     int RecordLineBytes();
     void FailRepairOpen();

@@ -12,6 +12,7 @@
 #include "framework/DevGeneric.h"
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"
+#include "framework/RecordSettings.h"
 #include "framework/Settings.h"
 #include "framework/dialogs/DialogStrings.h"
 #include "framework/dialogs/DlgProgress.h"
@@ -515,13 +516,37 @@ int CMeasureFile::DeleteDeviceTempFile(std::string* error)
     std::vector<std::string> names;
     CheckDeviceTempFile(&names, nullptr);
     int all = 1;
+    const auto failed = [&](const std::string& why) {
+        all = 0;
+        if (error)
+            *error += (error->empty() ? "" : "\n") + why;
+    };
     for (const std::string& name : names) {
         std::string why;
-        if (!platform::RemoveFile(name, &why) && platform::FileExists(name)) {
-            all = 0;
-            if (error)
-                *error += (error->empty() ? "" : "\n") + why;
-        }
+        if (!platform::RemoveFile(name, &why) && platform::FileExists(name))
+            failed(why);
+        else if (!CRecordSettings::RemoveFor(name, &why))
+            failed(why);
+    }
+    // Settings whose record file has gone serve nothing any more.
+    const std::string dir = GetWorkDir();
+    std::vector<std::string> settings;
+    std::vector<std::string> ofRecords;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (IsTempRecordName(name))
+            ofRecords.push_back(CRecordSettings::PathFor(platform::JoinPath(dir, name)));
+        else if (CRecordSettings::IsSettingsName(name) && it->is_regular_file(typeError))
+            settings.push_back(platform::JoinPath(dir, name));
+    }
+    for (const std::string& path : settings) {
+        if (std::find(ofRecords.begin(), ofRecords.end(), path) != ofRecords.end())
+            continue;
+        std::string why;
+        if (!platform::RemoveFile(path, &why) && platform::FileExists(path))
+            failed(why);
     }
     return all;
 }

@@ -80,10 +80,12 @@ public:
 
     // Lists the plain files "$Korundex_Device_*.tmp" of the work folder whose
     // head is a device common record (full paths in name order, with their
-    // device codes); returns the number appended.
+    // device codes); returns the number appended. The settings files beside
+    // them (CRecordSettings) are not record files and are not listed.
     int CheckDeviceTempFile(std::vector<std::string>* names, std::vector<int32_t>* codes);
-    // Deletes every file CheckDeviceTempFile lists; 0 (with why each one that
-    // stays could not be deleted in error) when any stays, else 1.
+    // Deletes every file CheckDeviceTempFile lists with its settings file,
+    // and the settings files whose record file has gone; 0 (with why each
+    // one that stays could not be deleted in error) when any stays, else 1.
     int DeleteDeviceTempFile(std::string* error = nullptr);
 
     std::string GetFileName() const { return m_file.GetFileName(); }

@@ -8,10 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "TW2200/Dev2200.h"
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/InstrumentModel.h"
+#include "TW8400/tests/DeviceTestSupport.h"
 #include "TW8400/tests/DriverTestSupport.h"
+#include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 
 namespace {
@@ -189,3 +192,46 @@ TEST(DataFile2200, AFileOfTheOtherFamilyIsNotReadAsThisOne)
 }
 
 } // namespace
+
+// A record file of this family left by a crash, with the settings beside it,
+// is rescued in the family's own layout with its channels' settings.
+TEST(DataFile2200, ALeftOverRecordFileIsRescuedWithItsSettings)
+{
+    TempFolder dir;
+    dir.Write("FILE", "WORK_DIR", dir.Dir().string());
+    dir.Write("FILE", "ERROR_LOG_FILE", "");
+    const std::string path = dir.Path("$Korundex_Device_0_20260102-030405.tmp");
+    {
+        Recording rec(3);
+        rec.common.SetTagForIndex(0);
+        rec.common.SetDeviceCode(CDev2200::kDeviceCode);
+        ASSERT_EQ(rec.file.Open(path.c_str(), 0), 0);
+        ASSERT_EQ(rec.file.WriteHeader(), 0);
+        WriteSamples(rec.file, 50, 3);
+    }
+    ASSERT_TRUE(tw8400test::WriteSettingsBeside(path, Model(), {1, 2, 3}, "Flow", 100000));
+    CMeasureFile::SetDeviceFactory([](int32_t) -> CDevice* { return new CDev2200(); });
+    const std::string out = dir.Path("rescued.smf");
+    CMeasureFile writer;
+    ASSERT_EQ(writer.Save(out.c_str(), nullptr, nullptr, nullptr), 1) << writer.GetErrorText();
+    CMeasureFile::SetDeviceFactory(nullptr);
+
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(out.c_str()), 1) << smf.GetErrorText();
+    DEVICE_COMMON common;
+    ASSERT_TRUE(smf.GetDeviceCommonInf(0, common));
+    EXPECT_EQ(common.GetSampleCount(), 50);
+    EXPECT_EQ(common.GetChannelRecordCount(), Model().channelSlots);
+    AMP_INF second;
+    ASSERT_TRUE(smf.GetAmpInf(0, 1, second));
+    EXPECT_EQ(second.GetComment(), "Flow 2");
+    auto* back = new CDev2200();
+    ASSERT_EQ(back->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    CDataList list;
+    back->GetReaderFile()->ReadData(&list);
+    ASSERT_EQ(list.GetCount(), 50);
+    UNEVEN_DATA0 last;
+    list.GetData(49, last);
+    EXPECT_EQ(last.values[2], 49 + 2);
+    back->Destroy();
+}

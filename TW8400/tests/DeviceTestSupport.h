@@ -7,9 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "TW8400/DevTW2200.h"
+#include "TW8400/FileTW2200.h"
 #include "framework/MeasureFile.h"
+#include "framework/RecordSettings.h"
 #include "platform/core/MessageTarget.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "testing/WaitUntil.h"
@@ -83,6 +88,52 @@ inline std::string SaveDevice(const std::string& path, CDevice& dev, const _DEVI
         return {};
     const std::string why = out.GetErrorText();
     return why.empty() ? "the save failed" : why;
+}
+
+// Opens the device on the simulated instrument's TCP front (started here,
+// the INI's TCP_PORT pointed at it) and waits for the end of its initial
+// read.
+inline void OpenOnLan(CDevTW2200& dev, kxsim::SimTcpServer& lan, const TempIniFolder& ini,
+                      platform::QueueTarget& owner, uint32_t msg)
+{
+    std::string error;
+    ASSERT_TRUE(lan.Start(&error)) << error;
+    ini.Write("TW8400", "TCP_PORT", std::to_string(lan.Port()));
+    tConnectInf inf;
+    inf.SetKind(tConnectInf::kLan);
+    inf.SetText("127.0.0.1");
+    ASSERT_EQ(dev.Open(inf, 0, &owner, msg), 1);
+    ASSERT_TRUE(owner.WaitFor(msg, 1, 20000).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return !dev.IsDeviceBusy(); }));
+}
+
+// The settings a device of the model leaves beside a record file it wrote:
+// the file's own records, the given channels (input on, named "<name> <n>")
+// and the program's sampling period; false when they cannot be written.
+inline bool WriteSettingsBeside(const std::string& record, const CInstrumentModel& model,
+                                const std::vector<int>& channels, const std::string& name, uint32_t generalUs)
+{
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    {
+        CFileTW2200 file(nullptr, &common, &ext, model);
+        if (file.Open(record.c_str(), 1, 2) != 0 || file.ReadHeader(true) != 0)
+            return false;
+    }
+    CRecordSettings settings;
+    settings.common = common;
+    settings.setup.assign(ext.data(), ext.data() + model.deviceExtSize);
+    settings.channelSlots = model.channelSlots;
+    for (int ch : channels) {
+        CRecordSettings::Channel c;
+        c.number = ch;
+        c.inf.SetAmpType(1);
+        c.inf.SetInput(1);
+        c.inf.SetComment(name + " " + std::to_string(ch));
+        settings.channels.push_back(c);
+    }
+    settings.generalSampleTime = generalUs;
+    return settings.Write(CRecordSettings::PathFor(record));
 }
 
 // True when the instrument received exactly this command line.

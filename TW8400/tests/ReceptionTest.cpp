@@ -124,16 +124,8 @@ protected:
         m_sim.SetSetting("SSI", {}, {"0", "0.01"});
         m_sim.SetSetting("ITY", {0}, {"KV83-522", "2.10"});
         m_sim.SetSetting("ISN", {0}, {"7654321", "2.10"});
-        std::string error;
-        ASSERT_TRUE(m_lan.Start(&error)) << error;
-        m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
         m_dev.reset(new CDevTW2200());
-        tConnectInf inf;
-        inf.SetKind(tConnectInf::kLan);
-        inf.SetText("127.0.0.1");
-        ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, kMsg), 1);
-        ASSERT_TRUE(m_owner.WaitFor(kMsg, 1, 20000).has_value());
-        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy(); }));
+        OpenOnLan(*m_dev, m_lan, m_ini, m_owner, kMsg);
         for (int ch : {1, 21})
             if (m_dev->GetAmpPtr(ch))
                 m_dev->SetAmpEnable(ch, 1);

@@ -11,7 +11,6 @@
 #include "app/export/DlgExcelTransport.h"
 #include "app/export/ExcelTransfer.h"
 #include "framework/Device.h"
-#include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "platform/core/File.h"
 #include "platform/core/Paths.h"
@@ -100,19 +99,9 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
     // The dialog offers raw values where the INI file asks for them.
     platform::ProfileWriteInt("EXPORT_CSV", "OUTPUT_VAL_SEL", 1, folder.Ini());
     ASSERT_NO_FATAL_FAILURE(StartWithInstrument());
-    SetRuns(1, 1000000, kIntervalMs, records, "Export");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
-        << SysData().GetMessageText();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return SysData().m_nRunState == RUNSTATE_IDLE && Frame().GetMessageLine()->GetText() == "Measure End";
-        },
-        60000))
-        << SysData().GetMessageText();
-    const std::vector<std::string> recorded = FilesUnder(records, ".smf");
-    ASSERT_EQ(recorded.size(), 1u);
-    const std::string smf = recorded.front();
+    const std::string smf = RecordOneRun(1000000, kIntervalMs, records, "Export");
+    ASSERT_FALSE(smf.empty());
+    ASSERT_EQ(FilesUnder(records, ".smf").size(), 1u);
     std::vector<int32_t> channels;
     const std::vector<SavedSample> samples = ReadSavedSamples(smf, &channels);
     ASSERT_EQ(channels.size(), size_t(kChannels));

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 
 int32_t RampStart(int ch) { return -20000 + ch * 1000; }
@@ -196,5 +197,6 @@ std::vector<std::string> RecordingRoad::LeftOverRecordFiles() const
         if (name.rfind("$Korundex_Device_", 0) == 0)
             files.push_back(name + " (" + std::to_string(e.file_size()) + " bytes)");
     }
+    std::sort(files.begin(), files.end());
     return files;
 }

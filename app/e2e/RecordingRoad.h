@@ -66,6 +66,7 @@ protected:
     std::string RecordOneRun(int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
     // Waits while remembering each run state the program passes through.
     bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
-    // The record files devices left in the work folder.
+    // The files devices left in the work folder (record files and the
+    // settings files beside them), in name order, with their sizes.
     std::vector<std::string> LeftOverRecordFiles() const;
 };

@@ -3,6 +3,7 @@
 // file they replace.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "TempIni.h"
 #include "framework/DevGeneric.h"
 #include "framework/MeasureFile.h"
+#include "framework/RecordSettings.h"
 
 using namespace smftest;
 
@@ -462,4 +464,60 @@ TEST_F(MeasureFileTest, FailedGatheringKeepsTheRecordFiles)
     const std::string target = PathOf("no-such-folder/recovered.smf");
     EXPECT_EQ(file.Save(target.c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(std::filesystem::exists(record));
+}
+
+// The generic device's record file holds its channel records itself: a
+// rescued recording keeps every channel's settings and the device record.
+TEST_F(MeasureFileTest, GatheredRecordFileKeepsItsChannelAndDeviceRecords)
+{
+    const std::string record = PathOf("$Korundex_Device_0_20240506-030405.tmp");
+    const std::vector<uint8_t> bytes = RecordFile(4);
+    WriteBytes(record, bytes);
+    CMeasureFile file;
+    const std::string target = PathOf("recovered.smf");
+    ASSERT_EQ(file.Save(target.c_str(), nullptr, nullptr, nullptr), 1) << file.GetErrorText();
+    CMeasureFile check;
+    ASSERT_EQ(check.Open(target.c_str()), 1) << check.GetErrorText();
+    DEVICE_COMMON common;
+    ASSERT_TRUE(check.GetDeviceCommonInf(0, common));
+    DEVICE_COMMON left;
+    std::memcpy(left.data(), bytes.data(), left.size());
+    for (size_t off = 0; off < DEVICE_COMMON::size(); ++off)
+        EXPECT_EQ(common.U8(off), left.U8(off)) << "DEVICE_COMMON byte " << off;
+    ASSERT_EQ(common.GetChannelRecordCount(), 2);
+    for (int ch = 0; ch < 2; ++ch) {
+        AMP_INF saved;
+        ASSERT_TRUE(check.GetAmpInf(0, ch, saved));
+        EXPECT_EQ(std::memcmp(saved.data(), bytes.data() + DEVICE_COMMON::size() + size_t(ch) * AMP_INF::size(),
+                              AMP_INF::size()),
+                  0)
+            << "channel " << ch + 1;
+    }
+}
+
+// The settings file a device keeps beside its record file is no record file
+// of its own: it is not listed, and it goes when its record file goes.
+TEST_F(MeasureFileTest, SettingsFilesAreNotListedAndGoWithTheirRecordFiles)
+{
+    const DEVICE_COMMON c = CommonOf(Device16(42, 1, 0), 0);
+    const std::vector<uint8_t> head(c.data(), c.data() + c.size());
+    const std::vector<uint8_t> settings(100, 1);
+    const std::string listed = PathOf("$Korundex_Device_0_20240506-030405.tmp");
+    const std::string unsound = PathOf("$Korundex_Device_1_20240506-030405.tmp");
+    WriteBytes(listed, head);
+    WriteBytes(CRecordSettings::PathFor(listed), settings);
+    WriteBytes(unsound, std::vector<uint8_t>(100, 0));
+    WriteBytes(CRecordSettings::PathFor(unsound), settings);
+    WriteBytes(PathOf("$Korundex_Device_2_20240506-030405.set"), settings); // its record file has gone
+    WriteBytes(PathOf("other.set"), settings);
+
+    CMeasureFile file;
+    std::vector<std::string> names;
+    ASSERT_EQ(file.CheckDeviceTempFile(&names, nullptr), 1);
+    EXPECT_EQ(names[0], listed);
+    std::string error;
+    EXPECT_EQ(file.DeleteDeviceTempFile(&error), 1) << error;
+    EXPECT_TRUE(OnlyFilesAre({"$Korundex_Device_1_20240506-030405.tmp", "$Korundex_Device_1_20240506-030405.set",
+                              "other.set"}))
+        << "a record file that is kept keeps its settings; nothing else of the folder goes";
 }
