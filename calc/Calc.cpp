@@ -180,13 +180,14 @@ int CCalc::ReadDeviceValue(int deviceIndex, int channel, int64_t position, doubl
     return code;
 }
 
-void CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                             int valueKind)
+int CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                            int valueKind)
 {
+    int failed = 0;
     int i = 0;
     // Positions before the recording, one by one.
     for (; i < count && first + i < 0; ++i)
-        codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind);
+        failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
     if (i < count && deviceIndex >= 0 && deviceIndex < GetDeviceCount() && m_devices[size_t(deviceIndex)].data) {
         CDeviceData& data = *m_devices[size_t(deviceIndex)].data;
         const int got = std::max(data.GetValues(first + i, channel, values + i, codes + i, count - i, valueKind), 0);
@@ -195,15 +196,18 @@ void CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int co
             any |= codes[k];
         for (int k = i; any != 0 && k < i + got; ++k) {
             codes[k] = CodeOfRead(codes[k]);
-            if (codes[k] != CALC_OK)
+            if (codes[k] != CALC_OK) {
                 values[k] = 0.0;
+                ++failed;
+            }
         }
         i += got;
     }
     // What the reader did not deliver (the recording or its reads end, or
     // the channel is refused): one by one, for each sample's own answer.
     for (; i < count; ++i)
-        codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind);
+        failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
+    return failed;
 }
 
 int CCalc::GetCalcChNum() { return int(m_channels.size()); }

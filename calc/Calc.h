@@ -86,8 +86,9 @@ public:
     // sample, -8 the read failed.
     int ReadDeviceValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind);
     // The values of positions first .. first + count - 1, each with the code
-    // ReadDeviceValue gives it, read in one pass where the device has them.
-    void ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+    // ReadDeviceValue gives it, read in one pass where the device has them;
+    // the number of positions with a code other than CALC_OK.
+    int ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
                           int valueKind);
     // Positions position .. position + count - 1 evaluated each as the one
     // position DoCalc evaluates it (nothing posted): values[i] and codes[i]

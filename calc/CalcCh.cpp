@@ -284,22 +284,23 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
     return done;
 }
 
-void CCalcCh::ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                         int valueKind)
+int CCalcCh::ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                        int valueKind)
 {
     if (!m_manager) {
         std::fill(values, values + count, 0.0);
         std::fill(codes, codes + count, int(CALC_ERROR_DEVICE));
-        return;
+        return count;
     }
-    m_manager->ReadDeviceValues(deviceIndex, channel, first, count, values, codes, valueKind);
+    return m_manager->ReadDeviceValues(deviceIndex, channel, first, count, values, codes, valueKind);
 }
 
-void CCalcCh::EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
-                         int* error)
+int CCalcCh::EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
+                        int* error)
 {
     const int64_t first = m_position;
     double one[CFunction::kMaxArgs];
+    int stopped = 0;
     for (int i = 0; i < count; ++i) {
         if (error[i] != 0)
             continue;
@@ -309,9 +310,10 @@ void CCalcCh::EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs&
         int e = 0;
         out[i] = fn(argCount, one, this, &e);
         if (e != 0)
-            error[i] = e;
+            error[i] = e, ++stopped;
     }
     m_position = first;
+    return stopped;
 }
 
 // CALC_OK when the device exists and its channel is enabled, else the error
@@ -766,28 +768,28 @@ double CCalcCh::FnRmsx(int, const double* args, void* context, int* error)
 
 // ---- block forms ----
 
-void CCalcCh::BlockVal(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockVal(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
     CCalcCh* self = KX_SELF;
     if (!args.Same(0) || !args.Same(1))
         return self->EachSample(FnVal, n, args, count, out, error);
     const int device = ArgInt(args.At(0, 0));
     self->m_blockCodes.resize(size_t(count));
-    self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), self->m_position, count, out,
-                     self->m_blockCodes.data(), self->m_valueKind);
+    const int failed = self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), self->m_position,
+                                        count, out, self->m_blockCodes.data(), self->m_valueKind);
     const int* c = self->m_blockCodes.data();
-    int any = 0;
-    for (int i = 0; i < count; ++i)
-        any |= c[i];
-    for (int i = 0; any != 0 && i < count; ++i) {
+    int stopped = 0;
+    for (int i = 0; failed != 0 && i < count; ++i) {
         if (c[i] != 0 && error[i] == 0) {
             error[i] = c[i];
             out[i] = 0.0;
+            ++stopped;
         }
     }
+    return stopped;
 }
 
-void CCalcCh::BlockVal2(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockVal2(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
     CCalcCh* self = KX_SELF;
     const int offset = args.Same(2) ? ArgInt(args.At(2, 0)) : INT_MIN;
@@ -800,6 +802,7 @@ void CCalcCh::BlockVal2(int n, const CFunction::BlockArgs& args, int count, doub
                      self->m_blockReads.data(), self->m_blockCodes.data(), self->m_valueKind);
     const double* v = self->m_blockReads.data();
     const int* c = self->m_blockCodes.data();
+    int stopped = 0;
     for (int i = 0; i < count; ++i) {
         if (error[i] != 0)
             continue;
@@ -808,23 +811,26 @@ void CCalcCh::BlockVal2(int n, const CFunction::BlockArgs& args, int count, doub
         } else if (c[i] != 0) {
             error[i] = c[i];
             out[i] = 0.0;
+            ++stopped;
         } else {
             out[i] = v[i];
         }
     }
+    return stopped;
 }
 
-void CCalcCh::BlockPos(int, const CFunction::BlockArgs&, int count, double* out, int* error, void* context)
+int CCalcCh::BlockPos(int, const CFunction::BlockArgs&, int count, double* out, int* error, void* context)
 {
     CCalcCh* self = KX_SELF;
     for (int i = 0; i < count; ++i)
         if (error[i] == 0)
             out[i] = double(self->m_position + i);
+    return 0;
 }
 
 // dif and ddif read the samples of their positions and of one or two before
 // each: the block's samples and those before it, read once.
-void CCalcCh::BlockDif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockDif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
     CCalcCh* self = KX_SELF;
     if (!args.Same(0) || !args.Same(1))
@@ -838,6 +844,7 @@ void CCalcCh::BlockDif(int n, const CFunction::BlockArgs& args, int count, doubl
     const double* v = self->m_blockReads.data() + 1; // v[i]: the sample of position first + i
     const int* c = self->m_blockCodes.data() + 1;
     const double dt = self->SamplingSeconds();
+    int stopped = 0;
     for (int i = 0; i < count; ++i) {
         if (error[i] != 0)
             continue;
@@ -848,14 +855,16 @@ void CCalcCh::BlockDif(int n, const CFunction::BlockArgs& args, int count, doubl
         const int e = c[i] != 0 ? c[i] : c[i - 1];
         if (e != 0) {
             error[i] = e;
+            ++stopped;
             out[i] = 0.0;
             continue;
         }
         out[i] = (v[i] - v[i - 1]) / dt;
     }
+    return stopped;
 }
 
-void CCalcCh::BlockDdif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockDdif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
     CCalcCh* self = KX_SELF;
     if (!args.Same(0) || !args.Same(1))
@@ -869,6 +878,7 @@ void CCalcCh::BlockDdif(int n, const CFunction::BlockArgs& args, int count, doub
     const double* v = self->m_blockReads.data() + 2;
     const int* c = self->m_blockCodes.data() + 2;
     const double dt = self->SamplingSeconds();
+    int stopped = 0;
     for (int i = 0; i < count; ++i) {
         if (error[i] != 0)
             continue;
@@ -879,33 +889,35 @@ void CCalcCh::BlockDdif(int n, const CFunction::BlockArgs& args, int count, doub
         const int e = c[i] != 0 ? c[i] : c[i - 1] != 0 ? c[i - 1] : c[i - 2];
         if (e != 0) {
             error[i] = e;
+            ++stopped;
             out[i] = 0.0;
             continue;
         }
         out[i] = ((v[i] - v[i - 1]) - (v[i - 1] - v[i - 2])) / (dt * dt);
     }
+    return stopped;
 }
 
 // These read windows of samples or running sums of their own: sample by
 // sample, with the rest of the formula over the block.
-void CCalcCh::BlockMovAvg(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockMovAvg(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
-    KX_SELF->EachSample(FnMovAvg, n, args, count, out, error);
+    return KX_SELF->EachSample(FnMovAvg, n, args, count, out, error);
 }
 
-void CCalcCh::BlockInt(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockInt(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
-    KX_SELF->EachSample(FnInt, n, args, count, out, error);
+    return KX_SELF->EachSample(FnInt, n, args, count, out, error);
 }
 
-void CCalcCh::BlockDint(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockDint(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
-    KX_SELF->EachSample(FnDint, n, args, count, out, error);
+    return KX_SELF->EachSample(FnDint, n, args, count, out, error);
 }
 
-void CCalcCh::BlockRmsx(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int CCalcCh::BlockRmsx(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
-    KX_SELF->EachSample(FnRmsx, n, args, count, out, error);
+    return KX_SELF->EachSample(FnRmsx, n, args, count, out, error);
 }
 
 #undef KX_SELF

@@ -97,11 +97,12 @@ private:
 
     bool CanCalcBlock() const;
     // Device values of positions first .. first + count - 1 as ReadValue gives each.
-    void ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                    int valueKind);
+    // The number of positions with a code other than CALC_OK.
+    int ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                   int valueKind);
     // A function's block form that evaluates sample after sample.
-    void EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
-                    int* error);
+    int EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
+                   int* error);
 
     static double FnVal(int, const double*, void*, int*);
     static double FnVal2(int, const double*, void*, int*);
@@ -117,15 +118,15 @@ private:
     static double FnDifx(int, const double*, void*, int*);
     static double FnDdifx(int, const double*, void*, int*);
     static double FnRmsx(int, const double*, void*, int*);
-    static void BlockVal(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockVal2(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockPos(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockDif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockDdif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockMovAvg(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockInt(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockDint(int, const CFunction::BlockArgs&, int, double*, int*, void*);
-    static void BlockRmsx(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockVal(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockVal2(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockPos(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDdif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockMovAvg(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockInt(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDint(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockRmsx(int, const CFunction::BlockArgs&, int, double*, int*, void*);
 
     int m_number = 0;
     uint32_t m_itemData = 0;

@@ -757,10 +757,16 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
     std::vector<int> freeRows;
     for (int r = int(rows); r-- > 0;)
         freeRows.push_back(r);
-    m_blockStopped.assign(size_t(count), 0);
-    uint8_t* const stopped = m_blockStopped.data();
+    // Which samples' runs have stopped, kept once one has.
+    int anyError = 0;
     for (int i = 0; i < count; ++i)
-        stopped[i] = errors[i] != 0 ? 1 : 0;
+        anyError |= errors[i];
+    bool anyStopped = anyError != 0;
+    if (anyStopped) {
+        m_blockStopped.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_blockStopped[size_t(i)] = errors[i] != 0 ? 1 : 0;
+    }
 
     std::vector<BlockSlot> stack(m_maxDepth + 1);
     size_t depth = 0;
@@ -856,16 +862,18 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
             }
             const int r = take();
             double* out = row(r);
-            (*BlockFormOf(t))(n, blockArgs, count, out, errors, t.context);
-            // A sample whose run stops here answers the value then on top.
-            int any = 0;
-            for (int i = 0; i < count; ++i)
-                any |= errors[i];
-            for (int i = 0; any != 0 && i < count; ++i) {
-                if (stopped[i] || errors[i] == 0)
-                    continue;
-                stopped[i] = 1;
-                values[i] = depth > 0 ? at(stack[depth - 1], i) : 0.0;
+            if ((*BlockFormOf(t))(n, blockArgs, count, out, errors, t.context) > 0) {
+                // A sample whose run stops here answers the value then on top.
+                if (!anyStopped)
+                    m_blockStopped.assign(size_t(count), 0);
+                anyStopped = true;
+                uint8_t* const stopped = m_blockStopped.data();
+                for (int i = 0; i < count; ++i) {
+                    if (stopped[i] || errors[i] == 0)
+                        continue;
+                    stopped[i] = 1;
+                    values[i] = depth > 0 ? at(stack[depth - 1], i) : 0.0;
+                }
             }
             for (int k = 0; k < n; ++k)
                 release(args[k]);
@@ -876,9 +884,14 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
             break;
         }
     }
+    const BlockSlot top = depth > 0 ? stack[depth - 1] : BlockSlot{};
+    if (!anyStopped && !top.same) {
+        std::copy(row(top.row), row(top.row) + count, values);
+        return true;
+    }
     for (int i = 0; i < count; ++i)
-        if (!stopped[i])
-            values[i] = depth > 0 ? at(stack[depth - 1], i) : 0.0;
+        if (!anyStopped || !m_blockStopped[size_t(i)])
+            values[i] = at(top, i);
     return true;
 }
 

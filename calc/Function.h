@@ -62,9 +62,10 @@ public:
     // A registered function's form over a block of samples: for each sample
     // i whose error[i] is 0 it does what the Evaluator does for that sample,
     // writing the value to out[i] and a non-zero code to error[i] where it
-    // stops that sample's run; other samples it leaves alone.
-    using BlockEvaluator = void (*)(int argCount, const BlockArgs& args, int count, double* out, int* error,
-                                    void* context);
+    // stops that sample's run; other samples it leaves alone. It returns the
+    // number of samples whose runs it stopped.
+    using BlockEvaluator = int (*)(int argCount, const BlockArgs& args, int count, double* out, int* error,
+                                   void* context);
 
     enum TokenKind : int32_t { kOpen = 1, kClose = 2, kSeparator = 3, kOperator = 4, kConstant = 5, kRegister = 6,
                                kFunction = 7 };

@@ -24,8 +24,9 @@ double Sum(int count, const double* args, void*, int* error)
     return s;
 }
 
-void SumBlock(int count, const CFunction::BlockArgs& args, int samples, double* out, int* error, void*)
+int SumBlock(int count, const CFunction::BlockArgs& args, int samples, double* out, int* error, void*)
 {
+    int stopped = 0;
     for (int i = 0; i < samples; ++i) {
         if (error[i] != 0)
             continue;
@@ -33,9 +34,10 @@ void SumBlock(int count, const CFunction::BlockArgs& args, int samples, double* 
         for (int k = 0; k < count; ++k)
             s += args.At(k, i);
         if (count > 0 && TruncateArgument(args.At(0, i), 0) == 13)
-            error[i] = -5;
+            error[i] = -5, ++stopped;
         out[i] = s;
     }
+    return stopped;
 }
 
 void Require(bool condition)

@@ -289,17 +289,22 @@ TEST(FormulaEvaluation, RegisteredFunctionErrorStopsTheRun)
 // index set before the run.
 int g_sample = 0;
 double SampleIndex(int, const double*, void*, int*) { return double(g_sample); }
-void SampleIndexBlock(int, const CFunction::BlockArgs&, int count, double* out, int* error, void*)
+int SampleIndexBlock(int, const CFunction::BlockArgs&, int count, double* out, int* error, void*)
 {
     for (int i = 0; i < count; ++i)
         if (error[i] == 0)
             out[i] = double(i);
+    return 0;
 }
-void FailingBlock(int, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+int FailingBlock(int, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
 {
+    int stopped = 0;
     for (int i = 0; i < count; ++i)
-        if (error[i] == 0)
+        if (error[i] == 0) {
             out[i] = Failing(1, &args.values[0][args.steps[0] * i], context, &error[i]);
+            stopped += error[i] != 0;
+        }
+    return stopped;
 }
 
 TEST(FormulaEvaluation, BlockRunsGiveEachSampleWhatOneRunGives)
