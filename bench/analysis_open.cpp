@@ -10,10 +10,16 @@
 //   statistics over the whole file, and a synthetic device of 10^10 samples
 //   (against reading the same samples through the device).
 // While a reader refines a thumbnail the main thread takes the display-data
-// lock every 10 ms as a paint would; the longest wait is reported. Steps the
+// lock every 10 ms as a paint would; the longest wait is reported, and the
+// longest the reader held the lock at once (the wait also holds the time the
+// busy machine takes to run the waiting thread again). Steps the
 // main thread does alone also report their processor time against that of the
 // plain read (steadier than wall time on a busy machine).
 // Skips with a message when the disk lacks room for the recording.
+// KX_BENCH_KEEP=<file> keeps the generated recording there and uses it again
+// on the next run (the caller deletes it); KX_BENCH_STEPS=<list> runs only the
+// named groups of steps: paint (first paint, scroll, seek, zoom), refine,
+// stats, calc, synthetic.
 
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/DispDevData.h"
@@ -78,6 +84,15 @@ int64_t LinesWanted()
     return 100000000;
 }
 
+bool Wanted(const char* step)
+{
+    const char* steps = std::getenv("KX_BENCH_STEPS");
+    if (!steps || !*steps)
+        return true;
+    const std::string list = std::string(",") + steps + ",";
+    return list.find(std::string(",") + step + ",") != std::string::npos;
+}
+
 int16_t Sample(int ch, int64_t line, uint32_t noise)
 {
     const int64_t wave = ((line / (997 + ch)) % 2000) - 1000;
@@ -110,17 +125,27 @@ struct Recording {
     int64_t dataStart = 0;
 };
 
-bool WriteRecording(Recording& r)
+std::vector<uint8_t> RecordingHead(int64_t lines)
 {
     smftest::DeviceSpec d;
     d.code = 1234;
-    d.samples = r.lines;
+    d.samples = lines;
     d.channels.assign(kChannels, smftest::ChannelSpec{});
-    d.dataLength = r.lines * kLineBytes;
+    d.dataLength = lines * kLineBytes;
     smftest::FileSpec f;
     f.period = 1000;
     f.devices.push_back(d);
-    const std::vector<uint8_t> head = smftest::BuildSmf(f);
+    return smftest::BuildSmf(f);
+}
+
+int64_t RecordingDataStart(int64_t lines)
+{
+    return int64_t(RecordingHead(lines).size());
+}
+
+bool WriteRecording(Recording& r)
+{
+    const std::vector<uint8_t> head = RecordingHead(r.lines);
     r.dataStart = int64_t(head.size());
     std::string error;
     const platform::FileHandle h = platform::OpenFile(r.path, platform::FileAccess::CreateReadWrite, &error);
@@ -266,8 +291,14 @@ int main()
         std::printf("SKIPPED: %s\n", error.c_str());
         return 0;
     }
-    const int64_t needed = r.lines * kLineBytes + (int64_t(256) << 20);
+    const char* keep = std::getenv("KX_BENCH_KEEP");
+    r.path = keep && *keep ? std::string(keep) : platform::JoinPath(dir, "recording.smf");
     std::error_code ec;
+    // A kept recording is used again when it has the size of the one asked for.
+    const bool reuse = keep && *keep && std::filesystem::exists(r.path, ec) &&
+                       int64_t(std::filesystem::file_size(r.path, ec)) ==
+                           RecordingDataStart(r.lines) + r.lines * kLineBytes;
+    const int64_t needed = reuse ? 0 : r.lines * kLineBytes + (int64_t(256) << 20);
     const auto space = std::filesystem::space(dir, ec);
     if (ec || int64_t(space.available) < needed) {
         std::printf("SKIPPED: %s has %.1f GB free; the recording needs %.1f GB\n", dir.c_str(),
@@ -277,20 +308,24 @@ int main()
     }
     platform::SetIniFileOverride(platform::JoinPath(dir, "korundex.ini"));
     platform::ProfileWriteString("FILE", "WORK_DIR", dir, platform::JoinPath(dir, "korundex.ini"));
-    r.path = platform::JoinPath(dir, "recording.smf");
-    std::printf("Generating %lld lines x %d channels (%.2f GB) in %s\n", (long long)r.lines, kChannels,
-                double(r.lines * kLineBytes) / 1e9, dir.c_str());
     auto t0 = Clock::now();
-    if (!WriteRecording(r)) {
-        platform::RemoveFile(r.path);
-        return 1;
+    if (reuse) {
+        std::printf("Using the kept recording %s\n\n", r.path.c_str());
+        r.dataStart = RecordingDataStart(r.lines);
+    } else {
+        std::printf("Generating %lld lines x %d channels (%.2f GB) in %s\n", (long long)r.lines, kChannels,
+                    double(r.lines * kLineBytes) / 1e9, r.path.c_str());
+        if (!WriteRecording(r)) {
+            platform::RemoveFile(r.path);
+            return 1;
+        }
+        std::printf("generated in %.1f s\n\n", Seconds(t0));
     }
-    std::printf("generated in %.1f s\n\n", Seconds(t0));
     PlainRead(r, 0, r.lines); // warms the page cache
     const double plainAll = PlainRead(r, 0, r.lines);
     const double plainAllCpu = g_plainCpu;
 
-    {
+    if (Wanted("paint")) {
         Window w;
         if (!w.Open(r.path)) {
             std::printf("the recording does not open\n");
@@ -350,7 +385,7 @@ int main()
         w.Sheets(w.Cache(), kChannels);
         Report("zoom: whole recording again (16 channels)", Seconds(t0), plainAll);
     }
-    {
+    if (Wanted("refine")) {
         Window w;
         w.Open(r.path);
         t0 = Clock::now();
@@ -358,9 +393,11 @@ int main()
         double longest = 0;
         w.WaitRefined(longest);
         Report("thumbnail fully refined (reader, 1 channel)", Seconds(t0), plainAll);
-        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms\n", longest);
+        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms"
+                    " (longest hold by the reader: %.1f ms)\n",
+                    longest, w.Cache().LongestReaderHoldMs());
     }
-    {
+    if (Wanted("stats")) {
         Window w;
         w.Open(r.path);
         t0 = Clock::now();
@@ -372,7 +409,7 @@ int main()
         Report("interval statistics over the whole file (16 channels)", Seconds(t0), plainAll);
         ReportCpu(CpuSeconds(c0), plainAllCpu);
     }
-    {
+    if (Wanted("calc")) {
         Window w;
         w.Open(r.path);
         auto* calc = static_cast<CalcObject*>(w.doc->GetCalcNode()->Object());
@@ -386,15 +423,18 @@ int main()
         double longest = 0;
         w.WaitRefined(longest);
         Report("calculation channel: thumbnail refined", Seconds(t0), plainAll);
-        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms\n", longest);
+        std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms"
+                    " (longest hold by the reader: %.1f ms)\n",
+                    longest, cache.LongestReaderHoldMs());
         const AnalyseDisplayRange range = w.doc->GetDisplayRange();
         t0 = Clock::now();
         w.Sheets(cache, 1);
         Report("calculation channel: default sheet", Seconds(t0),
                PlainRead(r, range.first, range.last - range.first + 1));
     }
-    platform::RemoveFile(r.path);
-    {
+    if (!(keep && *keep))
+        platform::RemoveFile(r.path);
+    if (Wanted("synthetic")) {
         Window w;
         w.doc = std::make_unique<CAnalyseDoc>(w.host);
         w.doc->OnNewDocument();

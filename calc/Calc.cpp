@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <new>
 
 #include "calc/CalcCh.h"
 #include "framework/Device.h"
@@ -107,6 +109,62 @@ CDevice* CCalc::GetDevice(int index) const
     return index >= 0 && index < GetDeviceCount() ? m_devices[size_t(index)].device : nullptr;
 }
 
+namespace {
+
+// The calculation's code of a device reader's answer for one sample: a
+// status the device gives a sample it read counts as a value.
+int CodeOfRead(int r)
+{
+    if (r >= 0)
+        return CALC_OK;
+    switch (r) {
+    case CDeviceData::kChannelDisabled: return CALC_ERROR_CHANNEL;
+    case CDeviceData::kNoData: return CALC_ERROR_SAMPLE;
+    default: return CALC_ERROR_DATA;
+    }
+}
+
+// Values after the first: one strictly greater than the maximum replaces it
+// with its position, else one strictly less than the minimum replaces that.
+// (As the minimum never exceeds the maximum, the two are followed apart.)
+// A NaN compares false both ways and so never becomes an extreme.
+// The largest value then is the first one equal to the largest of all; it
+// is found in two plain passes.
+void FollowExtremes(const double* values, int n, int64_t first, double& high, int64_t& highPos, double& low,
+                    int64_t& lowPos)
+{
+    double h[4] = {high, high, high, high}, l[4] = {low, low, low, low};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const double v = values[i + k];
+            h[k] = v > h[k] ? v : h[k];
+            l[k] = v < l[k] ? v : l[k];
+        }
+    for (; i < n; ++i) {
+        h[0] = values[i] > h[0] ? values[i] : h[0];
+        l[0] = values[i] < l[0] ? values[i] : l[0];
+    }
+    for (int k = 1; k < 4; ++k) {
+        h[0] = h[k] > h[0] ? h[k] : h[0];
+        l[0] = l[k] < l[0] ? l[k] : l[0];
+    }
+    if (h[0] > high)
+        for (i = 0; i < n; ++i)
+            if (values[i] == h[0]) {
+                high = values[i], highPos = first + i;
+                break;
+            }
+    if (l[0] < low)
+        for (i = 0; i < n; ++i)
+            if (values[i] == l[0]) {
+                low = values[i], lowPos = first + i;
+                break;
+            }
+}
+
+} // namespace
+
 int CCalc::ReadDeviceValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind)
 {
     value = 0.0;
@@ -116,14 +174,40 @@ int CCalc::ReadDeviceValue(int deviceIndex, int channel, int64_t position, doubl
     // The reader makes the channel and sample checks itself, with the
     // device's own answers; its codes are translated here.
     const int r = entry.data ? entry.data->GetValue(position, channel, value, valueKind) : CDeviceData::kNoDevice;
-    if (r >= 0)
-        return CALC_OK;
-    value = 0.0;
-    switch (r) {
-    case CDeviceData::kChannelDisabled: return CALC_ERROR_CHANNEL;
-    case CDeviceData::kNoData: return CALC_ERROR_SAMPLE;
-    default: return CALC_ERROR_DATA;
+    const int code = CodeOfRead(r);
+    if (code != CALC_OK)
+        value = 0.0;
+    return code;
+}
+
+int CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                            int valueKind)
+{
+    int failed = 0;
+    int i = 0;
+    // Positions before the recording, one by one.
+    for (; i < count && first + i < 0; ++i)
+        failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
+    if (i < count && deviceIndex >= 0 && deviceIndex < GetDeviceCount() && m_devices[size_t(deviceIndex)].data) {
+        CDeviceData& data = *m_devices[size_t(deviceIndex)].data;
+        const int got = std::max(data.GetValues(first + i, channel, values + i, codes + i, count - i, valueKind), 0);
+        int any = 0;
+        for (int k = i; k < i + got; ++k)
+            any |= codes[k];
+        for (int k = i; any != 0 && k < i + got; ++k) {
+            codes[k] = CodeOfRead(codes[k]);
+            if (codes[k] != CALC_OK) {
+                values[k] = 0.0;
+                ++failed;
+            }
+        }
+        i += got;
     }
+    // What the reader did not deliver (the recording or its reads end, or
+    // the channel is refused): one by one, for each sample's own answer.
+    for (; i < count; ++i)
+        failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
+    return failed;
 }
 
 int CCalc::GetCalcChNum() { return int(m_channels.size()); }
@@ -288,10 +372,32 @@ int CCalc::DoCalc(int number, int64_t position, int count, double* values, int v
         return 0;
     if (!values)
         return CALC_ERROR_MEMORY;
+    // The values up to the first failing position reach the caller, as if
+    // one position after another was evaluated until it failed.
+    std::unique_ptr<double[]> block;
+    std::unique_ptr<int[]> codes;
+    try {
+        block = std::make_unique_for_overwrite<double[]>(size_t(count));
+        codes = std::make_unique_for_overwrite<int[]>(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return CALC_ERROR_MEMORY;
+    }
     CCalcCh& channel = *m_channels[size_t(number) - 1];
-    for (int i = 0; i < count; ++i)
-        if (int code = channel.DoCalc(position + i, &values[i], valueKind, mode))
-            return code;
+    const int done = channel.DoCalcBlock(position, count, block.get(), codes.get(), valueKind, mode, true);
+    std::copy(block.get(), block.get() + done, values);
+    return codes[size_t(done) - 1];
+}
+
+int CCalc::DoCalcValues(int number, int64_t position, int count, double* values, int* codes, int valueKind,
+                        CALC_MODE mode)
+{
+    if (number < 1 || number > GetCalcChNum())
+        return CALC_ERROR_FUNCCH;
+    if (count < 1)
+        return 0;
+    if (!values || !codes)
+        return CALC_ERROR_MEMORY;
+    m_channels[size_t(number) - 1]->DoCalcBlock(position, count, values, codes, valueKind, mode, false);
     return 0;
 }
 
@@ -319,36 +425,37 @@ int CCalc::GetMaxMinVal(int number, int64_t position, int count, double* maximum
         return CALC_ERROR_FUNCCH;
     if (count < 1)
         return CALC_ERROR_SAMPLE; // no value to compare
-    // Evaluated in pieces, so a long range needs no buffer of its own size.
+    // Evaluated in pieces, so a long range needs no buffer of its own size;
+    // as the block DoCalc, each piece up to its first failure.
     constexpr int kPiece = 4096;
-    std::vector<double> values;
+    const size_t piece = size_t(std::clamp(count, 1, kPiece));
+    std::unique_ptr<double[]> values;
+    std::unique_ptr<int[]> codes;
     try {
-        values.resize(size_t(std::clamp(count, 1, kPiece)));
+        values = std::make_unique_for_overwrite<double[]>(piece);
+        codes = std::make_unique_for_overwrite<int[]>(piece);
     } catch (const std::bad_alloc&) {
         return CALC_ERROR_MEMORY;
     }
+    CCalcCh& channel = *m_channels[size_t(number) - 1];
     bool found = false;
     double high = NAN, low = NAN;
     int64_t highPos = position, lowPos = position;
     for (int done = 0; done < count;) {
         const int n = std::min(kPiece, count - done);
-        if (int code = DoCalc(number, position + done, n, values.data(), valueKind, mode))
+        const int evaluated = channel.DoCalcBlock(position + done, n, values.get(), codes.get(), valueKind, mode, true);
+        if (const int code = codes[size_t(evaluated) - 1])
             return code;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        for (; !found && i < n; ++i) {
             const double v = values[size_t(i)];
             if (std::isnan(v))
                 continue; // a NaN would stop every later comparison
-            const int64_t at = position + done + i;
-            if (!found) {
-                high = low = v;
-                highPos = lowPos = at;
-                found = true;
-            } else if (v > high) {
-                high = v, highPos = at;
-            } else if (v < low) {
-                low = v, lowPos = at;
-            }
+            high = low = v;
+            highPos = lowPos = position + done + i;
+            found = true;
         }
+        FollowExtremes(values.get() + i, n - i, position + done + i, high, highPos, low, lowPos);
         done += n;
     }
     if (maximum)

@@ -85,6 +85,17 @@ public:
     // One device value: -3 no such device, -4 channel not enabled, -5 no such
     // sample, -8 the read failed.
     int ReadDeviceValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind);
+    // The values of positions first .. first + count - 1, each with the code
+    // ReadDeviceValue gives it, read in one pass where the device has them;
+    // the number of positions with a code other than CALC_OK.
+    int ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                          int valueKind);
+    // Positions position .. position + count - 1 evaluated each as the one
+    // position DoCalc evaluates it (nothing posted): values[i] and codes[i]
+    // its value and result code; the evaluations go on after a failure. -6
+    // for a number outside the list, -7 without arrays, else 0.
+    int DoCalcValues(int number, int64_t position, int count, double* values, int* codes, int valueKind,
+                     CALC_MODE mode);
     uint32_t GetSamplingRate() const { return m_samplingRate; }
     CCalcCache& GetIntCache() { return m_intCache; }
     CCalcCache& GetDintOuterCache() { return m_dintOuterCache; }

@@ -72,21 +72,26 @@ CCalcCh::~CCalcCh() = default;
 
 void CCalcCh::RegisterFunctions()
 {
+    // The functions that read device samples have block forms. Those that
+    // evaluate other calculation channels have none: a formula using them is
+    // evaluated position by position, so that the other channels are asked
+    // (and report their failures) as often and in the order they always are;
+    // intx and dintx also number their running sums in the order of the calls.
     CFunction& f = *m_function;
-    f.AddFunc("val", 2, FnVal, this);
-    f.AddFunc("val2", 3, FnVal2, this);
+    f.AddFunc("val", 2, FnVal, this, BlockVal);
+    f.AddFunc("val2", 3, FnVal2, this, BlockVal2);
     f.AddFunc("func", 1, FnFunc, this);
-    f.AddFunc("MovAvg", 3, FnMovAvg, this);
-    f.AddFunc("dif", 2, FnDif, this);
-    f.AddFunc("ddif", 2, FnDdif, this);
-    f.AddFunc("int", 2, FnInt, this);
-    f.AddFunc("dint", 2, FnDint, this);
-    f.AddFunc("pos", 0, FnPos, this);
+    f.AddFunc("MovAvg", 3, FnMovAvg, this, BlockMovAvg);
+    f.AddFunc("dif", 2, FnDif, this, BlockDif);
+    f.AddFunc("ddif", 2, FnDdif, this, BlockDdif);
+    f.AddFunc("int", 2, FnInt, this, BlockInt);
+    f.AddFunc("dint", 2, FnDint, this, BlockDint);
+    f.AddFunc("pos", 0, FnPos, this, BlockPos);
     f.AddFunc("intx", 1, FnIntx, this);
     f.AddFunc("dintx", 1, FnDintx, this);
     f.AddFunc("difx", 1, FnDifx, this);
     f.AddFunc("ddifx", 1, FnDdifx, this);
-    f.AddFunc("RMSx", 3, FnRmsx, this);
+    f.AddFunc("RMSx", 3, FnRmsx, this, BlockRmsx);
 }
 
 void CCalcCh::SetChannel(int number) { m_number = number; }
@@ -100,7 +105,7 @@ void CCalcCh::InsertDevice(int) {}
 int CCalcCh::ResetCalc()
 {
     m_cache.Clear();
-    m_lastPosition = -1;
+    m_hasLast = false;
     ClearCalcCount();
     if (!m_manager || m_inf.GetDeviceIndex() < 0 || m_inf.GetDeviceIndex() >= m_manager->GetDeviceCount() ||
         m_inf.GetType() != CALC_TYPE_FORMULA)
@@ -184,7 +189,7 @@ int CCalcCh::DoCalc(int64_t position, double* value, int valueKind, CALC_MODE mo
     m_columnCount = 0;
     // The value kind is part of what is remembered: a pair format answers
     // two values at one position.
-    if (position == m_lastPosition && valueKind == m_lastValueKind) {
+    if (m_hasLast && position == m_lastPosition && valueKind == m_lastValueKind) {
         *value = m_lastValue;
         m_busy = false;
         return CALC_OK;
@@ -213,11 +218,102 @@ int CCalcCh::DoCalc(int64_t position, double* value, int valueKind, CALC_MODE mo
     m_busy = false;
     *value = v;
     if (code == CALC_OK) {
+        m_hasLast = true;
         m_lastPosition = position;
         m_lastValueKind = valueKind;
         m_lastValue = v;
     }
     return code;
+}
+
+bool CCalcCh::CanCalcBlock() const
+{
+    const int device = m_inf.GetDeviceIndex();
+    return m_manager && device >= 0 && device < m_manager->GetDeviceCount() && m_inf.GetType() == CALC_TYPE_FORMULA &&
+           m_inf.GetSubType() == FORMULA_OK && m_analyzed && m_function->CanCalcBlock();
+}
+
+int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes, int valueKind, CALC_MODE mode,
+                         bool stopAtFailure)
+{
+    if (count < 1)
+        return 0;
+    // A few positions (a live display asks one at a time) cost less one by one.
+    constexpr int kFewPositions = 8;
+    if (m_busy || count < kFewPositions || !CanCalcBlock()) {
+        for (int i = 0; i < count; ++i) {
+            codes[i] = DoCalc(position + i, &values[i], valueKind, mode);
+            if (codes[i] != CALC_OK && stopAtFailure)
+                return i + 1;
+        }
+        return count;
+    }
+    int first = 0;
+    if (m_hasLast && position == m_lastPosition && valueKind == m_lastValueKind) {
+        values[0] = m_lastValue; // as DoCalc answers a position asked again
+        codes[0] = CALC_OK;
+        first = 1;
+    }
+    if (first < count) {
+        m_busy = true;
+        m_mode = mode;
+        m_valueKind = valueKind;
+        m_position = position + first;
+        m_columnCount = 0;
+        std::fill(codes + first, codes + count, CALC_OK);
+        m_function->CalcBlock(count - first, values + first, codes + first);
+        m_position = position + first;
+        m_busy = false;
+    }
+    int done = count;
+    if (stopAtFailure)
+        for (int i = 0; i < count; ++i)
+            if (codes[i] != CALC_OK) {
+                done = i + 1;
+                break;
+            }
+    m_calcCount += done;
+    for (int i = done; i-- > first;)
+        if (codes[i] == CALC_OK) {
+            m_hasLast = true;
+            m_lastPosition = position + i;
+            m_lastValueKind = valueKind;
+            m_lastValue = values[i];
+            break;
+        }
+    return done;
+}
+
+int CCalcCh::ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                        int valueKind)
+{
+    if (!m_manager) {
+        std::fill(values, values + count, 0.0);
+        std::fill(codes, codes + count, int(CALC_ERROR_DEVICE));
+        return count;
+    }
+    return m_manager->ReadDeviceValues(deviceIndex, channel, first, count, values, codes, valueKind);
+}
+
+int CCalcCh::EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
+                        int* error)
+{
+    const int64_t first = m_position;
+    double one[CFunction::kMaxArgs];
+    int stopped = 0;
+    for (int i = 0; i < count; ++i) {
+        if (error[i] != 0)
+            continue;
+        for (int k = 0; k < argCount; ++k)
+            one[k] = args.At(k, i);
+        m_position = first + i;
+        int e = 0;
+        out[i] = fn(argCount, one, this, &e);
+        if (e != 0)
+            error[i] = e, ++stopped;
+    }
+    m_position = first;
+    return stopped;
 }
 
 // CALC_OK when the device exists and its channel is enabled, else the error
@@ -288,7 +384,7 @@ void CCalcCh::SetCalcInf(const CALC_INF& inf)
 {
     m_inf = inf;
     m_analyzed = false;
-    m_lastPosition = -1;
+    m_hasLast = false;
 }
 
 const CALC_INF* CCalcCh::GetCalcInfPtr() { return &m_inf; }
@@ -668,6 +764,160 @@ double CCalcCh::FnRmsx(int, const double* args, void* context, int* error)
     // as any negative count is.
     return self->DoCalcRMS(self->m_position, device == INT_MIN ? -1 : device - 1, ArgInt(args[1]),
                            ArgInt(args[2]), error, 0);
+}
+
+// ---- block forms ----
+
+int CCalcCh::BlockVal(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    CCalcCh* self = KX_SELF;
+    if (!args.Same(0) || !args.Same(1))
+        return self->EachSample(FnVal, n, args, count, out, error);
+    const int device = ArgInt(args.At(0, 0));
+    self->m_blockCodes.resize(size_t(count));
+    const int failed = self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), self->m_position,
+                                        count, out, self->m_blockCodes.data(), self->m_valueKind);
+    const int* c = self->m_blockCodes.data();
+    int stopped = 0;
+    for (int i = 0; failed != 0 && i < count; ++i) {
+        if (c[i] != 0 && error[i] == 0) {
+            error[i] = c[i];
+            out[i] = 0.0;
+            ++stopped;
+        }
+    }
+    return stopped;
+}
+
+int CCalcCh::BlockVal2(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    CCalcCh* self = KX_SELF;
+    const int offset = args.Same(2) ? ArgInt(args.At(2, 0)) : INT_MIN;
+    if (!args.Same(0) || !args.Same(1) || offset == INT_MIN)
+        return self->EachSample(FnVal2, n, args, count, out, error);
+    const int device = ArgInt(args.At(0, 0));
+    self->m_blockReads.resize(size_t(count));
+    self->m_blockCodes.resize(size_t(count));
+    self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), self->m_position + offset, count,
+                     self->m_blockReads.data(), self->m_blockCodes.data(), self->m_valueKind);
+    const double* v = self->m_blockReads.data();
+    const int* c = self->m_blockCodes.data();
+    int stopped = 0;
+    for (int i = 0; i < count; ++i) {
+        if (error[i] != 0)
+            continue;
+        if (c[i] == CALC_ERROR_SAMPLE) {
+            out[i] = 0.0; // beyond the samples: 0 without error
+        } else if (c[i] != 0) {
+            error[i] = c[i];
+            out[i] = 0.0;
+            ++stopped;
+        } else {
+            out[i] = v[i];
+        }
+    }
+    return stopped;
+}
+
+int CCalcCh::BlockPos(int, const CFunction::BlockArgs&, int count, double* out, int* error, void* context)
+{
+    CCalcCh* self = KX_SELF;
+    for (int i = 0; i < count; ++i)
+        if (error[i] == 0)
+            out[i] = double(self->m_position + i);
+    return 0;
+}
+
+// dif and ddif read the samples of their positions and of one or two before
+// each: the block's samples and those before it, read once.
+int CCalcCh::BlockDif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    CCalcCh* self = KX_SELF;
+    if (!args.Same(0) || !args.Same(1))
+        return self->EachSample(FnDif, n, args, count, out, error);
+    const int device = ArgInt(args.At(0, 0));
+    const int64_t first = self->m_position;
+    self->m_blockReads.resize(size_t(count) + 1);
+    self->m_blockCodes.resize(size_t(count) + 1);
+    self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), first - 1, count + 1,
+                     self->m_blockReads.data(), self->m_blockCodes.data(), self->m_valueKind);
+    const double* v = self->m_blockReads.data() + 1; // v[i]: the sample of position first + i
+    const int* c = self->m_blockCodes.data() + 1;
+    const double dt = self->SamplingSeconds();
+    int stopped = 0;
+    for (int i = 0; i < count; ++i) {
+        if (error[i] != 0)
+            continue;
+        if (first + i <= 0) {
+            out[i] = 0.0;
+            continue;
+        }
+        const int e = c[i] != 0 ? c[i] : c[i - 1];
+        if (e != 0) {
+            error[i] = e;
+            ++stopped;
+            out[i] = 0.0;
+            continue;
+        }
+        out[i] = (v[i] - v[i - 1]) / dt;
+    }
+    return stopped;
+}
+
+int CCalcCh::BlockDdif(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    CCalcCh* self = KX_SELF;
+    if (!args.Same(0) || !args.Same(1))
+        return self->EachSample(FnDdif, n, args, count, out, error);
+    const int device = ArgInt(args.At(0, 0));
+    const int64_t first = self->m_position;
+    self->m_blockReads.resize(size_t(count) + 2);
+    self->m_blockCodes.resize(size_t(count) + 2);
+    self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), first - 2, count + 2,
+                     self->m_blockReads.data(), self->m_blockCodes.data(), self->m_valueKind);
+    const double* v = self->m_blockReads.data() + 2;
+    const int* c = self->m_blockCodes.data() + 2;
+    const double dt = self->SamplingSeconds();
+    int stopped = 0;
+    for (int i = 0; i < count; ++i) {
+        if (error[i] != 0)
+            continue;
+        if (first + i < 2) {
+            out[i] = 0.0;
+            continue;
+        }
+        const int e = c[i] != 0 ? c[i] : c[i - 1] != 0 ? c[i - 1] : c[i - 2];
+        if (e != 0) {
+            error[i] = e;
+            ++stopped;
+            out[i] = 0.0;
+            continue;
+        }
+        out[i] = ((v[i] - v[i - 1]) - (v[i - 1] - v[i - 2])) / (dt * dt);
+    }
+    return stopped;
+}
+
+// These read windows of samples or running sums of their own: sample by
+// sample, with the rest of the formula over the block.
+int CCalcCh::BlockMovAvg(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    return KX_SELF->EachSample(FnMovAvg, n, args, count, out, error);
+}
+
+int CCalcCh::BlockInt(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    return KX_SELF->EachSample(FnInt, n, args, count, out, error);
+}
+
+int CCalcCh::BlockDint(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    return KX_SELF->EachSample(FnDint, n, args, count, out, error);
+}
+
+int CCalcCh::BlockRmsx(int n, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    return KX_SELF->EachSample(FnRmsx, n, args, count, out, error);
 }
 
 #undef KX_SELF

@@ -21,6 +21,7 @@ namespace platform { class MessageTarget; }
 class CCalcCh {
 public:
     using CallBack = void (*)(int channel, uint32_t code, intptr_t data, void* context);
+    using Evaluator = CFunction::Evaluator;
 
     CCalcCh(CCalc* manager, const CALC_INF& inf);
     CCalcCh(CCalc* manager, CALC_TYPE type);
@@ -58,6 +59,16 @@ public:
     virtual long GetDecPoint();
     virtual void SetDecPoint(long places);
 
+    // Positions position .. position + count - 1, each evaluated as the
+    // public DoCalc evaluates it, in order: values[i] and codes[i] its value
+    // and result code. A formula whose functions all read device samples is
+    // run over the block at once, each source channel's samples read in one
+    // pass. With stopAtFailure the evaluations end after the first that
+    // fails, as a caller asking one position after another would stop; the
+    // number evaluated is returned (the entries after them are unwritten).
+    int DoCalcBlock(int64_t position, int count, double* values, int* codes, int valueKind, CALC_MODE mode,
+                    bool stopAtFailure);
+
     int IsDoCalc() const { return m_busy ? 1 : 0; }
     // The kind's title; null for a kind outside 0 to 9.
     const char* GetFuncTitle(std::string& title) const;
@@ -84,6 +95,15 @@ private:
     double SamplingSeconds() const;
     static double TermValue(CCalcCh& self, int64_t i, int* error, const void* term);
 
+    bool CanCalcBlock() const;
+    // Device values of positions first .. first + count - 1 as ReadValue gives each.
+    // The number of positions with a code other than CALC_OK.
+    int ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
+                   int valueKind);
+    // A function's block form that evaluates sample after sample.
+    int EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
+                   int* error);
+
     static double FnVal(int, const double*, void*, int*);
     static double FnVal2(int, const double*, void*, int*);
     static double FnFunc(int, const double*, void*, int*);
@@ -98,6 +118,15 @@ private:
     static double FnDifx(int, const double*, void*, int*);
     static double FnDdifx(int, const double*, void*, int*);
     static double FnRmsx(int, const double*, void*, int*);
+    static int BlockVal(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockVal2(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockPos(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDdif(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockMovAvg(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockInt(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockDint(int, const CFunction::BlockArgs&, int, double*, int*, void*);
+    static int BlockRmsx(int, const CFunction::BlockArgs&, int, double*, int*, void*);
 
     int m_number = 0;
     uint32_t m_itemData = 0;
@@ -110,10 +139,15 @@ private:
     int64_t m_position = 0;
     int m_valueKind = 0;
     CALC_MODE m_mode = 0;
+    // The last answer. Whether there is one is a flag of its own: any
+    // position, -1 too, may be asked for.
+    bool m_hasLast = false;
     int64_t m_lastPosition = -1;
     int m_lastValueKind = 0;
     double m_lastValue = 0.0;
     CCalcCache m_cache;
+    std::vector<double> m_blockReads; // the block forms' device values and their codes
+    std::vector<int> m_blockCodes;
     int m_cacheDevice = 0;
     int m_columnCount = 0;
     CallBack m_callBack = nullptr;

@@ -42,6 +42,33 @@ size_t MaxDepth(const std::vector<CFunction::SCalc>& program)
     return deepest;
 }
 
+// The operator of index (+ - * / ^) on two values.
+double Operate(int index, double a, double b)
+{
+    switch (index) {
+    case 0: return a + b;
+    case 1: return a - b;
+    case 2: return a * b;
+    case 3: return a / b;
+    default: return std::pow(a, b);
+    }
+}
+
+// One operator over a block: each operand a row, or (its row null) one value.
+template <typename Op>
+void ApplyOperator(int count, const double* a, double aValue, const double* b, double bValue, double* out, Op op)
+{
+    if (a && b)
+        for (int i = 0; i < count; ++i)
+            out[i] = op(a[i], b[i]);
+    else if (a)
+        for (int i = 0; i < count; ++i)
+            out[i] = op(a[i], bValue);
+    else
+        for (int i = 0; i < count; ++i)
+            out[i] = op(aValue, b[i]);
+}
+
 double BuiltIn(int index, const double* a)
 {
     switch (index) {
@@ -472,7 +499,7 @@ FORMULA_ERROR_CODE CFunction::FormulaCheck(std::string_view formula, int* positi
 
 // ---- registered functions ----
 
-int CFunction::AddFunc(const char* name, int argCount, Evaluator evaluator, void* context)
+int CFunction::AddFunc(const char* name, int argCount, Evaluator evaluator, void* context, BlockEvaluator block)
 {
     if (!name || !*name || !evaluator || argCount < 0 || argCount > kMaxArgs)
         return 0;
@@ -487,6 +514,7 @@ int CFunction::AddFunc(const char* name, int argCount, Evaluator evaluator, void
     record->evaluator = evaluator;
     record->context = context;
     m_functions.push_back(std::move(record));
+    m_blockForms.push_back(block);
     return 1;
 }
 
@@ -648,15 +676,7 @@ double CFunction::Calc(int* error)
         case kOperator: {
             const double b = pop();
             const double a = pop();
-            double r = 0.0;
-            switch (t.index) {
-            case 0: r = a + b; break;
-            case 1: r = a - b; break;
-            case 2: r = a * b; break;
-            case 3: r = a / b; break;
-            default: r = std::pow(a, b); break;
-            }
-            stack[depth++] = r;
+            stack[depth++] = Operate(t.index, a, b);
             break;
         }
         case kConstant:
@@ -684,6 +704,195 @@ double CFunction::Calc(int* error)
         }
     }
     return depth > 0 ? stack[depth - 1] : 0.0;
+}
+
+// ---- evaluation over blocks of samples ----
+
+// One place of the value stack over a block: one value for every sample, or
+// a row of values (one per sample) in CalcBlock's rows.
+struct CFunction::BlockSlot {
+    bool same = true;
+    double value = 0.0;
+    int row = -1;
+};
+
+const CFunction::BlockEvaluator* CFunction::BlockFormOf(const STokn& token) const
+{
+    for (size_t i = 0; i < m_functions.size(); ++i)
+        if (m_functions[i].get() == &token)
+            return m_blockForms[i] ? &m_blockForms[i] : nullptr;
+    return nullptr;
+}
+
+bool CFunction::CanCalcBlock() const
+{
+    for (const SCalc& node : m_program) {
+        if (node.type != 2 || !node.token || node.token->kind != kFunction)
+            continue;
+        const STokn& t = *node.token;
+        if (t.index == 18) // rand
+            return false;
+        if (t.index == kRegisteredIndex && t.evaluator && !BlockFormOf(t))
+            return false;
+    }
+    return true;
+}
+
+// Each operation runs over every sample before the next one does; the
+// stack's depth at each operation is the same for all samples, so the value
+// at which a sample's run stops is the one Calc would return for it.
+bool CFunction::CalcBlock(int count, double* values, int* errors)
+{
+    if (!CanCalcBlock())
+        return false;
+    if (count < 1)
+        return true;
+    // Rows: one per place of the stack that holds a row, one more for a
+    // result while its operands are still read.
+    const size_t rows = m_maxDepth + 2;
+    if (m_blockValues.size() < rows * size_t(count))
+        m_blockValues.resize(rows * size_t(count));
+    double* const rowData = m_blockValues.data();
+    auto row = [rowData, count](int r) { return rowData + size_t(r) * size_t(count); };
+    std::vector<int> freeRows;
+    for (int r = int(rows); r-- > 0;)
+        freeRows.push_back(r);
+    // Which samples' runs have stopped, kept once one has.
+    int anyError = 0;
+    for (int i = 0; i < count; ++i)
+        anyError |= errors[i];
+    bool anyStopped = anyError != 0;
+    if (anyStopped) {
+        m_blockStopped.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_blockStopped[size_t(i)] = errors[i] != 0 ? 1 : 0;
+    }
+
+    std::vector<BlockSlot> stack(m_maxDepth + 1);
+    size_t depth = 0;
+    auto pop = [&stack, &depth]() { return depth > 0 ? stack[--depth] : BlockSlot{}; };
+    auto release = [&freeRows](const BlockSlot& s) {
+        if (!s.same)
+            freeRows.push_back(s.row);
+    };
+    auto at = [&row](const BlockSlot& s, int i) { return s.same ? s.value : row(s.row)[i]; };
+    auto pushSame = [&stack, &depth](double v) { stack[depth++] = BlockSlot{true, v, -1}; };
+    auto pushRow = [&stack, &depth](int r) { stack[depth++] = BlockSlot{false, 0.0, r}; };
+    auto take = [&freeRows]() {
+        const int r = freeRows.back();
+        freeRows.pop_back();
+        return r;
+    };
+
+    BlockSlot args[kMaxArgs];
+    double one[kMaxArgs];
+    for (const SCalc& node : m_program) {
+        if (node.type == 0) {
+            pushSame(node.number);
+            continue;
+        }
+        if (node.type != 2 || !node.token)
+            continue;
+        const STokn& t = *node.token;
+        switch (t.kind) {
+        case kOperator: {
+            const BlockSlot b = pop();
+            const BlockSlot a = pop();
+            if (a.same && b.same) {
+                pushSame(Operate(t.index, a.value, b.value));
+                break;
+            }
+            const int r = take();
+            double* out = row(r);
+            const double* pa = a.same ? nullptr : row(a.row);
+            const double* pb = b.same ? nullptr : row(b.row);
+            switch (t.index) {
+            case 0: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x + y; }); break;
+            case 1: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x - y; }); break;
+            case 2: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x * y; }); break;
+            case 3: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x / y; }); break;
+            default:
+                ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return std::pow(x, y); });
+                break;
+            }
+            release(a);
+            release(b);
+            pushRow(r);
+            break;
+        }
+        case kConstant:
+            pushSame(s_fConstant[0]);
+            break;
+        case kRegister:
+            pushSame(m_registers[t.index & 7]);
+            break;
+        case kFunction: {
+            const int n = std::clamp(int(t.argCount), 0, int(kMaxArgs));
+            bool allSame = true;
+            for (int k = n; k-- > 0;) {
+                args[k] = pop();
+                allSame = allSame && args[k].same;
+            }
+            if (t.index != kRegisteredIndex || !t.evaluator) {
+                // A built-in function (rand never comes here), or a
+                // registered one without an evaluator, which gives 0.
+                auto eval = [&t](const double* a) { return t.index == kRegisteredIndex ? 0.0 : BuiltIn(t.index, a); };
+                if (allSame) {
+                    for (int k = 0; k < n; ++k)
+                        one[k] = args[k].value;
+                    pushSame(eval(one));
+                } else {
+                    const int r = take();
+                    double* out = row(r);
+                    for (int i = 0; i < count; ++i) {
+                        for (int k = 0; k < n; ++k)
+                            one[k] = at(args[k], i);
+                        out[i] = eval(one);
+                    }
+                    for (int k = 0; k < n; ++k)
+                        release(args[k]);
+                    pushRow(r);
+                }
+                break;
+            }
+            BlockArgs blockArgs{};
+            for (int k = 0; k < n; ++k) {
+                blockArgs.values[k] = args[k].same ? &args[k].value : row(args[k].row);
+                blockArgs.steps[k] = args[k].same ? 0 : 1;
+            }
+            const int r = take();
+            double* out = row(r);
+            if ((*BlockFormOf(t))(n, blockArgs, count, out, errors, t.context) > 0) {
+                // A sample whose run stops here answers the value then on top.
+                if (!anyStopped)
+                    m_blockStopped.assign(size_t(count), 0);
+                anyStopped = true;
+                uint8_t* const stopped = m_blockStopped.data();
+                for (int i = 0; i < count; ++i) {
+                    if (stopped[i] || errors[i] == 0)
+                        continue;
+                    stopped[i] = 1;
+                    values[i] = depth > 0 ? at(stack[depth - 1], i) : 0.0;
+                }
+            }
+            for (int k = 0; k < n; ++k)
+                release(args[k]);
+            pushRow(r);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const BlockSlot top = depth > 0 ? stack[depth - 1] : BlockSlot{};
+    if (!anyStopped && !top.same) {
+        std::copy(row(top.row), row(top.row) + count, values);
+        return true;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!anyStopped || !m_blockStopped[size_t(i)])
+            values[i] = at(top, i);
+    return true;
 }
 
 bool CFunction::IsProgramWellFormed() const
@@ -772,8 +981,7 @@ bool CFunction::CollectArguments(std::initializer_list<std::string_view> names, 
             if (t.kind == kFunction) {
                 r = BuiltIn(t.index, args);
             } else {
-                const double a = args[0], b = args[1];
-                r = t.index == 0 ? a + b : t.index == 1 ? a - b : t.index == 2 ? a * b : t.index == 3 ? a / b : std::pow(a, b);
+                r = Operate(t.index, args[0], args[1]);
             }
             stack.push_back({true, r});
         }

@@ -43,10 +43,29 @@ enum FORMULA_ERROR_CODE : int32_t {
 
 class CFunction {
 public:
+    static constexpr int kMaxArgs = 16;
+
     // A registered function: called with its argument count, the arguments
     // (first at index 0), its context and the caller's error code, which it
     // sets non-zero to stop the evaluation.
     using Evaluator = double (*)(int argCount, const double* args, void* context, int* error);
+
+    // The arguments of a registered function over a block of samples:
+    // argument k of sample i is At(k, i); Same(k) when it is one value for
+    // every sample.
+    struct BlockArgs {
+        const double* values[kMaxArgs];
+        int steps[kMaxArgs]; // 1, or 0 where every sample has the same value
+        double At(int k, int i) const { return values[k][steps[k] * i]; }
+        bool Same(int k) const { return steps[k] == 0; }
+    };
+    // A registered function's form over a block of samples: for each sample
+    // i whose error[i] is 0 it does what the Evaluator does for that sample,
+    // writing the value to out[i] and a non-zero code to error[i] where it
+    // stops that sample's run; other samples it leaves alone. It returns the
+    // number of samples whose runs it stopped.
+    using BlockEvaluator = int (*)(int argCount, const BlockArgs& args, int count, double* out, int* error,
+                                   void* context);
 
     enum TokenKind : int32_t { kOpen = 1, kClose = 2, kSeparator = 3, kOperator = 4, kConstant = 5, kRegister = 6,
                                kFunction = 7 };
@@ -68,7 +87,6 @@ public:
     };
 
     static constexpr int kRegisterCount = 8;
-    static constexpr int kMaxArgs = 16;
     static constexpr int kRegisteredIndex = 20; // index of every registered function record
     static constexpr size_t kMaxNameLength = 8;
 
@@ -102,7 +120,8 @@ public:
 
     // 1 when registered; 0 for a null name or evaluator, an empty name or
     // more than kMaxArgs arguments. The name is lower-cased and cut to 8.
-    int AddFunc(const char* name, int argCount, Evaluator evaluator, void* context);
+    int AddFunc(const char* name, int argCount, Evaluator evaluator, void* context,
+                BlockEvaluator block = nullptr);
 
     // Builds the postfix program of a formula, replacing the previous one.
     // Any text is accepted; run FormulaCheck first.
@@ -113,6 +132,18 @@ public:
     // Runs the program once. error is not cleared here; a registered
     // function that sets it stops the run.
     double Calc(int* error);
+
+    // Whether CalcBlock can run the program: every registered function it
+    // calls has a block form, and it draws no random numbers (those would
+    // come in another order than run after run).
+    bool CanCalcBlock() const;
+    // Runs the program for count samples at once, operation by operation over
+    // all of them: values[i] and errors[i] become what Calc returns and leaves
+    // for sample i, run after run. errors[i] must be 0 on entry (a sample
+    // whose code is not is left alone). The registered functions' block forms
+    // know which sample is which; see BlockEvaluator. False, with nothing
+    // done, when the program cannot run so (CanCalcBlock).
+    bool CalcBlock(int count, double* values, int* errors);
 
     void SetReg(int n, double value);
     double GetReg(int n) const;
@@ -136,13 +167,20 @@ private:
     FORMULA_ERROR_CODE CheckGrammar(const std::vector<Word>& words, size_t& fault) const;
     const STokn* LookUp(std::string_view word) const;
 
+    struct BlockSlot;
+
     const FormulaVocabulary* m_vocabulary;
     std::string m_formula;
     std::vector<SCalc> m_program;
     std::vector<double> m_stack; // sized at Analize to the program's deepest point
+    std::vector<double> m_blockValues; // CalcBlock's value rows, kept between runs
+    std::vector<uint8_t> m_blockStopped;
     size_t m_maxDepth = 0;
     double m_registers[kRegisterCount] = {};
+    const BlockEvaluator* BlockFormOf(const STokn& token) const;
+
     std::vector<std::unique_ptr<STokn>> m_functions;
+    std::vector<BlockEvaluator> m_blockForms; // of m_functions, in their order; null where none
     std::minstd_rand m_random;
 };
 

@@ -332,25 +332,26 @@ int CDevGeneric::ReadLines(int64_t start, int count, uint8_t* out, int mode)
     const int64_t lines = std::min<int64_t>(count, total - start);
     std::string error;
     const int64_t position = m_recStartPos + start * m_lineBytes;
-    if (::SeekFile(m_recReadFile, position, 0) != position) {
-        PutErrorLog("CDevGeneric::Read():Seek Error: %s\n", GetErrorStr(uint32_t(errno), error).c_str());
-        SetLastError(19);
-        return -1;
-    }
     // Lines whose samples are already little-endian and laid out as the
-    // caller wants them are read straight into its buffer: a recording is
-    // read in the analysis at the speed of the file, not of a sample loop.
+    // caller wants them are read straight into its buffer, in one system
+    // call: a recording is read in the analysis at the speed of the file,
+    // not of a sample loop.
     const int outLine = channels * size * (pair && mode == 2 ? 2 : 1);
     const bool asStored = (!pair || mode == 2) && (m_sourceLittleEndian || size == 1 ||
                                                   m_common->GetDataType() == 3 || m_common->GetDataType() == 4);
     if (asStored && outLine == m_lineBytes) {
         const int64_t bytes = lines * m_lineBytes;
-        if (platform::ReadFile(m_recReadFile, out, bytes) != bytes) {
+        if (platform::ReadFileAt(m_recReadFile, position, out, bytes) != bytes) {
             PutErrorLog("CDevGeneric::Read():Read Tmp File Error: %s\n", GetErrorStr(uint32_t(errno), error).c_str());
             SetLastError(17);
             return -1;
         }
         return int(lines);
+    }
+    if (::SeekFile(m_recReadFile, position, 0) != position) {
+        PutErrorLog("CDevGeneric::Read():Seek Error: %s\n", GetErrorStr(uint32_t(errno), error).c_str());
+        SetLastError(19);
+        return -1;
     }
     int64_t chunk = std::min(ChunkLines(), lines);
     std::unique_ptr<uint8_t[]> buffer = AllocLines(chunk, m_lineBytes);

@@ -1,10 +1,12 @@
 #include "framework/DeviceData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "framework/BlockData.h"
 #include "framework/Device.h"
@@ -19,6 +21,8 @@ constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kBlockDivKey = "BLOCK_DIV_PARAM";
 constexpr int kMinBufferBytes = 65536;
 constexpr int kFewLines = 16;
+constexpr int kRunBufferBytes = 1 << 20;
+constexpr int kDecodedRun = 256; // values asked at once before a channel's raw values are decoded in bulk
 
 int ReadBlockDivisor()
 {
@@ -59,6 +63,7 @@ int CDeviceData::Attach(CDevice* device)
     m_capacity = 0;
     ReleaseBlockData();
     ForgetPieces();
+    m_decoders.clear();
     if (device->IsAnalyzeMode() && m_lineBytes > 0) {
         try {
             m_buffer.assign(size_t(m_lineBytes), 0);
@@ -82,6 +87,7 @@ void CDeviceData::Release()
         p.size = 0;
     }
     ForgetPieces();
+    m_decoders.clear();
     m_spareBlocks.clear();
     m_capacity = 0;
     m_cachedFirst = -1;
@@ -180,14 +186,22 @@ int CDeviceData::GetDataType(int channel)
 // A miss right after the buffered lines loads a whole buffer from the
 // position on, so that a caller walking forward sample by sample reads the
 // device once per buffer, not per sample; any other miss (single samples
-// far apart, as for a quick thumbnail) loads a few lines only.
-int CDeviceData::LoadLine(int64_t position)
+// far apart, as for a quick thumbnail) loads a few lines only. A run of
+// values (wanted lines from the position on) is loaded whole, up to a
+// megabyte, so that the other channels of the same run find it buffered.
+int CDeviceData::LoadLine(int64_t position, int64_t wanted)
 {
     if (IsCached(position, 1))
         return 0;
     const bool onward = m_cachedFirst >= 0 && position == m_cachedFirst + m_cachedCount;
-    const int lines = onward ? std::max(1, kMinBufferBytes / std::max(1, m_lineBytes)) : kFewLines;
-    const int got = Read(position, lines, 0);
+    const int lineBytes = std::max(1, m_lineBytes);
+    int lines = onward ? std::max(1, kMinBufferBytes / lineBytes) : kFewLines;
+    lines = int(std::max<int64_t>(lines, std::min<int64_t>(wanted, kRunBufferBytes / lineBytes)));
+    int got = Read(position, lines, 0);
+    // A read of many lines that fails may fail for another line than this
+    // one: the line alone answers for itself.
+    if (got < 0 && lines > 1)
+        got = Read(position, 1, 0);
     if (got == 0)
         return kNoData;
     return got < 0 ? got : 0;
@@ -195,7 +209,7 @@ int CDeviceData::LoadLine(int64_t position)
 
 // The buffered line that holds position, loaded when needed; 0 and the line,
 // or the error of the value reads.
-int CDeviceData::LineForValue(int64_t position, int channel, void*& line)
+int CDeviceData::LineForValue(int64_t position, int channel, void*& line, int64_t wanted)
 {
     line = nullptr;
     if (!m_device)
@@ -204,7 +218,7 @@ int CDeviceData::LineForValue(int64_t position, int channel, void*& line)
         return kChannelDisabled;
     if (position < 0)
         return kNoData;
-    if (const int r = LoadLine(position))
+    if (const int r = LoadLine(position, wanted))
         return r;
     line = LineAt(position);
     return line ? 0 : kNoData;
@@ -236,7 +250,7 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
     while (delivered < count) {
         const int64_t at = position + delivered;
         void* line = nullptr;
-        const int r = LineForValue(at, channel, line);
+        const int r = LineForValue(at, channel, line, count - delivered);
         if (r == kNoData || r == kReadFailed)
             break;
         if (r != 0) {
@@ -247,6 +261,16 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
             continue;
         }
         const int64_t end = std::min(position + count, m_cachedFirst + m_cachedCount);
+        if constexpr (std::is_same_v<T, double>) {
+            // A long run is decoded from the raw samples where the device
+            // converts them as its sample offsets say.
+            Decoder* decoder = count >= kDecodedRun ? DecoderFor(channel, second, int(end - at)) : nullptr;
+            if (decoder && DecodeValues(*decoder, at, end, values + (at - position),
+                                        status ? status + (at - position) : nullptr)) {
+                delivered = int(end - position);
+                continue;
+            }
+        }
         for (int64_t i = at; i < end; ++i) {
             T value{};
             const int s = m_device->GetValue(LineAt(i), channel, value, second);
@@ -299,6 +323,7 @@ int CDeviceData::ClearBuffer(int reset)
         }
     }
     ForgetPieces();
+    m_decoders.clear(); // the channels' conversions may have changed
     m_cachedFirst = -1;
     m_cachedCount = 0;
     return 0;
@@ -466,89 +491,176 @@ int CDeviceData::ChannelRecordIndex(int channel)
 
 // ---- queries ----
 
-// The extremes of a range below the kept levels: its lines scanned raw (a
-// channel compared by value: sample by sample).
-int CDeviceData::RangeExtremes(int record, int channel, int64_t position, int64_t count, Extremes& out, int& status)
+void CDeviceData::PlainChannel(Wanted& w, int64_t position, int64_t count)
+{
+    w.error = PlainExtremes(w.channel, position, count, w.found, w.status);
+}
+
+// The extremes of a range below the kept levels: its lines read once and
+// scanned raw for every channel compared by raw sample together (a channel
+// compared by value: sample by sample).
+void CDeviceData::LineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted)
 {
     PrepareSlotOrders();
-    if (record >= int(m_slots.size()) || m_slots[size_t(record)].kind != SlotOrder::kRaw)
-        return PlainExtremes(channel, position, count, out, status);
-    out = {};
-    status = 0;
+    if (count <= kFewLines)
+        return FewLineExtremes(position, count, wanted);
+    std::vector<Wanted*> raw;
+    int firstSlot = INT_MAX, lastSlot = -1;
+    for (Wanted* w : wanted) {
+        w->found = {};
+        w->status = 0;
+        w->error = 0;
+        if (w->record < 0 || w->record >= int(m_slots.size()) || m_slots[size_t(w->record)].kind != SlotOrder::kRaw) {
+            PlainChannel(*w, position, count);
+            continue;
+        }
+        const SlotOrder& order = m_slots[size_t(w->record)];
+        firstSlot = std::min(firstSlot, std::min(order.offset[0], order.offset[order.values - 1]) / order.width);
+        lastSlot = std::max(lastSlot, std::max(order.offset[0], order.offset[order.values - 1]) / order.width);
+        raw.push_back(w);
+    }
+    if (raw.empty())
+        return;
     Scan& scan = m_rangeScan; // its buffers serve query after query
-    const SlotOrder order = m_slots[size_t(record)]; // where the samples lie
-    scan.width = order.width;
-    const int first = std::min(order.offset[0], order.offset[order.values - 1]) / order.width;
-    const int last = std::max(order.offset[0], order.offset[order.values - 1]) / order.width;
-    scan.firstSlot = first;
-    scan.slots = last - first + 1;
-    const int stride = m_lineBytes / order.width;
+    scan.width = m_slots[size_t(raw[0]->record)].width; // the device's sample width, the same for every slot
+    scan.firstSlot = firstSlot;
+    scan.slots = lastSlot - firstSlot + 1;
+    const int stride = m_lineBytes / scan.width;
     const int64_t pieceLines = std::max<int64_t>(1, std::min<int64_t>(kMaxScanRunLines, m_bulkBytes / m_lineBytes));
     const int64_t end = std::min(position + count, m_device->GetSampleCount());
-    Extremes keys;
-    int32_t found = 0;
-    for (int64_t at = position; at < end;) {
+    for (int64_t at = position; at < end && !raw.empty();) {
         const uint8_t* lines = nullptr;
         const int got = ReadLines(at, std::min(end - at, pieceLines), lines);
-        if (got < 0)
-            return got;
+        if (got < 0) {
+            for (Wanted* w : raw)
+                w->error = got;
+            return;
+        }
         if (got == 0)
             break;
         // Lines of a kept piece were checked when they were read.
-        const bool layoutHolds = m_keptRead || SlotOrdersHold(lines);
-        if (layoutHolds)
-            scan.Run(lines, got, stride, got);
-        if (!layoutHolds || !ScanRun(scan, 0, at, got, lines, record, keys, found)) {
-            SwitchToValues(layoutHolds ? record : -1);
-            return PlainExtremes(channel, position, count, out, status);
+        if (!m_keptRead && !SlotOrdersHold(lines)) {
+            SwitchToValues(-1);
+            for (Wanted* w : raw)
+                PlainChannel(*w, position, count);
+            return;
+        }
+        scan.Run(lines, got, stride, got);
+        for (size_t i = 0; i < raw.size();) {
+            Wanted& w = *raw[i];
+            if (ScanRun(scan, 0, at, got, lines, w.record, w.found, w.status)) {
+                ++i;
+                continue;
+            }
+            SwitchToValues(w.record);
+            PlainChannel(w, position, count);
+            raw.erase(raw.begin() + ptrdiff_t(i));
         }
         at += got;
     }
-    out = keys;
-    out.maximum = KeyToValue(m_slots[size_t(record)], keys.maximum);
-    out.minimum = KeyToValue(m_slots[size_t(record)], keys.minimum);
-    status = found;
-    return 0;
+    for (Wanted* w : raw) {
+        w->found.maximum = KeyToValue(m_slots[size_t(w->record)], w->found.maximum);
+        w->found.minimum = KeyToValue(m_slots[size_t(w->record)], w->found.minimum);
+    }
 }
 
-int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t count, Extremes& out, int& status)
+// A few lines, as single samples far apart are asked for: each channel's
+// samples converted one by one. Comparing them raw would first have the
+// device convert every raw value around theirs.
+void CDeviceData::FewLineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted)
 {
-    out = {};
-    status = 0;
-    const int record = ChannelRecordIndex(channel);
-    if (record < 0)
-        return PlainExtremes(channel, position, count, out, status);
+    for (Wanted* w : wanted)
+        w->found = {}, w->status = 0, w->error = 0;
+    const int64_t end = std::min(position + count, m_device->GetSampleCount());
+    if (position >= end)
+        return;
+    const uint8_t* lines = nullptr;
+    const int got = ReadLines(position, end - position, lines);
+    for (Wanted* w : wanted) {
+        if (got < 0) {
+            w->error = got;
+            continue;
+        }
+        SlotOrder byValue;
+        byValue.channel = w->channel;
+        ScanLines(byValue, lines, position, got, w->found, w->status);
+    }
+}
+
+void CDeviceData::BlockExtremes(int level, int64_t position, int64_t count, const std::vector<Wanted*>& wanted)
+{
+    std::vector<Wanted*> kept;
+    for (Wanted* w : wanted) {
+        w->found = {};
+        w->status = 0;
+        w->error = 0;
+        w->record = ChannelRecordIndex(w->channel);
+        if (w->record < 0)
+            PlainChannel(*w, position, count);
+        else
+            kept.push_back(w);
+    }
+    if (kept.empty())
+        return;
     if (level >= StoredLevels())
-        return RangeExtremes(record, channel, position, count, out, status);
-    CBlockData& data = *m_blocks[size_t(level)];
-    const int64_t lines = data.GetLinesPerBlock();
+        return LineExtremes(position, count, kept);
+    const int64_t lines = m_blocks[size_t(level)]->GetLinesPerBlock();
     const int64_t first = (position + lines - 1) / lines;
-    const int64_t last = std::min<int64_t>((position + count) / lines, data.GetBlockCount());
+    const int64_t last = std::min<int64_t>((position + count) / lines, m_blocks[size_t(level)]->GetBlockCount());
     if (first >= last)
-        return BlockExtremes(level + 1, channel, position, count, out, status);
-    if (const int r = ComputeBlocks(level, first, last))
-        return level >= StoredLevels() ? BlockExtremes(level, channel, position, count, out, status) : r;
+        return BlockExtremes(level + 1, position, count, kept);
+    // Where queries walk forward, the blocks at the finest kept level that
+    // hold the parts of the range outside its whole blocks come with the same
+    // read: their lines are then at hand for those parts, their records may
+    // show that the parts cannot hold an extreme at all, and the next query
+    // starts in the last of them.
+    int64_t from = first, to = last;
+    if (level == StoredLevels() - 1 && m_walking) {
+        if (position < first * lines)
+            from = first - 1;
+        if (position + count > last * lines && last < m_blocks[size_t(level)]->GetBlockCount())
+            to = last + 1;
+    }
+    const int computed = ComputeBlocks(level, from, to);
     if (level >= StoredLevels()) // its tables could not be had
-        return BlockExtremes(level, channel, position, count, out, status);
-    Extremes whole;
-    int wholeStatus = 0;
-    int64_t maxBlock = -1, minBlock = -1; // where the whole blocks' extremes lie
+        return BlockExtremes(level, position, count, kept);
+    if (computed != 0) {
+        for (Wanted* w : kept)
+            w->error = computed;
+        return;
+    }
+    CBlockData& data = *m_blocks[size_t(level)];
+    // Per channel: the whole blocks' extremes (keys), where they lie, and
+    // the parts before and after them.
+    struct Part {
+        Extremes whole;
+        int wholeStatus = 0;
+        int64_t maxBlock = -1, minBlock = -1;
+        Wanted head, tail;
+    };
+    std::vector<Part> parts(kept.size());
     for (int64_t b = first; b < last; ++b) {
-        if (!data.IsComputed(b))
-            return kReadFailed;
-        const CBlockData::ChannelRecord r = data.GetRecord(b, record);
-        if (!std::isnan(r.maximum) && (!whole.hasMax || r.maximum > whole.maximum))
-            maxBlock = b;
-        if (!std::isnan(r.minimum) && (!whole.hasMin || r.minimum < whole.minimum))
-            minBlock = b;
-        whole.Later(r.maximum, r.maxPosition, r.minimum, r.minPosition);
-        if (wholeStatus == 0)
-            wholeStatus = r.status;
+        if (!data.IsComputed(b)) {
+            for (Wanted* w : kept)
+                w->error = kReadFailed;
+            return;
+        }
+        for (size_t i = 0; i < kept.size(); ++i) {
+            Part& p = parts[i];
+            const CBlockData::ChannelRecord r = data.GetRecord(b, kept[i]->record);
+            if (!std::isnan(r.maximum) && (!p.whole.hasMax || r.maximum > p.whole.maximum))
+                p.maxBlock = b;
+            if (!std::isnan(r.minimum) && (!p.whole.hasMin || r.minimum < p.whole.minimum))
+                p.minBlock = b;
+            p.whole.Later(r.maximum, r.maxPosition, r.minimum, r.minPosition);
+            if (p.wholeStatus == 0)
+                p.wholeStatus = r.status;
+        }
     }
     // A part outside the whole blocks lies inside one neighbouring block; when
     // that block is known and its extremes cannot beat the current ones, the
     // part need not be read. (Records and extremes compare as keys here.)
-    auto cannotChange = [&](int64_t b, bool earlier) {
+    auto cannotChange = [&](int64_t b, int record, const Extremes& whole, bool earlier) {
         if (b < 0 || b >= data.GetBlockCount() || !data.IsComputed(b))
             return false;
         const CBlockData::ChannelRecord r = data.GetRecord(b, record);
@@ -559,66 +671,88 @@ int CDeviceData::BlockExtremes(int level, int channel, int64_t position, int64_t
     };
     const int64_t headEnd = first * lines;
     const int64_t tailStart = last * lines;
-    const bool readHead = position < headEnd && !cannotChange(first - 1, true);
-    const bool readTail = tailStart < position + count && !cannotChange(last, false);
-    whole.maximum = KeyToValue(m_slots[size_t(record)], whole.maximum);
-    whole.minimum = KeyToValue(m_slots[size_t(record)], whole.minimum);
+    std::vector<Wanted*> heads, tails;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Part& p = parts[i];
+        const int record = kept[i]->record;
+        p.head.channel = p.tail.channel = kept[i]->channel;
+        if (position < headEnd && !cannotChange(first - 1, record, p.whole, true))
+            heads.push_back(&p.head);
+        if (tailStart < position + count && !cannotChange(last, record, p.whole, false))
+            tails.push_back(&p.tail);
+        p.whole.maximum = KeyToValue(m_slots[size_t(record)], p.whole.maximum);
+        p.whole.minimum = KeyToValue(m_slots[size_t(record)], p.whole.minimum);
+    }
     // What the level says is taken before the parts are read: reading them
     // may lay the levels out anew.
     const bool positionsKept = data.KeepsPositions();
-    Extremes head, tail;
-    int headStatus = 0, tailStatus = 0;
-    if (readHead)
-        if (const int r = BlockExtremes(level + 1, channel, position, headEnd - position, head, headStatus))
-            return r;
-    if (readTail)
-        if (const int r = BlockExtremes(level + 1, channel, tailStart, position + count - tailStart, tail, tailStatus))
-            return r;
-    out = whole;
-    out.Earlier(head);
-    if (tail.set)
-        out.Later(tail.maximum, tail.maxPosition, tail.minimum, tail.minPosition);
-    // The first status in reading order.
-    status = headStatus != 0 ? headStatus : wholeStatus != 0 ? wholeStatus : tailStatus;
-    // A level without positions: an extreme of the whole blocks is found in
-    // the lines of the first block holding it.
-    if (!positionsKept) {
-        const bool maxInBlocks = whole.hasMax && out.maxPosition == whole.maxPosition && maxBlock >= 0;
-        const bool minInBlocks = whole.hasMin && out.minPosition == whole.minPosition && minBlock >= 0;
-        for (const int64_t block : {maxInBlocks ? maxBlock : -1, minInBlocks ? minBlock : -1}) {
-            if (block < 0)
-                continue;
-            Extremes inBlock;
-            int ignored = 0;
-            if (const int r = RangeExtremes(record, channel, block * lines, lines, inBlock, ignored))
-                return r;
-            if (block == maxBlock && maxInBlocks)
-                out.maxPosition = inBlock.maxPosition;
-            if (block == minBlock && minInBlocks)
-                out.minPosition = inBlock.minPosition;
-            if (maxBlock == minBlock)
-                break;
+    if (!heads.empty())
+        BlockExtremes(level + 1, position, headEnd - position, heads);
+    if (!tails.empty())
+        BlockExtremes(level + 1, tailStart, position + count - tailStart, tails);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Wanted& w = *kept[i];
+        const Part& p = parts[i];
+        if (p.head.error != 0 || p.tail.error != 0) {
+            w.error = p.head.error != 0 ? p.head.error : p.tail.error;
+            continue;
         }
+        w.found = p.whole;
+        w.found.Earlier(p.head.found);
+        if (p.tail.found.set)
+            w.found.Later(p.tail.found.maximum, p.tail.found.maxPosition, p.tail.found.minimum,
+                          p.tail.found.minPosition);
+        // The first status in reading order.
+        w.status = p.head.status != 0 ? p.head.status : p.wholeStatus != 0 ? p.wholeStatus : p.tail.status;
+        if (!positionsKept)
+            FindPositionsInBlocks(w, p.whole, p.maxBlock, p.minBlock, lines);
     }
-    return 0;
+}
+
+// A level without positions: an extreme of the whole blocks is found in the
+// lines of the first block holding it.
+void CDeviceData::FindPositionsInBlocks(Wanted& w, const Extremes& whole, int64_t maxBlock, int64_t minBlock,
+                                        int64_t lines)
+{
+    const bool maxInBlocks = whole.hasMax && w.found.maxPosition == whole.maxPosition && maxBlock >= 0;
+    const bool minInBlocks = whole.hasMin && w.found.minPosition == whole.minPosition && minBlock >= 0;
+    for (const int64_t block : {maxInBlocks ? maxBlock : -1, minInBlocks ? minBlock : -1}) {
+        if (block < 0)
+            continue;
+        Wanted inBlock;
+        inBlock.channel = w.channel;
+        inBlock.record = w.record;
+        LineExtremes(block * lines, lines, {&inBlock});
+        if (inBlock.error != 0) {
+            w.error = inBlock.error;
+            return;
+        }
+        if (block == maxBlock && maxInBlocks)
+            w.found.maxPosition = inBlock.found.maxPosition;
+        if (block == minBlock && minInBlocks)
+            w.found.minPosition = inBlock.found.minPosition;
+        if (maxBlock == minBlock)
+            break;
+    }
 }
 
 int CDeviceData::GetMaxMinValueBlock(int level, int channel, int64_t position, int64_t count, double& maximum,
                                      double& minimum, int64_t* maxPosition, int64_t* minPosition, int)
 {
-    Extremes e;
-    int status = 0;
-    if (const int r = BlockExtremes(level, channel, position, count, e, status))
-        return r;
-    if (!e.set)
-        return status != 0 ? status : kNoData;
-    maximum = e.maximum;
-    minimum = e.minimum;
+    Wanted w;
+    w.channel = channel;
+    BlockExtremes(level, position, count, {&w});
+    if (w.error != 0)
+        return w.error;
+    if (!w.found.set)
+        return w.status != 0 ? w.status : kNoData;
+    maximum = w.found.maximum;
+    minimum = w.found.minimum;
     if (maxPosition)
-        *maxPosition = e.maxPosition;
+        *maxPosition = w.found.maxPosition;
     if (minPosition)
-        *minPosition = e.minPosition;
-    return status;
+        *minPosition = w.found.minPosition;
+    return w.status;
 }
 
 int CDeviceData::GetMaxMinValue(int channel, int64_t position, long count, double& maximum, double& minimum,
@@ -634,7 +768,51 @@ int CDeviceData::GetMaxMinValue(int channel, int64_t position, long count, doubl
     // every sample of its range.
     if (m_device->IsAnalyzeMode() && !m_blockBuilt)
         CreateBlockData();
+    m_walking = position == m_queryEnd;
+    m_queryEnd = position + count;
     if (m_blockBuilt && StoredLevels() >= 1)
         return GetMaxMinValueBlock(0, channel, position, count, maximum, minimum, maxPosition, minPosition, second);
     return GetMaxMinValuePlain(channel, position, count, maximum, minimum, maxPosition, minPosition, second);
+}
+
+int CDeviceData::GetMaxMinValues(CHANNEL_EXTREMES* channels, int count, int64_t position, int64_t lines, int)
+{
+    if (!channels || count < 0)
+        return kBadArgument;
+    int refused = !m_device ? kNoDevice : position < 0 || lines < 1 ? kBadArgument : 0;
+    if (refused != 0) {
+        for (int i = 0; i < count; ++i)
+            channels[i] = {channels[i].channel, refused};
+        return refused;
+    }
+    std::lock_guard lock(m_lock);
+    if (m_device->IsAnalyzeMode() && !m_blockBuilt)
+        CreateBlockData();
+    m_walking = position == m_queryEnd;
+    m_queryEnd = position + lines;
+    std::vector<Wanted> wanted(static_cast<size_t>(count));
+    std::vector<Wanted*> all;
+    for (int i = 0; i < count; ++i) {
+        wanted[size_t(i)].channel = channels[i].channel;
+        all.push_back(&wanted[size_t(i)]);
+    }
+    if (m_blockBuilt && StoredLevels() >= 1)
+        BlockExtremes(0, position, lines, all);
+    else
+        for (Wanted* w : all)
+            PlainChannel(*w, position, lines);
+    for (int i = 0; i < count; ++i) {
+        const Wanted& w = wanted[size_t(i)];
+        CHANNEL_EXTREMES& c = channels[i];
+        c = {c.channel, w.error};
+        if (w.error != 0)
+            continue;
+        c.status = w.status;
+        c.anyLine = w.found.set;
+        c.maximum = w.found.maximum;
+        c.minimum = w.found.minimum;
+        c.maxPosition = w.found.maxPosition;
+        c.minPosition = w.found.minPosition;
+    }
+    return 0;
 }

@@ -13,12 +13,26 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/BlockData.h"
 #include "framework/DeviceDataScan.h"
 
 class CDevice;
+
+// One channel of CDeviceData::GetMaxMinValues: what GetMaxMinValue finds for
+// it, with the first status of a sample kept apart from the extremes.
+struct CHANNEL_EXTREMES {
+    int channel = 0;      // asked for
+    int error = 0;        // why the range could not be read; the rest then holds nothing
+    int status = 0;       // the first non-zero status of a sample, in reading order
+    bool anyLine = false; // the range held lines; the extremes are those of their valid samples
+    double maximum = std::numeric_limits<double>::quiet_NaN(); // no number when no sample was valid
+    double minimum = std::numeric_limits<double>::quiet_NaN();
+    int64_t maxPosition = 0;
+    int64_t minPosition = 0;
+};
 
 class CDeviceData {
 public:
@@ -52,6 +66,12 @@ public:
                                int64_t* maxPosition, int64_t* minPosition, int second);
     virtual int Attach(CDevice* device);
     virtual void Release();
+
+    // The extremes of several channels over one range, each as GetMaxMinValue
+    // finds it (GetMaxMinValue's answer: error, else status when anyLine, else
+    // status or kNoData), the range's lines read and scanned once for all of
+    // them. 0, or why none could be asked (then every error holds it too).
+    int GetMaxMinValues(CHANNEL_EXTREMES* channels, int count, int64_t position, int64_t lines, int second);
 
     CDevice* GetDevice() const { return m_device; }
     int GetBlockLevels() const { return m_levels; }
@@ -173,18 +193,56 @@ private:
     int ReadType();
     template <typename T>
     int ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second);
+    // Values of a channel (or of one value of its pairs) decoded in bulk from
+    // its raw samples: each raw value converted by the device once, when it is
+    // first met, and kept (see DecodeValues).
+    struct Decoder {
+        SlotOrder order; // the channel, the sample's offset and width
+        int second = 0;
+        int lineBytes = 0;
+        int readType = 0;
+        bool usable = false;
+        int bias = 0; // added to a raw value to index the tables
+        std::unique_ptr<double[]> values;
+        std::vector<uint64_t> known, flagged; // per raw value: converted; converted with a status
+        std::unordered_map<int32_t, int32_t> statuses;
+        int32_t learntLow = 1, learntHigh = 0; // every raw value between them is converted (none while low > high)
+        int64_t asked = 0; // values asked for through GetValues
+        uint64_t used = 0; // when last asked for
+
+        bool Known(int32_t raw) const { return (known[size_t(raw + bias) / 64] >> (size_t(raw + bias) % 64)) & 1; }
+        void Forget(); // every converted value
+        void Drop();   // the tables too
+    };
+    Decoder* DecoderFor(int channel, int second, int count);
+    bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
+    bool DecoderHolds(Decoder& d, const uint8_t* line);
+    void LearnRaw(Decoder& d, int32_t raw);
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
-    int LoadLine(int64_t position);
-    int LineForValue(int64_t position, int channel, void*& line);
+    int LoadLine(int64_t position, int64_t wanted);
+    int LineForValue(int64_t position, int channel, void*& line, int64_t wanted = 1);
     int ReadLine(void* line, int channel, double& high, double& low);
     int ChannelRecordIndex(int channel);
     int StoredLevels() const { return int(m_blocks.size()); }
+    // One channel of a query over a range.
+    struct Wanted {
+        int channel = 0;
+        int record = -1; // its block record
+        Extremes found;
+        int status = 0;
+        int error = 0;
+    };
     int PlainExtremes(int channel, int64_t position, int64_t count, Extremes& out, int& status);
-    int BlockExtremes(int level, int channel, int64_t position, int64_t count, Extremes& out, int& status);
-    int RangeExtremes(int record, int channel, int64_t position, int64_t count, Extremes& out, int& status);
+    // The extremes of each wanted channel over the range from the blocks of
+    // a level and the finer ones, or from the lines below the kept levels.
+    void BlockExtremes(int level, int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void LineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void FewLineExtremes(int64_t position, int64_t count, const std::vector<Wanted*>& wanted);
+    void PlainChannel(Wanted& w, int64_t position, int64_t count);
+    void FindPositionsInBlocks(Wanted& w, const Extremes& whole, int64_t maxBlock, int64_t minBlock, int64_t lines);
     int ComputeBlocks(int level, int64_t first, int64_t last);
-    int BuildStoredBlocks(int64_t first, int64_t last, bool coarser);
+    int BuildStoredBlocks(int64_t first, int64_t last, bool coarser, int64_t ahead);
     struct RawRunKeeper;
     void KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
                     std::vector<uint8_t>& kept);
@@ -231,7 +289,6 @@ private:
     };
     static constexpr int kPieces = 4;     // piece 0 takes the long reads
     static constexpr int64_t kShortPieceBytes = int64_t(1) << 20;
-    static constexpr int64_t kReadAheadBytes = int64_t(256) << 10;
     void ForgetPieces();
     Piece m_pieces[kPieces];
     uint64_t m_pieceClock = 0;
@@ -239,7 +296,14 @@ private:
     int m_piecesType = -1;
     int m_piecesLineBytes = 0;
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
-    Scan m_rangeScan;        // of RangeExtremes
+    Scan m_rangeScan;        // of LineExtremes
+    std::vector<std::unique_ptr<Decoder>> m_decoders; // per channel and value of a pair asked for
+    uint64_t m_decoderClock = 0;
+    int64_t m_queryEnd = -1; // where the last extremes query ended
+    bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten
-    int64_t m_bulkBytes = int64_t(4) << 20;
+    // Small enough that the lines read stay in the processor's cache while
+    // they are scanned: copying from the file into memory that has gone cold
+    // costs more than the system calls that smaller reads add.
+    int64_t m_bulkBytes = int64_t(256) << 10;
 };

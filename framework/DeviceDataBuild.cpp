@@ -219,6 +219,181 @@ double CDeviceData::KeyToValue(const SlotOrder& order, double key)
     return ConvertRaw(order, raw, value) == 0 ? value : kNaN;
 }
 
+// ---- decoding values ----
+
+void CDeviceData::Decoder::Drop()
+{
+    Forget();
+    values.reset();
+    known.clear();
+    flagged.clear();
+}
+
+void CDeviceData::Decoder::Forget()
+{
+    learntLow = 1;
+    learntHigh = 0;
+    std::fill(known.begin(), known.end(), 0);
+    std::fill(flagged.begin(), flagged.end(), 0);
+    statuses.clear();
+}
+
+// A channel is decoded once it is read in bulk, run after run (its raw
+// values are then met again and again); a reader keeps the tables of a few
+// channels, those read last.
+CDeviceData::Decoder* CDeviceData::DecoderFor(int channel, int second, int count)
+{
+    constexpr int64_t kDecodeAfter = 65536; // values asked for before a table is made
+    constexpr int kMostTables = 16;
+    const int type = ReadType();
+    Decoder* d = nullptr;
+    for (auto& kept : m_decoders)
+        if (kept->order.channel == channel && kept->second == second) {
+            if (kept->lineBytes != m_lineBytes || kept->readType != type)
+                kept.reset(); // made for other lines
+            else
+                d = kept.get();
+            break;
+        }
+    if (!d) {
+        m_decoders.erase(std::remove(m_decoders.begin(), m_decoders.end(), nullptr), m_decoders.end());
+        auto made = std::make_unique<Decoder>();
+        made->order.channel = channel;
+        made->second = second;
+        made->lineBytes = m_lineBytes;
+        made->readType = type;
+        const int width = SampleWidth();
+        const int offset = width > 0 && second >= 0 && second <= 1 ? m_device->GetSampleOffset(channel, second) : -1;
+        made->usable = width > 0 && offset >= 0 && offset <= m_lineBytes - width && offset % width == 0;
+        made->order.width = width;
+        if (made->usable)
+            made->order.offset[second] = offset;
+        made->bias = width == 2 ? 32768 : 0;
+        m_decoders.push_back(std::move(made));
+        d = m_decoders.back().get();
+    }
+    d->asked += count;
+    d->used = ++m_decoderClock;
+    // Only a recording opened for analysis: a live device's channels may be
+    // set otherwise while they record.
+    if (!d->usable || (!d->values && d->asked < kDecodeAfter) || !m_device->IsAnalyzeMode())
+        return nullptr;
+    if (!d->values) {
+        int tables = 0;
+        Decoder* oldest = nullptr;
+        for (auto& other : m_decoders)
+            if (other->values) {
+                ++tables;
+                if (!oldest || other->used < oldest->used)
+                    oldest = other.get();
+            }
+        if (tables >= kMostTables && oldest)
+            oldest->Drop();
+        const size_t n = d->order.width == 2 ? 65536 : 256;
+        try {
+            d->values = std::make_unique_for_overwrite<double[]>(n);
+            d->known.assign(n / 64, 0);
+            d->flagged.assign(n / 64, 0);
+        } catch (const std::bad_alloc&) {
+            d->Drop();
+            return nullptr;
+        }
+    }
+    return d;
+}
+
+void CDeviceData::LearnRaw(Decoder& d, int32_t raw)
+{
+    double value = 0.0;
+    const int status = ConvertRaw(d.order, raw, value);
+    const size_t k = size_t(raw + d.bias);
+    d.values[k] = value;
+    d.known[k / 64] |= uint64_t(1) << (k % 64);
+    if (status != 0) {
+        d.flagged[k / 64] |= uint64_t(1) << (k % 64);
+        d.statuses[raw] = status;
+    }
+}
+
+// One line of the lines about to be decoded read by the device itself: a
+// conversion changed since its values were kept has them forgotten; a device
+// that reads its lines otherwise than its sample offsets say is read by
+// GetValue from then on.
+bool CDeviceData::DecoderHolds(Decoder& d, const uint8_t* line)
+{
+    const int32_t raw = RawAt(d.order, d.second, line);
+    double seen = 0.0;
+    const int seenStatus = m_device->GetValue(const_cast<uint8_t*>(line), d.order.channel, seen, d.second);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool learntNow = !d.Known(raw);
+        if (learntNow)
+            LearnRaw(d, raw);
+        const size_t k = size_t(raw + d.bias);
+        const int status = (d.flagged[k / 64] >> (k % 64)) & 1 ? d.statuses[raw] : 0;
+        if (SameConversion(status, d.values[k], seenStatus, seen))
+            return true;
+        if (learntNow)
+            break;
+        d.Forget();
+    }
+    d.usable = false;
+    d.Drop();
+    return false;
+}
+
+// Lines [first, end) of the buffer decoded into values and statuses, each as
+// the device's GetValue reads it (its contract: the conversion of the sample
+// at its sample offset); false when the device does not keep to that.
+bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status)
+{
+    const uint8_t* lines = m_buffer.data() + (first - m_cachedFirst) * m_lineBytes;
+    if (first >= end || !DecoderHolds(d, lines))
+        return first >= end;
+    const int64_t n = end - first;
+    const uint8_t* const samples = lines + d.order.offset[d.second];
+    const int stride = m_lineBytes;
+    const bool wide = d.order.width == 2;
+    auto rawAt = [&](int64_t i) {
+        const uint8_t* p = samples + i * stride;
+        return wide ? int32_t(platform::GetI16LE(p)) : int32_t(p[0]);
+    };
+    // Every raw value between the lowest and the highest met is converted
+    // (each once for the decoder's life), so that a run is a table look-up
+    // once its values' span is known.
+    auto learnUpTo = [&](int32_t raw) {
+        const bool none = d.learntLow > d.learntHigh;
+        const int32_t from = none ? raw : std::min(raw, d.learntLow);
+        const int32_t to = none ? raw : std::max(raw, d.learntHigh);
+        for (int32_t r = from; r <= to; ++r) {
+            if (!none && r == d.learntLow)
+                r = d.learntHigh; // converted already
+            else if (!d.Known(r))
+                LearnRaw(d, r);
+        }
+        d.learntLow = from;
+        d.learntHigh = to;
+    };
+    const double* table = d.values.get();
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t raw = rawAt(i);
+        if (uint32_t(raw - d.learntLow) > uint32_t(d.learntHigh - d.learntLow) || d.learntLow > d.learntHigh)
+            learnUpTo(raw);
+        values[i] = table[raw + d.bias];
+    }
+    if (!status)
+        return true;
+    if (d.statuses.empty()) {
+        std::fill(status, status + n, 0);
+        return true;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t raw = rawAt(i);
+        const size_t k = size_t(raw + d.bias);
+        status[i] = (d.flagged[k / 64] >> (k % 64)) & 1 ? d.statuses[raw] : 0;
+    }
+    return true;
+}
+
 // ---- scanning lines ----
 
 // Lines one at a time: for a channel compared by value, or lines holding
@@ -348,12 +523,18 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // Lines start on a cache line: the scan's wide loads then never straddle two.
     constexpr size_t kAlign = 64;
     const int64_t lineBytes = std::max(1, m_lineBytes);
-    // A short read takes the lines after it too: the next query (the next
-    // block of a sheet, the edges of its range) most often wants them.
+    // A query reads the parts of its range outside whole blocks once for all
+    // its channels. Where queries walk forward, a short read takes the rest
+    // of the finest block it ends in: the next query (the next few samples,
+    // or the other part of that block) most often wants them, and lines
+    // further on come with the next blocks.
     const bool isShort = count * lineBytes <= kShortPieceBytes;
     const int64_t asked = count;
-    if (isShort && wanted >= 1 && still)
-        count = std::max(count, std::min(total - position, kReadAheadBytes / lineBytes));
+    if (m_walking && isShort && wanted >= 1 && still && StoredLevels() > 0) {
+        const int64_t perBlock = m_blocks.back()->GetLinesPerBlock();
+        const int64_t blockEnd = std::min(((position + count - 1) / perBlock + 1) * perBlock, total);
+        count = std::max(count, std::min(blockEnd - position, kShortPieceBytes / lineBytes));
+    }
     const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
     Piece* piece = &m_pieces[0];
     if (isShort)
@@ -470,8 +651,9 @@ void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBloc
 // lines read in large pieces and scanned raw, a run a block: those not yet
 // computed, or all of them when a coarser level is built from them (whose
 // blocks then take their extremes, positions included, as they come). A
-// read that fails leaves the blocks it should have served uncomputed.
-int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
+// stretch of missing blocks read at once may go on up to block ahead. A read
+// that fails leaves the blocks it should have served uncomputed.
+int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser, int64_t ahead)
 {
     PrepareSlotOrders();
     if (StoredLevels() == 0 || (coarser && StoredLevels() < 2))
@@ -547,8 +729,9 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
             continue;
         // A stretch of blocks to compute, as many as a piece holds.
         int64_t e = b + 1;
+        const int64_t stretchEnd = std::min<int64_t>(std::max(last, ahead), data.GetBlockCount());
         if (wholeBlocks)
-            while (e < last && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
+            while (e < stretchEnd && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
                 ++e;
         const int64_t end = std::min(e * perBlock, total);
         int64_t next = b; // the first block not finished yet
@@ -564,7 +747,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                 break;
             if (anyRaw && !m_keptRead && !SlotOrdersHold(lines)) {
                 SwitchToValues(-1);
-                return BuildStoredBlocks(first, last, coarser);
+                return BuildStoredBlocks(first, last, coarser, ahead);
             }
             const int pieceRun = wholeBlocks && at % perBlock != 0 ? got : runLines;
             if (anyRaw)
@@ -592,7 +775,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser)
                         ScanLines(m_slots[size_t(c)], runStart, start, n, e, s);
                     } else if (!ScanRun(scan, int(run), start, n, runStart, c, e, s)) {
                         SwitchToValues(c);
-                        return BuildStoredBlocks(first, last, coarser);
+                        return BuildStoredBlocks(first, last, coarser, ahead);
                     }
                     if (wholeBlock)
                         keep(block, c, alone, aloneStatus);
@@ -632,7 +815,15 @@ int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
         CBlockData& data = *m_blocks[size_t(level)];
         const int finest = StoredLevels() - 1;
         if (level == finest) {
-            if (const int r = BuildStoredBlocks(first, last, false))
+            // A query that goes on where the last one ended walks forward:
+            // the blocks after its own, up to the end of the coarser block
+            // holding its last one, come with the same read, and the parts
+            // of the next query outside its whole blocks are then in the
+            // lines kept. (Further on, the coarser block is built from lines.)
+            int64_t ahead = last;
+            if (m_walking)
+                ahead = finest == 0 ? data.GetBlockCount() : ((last - 1) / 10 + 1) * 10;
+            if (const int r = BuildStoredBlocks(first, last, false, ahead))
                 return r;
             continue;
         }
@@ -645,7 +836,7 @@ int CDeviceData::ComputeBlocks(int level, int64_t first, int64_t last)
             int64_t e = b + 1;
             while (e < last && !data.IsComputed(e))
                 ++e;
-            if (const int r = BuildStoredBlocks(b * 10, std::min(e * 10, finestCount), true))
+            if (const int r = BuildStoredBlocks(b * 10, std::min(e * 10, finestCount), true, 0))
                 return r;
             b = e;
         }

@@ -1,9 +1,12 @@
 // Fuzz target of the formula language: every input is checked with both
 // decimal marks; whatever the check accepts must become a program whose
-// every operation finds its operands, and must evaluate without fault.
+// every operation finds its operands, and must evaluate without fault; any
+// text run over a block of samples must give each sample what one run gives.
 // The first byte chooses the decimal mark, the rest is the formula.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,22 @@ double Sum(int count, const double* args, void*, int* error)
     return s;
 }
 
+int SumBlock(int count, const CFunction::BlockArgs& args, int samples, double* out, int* error, void*)
+{
+    int stopped = 0;
+    for (int i = 0; i < samples; ++i) {
+        if (error[i] != 0)
+            continue;
+        double s = 0.0;
+        for (int k = 0; k < count; ++k)
+            s += args.At(k, i);
+        if (count > 0 && TruncateArgument(args.At(0, i), 0) == 13)
+            error[i] = -5, ++stopped;
+        out[i] = s;
+    }
+    return stopped;
+}
+
 void Require(bool condition)
 {
     if (!condition)
@@ -35,7 +54,7 @@ void RegisterChannelFunctions(CFunction& f)
     } functions[] = {{"val", 2}, {"val2", 3}, {"func", 1}, {"MovAvg", 3}, {"dif", 2}, {"ddif", 2}, {"int", 2},
                      {"dint", 2}, {"pos", 0}, {"intx", 1}, {"dintx", 1}, {"difx", 1}, {"ddifx", 1}, {"RMSx", 3}};
     for (const auto& fn : functions)
-        f.AddFunc(fn.name, fn.args, Sum, nullptr);
+        f.AddFunc(fn.name, fn.args, Sum, nullptr, SumBlock);
 }
 
 } // namespace
@@ -67,7 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.Analize(std::string(formula));
     int error = 0;
     f.SetReg(1, 2.5);
-    (void)f.Calc(&error);
+    const double value = f.Calc(&error);
+    if (f.CanCalcBlock()) {
+        double values[3] = {};
+        int errors[3] = {};
+        Require(f.CalcBlock(3, values, errors));
+        for (int i = 0; i < 3; ++i)
+            Require(errors[i] == error && (std::memcmp(&values[i], &value, sizeof value) == 0 ||
+                                           (std::isnan(values[i]) && std::isnan(value))));
+    }
     if (code == FORMULA_OK)
         Require(f.IsProgramWellFormed());
     (void)f.CallsWithArgument({"func", "difx", "ddifx", "intx", "dintx"}, 3);

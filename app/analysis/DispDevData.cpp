@@ -96,7 +96,10 @@ struct DispDevData::Extremes {
 // holds it (and may be waiting for this reader to end).
 class DispDevData::SliceGuard {
 public:
-    SliceGuard(std::recursive_mutex& lock, const std::atomic<bool>& stop) : m_lock(lock), m_stop(stop) {}
+    SliceGuard(std::recursive_mutex& lock, const std::atomic<bool>& stop, std::atomic<int64_t>& longestHoldUs)
+        : m_lock(lock), m_stop(stop), m_longestHoldUs(longestHoldUs)
+    {
+    }
     ~SliceGuard() { Leave(); }
     SliceGuard(const SliceGuard&) = delete;
     SliceGuard& operator=(const SliceGuard&) = delete;
@@ -109,6 +112,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         m_held = true;
+        m_since = std::chrono::steady_clock::now();
         if (m_stop.load()) {
             Leave();
             return false;
@@ -120,7 +124,12 @@ public:
         if (!m_held)
             return;
         m_held = false;
+        const int64_t heldUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - m_since)
+                                   .count();
         m_lock.unlock();
+        if (heldUs > m_longestHoldUs.load())
+            m_longestHoldUs = heldUs;
         // A paint waiting for the lock goes first: a mutex hands itself to no
         // one in particular, and the reader would take it straight back.
         for (int i = 0; i < 200 && CAnalyseDoc::DisplayLockWaiters() > 0 && !m_stop.load(); ++i)
@@ -130,7 +139,9 @@ public:
 private:
     std::recursive_mutex& m_lock;
     const std::atomic<bool>& m_stop;
+    std::atomic<int64_t>& m_longestHoldUs;
     bool m_held = false;
+    std::chrono::steady_clock::time_point m_since;
 };
 
 
@@ -141,8 +152,10 @@ bool DispDevData::ForSlices(int64_t first, int64_t last, int64_t slice, SliceGua
         body(first, last);
         return true;
     }
-    // The reader's slices follow the time they take: a paint never waits
-    // long for the lock, and fast data is not cut into needless pieces.
+    // The reader's slices follow the time they take, a few milliseconds: a
+    // paint never waits long for the lock (even when the machine is busy and
+    // a slice takes some times longer), and fast data is not cut into
+    // needless pieces.
     int64_t& size = m_readerSlice;
     if (size < kMinReaderSlice || size > slice)
         size = slice;
@@ -154,9 +167,9 @@ bool DispDevData::ForSlices(int64_t first, int64_t last, int64_t slice, SliceGua
         body(a, b);
         const auto took = std::chrono::steady_clock::now() - t0;
         guard->Leave();
-        if (took > std::chrono::milliseconds(20))
+        if (took > std::chrono::milliseconds(8))
             size = std::max(kMinReaderSlice, size / 2);
-        else if (took < std::chrono::milliseconds(5) && b - a + 1 == size)
+        else if (took < std::chrono::milliseconds(2) && b - a + 1 == size)
             size = std::min(slice, size * 2);
         a = b + 1;
     }
@@ -227,16 +240,16 @@ void DispDevData::FreeEntries()
     m_nChannels = 0;
 }
 
-bool DispDevData::EnsureTables(DISP_CHANNEL& e, bool values)
+bool DispDevData::EnsureTables(DISP_CHANNEL& e, int which)
 {
     // Made when first asked for: a channel that is only drawn as an envelope
-    // never needs its 16,384 values.
+    // never needs its 16,384 values, nor one drawn on a sheet its thumbnail.
     try {
-        if (!e.pThumb)
+        if (which == kThumbnail && !e.pThumb)
             e.pThumb = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
-        if (!e.pSheet)
+        if (which == kSheet && !e.pSheet)
             e.pSheet = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
-        if (values && !e.pValues)
+        if (which == kValueWindow && !e.pValues)
             e.pValues = std::make_unique<DISP_VALUE[]>(kMaxValues);
     } catch (const std::bad_alloc&) {
         return false;
@@ -430,8 +443,13 @@ bool DispDevData::ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc)
                     acc.Error(status2[size_t(i)]);
                     continue;
                 }
+                // As the reader's own scan: a value that is no number leaves the other.
                 l = low[size_t(i)];
-                if (l > h)
+                if (std::isnan(h))
+                    h = l;
+                else if (std::isnan(l))
+                    l = h;
+                else if (l > h)
                     std::swap(h, l);
             }
             acc.Take(h, at + i, l, at + i);
@@ -445,24 +463,32 @@ bool DispDevData::ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc)
     return true;
 }
 
+// Every sample evaluated, each as a one-sample DoCalc would: the extremes of
+// those that succeed, the first failure kept.
 bool DispDevData::ScanCalc(int ch, int64_t first, int64_t last, Extremes& acc)
 {
-    for (int64_t at = first; at <= last; ++at) {
-        double high = 0.0;
-        const int r = m_pCalc->DoCalc(ch + 1, at, 1, &high, 0, 0);
-        if (r != 0) {
-            acc.Error(r);
-            continue;
-        }
-        double low = high;
-        if (m_nDataFormat == 1) {
-            const int r2 = m_pCalc->DoCalc(ch + 1, at, 1, &low, 1, 0);
-            if (r2 != 0) {
-                acc.Error(r2);
+    constexpr int64_t kPiece = 4096;
+    const size_t piece = size_t(std::min<int64_t>(last - first + 1, kPiece));
+    std::vector<double> high(piece), low(m_nDataFormat == 1 ? piece : 0);
+    std::vector<int> codes(piece), codes2(low.size());
+    for (int64_t at = first; at <= last;) {
+        const int n = int(std::min<int64_t>(last - at + 1, kPiece));
+        m_pCalc->DoCalcValues(ch + 1, at, n, high.data(), codes.data(), 0, 0);
+        if (m_nDataFormat == 1)
+            m_pCalc->DoCalcValues(ch + 1, at, n, low.data(), codes2.data(), 1, 0);
+        for (int i = 0; i < n; ++i) {
+            if (codes[size_t(i)] != 0) {
+                acc.Error(codes[size_t(i)]);
                 continue;
             }
+            if (m_nDataFormat == 1 && codes2[size_t(i)] != 0) {
+                acc.Error(codes2[size_t(i)]);
+                continue;
+            }
+            const double h = high[size_t(i)];
+            acc.Take(h, at + i, m_nDataFormat == 1 ? low[size_t(i)] : h, at + i);
         }
-        acc.Take(high, at, low, at);
+        at += n;
     }
     return true;
 }
@@ -499,14 +525,26 @@ bool DispDevData::RangeExtremes(int ch, int64_t first, int64_t last, Extremes& a
         });
     }
     return ForSlices(first, last, kReaderSlice, guard, [&](int64_t a, int64_t b) {
-        double mx = 0.0, mn = 0.0;
-        int64_t px = a, pn = a;
-        const int r = m_pDevData->GetMaxMinValue(ch + 1, a, long(b - a + 1), mx, mn, &px, &pn, 0);
-        if (r == 0)
-            acc.Take(mx, px, mn, pn);
-        else
-            ScanDevice(ch, a, b, acc); // invalid samples or a failed read: sample by sample
+        CHANNEL_EXTREMES x;
+        x.channel = ch + 1;
+        m_pDevData->GetMaxMinValues(&x, 1, a, b - a + 1, 0);
+        TakeDeviceExtremes(ch, a, b, x, acc);
     });
+}
+
+// One channel's answer of the reader's extremes query over [a, b] into acc;
+// a range the reader could not read is read sample by sample.
+void DispDevData::TakeDeviceExtremes(int ch, int64_t a, int64_t b, const CHANNEL_EXTREMES& x,
+                                     Extremes& acc)
+{
+    if (x.error != 0) {
+        ScanDevice(ch, a, b, acc);
+        return;
+    }
+    acc.Take(x.maximum, x.maxPosition, x.minimum, x.minPosition); // no number where no sample was valid
+    acc.Error(x.status);
+    if (!x.anyLine)
+        acc.Error(CDeviceData::kNoData);
 }
 
 DISP_SAMPLE* DispDevData::GetMaxMin(DISP_SAMPLE& out, int64_t from, int64_t to, int ch)
@@ -577,7 +615,7 @@ const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
     if ((IsCalc() && !m_pCalc) || (!IsCalc() && !m_pDevData))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e, true))
+    if (!EnsureTables(e, kValueWindow))
         return nullptr;
     const int64_t first = std::max<int64_t>(last - count + 1, 0);
     if (e.nValCount == count && e.nValFirst == first && e.nValLast == last)
@@ -586,11 +624,12 @@ const DISP_VALUE* DispDevData::GetValues(int64_t last, int count, int ch)
     DISP_VALUE* values = e.pValues.get();
     std::fill(values, values + n, DISP_VALUE{});
     if (IsCalc()) {
+        std::vector<double> read(size_t(n), 0.0);
+        std::vector<int> codes(size_t(n), 0);
+        m_pCalc->DoCalcValues(ch + 1, first, n, read.data(), codes.data(), 0, 0);
         for (int i = 0; i < n; ++i) {
-            double v = 0.0;
-            const int r = m_pCalc->DoCalc(ch + 1, first + i, 1, &v, 0, 0);
-            values[i].valid = r == 0 ? 1 : 0;
-            values[i].value = v;
+            values[i].valid = codes[size_t(i)] == 0 ? 1 : 0;
+            values[i].value = read[size_t(i)];
         }
     } else {
         std::vector<double> read(size_t(n), 0.0);
@@ -726,6 +765,41 @@ bool DispDevData::ComputeBlock(DISP_BLOCK& out, int ch, int64_t first, int64_t l
     return true;
 }
 
+// Block j of the sheet tables of several channels over [first, last]. A
+// device's analog channels are asked in one extremes query, so that the lines
+// are read and scanned once for all of them.
+void DispDevData::ComputeSheetBlocks(const std::vector<int>& channels, int j, int64_t first, int64_t last)
+{
+    std::vector<CHANNEL_EXTREMES> analog;
+    std::vector<int> analogChannels;
+    for (const int ch : channels) {
+        DISP_BLOCK& out = m_pChannels[size_t(ch)].pSheet[size_t(j)];
+        if (IsCalc() || first >= m_nAvail || m_pDevData->GetDataType(ch + 1) != 0) {
+            ComputeBlock(out, ch, first, last, m_nAvail, nullptr);
+            continue;
+        }
+        CHANNEL_EXTREMES x;
+        x.channel = ch + 1;
+        analog.push_back(x);
+        analogChannels.push_back(ch);
+    }
+    if (analog.empty())
+        return;
+    const int64_t end = std::min(last, m_nAvail - 1);
+    m_pDevData->GetMaxMinValues(analog.data(), int(analog.size()), first, end - first + 1, 0);
+    for (size_t i = 0; i < analog.size(); ++i) {
+        const int ch = analogChannels[i];
+        DISP_BLOCK b;
+        b.first = first;
+        b.last = end;
+        b.dataType = 0;
+        Extremes acc;
+        TakeDeviceExtremes(ch, first, end, analog[i], acc);
+        acc.Fill(b);
+        m_pChannels[size_t(ch)].pSheet[size_t(j)] = b;
+    }
+}
+
 void DispDevData::FollowThumbExtremes(DISP_CHANNEL& e, const DISP_BLOCK& b, bool restart)
 {
     if (restart)
@@ -776,7 +850,7 @@ const DISP_BLOCK* DispDevData::BlockTable(int which, int ch, int noReader)
     if (!Usable(ch) || (which != kThumbnail && which != kSheet))
         return nullptr;
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
-    if (!EnsureTables(e, false))
+    if (!EnsureTables(e, which))
         return nullptr;
     if (which == kThumbnail) {
         if (e.bThumbStale) {
@@ -867,7 +941,7 @@ void DispDevData::StartReader(int ch)
 
 uint32_t DispDevData::ReaderThreadProc(int ch, int64_t total, int64_t avail, int blocks)
 {
-    SliceGuard guard(m_doc.DisplayDataLock(), m_bStopReader);
+    SliceGuard guard(m_doc.DisplayDataLock(), m_bStopReader, m_longestHoldUs);
     DISP_CHANNEL& e = m_pChannels[size_t(ch)];
     const std::string text = AnalyseString(IDS_ANA_THUMBNAIL_MAKING);
     bool stopped = false;
@@ -963,7 +1037,7 @@ void DispDevData::BuildSheetTable(int ch)
     std::vector<Part> parts;
     for (int c = 0; c < m_nChannels; ++c) {
         DISP_CHANNEL& e = m_pChannels[size_t(c)];
-        if (c != ch && (IsCalc() || !Usable(c) || e.nSheetStale == 0 || !EnsureTables(e, false)))
+        if (c != ch && (IsCalc() || !Usable(c) || e.nSheetStale == 0 || !EnsureTables(e, kSheet)))
             continue;
         DISP_BLOCK* table = e.pSheet.get();
         int from = 0, to = blocks;
@@ -992,14 +1066,14 @@ void DispDevData::BuildSheetTable(int ch)
         m_doc.SetWaitCursor(true);
         ShowProgress(text.c_str(), from, to, true);
     }
+    std::vector<int> due;
     for (int j = from; j < to; ++j) {
-        for (const Part& p : parts) {
-            if (j < p.from || j >= p.to)
-                continue;
-            ComputeBlock(m_pChannels[size_t(p.ch)].pSheet[size_t(j)], p.ch, blockFirst(j), blockFirst(j + 1) - 1,
-                         m_nAvail, nullptr);
-            ++m_computed[1];
-        }
+        due.clear();
+        for (const Part& p : parts)
+            if (j >= p.from && j < p.to)
+                due.push_back(p.ch);
+        ComputeSheetBlocks(due, j, blockFirst(j), blockFirst(j + 1) - 1);
+        m_computed[1] += int64_t(due.size());
         if (progress)
             ShowProgress(text.c_str(), j + 1, to, true);
     }

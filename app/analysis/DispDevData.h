@@ -11,10 +11,10 @@
 // - Every request runs on the user-interface thread. Each takes the document's
 //   display-data lock (CAnalyseDoc::DisplayDataLock, re-entrant) while it reads,
 //   so a caller may hold it around a whole paint, as the view does.
-// - The reader takes that lock once per slice of samples, sized so that a
-//   slice holds it for about 20 ms at most (see kReaderSlice), so the
-//   user-interface thread never waits long for it; it checks its stop request
-//   between slices. It never touches a window: when it has refined the
+// - The reader takes that lock once per slice of samples, sized by the time
+//   slices take so that one holds it for a few milliseconds (at most
+//   kReaderSlice samples), so the user-interface thread never waits long for
+//   it; it checks its stop request between slices. It never touches a window: when it has refined the
 //   whole thumbnail it posts kRefinedNotice to the document's view.
 // - The records of a table may change while the reader runs: read them under
 //   the display-data lock, or take a copy with CopyBlockTable.
@@ -45,6 +45,7 @@ class CAnalyseDoc;
 class CCalc;
 class CDevice;
 class CDeviceData;
+struct CHANNEL_EXTREMES;
 class CTreeData;
 namespace platform { class Thread; }
 
@@ -182,6 +183,9 @@ public:
     CCalc* GetCalc() const { return m_pCalc; }
     // Blocks computed since construction, per table (tests and benchmarks).
     int64_t ComputedBlocks(int which) const { return m_computed[which == kSheet ? 1 : 0].load(); }
+    // The longest time a reader of this cache held the display-data lock at
+    // once, in milliseconds (benchmarks).
+    double LongestReaderHoldMs() const { return double(m_longestHoldUs.load()) / 1000.0; }
 
 private:
     struct Extremes;
@@ -192,7 +196,8 @@ private:
     bool DeviceChanged();
     bool Usable(int ch) const;
     DISP_CHANNEL* Entry(int ch);
-    bool EnsureTables(DISP_CHANNEL& e, bool values);
+    static constexpr int kValueWindow = 2; // EnsureTables: the value window
+    bool EnsureTables(DISP_CHANNEL& e, int which);
     void FreeEntries();
     void SyncCalcChannels();
     void TakeRange();
@@ -220,6 +225,8 @@ private:
     // Exact extremes of the valid samples of [first, last] into acc.
     bool RangeExtremes(int ch, int64_t first, int64_t last, Extremes& acc, SliceGuard* guard);
     bool ScanDevice(int ch, int64_t first, int64_t last, Extremes& acc);
+    void TakeDeviceExtremes(int ch, int64_t a, int64_t b, const CHANNEL_EXTREMES& x, Extremes& acc);
+    void ComputeSheetBlocks(const std::vector<int>& channels, int j, int64_t first, int64_t last);
     // The calculation manager's extremes of count samples into acc; its result.
     int CalcExtremes(int ch, int64_t first, int count, Extremes& acc);
     bool ScanCalc(int ch, int64_t first, int64_t last, Extremes& acc);
@@ -256,4 +263,5 @@ private:
     bool m_bHoldsSettingsLock = false;
     bool m_bSettingsHoldDue = false; // a reader started: its hold is taken outside the lock
     std::atomic<int64_t> m_computed[2] = {0, 0};
+    std::atomic<int64_t> m_longestHoldUs{0};
 };

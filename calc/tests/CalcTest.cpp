@@ -146,6 +146,7 @@ TEST_F(CalcTest, ResultCodes)
         {"val(1,2)", 0, CALC_ERROR_CHANNEL},
         {"movavg(1,2,3)", 0, CALC_ERROR_CHANNEL},
         {"val(1,1)", kSamples, CALC_ERROR_SAMPLE},
+        {"val(1,1)", -1, CALC_ERROR_SAMPLE}, // never asked before: nothing remembered to answer
         {"val2(1,1,1)", kSamples - 1, CALC_OK}, // past the end: 0 without error
         {"func(99)", 0, CALC_ERROR_FUNCCH},
         {"int(1,1)", kSamples, CALC_ERROR_SAMPLE},

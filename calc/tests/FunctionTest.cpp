@@ -285,6 +285,68 @@ TEST(FormulaEvaluation, RegisteredFunctionErrorStopsTheRun)
     EXPECT_EQ(error, 0);
 }
 
+// A sample's index, for runs over blocks: the one-run form answers the
+// index set before the run.
+int g_sample = 0;
+double SampleIndex(int, const double*, void*, int*) { return double(g_sample); }
+int SampleIndexBlock(int, const CFunction::BlockArgs&, int count, double* out, int* error, void*)
+{
+    for (int i = 0; i < count; ++i)
+        if (error[i] == 0)
+            out[i] = double(i);
+    return 0;
+}
+int FailingBlock(int, const CFunction::BlockArgs& args, int count, double* out, int* error, void* context)
+{
+    int stopped = 0;
+    for (int i = 0; i < count; ++i)
+        if (error[i] == 0) {
+            out[i] = Failing(1, &args.values[0][args.steps[0] * i], context, &error[i]);
+            stopped += error[i] != 0;
+        }
+    return stopped;
+}
+
+TEST(FormulaEvaluation, BlockRunsGiveEachSampleWhatOneRunGives)
+{
+    CFunction f('.');
+    int calls = 0;
+    f.AddFunc("idx", 0, SampleIndex, nullptr, SampleIndexBlock);
+    f.AddFunc("boom", 1, Failing, &calls, FailingBlock);
+    f.AddFunc("plain", 1, SumArgs, nullptr); // no block form
+    f.SetReg(2, 0.5);
+    for (const char* formula : {"7+boom(idx())*3+boom(0)", "reg2*idx()^2-pi", "cbrt(-idx())+mod(idx(),2)", "",
+                                "boom(idx())", "-(idx()+1)/boom(idx()*0)"}) {
+        SCOPED_TRACE(formula);
+        f.Analize(formula);
+        ASSERT_TRUE(f.CanCalcBlock());
+        constexpr int kSamples = 5;
+        double values[kSamples];
+        int errors[kSamples] = {};
+        ASSERT_TRUE(f.CalcBlock(kSamples, values, errors));
+        for (int i = 0; i < kSamples; ++i) {
+            g_sample = i;
+            int error = 0;
+            EXPECT_EQ(values[i], f.Calc(&error)) << i;
+            EXPECT_EQ(errors[i], error) << i;
+        }
+    }
+    // A sample whose code is set on entry is left alone.
+    f.Analize("idx()+1");
+    double values[2] = {-1.0, -1.0};
+    int errors[2] = {0, 9};
+    ASSERT_TRUE(f.CalcBlock(2, values, errors));
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(values[1], -1.0);
+    EXPECT_EQ(errors[1], 9);
+    // Random numbers, and functions without a block form, run one by one.
+    for (const char* formula : {"rand(2)+idx()", "plain(idx())"}) {
+        f.Analize(formula);
+        EXPECT_FALSE(f.CanCalcBlock()) << formula;
+        EXPECT_FALSE(f.CalcBlock(2, values, errors)) << formula;
+    }
+}
+
 TEST(FormulaEvaluation, AddFuncRefusesBadRegistrations)
 {
     CFunction f('.');

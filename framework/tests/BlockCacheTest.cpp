@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "RawRecording.h"
 #include "TempIni.h"
 #include "framework/DeviceData.h"
 #include "platform/core/Bytes.h"
@@ -117,106 +118,15 @@ TEST(BlockCache, ExtremesEqualAPlainScanOfTheRecordFile)
 
 namespace {
 
+using namespace rawrec;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// A recording whose channels convert their raw samples each in its own way,
-// statuses and values that are no number included.
-class ConvertingDevice : public FakeRecordDevice {
-public:
-    using Conversion = std::function<double(int ch, int32_t raw, int* status)>;
-    Conversion convert;
-    std::vector<int64_t> conversions = std::vector<int64_t>(16, 0); // per channel
-
-    using FakeRecordDevice::Calc;
-    double Calc(int ch, const void* value, int* err) override
-    {
-        if (ch >= 0 && ch < 16)
-            ++conversions[size_t(ch)];
-        const auto* p = static_cast<const uint8_t*>(value);
-        const int32_t raw = Common().GetDataType() == 0 ? int32_t(p[0]) : int32_t(platform::GetI16LE(p));
-        int status = 0;
-        const double v = convert(ch, raw, &status);
-        if (err)
-            *err = status;
-        return v;
-    }
-};
-
-// Channel 1 reads channel 2's samples: a device whose GetValue reads its
-// lines otherwise than its sample offsets say.
-class SwappingDevice : public ConvertingDevice {
-public:
-    using ConvertingDevice::GetValue;
-    int GetValue(void* line, int ch, double& value, int second) override
-    {
-        return ConvertingDevice::GetValue(line, ch == 1 ? 2 : ch, value, second);
-    }
-};
 
 // A reader that builds its blocks from pieces of a few lines.
 class SmallPieceReader : public CDeviceData {
 public:
     explicit SmallPieceReader(CDevice* device) : CDeviceData(device) { SetBulkBytes(64); }
 };
-
-struct Recording {
-    int channels = 0;
-    int64_t lines = 0;
-    bool pairs = false;
-    int width = 2;
-    std::vector<int32_t> raw; // line x channel x (1 or 2 values)
-
-    int32_t At(int64_t line, int ch, int second) const
-    {
-        const int per = pairs ? 2 : 1;
-        return raw[size_t((line * channels + ch - 1) * per + second)];
-    }
-    std::vector<uint8_t> Lines(int64_t first, int count) const
-    {
-        const int per = pairs ? 2 : 1;
-        const int lineBytes = channels * per * width;
-        std::vector<uint8_t> out(size_t(lineBytes) * size_t(count));
-        for (int i = 0; i < count; ++i)
-            for (int ch = 1; ch <= channels; ++ch)
-                for (int k = 0; k < per; ++k) {
-                    uint8_t* p = out.data() + size_t(i) * lineBytes + size_t(((ch - 1) * per + k) * width);
-                    const int32_t v = At(first + i, ch, k);
-                    if (width == 2)
-                        platform::PutI16LE(p, int16_t(v));
-                    else
-                        *p = uint8_t(v);
-                }
-        return out;
-    }
-};
-
-// The INI of a test: record files in its folder, the finest blocks of the
-// cache made small.
-struct CacheIni : TempIni {
-    CacheIni()
-    {
-        Write("FILE", "WORK_DIR", Dir().string());
-        Write("SYSTEM", "BLOCK_DIV_PARAM", "2");
-    }
-    platform::QueueTarget queue;
-};
-
-// Written through the record file as a device library writes it, then
-// opened for analysis.
-void Record(FakeRecordDevice& dev, platform::QueueTarget& queue, const Recording& r, int dataType)
-{
-    ASSERT_EQ(dev.Open(0, &queue, CDevice::kNoticeMessage), 1);
-    dev.SetUpChannels(r.channels, dataType, r.pairs ? 1 : 0);
-    ASSERT_EQ(dev.SaveRecordHeader(nullptr, 0), 1);
-    constexpr int kChunk = 8192;
-    for (int64_t at = 0; at < r.lines; at += kChunk) {
-        const int n = int(std::min<int64_t>(kChunk, r.lines - at));
-        std::vector<uint8_t> lines = r.Lines(at, n);
-        ASSERT_EQ(dev.WriteRecordData(lines.data(), n), 0);
-    }
-    ASSERT_EQ(dev.SaveRecordResult(), 1);
-    dev.SetOpenModeForTest(2);
-}
 
 struct Expected {
     int status = 0;
@@ -460,6 +370,207 @@ TEST(BlockCache, ChannelsAskingForTheSameBlocksInTurn)
                 ASSERT_EQ(minPos, want.minPosition);
             }
         }
+    }
+    dev.DeleteDeviceData(reader);
+    dev.SetOpenModeForTest(1);
+}
+
+namespace {
+
+// GetMaxMinValue's answer from one channel of GetMaxMinValues.
+int AnswerOf(const CHANNEL_EXTREMES& c)
+{
+    return c.error != 0 ? c.error : c.anyLine ? c.status : c.status != 0 ? c.status : CDeviceData::kNoData;
+}
+
+// Every channel of a range asked at once (in a shuffled order, with a channel
+// the device lacks) equals each channel's every-sample answer.
+void ExpectEveryChannelAtOnce(CDeviceData& reader, CDevice& dev, const Recording& r, int64_t position, int64_t count,
+                              std::mt19937& rng)
+{
+    SCOPED_TRACE(testing::Message() << "@" << position << "+" << count);
+    std::vector<CHANNEL_EXTREMES> asked;
+    for (int ch = 1; ch <= r.channels + 1; ++ch) {
+        CHANNEL_EXTREMES c;
+        c.channel = ch;
+        asked.push_back(c);
+    }
+    std::shuffle(asked.begin(), asked.end(), rng);
+    ASSERT_EQ(reader.GetMaxMinValues(asked.data(), int(asked.size()), position, count, 0), 0);
+    for (const CHANNEL_EXTREMES& c : asked) {
+        SCOPED_TRACE(testing::Message() << "ch " << c.channel);
+        if (c.channel > r.channels) {
+            EXPECT_NE(AnswerOf(c), 0);
+            continue;
+        }
+        const Expected want = EverySample(dev, r, c.channel, position, count);
+        ASSERT_EQ(AnswerOf(c), want.status);
+        if (!want.any) {
+            EXPECT_TRUE(std::isnan(c.maximum));
+            continue;
+        }
+        ASSERT_EQ(c.maximum, want.maximum);
+        ASSERT_EQ(c.maxPosition, want.maxPosition);
+        ASSERT_EQ(c.minimum, want.minimum);
+        ASSERT_EQ(c.minPosition, want.minPosition);
+    }
+}
+
+} // namespace
+
+// A display's sheets ask for all channels of a block at once, block after
+// block (the reader then reads ahead within its blocks); any range may be
+// asked the same way.
+TEST(BlockCache, AllChannelsOfARangeAtOnce)
+{
+    CacheIni ini;
+    std::mt19937 rng(21);
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "pairs" : "singles");
+        Recording r;
+        r.channels = 5;
+        r.lines = 400003;
+        r.pairs = pairs;
+        const int per = pairs ? 2 : 1;
+        r.raw.resize(size_t(r.lines * r.channels * per));
+        for (size_t i = 0; i < r.raw.size(); ++i)
+            r.raw[i] = i % 5 == 4 ? int32_t(rng() % 21) - 10 : int32_t(rng() % 65536) - 32768;
+        ConvertingDevice dev;
+        dev.convert = [](int ch, int32_t raw, int* status) -> double {
+            if (ch == 2 && raw % 5000 == 17)
+                *status = 4; // invalid now and then
+            if (ch == 3)
+                return raw < -32000 ? kNaN : 3.0 - raw * 0.5; // falling, no number at the foot
+            if (ch == 4)
+                return (raw / 64.0) * (raw / 64.0); // neither rising nor falling: by value
+            return raw * 0.25;
+        };
+        Record(dev, ini.queue, r, 1);
+        CDeviceData* reader = dev.CreateDeviceData();
+        ASSERT_EQ(reader->Read(0, 1), 1);
+        ASSERT_GE(reader->GetBlockLevels(), 2);
+        // Sheets: blocks of several lengths walked in order, the last up to
+        // the recording's end.
+        struct Sheet {
+            int64_t first, blocks, length;
+        };
+        for (const Sheet& s : {Sheet{777, 300, 1}, Sheet{5, 120, 1221}, Sheet{99, 40, 9001},
+                               Sheet{r.lines - 50 * 2003, 50, 2003}})
+            for (int64_t b = 0; b < s.blocks; b += (s.length == 1 ? 7 : 1))
+                ExpectEveryChannelAtOnce(*reader, dev, r, s.first + b * s.length, s.length, rng);
+        for (const auto& [position, count] : Ranges(r.lines, 24, rng))
+            ExpectEveryChannelAtOnce(*reader, dev, r, position, count, rng);
+        // What one channel's query answers, asked alone.
+        CHANNEL_EXTREMES one;
+        one.channel = 2;
+        ASSERT_EQ(reader->GetMaxMinValues(&one, 1, 1000, 50000, 0), 0);
+        double maximum = 0, minimum = 0;
+        int64_t maxPos = 0, minPos = 0;
+        EXPECT_EQ(reader->GetMaxMinValue(2, 1000, 50000, maximum, minimum, &maxPos, &minPos, 0), AnswerOf(one));
+        EXPECT_EQ(maximum, one.maximum);
+        EXPECT_EQ(minPos, one.minPosition);
+        // Past the end nothing; a bad range is refused for every channel.
+        ASSERT_EQ(reader->GetMaxMinValues(&one, 1, r.lines, 10, 0), 0);
+        EXPECT_EQ(AnswerOf(one), CDeviceData::kNoData);
+        EXPECT_EQ(reader->GetMaxMinValues(&one, 1, -1, 10, 0), CDeviceData::kBadArgument);
+        EXPECT_EQ(one.error, CDeviceData::kBadArgument);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+}
+
+namespace {
+
+// A run of values through GetValues equals every sample read through GetValue.
+void ExpectValuesOfEverySample(CDeviceData& reader, CDevice& dev, const Recording& r, int ch, int second,
+                               int64_t position, int count)
+{
+    SCOPED_TRACE(testing::Message() << "ch " << ch << "." << second << " @" << position << "+" << count);
+    std::vector<double> values(size_t(count), -1.0);
+    std::vector<int> status(size_t(count), -99);
+    const int64_t available = std::max<int64_t>(0, std::min<int64_t>(count, r.lines - position));
+    ASSERT_EQ(reader.GetValues(position, ch, values.data(), status.data(), count, second), int(available));
+    const std::vector<uint8_t> lines = r.Lines(position, int(available));
+    const size_t lineBytes = available > 0 ? lines.size() / size_t(available) : 0;
+    for (int64_t i = 0; i < available; ++i) {
+        double want = 0.0;
+        const int wantStatus =
+            dev.GetValue(const_cast<uint8_t*>(lines.data() + size_t(i) * lineBytes), ch, want, second);
+        ASSERT_EQ(status[size_t(i)], wantStatus) << i;
+        if (std::isnan(want))
+            ASSERT_TRUE(std::isnan(values[size_t(i)])) << i;
+        else
+            ASSERT_EQ(values[size_t(i)], want) << i;
+    }
+}
+
+} // namespace
+
+// Long runs of values are decoded from the raw samples, each raw value
+// converted once; what they give is what GetValue gives each sample, for
+// statuses, values that are no number, pairs and byte samples, a device that
+// reads its lines its own way, and a conversion changed under the reader.
+TEST(BlockCache, RunsOfValuesAreThoseOfEverySample)
+{
+    CacheIni ini;
+    std::mt19937 rng(77);
+    for (const int kind : {0, 1, 2}) { // 16-bit, pairs of 16-bit, bytes
+        SCOPED_TRACE(kind);
+        Recording r;
+        r.channels = 3;
+        r.lines = 70000;
+        r.pairs = kind == 1;
+        r.width = kind == 2 ? 1 : 2;
+        const int per = r.pairs ? 2 : 1;
+        r.raw.resize(size_t(r.lines * r.channels * per));
+        for (auto& v : r.raw)
+            v = kind == 2 ? int32_t(rng() % 256) : int32_t(rng() % 65536) - 32768;
+        double gain = 0.5;
+        ConvertingDevice dev;
+        dev.convert = [&gain](int ch, int32_t raw, int* status) -> double {
+            if (ch == 2 && raw % 97 == 3)
+                *status = raw % 2 == 0 ? 7 : -7; // flagged samples, either way
+            if (ch == 3 && raw % 89 == 1)
+                return kNaN;
+            return ch == 2 ? 1.0 - raw * gain : raw * gain + ch;
+        };
+        Record(dev, ini.queue, r, kind == 2 ? 0 : 1);
+        CDeviceData* reader = dev.CreateDeviceData();
+        // Each channel read in bulk, run after run, before and after it is decoded.
+        for (int round = 0; round < 6; ++round)
+            for (int second = 0; second < per; ++second)
+                for (int ch = 1; ch <= r.channels; ++ch)
+                    for (const auto& [position, count] : std::vector<std::pair<int64_t, int>>{
+                             {0, 5000}, {123, 300}, {r.lines - 1000, 4000}, {r.lines + 5, 300}, {40000, 16384}})
+                        ExpectValuesOfEverySample(*reader, dev, r, ch, second, position, count);
+        // Converted once per raw value, not per sample.
+        std::fill(dev.conversions.begin(), dev.conversions.end(), 0);
+        std::vector<double> values(16384);
+        ASSERT_EQ(reader->GetValues(1000, 1, values.data(), nullptr, 16384, 0), 16384);
+        EXPECT_LE(dev.conversions[1], 200);
+        // A conversion changed under the reader: the values follow it.
+        gain = 0.25;
+        ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 2000, 3000);
+        reader->ClearBuffer(0);
+        gain = 2.0;
+        ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 2000, 3000);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+    // Channel 1 of this device reads channel 2's samples.
+    Recording r;
+    r.channels = 2;
+    r.lines = 20000;
+    r.raw.resize(size_t(r.lines * r.channels));
+    for (auto& v : r.raw)
+        v = int32_t(rng() % 65536) - 32768;
+    SwappingDevice dev;
+    dev.convert = [](int, int32_t raw, int*) { return raw * 0.5; };
+    Record(dev, ini.queue, r, 1);
+    CDeviceData* reader = dev.CreateDeviceData();
+    for (int round = 0; round < 10; ++round) {
+        ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 100, 10000);
+        ExpectValuesOfEverySample(*reader, dev, r, 2, 0, 100, 10000);
     }
     dev.DeleteDeviceData(reader);
     dev.SetOpenModeForTest(1);

@@ -54,6 +54,15 @@ TEST(DeviceData, ReadsValuesAndAnswersFaults)
     device.FailReadAt(500);
     reader.ClearBuffer(1);
     EXPECT_EQ(reader.GetValue(500, 1, v, 0), CDeviceData::kReadFailed);
+    // Only the unreadable sample fails, not those read with it: alone or in a run.
+    reader.ClearBuffer(1);
+    EXPECT_EQ(reader.GetValue(495, 1, v, 0), 0);
+    EXPECT_EQ(v, 1495.0);
+    EXPECT_EQ(reader.GetValue(501, 1, v, 0), 0);
+    EXPECT_EQ(reader.GetValues(480, 1, values, status, 20, 0), 20);
+    EXPECT_EQ(values[19], 1499.0);
+    EXPECT_EQ(reader.GetValues(501, 1, values, status, 20, 0), 20);
+    EXPECT_EQ(values[0], 1501.0);
 }
 
 TEST(DeviceData, WalkingForwardReadsTheDeviceOncePerBuffer)

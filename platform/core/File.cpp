@@ -109,7 +109,12 @@ void CloseFile(FileHandle h)
         CloseChecked(h);
 }
 
-int64_t ReadFile(FileHandle h, void* buffer, int64_t count)
+namespace {
+
+// Reads until count bytes, the end of the file or an error; readPart reads
+// at most n bytes at offset done of the whole.
+template <typename ReadPart>
+int64_t ReadWhole(void* buffer, int64_t count, ReadPart readPart)
 {
     if (count < 0 || (count > 0 && !buffer)) {
         errno = EINVAL;
@@ -118,7 +123,7 @@ int64_t ReadFile(FileHandle h, void* buffer, int64_t count)
     auto* out = static_cast<char*>(buffer);
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = read(h, out + done, size_t(std::min(count - done, kMaxChunk)));
+        const ssize_t n = readPart(out + done, size_t(std::min(count - done, kMaxChunk)), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -129,6 +134,23 @@ int64_t ReadFile(FileHandle h, void* buffer, int64_t count)
         done += n;
     }
     return done;
+}
+
+} // namespace
+
+int64_t ReadFile(FileHandle h, void* buffer, int64_t count)
+{
+    return ReadWhole(buffer, count, [h](char* to, size_t n, int64_t) { return read(h, to, n); });
+}
+
+int64_t ReadFileAt(FileHandle h, int64_t offset, void* buffer, int64_t count)
+{
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ReadWhole(buffer, count,
+                     [h, offset](char* to, size_t n, int64_t done) { return pread(h, to, n, off_t(offset + done)); });
 }
 
 int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)

@@ -25,6 +25,9 @@ void CloseFile(FileHandle h);
 // Bytes transferred, -1 on error. Interrupted calls are retried; a short
 // count means end of file (read) or a full disk (write).
 int64_t ReadFile(FileHandle h, void* buffer, int64_t count);
+// Reads at a position without moving the file's own (one system call where
+// a seek and a read take two); as ReadFile otherwise. A negative offset fails.
+int64_t ReadFileAt(FileHandle h, int64_t offset, void* buffer, int64_t count);
 int64_t WriteFile(FileHandle h, const void* buffer, int64_t count);
 // origin 0 start, 1 current, 2 end; new position or -1.
 int64_t SeekFile(FileHandle h, int64_t offset, int origin);

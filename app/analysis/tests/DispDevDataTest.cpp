@@ -13,6 +13,7 @@
 #include "app/shell/TreeData.h"
 #include "framework/Device.h"
 #include "framework/DeviceData.h"
+#include "platform/core/Bytes.h"
 #include "testing/WaitUntil.h"
 
 using namespace anatest;
@@ -380,6 +381,87 @@ TEST_F(DispDevDataTest, GridsOfTenBillionSamplesStayExact)
     ASSERT_NE(quick, nullptr);
     std::lock_guard lock(doc->DisplayDataLock());
     EXPECT_EQ(quick[1023].first, int64_t(__int128(total) * 1023 / 1024));
+}
+
+// A recording of raw 16-bit samples, as a recorder writes it: the sheet
+// tables of all its channels, asked for at once as a view does, and a
+// calculation channel's sheet and thumbnail, against every sample as the
+// device reads it one by one.
+TEST_F(DispDevDataTest, ARecordingOfRawSamplesGivesTheExtremesOfEverySample)
+{
+    folder.Ini().Write("SYSTEM", "BLOCK_DIV_PARAM", "2"); // small blocks: every level of the reader's cache
+    constexpr int kLines = 230000, kChannels = 4;
+    smftest::DeviceSpec spec = Device16(kLines, kChannels);
+    std::mt19937 rng(5);
+    for (size_t i = 0; i + 1 < spec.data.size(); i += 2) // few values on channel 2: ties everywhere
+        platform::PutI16LE(spec.data.data() + i, int16_t(i / 2 % kChannels == 1 ? int(rng() % 31) - 15
+                                                                                 : int(rng() % 60001) - 30000));
+    const std::string path = folder / "raw.smf";
+    WriteSmf(path, {spec});
+    host.realCalc = true;
+    doc = std::make_unique<CAnalyseDoc>(host);
+    doc->SetViewTarget(&view);
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    DispDevData& cache = *doc->GetDispData(0);
+    ASSERT_EQ(doc->GetDeviceNode(0)->DeviceData()->Read(0, 1), 1);
+    ASSERT_GE(doc->GetDeviceNode(0)->DeviceData()->GetBlockLevels(), 2);
+    // Every sample as the device reads it alone.
+    CDevice* device = cache.GetDevice();
+    CDeviceData* single = device->CreateDeviceData();
+    std::vector<std::vector<double>> values(kChannels, std::vector<double>(kLines));
+    for (int ch = 0; ch < kChannels; ++ch)
+        for (int64_t i = 0; i < kLines; ++i)
+            ASSERT_EQ(single->GetValue(i, ch + 1, values[size_t(ch)][size_t(i)], 0), 0);
+    device->DeleteDeviceData(single);
+    auto expectBlocks = [&](const std::function<double(int64_t)>& value, const DISP_BLOCK* table, int blocks,
+                            const std::string& where) {
+        for (int j = 0; j < blocks; ++j) {
+            const DISP_BLOCK& b = table[j];
+            const Brute r = BruteForce(value, b.first, b.last);
+            ASSERT_EQ(b.valid, 1) << where << " block " << j;
+            ASSERT_EQ(b.result, 0) << where << " block " << j;
+            ASSERT_EQ(b.maximum, r.max) << where << " block " << j;
+            ASSERT_EQ(b.minimum, r.min) << where << " block " << j;
+            ASSERT_EQ(b.maxPos, r.maxPos) << where << " block " << j;
+            ASSERT_EQ(b.minPos, r.minPos) << where << " block " << j;
+        }
+    };
+    // The displayed range walked forward, sought, and the whole recording.
+    for (const auto& [start, end] : std::vector<std::pair<int64_t, int64_t>>{
+             {0, 28749}, {3, 28752}, {150001, 178750}, {777, 1776}, {0, kLines - 1}, {kLines - 5000, kLines - 1}}) {
+        SetRange(start, end);
+        std::lock_guard lock(doc->DisplayDataLock());
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const DISP_BLOCK* table = cache.GetBlockTable(DispDevData::kSheet, ch, 1);
+            ASSERT_NE(table, nullptr);
+            expectBlocks([&](int64_t i) { return values[size_t(ch)][size_t(i)]; }, table, cache.GetSheetBlocks(),
+                         "channel " + std::to_string(ch + 1) + " at " + std::to_string(start));
+        }
+    }
+    // A calculation channel over two of the channels.
+    ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
+    DispDevData* calc = doc->GetCalcDispData();
+    ASSERT_NE(calc, nullptr);
+    auto formula = [&](int64_t i) { return values[0][size_t(i)] * 2 + values[1][size_t(i)]; };
+    SetRange(1000, 29749);
+    {
+        std::lock_guard lock(doc->DisplayDataLock());
+        const DISP_BLOCK* sheet = calc->GetBlockTable(DispDevData::kSheet, 0, 1);
+        ASSERT_NE(sheet, nullptr);
+        expectBlocks(formula, sheet, calc->GetSheetBlocks(), "calculation sheet");
+    }
+    ASSERT_NE(calc->GetBlockTable(DispDevData::kThumbnail, 0, 0), nullptr);
+    ASSERT_TRUE(WaitRefined());
+    std::vector<DISP_BLOCK> thumb;
+    ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
+    ASSERT_EQ(thumb.size(), 1024u);
+    expectBlocks(formula, thumb.data(), int(thumb.size()), "calculation thumbnail");
+    const DISP_VALUE* window = calc->GetValues(5000, 4000, 0);
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 4000; ++i) {
+        ASSERT_EQ(window[i].valid, 1);
+        ASSERT_EQ(window[i].value, formula(1001 + i)) << i;
+    }
 }
 
 TEST_F(DispDevDataTest, ClosingWhileTheReaderRunsEndsItQuickly)

@@ -86,6 +86,26 @@ TEST_F(FileIo, ShortReadAtTheEndAndBadSeeks)
     CloseFile(h);
 }
 
+TEST_F(FileIo, ReadsAtAPositionWithoutMovingTheFilesOwn)
+{
+    const std::string path = m_folder / "ten";
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789"));
+    const FileHandle h = OpenFile(path, FileAccess::Read);
+    ASSERT_NE(h, kInvalidFile);
+    char buffer[100] = {};
+    ASSERT_EQ(SeekFile(h, 2, 0), 2);
+    EXPECT_EQ(ReadFileAt(h, 6, buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "678");
+    EXPECT_EQ(FilePosition(h), 2);
+    EXPECT_EQ(ReadFileAt(h, 8, buffer, sizeof buffer), 2) << "short at the end";
+    EXPECT_EQ(ReadFileAt(h, 10, buffer, sizeof buffer), 0);
+    EXPECT_EQ(ReadFileAt(h, -1, buffer, 1), -1);
+    EXPECT_EQ(ReadFileAt(h, 0, nullptr, 1), -1);
+    EXPECT_EQ(ReadFile(h, buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "23");
+    CloseFile(h);
+}
+
 TEST_F(FileIo, AccessModes)
 {
     const std::string path = m_folder / "data.csv";
