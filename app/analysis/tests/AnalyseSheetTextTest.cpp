@@ -4,7 +4,10 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 using namespace anatest;
 
@@ -58,6 +61,83 @@ TEST_F(TextCase, ADigitalValueWiderThanItsRowIsDrawnWhole)
         EXPECT_LT(right, band.right);
         EXPECT_GT(right - left, band.Width() / 2) << "all of its digits";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Dark pixels of img 8-connected to (x, y) inside area.
+std::vector<QPoint> DarkComponent(const QImage& img, QPoint from, const QRect& area)
+{
+    const auto dark = [&](QPoint p) { return area.contains(p) && qGray(img.pixel(p)) < 100; };
+    std::vector<QPoint> out, stack{from};
+    std::vector<bool> seen(size_t(img.width() * img.height()), false);
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        const size_t i = size_t(p.y() * img.width() + p.x());
+        if (!dark(p) || seen[i])
+            continue;
+        seen[i] = true;
+        out.push_back(p);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                stack.push_back(p + QPoint(dx, dy));
+    }
+    return out;
+}
+
+TEST_F(ViewCase, TheTimesUnderAYtPlotStandClearOfTheInterval)
+{
+    Make(100, [](int, int64_t i) { return double(i % 7); }, 1);
+    doc->SetSampling(500, 1); // 500 ms
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 600, 1000}, {{0, 0}});
+    SetRange(0, 99, 0); // the shown position at the start, under the interval's end
+    const QImage img = Render(800, 600);
+    Shot(img, "analysis-yt-time-axis");
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    const TreeRect frame = sheet->ObjectRect();
+    const QRect below(frame.left + 2, plot.bottom + 2, plot.left + 12 - frame.left, frame.bottom - plot.bottom - 4);
+    // The topmost dark pixel around the plot's left edge is the start time.
+    QPoint start(-1, -1);
+    for (int y = below.top(); y <= below.bottom() && start.x() < 0; ++y)
+        for (int x = plot.left - 6; x <= plot.left + 6; ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                start = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(start.x(), 0) << "the start time is drawn";
+    int left = start.x();
+    int bottom = start.y();
+    for (const QPoint& p : DarkComponent(img, start, below)) {
+        left = std::min(left, p.x());
+        bottom = std::max(bottom, p.y());
+    }
+    EXPECT_GT(left, plot.left - 8) << "the start time touches the interval text under it";
+    // The interval "( 500ms )" below it, whole: clear of the sheet's frame.
+    int intervalLeft = INT32_MAX;
+    for (int y = bottom + 2; y <= below.bottom(); ++y)
+        for (int x = frame.left + 6; x < plot.left; ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                intervalLeft = std::min(intervalLeft, x);
+    ASSERT_NE(intervalLeft, INT32_MAX) << "the interval is drawn";
+    EXPECT_GT(intervalLeft, frame.left + 6) << "its opening parenthesis is not cut off";
+    // The shown position's time (in its own colour) on the same line starts right of the interval's end.
+    const auto blue = [&](int x, int y) {
+        const QRgb p = img.pixel(x, y);
+        return qBlue(p) > 100 && qRed(p) < qBlue(p) / 2 && qGreen(p) < qBlue(p) / 2;
+    };
+    int intervalRight = -1, positionLeft = INT32_MAX;
+    for (int y = bottom + 2; y <= below.bottom(); ++y)
+        for (int x = frame.left + 6; x < plot.left + 40; ++x) {
+            if (blue(x, y))
+                positionLeft = std::min(positionLeft, x);
+            else if (qGray(img.pixel(x, y)) < 100 && x < plot.left)
+                intervalRight = std::max(intervalRight, x);
+        }
+    ASSERT_NE(positionLeft, INT32_MAX) << "the position's time is drawn";
+    EXPECT_LT(intervalRight + 1, positionLeft) << "the position's time touches the interval";
 }
 
 } // namespace
