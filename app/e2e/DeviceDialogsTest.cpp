@@ -152,6 +152,15 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
             EXPECT_EQ(d.GetCheck(DevSet::IDC_INDIVIDUAL_INTERVAL), 1);
             ASSERT_TRUE(scan->isEnabled());
             EXPECT_EQ(scan->currentText().toStdString(), "0.1") << "the instrument's scan interval";
+            // PC recording keeps the storage of the instrument's own recording in view and open.
+            auto* storage = qobject_cast<QComboBox*>(d.Control(DevSet::IDC_STORAGE));
+            ASSERT_NE(storage, nullptr);
+            EXPECT_TRUE(storage->isVisible());
+            EXPECT_TRUE(storage->isEnabled());
+            ASSERT_EQ(storage->count(), 2);
+            EXPECT_EQ(storage->itemText(0).toStdString(), "Main Units");
+            EXPECT_EQ(storage->itemText(1).toStdString(), "Memory Card");
+            EXPECT_EQ(storage->currentText().toStdString(), "Main Units") << "where the instrument records";
             scan->setFocus();
             scan->lineEdit()->selectAll();
             QTest::keyClicks(scan->lineEdit(), "0.05");
@@ -194,6 +203,11 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     auto* apply = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_APPLY));
     ASSERT_NE(apply, nullptr);
     EXPECT_EQ(paneScan->currentText().toStdString(), "0.05");
+    auto* paneStorage = paneWindow->findChild<QComboBox*>(QString::number(DevSet::IDC_STORAGE));
+    ASSERT_NE(paneStorage, nullptr);
+    EXPECT_TRUE(paneStorage->isVisible());
+    EXPECT_TRUE(paneStorage->isEnabled());
+    EXPECT_EQ(paneStorage->currentText().toStdString(), "Main Units");
     auto* paneOk = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_OK));
     ASSERT_NE(paneOk, nullptr);
     EXPECT_FALSE(paneOk->isVisible()) << "the device's own window does not close";
