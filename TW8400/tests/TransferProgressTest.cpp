@@ -160,24 +160,17 @@ protected:
     }
 };
 
-TEST_F(TriggerProgress, ReadingCountsTheChannelsAndGoesAtTheEnd)
+TEST_F(TriggerProgress, ReadingAndWritingCountTheChannelsAndGoAtTheEnd)
 {
-    ProgressWatch watch("trigger_read_progress");
-    Dev().SetTriggerState(0);
-    ASSERT_EQ(Dev().GetTriggerInf_TW(1), 1);
-    EXPECT_TRUE(ShownProgressWindows().empty());
-    EXPECT_EQ(watch.Readouts(), Counts(20, 1));
-    ExpectWindowOf(watch.Seen(), "Data transfer ...", 20);
-}
-
-TEST_F(TriggerProgress, WritingCountsTheChannelsAndGoesAtTheEnd)
-{
-    ProgressWatch watch("trigger_write_progress");
-    Dev().SetTriggerState(2);
-    ASSERT_EQ(Dev().SetTriggerInf_TW(1), 1);
-    EXPECT_TRUE(ShownProgressWindows().empty());
-    EXPECT_EQ(watch.Readouts(), Counts(20, 1));
-    ExpectWindowOf(watch.Seen(), "Data transfer ...", 20);
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        ProgressWatch watch(write ? "trigger_write_progress" : "trigger_read_progress");
+        Dev().SetTriggerState(write ? 2 : 0);
+        ASSERT_EQ(write ? Dev().SetTriggerInf_TW(1) : Dev().GetTriggerInf_TW(1), 1);
+        EXPECT_TRUE(ShownProgressWindows().empty());
+        EXPECT_EQ(watch.Readouts(), Counts(20, 1));
+        ExpectWindowOf(watch.Seen(), "Data transfer ...", 20);
+    }
 }
 
 // A refused command ends the exchange where it stands; the window goes with it.
