@@ -104,8 +104,12 @@ void CAnalyseDispView::PeriodicRefresh(int force)
     }
     if (RefreshSelectionAndAlarms())
         changed = true;
-    if (changed)
+    if (changed) {
+        // The zoom window shows a part of what moved.
+        if (m_pZoomWnd)
+            m_pZoomWnd->Refresh();
         Invalidate(false);
+    }
 }
 
 bool CAnalyseDispView::ExecutePositionRequest()
