@@ -127,6 +127,36 @@ TEST_F(AnalysisMenuRoad, TheContextMenuTurnsTheClickedSheetsCursorsOnAndDeletesI
     CloseWindow();
 }
 
+TEST_F(AnalysisMenuRoad, ACommentsOwnMenuOpensItsSettingsAndDeletesIt)
+{
+    OpenForAnalysis();
+    CTreeData* report = doc->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kReport, 0);
+    ASSERT_NE(report, nullptr);
+    const int before = report->CountChildren();
+    ASSERT_TRUE(ChooseMenu("Cursor", "Character output"));
+    ASSERT_TRUE(WaitFor([&] { return report->CountChildren() == before + 1; }));
+    CTreeData* comment = report->LastChild();
+    ASSERT_EQ(comment->Kind(), TreeKind::kComment);
+    Redraw();
+    const TreeRect r = comment->ObjectRect();
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+
+    std::vector<std::string> items;
+    ExpectMenuChoice("Edit", &items);
+    RightClick(at);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    EXPECT_EQ(items, (std::vector<std::string>{"Edit", "Delete"}));
+    EXPECT_EQ(doc->GetCurrentNode(), comment) << "its settings are shown";
+
+    ExpectMenuChoice("Delete");
+    ui.ExpectMessage("Delete?", platform::IDYES, platform::MB_YESNO);
+    RightClick(at);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    EXPECT_EQ(report->CountChildren(), before);
+    Redraw();
+    CloseWindow();
+}
+
 TEST_F(AnalysisMenuRoad, SelectingAYtSheetWithItsCursorsOnBringsBackItsReadout)
 {
     OpenForAnalysis();
