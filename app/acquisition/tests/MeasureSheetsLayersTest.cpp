@@ -157,23 +157,12 @@ TEST_F(SheetsOnScreen, PicturesLieUnderTheSheetsAndReportObjectsOverThem)
         for (CTreeData* c = group->FirstChild(); c; c = c->Next())
             c->Record().SetCheck(0);
     }
-    const auto add = [](CTreeData* group, int32_t kind, const std::string& name, std::array<int32_t, 4> permille,
-                        int32_t order) {
-        CTreeRecord rec;
-        rec.SetKind(kind);
-        rec.SetCheck(kTreeChecked);
-        rec.SetName(name);
-        for (size_t i = 0; i < 4; ++i)
-            rec.SetI32(CTreeRecord::kLayoutRect + 4 * i, permille[i]);
-        rec.SetI32(CTreeRecord::kDrawOrder, order);
-        return new CTreeData(group, &rec, nullptr);
-    };
     // The picture fills the window below the strip; the sheet stands in its
     // middle; the comment lies inside the sheet. Stacking orders alone would
     // draw the sheet first and the picture last.
-    add(pictures, TreeKind::kPicture, "Image", {0, 100, 1000, 1000}, 9);
+    AddTo(pictures, TreeKind::kPicture, "Image", {0, 100, 1000, 1000}, 9);
     AddSheet(TreeKind::kDigitalSheet, "Middle", {250, 300, 750, 900}, 0);
-    CTreeData* comment = add(report, TreeKind::kComment, "WWWW", {400, 450, 600, 650}, 0);
+    CTreeData* comment = AddTo(report, TreeKind::kComment, "WWWW", {400, 450, 600, 650}, 0);
     comment->Record().SetI32(640, int32_t(kComment));
     const QImage img = Render();
     // The sheet at 200,180 .. 600,540; the comment at 320,270 .. 480,390.

@@ -56,7 +56,9 @@ struct SheetsOnScreen : AcquisitionTest {
             c->Record().SetCheck(0);
         SysData().m_bDesignMode = 0;
     }
-    CTreeData* AddSheet(int32_t kind, const std::string& name, std::array<int32_t, 4> permille, int32_t order = 0)
+    // An object of the layout's group, laid out in thousandths of the client area.
+    static CTreeData* AddTo(CTreeData* group, int32_t kind, const std::string& name, std::array<int32_t, 4> permille,
+                            int32_t order = 0)
     {
         CTreeRecord rec;
         rec.SetKind(kind);
@@ -65,7 +67,11 @@ struct SheetsOnScreen : AcquisitionTest {
         for (size_t i = 0; i < 4; ++i)
             rec.SetI32(CTreeRecord::kLayoutRect + 4 * i, permille[i]);
         rec.SetI32(CTreeRecord::kDrawOrder, order);
-        return new CTreeData(sheets, &rec, nullptr);
+        return new CTreeData(group, &rec, nullptr);
+    }
+    CTreeData* AddSheet(int32_t kind, const std::string& name, std::array<int32_t, 4> permille, int32_t order = 0)
+    {
+        return AddTo(sheets, kind, name, permille, order);
     }
     // A channel entry d, c on automatic range (X-Y: Y d, c over X d, xc).
     CTreeData* AddEntry(CTreeData* sheet, int d, int c, int xc = 0)
