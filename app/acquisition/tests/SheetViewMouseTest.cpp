@@ -368,8 +368,9 @@ TEST_F(XyLabels, TheSelectedEntrysAxisNamesAndScaleValuesAreHit)
         if (c.code) {
             EXPECT_EQ(view.HitLabelEntry(), c.entry) << c.what;
             EXPECT_EQ(view.HitLabelRow(), c.row) << c.what;
-            if (c.code == 1)
+            if (c.code == 1) {
                 EXPECT_EQ(view.HitLabelAxis(), c.axis) << c.what;
+            }
         }
     }
     doc.selected = first->Parent();
