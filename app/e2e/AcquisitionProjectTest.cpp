@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 
 namespace {
 
@@ -275,7 +276,9 @@ TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsS
     const std::string sdf = CAnalyseDoc::SettingsPathOf(recording);
     ASSERT_TRUE(platform::FileExists(sdf));
 
-    Frame().ActivateChild(doc->Frame());
+    // The project's window is the active one again and fills the program's window as before.
+    ASSERT_TRUE(WaitFor([&] { return Frame().GetActiveChild() == doc->Frame(); }));
+    EXPECT_TRUE(doc->Frame()->Widget()->isMaximized());
     ASSERT_EQ(Yt()->Record().I32(SheetField::kOverlay), 0);
     CDlgProject* page = OpenProjectPage();
     ASSERT_NE(page, nullptr);
