@@ -402,9 +402,15 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
         y = plot.bottom;
     else if (status != 0)
         y = plot.top;
-    const int x = plot.left + int(int64_t(last) * plot.Width() / std::max(1, m_nDisplayCount - 1));
-    painter.Text(std::min(x, plot.right) + 2 * unit, std::clamp(y, plot.top, plot.bottom), 7,
-                 ValueText(src, w, w.Value(last), status), SheetColour::kWhite, textHeight);
+    const int x = std::min(plot.right, plot.left + int(int64_t(last) * plot.Width() / std::max(1, m_nDisplayCount - 1)));
+    const std::string readout = ValueText(src, w, w.Value(last), status);
+    y = std::clamp(y, plot.top, plot.bottom);
+    // Beside the end of the trace while the sheet has room for it there,
+    // else before it, inside the plot: never over the sheet next to this one.
+    if (x + 2 * unit + painter.TextWidth(readout, textHeight) <= band.right)
+        painter.Text(x + 2 * unit, y, 7, readout, SheetColour::kWhite, textHeight);
+    else
+        painter.Text(x - 2 * unit, y, 5, readout, SheetColour::kWhite, textHeight);
 }
 
 void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, int marginTextEnd, int64_t newest,

@@ -270,8 +270,9 @@ TEST_F(SheetsOnScreen, EmptyBarsSayNoDisplayDataByRunState)
 
 // Labels, scale texts, the sampling interval and the times of a Y-T sheet
 // while the PC records: no two overlap, in a narrow sheet as in a wide one,
-// stacked or overlaid. (The newest values beside the trace ends move with
-// the data and are left out.)
+// stacked or overlaid; every text, the newest values included, inside the
+// sheet. (The newest values beside the trace ends move with the data: their
+// overlaps with the rest are left out.)
 TEST_F(SheetsOnScreen, TheTextsOfAYtSheetNeverOverlap)
 {
     const struct {
@@ -307,11 +308,23 @@ TEST_F(SheetsOnScreen, TheTextsOfAYtSheetNeverOverlap)
         view->SetDrawRecorder(&boxes);
         Render();
         view->SetDrawRecorder(nullptr);
-        // The newest values stand right of the plots' right edges.
-        std::vector<TextBoxes::Text> texts;
-        const Rect plot = PlotOf(entries.back());
+        // Every text inside the sheet.
+        const TreeRect r = yt->ObjectRect();
         for (const TextBoxes::Text& t : boxes.texts)
-            if (t.box.left <= plot.right)
+            EXPECT_TRUE(t.box.left >= r.left && t.box.right <= r.right && t.box.top >= r.top &&
+                        t.box.bottom <= r.bottom)
+                << Describe(t) << " outside " << r.left << "," << r.top << " .. " << r.right << "," << r.bottom;
+        // The newest values stand at the trace ends, in the right half of a plot.
+        const auto readout = [&](const TextBoxes::Text& t) {
+            const int middle = (t.box.top + t.box.bottom) / 2;
+            return std::any_of(entries.begin(), entries.end(), [&](const CTreeData* e) {
+                const Rect p = PlotOf(e);
+                return middle >= p.top && middle <= p.bottom && t.box.left > p.left + p.Width() / 2;
+            });
+        };
+        std::vector<TextBoxes::Text> texts;
+        for (const TextBoxes::Text& t : boxes.texts)
+            if (!readout(t))
                 texts.push_back(t);
         ASSERT_GT(texts.size(), size_t(4 * 4 + 3)) << "labels, scale texts, interval and times";
         const auto interval = std::count_if(texts.begin(), texts.end(), [](const TextBoxes::Text& t) {
