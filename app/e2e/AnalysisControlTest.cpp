@@ -103,11 +103,8 @@ TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
     Shot(MainWindow(), "analysis-data-table");
     const int64_t first = view->TableFirstSample();
 
-    // A new project leaves the layout design mode on, where a press moves
-    // the sheet and the bars stay still: the user turns it off first.
-    if (SysData().IsDesignMode())
-        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
-    ASSERT_FALSE(SysData().IsDesignMode());
+    // In design mode a press moves the sheet and the bars stay still.
+    LeaveDesignMode();
 
     // The arrow below: one row.
     Click(Centre(bar.SecondArrowRect()));

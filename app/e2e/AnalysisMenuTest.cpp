@@ -26,13 +26,11 @@ using namespace analysisroad;
 
 class AnalysisMenuRoad : public AnalysisWindowRoad {
 protected:
-    // The recording opened, out of design mode as a user sets it from the menu.
+    // The recording opened, out of design mode.
     void OpenForAnalysis()
     {
         OpenRecording();
-        if (SysData().IsDesignMode())
-            ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
-        ASSERT_FALSE(SysData().IsDesignMode());
+        LeaveDesignMode();
     }
     CTreeData* Sheet(int32_t kind) const
     {

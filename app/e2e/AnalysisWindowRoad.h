@@ -9,6 +9,7 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseFrame.h"
 #include "app/analysis/DispDevData.h"
+#include "app/shell/GlblSysData.h"
 #include "framework/DeviceData.h" // before Qt: it has a member named "slots"
 #include "platform/ui/ChildFrame.h"
 
@@ -49,6 +50,15 @@ protected:
                    !blocks.empty();
         }));
         Settle(300);
+    }
+    // A new project leaves the layout design mode on, where a press moves
+    // an object: the user turns it off from the menu.
+    void LeaveDesignMode()
+    {
+        if (SysData().IsDesignMode()) {
+            ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+        }
+        ASSERT_FALSE(SysData().IsDesignMode());
     }
     // Closes the window without keeping its changes.
     void CloseWindow()
