@@ -12,14 +12,18 @@
 #include "app/analysis/DlgZoom.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/tests/FakeStatDialog.h"
+#include "platform/ui/QtMenu.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -112,6 +116,25 @@ TEST_F(MenuCase, TheMenuCarriesTheSheetsReadoutMarksAndTheChannelSubmenu)
         EXPECT_EQ(channels->GetMenuString(31, platform::MF_BYPOSITION), "CH32");
         for (int i = 0; i < 32; ++i)
             EXPECT_EQ(channels->IsChecked(ID_CHANNEL_FIRST + uint32_t(i)), i == c.channelChecked) << c.what << i;
+    }
+}
+
+TEST_F(MenuCase, TheMenuOfAChannelAsTheUserSeesIt)
+{
+    OpenSheets();
+    yt->Record().SetI32(SheetField::kCursorShown, 1);
+    const platform::Menu menu = RightClick(Centre(SheetPainter::LoadRect(*yt->FirstChild(), F::kBandRect)));
+    QMenu shown;
+    platform::FillQMenu(shown, menu);
+    const QList<QAction*> actions = shown.actions();
+    ASSERT_EQ(actions.size(), menu.GetMenuItemCount());
+    EXPECT_EQ(actions[0]->text().toStdString(), "Cursor display");
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_NE(actions[14]->menu(), nullptr) << "Change channels";
+    if (const char* dir = std::getenv("KX_SHOTS")) {
+        QDir().mkpath(dir);
+        shown.adjustSize();
+        shown.grab().save(QString::fromStdString(std::string(dir) + "/analysis-context-menu.png"));
     }
 }
 
