@@ -132,7 +132,12 @@ int GLBL_SYSDATA::UpdateClockTexts()
 
 int GLBL_SYSDATA::UpdateClockTexts(const SysTime& now)
 {
-    if (now.second == m_stNow.second)
+    // The whole time to the second is compared: with the second alone, a first
+    // update at second 0 left the texts empty (recordings went into a folder
+    // without the day) and a call a whole minute later kept the old texts.
+    if (now.year == m_stNow.year && now.month == m_stNow.month && now.day == m_stNow.day &&
+        now.hour == m_stNow.hour && now.minute == m_stNow.minute && now.second == m_stNow.second &&
+        !m_strToday.empty())
         return 0;
     m_stNow = now;
     char buf[64];

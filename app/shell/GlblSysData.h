@@ -126,7 +126,8 @@ public:
     std::string GetMessageText() const;
     COLORREF GetMessageBack() const;
 
-    // With the local time now: 0 when still in the second of m_stNow; else
+    // With the local time now: 0 when still in the second of m_stNow (and the
+    // texts are made); else
     // stores it, formats the three texts and returns 1.
     int UpdateClockTexts();
     int UpdateClockTexts(const SysTime& now);

@@ -182,13 +182,32 @@ TEST(GlblSysData, ClockTextsChangeOncePerSecond)
     EXPECT_EQ(sys.m_strNowText, "2024/03/07-09:05:04");
     EXPECT_EQ(sys.m_strNowFileSuffix, "_20240307-090504");
     EXPECT_EQ(sys.m_strToday, "20240307");
-    SysTime same = t;
-    same.minute = 6; // only the second is compared
-    EXPECT_EQ(sys.UpdateClockTexts(same), 0);
-    EXPECT_EQ(sys.m_strNowText, "2024/03/07-09:05:04");
+    EXPECT_EQ(sys.UpdateClockTexts(t), 0); // still that second
     t.second = 5;
     EXPECT_EQ(sys.UpdateClockTexts(t), 1);
     EXPECT_EQ(sys.m_strNowText, "2024/03/07-09:05:05");
+    // The same second of the next minute, and of the next day, is a new time.
+    t.minute = 6;
+    EXPECT_EQ(sys.UpdateClockTexts(t), 1);
+    EXPECT_EQ(sys.m_strNowFileSuffix, "_20240307-090605");
+    t.day = 8;
+    EXPECT_EQ(sys.UpdateClockTexts(t), 1);
+    EXPECT_EQ(sys.m_strToday, "20240308");
+}
+
+TEST(GlblSysData, AFirstClockAtSecondZeroMakesTheTexts)
+{
+    GLBL_SYSDATA sys;
+    SysTime t;
+    t.year = 2026;
+    t.month = 12;
+    t.day = 12;
+    t.hour = 19;
+    t.minute = 58;
+    t.second = 0;
+    EXPECT_EQ(sys.UpdateClockTexts(t), 1);
+    EXPECT_EQ(sys.m_strToday, "20261212");
+    EXPECT_EQ(sys.m_strNowFileSuffix, "_20261212-195800");
 }
 
 TEST(GlblSysData, ClockFromTheSystem)
