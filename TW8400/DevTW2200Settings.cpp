@@ -366,13 +366,21 @@ bool CDevTW2200::DoGettingInternalRecordProc()
     TW2DRV_INF_INTERNAL_RECORD rec;
     if (!m_driver || !m_driver->GetInternalRecord(rec))
         return false;
-    m_ext.SetI16(DEVICE_EXT_TW2200::kOutputDevice, int16_t(rec.outDevice));
-    uint8_t name[DEVICE_EXT_TW2200::kBodyFileNameSize] = {};
-    // At most 39 bytes: the field keeps a terminating zero.
-    platform::PutCp932Field(name, sizeof name - 1, rec.name);
-    m_ext.SetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, sizeof name);
+    // The instrument records into its main unit (1) or its memory card (2);
+    // any other code would make recording ask for a card and leave the
+    // storage unchosen, so the one held stays.
+    if (rec.outDevice == 1 || rec.outDevice == 2)
+        m_ext.SetI16(DEVICE_EXT_TW2200::kOutputDevice, int16_t(rec.outDevice));
+    if (!rec.name.empty()) {
+        uint8_t name[DEVICE_EXT_TW2200::kBodyFileNameSize] = {};
+        // At most 39 bytes: the field keeps a terminating zero.
+        platform::PutCp932Field(name, sizeof name - 1, rec.name);
+        m_ext.SetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, sizeof name);
+    }
     m_settings.internalRecordValue = rec.addMode;
-    m_ext.SetI16(DEVICE_EXT_TW2200::kAddMode, int16_t(rec.addMode));
+    // Write mode: 0 keeps the files there, 1 overwrites them.
+    if (rec.addMode == 0 || rec.addMode == 1)
+        m_ext.SetI16(DEVICE_EXT_TW2200::kAddMode, int16_t(rec.addMode));
     m_ext.SetI32(DEVICE_EXT_TW2200::kRepeatCount, rec.repeatCount);
     return true;
 }

@@ -187,8 +187,9 @@ TEST(DataFile2200, AFileOfTheOtherFamilyIsNotReadAsThisOne)
     DEVICE_EXT_TW2200 ext;
     CFileTW2200 back(nullptr, &common, &ext, Model());
     ASSERT_EQ(back.Open(path.c_str(), 1, 2), 0);
-    if (back.ReadHeader(true) == 0)
+    if (back.ReadHeader(true) == 0) {
         EXPECT_NE(back.GetChannelNumber(0), 7);
+    }
 }
 
 } // namespace

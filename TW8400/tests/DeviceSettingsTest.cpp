@@ -292,7 +292,7 @@ TEST_F(DeviceSettings, InternalRecordingAndStatus)
     const std::vector<std::string> lines = Lines(m_sim);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 4), "SRD ");
-    EXPECT_EQ(lines[0], "SRD 0, REC01, 0, 3, 0, 1");
+    EXPECT_EQ(lines[0], "SRD 1, REC01, 0, 3, 0, 1");
     Dev().GetExt().SetI32(DEVICE_EXT_TW2200::kRepeatCount, 1);
     name[0] = 'X';
     Dev().GetExt().SetBytes(DEVICE_EXT_TW2200::kBodyFileName, name, sizeof name);
@@ -304,6 +304,43 @@ TEST_F(DeviceSettings, InternalRecordingAndStatus)
     EXPECT_EQ(Dev().DoGettingDeviceStatusEx(), 1);
     m_sim.SetSetting("ILS", {}, {"82", "0", "0"});
     EXPECT_EQ(Dev().DoGettingDeviceStatusEx(), 4);
+}
+
+// What the instrument says of its memory recording is taken where it names
+// a storage and a write mode the device knows; a code outside them, or an
+// empty file name, leaves what the device holds.
+TEST_F(DeviceSettings, InternalRecordingAnswersOutsideTheirCodesKeepTheHeldValues)
+{
+    struct Case {
+        std::vector<std::string> answer;
+        int storage, writeMode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"2", "CARD7", "1", "4", "0", "1"}, 2, 1, "CARD7"},
+        {{"1", "MAIN", "0", "1", "0", "1"}, 1, 0, "MAIN"},
+        {{"0", "", "0", "1", "0", "1"}, 1, 0, "MAIN"},
+        {{"2", "X", "1", "1", "0", "1"}, 2, 1, "X"},
+        {{"7", "Y", "-3", "1", "0", "1"}, 2, 1, "Y"},
+        {{"-1", "Z", "2", "1", "0", "1"}, 2, 1, "Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer[0] << ", " << c.answer[1] << ", " << c.answer[2]);
+        m_sim.SetSetting("SRD", {}, c.answer);
+        ASSERT_TRUE(Dev().DoGettingInternalRecordProc());
+        EXPECT_EQ(Dev().GetOutDevice(), c.storage);
+        EXPECT_EQ(Dev().GetAddMode(), c.writeMode);
+        EXPECT_EQ(Dev().GetBodyFileName(), c.name);
+    }
+}
+
+// A new instrument records into its main unit: so does the device after
+// connecting to one.
+TEST_F(DeviceSettings, AfterConnectingTheMemoryRecordingGoesToTheMainUnit)
+{
+    EXPECT_EQ(Dev().GetOutDevice(), 1);
+    EXPECT_EQ(Dev().GetAddMode(), 0);
+    EXPECT_EQ(Dev().GetBodyFileName(), "TW8DATA");
 }
 
 TEST_F(DeviceSettings, ReadScanIntervalTakesTheExtensionFloor)

@@ -191,8 +191,9 @@ TEST(AnalysisSpectrum, BinCentredSineCalibratesEachType)
         EXPECT_NEAR(out->GetYReal(k0), c.want, 1e-9 * c.want);
         EXPECT_NEAR(out->GetX(k0), k0 * fs / L, 1e-9);
         EXPECT_EQ(out->GetMaxValuePointY(), k0);
-        if (c.window == WINDOW_RECTANGULAR)
+        if (c.window == WINDOW_RECTANGULAR) {
             EXPECT_NEAR(out->GetYReal(k0 + 5), 0.0, 1e-9);
+        }
     }
 }
 

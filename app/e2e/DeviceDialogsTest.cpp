@@ -5,6 +5,7 @@
 #include "RecordingRoad.h"
 
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
+#include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/SettingsPane.h"
 #include "app/analysis/AnalyseDoc.h"
@@ -22,11 +23,14 @@
 #include "framework/dialogs/SetEnvDrawDlg.h"
 #include "framework/dialogs/SetEnvPrintDlg.h"
 #include "framework/dialogs/SetEnvSystemDlg.h"
+#include "framework/dialogs/tests/ProgressWatch.h"
 #include "framework/tests/SmfBuilder.h"
+#include "platform/core/File.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/View.h"
+#include "testing/sim/SimDialect.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QTest>
 #include <QWidget>
 
@@ -152,6 +157,15 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
             EXPECT_EQ(d.GetCheck(DevSet::IDC_INDIVIDUAL_INTERVAL), 1);
             ASSERT_TRUE(scan->isEnabled());
             EXPECT_EQ(scan->currentText().toStdString(), "0.1") << "the instrument's scan interval";
+            // PC recording keeps the storage of the instrument's own recording in view and open.
+            auto* storage = qobject_cast<QComboBox*>(d.Control(DevSet::IDC_STORAGE));
+            ASSERT_NE(storage, nullptr);
+            EXPECT_TRUE(storage->isVisible());
+            EXPECT_TRUE(storage->isEnabled());
+            ASSERT_EQ(storage->count(), 2);
+            EXPECT_EQ(storage->itemText(0).toStdString(), "Main Units");
+            EXPECT_EQ(storage->itemText(1).toStdString(), "Memory Card");
+            EXPECT_EQ(storage->currentText().toStdString(), "Main Units") << "where the instrument records";
             scan->setFocus();
             scan->lineEdit()->selectAll();
             QTest::keyClicks(scan->lineEdit(), "0.05");
@@ -194,6 +208,11 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     auto* apply = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_APPLY));
     ASSERT_NE(apply, nullptr);
     EXPECT_EQ(paneScan->currentText().toStdString(), "0.05");
+    auto* paneStorage = paneWindow->findChild<QComboBox*>(QString::number(DevSet::IDC_STORAGE));
+    ASSERT_NE(paneStorage, nullptr);
+    EXPECT_TRUE(paneStorage->isVisible());
+    EXPECT_TRUE(paneStorage->isEnabled());
+    EXPECT_EQ(paneStorage->currentText().toStdString(), "Main Units");
     auto* paneOk = paneWindow->findChild<QPushButton*>(QString::number(DevSet::IDC_OK));
     ASSERT_NE(paneOk, nullptr);
     EXPECT_FALSE(paneOk->isVisible()) << "the device's own window does not close";
@@ -210,6 +229,63 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     // The address is remembered for the next connection.
     StopProgram();
     EXPECT_EQ(IniValue(folder, "DEV_CONNECT_INFO", "TCP_SZ_ADDR"), "127.0.0.1");
+}
+
+// Transfer in the device settings lists the instrument's recordings and
+// copies the chosen one to the computer; a progress window counts the
+// files listed, then the bytes copied, and each is gone when its part ends.
+TEST_F(DeviceDialogs, CopiesARecordingFromTheInstrumentWithItsProgress)
+{
+    InProcessInstrument instrument;
+    instrument.sim.AddFamilyStorages();
+    ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    using DevSet = CDevSetTW2200Dlg;
+    using List = CDeviceFileListDlg;
+    namespace pt = progresstest;
+    pt::ProgressWatch watch("e2e_transfer_progress");
+    const std::string target = folder.Path("TW8DATA1.DAT");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            ui.ExpectDialog(
+                [&](platform::Dialog& list) {
+                    list.Widget()->show();
+                    Settle();
+                    Shot(list.Widget(), "device_file_list");
+                    EXPECT_TRUE(pt::ShownProgressWindows().empty());
+                    EXPECT_EQ(watch.Readouts(), pt::Counts(2, 1));
+                    pt::ExpectWindowOf(watch.Seen(), "Getting file list ...", 2);
+                    watch.Clear();
+                    auto* rows = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
+                    ASSERT_NE(rows, nullptr);
+                    ASSERT_EQ(rows->topLevelItemCount(), 2);
+                    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                                      rows->visualItemRect(rows->topLevelItem(0)).center());
+                    ui.ExpectFile(target);
+                    ui.ExpectMessage("Data transfer is completed.", platform::IDOK);
+                    QTest::mouseClick(list.Control(List::IDC_TRANSFER), Qt::LeftButton);
+                    EXPECT_TRUE(list.IsEnded());
+                },
+                "Data Transfer");
+            QWidget* transfer = d.Control(DevSet::IDC_TRANSFER);
+            ASSERT_NE(transfer, nullptr);
+            ASSERT_TRUE(transfer->isEnabled());
+            QTest::mouseClick(transfer, Qt::LeftButton);
+            EXPECT_TRUE(pt::ShownProgressWindows().empty());
+            d.PressEscape();
+        },
+        "Data memory");
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
+    EXPECT_EQ(ui.Remaining(), 0u);
+    // 60 bytes a block, the last one 36.
+    EXPECT_EQ(watch.Readouts(), pt::Counts(1536, 60));
+    pt::ExpectWindowOf(watch.Seen(), "Data transfer ...", 1536);
+    std::string copied;
+    ASSERT_TRUE(platform::ReadWholeFile(target, copied));
+    EXPECT_EQ(copied, kxsim::StoredFileContents("TW8DATA1.DAT", 1536));
 }
 
 // The visible window holding the control named id, if any.

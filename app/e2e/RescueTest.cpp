@@ -167,8 +167,9 @@ protected:
         ASSERT_NE(ini, nullptr);
         platform::SetIniFileOverride(ini);
         InProcessInstrument instrument;
-        if (ownInstrument)
+        if (ownInstrument) {
             ASSERT_TRUE(instrument.Start(2, 10, ini));
+        }
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(WaitDeviceOpened());
         EnableChannels(kChannels);

@@ -1,6 +1,5 @@
 #include "framework/dialogs/StaticEx.h"
 
-#include <QFontMetrics>
 #include <QWidget>
 
 #include "platform/ui/Dialog.h"
@@ -48,16 +47,16 @@ void CStaticEx::SetText(std::string_view text, uint32_t format, bool redraw)
 
 void CStaticEx::Adjust(int extraWidth, int extraHeight)
 {
-    QWidget* w = m_dialog ? m_dialog->Control(m_id) : nullptr;
-    if (!w)
+    if (!m_dialog || !m_dialog->Control(m_id))
         return;
-    const QFontMetrics metrics(w->font());
-    const QRect need = metrics.boundingRect(QRect(0, 0, 10000, 10000),
-                                            (m_format & platform::DT_SINGLELINE) ? Qt::TextSingleLine : 0,
-                                            QString::fromStdString(m_text));
+    // Measured by the drawing that DrawItem does, in its font: a size taken
+    // from any other font cuts the text it is meant to fit.
     const Rect at = m_dialog->GetControlRect(m_id);
-    m_dialog->MoveControl(m_id, Rect{at.left, at.top, at.left + need.width() + extraWidth,
-                                     at.top + need.height() + extraHeight});
+    Rect need{0, 0, at.Width(), 0};
+    platform::DrawContext measure;
+    measure.DrawText(m_text, need, (m_format & ~platform::DT_VCENTER) | platform::DT_CALCRECT);
+    m_dialog->MoveControl(m_id, Rect{at.left, at.top, at.left + need.Width() + extraWidth,
+                                     at.top + need.Height() + extraHeight});
 }
 
 void CStaticEx::DrawItem(platform::DrawContext& dc, const platform::DrawItemInfo& item)

@@ -217,8 +217,9 @@ TEST_F(MeasureFileTest, AcceptsOlderVersionsAndRefusesNewerOnes)
         WriteBytes(path, BuildSmf(spec));
         CMeasureFile file;
         EXPECT_EQ(file.Open(path.c_str()), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_FALSE(file.GetErrorText().empty());
+        }
     }
     FileSpec newer;
     newer.version = "2.10.0";

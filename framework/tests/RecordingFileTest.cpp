@@ -322,8 +322,9 @@ TEST_F(RecordingFileTest, HostileHeadersAreRefused)
         ASSERT_NE(h, platform::kInvalidFile);
         EXPECT_EQ(dev.LoadHeader(h, 0), c.expected) << c.what;
         EXPECT_EQ(dev.GetAmpNum(), c.expected ? 2 : 0) << c.what;
-        if (!c.expected)
+        if (!c.expected) {
             EXPECT_EQ(dev.GetDeviceCommonInf()->GetTag(), "") << c.what;
+        }
         platform::CloseFile(h);
     }
 
@@ -477,8 +478,9 @@ TEST_F(RecordingFileTest, ValuesByDataTypeAndFormat)
         EXPECT_EQ(dev.GetValue(line.data(), 2, value, 0), -6);
         uint16_t raw = 0;
         ASSERT_EQ(dev.GetValue(line.data(), 3, raw, 0), 0);
-        if (c.type <= 2) // integers: their low 16 bits
+        if (c.type <= 2) { // integers: their low 16 bits
             EXPECT_EQ(raw, 10 + perChannel);
+        }
     }
     // A data type no layout knows has no place for a sample.
     FakeRecordDevice dev;

@@ -98,8 +98,11 @@ const SimCommandRow kTw8400Rows[] = {
 };
 
 // The main body (unit 0) and one voltage unit in place 1; the other places are empty.
+// Its memory recording goes, as a new instrument's does, to the main unit
+// under the maker's file name, without overwriting, once.
 const SimSlotDefault kTw8400Defaults[] = {
     {"SSI", "", "0,1.000000"},
+    {"SRD", "", "1,TW8DATA,0,1,0,1"},
     {"SDT", "", "2026,1,1,0,0,0,4"},
     {"ITY", "0", "TW8400,1.00"},
     {"ISN", "0", "0000001,1.00"},

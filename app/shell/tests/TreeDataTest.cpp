@@ -275,10 +275,12 @@ TEST_F(TreeDataTest, DeviceFailuresLeaveTheNodeAsTheyShould)
         } else {
             EXPECT_TRUE(host.messages.empty());
         }
-        if (c.opened) // the connection call filled the device code in
+        if (c.opened) { // the connection call filled the device code in
             EXPECT_EQ(dev->Record().I32(CTreeRecord::kConnectBlock + 4), 77);
-        if (c.hasDevice)
+        }
+        if (c.hasDevice) {
             EXPECT_EQ(host.devices.back()->commentSets, 0); // no colon in the name
+        }
     }
 }
 
