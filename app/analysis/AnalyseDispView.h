@@ -171,6 +171,10 @@ public:
 protected:
     void EditYtLabel(platform::Point p, CTreeData* clicked) override;
     void EditOtherLabel(platform::Point p, CTreeData* selected) override;
+    // A channel in "Auto" shows, and keeps as the other end of a typed one,
+    // the range of the data shown.
+    double ScaleValueShown(const CTreeData& entry, bool upper, bool firstAxis) const override;
+    void ApplyScaleValue(CTreeData& entry, bool upper, bool firstAxis, double value) override;
 
 public:
 
@@ -229,6 +233,7 @@ private:
     void DrawMouseSelection(platform::DrawContext& dc, const CTreeData& sheet, const platform::Rect& plot, int k,
                             int transparency);
     void DrawStripSelection(platform::DrawContext& dc, const platform::Rect& strip);
+    bool ShownRangeOf(const CTreeData& entry, bool firstAxis, double& high, double& low) const;
     AnalyseMouseState m_mouse;
 
     // The cursor read-outs and the interval statistics of the sheet being drawn.

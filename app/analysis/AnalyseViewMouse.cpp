@@ -15,6 +15,7 @@
 #include "app/acquisition/SheetPainter.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgZoom.h"
 #include "app/analysis/ScrollBars.h"
 #include "app/draw/DrawPrimitives.h"
@@ -533,6 +534,50 @@ void CAnalyseDispView::EndZoomRectangle(Point)
     ShowZoomWindow(*this, *m_mouse.zoomSheet, request, ChannelNumber(*object));
     m_mouse.previousFirst = m_mouse.first;
     m_mouse.previousSecond = m_mouse.second;
+}
+
+// ---- scale values typed at the labels --------------------------------------------------------------
+
+bool CAnalyseDispView::ShownRangeOf(const CTreeData& entry, bool firstAxis, double& high, double& low) const
+{
+    CAnalyseDoc* doc = Doc();
+    const CTreeRecord& r = entry.Record();
+    const Channel ch = ResolveChannel(r.I32(firstAxis ? SheetChannelField::kDevice : SheetChannelField::kXDevice),
+                                      r.I32(firstAxis ? SheetChannelField::kChannel : SheetChannelField::kXChannel));
+    if (!doc || !ch.cache || ch.index < 0)
+        return false;
+    CAnalyseDoc::DisplayLock lock(*doc);
+    const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
+    if (!cached || !cached->hasSheetExtremes)
+        return false;
+    high = cached->dSheetMax;
+    low = cached->dSheetMin;
+    return true;
+}
+
+double CAnalyseDispView::ScaleValueShown(const CTreeData& entry, bool upper, bool firstAxis) const
+{
+    const int mode = entry.Record().I32(firstAxis ? SheetChannelField::kScaleMode : SheetChannelField::kXScaleMode);
+    double high = 0.0, low = 0.0;
+    if (mode == kScaleAuto && ShownRangeOf(entry, firstAxis, high, low))
+        return upper ? high : low;
+    return CSheetDispView::ScaleValueShown(entry, upper, firstAxis);
+}
+
+void CAnalyseDispView::ApplyScaleValue(CTreeData& entry, bool upper, bool firstAxis, double value)
+{
+    namespace F = SheetChannelField;
+    CTreeRecord& r = entry.Record();
+    const int mode = r.I32(firstAxis ? F::kScaleMode : F::kXScaleMode);
+    // The end not typed keeps what the channel showed.
+    const size_t other = firstAxis ? (upper ? F::kFixedLow : F::kFixedHigh) : (upper ? F::kXFixedLow : F::kXFixedHigh);
+    double high = 0.0, low = 0.0;
+    if (mode == kScaleAuto && ShownRangeOf(entry, firstAxis, high, low))
+        r.SetF64(other, upper ? low : high);
+    else if (mode == kScaleRange)
+        r.SetF64(other, r.F64(firstAxis ? (upper ? F::kRangeLow : F::kRangeHigh)
+                                        : (upper ? F::kXRangeLow : F::kXRangeHigh)));
+    CSheetDispView::ApplyScaleValue(entry, upper, firstAxis, value);
 }
 
 // ---- right button --------------------------------------------------------------------------------

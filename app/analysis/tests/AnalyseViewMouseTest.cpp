@@ -435,6 +435,44 @@ TEST_F(MouseCase, ATimeTypedAtTheTimeLabelsAsksForTheShownStartOrEnd)
     EXPECT_EQ(doc->m_nDispRequest, 0);
 }
 
+TEST_F(MouseCase, AValueTypedOnAChannelInAutoKeepsTheShownRangesOtherEnd)
+{
+    Open(10000);
+    CTreeData* entry = sheet->GetChild(0);
+    CTreeRecord& rec = entry->Record();
+    rec.SetI32(SheetChannelField::kScaleMode, CSheetDispView::kScaleAuto);
+    QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Centre(Plot(0))));
+    ASSERT_EQ(doc->GetCurrentNode(), entry);
+    Redraw();
+    const CAnalyseDispView::Channel ch = view->ResolveChannel(*entry);
+    ASSERT_TRUE(ch.Drawable());
+    const DISP_CHANNEL* cached = ch.cache->GetChannel(ch.index);
+    ASSERT_TRUE(cached && cached->hasSheetExtremes);
+    const double high = cached->dSheetMax, low = cached->dSheetMin;
+    ASSERT_LT(low, high);
+    const Rect label = view->GetLowerValueRect(*entry);
+    ASSERT_FALSE(label.IsEmpty());
+    typing->typed = "-3.5";
+    QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Centre(label)));
+    ASSERT_EQ(typing->opened, 1);
+    std::string shown;
+    EXPECT_EQ(typing->shown, FormatMeasuredValue(shown, low, 4, 0)) << "the editor starts from the shown lower end";
+    EXPECT_EQ(rec.I32(SheetChannelField::kScaleMode), CSheetDispView::kScalePreset);
+    EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedLow), -3.5);
+    EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedHigh), high) << "the upper end as it was shown";
+
+    // In "Range" the other end is the channel's range.
+    rec.SetI32(SheetChannelField::kScaleMode, CSheetDispView::kScaleRange);
+    Redraw();
+    const double rangeLow = rec.F64(SheetChannelField::kRangeLow);
+    typing->typed = "7.25";
+    QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Centre(view->GetUpperValueRect(*entry))));
+    ASSERT_EQ(typing->opened, 2);
+    EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedHigh), 7.25);
+    EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedLow), rangeLow);
+    EXPECT_EQ(rec.I32(SheetChannelField::kScaleMode), CSheetDispView::kScalePreset);
+}
+
 TEST_F(MouseCase, APressWithoutDataSaysNoData)
 {
     Make(0, [](int, int64_t) { return 0.0; });
