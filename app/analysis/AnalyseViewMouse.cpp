@@ -311,10 +311,16 @@ void CAnalyseDispView::EditYtLabel(Point p, CTreeData* clicked)
     CAnalyseDoc* doc = Doc();
     if (!doc || doc->GetWaveMode() != 1 || m_bDivDisplay != 0)
         return;
-    if (HitTestChannelLabels(p) != 0)
+    bool edited = false;
+    if (HitTestChannelLabels(p) != 0) {
         CSheetDispView::EditYtLabel(p, clicked);
-    else
-        EditTimeLabel(p);
+        edited = true;
+    } else {
+        edited = EditTimeLabel(p);
+    }
+    // The editor took the press and its release: no zoom rectangle follows.
+    if (edited)
+        m_mouse.mode = 0;
     Invalidate(false);
 }
 
@@ -615,7 +621,6 @@ bool CAnalyseDispView::EndRightDrag(Point pt)
     CAnalyseDoc* doc = Doc();
     CTreeData* sheet = std::exchange(m_mouse.dragSheet, nullptr);
     const bool dragged = RightDragState() == 2 || Beyond(pt, m_mouse.dragStart);
-    m_nRightDrag = 0;
     if (!doc || !sheet || !dragged)
         return false;
     const int64_t n = doc->GetTotalSamples();
