@@ -123,9 +123,10 @@ private:
     void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
     void DrawYtTrace(platform::DrawContext& dc, const platform::Rect& plot, const ChannelWindow& w, double high,
                      double low, platform::COLORREF colour);
-    // The sampling interval and the times of the window's ends and middle under plot.
-    void DrawTimeTexts(SheetPainter& painter, const platform::Rect& plot, int64_t newest, int64_t interval, int unit,
-                       int height);
+    // The sampling interval and the times of the window's ends and middle
+    // under plot; the interval starts right of marginTextEnd.
+    void DrawTimeTexts(SheetPainter& painter, const platform::Rect& plot, int marginTextEnd, int64_t newest,
+                       int64_t interval, int unit, int height);
     void DrawNoData(SheetPainter& painter, const platform::Rect& area, platform::COLORREF colour, int height);
     // A channel's band: stored for the mouse, its separator, and its rings
     // when the channel is selected.

@@ -87,6 +87,8 @@ public:
     static void SetSettingsPaneWanted(bool wanted) { s_bSettingsPaneWanted = wanted; }
     // The subtree of top is about to be deleted: the frame lets go of its nodes.
     void ForgetSubtree(const CTreeData* top);
+    // The FFT graph (fft) or map sheet the last notice of its kind was about.
+    CTreeData* NoticeSheet(bool fft) const { return fft ? m_pFftSheetNode : m_pMapSheetNode; }
     // Closes the window's document once the command running now has returned.
     void PostCloseDocument();
     CDDETransferThread* TransferThread() const { return m_pDdeThread.get(); }

@@ -78,4 +78,8 @@ struct CMeasureDispView::YtPass {
     int intervalUnit = 0;
     int64_t newest = -1;
     platform::Rect lastPlot;
+    // Where the texts in the last plot's left margin end (its lowest scale
+    // text or lane number; in overlay the widest column's): the sampling
+    // interval at the plot's foot starts clear of them.
+    int marginTextEnd = 0;
 };

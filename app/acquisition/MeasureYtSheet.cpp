@@ -242,7 +242,8 @@ void CMeasureDispView::DrawYtSheet(CTreeData& sheet, DrawContext& dc)
     for (size_t k = 0; k < entries.size(); ++k)
         DrawYtChannel(pass, *entries[k], k);
     if (pass.timed && !entries.empty())
-        DrawTimeTexts(painter, pass.lastPlot, pass.newest, pass.interval, pass.intervalUnit, timeHeight);
+        DrawTimeTexts(painter, pass.lastPlot, pass.marginTextEnd, pass.newest, pass.interval, pass.intervalUnit,
+                      timeHeight);
 }
 
 void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
@@ -265,6 +266,8 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
     plot.top = std::min(band.bottom, band.top + 3 * unit);
     plot.bottom = std::max(plot.top, band.bottom - 3 * unit);
     SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, plot);
+    if (!pass.overlay || k == 0)
+        pass.marginTextEnd = plot.left;
     pass.lastPlot = plot;
     const int textHeight = std::clamp(band.Width() / 12 / 8, m_nSmallFont, m_nLargeFont);
     // Where the label and the scale values stand, for the mouse.
@@ -340,6 +343,9 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
         }
         places.upper = platform::Point{x, column.top};
         places.lower = platform::Point{x, column.bottom};
+        // The lowest text of the column may reach the plot's foot.
+        if (!texts.empty())
+            pass.marginTextEnd = std::max(pass.marginTextEnd, x + painter.TextWidth(texts.back(), textHeight));
         if (w.logic) {
             for (int lane = 0; lane < w.lanes; ++lane) {
                 const int y = plot.top + (3 + 6 * lane) * plot.Height() / (6 * w.lanes);
@@ -396,13 +402,19 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
         y = plot.bottom;
     else if (status != 0)
         y = plot.top;
-    const int x = plot.left + int(int64_t(last) * plot.Width() / std::max(1, m_nDisplayCount - 1));
-    painter.Text(std::min(x, plot.right) + 2 * unit, std::clamp(y, plot.top, plot.bottom), 7,
-                 ValueText(src, w, w.Value(last), status), SheetColour::kWhite, textHeight);
+    const int x = std::min(plot.right, plot.left + int(int64_t(last) * plot.Width() / std::max(1, m_nDisplayCount - 1)));
+    const std::string readout = ValueText(src, w, w.Value(last), status);
+    y = std::clamp(y, plot.top, plot.bottom);
+    // Beside the end of the trace while the sheet has room for it there,
+    // else before it, inside the plot: never over the sheet next to this one.
+    if (x + 2 * unit + painter.TextWidth(readout, textHeight) <= band.right)
+        painter.Text(x + 2 * unit, y, 7, readout, SheetColour::kWhite, textHeight);
+    else
+        painter.Text(x - 2 * unit, y, 5, readout, SheetColour::kWhite, textHeight);
 }
 
-void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, int64_t newest, int64_t interval,
-                                     int unit, int height)
+void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, int marginTextEnd, int64_t newest,
+                                     int64_t interval, int unit, int height)
 {
     // Until the buffers hold a whole window the axis counts from 0 over the
     // window; then it follows the newest sample.
@@ -419,7 +431,9 @@ void CMeasureDispView::DrawTimeTexts(SheetPainter& painter, const Rect& plot, in
         at[2] = newest;
     }
     std::string text;
-    painter.Text(plot.left, plot.bottom, 3, FormatSamplingInterval(text, interval, unit), SheetColour::kWhite, height);
+    // At the plot's foot, right of the lowest scale text standing on the same line.
+    const int intervalLeft = std::max(plot.left, marginTextEnd + std::max(2 * painter.Unit(), height / 2));
+    painter.Text(intervalLeft, plot.bottom, 3, FormatSamplingInterval(text, interval, unit), SheetColour::kWhite, height);
     const int xs[3] = {plot.left, plot.left + plot.Width() / 2, plot.right};
     const DEVICE_TIME start{};
     for (int i = 0; i < 3; ++i)

@@ -403,6 +403,7 @@ void CSheetDispView::OnDraw(DrawContext& dc)
             m_picture = fresh;
         }
         memory = std::make_unique<DrawContext>(m_picture);
+        memory->SetRecorder(m_recorder);
         target = memory.get();
         m_nOutX = m_nOutY = 0;
         m_nOutWidth = size.cx;

@@ -26,6 +26,7 @@ class CSheetDrawInfo;
 class CTreeData;
 struct LibrarySheetContext;
 class SheetViewDocument;
+namespace platform { class DrawRecorder; }
 
 class CSheetDispView : public platform::View, public ShellViewInfo {
 public:
@@ -113,6 +114,8 @@ public:
     const platform::Rect& SelectorBox() const { return m_rcSelector; }
     // The off-screen picture as last drawn.
     const platform::Bitmap& Picture() const { return m_picture; }
+    // Told of every stroke and text the paint puts into the picture (null: none).
+    void SetDrawRecorder(platform::DrawRecorder* recorder) { m_recorder = recorder; }
     void SetReselectPending() { m_bReselectPending = 1; }
     CTreeData* CurrentMainObject() const { return m_pCurrentMainObject; }
     CTreeData* RememberedObject() const { return m_pRememberedObject; }
@@ -327,6 +330,7 @@ protected:
     int m_nHitLabelAxis = 0;
     // Where the last paint put the texts of the entries it drew.
     std::unordered_map<const CTreeData*, TextPlaces> m_textPlaces;
+    platform::DrawRecorder* m_recorder = nullptr;
 
     // The tracker's handles for a selected part: a line's ends, a comment's
     // sides, a camera picture's corners, else all.

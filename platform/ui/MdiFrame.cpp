@@ -190,14 +190,20 @@ void MdiFrame::DestroyChild(ChildFrame* frame)
         return;
     std::unique_ptr<ChildFrame> gone = std::move(*it);
     d->children.erase(it);
-    if (d->active == frame) {
+    // The windows fill the client area together: the one that takes over
+    // from a maximized window fills it too, as it did before that one came.
+    const bool filled = frame->Widget() && frame->Widget()->isMaximized();
+    const bool wasActive = d->active == frame;
+    if (wasActive) {
         if (View* v = frame->GetActiveView())
             v->OnActivateView(false);
         d->active = nullptr;
     }
-    gone.reset();
+    gone.reset(); // the area may activate another window as this one goes
     if (!d->active && !d->children.empty())
         ActivateChild(d->children.back().get());
+    if (filled && wasActive && d->active)
+        d->active->Maximize();
     RefreshTitle();
 }
 

@@ -21,6 +21,7 @@
 #include "framework/FileEx.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/MdiFrame.h"
@@ -34,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,11 +309,32 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// A background picture of one colour.
+class SolidPicture : public CTreeObject {
+public:
+    explicit SolidPicture(platform::COLORREF colour) : m_colour(colour) {}
+    void Destroy() override { delete this; }
+    bool GetPicture(platform::Bitmap& out) override
+    {
+        if (!out.Create(16, 16))
+            return false;
+        platform::DrawContext dc(out);
+        dc.FillSolidRect(platform::Rect{0, 0, 16, 16}, m_colour);
+        return true;
+    }
+
+private:
+    ~SolidPicture() override = default;
+    platform::COLORREF m_colour;
+};
+
 // Makes RunDevices for every device node and keeps them for the test.
 class RunHost : public CTreeHost {
 public:
     CTreeObject* CreateObject(const TreeObjectInit& init) override
     {
+        if (init.kind == TreeKind::kPicture && pictureColour)
+            return new SolidPicture(*pictureColour);
         if (init.kind == TreeKind::kCalcGroup) {
             auto* group = new DeviceListObject(calcLog);
             group->calc = calc;
@@ -321,6 +344,7 @@ public:
     }
     std::vector<std::string> calcLog;
     CCalc* calc = nullptr; // given to the calculation group when it is made
+    std::optional<platform::COLORREF> pictureColour; // pictures made show it
     CDevice* CreateDeviceByCode(int32_t) override
     {
         auto* d = new RunDevice(channels);

@@ -305,6 +305,76 @@ TEST_F(MeasureCommands, DeletingASheetAsksThenCompactsTheGroupAndSelectsWhatStoo
     EXPECT_NE(SheetGroup(), nullptr);
 }
 
+// The interval-statistics dialog as far as its target goes.
+struct TargetOnlyStatDialog : IntervalStatDialog {
+    void SetTarget(CTreeData* node) override { target = node; }
+    CTreeData* GetTarget() const override { return target; }
+    int GetShowState() const override { return target ? 5 : 0; }
+    uint32_t SyncCursorRange() override { return 0; }
+    void UpdateCalcButton() override {}
+    int GetCalcState() const override { return 0; }
+    void SetCalcState(int) override {}
+    CTreeData* target = nullptr;
+};
+
+// The frame remembers the FFT graph and map sheets its notices were about,
+// the statistics dialog the node it shows: deleting that node (or what it
+// stands in) lets go of it; deleting another node does not.
+TEST_F(MeasureCommands, DeletingANodeLetsGoOfTheSheetsTheNoticesAndTheStatisticsRemember)
+{
+    Open();
+    const auto add = [this](int32_t kind, const std::string& name) {
+        CTreeRecord rec;
+        rec.SetKind(kind);
+        rec.SetCheck(kTreeChecked);
+        rec.SetName(name);
+        return new CTreeData(SheetGroup(), &rec, nullptr);
+    };
+    CTreeData* fft = add(TreeKind::kFftSheet, "FFT1");
+    CTreeData* map = add(TreeKind::kMapSheet, "Map1");
+    doc->SelectNode(fft);
+    frame->OnObjectNotice(WM_DISPLAY_NOTICE, 3, 0);
+    doc->SelectNode(map);
+    frame->OnObjectNotice(CTreeData::kMapNotice, 3, 0);
+    ASSERT_EQ(frame->NoticeSheet(true), fft);
+    ASSERT_EQ(frame->NoticeSheet(false), map);
+    auto stat = std::make_unique<TargetOnlyStatDialog>();
+    TargetOnlyStatDialog* dialog = stat.get();
+    SysData().m_pIntervalStatDlg = std::move(stat);
+    CTreeData* entry = Yt()->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    dialog->SetTarget(entry);
+
+    // Another sheet goes: everything stays.
+    doc->SelectNode(Digital());
+    ui.ExpectMessage("Digital1Delete?", platform::IDYES, platform::MB_YESNO);
+    doc->DeleteSelectedObject();
+    EXPECT_EQ(frame->NoticeSheet(true), fft);
+    EXPECT_EQ(frame->NoticeSheet(false), map);
+    EXPECT_EQ(dialog->GetTarget(), entry);
+    // The FFT graph sheet goes.
+    doc->SelectNode(fft);
+    ui.ExpectMessage("FFT1Delete?", platform::IDYES, platform::MB_YESNO);
+    doc->DeleteSelectedObject();
+    EXPECT_EQ(frame->NoticeSheet(true), nullptr);
+    EXPECT_EQ(frame->NoticeSheet(false), map);
+    // A later notice while no FFT graph sheet is current touches nothing gone.
+    doc->SelectNode(Yt());
+    frame->OnObjectNotice(WM_DISPLAY_NOTICE, 4, 0);
+    EXPECT_EQ(frame->NoticeSheet(true), nullptr);
+    // The sheet whose channel the statistics show goes with its channels.
+    doc->SelectNode(Yt());
+    ui.ExpectMessage(Yt()->Name() + "Delete?", platform::IDYES, platform::MB_YESNO);
+    doc->DeleteSelectedObject();
+    EXPECT_EQ(dialog->GetTarget(), nullptr);
+    EXPECT_EQ(frame->NoticeSheet(false), map);
+    doc->SelectNode(map);
+    ui.ExpectMessage("Map1Delete?", platform::IDYES, platform::MB_YESNO);
+    doc->DeleteSelectedObject();
+    EXPECT_EQ(frame->NoticeSheet(false), nullptr);
+    SysData().m_pIntervalStatDlg.reset();
+}
+
 TEST_F(MeasureCommands, DeletingTheMiddleOfThreeDevicesMovesTheLastDown)
 {
     host.channels = 2;

@@ -108,6 +108,13 @@ TEST_F(MeasureImport, TheProjectPageRenamesTheProject)
     CTreeData* root = doc->Root();
     CDlgProject page(*root, doc);
     EXPECT_EQ(page.GetText(CDlgProject::IDC_NAME), "Project");
+    // Characters of two bytes in the file's code page.
+    const auto wide = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "\xE6\xB8\xA9";
+        return s;
+    };
     struct Case {
         std::string typed;
         std::string name;
@@ -116,6 +123,8 @@ TEST_F(MeasureImport, TheProjectPageRenamesTheProject)
         {"line2", "line2", true},
         {"line2", "line2", false}, // the same text changes nothing
         {std::string(70, 'x'), std::string(61, 'x'), true},
+        {"A" + wide(40), "A" + wide(30), true},   // 1 + 30 x 2 = 61 bytes
+        {"AB" + wide(40), "AB" + wide(29), true}, // the 30th would end at byte 62: it goes whole
     };
     for (const Case& c : cases) {
         doc->platform::Document::SetModifiedFlag(false);
@@ -123,6 +132,7 @@ TEST_F(MeasureImport, TheProjectPageRenamesTheProject)
         page.Fire(CDlgProject::IDC_NAME, platform::Notify::KillFocus);
         EXPECT_EQ(root->Name(), c.name);
         EXPECT_EQ(doc->IsModified(), c.modified) << c.typed;
+        EXPECT_LE(root->Record().RawName().size(), 61u);
     }
 }
 

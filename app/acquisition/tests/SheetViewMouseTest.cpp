@@ -295,6 +295,139 @@ TEST_F(SheetViewMouse, ANameTypedOnALabelKeeps63BytesWithoutSplittingACharacter)
     EXPECT_EQ(e->Record().data()[CTreeRecord::kName + 63], 0);
 }
 
+// An X-Y sheet in the Y-T sheet's place, with an entry drawn in band
+// 90,70 .. 390,230 (lines 10 high) and its plot 140,90 .. 340,210: Y on
+// 5 .. -5, X on 2 .. -2, axis names "Xname" and "Yname".
+struct XyLabels : SheetViewMouse {
+    CTreeData* xy = nullptr;
+    void SetUp() override
+    {
+        sheet->Record().SetCheck(0);
+        xy = tree.Add(tree.sheets, TreeKind::kXySheet, "X-Y1", Rect{100, 100, 500, 400});
+        view.Render(800, 600); // the mouse finds the sheet where it was drawn
+    }
+    CTreeData* Entry(bool checked = true)
+    {
+        CTreeData* e = tree.AddChannel(xy, 0, 0, "XY", checked);
+        CTreeRecord& r = e->Record();
+        r.SetI32(F::kXDevice, 0);
+        r.SetI32(F::kXChannel, 1);
+        SheetPainter::StoreRect(*e, F::kBandRect, Rect{90, 70, 390, 230});
+        SheetPainter::StoreRect(*e, F::kPlotRect, Rect{140, 90, 340, 210});
+        r.SetF64(F::kRangeHigh, 5.0);
+        r.SetF64(F::kRangeLow, -5.0);
+        r.SetF64(F::kXRangeHigh, 2.0);
+        r.SetF64(F::kXRangeLow, -2.0);
+        platform::PutCp932Field(r.data() + F::kXName, F::kNameSize, "Xname");
+        platform::PutCp932Field(r.data() + F::kYName, F::kNameSize, "Yname");
+        r.SetI32(F::kScaleTexts, 1);
+        return e;
+    }
+};
+
+// The axis names stand on the label's two lines; the scale values at the
+// plot's corners: X's below its bottom edge (lower at the left, upper at
+// the right), Y's down its left margin.
+TEST_F(XyLabels, TheSelectedEntrysAxisNamesAndScaleValuesAreHit)
+{
+    CTreeData* first = Entry();
+    CTreeData* second = Entry();
+    doc.selected = first;
+    EXPECT_EQ(view.GetAxisLabelRect(*first, 0), (Rect{91, 70, 126, 80})) << "(5 + 2) x 10 / 2 wide";
+    EXPECT_EQ(view.GetAxisLabelRect(*first, 1), (Rect{91, 80, 126, 90}));
+    EXPECT_EQ(view.GetXYValueRectBottom(*first), (Rect{140, 211, 175, 221})) << "\"-2.0000\" under the plot";
+    EXPECT_EQ(view.GetXYValueRectLeft(*first), (Rect{305, 201, 340, 211})) << "\" 2.0000\" at its right end";
+    EXPECT_EQ(view.GetXYValueRectRight(*first), (Rect{91, 200, 126, 210})) << "\"-5.0000\" at the foot";
+    EXPECT_EQ(view.GetXYValueRectTop(*first), (Rect{91, 100, 126, 110})) << "\" 5.0000\" under the names";
+    EXPECT_EQ(view.GetAxisLabelRect(*tree.AddChannel(sheet, 0, 0, "YT"), 0), Rect{}) << "a Y-T entry has none";
+    struct Case {
+        const char* what;
+        bool shared, values, displayable;
+        Point p;
+        int code, row, axis;
+        CTreeData* entry;
+    } cases[] = {
+        {"X name", false, true, true, {92, 72}, 1, 0, 0, first},
+        {"Y name", false, true, true, {120, 85}, 1, 0, 1, first},
+        {"X lower", false, true, true, {145, 215}, 2, 0, 0, first},
+        {"X upper", false, true, true, {335, 205}, 3, 0, 0, first},
+        {"Y lower", false, true, true, {95, 205}, 4, 0, 0, first},
+        {"Y upper", false, true, true, {95, 105}, 5, 0, 0, first},
+        {"the plot", false, true, true, {240, 150}, 0, 0, 0, nullptr},
+        {"values hidden", false, false, true, {145, 215}, 0, 0, 0, nullptr},
+        {"names stay", false, false, true, {92, 82}, 1, 0, 1, first},
+        {"another entry's line, own band", false, true, true, {92, 92}, 0, 0, 0, nullptr},
+        {"another entry's line, one plot", true, true, true, {92, 92}, 1, 1, 0, second},
+        {"channels not there", false, true, false, {92, 72}, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        xy->Record().SetI32(SheetField::kOverlay, c.shared ? 1 : 0);
+        first->Record().SetI32(F::kScaleTexts, c.values ? 1 : 0);
+        view.displayable = c.displayable;
+        EXPECT_EQ(view.HitTestXYLabels(c.p), c.code) << c.what;
+        if (c.code) {
+            EXPECT_EQ(view.HitLabelEntry(), c.entry) << c.what;
+            EXPECT_EQ(view.HitLabelRow(), c.row) << c.what;
+            if (c.code == 1) {
+                EXPECT_EQ(view.HitLabelAxis(), c.axis) << c.what;
+            }
+        }
+    }
+    doc.selected = first->Parent();
+    EXPECT_EQ(view.HitTestXYLabels(Point{92, 72}), 0) << "only a selected entry's labels";
+}
+
+// A click on an axis name edits it in place: 31 bytes and the NUL, cut
+// before a double-byte character, never inside; a click on a scale value
+// puts the typed number into that axis's preset pair.
+TEST_F(XyLabels, AClickEditsAnAxisNameOrAScaleValueInPlace)
+{
+    CTreeData* e = Entry();
+    doc.selected = e;
+    std::string longName = "A";
+    for (int i = 0; i < 20; ++i)
+        longName += "\xE6\xB8\xA9"; // a double-byte character in the file's code page
+    struct Case {
+        const char* what;
+        Point at;
+        const char* shown;
+        std::string typed;
+        bool ok;
+    } cases[] = {
+        {"Y name", {92, 82}, "Yname", longName, true},
+        {"X name, cancelled", {92, 72}, "Xname", "Other", false},
+        {"X upper", {335, 205}, " 2.0000", "1.5", true},
+        {"Y lower", {95, 205}, "-5.0000", "-4", true},
+    };
+    for (const Case& c : cases) {
+        ui.ExpectDialog([&](platform::Dialog& d) {
+            auto& box = static_cast<CDlgSheetInput&>(d);
+            EXPECT_EQ(box.GetText(), c.shown) << c.what;
+            box.SetText(CDlgSheetInput::IDC_TEXT, c.typed);
+            box.Fire(CDlgSheetInput::IDC_TEXT, platform::Notify::Change);
+            if (c.ok)
+                box.PressEnter();
+            else
+                box.PressEscape();
+        });
+        doc.reselections.clear();
+        QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(c.at.x, c.at.y));
+        ASSERT_EQ(doc.reselections.size(), 1u) << c.what;
+        EXPECT_EQ(doc.reselections[0], e) << c.what;
+    }
+    const CTreeRecord& r = e->Record();
+    const std::string_view yName = platform::RawField(r.data() + F::kYName, F::kNameSize);
+    EXPECT_EQ(yName.size(), 31u) << "1 + 15 characters of 2 bytes";
+    EXPECT_EQ(platform::Cp932ToUtf8(yName), longName.substr(0, 1 + 15 * 3));
+    EXPECT_EQ(r.data()[F::kYName + 31], 0);
+    EXPECT_EQ(platform::GetCp932Field(r.data() + F::kXName, F::kNameSize), "Xname") << "cancelled";
+    EXPECT_EQ(r.I32(F::kXScaleMode), 2);
+    EXPECT_EQ(r.F64(F::kXFixedHigh), 1.5);
+    EXPECT_EQ(r.I32(F::kScaleMode), 2);
+    EXPECT_EQ(r.F64(F::kFixedLow), -4.0);
+    EXPECT_EQ(r.F64(F::kRangeHigh), 5.0) << "the range itself stays";
+}
+
 TEST_F(SheetViewMouse, ChannelChangeLabels)
 {
     struct Case {

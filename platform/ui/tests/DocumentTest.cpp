@@ -437,6 +437,35 @@ TEST_F(Fixture, FramesReceivePostedNoticesAndTimers)
     EXPECT_TRUE(main.Post(WM_USER, 0, 0));
 }
 
+// Windows of the program fill its client area together: when a maximized
+// one closes, the one that becomes active fills it; after a window that was
+// not maximized the next keeps its own size.
+TEST_F(Fixture, TheWindowActiveAfterAMaximizedOneClosesIsMaximized)
+{
+    main.Widget()->resize(800, 600);
+    main.Widget()->show();
+    ChildFrame* first = main.AddChild(std::make_unique<ChildFrame>());
+    first->Maximize();
+    ChildFrame* second = main.AddChild(std::make_unique<ChildFrame>());
+    second->Maximize();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main.GetActiveChild(), second);
+    main.DestroyChild(second);
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main.GetActiveChild(), first);
+    EXPECT_TRUE(first->Widget()->isMaximized());
+
+    first->Widget()->showNormal();
+    ChildFrame* third = main.AddChild(std::make_unique<ChildFrame>());
+    third->Widget()->showNormal();
+    QCoreApplication::processEvents();
+    main.DestroyChild(third);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first->Widget()->isMaximized());
+    main.DestroyChild(first);
+}
+
 TEST_F(Fixture, ClientBackgroundIsPaintedByTheProgram)
 {
     main.Widget()->resize(300, 200);
