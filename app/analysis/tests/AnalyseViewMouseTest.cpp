@@ -401,6 +401,9 @@ TEST_F(MouseCase, ATimeTypedAtTheTimeLabelsAsksForTheShownStartOrEnd)
         {10, 1, false, "99999", 99999},
         {10, 1, false, "30.000", -1}, // the end unchanged
         {10, 1, true, "abc", -1},     // not a number: nothing changes
+        {10, 1, true, "1e300", 2999}, // far beyond any position a record has
+        {10, 1, true, "-1e300", 0},
+        {10, 1, false, "1e300", 99999},
     };
     for (const auto& c : cases) {
         doc->SetSampling(c.interval, c.unit);
