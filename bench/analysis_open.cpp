@@ -2,13 +2,17 @@
 // 16 channels of 16-bit data (3.2 GB; KX_BENCH_LINES changes the count) is
 // opened as the analysis window opens it, and what the window asks of its
 // display data is timed, each against the plain sequential read of the same
-// bytes of the file in the same run (the page cache is warm for both):
+// bytes of the file in the same run (the page cache is warm for both, and
+// the plain reads use one buffer written beforehand, so that they never pay
+// for new memory):
 //   first paint of a 16-channel Y-T sheet (quick thumbnail + 16 sheet tables),
 //   the thumbnail fully refined by the reader, a one-block scroll, a seek to a
 //   random position, zoom whole -> 1,000 samples -> whole, a calculation
 //   channel val(1,1)*2+val(1,2) (thumbnail and default sheet), interval
 //   statistics over the whole file, and a synthetic device of 10^10 samples
 //   (against reading the same samples through the device).
+// The first paint is also set against reading the shown range and the single
+// samples its quick thumbnail shows.
 // While a reader refines a thumbnail the main thread takes the display-data
 // lock every 10 ms as a paint would; the longest wait is reported, and the
 // longest the reader held the lock at once (the wait also holds the time the
@@ -168,13 +172,21 @@ bool WriteRecording(Recording& r)
     return ok;
 }
 
+// The buffer of the plain reads: had and written once, so that no read pays
+// for the pages of new memory.
+std::vector<uint8_t>& PlainBuffer()
+{
+    static std::vector<uint8_t> buffer(size_t(1) << 20, 1);
+    return buffer;
+}
+
 // The plain sequential read of lines [first, first + count) of the recording.
 double PlainRead(const Recording& r, int64_t first, int64_t count)
 {
+    std::vector<uint8_t>& buffer = PlainBuffer();
     const auto t0 = Clock::now();
     const std::clock_t c0 = std::clock();
     const platform::FileHandle h = platform::OpenFile(r.path, platform::FileAccess::Read);
-    std::vector<uint8_t> buffer(size_t(1) << 20);
     int64_t left = count * kLineBytes;
     platform::SeekFile(h, r.dataStart + first * kLineBytes, 0);
     uint64_t sum = 0;
@@ -189,6 +201,25 @@ double PlainRead(const Recording& r, int64_t first, int64_t count)
     if (sum == 1)
         std::printf(" ");
     g_plainCpu = CpuSeconds(c0);
+    return Seconds(t0);
+}
+
+// The plain reads of the single lines a quick thumbnail of `blocks` blocks
+// shows (the first line of each block), one positioned read each.
+double PlainSamples(const Recording& r, int blocks)
+{
+    const auto t0 = Clock::now();
+    const platform::FileHandle h = platform::OpenFile(r.path, platform::FileAccess::Read);
+    uint8_t line[kLineBytes];
+    uint64_t sum = 0;
+    for (int i = 0; i < blocks; ++i) {
+        const int64_t at = r.lines * i / blocks;
+        if (platform::ReadFileAt(h, r.dataStart + at * kLineBytes, line, kLineBytes) == kLineBytes)
+            sum += line[0];
+    }
+    platform::CloseFile(h);
+    if (sum == 1)
+        std::printf(" ");
     return Seconds(t0);
 }
 
@@ -341,9 +372,13 @@ int main()
         w.Cache().GetBlockTable(DispDevData::kThumbnail, 0, 1);
         const double quick = Seconds(t0);
         w.Sheets(w.Cache(), kChannels);
-        Report("first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", Seconds(t0), plainShown);
+        const double paint = Seconds(t0);
+        Report("first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", paint, plainShown);
         ReportCpu(CpuSeconds(c0), plainShownCpu);
         std::printf("  of which the quick thumbnail: %.3f s\n", quick);
+        const double plainThumb = PlainSamples(r, DispDevData::kMaxBlocks);
+        std::printf("  against reading the shown range and the thumbnail's %d samples (%.3f s): ratio %.2f\n",
+                    DispDevData::kMaxBlocks, plainShown + plainThumb, paint / (plainShown + plainThumb));
 
         const DISP_CHANNEL* e = w.Cache().GetChannel(0);
         const int64_t block = (e->nSheetGridBlocks > 0 ? r.lines / e->nSheetGridBlocks : 1);

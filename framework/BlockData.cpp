@@ -8,12 +8,10 @@
 
 CBlockData::CBlockData(int32_t linesPerBlock, int32_t blockCount, int32_t channelCount)
     : m_linesPerBlock(linesPerBlock), m_blockCount(std::max(blockCount, 0)), m_channelCount(std::max(channelCount, 0)),
-      m_computed(size_t(m_blockCount), 0)
+      m_computed(size_t(m_blockCount))
 {
 }
 
-// The tables are allocated, not written: a page costs only once a block on
-// it is computed.
 bool CBlockData::SetColumns(const std::vector<ColumnKind>& kinds, bool positions)
 {
     Forget();
@@ -43,16 +41,21 @@ bool CBlockData::SetColumns(const std::vector<ColumnKind>& kinds, bool positions
     m_offsets.reset();
     m_offsetBytes = 0;
     try {
-        m_raw = std::make_unique_for_overwrite<int16_t[]>(blocks * size_t(raw) * 2);
-        m_high = std::make_unique_for_overwrite<double[]>(blocks * size_t(values));
-        m_low = std::make_unique_for_overwrite<double[]>(blocks * size_t(values));
+        // The tables of extremes and positions take their pages as blocks
+        // are computed (a level is seldom computed whole); the flags are
+        // read for every block asked for, and are small.
+        m_raw = platform::PageArray<int16_t>(blocks * size_t(raw) * 2, false);
+        m_high = platform::PageArray<double>(blocks * size_t(values), false);
+        m_low = platform::PageArray<double>(blocks * size_t(values), false);
         if (positions)
-            m_offsets = std::make_unique_for_overwrite<uint8_t[]>(records * 2 * size_t(offsetBytes));
-        m_noMaximum.assign((records + 63) / 64, 0);
-        m_noMinimum.assign((records + 63) / 64, 0);
-        m_hasStatus.assign((records + 63) / 64, 0);
+            m_offsets = platform::PageArray<uint8_t>(records * 2 * size_t(offsetBytes), false);
+        m_prepared.assign((blocks + kPrepareBlocks - 1) / kPrepareBlocks, 0);
+        m_noMaximum = Bits((records + 63) / 64);
+        m_noMinimum = Bits((records + 63) / 64);
+        m_hasStatus = Bits((records + 63) / 64);
     } catch (const std::bad_alloc&) {
         m_raw.reset(), m_high.reset(), m_low.reset(), m_offsets.reset();
+        m_noMaximum.reset(), m_noMinimum.reset(), m_hasStatus.reset();
         return false;
     }
     m_kinds = kinds;
@@ -60,6 +63,23 @@ bool CBlockData::SetColumns(const std::vector<ColumnKind>& kinds, bool positions
     m_valueColumns = values;
     m_offsetBytes = offsetBytes;
     return true;
+}
+
+void CBlockData::Prepare(int64_t first, int64_t end)
+{
+    first = std::max<int64_t>(first, 0);
+    end = std::min<int64_t>(end, m_blockCount);
+    const size_t channels = size_t(m_channelCount);
+    for (int64_t step = first / kPrepareBlocks; step * kPrepareBlocks < end; ++step) {
+        if (size_t(step) >= m_prepared.size() || m_prepared[size_t(step)])
+            continue;
+        m_prepared[size_t(step)] = 1;
+        const size_t from = size_t(step) * kPrepareBlocks, count = kPrepareBlocks;
+        m_raw.MakePresent(from * size_t(m_rawColumns) * 2, count * size_t(m_rawColumns) * 2);
+        m_high.MakePresent(from * size_t(m_valueColumns), count * size_t(m_valueColumns));
+        m_low.MakePresent(from * size_t(m_valueColumns), count * size_t(m_valueColumns));
+        m_offsets.MakePresent(from * channels * 2 * size_t(m_offsetBytes), count * channels * 2 * size_t(m_offsetBytes));
+    }
 }
 
 void CBlockData::SetFalling(int channel, bool falling)

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Pages.h"
+
 class CBlockData {
 public:
     // How a channel's extremes are kept: values, or the raw samples of a
@@ -54,6 +56,10 @@ public:
     bool HasColumns() const { return !m_kinds.empty(); }
     bool IsComputed(int64_t block) const { return m_computed[size_t(block)] != 0; }
     void SetComputed(int64_t block) { m_computed[size_t(block)] = 1; }
+    // Blocks [first, end) are about to be computed: the pages of their
+    // records are had at once, in steps of many blocks, rather than a fault
+    // each (see PageBuffer). Without it they come as they are written.
+    void Prepare(int64_t first, int64_t end);
     // Every block to be computed again.
     void Forget();
     // Of a computed block only. (Inline: a level is written a record at a
@@ -165,8 +171,10 @@ private:
             std::memcpy(p, &v, sizeof v);
         }
     }
-    static bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
-    static void SetBit(std::vector<uint64_t>& bits, size_t i, bool on)
+    static constexpr int64_t kPrepareBlocks = 4096;
+    using Bits = platform::PageArray<uint64_t>;
+    static bool Bit(const Bits& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
+    static void SetBit(Bits& bits, size_t i, bool on)
     {
         const uint64_t mask = uint64_t(1) << (i % 64);
         bits[i / 64] = on ? bits[i / 64] | mask : bits[i / 64] & ~mask;
@@ -177,18 +185,21 @@ private:
     int32_t m_linesPerBlock;
     int32_t m_blockCount;
     int32_t m_channelCount;
-    std::vector<uint8_t> m_computed;
+    // The tables are written as blocks are computed, those of a paint's
+    // range at once: their pages are had present (see PageBuffer).
+    platform::PageArray<uint8_t> m_computed;
     std::vector<ColumnKind> m_kinds;
     std::vector<int32_t> m_column; // a channel's column among those of its kind
     int m_rawColumns = 0;
     int m_valueColumns = 0;
-    std::unique_ptr<int16_t[]> m_raw; // blocks x raw columns x (raw of the maximum, raw of the minimum)
-    std::unique_ptr<double[]> m_high; // blocks x value columns
-    std::unique_ptr<double[]> m_low;
+    platform::PageArray<int16_t> m_raw; // blocks x raw columns x (raw of the maximum, raw of the minimum)
+    platform::PageArray<double> m_high; // blocks x value columns
+    platform::PageArray<double> m_low;
     int m_offsetBytes = 0;                // 2 where a block has at most 65,536 lines, else 4; 0 none kept
-    std::unique_ptr<uint8_t[]> m_offsets; // blocks x channels x two offsets
+    platform::PageArray<uint8_t> m_offsets; // blocks x channels x two offsets
     // Per record: no maximum, no minimum (no valid sample), a status.
-    std::vector<uint64_t> m_noMaximum, m_noMinimum, m_hasStatus;
+    Bits m_noMaximum, m_noMinimum, m_hasStatus;
     bool m_anyBits = false; // a bit set since they were last cleared
+    std::vector<uint8_t> m_prepared; // per step of kPrepareBlocks blocks: its records' pages are had
     std::unordered_map<size_t, int32_t> m_statuses;
 };

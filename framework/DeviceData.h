@@ -18,6 +18,7 @@
 
 #include "framework/BlockData.h"
 #include "framework/DeviceDataScan.h"
+#include "platform/core/Pages.h"
 
 class CDevice;
 
@@ -280,7 +281,7 @@ private:
     // the queries of the channels of a device over one range read the same
     // lines, one channel after another.
     struct Piece {
-        std::unique_ptr<int16_t[]> data;
+        platform::PageArray<int16_t> data; // filled by the read that has it
         size_t size = 0;                // samples it holds
         const uint8_t* lines = nullptr; // the first line, aligned
         int64_t first = -1;             // lines held; -1 none

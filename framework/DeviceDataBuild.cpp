@@ -547,7 +547,7 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // only into lanes it drops.
     if (piece->size < size_t(bytes / 2 + 1)) {
         try {
-            piece->data = std::make_unique_for_overwrite<int16_t[]>(size_t(bytes / 2 + 1));
+            piece->data = platform::PageArray<int16_t>(size_t(bytes / 2 + 1));
         } catch (const std::bad_alloc&) {
             piece->data.reset();
             piece->size = 0;
@@ -734,6 +734,9 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser, in
             while (e < stretchEnd && (e - b + 1) * perBlock <= pieceLines && (coarser || !data.IsComputed(e)))
                 ++e;
         const int64_t end = std::min(e * perBlock, total);
+        data.Prepare(b, e);
+        if (parent)
+            parent->Prepare(b / 10, (e + 9) / 10);
         int64_t next = b; // the first block not finished yet
         for (int64_t at = b * perBlock; at < end;) {
             const uint8_t* lines = nullptr;

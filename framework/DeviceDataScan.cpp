@@ -42,13 +42,14 @@ void ScanSamples(const T* lines, int64_t count, int stride, int slots, int runLi
 // line inside that group is found afterwards among its eight lines.
 constexpr int kGroup = 8;
 
-// The first line of group g of a run of n lines (from `line`, `stride` apart)
-// whose slot s holds value.
-inline int16_t FirstLineHolding(const int16_t* line, int stride, int n, int g, int s, int16_t value)
+// The first line of group g (of groupLines lines) of a run of n lines (from
+// `line`, `stride` apart) whose slot s holds value.
+inline int16_t FirstLineHolding(const int16_t* line, int stride, int n, int g, int s, int16_t value,
+                                int groupLines = kGroup)
 {
     // Every line of the group is compared (no early exit: where the value
     // lies is random, and a branch on it would be mispredicted half the time).
-    const int first = g * kGroup, lines = std::min(n - first, kGroup);
+    const int first = g * groupLines, lines = std::min(n - first, groupLines);
     const int16_t* p = line + int64_t(first) * stride + s;
     unsigned holding = 0;
     for (int i = 0; i < lines; ++i)
@@ -123,15 +124,116 @@ bool HasAvx2()
     return has;
 }
 
+// Lines of sixteen 16-bit samples (the common recording of 16 channels): a
+// 64-byte register holds two lines, so that one max and one min serve both.
+// Lane k of the lower half holds slot k of the even line of a pair, lane
+// 16 + k the same slot of the odd line (from a first slot past 0 too: lanes
+// past the run's slots then hold later samples and are not stored). Groups
+// are of sixteen lines; where both halves reach a slot's extreme, the
+// earlier of their groups holds its first line.
+constexpr int kPairGroup = 16;
+
+#define KX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+KX_AVX512 __m512i LoadPair(const int16_t* p) { return _mm512_loadu_si512(static_cast<const void*>(p)); }
+// One line in both halves.
+KX_AVX512 __m512i LoadTwice(const int16_t* p)
+{
+    return _mm512_inserti64x4(_mm512_castsi256_si512(Load16(p)), Load16(p), 1);
+}
+// A group's extremes into the run's: a strictly better one takes the group.
+KX_AVX512 void TakeGroup(__m512i gh, __m512i gl, __m512i group, __m512i& hi, __m512i& hiGroup, __m512i& lo,
+                         __m512i& loGroup)
+{
+    hiGroup = _mm512_mask_mov_epi16(hiGroup, _mm512_cmpgt_epi16_mask(gh, hi), group);
+    loGroup = _mm512_mask_mov_epi16(loGroup, _mm512_cmpgt_epi16_mask(lo, gl), group);
+    hi = _mm512_max_epi16(hi, gh);
+    lo = _mm512_min_epi16(lo, gl);
+}
+#undef KX_AVX512
+
+__attribute__((target("avx512f,avx512bw"))) void PairLanes16(const int16_t* line, int n, int lanes, int16_t* high,
+                                                             int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+    constexpr int stride = 16;
+    // The run's first line in both halves: group 0 holds it.
+    __m512i hi = LoadTwice(line), lo = hi, hiGroup = _mm512_setzero_si512(), loGroup = hiGroup, group = hiGroup;
+    const __m512i one = _mm512_set1_epi16(1);
+    const int whole = n / kPairGroup;
+    for (int g = 0; g < whole; ++g, group = _mm512_add_epi16(group, one)) {
+        const int16_t* p = line + int64_t(g) * kPairGroup * stride;
+        const __m512i x0 = LoadPair(p), x1 = LoadPair(p + 32), x2 = LoadPair(p + 64), x3 = LoadPair(p + 96);
+        const __m512i x4 = LoadPair(p + 128), x5 = LoadPair(p + 160), x6 = LoadPair(p + 192);
+        const __m512i x7 = LoadPair(p + 224);
+        TakeGroup(_mm512_max_epi16(_mm512_max_epi16(_mm512_max_epi16(x0, x1), _mm512_max_epi16(x2, x3)),
+                                   _mm512_max_epi16(_mm512_max_epi16(x4, x5), _mm512_max_epi16(x6, x7))),
+                  _mm512_min_epi16(_mm512_min_epi16(_mm512_min_epi16(x0, x1), _mm512_min_epi16(x2, x3)),
+                                   _mm512_min_epi16(_mm512_min_epi16(x4, x5), _mm512_min_epi16(x6, x7))),
+                  group, hi, hiGroup, lo, loGroup);
+    }
+    if (const int base = whole * kPairGroup; base < n) {
+        // The last, shorter group: its whole pairs, and its last line in
+        // both halves (once more where it ends a pair: that changes nothing).
+        __m512i gh = LoadTwice(line + int64_t(n - 1) * stride), gl = gh;
+        for (int i = base; i + 1 < n; i += 2) {
+            const __m512i x = LoadPair(line + int64_t(i) * stride);
+            gh = _mm512_max_epi16(gh, x);
+            gl = _mm512_min_epi16(gl, x);
+        }
+        TakeGroup(gh, gl, group, hi, hiGroup, lo, loGroup);
+    }
+    alignas(64) int16_t h[32], hg[32], l[32], lg[32];
+    _mm512_store_si512(h, hi);
+    _mm512_store_si512(hg, hiGroup);
+    _mm512_store_si512(l, lo);
+    _mm512_store_si512(lg, loGroup);
+    for (int k = 0; k < lanes; ++k) {
+        const int16_t top = std::max(h[k], h[k + 16]), bottom = std::min(l[k], l[k + 16]);
+        const int topGroup = h[k] != top ? hg[k + 16] : h[k + 16] != top ? hg[k] : std::min(hg[k], hg[k + 16]);
+        const int bottomGroup = l[k] != bottom ? lg[k + 16] : l[k + 16] != bottom ? lg[k] : std::min(lg[k], lg[k + 16]);
+        high[k] = top;
+        low[k] = bottom;
+        highAt[k] = FirstLineHolding(line, stride, n, topGroup, k, top, kPairGroup);
+        lowAt[k] = FirstLineHolding(line, stride, n, bottomGroup, k, bottom, kPairGroup);
+    }
+}
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
 #endif
 
 } // namespace
 
-void ScanRunExtremes(const int16_t* lines, int64_t count, int stride, int slots, int runLines, int16_t* high,
-                     int16_t* highAt, int16_t* low, int16_t* lowAt)
+bool ScanPathAvailable(ScanPath path)
 {
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (path == ScanPath::kAvx512)
+        return HasAvx512();
+    if (path == ScanPath::kAvx2)
+        return HasAvx2();
+#else
+    if (path == ScanPath::kAvx512 || path == ScanPath::kAvx2)
+        return false;
+#endif
+    return true;
+}
+
+void ScanRunExtremes(ScanPath path, const int16_t* lines, int64_t count, int stride, int slots, int runLines,
+                     int16_t* high, int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+#if defined(__x86_64__)
+    if (path == ScanPath::kBest)
+        path = HasAvx512() ? ScanPath::kAvx512 : ScanPath::kAvx2;
+    if (path == ScanPath::kAvx512 && stride == 16 && HasAvx512()) {
+        for (int64_t first = 0, out = 0; first < count; first += runLines, out += slots)
+            PairLanes16(lines + first * stride, int(std::min<int64_t>(runLines, count - first)), slots, high + out,
+                        highAt + out, low + out, lowAt + out);
+        return;
+    }
+    if (path != ScanPath::kPlain && HasAvx2()) {
         for (int64_t first = 0, out = 0; first < count; first += runLines, out += slots) {
             const int n = int(std::min<int64_t>(runLines, count - first));
             const int16_t* line = lines + first * stride;
@@ -143,6 +245,12 @@ void ScanRunExtremes(const int16_t* lines, int64_t count, int stride, int slots,
     }
 #endif
     ScanSamples(lines, count, stride, slots, runLines, high, highAt, low, lowAt);
+}
+
+void ScanRunExtremes(const int16_t* lines, int64_t count, int stride, int slots, int runLines, int16_t* high,
+                     int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+    ScanRunExtremes(ScanPath::kBest, lines, count, stride, slots, runLines, high, highAt, low, lowAt);
 }
 
 void ScanRunExtremes(const uint8_t* lines, int64_t count, int stride, int slots, int runLines, uint8_t* high,

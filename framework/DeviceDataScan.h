@@ -17,5 +17,13 @@ constexpr int kMaxScanRunLines = 32767;
 constexpr int kScanPaddingBytes = 32;
 void ScanRunExtremes(const int16_t* lines, int64_t count, int stride, int slots, int runLines, int16_t* high,
                      int16_t* highAt, int16_t* low, int16_t* lowAt);
+// The ways the 16-bit scan can run, each finding the same: the best the
+// processor has; lines of 16 samples two to a register (AVX-512; other
+// lines as with AVX2); sixteen slots to a register (AVX2); one sample at a
+// time. A way the processor lacks falls back to the next one.
+enum class ScanPath { kBest, kAvx512, kAvx2, kPlain };
+bool ScanPathAvailable(ScanPath path);
+void ScanRunExtremes(ScanPath path, const int16_t* lines, int64_t count, int stride, int slots, int runLines,
+                     int16_t* high, int16_t* highAt, int16_t* low, int16_t* lowAt);
 void ScanRunExtremes(const uint8_t* lines, int64_t count, int stride, int slots, int runLines, uint8_t* high,
                      int16_t* highAt, uint8_t* low, int16_t* lowAt);

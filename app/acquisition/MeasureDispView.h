@@ -62,8 +62,6 @@ public:
     platform::Menu BuildContextMenu(bool tw8400);
     // The menu of a TW8400 instrument (tw8400) or of any other device.
     static platform::Menu ContextMenu(bool tw8400);
-    // "CH01" .. "CH99", then "CH100" .., first + index as commands; checked: the item checked (-1 none).
-    static platform::Menu ChannelMenu(int count, int checked);
     bool IsMenuShown() const { return m_bMenuShown != 0; }
     // Set when the instrument's menu opened; the settings command's text
     // reads it once ("Case setting" in that menu).

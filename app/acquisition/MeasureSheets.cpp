@@ -418,26 +418,9 @@ void CMeasureDispView::DrawDigitalValue(SheetPainter& painter, const Rect& row, 
     }
     if (text.empty())
         return;
-    DrawContext& dc = painter.DC();
     Rect area = body;
     area.right -= 2 * painter.Unit();
-    font.height = std::min(font.height, std::max(1, area.Height()));
-    const platform::Font old = dc.SelectFont(font);
-    // Glyphs wider than the font's mean width (digits) must not run out of
-    // the row: the font narrows until the text fits.
-    for (int i = 0; i < 4; ++i) {
-        const int wide = dc.GetTextExtent(text).cx;
-        if (wide <= area.Width() || font.width <= 1)
-            break;
-        font.width = std::max(1, int(int64_t(font.width) * area.Width() / wide) - 1);
-        dc.SelectFont(font);
-    }
-    const int oldMode = dc.SetBkMode(platform::TRANSPARENT);
-    const COLORREF oldColour = dc.SetTextColor(colour);
-    dc.DrawText(text, area, format);
-    dc.SetTextColor(oldColour);
-    dc.SetBkMode(oldMode);
-    dc.SelectFont(old);
+    painter.FittedText(text, area, font, format, colour);
 }
 
 void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool bar)

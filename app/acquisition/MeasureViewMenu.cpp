@@ -18,7 +18,6 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/MdiFrame.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -82,11 +81,6 @@ constexpr int kChannels = 32;
 constexpr int kChannels401 = 300;
 constexpr int32_t kCodeTw8400 = 401;
 
-bool StrictlyInside(platform::Point p, const platform::Rect& r)
-{
-    return r.left < p.x && p.x < r.right && r.top < p.y && p.y < r.bottom;
-}
-
 } // namespace
 
 platform::Menu CMeasureDispView::ContextMenu(bool tw8400)
@@ -97,42 +91,12 @@ platform::Menu CMeasureDispView::ContextMenu(bool tw8400)
                   : platform::Menu::FromTable(kContextMenu, std::size(kContextMenu), kShellModule);
 }
 
-platform::Menu CMeasureDispView::ChannelMenu(int count, int checked)
-{
-    platform::Menu channels;
-    for (int i = 0; i < count; ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, i < 99 ? "CH%02d" : "CH%03d", i + 1);
-        channels.AppendMenu(platform::MF_STRING | (i == checked ? platform::MF_CHECKED : 0), ID_CHANNEL_FIRST + i,
-                            text);
-    }
-    return channels;
-}
-
 platform::Menu CMeasureDispView::BuildContextMenu(bool tw8400)
 {
     if (tw8400)
         m_bDevice401Menu = 1;
     platform::Menu menu = ContextMenu(tw8400);
-    CTreeData* remembered = RememberedObject();
-    if (SysData().IsDesignMode() || !remembered)
-        return menu;
-    using namespace TreeKind;
-    const int32_t k = remembered->Kind();
-    if (k == kXySheet || k == kXyChannel)
-        return menu;
-    const bool channel = k == kYtChannel || k == kDigitalChannel || k == kFftChannel || k == kBarChannel;
-    if (!m_bSelectorBox && !channel)
-        return menu;
-    int checked = -1;
-    if (StrictlyInside(m_ptRButton, m_rcSelector))
-        checked = m_nSelectorIndex - 1;
-    else if (channel)
-        checked = remembered->Record().I32(SheetChannelField::kChannel);
-    const uint32_t at = uint32_t(tw8400 ? kChannelItem401 : kChannelItem);
-    menu.DeleteMenu(at, platform::MF_BYPOSITION);
-    menu.InsertPopup(at, platform::MF_BYPOSITION, ShellString(IDS_CHANGE_CHANNELS),
-                     ChannelMenu(tw8400 ? kChannels401 : kChannels, checked));
+    AddChannelSubmenu(menu, uint32_t(tw8400 ? kChannelItem401 : kChannelItem), tw8400 ? kChannels401 : kChannels);
     return menu;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/GdiTypes.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
@@ -145,6 +146,12 @@ public:
     void OnUpdateDelete(platform::CommandUi& ui);
     // A run-time item of the selector or channel submenus (first + index).
     void OnMenuItemRange(uint32_t id);
+    // "CH01" .. "CH99", then "CH100" .., first + index as commands; checked: the item checked (-1 none).
+    static platform::Menu ChannelMenu(int count, int checked);
+    // Outside design mode, a picked channel (not an X-Y one) or a press on
+    // the selector strip turns the item at position into the "Change
+    // channels" submenu of count channels, the current one checked.
+    void AddChannelSubmenu(platform::Menu& menu, uint32_t position, int count) const;
     // The entry shows channel (from 0; negative: none) of its device; its name
     // becomes the channel's label.
     void SetChannelOfNode(CTreeData& node, int channel);

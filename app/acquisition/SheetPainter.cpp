@@ -245,6 +245,26 @@ int SheetPainter::TextWidth(std::string_view text, int height)
     return width;
 }
 
+void SheetPainter::FittedText(const std::string& text, const Rect& area, platform::Font font, uint32_t format,
+                              COLORREF colour)
+{
+    font.height = std::min(font.height, std::max(1, area.Height()));
+    const platform::Font old = m_dc.SelectFont(font);
+    for (int i = 0; i < 4; ++i) {
+        const int wide = m_dc.GetTextExtent(text).cx;
+        if (wide <= area.Width() || font.width <= 1)
+            break;
+        font.width = std::max(1, int(int64_t(font.width) * area.Width() / wide) - 1);
+        m_dc.SelectFont(font);
+    }
+    const int oldMode = m_dc.SetBkMode(platform::TRANSPARENT);
+    const COLORREF oldColour = m_dc.SetTextColor(colour);
+    m_dc.DrawText(text, area, format);
+    m_dc.SetTextColor(oldColour);
+    m_dc.SetBkMode(oldMode);
+    m_dc.SelectFont(old);
+}
+
 void SheetPainter::StoreRect(CTreeData& entry, size_t offset, const Rect& r)
 {
     CTreeRecord& rec = entry.Record();

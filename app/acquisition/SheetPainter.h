@@ -94,6 +94,10 @@ public:
     void Text(int x, int y, int code, std::string_view text, platform::COLORREF colour, int height);
     // How wide Text draws text in a font of height.
     int TextWidth(std::string_view text, int height);
+    // A digital sheet's value in area (DrawText format): digits are wider
+    // than the font's mean width, so the font narrows until the text fits.
+    void FittedText(const std::string& text, const platform::Rect& area, platform::Font font, uint32_t format,
+                    platform::COLORREF colour);
 
     static void StoreRect(CTreeData& entry, size_t offset, const platform::Rect& r);
     static platform::Rect LoadRect(const CTreeData& entry, size_t offset);

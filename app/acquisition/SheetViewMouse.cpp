@@ -15,12 +15,14 @@
 #include "app/settings/DlgSheetInput.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
+#include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
 #include "framework/dialogs/DialogNumbers.h"
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/MdiFrame.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 using platform::Point;
@@ -170,6 +172,39 @@ void CSheetDispView::OnMenuItemRange(uint32_t id)
     const int32_t k = node->Kind();
     if (k == kYtChannel || k == kXyChannel || k == kDigitalChannel || k == kBarChannel || k == kFftChannel)
         SetChannelOfNode(*node, int(id - ID_CHANNEL_FIRST));
+}
+
+platform::Menu CSheetDispView::ChannelMenu(int count, int checked)
+{
+    platform::Menu channels;
+    for (int i = 0; i < count; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, i < 99 ? "CH%02d" : "CH%03d", i + 1);
+        channels.AppendMenu(platform::MF_STRING | (i == checked ? platform::MF_CHECKED : 0), ID_CHANNEL_FIRST + i,
+                            text);
+    }
+    return channels;
+}
+
+void CSheetDispView::AddChannelSubmenu(platform::Menu& menu, uint32_t position, int count) const
+{
+    CTreeData* remembered = m_pRememberedObject;
+    if (SysData().IsDesignMode() || !remembered)
+        return;
+    using namespace TreeKind;
+    const int32_t k = remembered->Kind();
+    if (k == kXySheet || k == kXyChannel)
+        return;
+    const bool channel = k == kYtChannel || k == kDigitalChannel || k == kFftChannel || k == kBarChannel;
+    if (!m_bSelectorBox && !channel)
+        return;
+    int checked = -1;
+    if (StrictlyInside(m_ptRButton, m_rcSelector) || StrictlyInside(m_ptContext, m_rcSelector))
+        checked = m_nSelectorIndex - 1;
+    else if (channel)
+        checked = remembered->Record().I32(F::kChannel);
+    menu.DeleteMenu(position, platform::MF_BYPOSITION);
+    menu.InsertPopup(position, platform::MF_BYPOSITION, ShellString(IDS_CHANGE_CHANNELS), ChannelMenu(count, checked));
 }
 
 // ---- right button ------------------------------------------------------------------------------

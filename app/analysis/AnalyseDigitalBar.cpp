@@ -102,13 +102,8 @@ void CAnalyseDispView::DrawDigitalOrBarSheet(SheetPass& pass)
             } else {
                 text = FormatValue(ch, s.upper, s.result);
             }
-            const platform::Font old = dc.SelectFont(font);
-            const int oldMode = dc.SetBkMode(platform::TRANSPARENT);
-            const COLORREF oldColour = dc.SetTextColor(platform::COLORREF(colour & 0xFFFFFF));
-            dc.DrawText(text, value, format | platform::DT_NOPREFIX);
-            dc.SetTextColor(oldColour);
-            dc.SetBkMode(oldMode);
-            dc.SelectFont(old);
+            pass.painter.FittedText(text, value, font, format | platform::DT_NOPREFIX,
+                                    platform::COLORREF(colour & 0xFFFFFF));
             continue;
         }
 

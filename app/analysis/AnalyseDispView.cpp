@@ -39,7 +39,7 @@ bool IsChannelKind(int32_t k)
 
 } // namespace
 
-CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) {}
+CAnalyseDispView::CAnalyseDispView() : CSheetDispView(0xFFFFFF) { RegisterMenuCommands(); }
 
 CAnalyseDispView::~CAnalyseDispView()
 {

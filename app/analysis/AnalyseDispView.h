@@ -192,6 +192,40 @@ public:
     // The printed area of a page (device pixels); empty: the page-fit 4:3 area.
     void SetPrintArea(const platform::Rect& area) { m_rcPrintArea = area; }
 
+    // ---- selection, the context menus and their commands (AnalyseViewMenu.cpp) ----------
+    // The selection frame as the acquisition view keeps it; selecting a Y-T
+    // sheet whose cursors are shown opens its read-out dialog.
+    void OnSelectNode(CTreeData* node) override;
+    // A right release where the button went down opens the context menu.
+    void OnContextMenu(platform::Point screen) override;
+    // The context menu of the object under the right press: the edit menu of
+    // a comment or line, else the window's menu with the sheet's read-out
+    // marks and, outside design mode, the channel submenu.
+    platform::Menu BuildContextMenu();
+    // What a right release at up (client) without a drag prepares: the
+    // object the commands act on and its menu.
+    platform::Menu PrepareContextMenu(platform::Point up);
+    void OnDeleteObject() override;
+    void ForgetSubtree(const CTreeData* top) override;
+    void OnCursorDisplay();
+    void OnUpdateCursorDisplay(platform::CommandUi& ui);
+    void OnStatisticsCalc();
+    void OnUpdateStatisticsCalc(platform::CommandUi& ui);
+    void OnEditObject();
+    CTreeData* EditObject() const { return m_pEditObject; }
+    bool IsPopupDone() const { return m_bPopupDone != 0; }
+    // The next refresh redraws the view.
+    void RequestRedraw() { m_bRedrawRequest = 1; }
+    // The refresh's part: design-mode layout, a requested redraw and the
+    // alarms at the shown position; true when the view must be redrawn.
+    bool RefreshSelectionAndAlarms();
+
+private:
+    void RegisterMenuCommands();
+    CTreeData* m_pEditObject = nullptr; // the comment or line the context menu edits
+    int m_bPopupDone = 0;
+    int m_bRedrawRequest = 0;
+
 protected:
     platform::COLORREF BackgroundColour() const override { return kBackground; }
     bool BeginPass(platform::DrawContext& dc) override;

@@ -491,4 +491,13 @@ private:
     OpenCheck m_isOpenElsewhere;
     std::mutex m_viewLock; // guards m_pViewTarget against the readers' posts
     platform::MessageTarget* m_pViewTarget = nullptr;
+
+    // ---- design-mode moves: the view's tracker rectangle goes into the layout
+    // only while the view tracks a press (not on every refresh) ----------------
+public:
+    bool SheetLayoutTracking() const override { return m_bLayoutTracking; }
+    void SetSheetLayoutTracking(bool on) override { m_bLayoutTracking = on; }
+
+private:
+    bool m_bLayoutTracking = false;
 };

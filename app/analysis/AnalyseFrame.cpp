@@ -237,6 +237,12 @@ void CAnalyseFrame::OnActivate(bool active)
 {
     if (!active)
         return;
+    // A recording opens filling the program's window, whatever state the
+    // window closed before it left behind, so its title and furniture show.
+    if (!m_bShown) {
+        m_bShown = true;
+        Maximize();
+    }
     const std::string title = FrameTitle();
     if (!title.empty() && GetTitle() != title)
         SetTitle(title);

@@ -76,6 +76,7 @@ private:
     CTreeData* m_pMapSheetNode = nullptr;
     int m_nMenuMode = 0;
     int m_bMenuPending = 1;
+    bool m_bShown = false; // the window has been shown once (it then fills the program's window)
 
     // Shared by every analysis frame: one frame's tick is skipped while
     // another's still runs (inside a message loop of one of its steps).

@@ -43,6 +43,12 @@ inline constexpr uint32_t ID_ANA_TRIGGER_SETTINGS = 33337;
 inline constexpr uint32_t ID_ANA_SYSTEM_SETTINGS = 33339;
 inline constexpr uint32_t ID_ANA_DELETE = 33623;
 
+// The analysis view's own commands (its context menus).
+inline constexpr uint32_t ID_ANA_VIEW_CURSOR = 1025;
+inline constexpr uint32_t ID_ANA_VIEW_STATISTICS = 1034;
+inline constexpr uint32_t ID_ANA_VIEW_EDIT = 33622;
+inline constexpr uint32_t ID_ANA_VIEW_PRINT = 373;
+
 // The analysis frame's commands.
 inline constexpr uint32_t ID_ANA_CYCLE_MODE = 107;
 inline constexpr uint32_t ID_ANA_MODE_NORMAL = 32779;

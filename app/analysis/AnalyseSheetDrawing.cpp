@@ -17,6 +17,7 @@
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using platform::COLORREF;
@@ -515,20 +516,30 @@ void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int h
 {
     const AnalyseDisplayRange& r = pass.range;
     const CTreeRecord& rec = pass.sheet.Record();
-    const int line2 = strip.top + height + pass.unit;
+    // Parentheses and digits reach higher than a line's digits sink: the
+    // second line keeps a gap below the first.
+    const int line2 = strip.top + height + 3 * pass.unit;
+    int intervalEnd = INT32_MIN / 2; // where the interval text ends on the second line
     if (m_bDivDisplay) {
         DrawTimePerDivText(pass.dc, strip.left, strip.top, 0, height, pass.sheet);
     } else {
         std::string interval;
         FormatSamplingInterval(interval, pass.doc.GetSamplingDisp(), pass.doc.GetSamplingDispUnit());
-        pass.painter.Text(strip.left - 2 * pass.unit, line2, 1, interval, kBlack, height);
+        // Under the value labels, but never out of the sheet at its left.
+        intervalEnd = std::max(strip.left - 2 * pass.unit,
+                               pass.painter.Inner().left + pass.unit + pass.painter.TextWidth(interval, height));
+        pass.painter.Text(intervalEnd, line2, 1, interval, kBlack, height);
         const int64_t middle = r.first + (r.last - r.first) / 2;
         pass.painter.Text(strip.left, strip.top, 4, TimeText(r.first), kBlack, height);
         pass.painter.Text(strip.left + strip.Width() / 2, strip.top, 4, TimeText(middle), kBlack, height);
         pass.painter.Text(strip.right, strip.top, 4, TimeText(r.last), kBlack, height);
     }
-    // The shown position, under its place in the range.
-    pass.painter.Text(SampleX(r.current, r.first, r.last, strip), line2, 4, TimeText(r.current), 0xA00000, height);
+    // The shown position, under its place in the range; at the start of the
+    // range it stands right of the interval instead of over it.
+    const std::string position = TimeText(r.current);
+    const int half = pass.painter.TextWidth(position, height) / 2;
+    const int x = std::max(SampleX(r.current, r.first, r.last, strip), intervalEnd + 2 * pass.unit + half);
+    pass.painter.Text(x, line2, 4, position, 0xA00000, height);
     if (rec.I32(SheetField::kCursorTexts) != 0 && rec.I32(SheetField::kCursorShown) != 0)
         for (int i = 0; i < 2; ++i)
             pass.painter.Text(m_readouts.CursorX(i), line2, 4, m_readouts.CursorTime(i), kBlack, height);

@@ -88,6 +88,16 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_MENU_READ_X_DIFF, "X axis difference output", nullptr},
     {IDS_ANA_MENU_COMMENT, "Character output", nullptr},
     {IDS_ANA_MENU_LINE, "Straight line output", nullptr},
+    {IDS_ANA_CTX_READ_MAX, "Max value display", nullptr},
+    {IDS_ANA_CTX_READ_MIN, "Min value displat", nullptr},
+    {IDS_ANA_CTX_READ_Y_DIFF, "Y axis difference dislay", nullptr},
+    {IDS_ANA_CTX_READ_T_DIFF, "Time difference display", nullptr},
+    {IDS_ANA_CTX_STATISTICS, "Statistics calc", nullptr},
+    {IDS_ANA_CTX_SUPERPOSITION, "Superposition display", nullptr},
+    {IDS_ANA_CTX_WAVES_DATA, "Waves/Data display", nullptr},
+    {IDS_ANA_CTX_COMMENT, "Input comment", nullptr},
+    {IDS_ANA_CTX_LINE, "Straight line input", nullptr},
+    {IDS_ANA_CTX_EDIT, "Edit", "編集"},
 };
 
 void Register()

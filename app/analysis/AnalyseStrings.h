@@ -77,6 +77,17 @@ inline constexpr uint32_t IDS_ANA_MENU_READ_Y_DIFF = 60575;
 inline constexpr uint32_t IDS_ANA_MENU_READ_X_DIFF = 60576;
 inline constexpr uint32_t IDS_ANA_MENU_COMMENT = 60577;
 inline constexpr uint32_t IDS_ANA_MENU_LINE = 60578;
+// The analysis view's context menus.
+inline constexpr uint32_t IDS_ANA_CTX_READ_MAX = 60620;
+inline constexpr uint32_t IDS_ANA_CTX_READ_MIN = 60621;
+inline constexpr uint32_t IDS_ANA_CTX_READ_Y_DIFF = 60622;
+inline constexpr uint32_t IDS_ANA_CTX_READ_T_DIFF = 60623;
+inline constexpr uint32_t IDS_ANA_CTX_STATISTICS = 60624;
+inline constexpr uint32_t IDS_ANA_CTX_SUPERPOSITION = 60625;
+inline constexpr uint32_t IDS_ANA_CTX_WAVES_DATA = 60626;
+inline constexpr uint32_t IDS_ANA_CTX_COMMENT = 60627;
+inline constexpr uint32_t IDS_ANA_CTX_LINE = 60628;
+inline constexpr uint32_t IDS_ANA_CTX_EDIT = 60629;
 
 // The text of id in the current language (registers the table on first use).
 std::string AnalyseString(uint32_t id);

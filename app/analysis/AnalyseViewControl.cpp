@@ -58,6 +58,8 @@ void CAnalyseDispView::OnNodeChanged(CTreeData*)
 void CAnalyseDispView::ForgetNode(const CTreeData& gone)
 {
     CSheetDispView::ForgetNode(gone);
+    // The context and label pointers of the shared view go too.
+    ForgetSubtree(&gone);
     for (CTreeData** p : {&m_pCurrentSheet, &m_zoom.target, &m_pContextNode, &m_tableSheet})
         if (IsNodeWithin(*p, gone))
             *p = nullptr;
@@ -95,8 +97,14 @@ void CAnalyseDispView::PeriodicRefresh(int force)
         for (int d = 0; d <= doc->GetDeviceCount(); ++d)
             doc->NormalizeDisplayRange(d);
     }
-    if (changed)
+    if (RefreshSelectionAndAlarms())
+        changed = true;
+    if (changed) {
+        // The zoom window shows a part of what moved.
+        if (m_pZoomWnd)
+            m_pZoomWnd->Refresh();
         Invalidate(false);
+    }
 }
 
 // ---- printing ----------------------------------------------------------------------------------------

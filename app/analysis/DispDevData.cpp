@@ -246,9 +246,9 @@ bool DispDevData::EnsureTables(DISP_CHANNEL& e, int which)
     // never needs its 16,384 values, nor one drawn on a sheet its thumbnail.
     try {
         if (which == kThumbnail && !e.pThumb)
-            e.pThumb = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
+            e.pThumb = platform::PageArray<DISP_BLOCK>(kMaxBlocks);
         if (which == kSheet && !e.pSheet)
-            e.pSheet = std::make_unique<DISP_BLOCK[]>(kMaxBlocks);
+            e.pSheet = platform::PageArray<DISP_BLOCK>(kMaxBlocks);
         if (which == kValueWindow && !e.pValues)
             e.pValues = std::make_unique<DISP_VALUE[]>(kMaxValues);
     } catch (const std::bad_alloc&) {

@@ -40,6 +40,7 @@
 
 #include "framework/Amp.h"
 #include "platform/core/MessageTarget.h"
+#include "platform/core/Pages.h"
 
 class CAnalyseDoc;
 class CCalc;
@@ -111,8 +112,9 @@ struct DISP_CHANNEL {
     double dSheetMin = 0.0;
     int32_t bThumbStale = 1;
     int32_t nSheetStale = 2;
-    std::unique_ptr<DISP_BLOCK[]> pThumb;
-    std::unique_ptr<DISP_BLOCK[]> pSheet;
+    // Filled whole by the paint that asks for them: had with their pages present.
+    platform::PageArray<DISP_BLOCK> pThumb;
+    platform::PageArray<DISP_BLOCK> pSheet;
     int32_t nValCount = 0;
     int64_t nValFirst = 0;
     int64_t nValLast = -1;

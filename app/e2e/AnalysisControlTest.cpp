@@ -3,7 +3,7 @@
 // scroll bars move its rows and columns, the window's menus add and delete
 // objects of its settings, the cursor read-out dialog shows the values at
 // the sheet's cursors, and File prints the window on one page.
-#include "RecordingRoad.h"
+#include "AnalysisWindowRoad.h"
 
 #include "app/acquisition/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
@@ -36,63 +36,7 @@
 
 namespace {
 
-constexpr int kChannels = 4;
-constexpr int kIntervalMs = 10;
-constexpr int64_t kRunTimeUs = 3000000;
-
-class AnalysisWindowRoad : public RecordingRoad {
-protected:
-    // Records a run and opens it for analysis in a window filling the program's.
-    void OpenRecording()
-    {
-        ASSERT_TRUE(m_instrument.Start(1, kIntervalMs, folder.Ini()));
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        EnableChannels(kChannels);
-        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Analysed");
-        ASSERT_FALSE(smf.empty()) << "the run saved its recording";
-        doc = OpenStoredData(smf);
-        ASSERT_NE(doc, nullptr);
-        view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
-        ASSERT_NE(view, nullptr);
-        frame = dynamic_cast<CAnalyseFrame*>(view->GetParentFrame());
-        ASSERT_NE(frame, nullptr) << "the analysis window has the analysis frame";
-        frame->Widget()->showMaximized();
-        ASSERT_TRUE(WaitFor([&] {
-            std::vector<DISP_BLOCK> blocks;
-            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
-                   !blocks.empty();
-        }));
-        Settle(300);
-    }
-    // Closes the window without keeping its changes.
-    void CloseWindow()
-    {
-        if (!frame)
-            return;
-        if (doc->IsModified())
-            ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
-        EXPECT_TRUE(frame->Close());
-        frame = nullptr;
-    }
-    int64_t Position() const { return doc->GetDisplayRange().current; }
-    platform::Point Centre(const platform::Rect& r) const { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-    void Click(platform::Point p)
-    {
-        QTest::mouseClick(view->Client(), Qt::LeftButton, {}, QPoint(p.x, p.y));
-    }
-    void Redraw()
-    {
-        view->Invalidate(false);
-        Settle(100);
-    }
-
-    InProcessInstrument m_instrument;
-    std::string smf;
-    CAnalyseDoc* doc = nullptr;
-    CAnalyseDispView* view = nullptr;
-    CAnalyseFrame* frame = nullptr;
-};
+using namespace analysisroad;
 
 TEST_F(AnalysisWindowRoad, TheAutoRunButtonsStepTheShownPosition)
 {
@@ -159,11 +103,8 @@ TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
     Shot(MainWindow(), "analysis-data-table");
     const int64_t first = view->TableFirstSample();
 
-    // A new project leaves the layout design mode on, where a press moves
-    // the sheet and the bars stay still: the user turns it off first.
-    if (SysData().IsDesignMode())
-        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
-    ASSERT_FALSE(SysData().IsDesignMode());
+    // In design mode a press moves the sheet and the bars stay still.
+    LeaveDesignMode();
 
     // The arrow below: one row.
     Click(Centre(bar.SecondArrowRect()));

@@ -2,6 +2,8 @@
 
 #include "platform/ui/DrawContext.h"
 
+#include <QWidget>
+
 MessageLine::MessageLine()
 {
     SetBackgroundColor(platform::COLOR_BTNFACE_VALUE);
@@ -28,6 +30,13 @@ void MessageLine::OnPaint(platform::DrawContext& dc)
     rc.top += 1;
     rc.right -= 1;
     rc.bottom -= 1;
+    // A message longer than the line widens it (the toolbar makes room):
+    // the end of a message, such as its progress count, is never cut off.
+    const int needed = dc.GetTextExtent(m_text).cx + 2 * kTextMargin;
+    if (QWidget* line = Widget(); line && needed > line->width()) {
+        line->setFixedWidth(needed);
+        Invalidate(false);
+    }
     dc.FillSolidRect(rc, m_back);
     dc.SetBkMode(platform::TRANSPARENT);
     dc.SetTextColor(0x00000000);

@@ -16,6 +16,9 @@ public:
     const std::string& GetText() const { return m_text; }
     platform::COLORREF GetBack() const { return m_back; }
 
+    // Room left and right of the text.
+    static constexpr int kTextMargin = 6;
+
     bool OnEraseBackground(platform::DrawContext& dc) override;
     void OnPaint(platform::DrawContext& dc) override;
 

@@ -11,6 +11,7 @@
 #include "app/analysis/DlgZoom.h"
 #include "app/analysis/DlgZoomMath.h"
 #include "app/settings/SettingsPages.h"
+#include "app/shell/tests/FakeStatDialog.h"
 #include "platform/ui/DrawRecorder.h"
 
 #include <QCoreApplication>
@@ -59,33 +60,19 @@ struct Recorder : platform::DrawRecorder {
 };
 
 // The interval-statistics dialog as the settings pages will give it: rows as they arrive.
-struct StatDialog : IntervalStatDialog {
+struct StatDialog : FakeStatDialog {
     struct Row {
         int row;
         std::string cursors[2];
         std::string texts[IntervalStat::kTexts];
     };
-    void SetTarget(CTreeData* node) override
-    {
-        target = node;
-        show = node ? 5 : 0;
-    }
-    CTreeData* GetTarget() const override { return target; }
-    int GetShowState() const override { return show; }
-    uint32_t SyncCursorRange() override { return mask; }
-    void UpdateCalcButton() override {}
-    int GetCalcState() const override { return calcState; }
-    void SetCalcState(int state) override { calcState = state; }
+    StatDialog() { mask = 0x7FFF; }
     void SetResultRow(int row, const std::string* cursors, const std::string* texts) override
     {
         Row r{row, {cursors[0], cursors[1]}, {}};
         std::copy(texts, texts + IntervalStat::kTexts, r.texts);
         rows.push_back(r);
     }
-    CTreeData* target = nullptr;
-    int show = 0;
-    int calcState = 0;
-    uint32_t mask = 0x7FFF;
     std::vector<Row> rows;
 };
 

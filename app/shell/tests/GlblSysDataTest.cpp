@@ -1,5 +1,6 @@
 #include "app/shell/GlblSysData.h"
 
+#include "FakeStatDialog.h"
 #include "ShellTestFolder.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ScriptedUi.h"
@@ -240,25 +241,6 @@ TEST(GlblSysData, FontListKeepsAtMost256)
     sys.EnumScreenFonts({});
     EXPECT_EQ(sys.m_nFontCount, 0);
 }
-
-class FakeStatDialog : public IntervalStatDialog {
-public:
-    void SetTarget(CTreeData* node) override
-    {
-        target = node;
-        show = node ? 5 : 0;
-    }
-    CTreeData* GetTarget() const override { return target; }
-    int GetShowState() const override { return show; }
-    uint32_t SyncCursorRange() override { return 0x21; }
-    void UpdateCalcButton() override { ++buttonUpdates; }
-    int GetCalcState() const override { return calcState; }
-    void SetCalcState(int state) override { calcState = state; }
-    CTreeData* target = nullptr;
-    int show = 0;
-    int calcState = 0;
-    int buttonUpdates = 0;
-};
 
 FakeStatDialog* g_lastStatDialog = nullptr;
 

@@ -76,6 +76,32 @@ TEST_F(MainFrameTest, MessageFromAnotherThreadShowsWithinATimerPeriodInItsColour
     EXPECT_EQ(line->Client()->grab().toImage().pixelColor(3, picture.height() / 2), QColor(0xEF, 0xEF, 0xEF));
 }
 
+TEST_F(MainFrameTest, ALongMessageWidensTheLineInsteadOfLosingItsEnds)
+{
+    frame.RestorePlacement();
+    MessageLine* line = frame.GetMessageLine();
+    ASSERT_NE(line, nullptr);
+    const int narrow = line->Client()->width();
+    SysData().SetLastErrorText("The thumbnail is being made. 1234567/7654321", kMessageNoticeBack);
+    SysData().RefreshMainFrameMessage();
+    ASSERT_TRUE(WaitUntil([&] { return line->Client()->width() > narrow; }));
+    QCoreApplication::processEvents();
+    const QImage picture = line->Client()->grab().toImage();
+    // The text (dark) keeps clear of both ends: nothing of it is cut off.
+    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+    for (int x : {0, 1, 2, 3, picture.width() - 4, picture.width() - 3, picture.width() - 2, picture.width() - 1})
+        for (int y = 1; y < picture.height() - 1; ++y)
+            ASSERT_FALSE(dark(x, y)) << x << "," << y;
+    int textColumns = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (dark(x, y)) {
+                ++textColumns;
+                break;
+            }
+    EXPECT_GT(textColumns, narrow / 2) << "the text is drawn";
+}
+
 TEST_F(MainFrameTest, MessagePaintedAtOnceOnRequest)
 {
     frame.RestorePlacement();

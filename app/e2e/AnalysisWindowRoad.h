@@ -1,0 +1,92 @@
+#pragma once
+// A recording the program made with the simulated instrument, opened for
+// analysis in a window that fills the program's: the ground of the analysis
+// windows' end-to-end tests.
+
+#include "RecordingRoad.h"
+
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
+#include "app/analysis/DispDevData.h"
+#include "app/shell/GlblSysData.h"
+#include "framework/DeviceData.h" // before Qt: it has a member named "slots"
+#include "platform/ui/ChildFrame.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace analysisroad {
+
+constexpr int kChannels = 4;
+constexpr int kIntervalMs = 10;
+constexpr int64_t kRunTimeUs = 3000000;
+
+class AnalysisWindowRoad : public RecordingRoad {
+protected:
+    // Records a run and opens it for analysis in a window filling the program's.
+    void OpenRecording()
+    {
+        ASSERT_TRUE(m_instrument.Start(1, kIntervalMs, folder.Ini()));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        EnableChannels(kChannels);
+        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Analysed");
+        ASSERT_FALSE(smf.empty()) << "the run saved its recording";
+        doc = OpenStoredData(smf);
+        ASSERT_NE(doc, nullptr);
+        view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+        ASSERT_NE(view, nullptr);
+        frame = dynamic_cast<CAnalyseFrame*>(view->GetParentFrame());
+        ASSERT_NE(frame, nullptr) << "the analysis window has the analysis frame";
+        frame->Widget()->showMaximized();
+        ASSERT_TRUE(WaitFor([&] {
+            std::vector<DISP_BLOCK> blocks;
+            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
+                   !blocks.empty();
+        }));
+        Settle(300);
+    }
+    // A new project leaves the layout design mode on, where a press moves
+    // an object: the user turns it off from the menu.
+    void LeaveDesignMode()
+    {
+        if (SysData().IsDesignMode()) {
+            ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+        }
+        ASSERT_FALSE(SysData().IsDesignMode());
+    }
+    // Closes the window without keeping its changes.
+    void CloseWindow()
+    {
+        if (!frame)
+            return;
+        if (doc->IsModified())
+            ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
+        EXPECT_TRUE(frame->Close());
+        frame = nullptr;
+    }
+    int64_t Position() const { return doc->GetDisplayRange().current; }
+    platform::Point Centre(const platform::Rect& r) const { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    void Click(platform::Point p)
+    {
+        QTest::mouseClick(view->Client(), Qt::LeftButton, {}, QPoint(p.x, p.y));
+    }
+    void Redraw()
+    {
+        view->Invalidate(false);
+        Settle(100);
+    }
+
+    InProcessInstrument m_instrument;
+    std::string smf;
+    CAnalyseDoc* doc = nullptr;
+    CAnalyseDispView* view = nullptr;
+    CAnalyseFrame* frame = nullptr;
+};
+
+} // namespace analysisroad

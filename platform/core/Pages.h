@@ -1,0 +1,97 @@
+#pragma once
+// Memory for buffers and tables that are written soon after they are had,
+// with its pages made present at once, zero-filled. A page the process has
+// never used costs a fault of its own when first touched; on a virtual
+// machine such a fault costs several microseconds, many times what making
+// the pages of a whole buffer present in one call costs per page, and a
+// paint that fills a few megabytes of new tables pays it for every page.
+// Very large buffers are left to fault page by page: making them present
+// would take memory that may never be used.
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace platform {
+
+// Zero-filled, page-aligned bytes. Throws std::bad_alloc when the memory
+// cannot be had; 0 bytes hold nothing.
+class PageBuffer {
+public:
+    // Buffers up to this size have their pages made present at once when
+    // asked to be.
+    static constexpr size_t kPresentLimit = size_t(64) << 20;
+
+    PageBuffer() = default;
+    // present false: pages come as they are touched, or with MakePresent
+    // (a large table written a part at a time).
+    explicit PageBuffer(size_t bytes, bool present = true);
+    // The pages holding [offset, offset + bytes) made present, where the
+    // system can (else they come as they are touched).
+    void MakePresent(size_t offset, size_t bytes);
+    ~PageBuffer();
+    PageBuffer(PageBuffer&& other) noexcept;
+    PageBuffer& operator=(PageBuffer&& other) noexcept;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    void* Data() const { return m_data; }
+    size_t Size() const { return m_bytes; }
+    void Reset();
+
+private:
+    void* m_data = nullptr;
+    size_t m_bytes = 0;
+};
+
+// count values of a type that lives in plain bytes (numbers, and structs of
+// them), value-initialised: zero, or what the type's member initialisers say.
+template <typename T>
+class PageArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    PageArray() = default;
+    explicit PageArray(size_t count, bool present = true) : m_pages(count * sizeof(T), present), m_count(count)
+    {
+        // The pages are zero already; a type with member initialisers is
+        // constructed on them (cheap now that they are present).
+        if constexpr (!std::is_trivially_default_constructible_v<T>)
+            std::uninitialized_value_construct_n(get(), count);
+    }
+    PageArray(PageArray&& other) noexcept : m_pages(std::move(other.m_pages)), m_count(std::exchange(other.m_count, 0))
+    {
+    }
+    PageArray& operator=(PageArray&& other) noexcept
+    {
+        m_pages = std::move(other.m_pages);
+        m_count = std::exchange(other.m_count, 0);
+        return *this;
+    }
+
+    T* get() const { return static_cast<T*>(m_pages.Data()); }
+    size_t size() const { return m_count; }
+    T* begin() const { return get(); }
+    T* end() const { return get() + m_count; }
+    T& operator[](size_t i) const { return get()[i]; }
+    explicit operator bool() const { return m_pages.Data() != nullptr; }
+    // Values [first, first + count) (clipped to the array) about to be written.
+    void MakePresent(size_t first, size_t count)
+    {
+        if (first < m_count)
+            m_pages.MakePresent(first * sizeof(T), std::min(count, m_count - first) * sizeof(T));
+    }
+    void reset()
+    {
+        m_pages.Reset();
+        m_count = 0;
+    }
+
+private:
+    PageBuffer m_pages;
+    size_t m_count = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/core/Pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+struct Record {
+    int32_t valid = 0;
+    double value = 1.5;
+    int64_t at = -1;
+};
+
+// Buffers below and above the size whose pages are made present at once,
+// both ways: every byte reads zero and takes a write.
+TEST(Pages, BuffersAreZeroAndWritableThroughout)
+{
+    for (const size_t bytes : {size_t(3), size_t(4096), size_t(300000), platform::PageBuffer::kPresentLimit + 4096}) {
+        for (const bool present : {true, false}) {
+            platform::PageBuffer b(bytes, present);
+            ASSERT_NE(b.Data(), nullptr) << bytes;
+            ASSERT_EQ(b.Size(), bytes);
+            auto* p = static_cast<uint8_t*>(b.Data());
+            // Every page of a buffer that is not present, its first and last bytes.
+            for (size_t i = 0; i < bytes; i += bytes > 1000000 ? 4096 : 1)
+                ASSERT_EQ(p[i], 0) << bytes << " at " << i;
+            ASSERT_EQ(p[bytes - 1], 0);
+            b.MakePresent(bytes / 3, bytes / 3 + 10);
+            b.MakePresent(bytes - 1, 100); // past the end: clipped
+            p[0] = 7;
+            p[bytes - 1] = 9;
+            EXPECT_EQ(p[0], 7);
+            EXPECT_EQ(p[bytes - 1], 9);
+        }
+    }
+}
+
+TEST(Pages, ArraysHoldTheirTypesInitialValues)
+{
+    platform::PageArray<Record> records(1000);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records.size(), 1000u);
+    for (const Record& r : records) {
+        ASSERT_EQ(r.valid, 0);
+        ASSERT_EQ(r.value, 1.5);
+        ASSERT_EQ(r.at, -1);
+    }
+    platform::PageArray<int16_t> samples(70000, false);
+    samples.MakePresent(65000, 10000); // runs past the end
+    samples[69999] = -5;
+    EXPECT_EQ(samples[0], 0);
+    EXPECT_EQ(samples[69999], -5);
+}
+
+TEST(Pages, MovingHandsTheMemoryOverAndEmptyArraysHoldNothing)
+{
+    platform::PageArray<double> a(10);
+    a[3] = 2.5;
+    platform::PageArray<double> b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.size(), 0u);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b[3], 2.5);
+    platform::PageArray<double> c(5);
+    c = std::move(b);
+    EXPECT_EQ(c.size(), 10u);
+    EXPECT_EQ(c[3], 2.5);
+    c.reset();
+    EXPECT_FALSE(c);
+    platform::PageArray<double> none(0);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(Pages, MemoryThatCannotBeHadThrows)
+{
+    EXPECT_THROW(platform::PageBuffer(size_t(1) << 62), std::bad_alloc);
+}
+
+} // namespace
