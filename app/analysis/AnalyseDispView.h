@@ -11,6 +11,7 @@
 #include "app/acquisition/SheetChannels.h"
 #include "app/acquisition/SheetDispView.h"
 #include "app/analysis/AnalyseChannel.h"
+#include "app/analysis/AnalyseMouse.h"
 #include "app/analysis/AnalyseZoomState.h"
 #include "app/analysis/CursorReadouts.h"
 #include "app/shell/ValueTexts.h"
@@ -154,6 +155,28 @@ public:
     void OnLButtonDown(uint32_t flags, platform::Point pt) override;
     void OnMouseMove(uint32_t flags, platform::Point pt) override;
     void OnLButtonUp(uint32_t flags, platform::Point pt) override;
+    // ---- mouse: zoom rectangle, right-drag ranges, cursors, strip and time labels ------
+    void OnRButtonDown(uint32_t flags, platform::Point pt) override;
+    void OnRButtonUp(uint32_t flags, platform::Point pt) override;
+    bool OnSetCursor(platform::Point pt) override;
+    // A right drag that ended over a Y-T sheet or the thumbnail strip asks
+    // for its time range; true when it did (no context menu then).
+    bool EndRightDrag(platform::Point pt);
+    const AnalyseMouseState& MouseState() const { return m_mouse; }
+    // The sample a shown-time text stands for (seconds, as the user types it).
+    static int64_t TimeTextToPosition(const std::string& text, int64_t interval, int unit);
+    // The start (or end) position a time typed at the time labels asks for, or -1 for none.
+    int64_t RequestedTime(const std::string& text, bool start) const;
+
+protected:
+    void EditYtLabel(platform::Point p, CTreeData* clicked) override;
+    void EditOtherLabel(platform::Point p, CTreeData* selected) override;
+    // A channel in "Auto" shows, and keeps as the other end of a typed one,
+    // the range of the data shown.
+    double ScaleValueShown(const CTreeData& entry, bool upper, bool firstAxis) const override;
+    void ApplyScaleValue(CTreeData& entry, bool upper, bool firstAxis, double value) override;
+
+public:
 
     // ---- printing: one page inside the margins of the print settings -------------------
     bool OnPreparePrinting(platform::PrintInfo& info) override;
@@ -235,6 +258,17 @@ private:
     void PublishPageFit(const platform::DrawContext& dc);
     void DrawPrintHeader(platform::DrawContext& dc);
     void PollReaders();
+    // ---- mouse (AnalyseViewMouse.cpp) ----
+    bool PressStripTrackers(platform::Point pt);
+    void PickInGraph(platform::Point p, CTreeData* clicked);
+    bool EditTimeLabel(platform::Point p);
+    void EndZoomRectangle(platform::Point p);
+    void ApplyStripDrag();
+    void DrawMouseSelection(platform::DrawContext& dc, const CTreeData& sheet, const platform::Rect& plot, int k,
+                            int transparency);
+    void DrawStripSelection(platform::DrawContext& dc, const platform::Rect& strip);
+    bool ShownRangeOf(const CTreeData& entry, bool firstAxis, double& high, double& low) const;
+    AnalyseMouseState m_mouse;
 
     // The cursor read-outs and the interval statistics of the sheet being drawn.
     CursorReadouts m_readouts{*this};

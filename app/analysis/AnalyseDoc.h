@@ -24,6 +24,7 @@
 #include "app/analysis/AutoRunCtrl.h"
 #include "app/analysis/ScrollBars.h"
 #include "app/draw/ChannelDocument.h"
+#include "app/draw/RectTrackerDataArea.h"
 #include "app/draw/RectTrackerEx.h"
 #include "app/draw/RectTrackerThumArea.h"
 #include "app/draw/RectTrackerThumLine.h"
@@ -301,6 +302,28 @@ public:
     int32_t m_nThumbStart = 0;
     int32_t m_nThumbEnd = 0;
     int32_t m_nThumbCursor = 0;
+    // ---- what the view's mouse asks of the shown range -----------------------------
+    // Display requests besides the auto-run control's position (3): a new
+    // shown start (m_nRequestPos), a new shown end (m_nRequestEnd) and a new
+    // range (both).
+    static constexpr int kRequestStart = 4;
+    static constexpr int kRequestEnd = 5;
+    static constexpr int kRequestRange = 7;
+    int64_t m_nRequestEnd = 0;
+    // The thumbnail strip's drag: 1 to 3 its position line, 4 and 5 the shown
+    // range's left and right edge, 6 the whole range; 0 none. The span is the
+    // shown range's length when the drag began; the reset ends the drag.
+    int m_nInteractionMode = 0;
+    int64_t m_nInteractionSpan = 0;
+    bool m_bInteractionReset = false;
+    void SetInteractionMode(int mode)
+    {
+        m_nInteractionMode = mode;
+        m_nInteractionSpan = WindowI64(kDisplayEnd) - WindowI64(kDisplayStart);
+    }
+    void RequestInteractionReset() { m_bInteractionReset = true; }
+    // Picks and moves a Y-T sheet's cursors and the position line.
+    CRectTrackerDataArea m_dataArea;
 
     // ---- SheetViewDocument ----------------------------------------------------
     CTreeData* SheetWindowRoot() const override { return m_tree.windowRoot; }

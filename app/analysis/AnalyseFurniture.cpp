@@ -174,6 +174,7 @@ void CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner, in
         DrawDeviceText(dc, x, B, 4, TimeText(trigger), kRed, f, true);
     }
     doc->m_thumbLine.DrawLine(doc->m_nThumbWidth, &doc->m_nThumbCursor, inner, dc, penWidth);
+    DrawStripSelection(dc, inner);
     DrawScaleText(dc, doc->m_thumbLine.m_rect.left, B, 4, TimeText(r.current), kBlack);
 
     // The range an FFT analysis reads: a bar two pixels high along the bottom.

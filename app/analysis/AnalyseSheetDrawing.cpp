@@ -344,6 +344,7 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
         }
     }
 
+    DrawMouseSelection(dc, pass.sheet, plot, k, pass.transparency);
     if (ch.Logic())
         DrawLogicLanes(pass, ch, plot, colour);
     else

@@ -1,9 +1,9 @@
-// The zoom window over a recording the program made: opened on a rectangle
-// of a Y-T graph of the analysis window (through the window's interface, as
-// the view's mouse will), it shows that part of the traces enlarged and the
-// view frames the part; a drag inside it zooms further, its scroll bar moves
-// the part, a cursor dragged in it moves the sheet's cursor, and its close
-// box takes the frame off the view.
+// The zoom window over a recording the program made: opened by a rectangle
+// the user drags over a Y-T graph of the analysis window, it shows that part
+// of the traces enlarged and the view frames the part; a drag inside it
+// zooms further, its scroll bar moves the part, a cursor dragged in it moves
+// the sheet's cursor, a second rectangle dragged in the view gives it a new
+// part, and its close box takes the frame off the view.
 
 #include "RecordingRoad.h"
 
@@ -70,6 +70,12 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
         return !plot.IsEmpty() &&
                ColumnsWithColour(view->Client()->grab().toImage(), ch.source.colour, plot) > plot.Width() * 9 / 10;
     })) << "channel 1's trace runs across its plot";
+    Settle(300);
+    // A new project leaves the layout design mode on, where a press moves the
+    // sheet: the user turns it off first.
+    if (SysData().IsDesignMode())
+        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    ASSERT_FALSE(SysData().IsDesignMode());
     sheet->Record().SetI32(SheetField::kCursorShown, 1);
     sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
     sheet->Record().SetI32(SheetField::kCursorReset, 1);
@@ -78,8 +84,21 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     const platform::Point from{plot.left + plot.Width() / 4, plot.top + plot.Height() / 8};
     const platform::Point to{plot.left + plot.Width() / 2, plot.bottom - plot.Height() / 8};
     const ZoomMath::ZoomRequest request = ZoomMath::ZoomFromDrag(plot, from, to);
-    DlgZoom* zoom = ShowZoomWindow(*view, *sheet, request, 1);
-    ASSERT_NE(zoom, nullptr);
+    QWidget* client = view->Client();
+    QTest::mousePress(client, Qt::LeftButton, {}, At(from));
+    QTest::mouseMove(client, At({from.x + 20, from.y + 20}));
+    QTest::mouseMove(client, At(to));
+    QImage dragged;
+    ASSERT_TRUE(WaitFor([&] {
+        Settle(50);
+        dragged = client->grab().toImage();
+        return ColumnsWithColour(dragged, kMark, plot) > 0;
+    })) << "the rectangle is shown while it is dragged";
+    Shot(MainWindow(), "zoom-rectangle-dragged");
+    QTest::mouseRelease(client, Qt::LeftButton, {}, At(to));
+    DlgZoom* zoom = view->ZoomWindow();
+    ASSERT_NE(zoom, nullptr) << "the rectangle opened the zoom window";
+    EXPECT_EQ(zoom->ZoomTarget(), sheet);
     EXPECT_EQ(zoom->GetWindowText(), "ZOOM - " + std::filesystem::path(smf).filename().string());
     ASSERT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); }));
     QImage picture;
@@ -143,6 +162,26 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     EXPECT_NEAR(zoom->HorizontalZoom(), 8.0, 0.3) << "moving a cursor zooms nothing";
     Settle(100);
     Shot(zoom->Widget(), "zoom-window-cursor");
+
+    // A second rectangle in the view, over the last quarter of the graph: the
+    // same window shows the new part at its factor.
+    const platform::Point again{plot.left + 3 * plot.Width() / 4, plot.top + 2};
+    const platform::Point againTo{plot.right - 2, plot.bottom - 2};
+    const ZoomMath::ZoomRequest second = ZoomMath::ZoomFromDrag(plot, again, againTo);
+    QTest::mousePress(client, Qt::LeftButton, {}, At(again));
+    QTest::mouseMove(client, At({again.x + 10, again.y + 10}));
+    QTest::mouseMove(client, At(againTo));
+    QTest::mouseRelease(client, Qt::LeftButton, {}, At(againTo));
+    EXPECT_EQ(view->ZoomWindow(), zoom);
+    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), second.xFactor);
+    EXPECT_EQ(zoom->HorizontalStart(), second.xStart);
+    ASSERT_TRUE(WaitFor([&] {
+        Settle(50);
+        const platform::Rect g = zoom->GraphRect();
+        return !g.IsEmpty() && ColumnsWithColour(zoom->Client()->grab().toImage(), ch.source.colour, g) >
+                                   g.Width() * 8 / 10;
+    })) << "the new part's trace runs across the window's graph";
+    Shot(zoom->Widget(), "zoom-window-retargeted");
 
     // The close box: the view forgets the window and its frame.
     zoom->Widget()->close();
