@@ -254,7 +254,10 @@ private:
     void DrawDigitalOrBarSheet(SheetPass& pass);
     void DrawXySheet(SheetPass& pass);
     void DrawXyEntry(SheetPass& pass, CTreeData& entry, const platform::Rect& band, int k);
-    void DrawThumbnailTrace(platform::DrawContext& dc, const platform::Rect& inner, int f);
+    // False when the strip has no thumbnail data yet (then no marks either).
+    bool DrawThumbnailTrace(platform::DrawContext& dc, const platform::Rect& inner);
+    // The times around the strip, laid out so that none covers another.
+    void DrawStripTimes(platform::DrawContext& dc, const platform::Rect& inner, int f, bool marks);
     void PublishPageFit(const platform::DrawContext& dc);
     void DrawPrintHeader(platform::DrawContext& dc);
     void PollReaders();

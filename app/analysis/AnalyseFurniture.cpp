@@ -36,6 +36,53 @@ int32_t StripPixel(int64_t position, int64_t width, int64_t total)
     return int32_t(p);
 }
 
+// One time text beside the strip: the left edge it asks for and its width.
+struct StripText {
+    int want = 0;
+    int width = 0;
+    bool movable = true; // the strip's end times stay at its ends or are left out
+    bool shown = false;
+    int left = 0;
+    int Right() const { return left + width; }
+};
+
+// Places texts, most important first, on one row between lo and hi: a text
+// keeps the place it asks for when that is free, a movable one takes the
+// nearest free place instead, and one without room is left out.
+void LayOutRow(const std::vector<StripText*>& texts, int lo, int hi, int gap)
+{
+    std::vector<const StripText*> placed;
+    for (StripText* t : texts) {
+        if (t->width > hi - lo)
+            continue;
+        const auto fits = [&](int left) {
+            if (left < lo || left + t->width > hi)
+                return false;
+            return std::none_of(placed.begin(), placed.end(), [&](const StripText* p) {
+                return left < p->Right() + gap && p->left < left + t->width + gap;
+            });
+        };
+        std::vector<int> candidates{std::clamp(t->want, lo, hi - t->width)};
+        if (t->movable)
+            for (const StripText* p : placed) {
+                candidates.push_back(p->Right() + gap);
+                candidates.push_back(p->left - gap - t->width);
+            }
+        int best = 0;
+        bool found = false;
+        for (int c : candidates)
+            if (fits(c) && (!found || std::abs(c - t->want) < std::abs(best - t->want))) {
+                best = c;
+                found = true;
+            }
+        if (found) {
+            t->left = best;
+            t->shown = true;
+            placed.push_back(t);
+        }
+    }
+}
+
 } // namespace
 
 void CAnalyseDispView::DrawWindowFurniture(CTreeData& layout, DrawContext& dc)
@@ -78,28 +125,102 @@ void CAnalyseDispView::DrawWindowFurniture(CTreeData& layout, DrawContext& dc)
     doc->m_nThumbStart = StripPixel(r.first, W, N);
     doc->m_nThumbEnd = StripPixel(r.last, W, N);
     doc->m_nThumbCursor = StripPixel(r.current, W, N);
-    DrawDeviceText(dc, inner.left, B, 4, TimeText(0), kWhite, f, true);
-    DrawDeviceText(dc, R - 1, B, 4, TimeText(N - 1), kWhite, f, true);
-    DrawThumbnailTrace(dc, inner, f);
+    const bool marks = DrawThumbnailTrace(dc, inner);
+    DrawStripTimes(dc, inner, f, marks);
 }
 
-void CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner, int f)
+void CAnalyseDispView::DrawStripTimes(DrawContext& dc, const Rect& inner, int f, bool marks)
+{
+    CAnalyseDoc* doc = Doc();
+    CTreeData* layout = doc ? doc->GetActiveDisplayNode() : nullptr;
+    const int64_t N = doc ? doc->GetTotalSamples() : 0;
+    if (!doc || N < 2)
+        return;
+    const int lo = m_rcThumbnail.left, hi = m_rcThumbnail.right;
+    const int gap = std::max(2, f / 4);
+    const int B = m_rcThumbnail.bottom;
+    const auto device = [&](const std::string& text, int centre) {
+        StripText t;
+        t.width = DeviceTextExtent(dc, text, f, true).cx;
+        t.want = centre - t.width / 2;
+        return t;
+    };
+    // Drawn centred on the middle of the place found: the same rectangle as
+    // a text placed by its left edge.
+    const auto draw = [&](const StripText& t, int y, int code, const std::string& text, COLORREF colour) {
+        if (t.shown)
+            DrawDeviceText(dc, t.left + t.width / 2, y, code, text, colour, f, true);
+    };
+
+    // Below the strip: the D-cursor's time first (it follows the user's
+    // position), then the recording's end times, then the trigger's time.
+    const std::string firstText = TimeText(0), lastText = TimeText(N - 1);
+    StripText first = device(firstText, inner.left), last = device(lastText, inner.right);
+    first.movable = last.movable = false;
+    first.want = inner.left;
+    last.want = inner.right - last.width;
+    std::vector<StripText*> below;
+    StripText cursor, trigger;
+    std::string cursorText, triggerText;
+    const AnalyseDisplayRange r = doc->GetDisplayRange();
+    if (marks) {
+        cursorText = TimeText(r.current);
+        cursor.width = ScaleTextExtent(dc, cursorText).cx;
+        cursor.want = doc->m_thumbLine.m_rect.left - cursor.width / 2;
+        below.push_back(&cursor);
+    }
+    below.push_back(&first);
+    below.push_back(&last);
+    const int64_t t0 = doc->GetTriggerAddr();
+    if (marks && layout && layout->Record().I32(LayoutEntryField::kTriggerPoint) != 0 && t0 >= 0 && t0 <= N - 1) {
+        triggerText = TimeText(t0);
+        trigger = device(triggerText, inner.left + int(__int128(t0) * inner.Width() / (N - 1)));
+        below.push_back(&trigger);
+    }
+    LayOutRow(below, lo, hi, gap);
+    draw(first, B, 4, firstText, kWhite);
+    draw(last, B, 4, lastText, kWhite);
+    draw(trigger, B, 4, triggerText, kRed);
+    if (cursor.shown)
+        DrawScaleText(dc, cursor.left + cursor.width / 2, B, 4, cursorText, kBlack);
+    if (!marks)
+        return;
+
+    // Above the strip: the shown range's start and end times, spread apart
+    // when the range is narrower than they are, in their order.
+    const int x1 = doc->m_thumbArea.m_rect.left, x2 = doc->m_thumbArea.m_rect.right;
+    const std::string startText = TimeText(r.first), endText = TimeText(r.last);
+    const int needed = int((startText.size() + endText.size() + 1) / 2) * f;
+    const int o = x2 - x1 < needed ? (needed - (x2 - x1)) / 4 : 0;
+    StripText start = device(startText, x1 - o), end = device(endText, x2 + o);
+    if (start.width + gap + end.width <= hi - lo) {
+        start.left = std::clamp(start.want, lo, hi - end.width - gap - start.width);
+        end.left = std::clamp(end.want, start.Right() + gap, hi - end.width);
+        start.shown = end.shown = true;
+    } else {
+        LayOutRow({&start}, lo, hi, gap);
+    }
+    draw(start, inner.top, 6, startText, kWhite);
+    draw(end, inner.top, 6, endText, kWhite);
+}
+
+bool CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner)
 {
     CAnalyseDoc* doc = Doc();
     CTreeData* layout = doc ? doc->GetActiveDisplayNode() : nullptr;
     if (!doc || !layout)
-        return;
+        return false;
     const CTreeRecord& lr = layout->Record();
     const int d = lr.I32(LayoutEntryField::kThumbDevice);
     const int c = lr.I32(LayoutEntryField::kThumbChannel);
     DispDevData* cache = doc->GetDispData(d);
     if (!cache || c < 0 || c >= cache->GetChannelCount() || doc->GetSampleCount(d) <= 0 ||
         !doc->GetAmpEnable(d, c + 1))
-        return;
+        return false;
     // Made outside the display-data lock: a thumbnail request may wait for the reader.
     std::vector<DISP_BLOCK> blocks;
     if (!cache->CopyBlockTable(DispDevData::kThumbnail, c, 0, blocks) || blocks.empty())
-        return;
+        return false;
     const DISP_CHANNEL* entry = cache->GetChannel(c);
     const DISP_RANGE* range = doc->GetDispRange(d, c + 1);
     const COLORREF colour = range ? range->color : kBlack;
@@ -150,18 +271,9 @@ void CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner, in
     dc.RestoreDC(saved);
     dc.SelectPen(oldPen);
 
-    // The shown range and its times above the strip.
+    // The shown range (its times come with the strip's other texts).
     const int64_t N = doc->GetTotalSamples();
-    const AnalyseDisplayRange r = doc->GetDisplayRange();
     doc->m_thumbArea.DrawArea(doc->m_nThumbWidth, &doc->m_nThumbStart, &doc->m_nThumbEnd, inner, dc, t);
-    const int x1 = doc->m_thumbArea.m_rect.left, x2 = doc->m_thumbArea.m_rect.right;
-    const std::string startText = TimeText(r.first), endText = TimeText(r.last);
-    const int needed = int((startText.size() + endText.size() + 1) / 2) * f;
-    int o = 0;
-    if (x2 - x1 < needed)
-        o = (needed - (x2 - x1)) / 4;
-    DrawDeviceText(dc, x1 - o, inner.top, 6, startText, kWhite, f, true);
-    DrawDeviceText(dc, x2 + o, inner.top, 6, endText, kWhite, f, true);
 
     const int B = m_rcThumbnail.bottom;
     const int64_t trigger = doc->GetTriggerAddr();
@@ -171,11 +283,9 @@ void CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner, in
         dc.MoveTo(x, inner.top + 1);
         dc.LineTo(x, B - 1);
         dc.SelectPen(old);
-        DrawDeviceText(dc, x, B, 4, TimeText(trigger), kRed, f, true);
     }
     doc->m_thumbLine.DrawLine(doc->m_nThumbWidth, &doc->m_nThumbCursor, inner, dc, penWidth);
     DrawStripSelection(dc, inner);
-    DrawScaleText(dc, doc->m_thumbLine.m_rect.left, B, 4, TimeText(r.current), kBlack);
 
     // The range an FFT analysis reads: a bar two pixels high along the bottom.
     CTreeData* analysisNode = doc->GetAnalysisNode();
@@ -199,4 +309,5 @@ void CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner, in
             dc.SelectPen(old);
         }
     }
+    return true;
 }

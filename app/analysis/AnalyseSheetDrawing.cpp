@@ -457,7 +457,9 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
             return plot.bottom - 1;
         if (status != 0)
             return plot.top;
-        return plot.bottom - 1 - std::clamp(ValueRow(v, low, high, H - 1), -H, 2 * H);
+        // A value beyond the scale is marked at the plot's edge, never over
+        // the title bar or a neighbouring plot.
+        return plot.bottom - 1 - std::clamp(ValueRow(v, low, high, H - 1), 0, std::max(0, H - 1));
     };
 
     const int64_t trigger = pass.doc.GetTriggerAddr();
@@ -505,7 +507,9 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
             dc.LineTo(plot.right, y);
         }
         dc.SelectPen(old);
-        pass.painter.Text(plot.right - 2 * pass.unit, y, 2, FormatValue(ch, s.upper, s.result), ch.source.colour,
+        // Above its line, or below it where the line runs along the plot's top.
+        const int code = y - labelHeight < plot.top ? 1 : 2;
+        pass.painter.Text(plot.right - 2 * pass.unit, y, code, FormatValue(ch, s.upper, s.result), ch.source.colour,
                           labelHeight);
         if (options & SheetField::kReadArrow)
             DrawArrowHead(dc, Point{plot.right, y}, 1, labelHeight);

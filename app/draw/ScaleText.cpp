@@ -16,6 +16,8 @@ using platform::Size;
 namespace {
 
 constexpr const char* kSection = "DISPLAY";
+// Room around a scale text, shared by its drawing and its measuring.
+constexpr int32_t kScaleTextRoom = 20;
 
 struct ScaleFontState {
     std::mutex lock;
@@ -142,12 +144,13 @@ Rect PlaceTextRect(int32_t x, int32_t y, int code, Size text, uint32_t* format)
 void DrawScaleText(DrawContext& dc, int32_t x, int32_t y, int code, std::string_view text, platform::COLORREF color)
 {
     const platform::Font old = dc.SelectFont(ScaleFontFor(dc));
-    DrawPlaced(dc, x, y, code, text, color, 20);
+    DrawPlaced(dc, x, y, code, text, color, kScaleTextRoom);
     dc.SelectFont(old);
 }
 
-void DrawDeviceText(DrawContext& dc, int32_t x, int32_t y, int code, std::string_view text,
-                    platform::COLORREF color, int32_t height, bool keepHeight)
+namespace {
+
+platform::Font DeviceFont(const DrawContext& dc, int32_t height, bool keepHeight)
 {
     platform::Font f;
     f.height = height;
@@ -156,7 +159,32 @@ void DrawDeviceText(DrawContext& dc, int32_t x, int32_t y, int code, std::string
         f.height = MulDiv(height, dc.GetDeviceCaps(platform::LOGPIXELSY), 72);
         f.width = MulDiv(f.width, dc.GetDeviceCaps(platform::LOGPIXELSX), 72);
     }
-    const platform::Font old = dc.SelectFont(f);
+    return f;
+}
+
+} // namespace
+
+void DrawDeviceText(DrawContext& dc, int32_t x, int32_t y, int code, std::string_view text,
+                    platform::COLORREF color, int32_t height, bool keepHeight)
+{
+    const platform::Font old = dc.SelectFont(DeviceFont(dc, height, keepHeight));
     DrawPlaced(dc, x, y, code, text, color, 0);
     dc.SelectFont(old);
+}
+
+Size ScaleTextExtent(DrawContext& dc, std::string_view text)
+{
+    const platform::Font old = dc.SelectFont(ScaleFontFor(dc));
+    Size size = dc.GetTextExtent(text);
+    dc.SelectFont(old);
+    size.cx += kScaleTextRoom;
+    return size;
+}
+
+Size DeviceTextExtent(DrawContext& dc, std::string_view text, int32_t height, bool keepHeight)
+{
+    const platform::Font old = dc.SelectFont(DeviceFont(dc, height, keepHeight));
+    const Size size = dc.GetTextExtent(text);
+    dc.SelectFont(old);
+    return size;
 }

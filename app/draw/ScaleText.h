@@ -47,3 +47,8 @@ void DrawScaleText(platform::DrawContext& dc, int32_t x, int32_t y, int code, st
 // text in a font of height (points on paper unless keepHeight) at (x, y) placed by code.
 void DrawDeviceText(platform::DrawContext& dc, int32_t x, int32_t y, int code, std::string_view text,
                     platform::COLORREF color, int32_t height, bool keepHeight = false);
+// The size of the rectangle that DrawScaleText places text in.
+platform::Size ScaleTextExtent(platform::DrawContext& dc, std::string_view text);
+// The size of the rectangle that DrawDeviceText places text in.
+platform::Size DeviceTextExtent(platform::DrawContext& dc, std::string_view text, int32_t height,
+                                bool keepHeight = false);

@@ -2,6 +2,8 @@
 // wider than its row at the row's font narrows until it fits.
 #include "AnalyseViewFixture.h"
 
+#include "platform/ui/DrawRecorder.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -138,6 +140,55 @@ TEST_F(ViewCase, TheTimesUnderAYtPlotStandClearOfTheInterval)
         }
     ASSERT_NE(positionLeft, INT32_MAX) << "the position's time is drawn";
     EXPECT_LT(intervalRight + 1, positionLeft) << "the position's time touches the interval";
+}
+
+// Values far beyond the scale (51 and -51 on -10 .. 10): the D-cursor's line
+// and value stay on their own plot, at its edge, instead of running over the
+// title bar and the neighbouring plots.
+TEST_F(TextCase, TheDCursorMarkOfAValueBeyondTheScaleStaysOnItsPlot)
+{
+    Make(1000, [](int ch, int64_t) { return ch == 1 ? 51.0 : -51.0; }, 2);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}, {0, 1}});
+    sheet->Record().SetI32(SheetField::kDCursor, 1);
+    SetRange(0, 500, 250);
+    Render(800, 600);
+    struct Texts : platform::DrawRecorder {
+        std::vector<std::pair<std::string, platform::Rect>> texts;
+        void OnText(std::string_view text, const platform::Rect& box, platform::COLORREF) override
+        {
+            texts.emplace_back(std::string(text), box);
+        }
+    } texts;
+    view->SetDrawRecorder(&texts);
+    const QImage img = Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    Shot(img, "analysis-dcursor-beyond-scale");
+    const struct {
+        const char* value;
+        int entry;
+    } values[] = {{"51.000", 0}, {"-51.000", 1}};
+    for (const auto& v : values) {
+        const platform::Rect plot = SheetPainter::LoadRect(*sheet->GetChild(v.entry), SheetChannelField::kPlotRect);
+        const auto it = std::find_if(texts.texts.begin(), texts.texts.end(),
+                                     [&](const auto& t) { return t.first.find(v.value) != std::string::npos; });
+        ASSERT_NE(it, texts.texts.end()) << v.value;
+        EXPECT_TRUE(it->second.top >= plot.top && it->second.bottom <= plot.bottom + 1)
+            << v.value << " at " << it->second.top << ".." << it->second.bottom << " on a plot " << plot.top << ".."
+            << plot.bottom;
+    }
+    for (CTreeData* entry = sheet->FirstChild(); entry; entry = entry->Next()) {
+        const platform::Rect plot = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
+        ASSERT_FALSE(plot.IsEmpty());
+        const platform::COLORREF colour = RangedDevice::kColours[size_t(entry->Record().I32(SheetChannelField::kChannel))];
+        const TreeRect whole = sheet->ObjectRect();
+        int outside = 0, inside = 0;
+        for (int x = plot.left; x < plot.right; ++x)
+            for (int y = std::max(0, whole.top); y < std::min(img.height(), whole.bottom); ++y)
+                if (PixelAt(img, x, y) == colour)
+                    ++(y >= plot.top - 1 && y <= plot.bottom + 1 ? inside : outside);
+        EXPECT_EQ(outside, 0) << "channel " << entry->Record().I32(SheetChannelField::kChannel);
+        EXPECT_GT(inside, plot.Width() / 2) << "the mark is drawn along the plot's edge";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/DrawRecorder.h"
 
 #include <QDir>
 
@@ -60,6 +61,114 @@ TEST_F(ViewCase, ThumbnailStripAndAutoRunControlOnAn800By600Window)
     // The miniature trace is drawn in the first channel's colour.
     EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[0], 25, 700, 12, 36), 500);
     Shot(img, "analysis-thumbnail");
+}
+
+// Every text the view draws, with the box its glyphs take.
+struct TextBoxes : platform::DrawRecorder {
+    struct Text {
+        std::string text;
+        Rect box;
+    };
+    std::vector<Text> texts;
+    void OnText(std::string_view text, const Rect& box, platform::COLORREF) override
+    {
+        texts.push_back({std::string(text), box});
+    }
+};
+
+std::string Describe(const TextBoxes::Text& t)
+{
+    return "\"" + t.text + "\" at " + std::to_string(t.box.left) + ".." + std::to_string(t.box.right) + "," +
+           std::to_string(t.box.top) + ".." + std::to_string(t.box.bottom);
+}
+
+// The times around the strip (the recording's ends, the shown range, the
+// position and the trigger) with the position at the start, in the middle
+// and at the end, the trigger beside it, in a wide and a narrow window: no
+// two overlap, all stay within the strip's width, and the position's and the
+// shown range's times are always there.
+struct StripCase : ViewCase {
+    int64_t trigger = -1; // of the next recording made
+    RangedDevice* NewDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value) override
+    {
+        RangedDevice* d = ViewCase::NewDevice(channels, samples, std::move(value));
+        d->trigger = trigger;
+        return d;
+    }
+};
+
+TEST_F(StripCase, TheTimesAroundTheStripNeverOverlap)
+{
+    const struct {
+        int64_t first, last, current, trigger;
+        const char* what;
+    } cases[] = {{0, 625, 0, 30, "at the start"},
+                 {0, 625, 90, 0, "near the start"},
+                 {2000, 2300, 2150, 2170, "in the middle"},
+                 {4374, 4999, 4999, 4980, "at the end"},
+                 {4990, 4999, 4995, 4999, "a short range at the end"}};
+    for (const QSize size : {QSize(800, 600), QSize(420, 300)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(size.width()));
+            view.reset();
+            doc.reset();
+            trigger = c.trigger;
+            Make(5000, Wave);
+            Layout()->Record().SetI32(LayoutEntryField::kTriggerPoint, 1);
+            SetRange(c.first, c.last, c.current);
+            Render(size.width(), size.height());
+            TextBoxes boxes;
+            view->SetDrawRecorder(&boxes);
+            const QImage img = Render(size.width(), size.height());
+            view->SetDrawRecorder(nullptr);
+            Shot(img, "analysis-strip-" + std::to_string(size.width()) + "-" + std::to_string(c.current));
+            const Rect strip = view->ThumbnailArea();
+            const Rect control = doc->m_autoRun.Bounds();
+            std::vector<TextBoxes::Text> texts;
+            for (const TextBoxes::Text& t : boxes.texts)
+                if (!(t.box.left >= control.left && t.box.top >= control.top && t.box.bottom <= control.bottom))
+                    texts.push_back(t);
+            const auto has = [&](const std::string& text) {
+                return std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == text; });
+            };
+            EXPECT_TRUE(has(view->TimeText(c.current))) << "the position's time";
+            EXPECT_TRUE(has(view->TimeText(c.first))) << "the shown start";
+            EXPECT_TRUE(has(view->TimeText(c.last))) << "the shown end";
+            EXPECT_EQ(doc->GetTriggerAddr(), c.trigger);
+            ASSERT_GE(texts.size(), size_t(3));
+            for (const TextBoxes::Text& t : texts)
+                EXPECT_TRUE(t.box.left >= strip.left && t.box.right <= strip.right) << Describe(t);
+            for (size_t i = 0; i < texts.size(); ++i)
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const Rect& a = texts[i].box;
+                    const Rect& b = texts[j].box;
+                    EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                        << Describe(texts[i]) << " and " << Describe(texts[j]);
+                }
+        }
+}
+
+// With the position away from the ends, the recording's first and last
+// times stand at the strip's ends below it.
+TEST_F(ViewCase, TheRecordingsEndTimesStandBelowTheStripsEnds)
+{
+    Make(5000, Wave);
+    SetRange(2000, 2625, 2300);
+    TextBoxes boxes;
+    view->SetDrawRecorder(&boxes);
+    Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    const Rect strip = view->ThumbnailArea();
+    const auto find = [&](const std::string& text) {
+        for (const TextBoxes::Text& t : boxes.texts)
+            if (t.text == text && t.box.top >= strip.bottom)
+                return t.box;
+        return Rect{};
+    };
+    const Rect first = find(view->TimeText(0)), last = find(view->TimeText(4999));
+    EXPECT_LE(std::abs(first.left - strip.left), 4) << "at the left end";
+    EXPECT_LE(std::abs(last.right - strip.right), 4) << "at the right end";
+    EXPECT_GT(last.Width(), 0);
 }
 
 TEST_F(ViewCase, ARecordingOfOneSampleShowsTheStripButNoTrace)
