@@ -4,7 +4,7 @@
 // line dragged, a start time typed at the label under the graph; and a
 // user's whole session: cursors moved, zoomed in twice and out again,
 // auto-run stepped and the window printed.
-#include "RecordingRoad.h"
+#include "AnalysisWindowRoad.h"
 
 #include "app/acquisition/SheetFields.h"
 #include "app/acquisition/SheetPainter.h"
@@ -30,45 +30,29 @@
 
 namespace {
 
-constexpr int kIntervalMs = 10;
-constexpr int64_t kRunTimeUs = 3000000;
-
+using namespace analysisroad;
 using platform::Point;
 using platform::Rect;
 
 QPoint Q(Point p) { return QPoint(p.x, p.y); }
 
-class AnalysisMouseRoad : public RecordingRoad {
+class AnalysisMouseRoad : public AnalysisWindowRoad {
 protected:
-    // Records a run, opens it in a window filling the program's, outside design mode.
-    void OpenRecording()
+    void ShapeSignals() override
     {
-        ASSERT_TRUE(m_instrument.Start(1, kIntervalMs, folder.Ini()));
         m_instrument.sim.SetSignal(1, kxsim::SimSignal::Sine(12000, 1.0, 0));
         m_instrument.sim.SetSignal(2, kxsim::SimSignal::Sine(6000, 0.5, 8000));
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        EnableChannels(2);
-        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Moused");
-        ASSERT_FALSE(smf.empty()) << "the run saved its recording";
-        doc = OpenStoredData(smf);
-        ASSERT_NE(doc, nullptr);
-        view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
-        ASSERT_NE(view, nullptr);
-        frame = view->GetParentFrame();
-        ASSERT_NE(frame, nullptr);
-        frame->Widget()->showMaximized();
-        ASSERT_TRUE(WaitFor([&] {
-            std::vector<DISP_BLOCK> blocks;
-            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
-                   !blocks.empty();
-        }));
-        Settle(300);
-        // A new project leaves the layout design mode on, where a press moves
-        // the sheet: the user turns it off first.
-        if (SysData().IsDesignMode())
-            ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
-        ASSERT_FALSE(SysData().IsDesignMode());
+    }
+    // Records a run of two sine channels and opens it outside design mode,
+    // its Y-T sheet showing its two cursors.
+    void OpenRecording()
+    {
+        AnalysisWindowRoad::OpenRecording(2, "Moused");
+        if (HasFatalFailure())
+            return;
+        LeaveDesignMode();
+        if (HasFatalFailure())
+            return;
         sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
         ASSERT_NE(sheet, nullptr);
         entry = sheet->FirstChild();
@@ -81,23 +65,9 @@ protected:
             return !Plot().IsEmpty() && sheet->Record().I32(SheetField::kCursorReset) == 0;
         }));
     }
-    void CloseWindow()
-    {
-        if (!frame)
-            return;
-        if (doc->IsModified())
-            ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
-        EXPECT_TRUE(frame->Close());
-        frame = nullptr;
-    }
     Rect Plot() const { return SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect); }
     AnalyseDisplayRange Shown() const { return doc->GetDisplayRange(); }
     QWidget* Client() const { return view->Client(); }
-    void Redraw()
-    {
-        view->Invalidate(false);
-        Settle(100);
-    }
     // x of a sample in the graph, as the cursors are picked.
     int XOf(int64_t sample) const
     {
@@ -152,11 +122,6 @@ protected:
         return r;
     }
 
-    InProcessInstrument m_instrument;
-    std::string smf;
-    CAnalyseDoc* doc = nullptr;
-    CAnalyseDispView* view = nullptr;
-    platform::ChildFrame* frame = nullptr;
     CTreeData* sheet = nullptr;
     CTreeData* entry = nullptr;
 };
