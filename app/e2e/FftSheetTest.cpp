@@ -106,21 +106,32 @@ protected:
         ASSERT_NE(analysisObject->AddStoredChannel(channel.data(), channel.size()), 0);
     }
 
+    // Opens the recording as OpenSines does and adds an FFT graph sheet by
+    // its command: the sheet and its display.
+    void OpenSinesWithFftSheet()
+    {
+        OpenSines();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
+        sheet = LastFftSheet(doc->GetRootNode());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->Object(), nullptr);
+        display = sheet->Object()->GetDisplay();
+        ASSERT_NE(display, nullptr);
+    }
+
     CAnalyseDoc* doc = nullptr;
     CAnalysisDevice* analysis = nullptr;
+    CTreeData* sheet = nullptr;
+    CDisplayDevice* display = nullptr;
 };
 
 TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
 {
-    OpenSines();
+    OpenSinesWithFftSheet();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
-    CTreeData* sheet = LastFftSheet(doc->GetRootNode());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_NE(sheet->Object(), nullptr);
-    CDisplayDevice* display = sheet->Object()->GetDisplay();
-    ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->GetAnalysisDevice(), analysis);
     // The sheet and its first channel are named by the display.
     EXPECT_EQ(sheet->Name(), "Analysis1");
@@ -177,14 +188,9 @@ TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
 
 TEST_F(FftSheet, TheFftGraphsNameIsTypedInPlaceAndItsCursorLineDraggedInTheWindow)
 {
-    OpenSines();
+    OpenSinesWithFftSheet();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
-    CTreeData* sheet = LastFftSheet(doc->GetRootNode());
-    ASSERT_NE(sheet, nullptr);
-    CDisplayDevice* display = sheet->Object() ? sheet->Object()->GetDisplay() : nullptr;
-    ASSERT_NE(display, nullptr);
     // The graph over the whole window, outside design mode.
     CTreeRecord& rec = sheet->Record();
     for (int i = 0; i < 4; ++i)
