@@ -24,6 +24,7 @@
 class CAnalyseDoc;
 class CCalc;
 class CDevice;
+class CDisplayDevice;
 class DispDevData;
 class DlgZoom;
 class SheetPainter;
@@ -163,6 +164,11 @@ public:
     // for its time range; true when it did (no context menu then).
     bool EndRightDrag(platform::Point pt);
     const AnalyseMouseState& MouseState() const { return m_mouse; }
+    // The marker of an X-Y channel's read-out texts under the mouse: phase 1
+    // (press) takes it with the left button, phase 0 (move) drags the one
+    // taken or lets it go; true when p is on the marker or drags it.
+    bool TrackSheetMarker(uint32_t flags, platform::Point p, CTreeData* entry, int phase);
+    bool OnSheetMarker(const CTreeData& entry, platform::Point p) const;
     // The sample a shown-time text stands for (seconds, as the user types it).
     static int64_t TimeTextToPosition(const std::string& text, int64_t interval, int unit);
     // The start (or end) position a time typed at the time labels asks for, or -1 for none.
@@ -171,6 +177,7 @@ public:
 protected:
     void EditYtLabel(platform::Point p, CTreeData* clicked) override;
     void EditOtherLabel(platform::Point p, CTreeData* selected) override;
+    void EditXyLabel(platform::Point p, CTreeData* clicked) override;
     // A channel in "Auto" shows, and keeps as the other end of a typed one,
     // the range of the data shown.
     double ScaleValueShown(const CTreeData& entry, bool upper, bool firstAxis) const override;
@@ -265,6 +272,11 @@ private:
     bool PressStripTrackers(platform::Point pt);
     void PickInGraph(platform::Point p, CTreeData* clicked);
     bool EditTimeLabel(platform::Point p);
+    bool EditFftLabel(platform::Point p, CTreeData& selected);
+    // The display of the selected node's FFT graph sheet, or null.
+    CDisplayDevice* SelectedFftDisplay() const;
+    bool MoveFftCursor(uint32_t flags, platform::Point pt, CTreeData* object);
+    void ResetZoomFactors();
     void EndZoomRectangle(platform::Point p);
     void ApplyStripDrag();
     void DrawMouseSelection(platform::DrawContext& dc, const CTreeData& sheet, const platform::Rect& plot, int k,

@@ -38,4 +38,9 @@ struct AnalyseMouseState {
 
     // The thumbnail strip's tracker being dragged: 1 its position line, 2 its shown range.
     int stripTracker = 0;
+
+    // The X-Y channel whose read-out texts (their marker) are being dragged.
+    CTreeData* markerEntry = nullptr;
+    // The FFT graph's cursor line (1 or 2) taken by the mouse; 0 none.
+    int fftLine = 0;
 };

@@ -63,7 +63,8 @@ void CAnalyseDispView::ForgetNode(const CTreeData& gone)
     for (CTreeData** p : {&m_pCurrentSheet, &m_zoom.target, &m_pContextNode, &m_tableSheet})
         if (IsNodeWithin(*p, gone))
             *p = nullptr;
-    for (CTreeData** p : {&m_mouse.zoomSheet, &m_mouse.dragSheet, &m_mouse.pickSheet, &m_mouse.selectionNode})
+    for (CTreeData** p : {&m_mouse.zoomSheet, &m_mouse.dragSheet, &m_mouse.pickSheet, &m_mouse.selectionNode,
+                           &m_mouse.markerEntry})
         if (IsNodeWithin(*p, gone))
             *p = nullptr;
     // The zoom window shows nothing of a deleted sheet any more.

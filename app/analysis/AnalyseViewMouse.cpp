@@ -21,6 +21,8 @@
 #include "app/draw/DrawPrimitives.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/TreeObject.h"
+#include "graph/DisplayDevice.h"
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
@@ -248,6 +250,13 @@ void CAnalyseDispView::OnLButtonDown(uint32_t flags, Point pt)
             Invalidate(false);
     }
     CSheetDispView::OnLButtonDown(flags, pt);
+    // A line of an FFT graph is taken where it was pressed: the first move
+    // of a quick drag may land beyond the line's reach.
+    m_mouse.fftLine = 0;
+    if (CTreeData* object = layout && !SysData().IsDesignMode() ? ObjectAt(pt) : nullptr;
+        object && (object->Kind() == TreeKind::kFftSheet || object->Kind() == TreeKind::kFftChannel))
+        if (CDisplayDevice* display = SelectedFftDisplay())
+            m_mouse.fftLine = display->GetOnCursorLine(pt);
     // In "Data display" and on a sheet of divided display no zoom rectangle is drawn.
     if (doc->GetWaveMode() == 0 || m_bDivDisplay == 1)
         m_mouse.mode = 0;
@@ -326,8 +335,13 @@ void CAnalyseDispView::EditYtLabel(Point p, CTreeData* clicked)
 
 void CAnalyseDispView::EditOtherLabel(Point p, CTreeData* selected)
 {
-    // The time labels lie under the graph, outside every channel's band.
     CAnalyseDoc* doc = Doc();
+    if (selected && selected->Kind() == TreeKind::kFftChannel) {
+        EditFftLabel(p, *selected);
+        Invalidate(false);
+        return;
+    }
+    // The time labels lie under the graph, outside every channel's band.
     if (doc && selected && selected->Kind() == TreeKind::kYtSheet && doc->GetWaveMode() == 1 && m_bDivDisplay == 0 &&
         EditTimeLabel(p))
         Invalidate(false);
@@ -460,6 +474,19 @@ void CAnalyseDispView::OnMouseMove(uint32_t flags, Point pt)
         if (m_mouse.dragSheet)
             changed = true;
     }
+    if (ActiveLayout() && !SysData().IsDesignMode()) {
+        CTreeData* object = ObjectAt(pt);
+        // A marker taken keeps following the mouse beyond its channel's band.
+        if (m_mouse.markerEntry) {
+            if (TrackSheetMarker(flags, pt, m_mouse.markerEntry, 0))
+                changed = true;
+        } else if (object && object->Kind() == TreeKind::kXyChannel && HitTestXYLabels(pt) == 0 &&
+                   TrackSheetMarker(flags, pt, object, 0)) {
+            changed = true;
+        }
+        if (MoveFftCursor(flags, pt, object))
+            changed = true;
+    }
     if ((m_mouse.mode == 1 || m_mouse.mode == 2) && (m_mouse.zoomSheet || m_mouse.dragSheet)) {
         m_mouse.selectionNode = doc->GetCurrentNode();
         changed = true;
@@ -493,6 +520,7 @@ void CAnalyseDispView::OnLButtonUp(uint32_t flags, Point pt)
         ApplyStripDrag();
     }
     m_mouse.pickSheet = nullptr;
+    m_mouse.markerEntry = nullptr;
     doc->m_dataArea.m_nPick = CRectTrackerDataArea::kNone;
 
     const bool pressed = std::exchange(m_mouse.pressPending, false);
@@ -658,12 +686,26 @@ void CAnalyseDispView::OnRButtonUp(uint32_t, Point pt) { EndRightDrag(pt); }
 
 // ---- cursor shapes --------------------------------------------------------------------------------
 
+void CAnalyseDispView::ResetZoomFactors()
+{
+    m_zoom.hZoom = 1.0;
+    m_zoom.vZoom = 1.0;
+}
+
 bool CAnalyseDispView::OnSetCursor(Point pt)
 {
     CAnalyseDoc* doc = Doc();
-    if (!doc || SysData().IsDesignMode())
+    if (!doc)
         return CSheetDispView::OnSetCursor(pt);
+    if (SysData().IsDesignMode()) {
+        if (CSheetDispView::OnSetCursor(pt))
+            return true;
+        // Outside every tracker the view shows its graphs unzoomed.
+        ResetZoomFactors();
+        return false;
+    }
     if ((m_mouse.mode == 2 && m_mouse.zoomSheet) || m_mouse.dragSheet) {
+        ResetZoomFactors();
         SetCursor(platform::Cursor::Cross);
         return true;
     }
@@ -672,6 +714,19 @@ bool CAnalyseDispView::OnSetCursor(Point pt)
         return true;
     }
     CTreeData* object = ObjectAt(pt);
+    if (m_mouse.markerEntry ||
+        (object && object->Kind() == TreeKind::kXyChannel && HitTestXYLabels(pt) == 0 && OnSheetMarker(*object, pt))) {
+        SetCursor(platform::Cursor::SizeAll);
+        return true;
+    }
+    if (object && (object->Kind() == TreeKind::kFftSheet || object->Kind() == TreeKind::kFftChannel) &&
+        m_mouse.mode == 0) {
+        CDisplayDevice* display = SelectedFftDisplay();
+        if (display && (m_mouse.fftLine != 0 || display->GetOnCursorLine(pt) != 0)) {
+            SetCursor(platform::Cursor::SizeWE);
+            return true;
+        }
+    }
     if (object && object->Kind() == TreeKind::kYtChannel && object->Parent() && doc->GetWaveMode() == 1 &&
         m_mouse.mode == 0) {
         const AnalyseDisplayRange shown = doc->GetDisplayRange();
@@ -694,7 +749,132 @@ bool CAnalyseDispView::OnSetCursor(Point pt)
             return true;
         }
     }
+    // Outside every tracker the view shows its graphs unzoomed.
+    ResetZoomFactors();
     return CSheetDispView::OnSetCursor(pt);
+}
+
+// ---- X-Y read-out marker and the FFT graph ----------------------------------------------------
+
+namespace {
+
+constexpr int kMarkerSlack = 3;
+constexpr int kPerMille = 1000;
+
+struct MarkerPlace {
+    Rect plot;
+    Point at;
+};
+
+// Where the read-out texts of an X-Y channel sit; false when its sheet shows none.
+bool MarkerOf(const CTreeData& entry, MarkerPlace& out)
+{
+    const CTreeData* sheet = entry.Parent();
+    if (entry.Kind() != TreeKind::kXyChannel || !sheet || sheet->Record().I32(SheetField::kReadoutTexts) == 0)
+        return false;
+    out.plot = PlotOf(entry);
+    const int w = out.plot.Width(), h = out.plot.Height();
+    if (w == 0 || h == 0)
+        return false;
+    const CTreeRecord& r = entry.Record();
+    out.at = Point{out.plot.left + int(int64_t(r.I32(SheetChannelField::kReadoutX)) * w / kPerMille),
+                   out.plot.bottom - int(int64_t(r.I32(SheetChannelField::kReadoutY)) * h / kPerMille)};
+    return true;
+}
+
+} // namespace
+
+bool CAnalyseDispView::OnSheetMarker(const CTreeData& entry, Point p) const
+{
+    MarkerPlace m;
+    return MarkerOf(entry, m) && std::abs(p.x - m.at.x) <= kMarkerSlack && std::abs(p.y - m.at.y) <= kMarkerSlack;
+}
+
+bool CAnalyseDispView::TrackSheetMarker(uint32_t flags, Point p, CTreeData* entry, int phase)
+{
+    MarkerPlace m;
+    if (!entry || !MarkerOf(*entry, m)) {
+        if (phase == 0)
+            m_mouse.markerEntry = nullptr;
+        return false;
+    }
+    const bool on = OnSheetMarker(*entry, p);
+    const bool left = (flags & platform::MK_LBUTTON) != 0;
+    if (phase == 1) {
+        if (on && left)
+            m_mouse.markerEntry = entry;
+        return on;
+    }
+    if (!left || m_mouse.markerEntry != entry) {
+        m_mouse.markerEntry = nullptr;
+        return on;
+    }
+    // Held inside the plot, where the drawing would put it anyway.
+    const int w = m.plot.Width(), h = m.plot.Height();
+    CTreeRecord& r = entry->Record();
+    const int x = int(std::clamp<int64_t>(int64_t(p.x - m.plot.left) * kPerMille / w, 0, kPerMille));
+    const int y = int(std::clamp<int64_t>(int64_t(m.plot.bottom - p.y) * kPerMille / h, 0, kPerMille));
+    if (x != r.I32(SheetChannelField::kReadoutX) || y != r.I32(SheetChannelField::kReadoutY)) {
+        r.SetI32(SheetChannelField::kReadoutX, x);
+        r.SetI32(SheetChannelField::kReadoutY, y);
+        entry->MarkDocumentModified();
+    }
+    return true;
+}
+
+void CAnalyseDispView::EditXyLabel(Point p, CTreeData* clicked)
+{
+    if (clicked && clicked->Kind() == TreeKind::kXyChannel && HitTestXYLabels(p) == 0) {
+        // Off every label: the press may take the read-out texts' marker.
+        TrackSheetMarker(platform::MK_LBUTTON, p, clicked, 1);
+        return;
+    }
+    CSheetDispView::EditXyLabel(p, clicked);
+}
+
+CDisplayDevice* CAnalyseDispView::SelectedFftDisplay() const
+{
+    CAnalyseDoc* doc = Doc();
+    CTreeData* selected = doc ? doc->GetCurrentNode() : nullptr;
+    CTreeObject* sheet = selected ? selected->FindFftSheet() : nullptr;
+    return sheet ? sheet->GetDisplay() : nullptr;
+}
+
+bool CAnalyseDispView::MoveFftCursor(uint32_t flags, Point pt, CTreeData* object)
+{
+    const bool overFft =
+        object && (object->Kind() == TreeKind::kFftSheet || object->Kind() == TreeKind::kFftChannel);
+    CDisplayDevice* display = overFft && m_mouse.mode == 0 ? SelectedFftDisplay() : nullptr;
+    if (!display) {
+        m_mouse.fftLine = 0;
+        return false;
+    }
+    if (m_mouse.fftLine == 0)
+        m_mouse.fftLine = display->GetOnCursorLine(pt);
+    // Only the left button alone drags the line it took.
+    if (flags != platform::MK_LBUTTON) {
+        m_mouse.fftLine = 0;
+        return false;
+    }
+    display->SetCursorPoint(m_mouse.fftLine, pt);
+    return true;
+}
+
+bool CAnalyseDispView::EditFftLabel(Point p, CTreeData& selected)
+{
+    CTreeObject* sheet = selected.FindFftSheet();
+    CDisplayDevice* display = sheet ? sheet->GetDisplay() : nullptr;
+    if (!display)
+        return false;
+    const int graph = display->GetAnalysisChannel(p);
+    const int item = display->GetAnalysisItemIndex(p);
+    if (item == 0)
+        return false;
+    std::string text = display->GetAnalysisItemName(graph, item);
+    // The display checks what was typed and says itself what it refused.
+    if (RunLabelEditor(text, ClientToScreen(display->GetAnalysisItemPoint(graph, item))))
+        display->SetAnalysisItemName(graph, item, text);
+    return true;
 }
 
 // ---- what the drawing shows of a drag ----------------------------------------------------------------

@@ -4,7 +4,7 @@
 // line dragged, a start time typed at the label under the graph; and a
 // user's whole session: cursors moved, zoomed in twice and out again,
 // auto-run stepped and the window printed.
-#include "RecordingRoad.h"
+#include "AnalysisWindowRoad.h"
 
 #include "app/acquisition/SheetFields.h"
 #include "app/acquisition/SheetPainter.h"
@@ -15,6 +15,7 @@
 #include "app/analysis/DlgZoom.h"
 #include "app/settings/DlgSheetInput.h"
 #include "app/shell/PrintMargins.h"
+#include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/tests/PdfPages.h"
 #include "framework/DeviceData.h" // before Qt: it has a member named "slots"
@@ -27,48 +28,33 @@
 
 #include <chrono>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
-constexpr int kIntervalMs = 10;
-constexpr int64_t kRunTimeUs = 3000000;
-
+using namespace analysisroad;
 using platform::Point;
 using platform::Rect;
 
 QPoint Q(Point p) { return QPoint(p.x, p.y); }
 
-class AnalysisMouseRoad : public RecordingRoad {
+class AnalysisMouseRoad : public AnalysisWindowRoad {
 protected:
-    // Records a run, opens it in a window filling the program's, outside design mode.
-    void OpenRecording()
+    void ShapeSignals() override
     {
-        ASSERT_TRUE(m_instrument.Start(1, kIntervalMs, folder.Ini()));
         m_instrument.sim.SetSignal(1, kxsim::SimSignal::Sine(12000, 1.0, 0));
         m_instrument.sim.SetSignal(2, kxsim::SimSignal::Sine(6000, 0.5, 8000));
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        EnableChannels(2);
-        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Moused");
-        ASSERT_FALSE(smf.empty()) << "the run saved its recording";
-        doc = OpenStoredData(smf);
-        ASSERT_NE(doc, nullptr);
-        view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
-        ASSERT_NE(view, nullptr);
-        frame = view->GetParentFrame();
-        ASSERT_NE(frame, nullptr);
-        frame->Widget()->showMaximized();
-        ASSERT_TRUE(WaitFor([&] {
-            std::vector<DISP_BLOCK> blocks;
-            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
-                   !blocks.empty();
-        }));
-        Settle(300);
-        // A new project leaves the layout design mode on, where a press moves
-        // the sheet: the user turns it off first.
-        if (SysData().IsDesignMode())
-            ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
-        ASSERT_FALSE(SysData().IsDesignMode());
+    }
+    // Records a run of two sine channels and opens it outside design mode,
+    // its Y-T sheet showing its two cursors.
+    void OpenRecording()
+    {
+        AnalysisWindowRoad::OpenRecording(2, "Moused");
+        if (HasFatalFailure())
+            return;
+        LeaveDesignMode();
+        if (HasFatalFailure())
+            return;
         sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
         ASSERT_NE(sheet, nullptr);
         entry = sheet->FirstChild();
@@ -81,23 +67,9 @@ protected:
             return !Plot().IsEmpty() && sheet->Record().I32(SheetField::kCursorReset) == 0;
         }));
     }
-    void CloseWindow()
-    {
-        if (!frame)
-            return;
-        if (doc->IsModified())
-            ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
-        EXPECT_TRUE(frame->Close());
-        frame = nullptr;
-    }
     Rect Plot() const { return SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect); }
     AnalyseDisplayRange Shown() const { return doc->GetDisplayRange(); }
     QWidget* Client() const { return view->Client(); }
-    void Redraw()
-    {
-        view->Invalidate(false);
-        Settle(100);
-    }
     // x of a sample in the graph, as the cursors are picked.
     int XOf(int64_t sample) const
     {
@@ -152,11 +124,6 @@ protected:
         return r;
     }
 
-    InProcessInstrument m_instrument;
-    std::string smf;
-    CAnalyseDoc* doc = nullptr;
-    CAnalyseDispView* view = nullptr;
-    platform::ChildFrame* frame = nullptr;
     CTreeData* sheet = nullptr;
     CTreeData* entry = nullptr;
 };
@@ -288,6 +255,63 @@ TEST_F(AnalysisMouseRoad, ASessionOfCursorsZoomsAutoRunAndPrintingEndsWell)
     CloseWindow();
     // A guard against a session that hangs somewhere, not a measure of speed.
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::minutes(3));
+}
+
+TEST_F(AnalysisMouseRoad, AnXySheetsReadOutTextsAreDraggedByTheirMarker)
+{
+    OpenRecording();
+    // An X-Y sheet from the menu's command, beside the Y-T sheet, showing
+    // its read-out texts in the middle of its plot.
+    ASSERT_TRUE(Frame().SendCommand(ID_NEW_XY));
+    CTreeData* xy = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        xy = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kXySheet);
+        return xy && xy->FirstChild();
+    }, 5000));
+    for (auto [node, l, r] : {std::tuple{sheet, 0, 500}, std::tuple{xy, 520, 1000}}) {
+        CTreeRecord& rec = node->Record();
+        rec.SetI32(CTreeRecord::kLayoutRect, l);
+        rec.SetI32(CTreeRecord::kLayoutRect + 4, 100);
+        rec.SetI32(CTreeRecord::kLayoutRect + 8, r);
+        rec.SetI32(CTreeRecord::kLayoutRect + 12, 1000);
+    }
+    xy->Record().SetI32(SheetField::kReadoutTexts, 1);
+    CTreeData* xyEntry = xy->FirstChild();
+    CTreeRecord& rec = xyEntry->Record();
+    rec.SetI32(SheetChannelField::kReadoutX, 500);
+    rec.SetI32(SheetChannelField::kReadoutY, 500);
+    Rect g;
+    ASSERT_TRUE(WaitFor([&] {
+        Redraw();
+        g = SheetPainter::LoadRect(*xyEntry, SheetChannelField::kPlotRect);
+        return g.Width() > 100 && g.left > Plot().right;
+    }, 5000));
+    const Point marker{g.left + 500 * g.Width() / 1000, g.bottom - 500 * g.Height() / 1000};
+    const QImage before = Client()->grab().toImage();
+
+    // The four-way arrow over the marker; pressed and dragged, the texts follow.
+    QTest::mouseMove(Client(), Q(Point{marker.x + 1, marker.y + 1}));
+    EXPECT_EQ(Client()->cursor().shape(), Qt::SizeAllCursor);
+    const Point to{g.left + g.Width() / 5, g.top + g.Height() / 5};
+    Drag(Qt::LeftButton, Point{marker.x + 1, marker.y + 1}, to, "analysis-xy-readout-dragged");
+    EXPECT_EQ(rec.I32(SheetChannelField::kReadoutX), int64_t(to.x - g.left) * 1000 / g.Width());
+    EXPECT_EQ(rec.I32(SheetChannelField::kReadoutY), int64_t(g.bottom - to.y) * 1000 / g.Height());
+    EXPECT_TRUE(doc->IsModified()) << "the window's layout changed";
+    Redraw();
+    const QImage after = Client()->grab().toImage();
+    // The texts left the middle of the plot and stand where they were dropped.
+    auto changed = [&](const QImage& a, const QImage& b, Rect r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const int text = g.Height() / 10;
+    EXPECT_GT(changed(before, after, Rect{marker.x, marker.y, marker.x + g.Width() / 4, marker.y + text}), 10);
+    EXPECT_GT(changed(before, after, Rect{to.x, to.y, to.x + g.Width() / 4, to.y + text}), 10);
+    EXPECT_EQ(view->ZoomWindow(), nullptr);
+    CloseWindow();
 }
 
 } // namespace

@@ -28,14 +28,16 @@ constexpr int64_t kRunTimeUs = 3000000;
 
 class AnalysisWindowRoad : public RecordingRoad {
 protected:
-    // Records a run and opens it for analysis in a window filling the program's.
-    void OpenRecording()
+    // Records a run of channels channels and opens it for analysis in a
+    // window filling the program's.
+    void OpenRecording(int channels = kChannels, const std::string& name = "Analysed")
     {
         ASSERT_TRUE(m_instrument.Start(1, kIntervalMs, folder.Ini()));
+        ShapeSignals();
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        EnableChannels(kChannels);
-        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), "Analysed");
+        EnableChannels(channels);
+        smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), name);
         ASSERT_FALSE(smf.empty()) << "the run saved its recording";
         doc = OpenStoredData(smf);
         ASSERT_NE(doc, nullptr);
@@ -51,6 +53,9 @@ protected:
         }));
         Settle(300);
     }
+    // What the simulated instrument measures, set before the program starts
+    // (its own signals when not set).
+    virtual void ShapeSignals() {}
     // A new project leaves the layout design mode on, where a press moves
     // an object: the user turns it off from the menu.
     void LeaveDesignMode()

@@ -8,7 +8,10 @@
 #include "analysis/AnaChannelInf.h"
 #include "analysis/AnalysisDevice.h"
 #include "analysis/Wave.h"
+#include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
+#include "app/settings/DlgSheetInput.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
@@ -23,13 +26,14 @@
 #include "platform/ui/View.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-using FftSheet = AppHarness;
 
 constexpr int kLines = 20000;
 constexpr uint32_t kPeriodMicroseconds = 100; // 10 kHz
@@ -64,45 +68,70 @@ CTreeData* LastFftSheet(CTreeData* node)
     return found;
 }
 
+class FftSheet : public AppHarness {
+protected:
+    // Opens a recording of sines from the menu and gives the window's
+    // analysis object a linear spectrum of its channel 1.
+    void OpenSines()
+    {
+        platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
+        smftest::DeviceSpec device;
+        device.period = kPeriodMicroseconds;
+        device.channels = {smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3}};
+        device.data = Sines();
+        device.samples = kLines;
+        smftest::FileSpec file;
+        file.period = int32_t(kPeriodMicroseconds);
+        file.devices.push_back(device);
+        const std::string path = workDir + "/sines.smf";
+        smftest::WriteBytes(path, smftest::BuildSmf(file));
+
+        ASSERT_TRUE(StartProgram());
+        doc = OpenStoredData(path);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetAnalysisNode(), nullptr);
+        CTreeObject* analysisObject = doc->GetAnalysisNode()->Object();
+        ASSERT_NE(analysisObject, nullptr);
+        analysis = analysisObject->GetAnalysis();
+        ASSERT_NE(analysis, nullptr);
+
+        // What the analysis settings dialog would add: a linear spectrum of the
+        // recording's channel 1.
+        ANA_CHANNEL_INF channel;
+        channel.SetType(ANA_LINEAR_SPECTRUM);
+        channel.SetWindow(WINDOW_HANNING);
+        channel.SetDeviceIndex(0);
+        channel.SetChannel(1);
+        channel.SetColour(kSpectrumColour);
+        ASSERT_NE(analysisObject->AddStoredChannel(channel.data(), channel.size()), 0);
+    }
+
+    // Opens the recording as OpenSines does and adds an FFT graph sheet by
+    // its command: the sheet and its display.
+    void OpenSinesWithFftSheet()
+    {
+        OpenSines();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
+        sheet = LastFftSheet(doc->GetRootNode());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->Object(), nullptr);
+        display = sheet->Object()->GetDisplay();
+        ASSERT_NE(display, nullptr);
+    }
+
+    CAnalyseDoc* doc = nullptr;
+    CAnalysisDevice* analysis = nullptr;
+    CTreeData* sheet = nullptr;
+    CDisplayDevice* display = nullptr;
+};
+
 TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
 {
-    platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
-    smftest::DeviceSpec device;
-    device.period = kPeriodMicroseconds;
-    device.channels = {smftest::ChannelSpec{5, 1, kVoltsPerCount, 0.0, "V", 3}};
-    device.data = Sines();
-    device.samples = kLines;
-    smftest::FileSpec file;
-    file.period = int32_t(kPeriodMicroseconds);
-    file.devices.push_back(device);
-    const std::string path = workDir + "/sines.smf";
-    smftest::WriteBytes(path, smftest::BuildSmf(file));
-
-    ASSERT_TRUE(StartProgram());
-    CAnalyseDoc* doc = OpenStoredData(path);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetAnalysisNode(), nullptr);
-    CTreeObject* analysisObject = doc->GetAnalysisNode()->Object();
-    ASSERT_NE(analysisObject, nullptr);
-    CAnalysisDevice* analysis = analysisObject->GetAnalysis();
-    ASSERT_NE(analysis, nullptr);
-
-    // What the analysis settings dialog would add: a linear spectrum of the
-    // recording's channel 1.
-    ANA_CHANNEL_INF channel;
-    channel.SetType(ANA_LINEAR_SPECTRUM);
-    channel.SetWindow(WINDOW_HANNING);
-    channel.SetDeviceIndex(0);
-    channel.SetChannel(1);
-    channel.SetColour(kSpectrumColour);
-    ASSERT_NE(analysisObject->AddStoredChannel(channel.data(), channel.size()), 0);
-
-    ASSERT_TRUE(doc->OnCmdMsg(ID_NEW_FFT));
-    CTreeData* sheet = LastFftSheet(doc->GetRootNode());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_NE(sheet->Object(), nullptr);
-    CDisplayDevice* display = sheet->Object()->GetDisplay();
-    ASSERT_NE(display, nullptr);
+    OpenSinesWithFftSheet();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(display->GetAnalysisDevice(), analysis);
     // The sheet and its first channel are named by the display.
     EXPECT_EQ(sheet->Name(), "Analysis1");
@@ -155,6 +184,81 @@ TEST_F(FftSheet, AnAnalysisWindowsFftSheetShowsTheSpectrumOfTheRecording)
     ui.ExpectMessage("sines.smf", platform::IDNO);
     ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
     EXPECT_EQ(AnalysisDocument(), nullptr);
+}
+
+TEST_F(FftSheet, TheFftGraphsNameIsTypedInPlaceAndItsCursorLineDraggedInTheWindow)
+{
+    OpenSinesWithFftSheet();
+    if (HasFatalFailure())
+        return;
+    // The graph over the whole window, outside design mode.
+    CTreeRecord& rec = sheet->Record();
+    for (int i = 0; i < 4; ++i)
+        rec.SetI32(CTreeRecord::kLayoutRect + 4 * i, i == 1 ? 80 : i >= 2 ? 1000 : 0);
+    auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->Widget()->showMaximized();
+    Settle(300);
+    if (SysData().IsDesignMode()) {
+        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    }
+    QWidget* client = view->Client();
+    // Where the user sees the graph's name, and a cursor line.
+    platform::Point name{-1, -1}, line{-1, -1};
+    // The position where a whole block of samples lies behind it, as the
+    // strip's position line would be put there.
+    doc->m_nRequestPos = 5000;
+    doc->m_nDispRequest = 3;
+    ASSERT_TRUE(WaitFor([&] { return doc->GetDisplayRange().current == 5000; }, 5000));
+    ASSERT_TRUE(WaitFor([&] {
+        view->Invalidate(false);
+        Settle(50);
+        for (int y = 0; y < client->height() && name.x < 0; y += 2)
+            for (int x = 0; x < client->width() / 2 && name.x < 0; x += 2)
+                if (display->GetAnalysisItemIndex({x, y}) == 1)
+                    name = {x, y};
+        return name.x >= 0;
+    }, 10000)) << "the graph shows its name";
+    const int graph = display->GetAnalysisChannel(name);
+    ASSERT_GT(graph, 0);
+
+    ui.ExpectDialog([](platform::Dialog& d) {
+        auto& box = static_cast<CDlgSheetInput&>(d);
+        auto* edit = qobject_cast<QLineEdit*>(box.Control(CDlgSheetInput::IDC_TEXT));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Motor bearing");
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (!d.IsEnded())
+            d.PressEnter();
+    });
+    QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(name.x, name.y));
+    EXPECT_EQ(ui.Remaining(), 0u) << "the editor opened at the name";
+    EXPECT_EQ(display->GetAnalysisItemName(graph, 1), "Motor bearing");
+
+    // A cursor line pressed and dragged to the right follows the mouse.
+    ASSERT_EQ(display->GetCursorLineCount(), 2) << "the sheet's two measuring cursors";
+    platform::Rect band;
+    display->GetChannelRect(display->GetAnalysisChannel(name), band);
+    const int y = (band.top + band.bottom) / 2;
+    for (int x = band.left; x < band.right && line.x < 0; ++x)
+        if (display->GetOnCursorLine({x, y}) == 1)
+            line = {x, y};
+    ASSERT_GE(line.x, 0) << "cursor line 1 is drawn";
+    const double hz = display->GetCursorHz(1);
+    const platform::Point to{line.x + band.Width() / 4, y};
+    QTest::mousePress(client, Qt::LeftButton, {}, QPoint(line.x, y));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(client, QPoint(line.x + (to.x - line.x) * step / 4, y));
+    QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(to.x, y));
+    EXPECT_GT(display->GetCursorHz(1), hz) << "moved to a higher frequency";
+    EXPECT_EQ(display->GetOnCursorLine({to.x, y}), 1) << "the line stands where it was dropped";
+    view->Invalidate(false);
+    Settle(100);
+    Shot(MainWindow(), "analysis-fft-cursor-dragged");
+
+    ui.ExpectMessage("sines.smf", platform::IDNO);
+    ASSERT_TRUE(view->GetParentFrame()->Close());
 }
 
 } // namespace

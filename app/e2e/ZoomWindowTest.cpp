@@ -73,8 +73,9 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     Settle(300);
     // A new project leaves the layout design mode on, where a press moves the
     // sheet: the user turns it off first.
-    if (SysData().IsDesignMode())
+    if (SysData().IsDesignMode()) {
         ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    }
     ASSERT_FALSE(SysData().IsDesignMode());
     sheet->Record().SetI32(SheetField::kCursorShown, 1);
     sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);

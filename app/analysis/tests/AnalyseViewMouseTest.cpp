@@ -8,6 +8,8 @@
 
 #include "app/analysis/AutoRunCtrl.h"
 #include "app/analysis/DlgZoom.h"
+#include "app/shell/TreeObject.h"
+#include "graph/DisplayDevice.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -41,12 +43,13 @@ public:
 
 QPoint Q(Point p) { return QPoint(p.x, p.y); }
 Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+bool Inside(Point p, const Rect& r) { return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom; }
 
 struct MouseCase : ViewCase {
     TypingView* typing = nullptr;
     CTreeData* sheet = nullptr;
 
-    void Open(int64_t samples = 1000, int channels = 3)
+    void Open(int64_t samples = 1000, int channels = 3, int32_t kind = TreeKind::kYtSheet)
     {
         Make(samples, [](int ch, int64_t i) { return std::sin(double(i) * 0.02 * ch) * 8.0; }, channels);
         // The view that types into the label editor.
@@ -59,7 +62,7 @@ struct MouseCase : ViewCase {
         std::vector<std::pair<int, int>> entries;
         for (int c = 0; c < channels; ++c)
             entries.push_back({0, c});
-        sheet = AddSheet(TreeKind::kYtSheet, {20, 100, 840, 980}, entries);
+        sheet = AddSheet(kind, {20, 100, 840, 980}, entries);
         view->Widget()->resize(800, 600);
         view->Widget()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Widget()));
@@ -474,6 +477,246 @@ TEST_F(MouseCase, AValueTypedOnAChannelInAutoKeepsTheShownRangesOtherEnd)
     EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedHigh), 7.25);
     EXPECT_DOUBLE_EQ(rec.F64(SheetChannelField::kFixedLow), rangeLow);
     EXPECT_EQ(rec.I32(SheetChannelField::kScaleMode), CSheetDispView::kScalePreset);
+}
+
+TEST_F(MouseCase, TheXySheetsReadOutMarkerIsDraggedWithTheLeftButton)
+{
+    Open(2000, 1, TreeKind::kXySheet);
+    sheet->Record().SetI32(SheetField::kReadoutTexts, 1);
+    CTreeData* entry = sheet->GetChild(0);
+    CTreeRecord& rec = entry->Record();
+    const Rect g = Plot(0);
+    ASSERT_FALSE(g.IsEmpty());
+    const int w = g.Width(), h = g.Height();
+    auto markerAt = [&] {
+        return Point{g.left + rec.I32(SheetChannelField::kReadoutX) * w / 1000,
+                     g.bottom - rec.I32(SheetChannelField::kReadoutY) * h / 1000};
+    };
+    const struct {
+        const char* what;
+        Point offset; // of the press from the marker
+        Point to;
+        int x, y;     // per mille where it lands; -1: where it was
+    } cases[] = {
+        {"taken at its point", {0, 0}, {g.left + w / 4, g.bottom - h / 4}, w / 4 * 1000 / w, h / 4 * 1000 / h},
+        {"taken three pixels off", {3, -3}, {g.left + 3 * w / 4, g.top + h / 5}, 3 * w / 4 * 1000 / w,
+         (h - h / 5) * 1000 / h},
+        {"four pixels off it is missed", {4, 0}, {g.left + w / 8, g.bottom - h / 8}, -1, -1},
+        {"four pixels below it is missed", {0, 4}, {g.left + w / 8, g.bottom - h / 8}, -1, -1},
+        {"dragged beyond the plot it stays at its edge", {0, 0}, {g.right + 60, g.top - 30}, 1000, 1000},
+        {"and at the other edge", {0, 0}, {g.left - 60, g.bottom + 30}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        rec.SetI32(SheetChannelField::kReadoutX, 500);
+        rec.SetI32(SheetChannelField::kReadoutY, 500);
+        Redraw();
+        const Point m = markerAt();
+        LeftDrag(Point{m.x + c.offset.x, m.y + c.offset.y}, c.to);
+        EXPECT_EQ(rec.I32(SheetChannelField::kReadoutX), c.x < 0 ? 500 : c.x) << c.what;
+        EXPECT_EQ(rec.I32(SheetChannelField::kReadoutY), c.y < 0 ? 500 : c.y) << c.what;
+        EXPECT_EQ(view->MouseState().markerEntry, nullptr) << "the release let it go: " << c.what;
+        EXPECT_EQ(typing->opened, 0) << c.what;
+    }
+    EXPECT_EQ(view->ZoomWindow(), nullptr) << "an X-Y sheet opens no zoom";
+
+    // A move with the button up drags nothing, and shows the four-way arrow on the marker only.
+    rec.SetI32(SheetChannelField::kReadoutX, 500);
+    rec.SetI32(SheetChannelField::kReadoutY, 500);
+    Redraw();
+    const Point m = markerAt();
+    QTest::mouseMove(Client(), Q(Point{m.x + 2, m.y + 2}));
+    EXPECT_EQ(Client()->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(Client(), Q(Point{m.x + 40, m.y + 2}));
+    EXPECT_EQ(rec.I32(SheetChannelField::kReadoutX), 500);
+    EXPECT_NE(Client()->cursor().shape(), Qt::SizeAllCursor);
+
+    // Without the read-out texts shown there is no marker to take.
+    sheet->Record().SetI32(SheetField::kReadoutTexts, 0);
+    Redraw();
+    LeftDrag(m, Point{g.left + w / 4, g.bottom - h / 4});
+    EXPECT_EQ(rec.I32(SheetChannelField::kReadoutX), 500);
+    EXPECT_EQ(rec.I32(SheetChannelField::kReadoutY), 500);
+}
+
+TEST_F(MouseCase, MovingOutsideEveryTrackerResetsTheZoomFactors)
+{
+    Open(10000);
+    SetRange(1000, 1999, 1500);
+    Redraw();
+    const Rect g = Plot(0);
+    const Rect strip = view->ThumbnailArea();
+    const Rect line = doc->m_thumbLine.m_rect;
+    const int lineX = line.left;
+    const int positionX = g.left + int(int64_t(500) * (g.Width() - 1) / 999);
+    const struct {
+        const char* what;
+        Point at;
+        bool reset;
+    } cases[] = {
+        {"on the strip's position line", {lineX, (strip.top + strip.bottom) / 2}, false},
+        {"on the graph's position line", {positionX, (g.top + g.bottom) / 2}, false},
+        {"in the graph away from its lines", {positionX + 40, (g.top + g.bottom) / 2}, true},
+        {"outside every object", {2, 2}, true},
+    };
+    for (const auto& c : cases) {
+        view->ZoomState().hZoom = 4.0;
+        view->ZoomState().vZoom = 2.5;
+        QTest::mouseMove(Client(), Q(c.at));
+        EXPECT_DOUBLE_EQ(view->ZoomState().hZoom, c.reset ? 1.0 : 4.0) << c.what;
+        EXPECT_DOUBLE_EQ(view->ZoomState().vZoom, c.reset ? 1.0 : 2.5) << c.what;
+        // Leave the point, so that the next move is one.
+        QTest::mouseMove(Client(), Q(Point{c.at.x + 1, c.at.y + 1}));
+    }
+}
+
+// An FFT graph's display as the view sees it: one graph over the sheet's
+// band, two cursor lines, and the graph's name at its top left.
+class FakeFftGraph : public CDisplayDevice {
+public:
+    int ShowSetting(int, platform::MessageTarget*) override { return 0; }
+    int ShowSettingModeEdesEx(int, platform::MessageTarget*) override { return 0; }
+    int HideSetting() override { return 1; }
+    int GetSettingChannel() const override { return 0; }
+    int GetOnCursorLine(Point pt) override
+    {
+        for (int n = 1; n <= 2; ++n)
+            if (std::abs(pt.x - lineX[n - 1]) <= kCursorHitPixels && Inside(pt, area))
+                return n;
+        return 0;
+    }
+    void SetCursorPoint(int n, Point pt) override
+    {
+        if (n >= 1 && n <= 2)
+            lineX[n - 1] = pt.x;
+    }
+    int GetAnalysisChannel(Point pt) override { return Inside(pt, area) ? 1 : 0; }
+    int GetAnalysisItemIndex(Point pt) override { return Inside(pt, nameRect) ? 1 : 0; }
+    std::string GetAnalysisItemName(int pos, int item) override { return pos == 1 && item == 1 ? name : std::string(); }
+    void SetAnalysisItemName(int pos, int item, std::string_view text) override
+    {
+        // Refuses an empty name, as the display checks what is typed.
+        if (pos == 1 && item == 1 && !text.empty())
+            name = std::string(text);
+    }
+    Point GetAnalysisItemPoint(int, int) override { return Point{nameRect.left, nameRect.bottom}; }
+
+    Rect area;
+    Rect nameRect;
+    int lineX[2] = {0, 0};
+    std::string name = "Spectrum 1";
+};
+
+class FakeFftSheet : public CTreeObject {
+public:
+    void Destroy() override { delete this; }
+    CDisplayDevice* GetDisplay() override { return &graph; }
+    bool GetChannelRect(int ch, int32_t* r) override
+    {
+        if (ch != 1 || graph.area.IsEmpty())
+            return false;
+        r[0] = graph.area.left;
+        r[1] = graph.area.top;
+        r[2] = graph.area.right;
+        r[3] = graph.area.bottom;
+        return true;
+    }
+    FakeFftGraph graph;
+
+protected:
+    ~FakeFftSheet() override = default;
+};
+
+struct FftCase : MouseCase {
+    FakeFftSheet* fft = nullptr;
+    CTreeData* fftSheet = nullptr;
+    void OpenFft()
+    {
+        host.makeObject = [this](const TreeObjectInit& init) -> CTreeObject* {
+            if (init.kind != TreeKind::kFftSheet)
+                return nullptr;
+            fft = new FakeFftSheet;
+            return fft;
+        };
+        Open(2000, 1);
+        // The graph sits in the right part of the window.
+        fftSheet = AddSheet(TreeKind::kFftSheet, {850, 100, 1000, 980}, {{0, 0}});
+        ASSERT_NE(fft, nullptr);
+        fft->graph.area = Rect{690, 120, 790, 560};
+        fft->graph.nameRect = Rect{700, 125, 760, 140};
+        fft->graph.lineX[0] = 720;
+        fft->graph.lineX[1] = 760;
+        Redraw();
+        // The graph's channel selected, as a click on it does.
+        QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Point{740, 400}));
+        ASSERT_EQ(doc->GetCurrentNode(), fftSheet->GetChild(0));
+    }
+};
+
+TEST_F(FftCase, ACursorLineOfTheFftGraphFollowsTheLeftButton)
+{
+    OpenFft();
+    FakeFftGraph& g = fft->graph;
+    // Over the line with the button up: the left-right arrow, nothing moves.
+    QTest::mouseMove(Client(), Q(Point{721, 300}));
+    EXPECT_EQ(Client()->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(g.lineX[0], 720);
+    EXPECT_EQ(view->MouseState().fftLine, 0) << "a move without the button keeps no line";
+
+    // Pressed on line 1 and dragged: line 1 follows, even past line 2.
+    LeftDrag(Point{722, 300}, Point{775, 310});
+    EXPECT_EQ(g.lineX[0], 775);
+    EXPECT_EQ(g.lineX[1], 760);
+    EXPECT_EQ(view->ZoomWindow(), nullptr);
+    EXPECT_EQ(typing->opened, 0);
+    QTest::mouseMove(Client(), Q(Point{700, 500}));
+    EXPECT_EQ(view->MouseState().fftLine, 0) << "the release let it go";
+
+    // Line 2, dragged to the left.
+    LeftDrag(Point{760, 300}, Point{705, 300});
+    EXPECT_EQ(g.lineX[1], 705);
+    EXPECT_EQ(g.lineX[0], 775);
+
+    // A drag that stays off both lines moves neither.
+    LeftDrag(Point{740, 300}, Point{746, 300});
+    EXPECT_EQ(g.lineX[0], 775);
+    EXPECT_EQ(g.lineX[1], 705);
+
+    // With the right button held the line is not dragged.
+    QTest::mousePress(Client(), Qt::RightButton, {}, Q(Point{705, 300}));
+    QTest::mouseMove(Client(), Q(Point{730, 300}), 10);
+    QTest::mouseRelease(Client(), Qt::RightButton, {}, Q(Point{730, 300}));
+    EXPECT_EQ(g.lineX[1], 705);
+}
+
+TEST_F(FftCase, TheFftGraphsNameIsTypedInPlace)
+{
+    OpenFft();
+    FakeFftGraph& g = fft->graph;
+    const struct {
+        const char* what;
+        Point at;
+        const char* typed;
+        bool cancel;
+        int opened;
+        const char* name;
+    } cases[] = {
+        {"typed on the name", {710, 130}, "Motor", false, 1, "Motor"},
+        {"cancelled", {710, 130}, "Pump", true, 1, "Motor"},
+        {"refused by the display", {710, 130}, "", false, 1, "Motor"},
+        {"a press off every text opens nothing", {740, 400}, "Fan", false, 0, "Motor"},
+    };
+    for (const auto& c : cases) {
+        const int opened = typing->opened;
+        const std::string before = g.name;
+        typing->typed = c.typed;
+        typing->cancel = c.cancel;
+        QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(c.at));
+        EXPECT_EQ(typing->opened - opened, c.opened) << c.what;
+        if (c.opened != 0) {
+            EXPECT_EQ(typing->shown, before) << "the editor starts from the name shown: " << c.what;
+        }
+        EXPECT_EQ(g.name, c.name) << c.what;
+    }
 }
 
 TEST_F(MouseCase, APressWithoutDataSaysNoData)
