@@ -282,12 +282,18 @@ void DlgZoom::DrawTimeGrid(SheetPass& pass, bool first)
     const int x0 = m_map.SampleX(m_map.First()), x1 = m_map.SampleX(m_map.Last());
     DrawContext& dc = pass.dc;
     const platform::Pen old = dc.SelectPen(platform::Pen{platform::PS_DOT, 1, kGrid});
-    for (int k = 1; k <= ZoomMath::kMaxTimeDivisions && double(k) * g.step < span; ++k) {
-        const int x = x0 + int(double(x1 - x0) * double(k) * g.step / span);
-        if (x <= m_rcGraph.left || x >= m_rcGraph.right)
+    // The lines run on past the last whole sample to the graph's right edge:
+    // a part of a sparse recording may show most of a sample interval beyond
+    // it (a zoom on 1.4 intervals would otherwise have its grid end at 1).
+    // Less than an interval lies beyond it, so the count stays bounded.
+    for (int k = 1; k <= 4 * ZoomMath::kMaxTimeDivisions + 4; ++k) {
+        const double x = double(x0) + double(x1 - x0) * double(k) * g.step / span;
+        if (x >= double(m_rcGraph.right))
+            break;
+        if (x <= double(m_rcGraph.left))
             continue;
-        dc.MoveTo(x, m_rcGraph.top);
-        dc.LineTo(x, m_rcGraph.bottom);
+        dc.MoveTo(int(x), m_rcGraph.top);
+        dc.LineTo(int(x), m_rcGraph.bottom);
     }
     dc.SelectPen(old);
 }

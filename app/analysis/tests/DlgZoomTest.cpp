@@ -49,14 +49,18 @@ struct Recorder : platform::DrawRecorder {
     }
     void OnLine(Point from, Point to, const platform::Pen& pen) override
     {
-        if (pen.style == platform::PS_DOT)
-            (from.x == to.x ? vertical : horizontal)++;
+        if (pen.style != platform::PS_DOT)
+            return;
+        (from.x == to.x ? vertical : horizontal)++;
+        if (from.x == to.x)
+            verticalAt.push_back(from.x);
     }
     bool Wrote(const std::string& t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
     std::vector<std::string> texts;
     std::vector<platform::COLORREF> colours;
     int vertical = 0;
     int horizontal = 0;
+    std::vector<int> verticalAt;
 };
 
 // The interval-statistics dialog as the settings pages will give it: rows as they arrive.
@@ -406,6 +410,26 @@ TEST_F(ZoomCase, EmptyAndDegenerateWindowsDrawWithoutFault)
     z->OnLButtonUp(0, {25, 25});
     z->OnHScroll(platform::SB_PAGERIGHT, 0);
     EXPECT_DOUBLE_EQ(z->HorizontalZoom(), 1.0);
+}
+
+// A sparse recording: the view shows four samples, the zoom 0.58 .. 1.40 of
+// their intervals, so the last whole sample shown stands at a third of the
+// graph. The time grid still spans the whole graph.
+TEST_F(ZoomCase, TheTimeGridOfAPartReachingBeyondItsLastWholeSampleSpansTheGraph)
+{
+    MakeSheet(5000, Wave, {{0, 0}}, 0, 3);
+    DlgZoom* z = Open(ZoomRequest{99, 239, 512.0 / 140, 0, 512, 1.0});
+    ASSERT_EQ(z->Mapping().First(), 0);
+    ASSERT_EQ(z->Mapping().Last(), 1);
+    Sheet().SetF64(SheetField::kTimeStep, 0.1);
+    Recorder rec;
+    z->RenderPicture(&rec);
+    const Rect g = z->Mapping().graph;
+    ASSERT_FALSE(rec.verticalAt.empty());
+    const int rightmost = *std::max_element(rec.verticalAt.begin(), rec.verticalAt.end());
+    EXPECT_GT(rightmost, g.left + g.Width() * 3 / 4) << "lines up to the right edge";
+    EXPECT_LT(rightmost, g.right);
+    EXPECT_LE(rec.verticalAt.size(), size_t(4 * ZoomMath::kMaxTimeDivisions + 4));
 }
 
 TEST_F(ZoomCase, ASheetDeletedOrAViewClosedUnderTheWindowLeavesNothingDangling)
