@@ -533,10 +533,15 @@ void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int h
         intervalEnd = std::max(strip.left - 2 * pass.unit,
                                pass.painter.Inner().left + pass.unit + pass.painter.TextWidth(interval, height));
         pass.painter.Text(intervalEnd, line2, 1, interval, kBlack, height);
+        // The middle time stands under its own sample: on a range of few
+        // samples the sample nearest the middle lies visibly off it. A range
+        // of one or two samples has no sample between its ends.
         const int64_t middle = r.first + (r.last - r.first) / 2;
         pass.painter.Text(strip.left, strip.top, 4, TimeText(r.first), kBlack, height);
-        pass.painter.Text(strip.left + strip.Width() / 2, strip.top, 4, TimeText(middle), kBlack, height);
-        pass.painter.Text(strip.right, strip.top, 4, TimeText(r.last), kBlack, height);
+        if (middle > r.first && middle < r.last)
+            pass.painter.Text(SampleX(middle, r.first, r.last, strip), strip.top, 4, TimeText(middle), kBlack, height);
+        if (r.last > r.first)
+            pass.painter.Text(strip.right, strip.top, 4, TimeText(r.last), kBlack, height);
     }
     // The shown position, under its place in the range; at the start of the
     // range it stands right of the interval instead of over it.

@@ -332,9 +332,15 @@ void DlgZoom::DrawTimeTexts(SheetPass& pass, int y)
     const int64_t first = m_map.First(), last = m_map.Last();
     const int x0 = std::clamp(m_map.SampleX(first), m_rcGraph.left, m_rcGraph.right);
     const int x1 = std::clamp(m_map.SampleX(last), m_rcGraph.left, m_rcGraph.right);
+    // Each time under its own sample; a part inside one sample interval shows
+    // the time of its sample once, and a middle sample only when there is one.
     DrawDeviceText(dc, x0, y, 0, TimeText(first), kBlack, lh, true);
-    DrawDeviceText(dc, (x0 + x1) / 2, y, 4, TimeText(first + (last - first) / 2), kBlack, lh, true);
-    DrawDeviceText(dc, x1, y, 1, TimeText(last), kBlack, lh, true);
+    const int64_t middle = first + (last - first) / 2;
+    if (middle > first && middle < last)
+        DrawDeviceText(dc, std::clamp(m_map.SampleX(middle), m_rcGraph.left, m_rcGraph.right), y, 4,
+                       TimeText(middle), kBlack, lh, true);
+    if (last > first)
+        DrawDeviceText(dc, x1, y, 1, TimeText(last), kBlack, lh, true);
 }
 
 std::string DlgZoom::TimeText(int64_t sample) const { return m_pView ? m_pView->TimeText(sample) : std::string(); }

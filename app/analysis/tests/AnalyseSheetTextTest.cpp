@@ -192,3 +192,52 @@ TEST_F(TextCase, TheDCursorMarkOfAValueBeyondTheScaleStaysOnItsPlot)
 }
 
 } // namespace
+
+namespace {
+
+struct TimeTexts : platform::DrawRecorder {
+    std::vector<std::pair<std::string, platform::Rect>> texts;
+    void OnText(std::string_view text, const platform::Rect& box, platform::COLORREF) override
+    {
+        texts.emplace_back(std::string(text), box);
+    }
+    int CountBelow(const std::string& text, int y) const
+    {
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [&](const auto& t) { return t.first == text && t.second.top >= y; }));
+    }
+};
+
+} // namespace
+
+// A sparse recording: four samples of 500 ms shown. The time under the middle
+// of the plot belongs to a sample; the one nearest the middle stands under
+// that sample, a third of the way, not under the middle itself.
+TEST_F(ViewCase, TheMiddleTimeUnderAYtPlotStandsUnderItsSample)
+{
+    Make(4, [](int, int64_t i) { return double(i); }, 1);
+    doc->SetSampling(500, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 900, 1000}, {{0, 0}});
+    SetRange(0, 3, 3);
+    TimeTexts rec;
+    view->SetDrawRecorder(&rec);
+    Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    const std::string middle = view->TimeText(1);
+    int found = 0;
+    for (const auto& [text, box] : rec.texts)
+        if (text == middle && box.top >= plot.bottom) {
+            ++found;
+            EXPECT_LE(std::abs((box.left + box.right) / 2 - (plot.left + plot.Width() / 3)), 3) << middle;
+        }
+    EXPECT_EQ(found, 1);
+    // Two samples: no sample between the ends, each end once.
+    SetRange(0, 1, 1);
+    TimeTexts two;
+    view->SetDrawRecorder(&two);
+    Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    EXPECT_EQ(two.CountBelow(view->TimeText(0), plot.bottom), 1) << "the start alone, no middle";
+    EXPECT_EQ(two.CountBelow(view->TimeText(1), plot.bottom), 2) << "the end and the shown position";
+}

@@ -432,6 +432,19 @@ TEST_F(ZoomCase, TheTimeGridOfAPartReachingBeyondItsLastWholeSampleSpansTheGraph
     EXPECT_LE(rec.verticalAt.size(), size_t(4 * ZoomMath::kMaxTimeDivisions + 4));
 }
 
+// A part inside one sample interval shows that sample's time once, not
+// twice over the interval text beside it.
+TEST_F(ZoomCase, APartInsideOneSampleIntervalShowsItsTimeOnce)
+{
+    MakeSheet(5000, Wave, {{0, 0}}, 0, 3);
+    DlgZoom* z = Open(ZoomRequest{180, 220, 512.0 / 40, 0, 512, 1.0});
+    ASSERT_EQ(z->Mapping().Count(), 0);
+    Recorder rec;
+    z->RenderPicture(&rec);
+    const std::string t = view->TimeText(z->Mapping().First());
+    EXPECT_EQ(std::count(rec.texts.begin(), rec.texts.end(), t), 1) << t;
+}
+
 TEST_F(ZoomCase, ASheetDeletedOrAViewClosedUnderTheWindowLeavesNothingDangling)
 {
     MakeSheet(5000, Wave, {{0, 0}}, 0, 999);
