@@ -10,7 +10,7 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/shell/DevConnectInf.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"

@@ -12,7 +12,7 @@
 #include "AcquisitionBenchWindow.h"
 
 #include "app/acquisition/DeviceReadBuffers.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 #include "platform/core/Profile.h"
 
 #include "RatioReporter.h"

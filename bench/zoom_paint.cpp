@@ -9,7 +9,7 @@
 
 #include "RatioReporter.h"
 
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/DispDevData.h"

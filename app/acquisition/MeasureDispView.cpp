@@ -6,7 +6,7 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/TreeData.h"
 #include "framework/Settings.h"
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/draw/ObjectLayout.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // sheets from the document's read buffers: the newest samples of each
 // channel, as they arrive.
 
-#include "app/acquisition/SheetDispView.h"
+#include "app/sheetview/SheetDispView.h"
 #include "platform/ui/Menu.h"
 
 #include <cstdint>

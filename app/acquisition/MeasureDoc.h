@@ -6,8 +6,8 @@
 // project file, adds objects, names the files of a recording and saves a
 // finished recording as a .smf file with the .sdf settings file beside it.
 
-#include "app/acquisition/SheetChannels.h"
-#include "app/acquisition/SheetViewDocument.h"
+#include "app/sheetview/SheetChannels.h"
+#include "app/sheetview/SheetViewDocument.h"
 #include "app/settings/SettingsPages.h"
 #include "app/draw/ChannelDocument.h"
 #include "app/draw/RectTrackerEx.h"

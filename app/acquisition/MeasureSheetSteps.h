@@ -5,7 +5,7 @@
 // while it goes through a sheet's channels.
 
 #include "app/acquisition/MeasureDispView.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/GdiTypes.h"
 

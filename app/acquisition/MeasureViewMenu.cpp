@@ -9,7 +9,7 @@
 #include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/AcquisitionStrings.h"
 #include "app/acquisition/MeasureDoc.h"
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"

@@ -4,7 +4,7 @@
 // display-data cache holds its samples and whether it can be drawn. The
 // analysis view resolves entries into it; the zoom window reads the same.
 
-#include "app/acquisition/SheetChannels.h"
+#include "app/sheetview/SheetChannels.h"
 
 class CDevice;
 class DispDevData;

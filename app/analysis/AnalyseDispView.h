@@ -8,8 +8,8 @@
 // auto-run control. The sheets are drawn under the display-data lock that the
 // caches' readers take per slice, so a paint never waits long for them.
 
-#include "app/acquisition/SheetChannels.h"
-#include "app/acquisition/SheetDispView.h"
+#include "app/sheetview/SheetChannels.h"
+#include "app/sheetview/SheetDispView.h"
 #include "app/analysis/AnalyseChannel.h"
 #include "app/analysis/AnalyseMouse.h"
 #include "app/analysis/AnalyseZoomState.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/acquisition/SheetChannels.h"
-#include "app/acquisition/SheetViewDocument.h"
+#include "app/sheetview/SheetChannels.h"
+#include "app/sheetview/SheetViewDocument.h"
 #include "app/analysis/AutoRunCtrl.h"
 #include "app/analysis/ScrollBars.h"
 #include "app/draw/ChannelDocument.h"

@@ -8,7 +8,7 @@
 #include "app/analysis/AnalyseDoc.h"
 
 #include "analysis/AnalysisDevice.h"
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseFrame.h"

@@ -2,7 +2,7 @@
 // What the drawing of one analysis sheet carries from step to step (private
 // to the analysis view's drawing files).
 
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 

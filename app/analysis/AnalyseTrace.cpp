@@ -1,6 +1,6 @@
 #include "app/analysis/AnalyseTrace.h"
 
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/DispDevData.h"
 #include "platform/ui/DrawContext.h"
 

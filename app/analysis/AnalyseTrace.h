@@ -4,7 +4,7 @@
 // plot; the zoom window enlarges a part of the same table by its zoom state.
 // Both draw through here, so the zoom window shows the view's picture larger.
 
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <cstdint>

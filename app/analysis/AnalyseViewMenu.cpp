@@ -8,10 +8,10 @@
 
 #include "app/analysis/AnalyseDispView.h"
 
-#include "app/acquisition/AcquisitionIds.h"
+#include "app/sheetview/SheetViewIds.h"
 #include "app/acquisition/AcquisitionStrings.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetKinds.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetKinds.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"

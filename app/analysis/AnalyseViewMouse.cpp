@@ -11,8 +11,8 @@
 
 #include "app/analysis/AnalyseDispView.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"

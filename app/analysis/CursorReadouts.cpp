@@ -4,7 +4,7 @@
 
 #include "app/analysis/CursorReadouts.h"
 
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"

@@ -1,7 +1,7 @@
 #include "app/analysis/DlgData.h"
 
-#include "app/acquisition/SheetChannels.h"
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetChannels.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"

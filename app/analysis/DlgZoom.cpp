@@ -3,8 +3,8 @@
 
 #include "app/analysis/DlgZoom.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/shell/TreeData.h"

@@ -4,7 +4,7 @@
 
 #include "app/analysis/DlgZoom.h"
 
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgZoomPass.h"

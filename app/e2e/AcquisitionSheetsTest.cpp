@@ -5,8 +5,8 @@
 #include "RecordingRoad.h"
 
 #include "app/acquisition/MeasureDispView.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/TreeData.h"
 #include "platform/core/Text.h"
 

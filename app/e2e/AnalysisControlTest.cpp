@@ -5,7 +5,7 @@
 // the sheet's cursors, and File prints the window on one page.
 #include "AnalysisWindowRoad.h"
 
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseFrame.h"

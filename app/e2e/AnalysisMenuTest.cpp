@@ -6,8 +6,8 @@
 // after a maximised one closed fills the program's window again.
 #include "AnalysisWindowRoad.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/DlgData.h"
 #include "app/shell/GlblSysData.h"

@@ -6,8 +6,8 @@
 #include "AcquisitionFixture.h"
 
 #include "app/acquisition/AcquisitionIds.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/acquisition/SettingsPane.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/DlgProject.h"

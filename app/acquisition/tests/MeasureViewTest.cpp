@@ -4,8 +4,8 @@
 
 #include "AcquisitionFixture.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 
 #include <QImage>
 #include <QWidget>

@@ -6,8 +6,8 @@
 #include "AcquisitionFixture.h"
 
 #include "app/acquisition/ChannelReadBuffer.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/draw/ObjectLayout.h"
 #include "calc/Calc.h"

@@ -5,8 +5,8 @@
 
 #include "AnalyseTestSupport.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/DispDevData.h"
 #include "app/shell/GlblSysData.h"

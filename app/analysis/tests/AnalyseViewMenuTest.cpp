@@ -5,8 +5,8 @@
 // selection of a Y-T sheet, and a design-mode move written into the layout.
 #include "AnalyseSwitcherFixture.h"
 
-#include "app/acquisition/AcquisitionIds.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetViewIds.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/DlgData.h"
 #include "app/analysis/DlgZoom.h"

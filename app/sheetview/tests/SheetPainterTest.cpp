@@ -2,8 +2,8 @@
 // the value-to-row mapping, and where a channel entry takes its label from.
 #include "SheetViewFixture.h"
 
-#include "app/acquisition/SheetChannels.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetChannels.h"
+#include "app/sheetview/SheetPainter.h"
 #include "framework/Amp.h"
 
 #include <gtest/gtest.h>

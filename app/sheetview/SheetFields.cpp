@@ -1,4 +1,4 @@
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 
 #include "app/shell/TreeData.h"
 

@@ -6,7 +6,7 @@
 // texts and the grid. It draws on the view's context at the view's scale and
 // puts back what it selected when it goes.
 
-#include "app/acquisition/SheetFields.h"
+#include "app/sheetview/SheetFields.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/GdiTypes.h"
 

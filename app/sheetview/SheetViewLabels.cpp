@@ -2,12 +2,12 @@
 // stand, what they show, which one the mouse is on, and a channel entry
 // switched to another channel of its device.
 
-#include "app/acquisition/SheetDispView.h"
+#include "app/sheetview/SheetDispView.h"
 
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetKinds.h"
-#include "app/acquisition/SheetPainter.h"
-#include "app/acquisition/SheetViewDocument.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetKinds.h"
+#include "app/sheetview/SheetPainter.h"
+#include "app/sheetview/SheetViewDocument.h"
 #include "app/draw/DrawStrings.h"
 #include "app/draw/ScaleText.h"
 #include "app/shell/TreeData.h"

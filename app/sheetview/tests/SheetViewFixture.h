@@ -4,9 +4,9 @@
 // sheets it was asked to draw, and a drawing context for plug-in sheets that
 // records every value it is given, in order.
 
-#include "app/acquisition/SheetDispView.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetViewDocument.h"
+#include "app/sheetview/SheetDispView.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetViewDocument.h"
 #include "app/draw/RectTrackerEx.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"

@@ -1,4 +1,4 @@
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetPainter.h"
 
 #include "app/draw/DrawPrimitives.h"
 #include "app/draw/ScaleText.h"

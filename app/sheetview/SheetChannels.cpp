@@ -1,4 +1,4 @@
-#include "app/acquisition/SheetChannels.h"
+#include "app/sheetview/SheetChannels.h"
 
 #include "app/draw/ChannelWalk.h"
 #include "calc/Calc.h"

@@ -5,12 +5,12 @@
 // right press selects what lies under it for the context menu, whose scale,
 // delete, copy and channel commands act on that object.
 
-#include "app/acquisition/SheetDispView.h"
+#include "app/sheetview/SheetDispView.h"
 
-#include "app/acquisition/AcquisitionIds.h"
-#include "app/acquisition/SheetFields.h"
-#include "app/acquisition/SheetKinds.h"
-#include "app/acquisition/SheetViewDocument.h"
+#include "app/sheetview/SheetViewIds.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetKinds.h"
+#include "app/sheetview/SheetViewDocument.h"
 #include "app/draw/RectTrackerEx.h"
 #include "app/settings/DlgSheetInput.h"
 #include "app/shell/GlblSysData.h"

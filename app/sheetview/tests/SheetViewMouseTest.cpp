@@ -5,8 +5,8 @@
 // tests and in-place edits), the channel change and the selector strip.
 #include "SheetViewFixture.h"
 
-#include "app/acquisition/AcquisitionIds.h"
-#include "app/acquisition/SheetPainter.h"
+#include "app/sheetview/SheetViewIds.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/settings/DlgSheetInput.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"

@@ -5,7 +5,7 @@
 #include "SheetViewFixture.h"
 
 #include "../../../framework/tests/TempIni.h"
-#include "app/acquisition/LibrarySheetContext.h"
+#include "app/sheetview/LibrarySheetContext.h"
 #include "app/shell/GlblSysData.h"
 #include "platform/ui/Clipboard.h"
 
