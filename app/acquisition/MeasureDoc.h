@@ -57,6 +57,9 @@ struct MeasureSlot : CProjectTree::SlotState {
     // device (once, when it first opened in this window).
     bool settingsRestored = false;
     bool setupRestored = false;
+    // The device ended its run with scans lost: the run is saved all the
+    // same and the user told afterwards.
+    bool lostScansReported = false;
 
     MeasureSlot();
     ~MeasureSlot() override;
@@ -194,7 +197,8 @@ public:
     // names as they were before) when not.
     int MakeRecordFileName(int seq);
     // Saves the run that ended in run state 3 (recordable devices only) or 5.
-    void SaveRecordFile(int state);
+    // True when the run's recording was written.
+    bool SaveRecordFile(int state);
     const std::string& RecordFile() const { return m_strRecordFile; }
     const std::string& SettingFile() const { return m_strSettingFile; }
     const std::string& RecordFolder() const { return m_strRecordFolder; }

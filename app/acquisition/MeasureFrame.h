@@ -123,6 +123,10 @@ private:
     void Acquire(int& statusKind, bool& newData);
     void EndRun(bool& newData);
     void FinishRun(bool save, bool showEnd, bool& newData);
+    // Tells the user which devices lost scans in the run that just ended,
+    // how many, and where the recording (saved or not) and the gaps are;
+    // false when none did.
+    bool ReportLostScans(bool saved);
     void StartNextRun();
     void UpdateStatusDialog(int statusKind);
     void ResetAlarmsPeriodically();

@@ -30,6 +30,9 @@ namespace {
 // the parameter is the id of the text in the library's own table.
 constexpr int32_t kNoticeShowMessage = 1525;
 constexpr const char* kDeviceLibraryModule = "TW8400";
+// The device's last error when its run lost scans to the instrument's
+// buffer ("Overrunning occurred when collecting").
+constexpr int kErrLostScans = 31;
 
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
@@ -182,7 +185,14 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             view->RefreshCameraObjects(slot);
         break;
     default:
-        if (code == -6) {
+        if (code < 0 && argument == kErrLostScans) {
+            // The run ended as asked, with gaps where scans were lost: a
+            // report, not a failure. The run is saved as any other and the
+            // user told how many were lost once it is.
+            doc->Slot(slot)->lostScansReported = true;
+            doc->SetRunMode(slot, 0);
+            sys.SetLastErrorText(errorText(true), kMessageErrorBack);
+        } else if (code == -6) {
             const std::string text = errorText(true);
             if (IsRunStateSet()) {
                 s_bAbort = 1;
