@@ -45,6 +45,16 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_LOST_SCANS_LOG, "The device's log lists each gap:\n%s", nullptr},
     {IDS_MSG_LOST_SCANS, "Measure End: device %d lost %s scans", nullptr},
     {IDS_LOST_SCANS_SOME, "Some", nullptr},
+    {IDS_DEVICE_NOT_OPENED,
+     "Device %d (%s, connection %s) could not be opened: %s\nThe project goes on without it. Its settings stay in "
+     "the project file unless the project is saved.",
+     nullptr},
+    {IDS_OPENING_DEVICE, "Device %d (%s) at %s is being opened...", nullptr},
+    {IDS_OPENING_DEVICE_TITLE, "Opening device", nullptr},
+    {IDS_SAVE_WITHOUT_DEVICE,
+     "Device %d (%s) could not be opened and is no longer in the project.\nSaving now removes its settings from\n%s\n"
+     "Save anyway?",
+     nullptr},
     {IDS_MSG_MONITOR_START, "Monitor Start", nullptr},
     {IDS_MSG_MONITOR_END, "Monitor End", nullptr},
     {IDS_MSG_MEASURE_START_PC, "Measure Start(PC)", nullptr},

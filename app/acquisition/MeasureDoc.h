@@ -197,6 +197,13 @@ public:
     // names as they were before) when not.
     int MakeRecordFileName(int seq);
     // Saves the run that ended in run state 3 (recordable devices only) or 5.
+    // A device of the project that did not open leaves the window (and is
+    // returned for telling the user which and why); the project's file
+    // keeps it until it is saved again, which asks first.
+    CProjectTree::LeftOutDevice LeaveOutDevice(int slot, const std::string& reason);
+    void TellDeviceLeftOut(const CProjectTree::LeftOutDevice& left);
+    bool MaySaveWithoutLeftOutDevices(const std::string& path);
+
     // True when the run's recording was written.
     bool SaveRecordFile(int state);
     const std::string& RecordFile() const { return m_strRecordFile; }
@@ -294,6 +301,8 @@ private:
     bool MayWrite(int seq, const std::string& file, const std::function<std::string(int)>& seriesFile);
 
     CTreeHost& m_host;
+    // The project file the devices left out were read from.
+    std::string m_leftOutFrom;
     // Declared before the tree: devices post through their relays until the
     // tree has closed them.
     std::map<uint32_t, std::unique_ptr<DeviceNoticeRelay>> m_relays;

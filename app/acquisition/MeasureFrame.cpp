@@ -24,6 +24,7 @@
 #include "app/shell/ValueTexts.h"
 #include "framework/Device.h"
 #include "framework/Settings.h"
+#include "framework/dialogs/DlgProgress.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -152,6 +153,8 @@ void CMeasureFrame::KillDisplayTimer()
 {
     KillTimer(kDisplayTimer);
     m_pStsDlg.reset();
+    m_openProgress.reset();
+    m_openProgressSlot = -1;
 }
 
 bool CMeasureFrame::CanClose()
@@ -244,6 +247,7 @@ void CMeasureFrame::OnTimer(uintptr_t id)
             EndRun(newData);
     }
     UpdateStatusDialog(statusKind);
+    UpdateOpenProgress();
     if (!s_nBusy) {
         s_nBusy = 1;
         ResetAlarmsPeriodically();
@@ -441,6 +445,40 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     s_bAbort = 0;
     if (m_pDdeThread)
         m_pDdeThread->RequestFlush();
+}
+
+void CMeasureFrame::UpdateOpenProgress()
+{
+    // Showing the window lets events run: a tick they bring leaves it be.
+    if (m_updatingOpenProgress)
+        return;
+    m_updatingOpenProgress = true;
+    CMeasureDoc* doc = Doc();
+    int opening = -1;
+    for (int i = 0; doc && i < doc->DeviceCount() && opening < 0; ++i)
+        if (CTreeData* node = doc->DeviceNode(i);
+            node && node->Device() && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening)
+            opening = i;
+    if (opening != m_openProgressSlot && m_openProgress) {
+        m_openProgress->Close();
+        m_openProgress.reset();
+    }
+    m_openProgressSlot = opening;
+    if (opening >= 0 && !m_openProgress) {
+        CTreeData* node = doc->DeviceNode(opening);
+        const std::string text = AcqFormat(IDS_OPENING_DEVICE, {int64_t(opening + 1), node->Name(),
+                                                                node->Device()->GetDevAddrStr()});
+        m_openProgress = std::make_unique<CDlgProgress>();
+        if (!m_openProgress->Create(nullptr, 0, AcqString(IDS_OPENING_DEVICE_TITLE).c_str(), text.c_str()))
+            m_openProgress.reset();
+    }
+    m_updatingOpenProgress = false;
+}
+
+void CMeasureFrame::SetOpenPhase(int phase, int phases)
+{
+    if (m_openProgress && phases > 0)
+        m_openProgress->SetPercent(std::clamp(phase * 100 / phases, 0, 100));
 }
 
 bool CMeasureFrame::ReportLostScans(bool saved)

@@ -127,6 +127,8 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
         const uint32_t high = uint32_t(param) >> 16;
         sys.SetLastErrorText(FormatText("Device %d: Init %d/%d", {int64_t(n), int64_t(high >> 8), int64_t(high & 0xFF)}),
                              kMessageSetupBack2);
+        if (slot == m_openProgressSlot)
+            SetOpenPhase(int(high >> 8), int(high & 0xFF));
         break;
     }
     case 17:
@@ -200,6 +202,13 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             }
             box(text);
             sys.SetLastErrorText(text, kMessageErrorBack);
+        } else if (code < 0 && node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening) {
+            // A device that never finished opening (its instrument did not
+            // answer): the user learns which one, its connection and why.
+            std::string reason;
+            if (device)
+                device->GetLastErrorStr(argument, reason);
+            doc->TellDeviceLeftOut(doc->LeaveOutDevice(slot, FormatText("(%d)%s", {int64_t(argument), reason})));
         } else if (code < 0) {
             const std::string text = errorText(true);
             if (IsRunStateSet()) {
