@@ -296,6 +296,7 @@ void CMeasureFrame::OnRunStart()
     for (int i = 0; i < doc->DeviceCount(); ++i) {
         doc->ResetReadWindow(i);
         MeasureSlot* s = doc->Slot(i);
+        s->lostScansReported = false;
         CDevice* device = doc->Device(i);
         if (!device || !device->IsConnect())
             continue;

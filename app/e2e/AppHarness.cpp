@@ -228,6 +228,12 @@ std::vector<std::string> AppHarness::MenuItems(const std::string& menuTitle)
     return items;
 }
 
+bool AppHarness::MenuBarHas(const std::string& title)
+{
+    auto* window = qobject_cast<QMainWindow*>(MainWindow());
+    return window && FindAction(window->menuBar()->actions(), title) != nullptr;
+}
+
 bool AppHarness::WaitFor(const std::function<bool()>& done, int deadlineMs)
 {
     QElapsedTimer clock;
