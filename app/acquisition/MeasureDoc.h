@@ -236,6 +236,11 @@ public:
     int GetDeviceWaitState(int slot) const override { return RunMode(slot); }
     void SetDeviceWaitState(int slot, int state) override { SetRunMode(slot, state); }
     CDevice* GetRunDevice(int slot) const override { return Device(slot); }
+    void StopRun() override;
+    // The project is written to its file, or, when it has none, to the work
+    // folder's default project (the one the next start opens) when that name
+    // is free, else beside it under a name of its own.
+    bool SaveForNextStart() override;
 
     // --- ChannelDocument: the slots' devices, their channel tables ------------------
     int DocumentType() const override { return 0; }
