@@ -53,17 +53,6 @@ protected:
         Shot(dlg.Widget(), name);
     }
 
-    bool MenuBarHas(const std::string& title)
-    {
-        auto* window = qobject_cast<QMainWindow*>(MainWindow());
-        if (!window)
-            return false;
-        for (QAction* a : window->menuBar()->actions())
-            if (a->text().remove('&').toStdString() == title)
-                return true;
-        return false;
-    }
-
     // Opens the recording in an analysis window, as File > Open stored data
     // file does.
     void OpenForAnalysis(const std::string& smf)
