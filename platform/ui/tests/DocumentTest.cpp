@@ -1,3 +1,4 @@
+#include "platform/core/File.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <thread>
 
@@ -534,4 +536,28 @@ TEST_F(Fixture, MessageLineOnAToolbarStatusPanesAndPlacement)
     main.SetPlacement(p);
     EXPECT_FALSE(main.GetPlacement().maximized);
     EXPECT_EQ(main.GetPlacement().normal.Width(), 600);
+}
+
+// A failed save names the file; when the user protected it, the message says
+// so rather than only that it failed.
+TEST_F(Fixture, AFailedSaveSaysWhenTheFileIsWriteProtected)
+{
+    struct WritingDoc : Document {
+        bool OnSaveDocument(const std::string& path) override { return WriteFileAtomic(path, "saved"); }
+    } doc;
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Install();
+    const std::string path = File("Measure.smp");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    doc.SetPathName(path);
+    ui.ExpectMessage("The file " + path + " is write-protected and was not replaced.", IDOK);
+    EXPECT_FALSE(doc.DoFileSave());
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_EQ(text, "x");
+
+    doc.SetPathName((dir / "missing" / "Measure.smp").string());
+    ui.ExpectMessage("The file " + (dir / "missing" / "Measure.smp").string() + " could not be saved.", IDOK);
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_EQ(ui.Remaining(), 0u);
 }
