@@ -26,6 +26,7 @@ class CMeasureDoc;
 class CMeasureDispView;
 class CMeasureStsDlg;
 class CSettingsPane;
+class SettingsPaneHost;
 class CTreeData;
 struct tDevTriggerInf;
 
@@ -145,6 +146,7 @@ private:
     void OnUpdateCalcSettings(platform::CommandUi& ui);
 
     std::unique_ptr<CMeasureStsDlg> m_pStsDlg;
+    std::unique_ptr<SettingsPaneHost> m_pPaneHost;
     std::unique_ptr<CSettingsPane> m_pSettingsPane;
     int m_nViewMode = 0;
     CTreeData* m_pFftSheetNode = nullptr;
