@@ -9,6 +9,10 @@
 
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
+#include "app/analysis/DispDevData.h"
 #include "app/grid/ChannelList.h"
 #include "app/settings/DisplayObjSetDlg.h"
 #include "app/settings/DlgDevRoot.h"
@@ -368,6 +372,59 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
     EXPECT_EQ(file.GetDeviceNum(), 2) << "both instruments in one file";
     file.Close();
     Shot(MainWindow(), "page-two-instruments");
+}
+
+// The analysis window has the same pane: its tree opens the pages of the
+// recording's nodes, with the cursor controls an acquisition window hides.
+TEST_F(SettingsPages, TheAnalysisWindowShowsThePagesOfItsTree)
+{
+    Open(2);
+    const std::string smf = RecordOneRun(1'000'000, 50, folder.Path("analysed"), "Analysed");
+    ASSERT_FALSE(smf.empty());
+    CAnalyseDoc* analysis = OpenStoredData(smf);
+    ASSERT_NE(analysis, nullptr);
+    auto* view = dynamic_cast<CAnalyseDispView*>(analysis->FirstView());
+    ASSERT_NE(view, nullptr);
+    // The window has read its recording and settled on its first node.
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<DISP_BLOCK> blocks;
+        return analysis->GetDispData(0) &&
+               analysis->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) && !blocks.empty();
+    }));
+    Settle(500);
+    auto* frame = dynamic_cast<CAnalyseFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->SettingsPane() && frame->SettingsPane()->Tree(); }));
+    CSettingsPane* pane = frame->SettingsPane();
+    CTreeData* yt = FirstNodeOfKind(analysis->GetWindowNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->ItemOf(yt) != nullptr; }));
+    QTreeWidgetItem* item = pane->ItemOf(yt);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    pane->Tree()->scrollToItem(item);
+    QTest::mouseClick(pane->Tree()->viewport(), Qt::LeftButton, {}, pane->Tree()->visualItemRect(item).center());
+    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CDlgSheetYT*>(analysis->GetSettingsPage()) != nullptr; }));
+    auto* page = dynamic_cast<CDlgSheetYT*>(analysis->GetSettingsPage());
+    ASSERT_TRUE(WaitFor([&] { return page->Widget()->isVisible(); }));
+    EXPECT_TRUE(page->IsVisible(CDlgSheetYT::IDC_CURSOR_DISPLAY)) << "an analysis window has cursors";
+    const int32_t shown = yt->Record().I32(SF::kCursorShown);
+    Click(*page, CDlgSheetYT::IDC_CURSOR_DISPLAY);
+    EXPECT_NE(yt->Record().I32(SF::kCursorShown), shown);
+    Settle(200);
+    Shot(MainWindow(), "page-yt-analysis");
+
+    // The device root's page there only shows the recording's conditions.
+    QTreeWidgetItem* rootItem = pane->ItemOf(analysis->GetDeviceRootNode());
+    ASSERT_NE(rootItem, nullptr);
+    QTest::mouseClick(pane->Tree()->viewport(), Qt::LeftButton, {},
+                      pane->Tree()->visualItemRect(rootItem).center());
+    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CDlgDevRoot*>(analysis->GetSettingsPage()) != nullptr; }));
+    auto* root = dynamic_cast<CDlgDevRoot*>(analysis->GetSettingsPage());
+    EXPECT_FALSE(root->IsPageEnabled());
+    EXPECT_FALSE(root->IsEnabled(D::IDC_INTERVAL));
+    Settle(200);
+    Shot(MainWindow(), "page-device-root-analysis");
 }
 
 } // namespace

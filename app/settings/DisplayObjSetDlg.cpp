@@ -12,6 +12,10 @@
 #include "app/shell/TreeObject.h"
 #include "platform/ui/Ui.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -128,14 +132,14 @@ void CDisplayObjSetDlg::EnsureSlots(bool fixed)
         platform::GetUi().MessageBox(SettingsString(IDS_SET_NO_SHEET), {}, platform::MB_OK);
         return;
     }
-    const int slots = SlotCount();
+    const int limit = SlotCount();
     const intptr_t request[2] = {reinterpret_cast<intptr_t>(m_sheet), intptr_t(m_type)};
     if (!m_sheet->FirstChild())
         SendRequest(Owner(), kAddUnder, reinterpret_cast<intptr_t>(request));
     if (!m_channel)
         m_channel = m_sheet->FirstChild();
     // Each request adds one slot at the end; one that adds nothing ends the walk.
-    for (int attempt = 0; attempt < kMaxAddAttempts && m_sheet->CountChildren() < slots; ++attempt) {
+    for (int attempt = 0; attempt < kMaxAddAttempts && m_sheet->CountChildren() < limit; ++attempt) {
         const int before = m_sheet->CountChildren();
         SendRequest(Owner(), kAddUnder, reinterpret_cast<intptr_t>(request));
         if (m_sheet->CountChildren() == before)
@@ -187,6 +191,12 @@ bool CDisplayObjSetDlg::OnInitDialog()
     const platform::Rect listPlace{13, 76, 547, 334};
     m_list->Create(listPlace, this, IDC_CHANNEL_LIST);
     MoveControl(IDC_CHANNEL_LIST, listPlace);
+    // The columns share the list's width: its client takes its size now,
+    // not when the dialog first shows.
+    if (QWidget* grid = m_list->Widget()) {
+        QResizeEvent resize(grid->size(), QSize());
+        QCoreApplication::sendEvent(grid, &resize);
+    }
     m_list->SetSingleRowSelection(true);
     m_list->SetupColumns(IsXy());
     FillObjectNo(false);

@@ -331,6 +331,7 @@ bool CDlgDevRoot::OnInitDialog()
     UpdateByMode();
     SetTimer(kRefreshTimer, kRefreshMs);
     m_filling = false;
+    m_shown.assign(Rec().data(), Rec().data() + Rec().size());
     return true;
 }
 
@@ -890,8 +891,32 @@ void CDlgDevRoot::UpdateLengthControls()
     Enable(IDC_US_LABEL, byTime && micro);
 }
 
+void CDlgDevRoot::ShowRecord()
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    m_folder = FieldText(F::kFolder, F::kFolderSize);
+    m_fileName = FieldText(F::kFileName, F::kFileNameSize);
+    m_userFolder = FieldText(F::kUserFolder, F::kUserFolderSize);
+    m_interval = Rec().U32(F::kInterval);
+    ReloadLength();
+    SetCheck(IDC_AUTO_TRANSFER, Rec().I32(F::kAutoTransfer) != 0);
+    SetCheck(IDC_RING, Rec().I32(F::kRing) != 0);
+    ShowUnitButton();
+    m_triggersShown = false; // the trigger controls are filled again
+    UpdateByMode();
+    UpdateData(false);
+    m_filling = filling;
+    m_shown.assign(Rec().data(), Rec().data() + Rec().size());
+}
+
 void CDlgDevRoot::Refresh()
 {
+    // What another window or command changed in the record is shown, unless
+    // the user is typing into the page.
+    const bool typing = HasControl(GetFocusId()) && KindOf(GetFocusId()) == platform::ControlKind::Edit;
+    if (!typing && !std::equal(m_shown.begin(), m_shown.end(), Rec().data(), Rec().data() + Rec().size()))
+        ShowRecord();
     const bool enabled = IsIdle() && IsAcquisition();
     if (enabled != m_enabled)
         UpdateByMode();

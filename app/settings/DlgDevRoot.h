@@ -188,6 +188,8 @@ private:
     void SetTriggerF64(size_t offset, double value);
     void SetTriggerI64(size_t offset, int64_t value);
     void ShowUnitButton();
+    // Shows the record as it is now in every control.
+    void ShowRecord();
 
     std::vector<std::unique_ptr<CColorButton>> m_units;
     // The record and trigger block as they were when a modal page opened.
@@ -207,4 +209,6 @@ private:
     bool m_enabled = true;
     bool m_filling = false;
     bool m_triggersShown = false;
+    // The record as the controls show it.
+    std::vector<uint8_t> m_shown;
 };

@@ -23,7 +23,7 @@ namespace {
 // Wide enough for the sheet pages the user opens most; wider pages widen it.
 constexpr int kPaneWidth = 360;
 // The most of the window a page may widen the pane to.
-constexpr int kMaxPanePercent = 60;
+constexpr int kMaxPanePercent = 45;
 constexpr int kPageMargin = 4;
 // Levels of the tree opened when it is first shown: the groups and windows.
 constexpr int kOpenDepth = 2;

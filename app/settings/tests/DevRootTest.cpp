@@ -382,3 +382,32 @@ TEST_F(DevRoot, ModalCancelGivesTheRecordBackAndOkKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+using namespace pagetest;
+using D = CDlgDevRoot;
+
+TEST_F(DevRoot, APageShowsWhatAnotherWindowChangedUnlessTheUserIsTyping)
+{
+    auto page = Page();
+    // A modal page of the same node (the recording settings command) stores
+    // another interval and file name while this page is open.
+    Rec().SetU32(F::kInterval, 300);
+    platform::PutCp932Field(Rec().data() + F::kFileName, F::kFileNameSize, "Elsewhere");
+    page->Refresh();
+    EXPECT_EQ(page->GetText(D::IDC_INTERVAL), "300");
+    EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), "Elsewhere");
+    // Enter on the page keeps the newer values: nothing stale goes back.
+    page->PressEnter();
+    EXPECT_EQ(Rec().U32(F::kInterval), 300u);
+    EXPECT_EQ(platform::GetCp932Field(Rec().data() + F::kFileName, F::kFileNameSize), "Elsewhere");
+
+    // While the user types, the page leaves the edits alone.
+    TypeOnly(*page, D::IDC_FILE_NAME, "Mine");
+    platform::PutCp932Field(Rec().data() + F::kUserFolder, F::kUserFolderSize, "other");
+    page->Refresh();
+    EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), "Mine");
+}
+
+} // namespace
