@@ -1,5 +1,6 @@
 #include "app/settings/DevRootRules.h"
 
+#include "app/settings/SettingsStrings.h"
 #include "framework/Device.h"
 
 #include <algorithm>
@@ -80,8 +81,9 @@ std::string IntervalText(uint32_t us)
     uint32_t value = 0;
     int32_t unit = 0;
     SplitInterval(us, value, unit);
-    const char* name = unit == kUnitMicro ? "us" : unit == kUnitMilli ? "ms" : "s";
-    return std::to_string(value) + "( " + name + " )";
+    const uint32_t id = unit == kUnitMicro ? IDS_SET_INTERVAL_US : unit == kUnitMilli ? IDS_SET_INTERVAL_MS
+                                                                                      : IDS_SET_INTERVAL_S;
+    return SettingsFormat(id, {int64_t(value)});
 }
 
 int64_t RingMinimum(uint64_t intervalUs) { return intervalUs < 1000 ? 50000 : 16384; }

@@ -401,7 +401,7 @@ void CDlgSheetYTDat::WriteRow(int row)
     const CTreeRecord& r = Item().Record();
     const size_t e = EntryOffset(row);
     SetItemText(IDC_LIST, row, 0, platform::GetCp932Field(r.data() + e + kSavedLabel, kSavedLabelSize));
-    SetItemText(IDC_LIST, row, 1, r.I32(e + CF::kSavedShown) != 0 ? "ON" : "OFF");
+    SetItemText(IDC_LIST, row, 1, SettingsString(r.I32(e + CF::kSavedShown) != 0 ? IDS_SET_ON : IDS_SET_OFF));
     const uint32_t mask = r.U32(e + CF::kSavedMask);
     for (int c = 0; c < 7; ++c)
         SetItemText(IDC_LIST, row, c + 2, (mask & kColumnBits[c]) != 0 ? "*" : "-");

@@ -179,6 +179,11 @@ const platform::StringEntry kSettingsStrings[] = {
     {IDS_SET_RECORDING_MODE, "Recording", nullptr},
     {IDS_SET_DATA_RADIO, "Count", nullptr},
     {IDS_SET_TIME_RADIO, "Time", nullptr},
+    {IDS_SET_INTERVAL_US, "%u( us )", nullptr},
+    {IDS_SET_INTERVAL_MS, "%u( ms )", nullptr},
+    {IDS_SET_INTERVAL_S, "%u( s )", nullptr},
+    {IDS_SET_ON, "ON", nullptr},
+    {IDS_SET_OFF, "OFF", nullptr},
 };
 
 } // namespace

@@ -180,6 +180,11 @@ inline constexpr uint32_t IDS_SET_LEVEL = 61177;
 inline constexpr uint32_t IDS_SET_RECORDING_MODE = 61178;
 inline constexpr uint32_t IDS_SET_DATA_RADIO = 61179;
 inline constexpr uint32_t IDS_SET_TIME_RADIO = 61180;
+inline constexpr uint32_t IDS_SET_INTERVAL_US = 61181;
+inline constexpr uint32_t IDS_SET_INTERVAL_MS = 61182;
+inline constexpr uint32_t IDS_SET_INTERVAL_S = 61183;
+inline constexpr uint32_t IDS_SET_ON = 61184;
+inline constexpr uint32_t IDS_SET_OFF = 61185;
 
 // The text of id in the current language (the table is registered on first use).
 std::string SettingsString(uint32_t id);

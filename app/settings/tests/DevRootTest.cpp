@@ -7,6 +7,7 @@
 #include "app/settings/DevRootRules.h"
 #include "app/settings/DlgDevRoot.h"
 #include "app/settings/SettingsStrings.h"
+#include "framework/dialogs/CopyDevSetDlg.h"
 #include "platform/core/Text.h"
 
 #include <QLabel>
@@ -408,6 +409,27 @@ TEST_F(DevRoot, APageShowsWhatAnotherWindowChangedUnlessTheUserIsTyping)
     platform::PutCp932Field(Rec().data() + F::kUserFolder, F::kUserFolderSize, "other");
     page->Refresh();
     EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), "Mine");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DevRoot, AllCopiesSettingsBetweenTheConnectedDevices)
+{
+    PageDevice* other = tree.AddDevice(2, "No2:TW8400");
+    PageDevice* gone = tree.AddDevice(2, "No3:TW8400");
+    gone->connected = 0;
+    auto page = Page();
+    user.ExpectDialog(
+        [](platform::Dialog& d) {
+            // The devices offered: the two that are connected.
+            EXPECT_EQ(d.GetCount(CCopyDevSetDlg::IDC_SOURCE), 2);
+            d.PressEscape();
+        },
+        "Copy setting");
+    pagetest::Click(*page, CDlgDevRoot::IDC_COPY_ALL);
+    (void)other;
 }
 
 } // namespace

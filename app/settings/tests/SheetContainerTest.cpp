@@ -118,6 +118,30 @@ TEST_F(Container, TheDialogChoosesChannelsInItsListAndCountsTheShownSlots)
     EXPECT_EQ(Sheets(TreeKind::kYtSheet).size(), 1u);
 }
 
+TEST_F(Container, AutomatedAllocationGivesTheSlotsFromTheSelectedOneOnTheEnabledChannels)
+{
+    PageTree analysis(1); // the enables are the document's own
+    analysis.AddDevice(4, "No1:TW8400");
+    analysis.doc.enables[0] = {1, 0, 1, 1};
+    CTreeData* sheet = analysis.AddSheet(TreeKind::kYtSheet, "Y-T1", 4);
+    user.ExpectDialog([&](platform::Dialog& d) {
+        auto& dlg = static_cast<A&>(d);
+        d.Widget()->show();
+        // From the second slot on; the first keeps its channel.
+        sheet->FirstChild()->Next()->Record().SetI32(CF::kChannel, 2);
+        dlg.ChannelList()->SetSelectedRange(2, 0, 2, 1);
+        Click(d, A::IDC_AUTO_ALLOCATION);
+        Click(d, platform::IDCANCEL);
+    });
+    A dialog(*analysis.sheetGroup, TreeKind::kYtChannel, &window, &window);
+    dialog.DoModal();
+    std::vector<int32_t> channels;
+    for (CTreeData* n = sheet->FirstChild(); n && channels.size() < 5; n = n->Next())
+        channels.push_back(n->Record().I32(CF::kChannel));
+    EXPECT_EQ(channels, (std::vector<int32_t>{0, 2, 3, 3, 3}))
+        << "the next enabled channels in turn, the last one kept when none follows";
+}
+
 TEST_F(Container, DeletingTheLastSheetOfAKindEmptiesTheList)
 {
     tree.AddSheet(TreeKind::kBarSheet, "Graph 1", 32);
