@@ -695,6 +695,13 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     // The device's sampling period is that of the data it saves.
     if (source.GetSamplingRate() > 0)
         SetRecordPeriod(source.GetSamplingRate());
+    // A whole recording begins with its first sample and ends with its last:
+    // the device's clock at the start of monitoring, or of the run before the
+    // instrument's first scan, is not when the recording began.
+    if (end <= 0 && !source.IsRingMode() && source.GetSamplePoint() > 0) {
+        work.SetRecStartTime(DeviceTimeOf(source.GetStartTime()));
+        work.SetRecEndTime(DeviceTimeOf(source.GetEndTime()));
+    }
     if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), m_model.deviceExtSize))
         result = SaveSection(out, source, work, start, end, index);
     *m_common = keepCommon;
@@ -702,6 +709,22 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     if (result)
         SendProgressMsg(100, 100);
     return result;
+}
+
+DEVICE_TIME CDevTW2200::DeviceTimeOf(const DATE_TIME& t) const
+{
+    DATE_TIME_FIELDS f;
+    DEVICE_TIME out;
+    if (!SplitDateTime(t.time, t.day, f, m_model))
+        return out;
+    out.year = f.year;
+    out.month = f.month;
+    out.day = f.day;
+    out.hour = f.hour;
+    out.minute = f.minute;
+    out.second = f.second;
+    out.microsecond = int32_t(int64_t(f.fraction) * 1000000 / std::max<int64_t>(m_model.ticksPerSecond, 1));
+    return out;
 }
 
 int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& work, int64_t start, int64_t end,

@@ -556,6 +556,8 @@ protected:
     bool OpenAnalyzeReader(CMeasureFile& file, int index);
     int SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& work, int64_t start, int64_t end,
                     int32_t index);
+    // A sample's time stamp as the framework's calendar time.
+    DEVICE_TIME DeviceTimeOf(const DATE_TIME& t) const;
     void CloseRecordFiles();
     int CheckFileName(const std::string& name, std::string& out, bool doubleByte) const;
 

@@ -99,6 +99,9 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     bool SaveModified() override;
+    // The window's settings (its .sdf tree) are written beside its recording;
+    // the recording itself is left as it is.
+    bool SaveForNextStart() override;
     // The Save As command: refuses a file another analysis window reads.
     void OnFileSaveAs();
 
@@ -429,6 +432,9 @@ private:
     void ForgetDeleted(CTreeData& node);
     // ---- the document's commands ----------------------------------------------
     CTreeData* CommandSheet() const;
+    // The sheet the cursor and read-out commands act on: the command sheet,
+    // or without one the window's first Y-T sheet.
+    CTreeData* ReadoutSheet() const;
     void OnReadoutToggle(uint32_t id, RequestWord word);
     void OnDisplayMethod(uint32_t id, RequestWord word);
     void OnAddReportObject(RequestWord word);

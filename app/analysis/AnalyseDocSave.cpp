@@ -150,3 +150,19 @@ void CAnalyseDoc::OnFileSaveAs()
     }
     DoSave(path);
 }
+
+bool CAnalyseDoc::SaveForNextStart()
+{
+    if (!IsModified())
+        return true;
+    if (!m_tree.Root() || m_strDataPath.empty())
+        return false;
+    const std::string settings = SettingsPathOf(m_strDataPath);
+    std::string error;
+    if (!CProjectArchive::SaveTreeToFile(*m_tree.Root(), settings, &error)) {
+        PutLog("Settings of %s not kept at the end: %s\n", m_strDataPath.c_str(), error.c_str());
+        return false;
+    }
+    platform::Document::SetModifiedFlag(false);
+    return true;
+}

@@ -3,7 +3,6 @@
 
 #include "app/analysis/AnalyseFrame.h"
 
-#include "app/acquisition/AcquisitionStrings.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseIds.h"
@@ -17,9 +16,13 @@
 #include "app/shell/ShellIds.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/WindowMenus.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
+
+#include <QMetaObject>
+#include <QWidget>
 
 #include <iterator>
 
@@ -40,7 +43,7 @@ constexpr size_t kAlarmLastStop = 272;
 
 CAnalyseFrame::CAnalyseFrame()
 {
-    RegisterAcquisitionStrings();
+    RegisterWindowMenuStrings();
     RegisterShellStrings();
     RegisterFrameCommands();
     SetTimer(kTimer, kTimerPeriodMs);
@@ -109,6 +112,9 @@ void CAnalyseFrame::RegisterFrameCommands()
         CAnalyseDispView* view = View();
         ui.Enable(view && !view->IsPreviewBusy());
     });
+    // As the window's close box: a changed window asks about its changes first.
+    OnCommand(ID_FILE_CLOSE, [this] { CloseAfterCommand(); });
+    OnUpdate(ID_FILE_CLOSE, [](platform::CommandUi& ui) { ui.Enable(true); });
     OnUpdate(ID_ANA_CALC_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateCalcSettings(ui); });
     OnUpdate(ID_ANA_AMP_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateAmpSettings(ui); });
 }
@@ -140,7 +146,7 @@ void CAnalyseFrame::OnUpdateCalcSettings(platform::CommandUi& ui)
 void CAnalyseFrame::OnUpdateAmpSettings(platform::CommandUi& ui)
 {
     const int mode = ConnectionMode();
-    ui.SetText(AcqString(mode == 1 ? IDS_CASE_SETTING : IDS_AMP_SETTINGS));
+    ui.SetText(WindowMenuString(mode == 1 ? IDS_CASE_SETTING : IDS_AMP_SETTINGS));
     if (m_bMenuPending || mode != m_nMenuMode)
         AdjustDeviceMenu();
 }
@@ -161,6 +167,14 @@ void CAnalyseFrame::AdjustDeviceMenu()
                condition->GetMenuItemID(5) == ID_ANA_SYSTEM_SETTINGS) {
         condition->DeleteMenu(5, platform::MF_BYPOSITION);
     }
+}
+
+void CAnalyseFrame::CloseAfterCommand()
+{
+    // The menu that delivered the command is still on the stack: the window
+    // goes once it has returned (and not at all when it went meanwhile).
+    QMetaObject::invokeMethod(
+        Widget(), [this] { Close(); }, Qt::QueuedConnection);
 }
 
 void CAnalyseFrame::AlarmStop()
@@ -365,15 +379,16 @@ platform::Menu CAnalyseFrame::AnalysisMenu(const platform::Menu& mainMenu)
     };
     // Every table text is registered before the menus are made of them.
     (void)AnalyseString(IDS_ANA_MENU_ANALYSIS);
-    RegisterAcquisitionStrings();
-    platform::Menu menu = mainMenu;
+    RegisterWindowMenuStrings();
+    // The recording's window closes from the File menu too.
+    platform::Menu menu = WindowMenuBase(mainMenu);
     const struct {
         std::string title;
         const MenuEntry* entries;
         size_t count;
     } popups[] = {{AnalyseString(IDS_ANA_MENU_ANALYSIS), kAnalysis, std::size(kAnalysis)},
-                  {AcqString(IDS_MENU_DISPLAY_SETTINGS), kDisplay, std::size(kDisplay)},
-                  {AcqString(IDS_MENU_CONDITION), kCondition, std::size(kCondition)},
+                  {WindowMenuString(IDS_MENU_DISPLAY_SETTINGS), kDisplay, std::size(kDisplay)},
+                  {WindowMenuString(IDS_MENU_CONDITION), kCondition, std::size(kCondition)},
                   {AnalyseString(IDS_ANA_MENU_CURSOR), kCursor, std::size(kCursor)}};
     uint32_t position = uint32_t(std::min(2, menu.GetMenuItemCount()));
     for (const auto& p : popups)

@@ -75,6 +75,9 @@ protected:
 
 private:
     void RegisterFrameCommands();
+    // File > Close: closes the window as its close box does, once the
+    // command has returned.
+    void CloseAfterCommand();
     void OnUpdateAmpSettings(platform::CommandUi& ui);
     void OnUpdateCalcSettings(platform::CommandUi& ui);
     void Invalidate();

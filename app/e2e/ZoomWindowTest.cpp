@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -102,6 +103,10 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     EXPECT_EQ(zoom->ZoomTarget(), sheet);
     EXPECT_EQ(zoom->GetWindowText(), "ZOOM - " + std::filesystem::path(smf).filename().string());
     ASSERT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); }));
+    // It stands over the program's window, centred on it, not at the screen's corner.
+    const QPoint offCentre = zoom->Widget()->frameGeometry().center() - MainWindow()->frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
     QImage picture;
     ASSERT_TRUE(WaitFor([&] {
         Settle(50);

@@ -52,6 +52,9 @@ public:
     virtual void SetDeviceWaitState(int slot, int state) = 0;
     // The device attached to the slot's tree node; null when none.
     virtual CDevice* GetRunDevice(int slot) const = 0;
+    // Ends the run under way as its stop command does; the run loop then
+    // saves the recording as at any stop (the program ends on a stop signal).
+    virtual void StopRun() {}
 };
 
 // The modeless interval-statistics dialog as the settings object drives it.

@@ -195,6 +195,9 @@ bool CPlatformApp::InitInstance()
     Step("main frame");
 
     m_mainFrame->RestorePlacement();
+    // The window is drawn before the project's devices open: it never
+    // stands empty while an instrument is slow to answer.
+    m_mainFrame->PaintNow();
     Step("placement");
 
     const std::string rescued = RescueLeftoverRecordings();

@@ -403,6 +403,27 @@ TEST(MenuModel, InsertDeleteByPositionAndCommand)
     EXPECT_EQ(menu.CheckMenuItem(12345, MF_CHECKED), kMenuNotFound);
 }
 
+TEST(MenuModel, ACopyChangedLeavesTheMenuItCameFromAsItWas)
+{
+    // The main menu a window's menu is made from: an item the window puts
+    // into its File menu, or a mark it sets, stays in the window's menu.
+    const MenuEntry table[] = {
+        {0, 0, "File"}, {1, 112, "New project"}, {1, 57665, "Exit"}, {0, 0, "Help"}, {1, 57664, "Version info"},
+    };
+    const Menu main = Menu::FromTable(table, std::size(table));
+    Menu window = main;
+    ASSERT_TRUE(window.GetSubMenu(0)->InsertMenu(1, MF_BYPOSITION, 57602, "Close"));
+    window.CheckMenuItem(57664, MF_CHECKED);
+    EXPECT_EQ(window.GetSubMenu(0)->GetMenuItemCount(), 3);
+    EXPECT_EQ(main.GetSubMenu(0)->GetMenuItemCount(), 2) << "the main menu has no Close";
+    EXPECT_FALSE(main.IsChecked(57664));
+
+    Menu assigned;
+    assigned = main;
+    assigned.GetSubMenu(1)->DeleteMenu(0, MF_BYPOSITION);
+    EXPECT_EQ(main.GetSubMenu(1)->GetMenuItemCount(), 1);
+}
+
 TEST_F(Fixture, FramesReceivePostedNoticesAndTimers)
 {
     struct NoticeFrame : ChildFrame {
