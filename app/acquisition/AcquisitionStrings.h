@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "app/shell/TextFormat.h"
+
 inline constexpr uint32_t IDS_STS_CAPTION_DEVICE = 204;
 inline constexpr uint32_t IDS_STS_CAPTION_PC = 206;
 inline constexpr uint32_t IDS_STS_ON_STOP = 211;
@@ -94,10 +96,4 @@ void RegisterAcquisitionStrings();
 // The text of id in the current language.
 std::string AcqString(uint32_t id);
 
-// One argument of a table text: "%d" and "%u" take a number, "%s" a text.
-using TextArg = std::variant<int64_t, std::string>;
-// A table text with its "%d", "%u" and "%s" filled from args in order ("%%"
-// is a percent sign). A specifier without an argument, or of the other kind,
-// stays as it is: a damaged table text never reads what was not given.
-std::string FormatText(std::string_view format, std::initializer_list<TextArg> args);
 std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args);

@@ -625,6 +625,13 @@ int CMeasureDoc::CheckPriTriggerCount(const tDevTriggerInf& request, int32_t* la
     return result;
 }
 
+int CMeasureDoc::CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest)
+{
+    tDevTriggerInf request;
+    std::memcpy(request.data(), block128, request.size());
+    return CheckPriTriggerCount(request, largest);
+}
+
 // ---- window state ------------------------------------------------------------------
 
 void CMeasureDoc::ClearActiveWindowStatistics()

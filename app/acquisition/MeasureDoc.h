@@ -230,6 +230,7 @@ public:
     int MapSheetNumber() override;
     std::vector<CDevice*> Devices() override;
     platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) override;
+    int CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest) override;
 
     // --- RunDocument -----------------------------------------------------------------
     int GetRunSlotCount() const override { return DeviceCount(); }

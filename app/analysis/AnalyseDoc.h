@@ -207,6 +207,8 @@ public:
     // The current page takes the values of its controls; the view redraws.
     void ApplyCurrentPage();
     SettingsPage* GetSettingsPage() const { return m_pSettingsWnd.get(); }
+    // Counts the changes the views were told of (the settings pane's tree follows it).
+    uint64_t TreeVersion() const { return m_treeVersion; }
     int GetRequest(RequestWord word) const { return m_nRequest[size_t(word)]; }
     // Which document commands would turn their item off (it shows checked).
     bool IsCommandChecked(uint32_t id) const;
@@ -475,6 +477,7 @@ private:
     int m_nMinDispCount = 0;
     CTreeData* m_pActiveDisplayNode = nullptr;
     CTreeData* m_pCurrentNode = nullptr;
+    uint64_t m_treeVersion = 0;
     int m_nSettingsLock = 0;
     std::unique_ptr<SettingsPage> m_pSettingsWnd;
     std::array<int32_t, kRequestWords> m_nRequest{};

@@ -9,6 +9,7 @@
 #include "app/analysis/AnalyseStrings.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/settings/SettingsPages.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
@@ -51,6 +52,7 @@ CAnalyseFrame::CAnalyseFrame()
 CAnalyseFrame::~CAnalyseFrame()
 {
     KillTimer(kTimer);
+    m_pSettingsPane.reset();
     // The statistics dialog lets go of a spectrum sheet of this window.
     if (m_pFftSheetNode && SysData().GetIntervalStatState(m_pFftSheetNode) != 0)
         SysData().ShowIntervalStatDialog(nullptr, 0);
@@ -210,7 +212,53 @@ void CAnalyseFrame::Tick(uint32_t now)
     const std::string title = FrameTitle();
     if (!title.empty() && GetTitle() != title)
         SetTitle(title);
+    SyncSettingsPane();
     s_bInTimer = 0;
+}
+
+namespace {
+
+// The analysis window as its settings pane sees it.
+class AnalysePaneHost : public SettingsPaneHost {
+public:
+    explicit AnalysePaneHost(CAnalyseFrame& frame) : m_frame(frame) {}
+    QWidget* PaneWindow() const override { return m_frame.Widget(); }
+    QWidget* PaneView() const override
+    {
+        CAnalyseDispView* view = m_frame.View();
+        return view ? view->Widget() : nullptr;
+    }
+    bool PaneHasDocument() const override { return m_frame.Doc() != nullptr; }
+    CTreeData* PaneRoot() const override { return m_frame.Doc()->GetRootNode(); }
+    CTreeData* PaneCurrentNode() const override { return m_frame.Doc()->GetCurrentNode(); }
+    SettingsPage* PaneOpenPage() const override { return m_frame.Doc()->GetSettingsPage(); }
+    uint64_t PaneTreeVersion() const override { return m_frame.Doc()->TreeVersion(); }
+    void PaneChooseNode(CTreeData* node) override
+    {
+        if (CAnalyseDoc* doc = m_frame.Doc())
+            doc->OpenSettingsDialog(node, PageMissing(node, doc->GetCurrentNode(), doc->GetSettingsPage()) ? 1 : 0);
+        m_frame.SyncSettingsPane();
+    }
+
+    void PaneOpenAdvanced(CTreeData* node) override
+    {
+        RequestAdvancedPage(m_frame, node);
+        m_frame.SyncSettingsPane();
+    }
+
+private:
+    CAnalyseFrame& m_frame;
+};
+
+} // namespace
+
+void CAnalyseFrame::SyncSettingsPane()
+{
+    if (!m_pSettingsPane) {
+        m_pPaneHost = std::make_unique<AnalysePaneHost>(*this);
+        m_pSettingsPane = std::make_unique<CSettingsPane>(*m_pPaneHost);
+    }
+    m_pSettingsPane->Sync();
 }
 
 void CAnalyseFrame::RunAutomaticAlarmStop(uint32_t now)
@@ -260,6 +308,7 @@ void CAnalyseFrame::OnActivate(bool active)
     const std::string title = FrameTitle();
     if (!title.empty() && GetTitle() != title)
         SetTitle(title);
+    SyncSettingsPane();
     if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) {
         if (!main->HasTemplateMenu(IDR_ANALYSE)) {
             const platform::Menu menu = AnalysisMenu(main->MainMenu());

@@ -9,7 +9,7 @@
 
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 #include "app/sheetview/SheetDispView.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDoc.h"
@@ -170,6 +170,10 @@ TEST_F(AcquisitionProject, TheNewWindowMenuAddsEachSheetKind)
         CTreeData* added = SheetsOf(it.kind).back();
         EXPECT_TRUE(doc->IsModified());
         ASSERT_TRUE(WaitFor([&] { return pane->ItemOf(added) != nullptr; })) << "the tree lists it";
+        // The add-sheet dialog leaves the new sheet selected, framed by the
+        // layout tracker in design mode: with the window selected, the
+        // sheet's own frame shows.
+        doc->SelectNode(doc->WindowRoot());
         View()->Invalidate(false);
         ASSERT_TRUE(WaitFor([&] { return !Drawn(added).IsEmpty(); })) << "the window draws it";
         Settle(200);

@@ -116,7 +116,8 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     })) << "the part's trace runs across the window's graph";
     EXPECT_EQ(view->ZoomState().target, sheet);
     EXPECT_EQ(view->ZoomState().hStart, request.xStart);
-    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), 4.0) << "a quarter of the graph's width";
+    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), request.xFactor) << "a quarter of the graph's width";
+    EXPECT_NEAR(zoom->HorizontalZoom(), 4.0, 0.1);
     ASSERT_TRUE(WaitFor([&] {
         view->Invalidate();
         Settle(50);

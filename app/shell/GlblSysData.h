@@ -8,6 +8,7 @@
 // message line is set from device notices and workers too, so its text and
 // colour sit behind a lock and are handed to the frame by TakeMessage.
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <array>
@@ -195,6 +196,9 @@ public:
     int32_t m_bPrintAuto = 0;
     int32_t m_bPrintThumbnail = 0;
     int32_t m_bPrintHeader = 0;
+    // The active view as it was last drawn: the sheet container's preview of
+    // the window's layout (empty until a view has been drawn for it).
+    platform::Bitmap m_layoutPreview;
 
 private:
     mutable std::mutex m_messageLock;

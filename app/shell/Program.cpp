@@ -3,6 +3,7 @@
 #include "app/acquisition/AcquisitionWindows.h"
 #include "app/analysis/AnalyseWindows.h"
 #include "app/export/ExportCommands.h"
+#include "app/settings/SettingsPageTable.h"
 
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
@@ -32,7 +33,8 @@ bool RunUnderWay(int32_t state) { return state != RUNSTATE_IDLE; }
 } // namespace
 
 KorundexProgram::KorundexProgram()
-    : m_services(std::make_unique<ProgramServices>()), m_plugins(std::make_unique<FrameworkPluginLoader>())
+    : m_services(std::make_unique<ProgramServices>()), m_plugins(std::make_unique<FrameworkPluginLoader>()),
+      m_pages(std::make_unique<ProgramSettingsPages>())
 {
     InitFrameworkLibrary();
     RegisterAnalysisWindows(*m_services);

@@ -9,6 +9,7 @@
 class CPlatformApp;
 class FrameworkPluginLoader;
 class ProgramServices;
+class ProgramSettingsPages;
 
 class KorundexProgram {
 public:
@@ -41,6 +42,7 @@ public:
 private:
     std::unique_ptr<ProgramServices> m_services;
     std::unique_ptr<FrameworkPluginLoader> m_plugins;
+    std::unique_ptr<ProgramSettingsPages> m_pages;
     std::unique_ptr<CPlatformApp> m_app;
     // Every modified document keeps its unsaved work without asking.
     void KeepUnsavedWork();
