@@ -51,17 +51,6 @@ protected:
         Shot(dlg.Widget(), name);
     }
 
-    bool MenuBarHas(const std::string& title)
-    {
-        auto* window = qobject_cast<QMainWindow*>(MainWindow());
-        if (!window)
-            return false;
-        for (QAction* a : window->menuBar()->actions())
-            if (a->text().remove('&').toStdString() == title)
-                return true;
-        return false;
-    }
-
     InProcessInstrument instrument;
     const std::string records = folder.Path("records");
 };
