@@ -383,6 +383,60 @@ Number ParseAD(std::string_view field, bool decimalComma, int16_t& out)
     return Number::Ok;
 }
 
+namespace {
+
+// Reads the line's plain numbers as T, each stored by store; see ParsePlainFloats.
+template <typename T, typename Store>
+bool ParsePlain(std::string_view line, char separator, int count, Store store)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    int i = 0;
+    while (p < end) {
+        while (p < end && IsBlank(*p, separator))
+            ++p;
+        if (i >= count)
+            return false; // fields beyond the channels: the full rules judge them
+        T v;
+        const auto [q, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || q == p || !store(i, v))
+            return false;
+        p = q;
+        while (p < end && IsBlank(*p, separator))
+            ++p;
+        if (p < end) {
+            if (*p != separator)
+                return false;
+            ++p;
+        }
+        ++i;
+    }
+    for (; i < count; ++i)
+        store(i, T(0));
+    return true;
+}
+
+} // namespace
+
+bool ParsePlainFloats(std::string_view line, char separator, int count, uint8_t* out)
+{
+    return ParsePlain<float>(line, separator, count, [out](int i, float v) {
+        std::memcpy(out + size_t(i) * 4, &v, 4);
+        return std::isfinite(v);
+    });
+}
+
+bool ParsePlainAD(std::string_view line, char separator, int count, uint8_t* out)
+{
+    return ParsePlain<int64_t>(line, separator, count, [out](int i, int64_t v) {
+        if (v < -32768 || v > 32767)
+            return false;
+        const int16_t s = int16_t(v);
+        std::memcpy(out + size_t(i) * 2, &s, 2);
+        return true;
+    });
+}
+
 bool ParseInteger(std::string_view field, int64_t& out)
 {
     const std::string_view t = Trim(field);

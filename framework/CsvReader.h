@@ -80,6 +80,13 @@ Number ParseDouble(std::string_view field, bool decimalComma, double& out);
 // A 16-bit A/D value: a whole number, or a decimal one rounded to the
 // nearest; beyond -32768 .. 32767 it is set to the nearer limit (Clipped).
 Number ParseAD(std::string_view field, bool decimalComma, int16_t& out);
+// The common case at the speed of the number conversion alone: a line of
+// plain numbers (no quotes, no '+', no empty field, each within the range
+// of its type) is read straight into count samples at out (4-byte floats
+// or 16-bit A/D values, unaligned), missing fields as zeros. False, with
+// out undefined, when the line needs the full rules above.
+bool ParsePlainFloats(std::string_view line, char separator, int count, uint8_t* out);
+bool ParsePlainAD(std::string_view line, char separator, int count, uint8_t* out);
 // A whole decimal number of the header (no sign other than '-', no
 // fraction); false for anything else.
 bool ParseInteger(std::string_view field, int64_t& out);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Bytes.h"
+#include "platform/core/Paths.h"
 
 namespace {
 
@@ -20,14 +21,23 @@ constexpr int32_t kDataHeadSize = 20;
 bool CCsvSmfWriter::Open(const std::string& destination, std::string* error)
 {
     Discard();
-    if (!m_target.Open(destination, error))
-        return false;
-    // The temporary file was made empty and for us alone; it is written in
-    // place through a handle of our own and moved into place by m_target.
-    if (!m_file.Open(m_target.TempPath().c_str(), CFileEx::modeReadWrite)) {
+    m_destination = platform::NormalizeSeparators(destination);
+    if (platform::FileName(m_destination).empty() || platform::IsDirectory(m_destination)) {
         if (error)
-            *error = "cannot write " + m_target.TempPath();
-        m_target.Discard();
+            *error = "no file name in " + destination;
+        return false;
+    }
+    // A folder of our own beside the destination, on its file system: the
+    // file in it is ours alone, and the rename moves it into place whole.
+    const std::string dir = platform::FileDir(m_destination);
+    m_folder = platform::CreateUniqueFolder(dir.empty() ? "." : dir, ".kx-import-", error);
+    if (m_folder.empty())
+        return false;
+    m_temp = platform::JoinPath(m_folder, platform::FileName(m_destination));
+    if (!m_file.Open(m_temp.c_str(), CFileEx::modeCreate | CFileEx::modeWrite)) {
+        if (error)
+            *error = "cannot write " + m_temp;
+        Discard();
         return false;
     }
     m_pending.reserve(kWriteBytes);
@@ -95,22 +105,17 @@ bool CCsvSmfWriter::Flush()
 {
     if (m_pending.empty())
         return true;
-    const int64_t n = int64_t(m_pending.size());
-    const bool ok = m_file.Write(m_pending.data(), n) == n;
-    m_pending.clear();
+    const bool ok = m_spool.Put(m_pending);
+    m_pending.reserve(kWriteBytes);
     return ok;
 }
 
 bool CCsvSmfWriter::WriteSamples(const void* data, size_t bytes)
 {
     m_sampleBytes += int64_t(bytes);
-    if (m_pending.size() + bytes > kWriteBytes && !Flush())
-        return false;
-    if (bytes >= kWriteBytes)
-        return m_file.Write(data, int64_t(bytes)) == int64_t(bytes);
     const auto* p = static_cast<const uint8_t*>(data);
     m_pending.insert(m_pending.end(), p, p + bytes);
-    return true;
+    return m_pending.size() < kWriteBytes || Flush();
 }
 
 bool CCsvSmfWriter::WriteAt(int64_t position, const void* data, int64_t bytes)
@@ -129,22 +134,40 @@ bool CCsvSmfWriter::Finish(const DEVICE_COMMON& common, int64_t lines, std::stri
     PutSmfTag(head, tag);
     platform::PutI64LE(head + 12, m_sampleBytes);
     const int32_t code = common.GetDeviceCode();
-    bool ok = Flush() && WriteAt(m_devicePos, common.data(), DEVICE_COMMON::kSize) &&
+    // Every sample is in the file before anything is written in place.
+    bool ok = Flush();
+    ok = m_spool.Close() && ok;
+    ok = ok && WriteAt(m_devicePos, common.data(), DEVICE_COMMON::kSize) &&
               WriteAt(m_dataHeadPos, head, kDataHeadSize) && m_file.Seek(8, 0) == 8 && m_head.Save(m_file, 1, &code) &&
               m_file.GetPosition() == m_configPos && m_config.Save(m_file, m_meas, m_trig, m_alrm);
+    // A file that is replaced is never given up for one still in the cache
+    // only; a new one costs nothing when lost that way (the text is still
+    // there to import), so it is not made to wait for the disk.
+    if (ok && platform::FileExists(m_destination))
+        ok = platform::SyncFile(m_file.GetFileHandle());
     m_file.Close();
     if (ok)
-        ok = m_target.Commit(error);
+        ok = platform::RenameFile(m_temp, m_destination, error);
     else if (error)
-        *error = "writing " + m_target.TempPath() + " failed";
-    if (!ok)
+        *error = "writing " + m_temp + " failed";
+    if (!ok) {
         Discard();
-    return ok;
+        return false;
+    }
+    m_temp.clear();
+    Discard();
+    return true;
 }
 
 void CCsvSmfWriter::Discard()
 {
+    m_spool.Close();
     m_file.Close();
-    m_target.Discard();
+    if (!m_temp.empty())
+        platform::RemoveFile(m_temp);
+    if (!m_folder.empty())
+        platform::RemoveFolder(m_folder);
+    m_temp.clear();
+    m_folder.clear();
     m_pending.clear();
 }

@@ -12,8 +12,8 @@
 #include "framework/AmpInf.h"
 #include "framework/DeviceCommon.h"
 #include "framework/FileEx.h"
+#include "framework/FileSpool.h"
 #include "framework/MeasureFileSections.h"
-#include "platform/core/File.h"
 
 class CCsvSmfWriter {
 public:
@@ -44,8 +44,11 @@ private:
     bool WriteAt(int64_t position, const void* data, int64_t bytes);
     void SetPeriod(uint32_t periodUs);
 
-    platform::ReplacementFile m_target; // the temporary name and the final move
-    CFileEx m_file;                     // the same file, written in place
+    std::string m_destination;
+    std::string m_folder; // ours alone, beside the destination
+    std::string m_temp;   // the file written, until it is moved into place
+    CFileEx m_file;
+    CFileSpool m_spool{m_file}; // the samples, written while the next lines are read
     CDataCode m_code;
     CDataHead m_head;
     CDataConfig m_config;

@@ -488,6 +488,10 @@ int CFileGeneric::Import(const char* source, const char* destination, uint32_t o
 bool CFileGeneric::ParseLine(Run& run, std::string_view line, uint8_t* out)
 {
     const int n = m_common.GetChannelRecordCount();
+    const bool plain = m_sampleWidth == kWidthFloat ? csvimport::ParsePlainFloats(line, m_options.separator, n, out)
+                                                    : csvimport::ParsePlainAD(line, m_options.separator, n, out);
+    if (plain)
+        return true;
     csvimport::SplitFields(line, m_options.separator, run.fields, run.scratch);
     const int present = int(std::min<size_t>(run.fields.size(), size_t(n)));
     // Fields beyond the channels would be lost: only empty ones may be there.
