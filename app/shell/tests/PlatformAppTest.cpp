@@ -48,7 +48,7 @@ TEST_F(ShellAppTest, StartsInOrderAndMakesANewProjectWithoutDefaultProject)
     EXPECT_EQ(a.Docs().FindTemplateById(IDR_MEASURE)->GetDocument(0)->GetPathName(), "");
     EXPECT_EQ(a.GetDefaultProjectPath(), workDir + "/Measure.smp");
     EXPECT_EQ(SysData().m_szProjectPath, workDir + "/Measure.smp");
-    EXPECT_EQ(a.Docs().Templates().size(), 6u);
+    EXPECT_EQ(a.Docs().Templates().size(), 7u); // the project and six kinds of analysed files
     EXPECT_EQ(SysData().m_nRecordTarget, 2);
     EXPECT_TRUE(Frame().IsTimerRunning());
     // First start: the stored connection defaults.
