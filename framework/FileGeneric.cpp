@@ -387,7 +387,6 @@ int CFileGeneric::ScanChannelCount(const char* source, char separator, int64_t s
     Run run;
     if (!source || !run.reader.Open(source))
         return 0;
-    const int saved = m_common.GetChannelRecordCount();
     m_common.SetChannelRecordCount(0);
     int count = 0;
     if (SkipLines(run, std::max<int64_t>(skipLines, 0))) {
@@ -401,7 +400,7 @@ int CFileGeneric::ScanChannelCount(const char* source, char separator, int64_t s
         if (h == Header::Failed)
             count = 0;
     }
-    m_common.SetChannelRecordCount(saved);
+    m_common.SetChannelRecordCount(0);
     m_channels.clear();
     m_rawUnits.clear();
     m_rawComments.clear();

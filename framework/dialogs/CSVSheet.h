@@ -15,8 +15,6 @@ class CPageCSV2;
 
 class CCSVSheet : public platform::Dialog {
 public:
-    static constexpr int IDC_PAGE1 = 2340;
-    static constexpr int IDC_PAGE2 = 2341;
     static constexpr int ID_WIZBACK = 12323;
     static constexpr int ID_WIZNEXT = 12324;
     static constexpr int ID_WIZFINISH = 12325;

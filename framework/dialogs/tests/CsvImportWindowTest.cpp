@@ -8,12 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "../../tests/TempIni.h"
 #include "DialogTestSupport.h"
 #include "framework/FileGeneric.h"
+#include "framework/DevGeneric.h"
 #include "framework/MeasureFile.h"
 #include "framework/PluginLoader.h"
 #include "framework/dialogs/CSVSheet.h"
@@ -222,4 +225,42 @@ TEST_F(CsvImportWindow, TheProgramsConverterAsksAndImports)
     EXPECT_EQ(ConvToSmf(Source("70000,-70000,1\n", "d.csv").c_str(), (m_ini.Dir() / "d.smf").string().c_str(), 0),
               0);
     EXPECT_EQ(ui->Remaining(), 0u);
+}
+
+// Where the locale writes 1,5 the program's own CSV export separates with
+// semicolons: the import offers that first and reads its decimal commas.
+TEST_F(CsvImportWindow, WhereTheLocaleWritesDecimalCommasTheConverterReadsThem)
+{
+    if (!std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    struct Restore {
+        ~Restore() { std::setlocale(LC_NUMERIC, "C"); }
+    } restore;
+    FreePlugin();
+    SetGenericFileConverter(&ConvertCsvFile);
+    auto ui = dialogtest::Script();
+    ui->ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto& sheet = static_cast<CCSVSheet&>(d);
+            EXPECT_EQ(sheet.Page1().GetText(CPageCSV1::IDC_COMMA), "Semicolon");
+            sheet.PressNext();
+            EXPECT_EQ(sheet.Page2().GetChannelCount(), 2);
+            sheet.PressFinish();
+        },
+        "Import CSV file");
+    const std::string out = (m_ini.Dir() / "comma.smf").string();
+    ASSERT_EQ(ConvToSmf(Source("1,5;2\n3;-4,25\n", "comma.csv").c_str(), out.c_str(), 0), 0);
+    std::setlocale(LC_NUMERIC, "C");
+    CMeasureFile::SetDeviceFactory([](int32_t) -> CDevice* { return CDevGeneric::Create(); });
+    CDevice* devices[2] = {};
+    CMeasureFile file;
+    ASSERT_TRUE(file.Open(out.c_str(), devices, 2, nullptr, 0));
+    float values[4] = {};
+    ASSERT_EQ(devices[0]->Read(0, 2, reinterpret_cast<int16_t*>(values), 0), 2);
+    EXPECT_EQ(values[0], 1.5f);
+    EXPECT_EQ(values[1], 2.0f);
+    EXPECT_EQ(values[2], 3.0f);
+    EXPECT_EQ(values[3], -4.25f);
+    devices[0]->Destroy();
+    CMeasureFile::SetDeviceFactory(nullptr);
 }
