@@ -48,7 +48,8 @@ const platform::StringEntry kCsvStrings[] = {
     {IDS_CSVIMP_READ_ERROR, "The file could not be read to its end.", nullptr},
     {IDS_CSVIMP_DATA_COUNT, "The header announces %lld data lines, but the file holds only %lld.", nullptr},
     {IDS_CSVIMP_WRITE_FAILED, "The converted file could not be written: %s", nullptr},
-    {IDS_CSVIMP_CLIPPED, "%lld values lay beyond the range of the data type and were set to its nearest limit.", nullptr},
+    {IDS_CSVIMP_CLIPPED, "%lld values lay beyond the range of the data type and were set to its nearest limit.",
+     nullptr},
     {IDS_CSVIMP_REFUSED_CAPTION, "CSV file", "CSVファイル"},
 };
 

@@ -160,7 +160,8 @@ bool CFileGeneric::SkipLines(Run& run, int64_t count)
     for (int64_t i = 0; i < count; ++i)
         if (!NextLine(run, line)) {
             if (!run.failed)
-                Refuse(run, CsvFormat(IDS_CSVIMP_SKIP_PAST_END, static_cast<long long>(i), static_cast<long long>(count)));
+                Refuse(run, CsvFormat(IDS_CSVIMP_SKIP_PAST_END, static_cast<long long>(i),
+                                      static_cast<long long>(count)));
             return false;
         }
     return true;
@@ -273,7 +274,8 @@ bool CFileGeneric::ReadChannelInfo(Run& run)
             break;
         }
         if (read >= kMaxChannels) {
-            Refuse(run, CsvFormat(IDS_CSVIMP_TOO_MANY_COLUMNS, static_cast<long long>(run.line), read + 1, kMaxChannels));
+            Refuse(run, CsvFormat(IDS_CSVIMP_TOO_MANY_COLUMNS, static_cast<long long>(run.line), read + 1,
+                                  kMaxChannels));
             return false;
         }
         if (!SetChannelInfo(run, line, ++read))

@@ -48,7 +48,9 @@ void CPageCSV1::OnCreateControls()
                   platform::Dialog::kGroup},
                  {IDC_FLOAT, ControlKind::Button, CsvString(IDS_CSVIMP_FLOAT_DATA), {424, 130, 530, 162}}},
                 {560, 330});
-    for (auto [button, id] : {std::pair{&m_comma, IDC_COMMA}, {&m_tab, IDC_TAB}, {&m_ad, IDC_AD}, {&m_float, IDC_FLOAT}}) {
+    const std::pair<CColorButton*, int> buttons[] = {
+        {&m_comma, IDC_COMMA}, {&m_tab, IDC_TAB}, {&m_ad, IDC_AD}, {&m_float, IDC_FLOAT}};
+    for (auto [button, id] : buttons) {
         button->SubclassDlgItem(id, *this);
         button->SetButtonType(CColorButton::kRadio);
         button->SetOnColor(kOnColor);
