@@ -29,7 +29,7 @@
 namespace {
 
 constexpr uint32_t kAnalyseTemplates[] = {IDR_ANALYSE, IDR_ANALYSE_DRT, IDR_ANALYSE_FSD, IDR_ANALYSE_FPP,
-                                          IDR_ANALYSE_DAT};
+                                          IDR_ANALYSE_DAT, IDR_ANALYSE_CSV};
 
 // The alarm group's periodic stop (shared with the acquisition window's
 // record): the period in seconds, the two enable words and the tick of the

@@ -73,6 +73,9 @@ protected:
     CAnalyseDoc* OpenStoredData(const std::string& path);
     // The document of the one analysis window open; null otherwise.
     CAnalyseDoc* AnalysisDocument();
+    // Whether the menu bar shows a menu titled title (without its '&' marks):
+    // the bar follows the active window on the main window's next tick.
+    bool MenuBarHas(const std::string& title);
 
     // Runs the program's message loop as main() does (stop signals close the
     // program) until the program ends it (its main window closed); returns

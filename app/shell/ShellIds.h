@@ -12,6 +12,7 @@ inline constexpr uint32_t IDR_ANALYSE_DRT = 133;
 inline constexpr uint32_t IDR_ANALYSE_FSD = 134;
 inline constexpr uint32_t IDR_ANALYSE_FPP = 135;
 inline constexpr uint32_t IDR_ANALYSE_DAT = 239;
+inline constexpr uint32_t IDR_ANALYSE_CSV = 240;
 
 // Application commands.
 inline constexpr uint32_t ID_SET_PROJECT = 103;
