@@ -251,7 +251,11 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
 
 void CDevTW2200::ServeLiveValues(int ch)
 {
-    DMY_GetInstantVal(m_model.UnitOfChannel(ch));
+    const int read = DMY_GetInstantVal(m_model.UnitOfChannel(ch), m_instantVal);
+    if (read == 0)
+        HandValuesToList(m_instantVal);
+    else if (read == 12)
+        DMY_OpenDevice();
 }
 
 // ---- preparing the instrument ----

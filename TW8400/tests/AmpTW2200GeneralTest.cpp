@@ -124,6 +124,8 @@ public:
         return save ? m_log.acceptValues : CAmpSetDlg::UpdateDlgData(0);
     }
     bool IsEditing() const override { return m_log.editing; }
+    // A stand-in: no window of its own.
+    bool HasTemplate() const override { return false; }
     bool Post(uint32_t msg, uintptr_t, intptr_t) override
     {
         std::lock_guard<std::mutex> hold(m_log.lock);
