@@ -1343,11 +1343,17 @@ bool CAmpTW2200General::CheckScaleUnit(const AMP_INF& inf, int32_t& unitCode, st
     if (inf.GetUserScaleOn() || inf.I32(58) != INPUT_TC) {
         const size_t first = unitText.find_first_not_of(" \t");
         const size_t last = unitText.find_last_not_of(" \t");
-        std::string trimmed = first == std::string::npos ? std::string() : unitText.substr(first, last - first + 1);
-        trimmed = trimmed.substr(0, 6);
-        if (trimmed == unitText)
+        const std::string trimmed =
+            first == std::string::npos ? std::string() : unitText.substr(first, last - first + 1);
+        // The instrument shows six single-byte characters: others are left
+        // out whole (never half a character).
+        std::string kept;
+        for (char c : trimmed)
+            if (kept.size() < 6 && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
+                kept += c;
+        if (kept == unitText)
             return true;
-        unitText = trimmed;
+        unitText = kept;
         return false;
     }
     unitCode = 0;

@@ -32,6 +32,12 @@ int CAmpSetDlgBase::Create(CAmp* channel, int channelNo, platform::MessageTarget
 
 void CAmpSetDlgBase::UpdateValueEnable(int on)
 {
+    // The device's worker switches it around a send: the display's timer is
+    // the window's own and is switched on the window's thread.
+    if (!CChildDlg::OnUiThread()) {
+        Post(kMsgValueEnable, uintptr_t(on != 0), 0);
+        return;
+    }
     CAmpDispDataDlg* display = GetDisplay();
     if (!display || !m_amp || m_amp->GetInputType() == CAmpTW2200General::INPUT_NONE)
         return;
@@ -57,4 +63,13 @@ void CAmpSetDlgBase::OnCancel()
     CAmpSetDlg::OnCancel();
     if (!IsChildPage())
         Dialog::OnCancel();
+}
+
+void CAmpSetDlgBase::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == kMsgValueEnable) {
+        UpdateValueEnable(wParam != 0 ? 1 : 0);
+        return;
+    }
+    CAmpSetDlg::OnMessage(msg, wParam, lParam);
 }

@@ -29,8 +29,12 @@ public:
     CAmpTW2200General* Channel() const { return m_amp; }
     CDevTW2200* Device() const { return m_dev; }
 
+    // Posted to the window when the live value is switched from another thread.
+    static constexpr uint32_t kMsgValueEnable = platform::WM_USER + 302;
+
 protected:
     void Bind(CAmp* channel);
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     // Escape puts the channel's values back into the controls, then closes
     // a modal window.
     void OnCancel() override;

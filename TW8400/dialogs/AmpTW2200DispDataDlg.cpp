@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/TW8400Strings.h"
@@ -27,7 +28,7 @@ constexpr int32_t kKelvinUnit = 101;
 // Controls that keep their state in open mode 2 (the conversion and the unit).
 constexpr int kKeptInMode2[] = {2047, 2048, 2064, 2065, 2273, 2282, 2283, 2284};
 // The two-point values as the fields show them.
-constexpr const char* kScaleFormat = "%.4f";
+constexpr int kIndicatorWidth = 280;
 
 bool IsSwitchType(int32_t type) { return type == T::INPUT_DI || type == T::INPUT_CONTACT || type == T::INPUT_NONE; }
 
@@ -48,6 +49,27 @@ bool CAmpTW2200DispDataDlg::UnitFieldOpen() const
 {
     const CAmpTW2200General* amp = Amp();
     return m_conversionOn || (amp && amp->GetInputType() == T::INPUT_TC);
+}
+
+void CAmpTW2200DispDataDlg::OnCreateControls()
+{
+    CAmpDispDataDlg::OnCreateControls();
+    // The indicator wide enough for its range texts and the values beside it.
+    MoveControl(IDC_INDICATOR_PLACE, platform::Rect{358, 8, 358 + kIndicatorWidth, 308});
+    MoveControl(IDC_CLEAR, platform::Rect{358 + kIndicatorWidth - 90, 330, 358 + kIndicatorWidth, 358});
+    if (QWidget* w = Widget())
+        w->setFixedSize(358 + kIndicatorWidth + 8, w->height());
+}
+
+void CAmpTW2200DispDataDlg::InitDialog()
+{
+    CAmpDispDataDlg::InitDialog();
+    // The indicator takes the whole of its wider place.
+    if (m_indicator && m_indicator->Widget()) {
+        const platform::Rect place = GetControlRect(IDC_INDICATOR_PLACE);
+        m_indicator->Widget()->setFixedSize(place.right - place.left, place.bottom - place.top);
+        m_indicator->MoveChild(place);
+    }
 }
 
 // ---- the unit ----
@@ -164,7 +186,11 @@ int CAmpTW2200DispDataDlg::GetData(AMP_INF* rec)
     }
     rec->SetUserScaleOn(m_conversionOn ? 1 : 0);
     rec->SetUserUnit(m_userUnitText.substr(0, 9));
-    rec->SetUnitCode(m_unitCode);
+    // The range's own unit by its code or as 0 is one unit: the record keeps its form.
+    const int32_t stored = rec->GetUnitCode();
+    const int32_t own = amp->GetDefaultUnit();
+    if (!(m_unitCode == stored || (m_unitCode == 0 && stored == own) || (stored == 0 && m_unitCode == own)))
+        rec->SetUnitCode(m_unitCode);
     rec->SetUserScaleMode(m_kind);
     rec->SetUserGain(m_a);
     rec->SetUserOffset(m_b);
@@ -209,6 +235,28 @@ void CAmpTW2200DispDataDlg::ResetUnit(bool conversionOn)
         amp->SetDecimalPoint(decimals);
     }
     CheckAndSetScaling();
+}
+
+bool CAmpTW2200DispDataDlg::TypedScalingIsNumbers()
+{
+    if (!IsVisibleNow() || !GetCheck(IDC_USE_CONVERSION))
+        return true;
+    const bool gain = GetCurSel(IDC_CONVERSION_TYPE) == kGainOffset;
+    platform::Dialog* panel = gain ? static_cast<platform::Dialog*>(m_ab) : static_cast<platform::Dialog*>(m_inOut);
+    if (!panel)
+        return true;
+    const std::vector<int> ids =
+        gain ? std::vector<int>{CPhysConvABDlg::IDC_A, CPhysConvABDlg::IDC_B}
+             : std::vector<int>{CPhysConvInOutDlg::IDC_IN_MIN, CPhysConvInOutDlg::IDC_IN_MAX,
+                                CPhysConvInOutDlg::IDC_OUT_MIN, CPhysConvInOutDlg::IDC_OUT_MAX};
+    for (int id : ids) {
+        double v = 0;
+        if (!ParseTypedNumber(panel->GetText(id), v)) {
+            panel->SetFocus(id);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CAmpTW2200DispDataDlg::CheckAndSetScaling(bool* refused)

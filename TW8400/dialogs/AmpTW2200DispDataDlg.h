@@ -30,6 +30,7 @@ public:
     // A live value: the input's own value in the range's standard unit.
     void DispValue(double value) override;
     using CAmpDispDataDlg::DispValue;
+    void InitDialog() override;
     void GetUnit() override;
     void SetUnit() override;
     // GetData into the channel, the unit list made again and the page
@@ -40,6 +41,9 @@ public:
     // range is corrected in its field and in the channel, and the result
     // is false. refused: a field that is no number (nothing is stored).
     bool CheckAndSetScaling(bool* refused = nullptr);
+    // With conversion on, the fields of its panel are numbers; else the
+    // first that is not gets the focus and the result is false.
+    bool TypedScalingIsNumbers();
     // The TW2200 family: with conversion off the channel's unit goes back
     // to its range's (a thermocouple keeps C, F or K) and its limits are
     // read again; then the scaling is checked.
@@ -53,6 +57,7 @@ public:
     const std::string& GetShownUnit() const { return m_unitText; }
 
 protected:
+    void OnCreateControls() override;
     void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     void OnCheckUsePhysCnvChild() override;
 

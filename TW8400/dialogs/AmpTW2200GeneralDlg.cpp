@@ -114,15 +114,13 @@ void CAmpTW2200GeneralDlg::OnCreateControls()
                  {IDC_CLEAR_COUNTERS, ControlKind::Button, S(IDS_TW8400_CLEAR_COUNTERS), {190, 330, 326, 358},
                   kHidden},
                  {IDC_CHILD_PLACE, ControlKind::Static, {}, {kPageLeft, kPageTop, kPageLeft + 566, kPageTop + 370}},
-                 {IDC_UNDO, ControlKind::Button, S(IDS_TW8400_UNDO), {reduced ? 718 : 526, kButtonsTop,
-                                                                       reduced ? 808 : 616, kButtonsTop + 28}},
-                 {IDC_APPLY, ControlKind::Button, S(IDS_TW8400_APPLY), {reduced ? 814 : 622, kButtonsTop,
-                                                                         reduced ? 904 : 712, kButtonsTop + 28}}},
+                 {IDC_UNDO, ControlKind::Button, S(IDS_TW8400_UNDO), {0, kButtonsTop, 90, kButtonsTop + 28}},
+                 {IDC_APPLY, ControlKind::Button, S(IDS_TW8400_APPLY), {96, kButtonsTop, 186, kButtonsTop + 28}}},
                 {kWidth, kHeight});
     if (!reduced)
         AddControls(*this,
-                    {{IDC_OK, ControlKind::Button, S(IDS_TW8400_OK), {718, kButtonsTop, 808, kButtonsTop + 28}},
-                     {IDC_CANCEL, ControlKind::Button, S(IDS_TW8400_CANCEL), {814, kButtonsTop, 904, kButtonsTop + 28}}},
+                    {{IDC_OK, ControlKind::Button, S(IDS_TW8400_OK), {192, kButtonsTop, 282, kButtonsTop + 28}},
+                     {IDC_CANCEL, ControlKind::Button, S(IDS_TW8400_CANCEL), {288, kButtonsTop, 378, kButtonsTop + 28}}},
                     {kWidth, kHeight});
 }
 
@@ -174,6 +172,7 @@ bool CAmpTW2200GeneralDlg::OnInitDialog()
         }
     }
     Show(IDC_CHILD_PLACE, false);
+    PlaceButtons();
 
     On(IDC_TYPE, platform::Notify::SelChange, [this] { OnInputTypeChange(); });
     On(IDC_RANGE, platform::Notify::SelChange, [this] { OnRangeChange(); });
@@ -189,16 +188,31 @@ bool CAmpTW2200GeneralDlg::OnInitDialog()
     }
 
     UpdateDlgData(0);
-    if (m_page) {
+    // The unit's length is checked as it is applied: a limit on the field
+    // would cut the names of the listed units.
+    if (m_page)
         m_page->UpdateDlgData(0);
-        LimitText(*m_page, CAmpDispDataDlg::IDC_UNIT, 6);
-    }
     // Filling the controls may have changed the channel: it gets its record back.
     if (m_amp)
         m_amp->SetAmpInf(*m_backup);
     m_firstApplyPending = false;
     EnableDialog(m_enable);
     return true;
+}
+
+void CAmpTW2200GeneralDlg::PlaceButtons()
+{
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // Right-aligned along the bottom of the window as it finally is.
+    int right = w->width() - 8;
+    for (int id : {int(IDC_CANCEL), int(IDC_OK), int(IDC_APPLY), int(IDC_UNDO)}) {
+        if (!HasControl(id))
+            continue;
+        MoveControl(id, Rect{right - 90, kButtonsTop, right, kButtonsTop + 28});
+        right -= 96;
+    }
 }
 
 void CAmpTW2200GeneralDlg::OnDestroyChild()
@@ -265,6 +279,10 @@ int CAmpTW2200GeneralDlg::UpdateDlgData(int save)
     int balance = m_amp->GetBalance();
     if (!GetInt(IDC_BALANCE, balance) && strain) {
         SetFocus(IDC_BALANCE);
+        Tell(Title(), IDS_TW8400_PARAMETER_REFUSED);
+        return 0;
+    }
+    if (m_page && type != T::INPUT_NONE && !IsSwitchType(type) && !m_page->TypedScalingIsNumbers()) {
         Tell(Title(), IDS_TW8400_PARAMETER_REFUSED);
         return 0;
     }
@@ -517,11 +535,12 @@ void CAmpTW2200GeneralDlg::ShowForType(int32_t type)
     if (!m_page || !m_page->IsCreated())
         return;
     // The page's own controls, but for its conversion panels (the page shows
-    // them by its kind), its placeholder and its unit caption.
+    // them by its kind) and its placeholder. Its unit caption goes with the
+    // rest: alone it would name nothing.
     const int panels[] = {m_page->GetInOutPage() ? m_page->GetInOutPage()->IdInParent() : 0,
                           m_page->GetABPage() ? m_page->GetABPage()->IdInParent() : 0};
     for (int id : m_page->ControlIds()) {
-        if (id == CAmpDispDataDlg::IDC_INDICATOR_PLACE || id == CAmpDispDataDlg::IDC_UNIT_CAPTION ||
+        if (id == CAmpDispDataDlg::IDC_INDICATOR_PLACE ||
             std::find(std::begin(panels), std::end(panels), id) != std::end(panels))
             continue;
         m_page->Show(id, measure);

@@ -119,6 +119,7 @@ protected:
 
 private:
     bool IsReducedForm() const;
+    void PlaceButtons();
     // The controls a type shows, the rest hidden.
     void ShowForType(int32_t type);
     void SelectDecimal();

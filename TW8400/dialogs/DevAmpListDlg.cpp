@@ -3,7 +3,10 @@
 
 #include "TW8400/dialogs/DevAmpListDlg.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include "TW8400/dialogs/DialogTexts.h"
 #include "framework/dialogs/DialogLayout.h"
 #include "framework/dialogs/DialogNumbers.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DrawContext.h"
 
 using platform::ControlKind;
 using platform::Rect;
@@ -40,6 +45,11 @@ constexpr ColumnDef kColumnDefs[CDevAmpListDlg::kColumns] = {
 };
 constexpr const char* kNoValue = "---";
 constexpr int kMargin = 10;
+// What the frames around a list take of the screen's width, the widest a
+// list is without a screen to measure, and the narrowest it becomes.
+constexpr int kScreenReserve = 120;
+constexpr int kWidestWithoutScreen = 1400;
+constexpr int kNarrowest = 640;
 constexpr int kListTop = 34;
 // The count-clear periods a pulse unit offers.
 constexpr const char* kPeriods[] = {"1", "10000", "20000", "30000", "40000", "50000", "60000", "65280"};
@@ -154,7 +164,6 @@ bool CDevAmpListDlg::OnInitDialog()
     m_editRow = m_editColumn = -1;
     LimitText(*this, IDC_EDIT_NAME, 41);
     LimitText(*this, IDC_EDIT_GAUGE, IsSeries2200() ? 4 : 6);
-    LimitText(*this, IDC_EDIT_UNIT, 6);
     LimitText(*this, IDC_HIDDEN_EDIT, 6);
     ResetContent(IDC_HIDDEN_NUMERIC);
     for (const char* text : {"OFF", "ON"}) {
@@ -203,20 +212,51 @@ bool CDevAmpListDlg::OnInitDialog()
     return true;
 }
 
+std::vector<std::string> CDevAmpListDlg::WidestCellTexts(int column) const
+{
+    const CInstrumentModel& model = m_device ? m_device->GetModel() : CInstrumentModel::TW8400();
+    std::vector<std::string> texts;
+    switch (column) {
+    case kColChannel: texts = {"CH300"}; break;
+    case kColType:
+        for (int32_t type : {T::INPUT_NONE, T::INPUT_VOLTAGE, T::INPUT_TC, T::INPUT_RTD, T::INPUT_DI, T::INPUT_STRAIN,
+                             T::INPUT_PULSE, T::INPUT_CONTACT})
+            texts.push_back(T::GetInputTypeName(type));
+        break;
+    case kColRange:
+        for (int32_t range = 0; range <= 25; ++range)
+            texts.push_back(T::GetRangeName(range, model));
+        break;
+    case kColValue:
+    case kColInputMin:
+    case kColInputMax:
+    case kColOutputMin:
+    case kColOutputMax: texts = {FormatDialogNumber(-20000.0, S(IDS_TW8400_VALUE_FORMAT).c_str())}; break;
+    case kColBalanceValue: texts = {"-32768"}; break;
+    case kColDecimal: texts = {" #.####"}; break;
+    default: break;
+    }
+    return texts;
+}
+
 void CDevAmpListDlg::InsertColumns()
 {
     const int32_t unitType = m_device ? m_device->GetScannerType(Unit()) : 0;
+    // The cells are drawn in the font of the list's painter, a letter W in
+    // from each side: their texts are measured so.
+    platform::Bitmap canvas;
+    canvas.Create(4, 4);
+    platform::DrawContext cell(canvas);
+    const int inset = 2 * cell.GetTextExtent("W").cx + 6;
     for (int col = 0; col < kColumns; ++col) {
         const uint32_t caption = col == kColRange && unitType == 4 && !IsSeries2200() ? IDS_TW8400_COL_MODE
                                                                                       : kColumnDefs[col].caption;
         const std::string heading = S(caption);
-        // The column holds its letters, and never cuts its caption.
-        const int letters = MeasureText(IDC_LIST, std::string(size_t(kColumnDefs[col].letters + 1), 'A')).cx;
-        int width = std::max(letters, MeasureText(IDC_LIST, heading).cx + 16);
-        if (col == kColRange)
-            width = std::max(width, MeasureText(IDC_LIST, T::GetRangeName(22, m_device ? m_device->GetModel()
-                                                                                        : CInstrumentModel::TW8400()))
-                                            .cx + 16);
+        // The column holds its letters, and never cuts its caption or its longest text.
+        int width = MeasureText(IDC_LIST, std::string(size_t(kColumnDefs[col].letters + 1), 'A')).cx;
+        width = std::max(width, MeasureText(IDC_LIST, heading).cx + 16);
+        for (const std::string& text : WidestCellTexts(col))
+            width = std::max(width, cell.GetTextExtent(text).cx + inset);
         m_list.InsertColumn(col, heading, platform::LVCFMT_CENTER, width);
     }
 }
@@ -247,10 +287,20 @@ void CDevAmpListDlg::FitList()
     if (!tree)
         return;
     const int header = tree->header()->sizeHint().height();
-    const int width = RowWidth() + tree->frameWidth() * 2 + 2;
-    const int height = header + RowHeight() * kRows + tree->frameWidth() * 2 + 4;
+    int width = RowWidth() + tree->frameWidth() * 2 + 2;
+    int height = header + RowHeight() * kRows + tree->frameWidth() * 2 + 4;
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // All columns in view where the screen is wide enough; else the table
+    // scrolls sideways within what the screen holds.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() - kScreenReserve : kWidestWithoutScreen;
+    if (width > widest) {
+        width = std::max(widest, kNarrowest);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        height += tree->horizontalScrollBar()->sizeHint().height();
+    } else {
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     MoveControl(IDC_LIST, Rect{kMargin, kListTop, kMargin + width, kListTop + height});
 }
 
@@ -337,9 +387,9 @@ void CDevAmpListDlg::SetListItemData(int row)
         for (int col : {1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15})
             SetCell(row, col, kNoValue);
         SetCell(row, kColType, "");
-        std::snprintf(text, sizeof text, "%X", 0xFFFFFFu & 0xFFFFFF);
+        std::snprintf(text, sizeof text, "%X", 0xFFFFFFu);
         SetCell(row, kColColor, text);
-        Show(IDC_EXECUTE_FIRST + row, false);
+        m_executeShown[size_t(row)] = false;
     } else {
         const int32_t type = amp->GetInputType();
         const bool none = type == T::INPUT_NONE;
@@ -356,7 +406,7 @@ void CDevAmpListDlg::SetListItemData(int row)
             for (int col : {3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15})
                 SetCell(row, col, kNoValue);
             SetCell(row, kColValue, none || unsampled ? kNoValue : m_values[size_t(row)]);
-            Show(IDC_EXECUTE_FIRST + row, false);
+            m_executeShown[size_t(row)] = false;
         } else {
             const bool strain = type == T::INPUT_STRAIN;
             const std::string format = S(IDS_TW8400_VALUE_FORMAT);
@@ -374,7 +424,7 @@ void CDevAmpListDlg::SetListItemData(int row)
             SetCell(row, kColOutputMin, FormatDialogNumber(amp->GetOutputMinOnUse(), format.c_str()));
             SetCell(row, kColOutputMax, FormatDialogNumber(amp->GetOutputMaxOnUse(), format.c_str()));
             SetCell(row, kColUnit, amp->GetAmpUnitStr());
-            Show(IDC_EXECUTE_FIRST + row, strain);
+            m_executeShown[size_t(row)] = strain;
         }
     }
     // The unit's burn-out detection; a pulse unit's period with its first channel.
@@ -395,15 +445,23 @@ void CDevAmpListDlg::LayExecuteButtons()
     QWidget* window = Widget();
     if (!tree || !window)
         return;
+    const QRect view = tree->viewport()->rect();
     for (int row = 0; row < kRows; ++row) {
         const int id = IDC_EXECUTE_FIRST + row;
-        if (!IsVisible(id) || row >= tree->topLevelItemCount())
+        QWidget* button = Control(id);
+        if (!button)
             continue;
-        const QRect cell = tree->visualRect(tree->model()->index(row, kColBalance));
+        // A button stands in its cell while the cell is in view.
+        const QRect cell = row < tree->topLevelItemCount()
+                               ? tree->visualRect(tree->model()->index(row, kColBalance))
+                               : QRect();
+        const bool inView = m_executeShown[size_t(row)] && !cell.isEmpty() && view.contains(cell);
+        button->setVisible(inView);
+        if (!inView)
+            continue;
         const QPoint at = tree->viewport()->mapTo(window, cell.topLeft());
         MoveControl(id, Rect{at.x() + 1, at.y() + 1, at.x() + cell.width() - 1, at.y() + cell.height() - 1});
-        if (QWidget* b = Control(id))
-            b->raise();
+        button->raise();
     }
 }
 

@@ -133,6 +133,8 @@ public:
     int GetEditedRow() const { return m_editRow; }
     int GetEditedColumn() const { return m_editColumn; }
     bool IsValueTimerRunning() const { return m_timer != 0; }
+    // Whether row offers its balance button (it shows while its cell is in view).
+    bool OffersBalance(int row) const { return row >= 0 && row < kRows && m_executeShown[size_t(row)]; }
     std::string GetValueText(int row) const;
     CAmpListCtrl& ListCtrl() { return m_list; }
     // The cell's text as the table shows it.
@@ -160,6 +162,8 @@ private:
     bool IsBusy() const;
     void ConnectSignals();
     void InsertColumns();
+    // The longest texts a column's cells may show (empty: the column's letters do).
+    std::vector<std::string> WidestCellTexts(int column) const;
     void FitList();
     void PlaceBelowList();
     void UpdateList(bool insert);
@@ -186,6 +190,8 @@ private:
     int m_editRow = -1;
     int m_editColumn = -1;
     std::array<std::string, kRows> m_values;
+    // Rows whose balance button the table offers (a strain channel's).
+    std::array<bool, kRows> m_executeShown{};
     uintptr_t m_timer = 0;
     int m_enable = 1;
     CallBack m_callBack = nullptr;

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -110,6 +111,11 @@ void CDevAmpListDlg::ConnectSignals()
             OnClickCell(tree->indexOfTopLevelItem(item), column);
         });
         QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this] {
+            HideEditors();
+            LayExecuteButtons();
+        });
+        // The balance buttons move with their cells as the table scrolls sideways.
+        QObject::connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, tree, [this] {
             HideEditors();
             LayExecuteButtons();
         });

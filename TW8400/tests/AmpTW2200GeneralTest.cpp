@@ -538,6 +538,14 @@ TEST(AmpTW2200GeneralTest, UserUnitTextIsChecked)
     text = "abcdefgh";
     EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
     EXPECT_EQ(text, "abcdef");
+    // A character the instrument cannot show is left out whole, never cut
+    // in half into text that is no longer UTF-8.
+    text = "\xCE\xA9" "m" "\xC2\xB0" "C";
+    EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
+    EXPECT_EQ(text, "mC");
+    text = "\xE2\x84\x83" "abcdef";
+    EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
+    EXPECT_EQ(text, "abcdef");
 
     amp.SetInputType(Amp::INPUT_TC);
     amp.SetConversionOn(0);

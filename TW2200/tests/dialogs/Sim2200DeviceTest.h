@@ -26,12 +26,7 @@ protected:
         m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
         m_sim.AddFamilyStorages();
         // Ten voltage channels.
-        std::vector<std::string> inputs;
-        for (int ch = 0; ch < 10; ++ch) {
-            inputs.push_back("1");
-            inputs.push_back("2");
-        }
-        m_sim.SetSetting("SCA", {0}, inputs);
+        m_sim.SetSetting("SCA", {0}, tw8400test::TwoVoltInputs());
         PrepareInstrument();
         m_dev.reset(new CDev2200());
         tw8400test::OpenOnLan(*m_dev, m_lan, m_ini, m_owner, CDevice::kNoticeMessage);
