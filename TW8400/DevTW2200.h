@@ -239,6 +239,11 @@ public:
     int32_t GetMaxVal(int ch) override;
     int32_t GetMinVal(int ch) override;
     void DoRelatedAmp(const int16_t* sample, bool valueCallBack);
+    // A raw sample checked against the channel's alarms as the physical
+    // value the channel makes of it (the framework's generic form would
+    // compare the raw count).
+    int CheckAlarmCondition(int ch, int16_t raw) override;
+    using CDevice::CheckAlarmCondition;
 
     // ---- What the instrument told of itself (system information window) ----
     // The device type name, the main program's version and the product id:
@@ -392,6 +397,9 @@ public:
     void EnableDevSetDlg(int on) override;
     void EnableSetting(int on) override;
     void SetAmpListDispValue(int on);
+    // What the channel list shown holds in an open editor goes into its
+    // channels: a run that starts takes it first (user-interface thread).
+    void ApplyPendingListEdits();
     // The owner hears that channels changed (a balance from a window).
     void TellChannelsChanged() { SendMessageToApp(6, 0); }
     // Closing: the open channel window and channel-list page stop showing

@@ -469,6 +469,16 @@ void CDevTW2200::DoRelatedAmp(const int16_t* sample, bool valueCallBack)
     }
 }
 
+int CDevTW2200::CheckAlarmCondition(int ch, int16_t raw)
+{
+    CAmpTW2200General* amp = GetAmp(ch);
+    if (!amp)
+        return 0;
+    platform::Lock lock(m_alarmLock);
+    amp->CheckAlarmCondition(amp->Calc(int32_t(raw)));
+    return 1;
+}
+
 // ---- what the instrument told of itself ----
 
 std::string CDevTW2200::GetProductType() const

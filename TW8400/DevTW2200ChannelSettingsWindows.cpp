@@ -280,6 +280,14 @@ void CDevTW2200::SetAmpListDispValue(int on)
         list->DispValue_ON_OFF(on);
 }
 
+void CDevTW2200::ApplyPendingListEdits()
+{
+    if (!CChildDlg::OnUiThread())
+        return;
+    if (CAmpListDlgBase* list = CurrentAmpList(); list && list->IsWindow())
+        list->Apply();
+}
+
 void CDevTW2200::SwitchOffLiveValues()
 {
     if (m_settingTarget >= 1)

@@ -457,6 +457,7 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
 {
     if (m_openMode != 1 || !m_writer || !m_reader)
         return 0;
+    ApplyPendingListEdits();
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
@@ -584,6 +585,7 @@ int CDevTW2200::MonitorStart(const char* fileName)
 
 int CDevTW2200::MonitorStart(const char* fileName, int mode)
 {
+    ApplyPendingListEdits();
     if (m_internalMonitor)
         platform::SleepMs(1000);
     if (!MonitorStart(fileName))

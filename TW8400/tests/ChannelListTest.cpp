@@ -280,6 +280,25 @@ TEST_F(ChannelList, AScalingValueThatIsNoNumberIsRefused)
     EXPECT_EQ(m_ui->Remaining(), 0u);
 }
 
+// An edit the instrument cannot take now is reported: while it monitors
+// nothing changes and nothing is sent.
+TEST_F(ChannelList, AnEditWhileTheInstrumentIsBusyIsReported)
+{
+    List& list = ShownList();
+    const std::string before = Dev().GetAmp(3)->GetAmpInfPtr()->GetComment();
+    list.OnClickCell(2, List::kColName);
+    ASSERT_TRUE(list.IsVisible(List::IDC_EDIT_NAME));
+    list.SetText(List::IDC_EDIT_NAME, "pressure");
+    Dev().SetDeviceStatus(3);
+    m_sim.ClearReceived();
+    m_ui->ExpectMessage("recording or busy", platform::IDOK);
+    list.CommitEditor(List::IDC_EDIT_NAME);
+    Dev().SetDeviceStatus(0);
+    EXPECT_EQ(Dev().GetAmp(3)->GetAmpInfPtr()->GetComment(), before);
+    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(m_ui->Remaining(), 0u);
+}
+
 // "Case setting": the modal frame, its channel window opened on a row.
 TEST_F(ChannelList, TheModalFrameOpensAChannelWindow)
 {
