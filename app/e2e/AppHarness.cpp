@@ -186,17 +186,6 @@ CAnalyseDoc* AppHarness::AnalysisDocument()
     return t && t->GetDocumentCount() == 1 ? dynamic_cast<CAnalyseDoc*>(t->GetDocument(0)) : nullptr;
 }
 
-bool AppHarness::MenuBarHas(const std::string& title)
-{
-    auto* window = qobject_cast<QMainWindow*>(MainWindow());
-    if (!window)
-        return false;
-    for (QAction* a : window->menuBar()->actions())
-        if (Plain(a->text()).toStdString() == title)
-            return true;
-    return false;
-}
-
 CAnalyseDoc* AppHarness::OpenStoredData(const std::string& path)
 {
     ui.ExpectFile(path);

@@ -66,8 +66,6 @@ protected:
     // The items of the menu titled menuTitle as a user sees them when it
     // opens (texts without their '&' marks, separators left out).
     std::vector<std::string> MenuItems(const std::string& menuTitle);
-    // True when the menu bar has a menu titled title (without its '&' marks).
-    bool MenuBarHas(const std::string& title);
     // Opens the recording at path from File > Open stored data file, as a
     // user picks it; the analysis window's document, null when none opened.
     CAnalyseDoc* OpenStoredData(const std::string& path);
