@@ -14,7 +14,7 @@
 #include "TW8400/dialogs/DevAmpListDlg.h"
 #include "TW8400/dialogs/DevSysSetDlg.h"
 #include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/TreeData.h"
 #include "framework/MeasureFile.h"
 #include "framework/dialogs/AmpDispDataDlg.h"
