@@ -1,6 +1,8 @@
 #include "app/settings/SettingsPageTable.h"
 
 #include "app/settings/DisplayObjSetDlg.h"
+#include "app/settings/DlgAlarm.h"
+#include "app/settings/DlgAlarmDat.h"
 #include "app/settings/DlgDevRoot.h"
 #include "app/settings/DlgDispBKGD.h"
 #include "app/settings/DlgDispRoot.h"
@@ -77,6 +79,12 @@ CSettingsPageTable::CSettingsPageTable()
     });
     RegisterPage(kCameraSheet, [](CTreeData& node, platform::MessageTarget* owner) {
         return std::make_unique<CDlgSheetCamInfr>(node, owner);
+    });
+    RegisterPage(kAlarmGroup, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CDlgAlarm>(node, owner);
+    });
+    RegisterPage(kAlarm, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CDlgAlarmDat>(node, owner);
     });
     RegisterModal(kYtChannel, RunItemPage<CDlgSheetYTDat>);
     RegisterModal(kXyChannel, RunItemPage<CDlgSheetXYDat>);

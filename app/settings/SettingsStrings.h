@@ -262,6 +262,28 @@ inline constexpr uint32_t IDS_SET_CAM_RESOLUTION = 61290;
 inline constexpr uint32_t IDS_SET_PICTURE_PAGE = 61291;
 inline constexpr uint32_t IDS_SET_CAMERA_PAGE = 61292;
 
+// Alarm pages.
+inline constexpr uint32_t IDS_SET_OUTPUT_NO = 281;
+inline constexpr uint32_t IDS_SET_OUTPUT_BEEP = 284;
+inline constexpr uint32_t IDS_SET_OUTPUT_FILE = 285;
+inline constexpr uint32_t IDS_SET_ALARM_ADDITION = 61300;
+inline constexpr uint32_t IDS_SET_ALARM_STOP = 61301;
+inline constexpr uint32_t IDS_SET_STOP_TIME = 61302;
+inline constexpr uint32_t IDS_SET_SECONDS = 61303;
+inline constexpr uint32_t IDS_SET_BLINK_CONDITION = 61304;
+inline constexpr uint32_t IDS_SET_ALARM_NAME = 61305;
+inline constexpr uint32_t IDS_SET_INPUT_DEVICE_LABEL = 61306;
+inline constexpr uint32_t IDS_SET_UP_LEVEL = 61307;
+inline constexpr uint32_t IDS_SET_DOWN_LEVEL = 61308;
+inline constexpr uint32_t IDS_SET_OUTPUT_DEVICE = 61309;
+inline constexpr uint32_t IDS_SET_OUTPUT_LEVEL = 61310;
+inline constexpr uint32_t IDS_SET_DELAY = 61311;
+inline constexpr uint32_t IDS_SET_DO_NOTE = 61312;
+inline constexpr uint32_t IDS_SET_ALARM_DELETE = 61313;
+inline constexpr uint32_t IDS_SET_ALARM_PAGE = 61314;
+inline constexpr uint32_t IDS_SET_ALARM_GROUP_PAGE = 61315;
+inline constexpr uint32_t IDS_SET_OUT_OF_RANGE = 61316;
+
 // The text of id in the current language (the table is registered on first use).
 std::string SettingsString(uint32_t id);
 // The text of id with its "%s", "%d" and "%u" parts filled in order.
