@@ -1,5 +1,6 @@
 #include "app/settings/SettingsPageTable.h"
 
+#include "app/settings/DecimalPoint.h"
 #include "app/settings/DisplayObjSetDlg.h"
 #include "app/settings/DlgAlarm.h"
 #include "app/settings/DlgAlarmDat.h"
@@ -106,9 +107,14 @@ std::unique_ptr<SettingsPage> CSettingsPageTable::MakePage(SettingsPageKind, CTr
     return it == m_pages.end() ? nullptr : it->second(node, owner);
 }
 
-int CSettingsPageTable::RunModalPage(SettingsPageKind, CTreeData* node, platform::MessageTarget* parent,
+int CSettingsPageTable::RunModalPage(SettingsPageKind kind, CTreeData* node, platform::MessageTarget* parent,
                                      platform::MessageTarget* owner)
 {
+    // The decimal places belong to no node: the program keeps one setting.
+    if (kind == SettingsPageKind::DecimalPoint) {
+        CDecimalPoint dialog(parent);
+        return dialog.DoModal();
+    }
     if (!node)
         return platform::IDCANCEL;
     auto it = m_modals.find(node->Kind());

@@ -275,6 +275,7 @@ const platform::StringEntry kSettingsStrings[] = {
     {IDS_SET_ALARM_PAGE, "Alarm", nullptr},
     {IDS_SET_ALARM_GROUP_PAGE, "Alarms", nullptr},
     {IDS_SET_OUT_OF_RANGE, "Please enter a whole number from %d to %d.", nullptr},
+    {IDS_SET_DECIMAL_CAPTION, "DecimalPoint", nullptr},
 };
 
 } // namespace

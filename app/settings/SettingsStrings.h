@@ -283,6 +283,7 @@ inline constexpr uint32_t IDS_SET_ALARM_DELETE = 61313;
 inline constexpr uint32_t IDS_SET_ALARM_PAGE = 61314;
 inline constexpr uint32_t IDS_SET_ALARM_GROUP_PAGE = 61315;
 inline constexpr uint32_t IDS_SET_OUT_OF_RANGE = 61316;
+inline constexpr uint32_t IDS_SET_DECIMAL_CAPTION = 61320;
 
 // The text of id in the current language (the table is registered on first use).
 std::string SettingsString(uint32_t id);

@@ -288,7 +288,6 @@ TEST_F(Container, TheTableGivesEachKindItsPageAndOthersNone)
     // Kinds whose settings belong to another object leave the pane empty.
     EXPECT_EQ(table.MakePage(SettingsPageKind::Sheet, *fft, &window), nullptr);
     EXPECT_EQ(table.MakePage(SettingsPageKind::SheetYT, *yt->FirstChild(), &window), nullptr);
-    EXPECT_EQ(table.RunModalPage(SettingsPageKind::DecimalPoint, nullptr, &window, &window), platform::IDCANCEL);
     // A page registered later plugs in without the windows changing.
     int made = 0;
     table.RegisterPage(TreeKind::kFftSheet, [&made](CTreeData&, platform::MessageTarget*) {
