@@ -592,6 +592,11 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
     int copied = 0;
     for (int k = 0; k < count; ++k) {
         const DATE_TIME t = start >= 0 ? gridPoint(start + k) : AddTicks(gridStart, double(k) * d, m_model);
+        // No point after the recording's last sample: a read running past it
+        // gives the points up to there, not the last sample held on (the
+        // last one held has no next sample to stop at).
+        if (CompareDateTime(t, fileEnd) < 0)
+            break;
         if (!holding || CompareDateTime(t, next) <= 0) {
             if (!m_list.GetData(t, held, next, position)) {
                 // Past the last sample read, which is every sample up to the

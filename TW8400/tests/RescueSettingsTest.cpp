@@ -449,6 +449,7 @@ TEST_F(RescueHundredVolts, StretchedAndUnevenTimesReadTheSameWhicheverWayTheyAre
         {"ten times as far apart as the interval", 4200, 10, 0}, // beyond the block cache's first level
         {"twice as far apart and uneven", 900, 20, 7},
         {"uneven around the interval", 900, 8, 5},
+        {"at the interval and up to three apart", 900, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
