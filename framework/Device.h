@@ -317,8 +317,15 @@ public:
     // whose GetValue reads its lines another way answers -1 for every
     // channel.
     virtual int GetSampleOffset(int ch, int second);
+    // Scans of the last run the instrument could not hand over (its buffer
+    // overflowed): the recording has gaps there. A device that cannot lose
+    // scans answers 0.
+    virtual int64_t GetLostScanCount() const { return 0; }
 
     // Non-virtual members.
+    // The device's error log (empty when it has none): what went wrong, and
+    // where a run lost scans, one line each.
+    const std::string& GetErrorLogPath() const { return m_errorLogPath; }
     int ResizeMaxAmpNum(int count);
     int GetDlgStartMode();
     void SetDlgStartMode(int mode);
@@ -569,6 +576,10 @@ protected:
     mutable platform::CriticalSection m_manualTriggerLock;
     mutable platform::CriticalSection m_deviceLock;
     mutable platform::CriticalSection m_alarmLock;
+    // The fields of the common record that the worker writes while a window
+    // reads them (the comment the initial read fills in, the trigger
+    // address): held around one access only, never while taking another lock.
+    mutable platform::CriticalSection m_commonLock;
 
 private:
     void CloseBase();

@@ -5,6 +5,7 @@
 
 #include "app/acquisition/AcquisitionStrings.h"
 #include "app/acquisition/MeasureStsDlg.h"
+#include "platform/core/Paths.h"
 
 namespace {
 
@@ -108,6 +109,49 @@ TEST_F(Notices, ErrorsThatStopTheRunAndRemoveTheDevice)
     Tick();
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
     EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+}
+
+// A run whose instrument lost scans ends as asked: it is saved as any run,
+// the device stays, and the user learns how many scans went and where.
+TEST_F(Notices, LostScansAreReportedAndTheRunIsSavedAsAnyOther)
+{
+    NewProject();
+    SetUpRuns(1, 0);
+    RunDevice& dev = Dev(0);
+    frame->OnRunStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    dev.Produce(25);
+    Tick();
+    dev.recording = false;
+    dev.lostScans = 7;
+    dev.Notify(uint32_t(-8), 31);
+    Pump();
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device stays in the project";
+    EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+    EXPECT_EQ(doc->RunMode(0), 0) << "its run has ended";
+    ui.ExpectMessage("Device 1: 7 scans were lost while recording", platform::IDOK);
+    Tick();
+    Tick();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    ASSERT_EQ(dev.saves.size(), 1u) << "saved as any run";
+    EXPECT_TRUE(platform::FileExists(TodayFolder() + "/Project.smf"));
+    EXPECT_TRUE(platform::FileExists(TodayFolder() + "/Project.sdf"));
+    EXPECT_EQ(Message(), "Measure End: device 1 lost 7 scans");
+    EXPECT_EQ(SysData().GetMessageBack(), kMessageErrorBack);
+    EXPECT_EQ(ui.Remaining(), 0u);
+
+    // The next run that loses nothing ends as usual.
+    ui.ExpectMessage("File already exists", platform::IDYES);
+    frame->OnRunStart();
+    dev.Produce(5);
+    dev.recording = false;
+    dev.lostScans = 0;
+    dev.Notify(8);
+    Pump();
+    Tick();
+    Tick();
+    EXPECT_EQ(dev.saves.size(), 2u);
+    EXPECT_EQ(Message(), "Measure End");
 }
 
 TEST_F(Notices, ANoticeForASlotThatNoLongerHoldsItsDeviceIsDropped)
