@@ -43,7 +43,8 @@ using List = CDevAmpListDlg;
 using Sys = CDevSysSetDlg;
 
 // The simulated instrument of a family in this process, its channels on
-// the 2 V range, each a ramp of its own; the INI points the program at it.
+// the 2 V range (set up by the fixture, as kx-sim does), each a ramp of its
+// own; the INI points the program at it.
 struct FamilyInstrument {
     explicit FamilyInstrument(bool tw2200)
         : tw2200(tw2200), in(tw2200 ? kxsim::SimDialect::Tw2200() : kxsim::SimDialect::Tw8400())
@@ -51,12 +52,6 @@ struct FamilyInstrument {
     }
     bool Start(const std::string& ini)
     {
-        std::vector<std::string> inputs;
-        for (int ch = 0; ch < 10; ++ch) {
-            inputs.push_back("1");
-            inputs.push_back("2");
-        }
-        sim.SetSetting("SCA", {tw2200 ? 0 : 1}, inputs);
         return in.Start(1, 100, ini) &&
                platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw2200 ? 0x400 : 0x40, ini) &&
                platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw2200 ? 400 : 401, ini);
