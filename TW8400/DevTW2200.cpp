@@ -415,6 +415,9 @@ CAmp* CDevTW2200::MakeChannelOfRecord(int ch, const AMP_INF& inf)
     CAmp* amp = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
     if (!amp)
         return nullptr;
+    // The channel's windows ask it how its device was opened: a recording's
+    // channel keeps only its display settings editable and reads no values.
+    amp->SetOpenMode(m_openMode);
     // A channel takes a record only over its own input type.
     if (auto* tw = dynamic_cast<CAmpTW2200General*>(amp))
         tw->SetInputType(inf.GetAmpType());
