@@ -377,6 +377,9 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
         if (!amp)
             return false;
         m_amps[size_t(ch - 1)] = amp;
+        // The units of a recording are those its channel records tell.
+        SCANNER_UNIT_INF unit;
+        m_scanner.SetFromAmp(ch, CAmpTW2200General::GetModule(inf, unit) ? &unit : nullptr);
     }
     CFileEx* data = file.GetDataFile(index);
     if (!data)

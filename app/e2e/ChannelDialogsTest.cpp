@@ -400,6 +400,11 @@ TEST_P(ChannelDialogs, TheAnalysedRecordingShowsItsInstrumentReadOnly)
     Settle();
     Shot(model->window(), Name("analysed_system"));
     EXPECT_EQ(model->text().toStdString(), Tw2200() ? "KV52-121" : "TW8400");
+    if (!Tw2200()) {
+        // The modules the recording's channels were measured on.
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(1), model->window())->text().toStdString(), "TW-V10");
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(2), model->window())->text().toStdString(), "---");
+    }
     QLineEdit* year = Shown<QLineEdit>(Sys::IDC_YEAR, model->window());
     ASSERT_NE(year, nullptr);
     EXPECT_FALSE(year->isEnabled());
