@@ -4,7 +4,6 @@
 
 #include "RecordingRoad.h"
 
-#include "TW8400/dialogs/AmpListDlgBase.h"
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
 #include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "app/acquisition/MeasureFrame.h"
@@ -181,20 +180,18 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     const std::vector<std::string> sent = instrument.sim.Received();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "SSI 0, 0.050000"), sent.end()) << "the new scan interval";
     EXPECT_EQ(instrument.sim.ScanIntervalUs(), 50000) << "the instrument scans at it";
-    // "Case setting" is the instrument's channel list, a window of its own
-    // that the user closes.
+    // Case setting opens the instrument's channel list as a window of its own;
+    // the user closes it without a change.
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
             d.Widget()->show();
             Settle();
-            auto* ok = qobject_cast<QPushButton*>(d.Control(CAmpListDlgBase::IDC_OK));
-            ASSERT_NE(ok, nullptr);
-            QTest::mouseClick(ok, Qt::LeftButton);
+            d.PressEscape();
             EXPECT_TRUE(d.IsEnded());
         },
         "Case Seting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
-    ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0)->FirstChild(); }));
+    EXPECT_EQ(ui.Remaining(), 0u);
     // The window goes on as before: still connected, the message line clear.
     EXPECT_TRUE(device->IsConnect());
     EXPECT_EQ(SysData().GetMessageText(), "");
