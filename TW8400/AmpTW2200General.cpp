@@ -1195,6 +1195,29 @@ void CAmpTW2200General::SetModuleRomVer(const std::string& text)
     Rec().SetBytes(202, field, sizeof field);
 }
 
+void CAmpTW2200General::SetModule(const SCANNER_UNIT_INF& unit)
+{
+    SetModuleNo(unit.unit);
+    SetModuleType(unit.type);
+    SetModuleName(unit.name);
+    SetModuleRomVer(unit.version);
+    SetModuleGroupNo(int8_t(unit.flag));
+}
+
+bool CAmpTW2200General::GetModule(const AMP_INF& inf, SCANNER_UNIT_INF& unit)
+{
+    char name[11] = {};
+    char version[7] = {};
+    inf.GetBytes(192, name, 10);
+    inf.GetBytes(202, version, 6);
+    unit.unit = inf.I32(184);
+    unit.type = inf.I32(188);
+    unit.name = name;
+    unit.version = version;
+    unit.flag = inf.I8(208);
+    return unit.type != 0 || unit.unit != 0 || !unit.name.empty();
+}
+
 void CAmpTW2200General::SetAmpInf(const AMP_INF& inf)
 {
     *m_inf = inf;

@@ -11,6 +11,7 @@
 
 #include "TW8400/DriverRecords.h"
 #include "TW8400/InstrumentModel.h"
+#include "TW8400/ScannerInfo.h"
 #include "framework/Amp.h"
 
 class CAmpTW2200GeneralDlg;
@@ -172,6 +173,12 @@ public:
     void SetModuleName(const std::string& text);
     void SetModuleRomVer(const std::string& text);
     void SetModuleGroupNo(int8_t v) { Rec().SetI8(208, v); }
+    // The unit that holds the channel, as its record carries it into a
+    // recording (module number, type, name, ROM version and group).
+    void SetModule(const SCANNER_UNIT_INF& unit);
+    // What a record tells of its channel's unit; false for a record that
+    // tells nothing (all zero, as written before the unit was kept).
+    static bool GetModule(const AMP_INF& inf, SCANNER_UNIT_INF& unit);
     int32_t GetPreTriggerSlope() const { return Rec().I32(275); }
     void SetPreTriggerSlope(int32_t v) { Rec().SetI32(275, v); }
     void SetMaxVal(int32_t v) { m_maxVal = v; }

@@ -377,6 +377,9 @@ bool CDevTW2200::OpenAnalyzeReader(CMeasureFile& file, int index)
         if (!amp)
             return false;
         m_amps[size_t(ch - 1)] = amp;
+        // The units of a recording are those its channel records tell.
+        SCANNER_UNIT_INF unit;
+        m_scanner.SetFromAmp(ch, CAmpTW2200General::GetModule(inf, unit) ? &unit : nullptr);
     }
     CFileEx* data = file.GetDataFile(index);
     if (!data)
@@ -415,6 +418,9 @@ CAmp* CDevTW2200::MakeChannelOfRecord(int ch, const AMP_INF& inf)
     CAmp* amp = CreateAmp(CAmpTW2200General::INPUT_UNREAD, ch);
     if (!amp)
         return nullptr;
+    // The channel's windows ask it how its device was opened: a recording's
+    // channel keeps only its display settings editable and reads no values.
+    amp->SetOpenMode(m_openMode);
     // A channel takes a record only over its own input type.
     if (auto* tw = dynamic_cast<CAmpTW2200General*>(amp))
         tw->SetInputType(inf.GetAmpType());

@@ -122,6 +122,9 @@ int CDevTW2200::AmpReadProc(int64_t mask, int64_t mask2)
             CountEnableAmp();
             return -1;
         }
+        // The record carries its unit into a recording, whose analysis
+        // knows the units only from there.
+        amp->SetModule(m_scanner.SetToAmp(ch));
     }
     CountEnableAmp();
     SetChDataIndex();

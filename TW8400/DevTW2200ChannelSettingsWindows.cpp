@@ -138,8 +138,13 @@ int CDevTW2200::ShowSettingWindow(int selector, platform::MessageTarget* parent,
         CAmp* amp = GetAmpPtr(selector);
         bool shown = false;
         if (!amp->IsSettingShow()) {
-            amp->EnableSetting(enable);
+            // The controls follow the enable state from the first show on:
+            // a window made while the device records or shows a recording
+            // must not offer the channel's settings for editing.
+            amp->EnableSettingDlg(enable);
             shown = amp->ShowAmpSetting(parent, m_noticeMsg, m_owner) != 0;
+            if (shown)
+                amp->EnableSetting(m_settingEnabled);
         }
         if (!shown)
             CDevice::ShowSetting(selector, parent);

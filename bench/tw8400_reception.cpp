@@ -26,36 +26,14 @@
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200LAN.h"
 #include "TW8400/FileTW2200.h"
+#include "BenchFolder.h"
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() / ("kx-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(m_dir);
-        m_ini = (m_dir / "korundex.ini").string();
-        platform::SetIniFileOverride(m_ini);
-        platform::ProfileWriteString("FILE", "WORK_DIR", m_dir.string(), m_ini);
-    }
-    ~TempFolder()
-    {
-        platform::SetIniFileOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::filesystem::path& Dir() const { return m_dir; }
-    const std::string& Ini() const { return m_ini; }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_ini;
-};
+using bench::TempFolder;
 
 void SetUpUnits(kxsim::SimInstrument& sim, int units)
 {

@@ -138,6 +138,14 @@ bool CAmpTW2200GeneralDlg::OnInitDialog()
     if (m_amp) {
         std::vector<int32_t> types;
         m_amp->GetOfferedInputTypes(types);
+        // A recording's channel is shown as it was recorded: its units are
+        // not known there, and a type missing from the list would be
+        // replaced by the first one offered, changing the recording's
+        // channel behind the user's back.
+        const int32_t own = m_amp->GetInputType();
+        if (m_amp->GetOpenMode() == 2 && std::find(types.begin(), types.end(), own) == types.end() &&
+            !T::GetInputTypeName(own).empty())
+            types.push_back(own);
         for (int32_t type : types)
             SetItemData(IDC_TYPE, AddString(IDC_TYPE, T::GetInputTypeName(type)), uintptr_t(intptr_t(type)));
     }

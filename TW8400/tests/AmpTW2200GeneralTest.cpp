@@ -55,8 +55,10 @@ public:
     bool IsCurrentSettingChannel(int channel) const override { return channel == currentSetting; }
     bool IsSettingApplyLocked() const override { return applyLocked; }
     void SetAmpListValueDisplay(bool on) override { listDisplay.push_back(on); }
+    bool IsRecordingNow() const override { return recording; }
 
     int32_t unitType = 2;
+    bool recording = false;
     bool usable = true;
     bool gaugeSupport = true;
     TW2DRV_INF_CHANNELINPUT inputs[10];
@@ -961,6 +963,23 @@ TEST_F(AmpOnSim, InitialBalanceStoresTheValueRead)
     EXPECT_EQ(amp.GetBalance(), -4321);
     EXPECT_EQ(amp.SetCountClear(3, 1), 1);
     EXPECT_EQ(Sent(), Lines{"EPC"});
+}
+
+// A balance moves the channel's zero: during a recording it would break
+// the recorded values, so it is refused and nothing reaches the instrument.
+TEST_F(AmpOnSim, NoBalanceWhileRecording)
+{
+    m_sim.SetSignal(3, kxsim::SimSignal::Constant(-4321));
+    Amp amp(3, m_driver.get(), &m_host);
+    amp.SetInputType(Amp::INPUT_STRAIN);
+    amp.SetBalance(12);
+    m_host.recording = true;
+    EXPECT_EQ(amp.DoInitialBalance(), 0);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(amp.GetBalance(), 12);
+    m_host.recording = false;
+    EXPECT_EQ(amp.DoInitialBalance(), 1);
+    EXPECT_EQ(amp.GetBalance(), -4321);
 }
 
 TEST_F(AmpOnSim, RefusedInputSettingFailsTheChannel)

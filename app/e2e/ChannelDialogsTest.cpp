@@ -14,7 +14,11 @@
 #include "TW8400/dialogs/DevAmpListDlg.h"
 #include "TW8400/dialogs/DevSysSetDlg.h"
 #include "app/acquisition/MeasureFrame.h"
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
 #include "app/settings/SettingsPane.h"
+#include "app/shell/PlatformApp.h"
 #include "app/shell/TreeData.h"
 #include "framework/MeasureFile.h"
 #include "framework/dialogs/AmpDispDataDlg.h"
@@ -43,7 +47,8 @@ using List = CDevAmpListDlg;
 using Sys = CDevSysSetDlg;
 
 // The simulated instrument of a family in this process, its channels on
-// the 2 V range, each a ramp of its own; the INI points the program at it.
+// the 2 V range (set up by the fixture, as kx-sim does), each a ramp of its
+// own; the INI points the program at it.
 struct FamilyInstrument {
     explicit FamilyInstrument(bool tw2200)
         : tw2200(tw2200), in(tw2200 ? kxsim::SimDialect::Tw2200() : kxsim::SimDialect::Tw8400())
@@ -51,12 +56,6 @@ struct FamilyInstrument {
     }
     bool Start(const std::string& ini)
     {
-        std::vector<std::string> inputs;
-        for (int ch = 0; ch < 10; ++ch) {
-            inputs.push_back("1");
-            inputs.push_back("2");
-        }
-        sim.SetSetting("SCA", {tw2200 ? 0 : 1}, inputs);
         return in.Start(1, 100, ini) &&
                platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw2200 ? 0x400 : 0x40, ini) &&
                platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw2200 ? 400 : 401, ini);
@@ -75,6 +74,18 @@ struct FamilyInstrument {
     InProcessInstrument in;
     kxsim::SimInstrument& sim = in.sim;
 };
+
+// The first node under node (itself included) whose item index is index.
+CTreeData* NodeOfIndex(CTreeData* node, int32_t index)
+{
+    for (; node; node = node->Next()) {
+        if (node->Record().ItemIndex() == index)
+            return node;
+        if (CTreeData* found = NodeOfIndex(node->FirstChild(), index))
+            return found;
+    }
+    return nullptr;
+}
 
 class ChannelDialogs : public RecordingRoad, public ::testing::WithParamInterface<bool> {
 protected:
@@ -302,6 +313,104 @@ TEST_P(ChannelDialogs, SystemSettingsShowTheInstrumentAndSetItsClock)
     EXPECT_EQ(instrument.Sent("SDT"),
               std::vector<std::string>{Tw2200() ? "SDT 26, 7, 4, 12, 34, 56" : "SDT 2026, 7, 4, 12, 34, 56, 6"});
     Shot(window, Name("system_settings_set"));
+}
+
+// A recording opened for analysis: its channel, its channel list and its
+// system window show what was recorded; only what the display uses stays
+// editable, and the clock is neither read nor offered.
+TEST_P(ChannelDialogs, TheAnalysedRecordingShowsItsInstrumentReadOnly)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    EnableChannels(2);
+    const std::string smf = RecordOneRun(1000000, 100, workDir + "/runs", "analysed");
+    ASSERT_FALSE(smf.empty());
+    // A TW2200 connection offers no stored-data dialog: the file opens as
+    // one dropped on the program would.
+    CAnalyseDoc* doc = nullptr;
+    if (Tw2200()) {
+        GetPlatformApp()->Docs().OpenDocumentFile(smf);
+        WaitFor([&] { return AnalysisDocument() != nullptr; });
+        doc = AnalysisDocument();
+    } else {
+        doc = OpenStoredData(smf);
+    }
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CAnalyseFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    CSettingsPane* pane = frame->SettingsPane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidget* projectTree = pane->Tree();
+    instrument.sim.ClearReceived();
+    auto clickNode = [&](int32_t index) {
+        CTreeData* node = NodeOfIndex(doc->GetDeviceNode(0), index);
+        ASSERT_NE(node, nullptr) << index;
+        QTreeWidgetItem* item = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(node)) != nullptr; }));
+        for (int tries = 0; tries < 5 && !projectTree->viewport()->rect().contains(projectTree->visualItemRect(item)); ++tries) {
+            projectTree->scrollToItem(item);
+            Settle();
+        }
+        const QRect r = projectTree->visualItemRect(item);
+        QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, r.center());
+        Settle();
+    };
+
+    CDevice* analysed = doc->GetDeviceNode(0)->FindDevice();
+    ASSERT_NE(analysed, nullptr);
+    // The channel window: its settings are the recording's, read-only; the
+    // decimal point and the line colour still serve the display.
+    clickNode(1);
+    QComboBox* type = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (type = Shown<QComboBox>(Channel::IDC_TYPE)) != nullptr; }));
+    QWidget* window = type->window();
+    Settle();
+    Shot(window, Name("analysed_channel"));
+    EXPECT_EQ(type->currentText().toStdString(), "Voltage");
+    EXPECT_EQ(analysed->GetAmpType(1), CAmpTW2200General::INPUT_VOLTAGE) << "showing the channel changed it";
+    EXPECT_FALSE(type->isEnabled());
+    for (int id : {int(Channel::IDC_RANGE), int(Channel::IDC_NAME), int(Channel::IDC_DECIMAL), int(Channel::IDC_COLOR)})
+        ASSERT_NE(Shown<QWidget>(id, window), nullptr) << id;
+    EXPECT_FALSE(Shown<QWidget>(Channel::IDC_RANGE, window)->isEnabled());
+    EXPECT_FALSE(Shown<QWidget>(Channel::IDC_NAME, window)->isEnabled());
+    EXPECT_TRUE(Shown<QWidget>(Channel::IDC_DECIMAL, window)->isEnabled());
+    EXPECT_TRUE(Shown<QWidget>(Channel::IDC_COLOR, window)->isEnabled());
+
+    // The channel list: no input type or range editor, the rows as recorded.
+    CTreeData* channelNode = NodeOfIndex(doc->GetDeviceNode(0), 1);
+    ASSERT_NE(channelNode, nullptr);
+    clickNode(channelNode->Parent()->Record().ItemIndex());
+    QTreeWidget* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    Settle();
+    Shot(list->window(), Name("analysed_channel_list"));
+    EXPECT_EQ(list->topLevelItem(0)->text(List::kColType).toStdString(), "Voltage");
+    ClickCell(list, 0, List::kColType);
+    Settle();
+    EXPECT_EQ(Shown<QComboBox>(List::IDC_EDIT_TYPE, list->window()), nullptr) << "no input type editor";
+
+    // The system window: what the recording tells of the instrument, no clock.
+    clickNode(-3);
+    QLineEdit* model = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (model = Shown<QLineEdit>(Sys::IDC_TYPE)) != nullptr; }));
+    Settle();
+    Shot(model->window(), Name("analysed_system"));
+    EXPECT_EQ(model->text().toStdString(), Tw2200() ? "KV52-121" : "TW8400");
+    if (!Tw2200()) {
+        // The modules the recording's channels were measured on.
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(1), model->window())->text().toStdString(), "TW-V10");
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(2), model->window())->text().toStdString(), "---");
+    }
+    QLineEdit* year = Shown<QLineEdit>(Sys::IDC_YEAR, model->window());
+    ASSERT_NE(year, nullptr);
+    EXPECT_FALSE(year->isEnabled());
+    EXPECT_TRUE(year->text().isEmpty());
+    EXPECT_FALSE(Shown<QPushButton>(Sys::IDC_SET, model->window())->isEnabled());
+    EXPECT_TRUE(instrument.Sent("IDT").empty()) << "the analysed recording's clock is not read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ChannelDialogs, ::testing::Values(false, true),

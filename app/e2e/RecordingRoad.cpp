@@ -51,8 +51,12 @@ bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
     // As the kx-sim program sets its units up: every channel of a unit
     // measures voltage on the ±2 V range (a channel left at input None would
     // be a place the instrument does not measure).
-    for (int unit = 1; unit <= units; ++unit) {
-        sim.SetUnit(unit, 1, "TW-V10", "1.00");
+    // A TW2200 holds its one unit of channels in the main body (unit 0).
+    const int firstUnit = sim.Dialect().FirstUnit();
+    units = std::min(units, sim.Dialect().LastUnit() - firstUnit + 1);
+    for (int unit = firstUnit; unit < firstUnit + units; ++unit) {
+        if (unit > 0)
+            sim.SetUnit(unit, 1, "TW-V10", "1.00");
         std::vector<std::string> inputs;
         for (int ch = 0; ch < 10; ++ch) {
             inputs.push_back("1"); // voltage

@@ -21,6 +21,7 @@
 #include "testing/sim/SimSerial.h"
 #include "testing/sim/SimTcpServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -179,9 +180,14 @@ int main(int argc, char** argv)
     kxsim::SimInstrument sim(o.family == "TW8400" ? kxsim::SimDialect::Tw8400() : kxsim::SimDialect::Tw2200());
     // Every channel of a voltage unit measures on the ±2 V range, as an instrument
     // set up for the sine signals would: the program then shows them in volts.
+    // The family numbers its units its own way: a TW2200 has its one unit of
+    // channels in the main body (unit 0), whose type is the model's own.
     const bool hasInputSettings = sim.Dialect().Find("SCA") != nullptr;
-    for (int unit = 1; unit <= o.units; ++unit) {
-        sim.SetUnit(unit, 1, "TW-V10", "1.00");
+    const int firstUnit = sim.Dialect().FirstUnit();
+    o.units = std::min(o.units, sim.Dialect().LastUnit() - firstUnit + 1);
+    for (int unit = firstUnit; unit < firstUnit + o.units; ++unit) {
+        if (unit > 0)
+            sim.SetUnit(unit, 1, "TW-V10", "1.00");
         if (hasInputSettings) {
             std::vector<std::string> inputs;
             for (int ch = 0; ch < sim.Dialect().ChannelsPerUnit(); ++ch) {

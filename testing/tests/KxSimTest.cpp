@@ -98,11 +98,22 @@ TEST(KxSim, PointsTheProgramAtTheTW2200FamilyAndKeepsATranscript)
     EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "PLUG_ID", 0, ini), 0x400);
     EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "DEV_CODE", 0, ini), 400);
 
+    EXPECT_EQ(ready, "kx-sim ready: 1 units, scans every 500 ms, sine signals") << "the family has one unit";
+
     platform::TcpSocket socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", uint16_t(port), 5000, &error)) << error;
+    // Its channels, in the main body, measure voltage on the 2 V range.
+    const std::string inputs = "ICA 0\r";
+    ASSERT_EQ(socket.SendAll(inputs.data(), inputs.size()), int64_t(inputs.size()));
+    std::string answer;
+    char c = 0;
+    while (socket.Recv(&c, 1, 5000) == 1 && c != '\r')
+        answer += c;
+    EXPECT_EQ(answer.rfind("*00 1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2", 0), 0u) << answer;
+    while (c != '\n' && socket.Recv(&c, 1, 5000) == 1) {
+    }
     const std::string clock = "SDT 26, 7, 4, 12, 34, 56\r";
     ASSERT_EQ(socket.SendAll(clock.data(), clock.size()), int64_t(clock.size()));
-    char c = 0;
     while (socket.Recv(&c, 1, 5000) == 1 && c != '\r') {
     }
     socket.Close();
@@ -110,7 +121,7 @@ TEST(KxSim, PointsTheProgramAtTheTW2200FamilyAndKeepsATranscript)
     EXPECT_EQ(sim.Wait(20000), 0);
     std::string sent;
     ASSERT_TRUE(platform::ReadWholeFile(transcript, sent));
-    EXPECT_EQ(sent, "SDT 26, 7, 4, 12, 34, 56\n");
+    EXPECT_EQ(sent, "ICA 0\nSDT 26, 7, 4, 12, 34, 56\n");
     std::filesystem::remove_all(dir);
 }
 
