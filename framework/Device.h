@@ -317,6 +317,14 @@ public:
     // whose GetValue reads its lines another way answers -1 for every
     // channel.
     virtual int GetSampleOffset(int ch, int second);
+    // What the last run of an instrument did not record: scans lost because
+    // the instrument's buffer overflowed, and scans the instrument flagged
+    // invalid. 0 for a device that cannot tell.
+    virtual int64_t GetLostScanCount();
+    virtual int64_t GetFlaggedScanCount();
+    // What GetMeasureStatus answers while a run receives and the instrument
+    // does not answer (the run goes on, asking again).
+    static constexpr int kMeasureStatusNoAnswer = 6;
 
     // Non-virtual members.
     int ResizeMaxAmpNum(int count);
