@@ -16,6 +16,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_STS_RECORDING_RUN, "No%d : Recording : %dth", nullptr},
     {IDS_STS_TRIGGER_WAIT, "No%d : Trigger waiting", nullptr},
     {IDS_STS_TRIGGER_WAIT_RUN, "No%d : Trigger waiting : %dth", nullptr},
+    {IDS_STS_NO_ANSWER, "No%d : No answer from the instrument", nullptr},
     {IDS_INSTRUMENT_RECORDING, "Instrument Recording", nullptr},
     {IDS_NO_DISPLAY_DATA, "No display data", nullptr},
     {IDS_LOGIC_NO_DATA, "NO DATA", nullptr},

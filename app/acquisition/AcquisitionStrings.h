@@ -15,6 +15,7 @@ inline constexpr uint32_t IDS_STS_RECORDING = 213;
 inline constexpr uint32_t IDS_STS_RECORDING_RUN = 215;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT = 217;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT_RUN = 218;
+inline constexpr uint32_t IDS_STS_NO_ANSWER = 60290;
 inline constexpr uint32_t IDS_INSTRUMENT_RECORDING = 260;
 inline constexpr uint32_t IDS_NO_DISPLAY_DATA = 238;
 inline constexpr uint32_t IDS_LOGIC_NO_DATA = 60767;  // a logic channel's newest word is missing

@@ -476,6 +476,10 @@ void CMeasureFrame::UpdateStatusDialog(int statusKind)
             if (doc->RunMode(i) == RUNSTATE_PC_RECORD) {
                 state = single ? 2 : 3;
                 detail = sys.m_nRepeatTotal - sys.m_nRepeatLeft;
+                // A device whose instrument does not answer says so.
+                int unused = 0;
+                if (device && device->GetMeasureStatus(unused) == CDevice::kMeasureStatusNoAnswer)
+                    state = CDevice::kMeasureStatusNoAnswer;
             }
         } else if (device) {
             devState = device->GetDevStateEx();

@@ -157,7 +157,7 @@ TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
         {0, 0, "No3 : On stop"},           {1, 0, "No3 :"},
         {2, 0, "No3 : Recording"},         {3, 7, "No3 : Recording : 7th"},
         {4, 0, "No3 : Trigger waiting"},   {5, 2, "No3 : Trigger waiting : 2th"},
-        {9, 0, "No3 :"},
+        {6, 0, "No3 : No answer from the instrument"}, {9, 0, "No3 :"},
     };
     for (const Line& l : lines)
         EXPECT_EQ(CMeasureStsDlg::LineText(3, l.status, l.detail), l.text);
@@ -173,6 +173,14 @@ TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
     CMeasureStsDlg* dlg = frame->StatusDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->IsShown());
+    EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
+    // A device whose instrument does not answer says so while the run goes on.
+    Dev(1).measureStatus = CDevice::kMeasureStatusNoAnswer;
+    Tick();
+    EXPECT_EQ(dlg->StatusText(),
+              "No1 : Recording : 1th\r\nNo2 : No answer from the instrument\r\nNo3 : Recording : 1th");
+    Dev(1).measureStatus = 0;
+    Tick();
     EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
     std::vector<size_t> lengths;
     for (int i = 0; i < 9; ++i) {
