@@ -599,7 +599,14 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
 
 int CDevTW2200::Read(int64_t pos, int count, int16_t* out, int)
 {
-    return ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    const int got = ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    // The newest line read goes to the channels of a live device (an
+    // analysed recording has no alarms to raise, and its reader runs on a
+    // thread of its own).
+    const int stride = m_reader ? m_reader->GetChannelPerRecode() : 0;
+    if (got > 0 && out && stride > 0 && m_openMode == 1)
+        DoRelatedAmp(out + size_t(got - 1) * size_t(stride), true);
+    return got;
 }
 
 double CDevTW2200::Calc(int ch, int32_t raw, int* status)
@@ -697,6 +704,13 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     // The device's sampling period is that of the data it saves.
     if (source.GetSamplingRate() > 0)
         SetRecordPeriod(source.GetSamplingRate());
+    // A whole recording begins with its first sample and ends with its last:
+    // the device's clock at the start of monitoring, or of the run before the
+    // instrument's first scan, is not when the recording began.
+    if (end <= 0 && !source.IsRingMode() && source.GetSamplePoint() > 0) {
+        work.SetRecStartTime(DeviceTimeOf(source.GetStartTime()));
+        work.SetRecEndTime(DeviceTimeOf(source.GetEndTime()));
+    }
     if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), m_model.deviceExtSize))
         result = SaveSection(out, source, work, start, end, index);
     *m_common = keepCommon;
@@ -704,6 +718,22 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     if (result)
         SendProgressMsg(100, 100);
     return result;
+}
+
+DEVICE_TIME CDevTW2200::DeviceTimeOf(const DATE_TIME& t) const
+{
+    DATE_TIME_FIELDS f;
+    DEVICE_TIME out;
+    if (!SplitDateTime(t.time, t.day, f, m_model))
+        return out;
+    out.year = f.year;
+    out.month = f.month;
+    out.day = f.day;
+    out.hour = f.hour;
+    out.minute = f.minute;
+    out.second = f.second;
+    out.microsecond = int32_t(int64_t(f.fraction) * 1000000 / std::max<int64_t>(m_model.ticksPerSecond, 1));
+    return out;
 }
 
 int CDevTW2200::SaveSection(CFileEx& out, CFileTW2200& source, DEVICE_COMMON& work, int64_t start, int64_t end,

@@ -318,15 +318,19 @@ public:
     // channel.
     virtual int GetSampleOffset(int ch, int second);
     // What the last run of an instrument did not record: scans lost because
-    // the instrument's buffer overflowed, and scans the instrument flagged
-    // invalid. 0 for a device that cannot tell.
-    virtual int64_t GetLostScanCount();
-    virtual int64_t GetFlaggedScanCount();
+    // the instrument's buffer overflowed (the recording has gaps there), and
+    // scans the instrument flagged invalid. A device that cannot lose scans
+    // answers 0.
+    virtual int64_t GetLostScanCount() const { return 0; }
+    virtual int64_t GetFlaggedScanCount() const { return 0; }
     // What GetMeasureStatus answers while a run receives and the instrument
     // does not answer (the run goes on, asking again).
     static constexpr int kMeasureStatusNoAnswer = 6;
 
     // Non-virtual members.
+    // The device's error log (empty when it has none): what went wrong, and
+    // where a run lost scans, one line each.
+    const std::string& GetErrorLogPath() const { return m_errorLogPath; }
     int ResizeMaxAmpNum(int count);
     int GetDlgStartMode();
     void SetDlgStartMode(int mode);
@@ -577,6 +581,10 @@ protected:
     mutable platform::CriticalSection m_manualTriggerLock;
     mutable platform::CriticalSection m_deviceLock;
     mutable platform::CriticalSection m_alarmLock;
+    // The fields of the common record that the worker writes while a window
+    // reads them (the comment the initial read fills in, the trigger
+    // address): held around one access only, never while taking another lock.
+    mutable platform::CriticalSection m_commonLock;
 
 private:
     void CloseBase();

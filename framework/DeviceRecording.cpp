@@ -36,9 +36,6 @@ int CDevice::GetSampleOffset(int ch, int second)
     return index < 0 ? -1 : SizeOfData() * index;
 }
 
-int64_t CDevice::GetLostScanCount() { return 0; }
-int64_t CDevice::GetFlaggedScanCount() { return 0; }
-
 int CDevice::GetDataType(int ch) { return IsAmpExist(ch) ? 0 : -1; }
 
 int CDevice::GetValue(void* line, int ch, double& value, int second)

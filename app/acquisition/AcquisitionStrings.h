@@ -2,11 +2,15 @@
 // The acquisition window's texts in the executable's string table (module
 // "korundex"). Ids are append-only: a number once given keeps its text.
 
+#include "app/shell/WindowMenus.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "app/shell/TextFormat.h"
 
 inline constexpr uint32_t IDS_STS_CAPTION_DEVICE = 204;
 inline constexpr uint32_t IDS_STS_CAPTION_PC = 206;
@@ -16,6 +20,10 @@ inline constexpr uint32_t IDS_STS_RECORDING_RUN = 215;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT = 217;
 inline constexpr uint32_t IDS_STS_TRIGGER_WAIT_RUN = 218;
 inline constexpr uint32_t IDS_STS_NO_ANSWER = 60290;
+inline constexpr uint32_t IDS_FLAGGED_SCANS = 60291;
+inline constexpr uint32_t IDS_RUN_ERROR_SAVED = 60292;
+inline constexpr uint32_t IDS_RUN_ERROR_NOTHING = 60293;
+inline constexpr uint32_t IDS_RUN_ERROR_LOG = 60294;
 inline constexpr uint32_t IDS_INSTRUMENT_RECORDING = 260;
 inline constexpr uint32_t IDS_NO_DISPLAY_DATA = 238;
 inline constexpr uint32_t IDS_LOGIC_NO_DATA = 60767;  // a logic channel's newest word is missing
@@ -25,12 +33,7 @@ inline constexpr uint32_t IDS_SAMPLING_RATE_RANGE = 278;
 inline constexpr uint32_t IDS_PRITRIGGER_TOO_LARGE = 309;
 inline constexpr uint32_t IDS_EXCEL_FAILED = 5321;
 inline constexpr uint32_t IDS_EXCEL_TOO_FAST = 5322;
-inline constexpr uint32_t IDS_AMP_SETTINGS = 58124;
-inline constexpr uint32_t IDS_CASE_SETTING = 58123;
 inline constexpr uint32_t IDS_CASE_SETTING_SHORT = 58127;
-inline constexpr uint32_t IDS_RECORD_MEMORY_SETTINGS = 58125;
-inline constexpr uint32_t IDS_TRIGGER_SETTINGS = 58430;
-inline constexpr uint32_t IDS_SYSTEM_SETTINGS = 58431;
 
 // The acquisition window's own block.
 inline constexpr uint32_t IDS_STS_TITLE = 60200;
@@ -39,6 +42,15 @@ inline constexpr uint32_t IDS_SAVE_FAILED = 60202;
 inline constexpr uint32_t IDS_FILE_EXISTS = 60203;
 inline constexpr uint32_t IDS_CREATE_THREAD_ERROR = 60204;
 inline constexpr uint32_t IDS_SAVE_FAILED_KEPT = 60205;
+inline constexpr uint32_t IDS_LOST_SCANS = 60206;
+inline constexpr uint32_t IDS_LOST_SCANS_SAVED = 60207;
+inline constexpr uint32_t IDS_LOST_SCANS_LOG = 60208;
+inline constexpr uint32_t IDS_MSG_LOST_SCANS = 60209;
+inline constexpr uint32_t IDS_LOST_SCANS_SOME = 60221;
+inline constexpr uint32_t IDS_DEVICE_NOT_OPENED = 60222;
+inline constexpr uint32_t IDS_SAVE_WITHOUT_DEVICE = 60223;
+inline constexpr uint32_t IDS_OPENING_DEVICE = 60224;
+inline constexpr uint32_t IDS_OPENING_DEVICE_TITLE = 60225;
 inline constexpr uint32_t IDS_MSG_MONITOR_START = 60210;
 inline constexpr uint32_t IDS_MSG_MONITOR_END = 60211;
 inline constexpr uint32_t IDS_MSG_MEASURE_START_PC = 60212;
@@ -55,25 +67,12 @@ inline constexpr uint32_t IDS_MENU_MONITOR = 60231;
 inline constexpr uint32_t IDS_MENU_RECORD_START = 60232;
 inline constexpr uint32_t IDS_MENU_RECORD_END = 60233;
 inline constexpr uint32_t IDS_MENU_MANUAL_TRIGGER = 60234;
-inline constexpr uint32_t IDS_MENU_ALARM_STOP = 60235;
-inline constexpr uint32_t IDS_MENU_DESIGN_MODE = 60236;
 inline constexpr uint32_t IDS_MENU_LAYOUT = 60237;
-inline constexpr uint32_t IDS_MENU_LAYOUT_NORMAL = 60238;
-inline constexpr uint32_t IDS_MENU_LAYOUT_DETAIL = 60239;
 inline constexpr uint32_t IDS_MENU_LAYOUT_DISPLAY = 60240;
-inline constexpr uint32_t IDS_MENU_LAYOUT_FULL = 60241;
-inline constexpr uint32_t IDS_MENU_CYCLE_LAYOUT = 60242;
-inline constexpr uint32_t IDS_MENU_CONDITION = 60243;
-inline constexpr uint32_t IDS_MENU_INSTRUMENT_SETTINGS = 60244;
-inline constexpr uint32_t IDS_MENU_PC_SETTINGS = 60245;
-inline constexpr uint32_t IDS_MENU_DISPLAY_SETTINGS = 60246;
-inline constexpr uint32_t IDS_MENU_CALC_SETTINGS = 60247;
-inline constexpr uint32_t IDS_MENU_FFT_SETTINGS = 60248;
 inline constexpr uint32_t IDS_MENU_DATA_TRANSITION = 60249;
 inline constexpr uint32_t IDS_MENU_ACQ_TRANSITION = 60250;
 inline constexpr uint32_t IDS_MENU_MEMORY_CONVERSION = 60251;
 inline constexpr uint32_t IDS_MENU_EXCEL_TRANSFER = 60252;
-inline constexpr uint32_t IDS_MENU_CLOSE = 60253;
 inline constexpr uint32_t IDS_MENU_DATA_DISPLAY_SETTINGS = 60254;
 inline constexpr uint32_t IDS_MENU_DISPLAY_SETTINGS_PAGE = 60255;
 inline constexpr uint32_t IDS_MENU_DIVIDED_DISPLAY = 60256;
@@ -84,8 +83,6 @@ inline constexpr uint32_t IDS_CALC_REFERRED = 60260;
 inline constexpr uint32_t IDS_ANALYSIS_REFERRED = 60261;
 inline constexpr uint32_t IDS_DELETE_ASK = 60262;
 inline constexpr uint32_t IDS_CTX_NEW_WINDOW = 60263;
-inline constexpr uint32_t IDS_CTX_COPY_WINDOW = 60264;
-inline constexpr uint32_t IDS_CTX_DELETE = 60265;
 inline constexpr uint32_t IDS_CTX_MARK = 60266;
 inline constexpr uint32_t IDS_CTX_FEED = 60267;
 inline constexpr uint32_t IDS_CTX_ANNOTATION = 60268;
@@ -93,11 +90,6 @@ inline constexpr uint32_t IDS_CTX_AMP_SETTINGS = 60269;
 inline constexpr uint32_t IDS_CTX_RECORD_MEMORY = 60270;
 inline constexpr uint32_t IDS_CTX_TRIGGER_SETTINGS = 60271;
 inline constexpr uint32_t IDS_CTX_ACQ_TRANSITION = 60272;
-inline constexpr uint32_t IDS_CTX_DATA_DISPLAY_SETTINGS = 60273;
-inline constexpr uint32_t IDS_CTX_SCALE = 60274;
-inline constexpr uint32_t IDS_CTX_SCALE_AUTO = 60275;
-inline constexpr uint32_t IDS_CTX_SCALE_RANGE = 60276;
-inline constexpr uint32_t IDS_CTX_SCALE_PRESET = 60277;
 inline constexpr uint32_t IDS_CTX_CASE_SETTINGS = 60278;
 inline constexpr uint32_t IDS_MENU_FEED = 60279;
 inline constexpr uint32_t IDS_MENU_MARK = 60280;
@@ -109,10 +101,4 @@ void RegisterAcquisitionStrings();
 // The text of id in the current language.
 std::string AcqString(uint32_t id);
 
-// One argument of a table text: "%d" and "%u" take a number, "%s" a text.
-using TextArg = std::variant<int64_t, std::string>;
-// A table text with its "%d", "%u" and "%s" filled from args in order ("%%"
-// is a percent sign). A specifier without an argument, or of the other kind,
-// stays as it is: a damaged table text never reads what was not given.
-std::string FormatText(std::string_view format, std::initializer_list<TextArg> args);
 std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args);

@@ -14,8 +14,11 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
+#include "app/shell/TreeRecord.h"
+#include "framework/ConnectInf.h"
 #include "framework/DevTriggerInf.h"
 #include "framework/Log.h"
+#include "framework/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
@@ -196,7 +199,55 @@ bool CMeasureDoc::OnOpenDocument(const std::string& path)
         SysData().SetLastErrorText("File Read Error", kMessageErrorBack);
     RebuildDeviceLists();
     SelectNode(WindowRoot());
-    AddObject();
+    // A project without a display window gets one to show. One that has its
+    // windows opens as it was saved: a window appended on every open went
+    // back into the file with the next save, and each open-save cycle grew
+    // the project by one window the user never asked for.
+    if (WindowRoot() && !WindowRoot()->FindNthChildOfKind(TreeKind::kWindowEntry, 0))
+        AddObject();
+    m_leftOutFrom = path;
+    for (const CProjectTree::LeftOutDevice& left : m_project->leftOut)
+        TellDeviceLeftOut(left);
+    return true;
+}
+
+void CMeasureDoc::TellDeviceLeftOut(const CProjectTree::LeftOutDevice& left)
+{
+    const std::string text =
+        AcqFormat(IDS_DEVICE_NOT_OPENED, {int64_t(left.number), left.name, left.connection, left.reason});
+    SysData().SetLastErrorText(text.substr(0, text.find('\n')), kMessageErrorBack);
+    platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+CProjectTree::LeftOutDevice CMeasureDoc::LeaveOutDevice(int slot, const std::string& reason)
+{
+    CProjectTree::LeftOutDevice left;
+    CTreeData* node = DeviceNode(slot);
+    if (!node || !m_project)
+        return left;
+    left.number = slot + 1;
+    left.name = node->Name();
+    tConnectInf inf;
+    inf.SetBytes(0, m_project->Slot(slot).connect.data() + CTreeRecord::kBlockConnectInf,
+                 CTreeRecord::kBlockConnectInfSize);
+    left.connection = inf.GetText();
+    left.reason = reason;
+    // Only a device read from the project's file has settings there to keep.
+    if (m_project->Slot(slot).deviceCode != 0)
+        m_project->leftOut.push_back(left);
+    RemoveDevice(slot);
+    return left;
+}
+
+bool CMeasureDoc::MaySaveWithoutLeftOutDevices(const std::string& path)
+{
+    if (!m_project || m_project->leftOut.empty() || path != m_leftOutFrom)
+        return true;
+    for (const CProjectTree::LeftOutDevice& left : m_project->leftOut)
+        if (platform::GetUi().MessageBox(AcqFormat(IDS_SAVE_WITHOUT_DEVICE, {int64_t(left.number), left.name, path}),
+                                         {}, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+            return false;
+    m_project->leftOut.clear();
     return true;
 }
 
@@ -213,6 +264,9 @@ bool CMeasureDoc::SaveTreeFile(const std::string& path, std::string* error)
 
 bool CMeasureDoc::OnSaveDocument(const std::string& path)
 {
+    // A device that did not open leaves the file only when the user agrees.
+    if (!MaySaveWithoutLeftOutDevices(path))
+        return false;
     SysData().m_szProjectPath = path;
     std::string error;
     if (!SaveTreeFile(path, &error)) {
@@ -220,6 +274,40 @@ bool CMeasureDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     platform::Document::OnSaveDocument(path);
+    return true;
+}
+
+void CMeasureDoc::StopRun()
+{
+    if (m_pFrame)
+        m_pFrame->OnRunStop();
+}
+
+bool CMeasureDoc::SaveForNextStart()
+{
+    if (!IsModified())
+        return true;
+    std::string path = GetPathName();
+    // A file that still holds the settings of devices left out at the open
+    // keeps them: nobody agreed to drop them.
+    const bool keepFile = m_project && !m_project->leftOut.empty() && path == m_leftOutFrom;
+    if (path.empty() || keepFile) {
+        const std::string work = GetWorkDir();
+        if (work.empty())
+            return false;
+        path = platform::JoinPath(work, "Measure.smp");
+        if (platform::FileExists(path)) {
+            SysData().UpdateClockTexts();
+            path = platform::JoinPath(work, "Measure" + SysData().m_strNowFileSuffix + ".smp");
+        }
+    }
+    std::string error;
+    if (!SaveTreeFile(path, &error)) {
+        PutLog("Project not kept in %s at the end: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    PutLog("Project kept in %s at the end\n", path.c_str());
+    platform::Document::SetModifiedFlag(false);
     return true;
 }
 
@@ -535,6 +623,13 @@ int CMeasureDoc::CheckPriTriggerCount(const tDevTriggerInf& request, int32_t* la
     if (result != 0)
         platform::GetUi().MessageBox(AcqString(IDS_PRITRIGGER_TOO_LARGE), {}, platform::MB_OK | platform::MB_ICONWARNING);
     return result;
+}
+
+int CMeasureDoc::CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest)
+{
+    tDevTriggerInf request;
+    std::memcpy(request.data(), block128, request.size());
+    return CheckPriTriggerCount(request, largest);
 }
 
 // ---- window state ------------------------------------------------------------------

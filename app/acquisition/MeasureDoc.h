@@ -57,6 +57,12 @@ struct MeasureSlot : CProjectTree::SlotState {
     // device (once, when it first opened in this window).
     bool settingsRestored = false;
     bool setupRestored = false;
+    // The device ended its run with scans lost: the run is saved all the
+    // same and the user told afterwards.
+    bool lostScansReported = false;
+    // The device ended its run with an error (its text): what it recorded
+    // is saved all the same, and the user told the error and where.
+    std::string runErrorText;
 
     MeasureSlot();
     ~MeasureSlot() override;
@@ -194,7 +200,15 @@ public:
     // names as they were before) when not.
     int MakeRecordFileName(int seq);
     // Saves the run that ended in run state 3 (recordable devices only) or 5.
-    void SaveRecordFile(int state);
+    // A device of the project that did not open leaves the window (and is
+    // returned for telling the user which and why); the project's file
+    // keeps it until it is saved again, which asks first.
+    CProjectTree::LeftOutDevice LeaveOutDevice(int slot, const std::string& reason);
+    void TellDeviceLeftOut(const CProjectTree::LeftOutDevice& left);
+    bool MaySaveWithoutLeftOutDevices(const std::string& path);
+
+    // True when the run's recording was written.
+    bool SaveRecordFile(int state);
     const std::string& RecordFile() const { return m_strRecordFile; }
     const std::string& SettingFile() const { return m_strSettingFile; }
     const std::string& RecordFolder() const { return m_strRecordFolder; }
@@ -219,12 +233,18 @@ public:
     int MapSheetNumber() override;
     std::vector<CDevice*> Devices() override;
     platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) override;
+    int CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest) override;
 
     // --- RunDocument -----------------------------------------------------------------
     int GetRunSlotCount() const override { return DeviceCount(); }
     int GetDeviceWaitState(int slot) const override { return RunMode(slot); }
     void SetDeviceWaitState(int slot, int state) override { SetRunMode(slot, state); }
     CDevice* GetRunDevice(int slot) const override { return Device(slot); }
+    void StopRun() override;
+    // The project is written to its file, or, when it has none, to the work
+    // folder's default project (the one the next start opens) when that name
+    // is free, else beside it under a name of its own.
+    bool SaveForNextStart() override;
 
     // --- ChannelDocument: the slots' devices, their channel tables ------------------
     int DocumentType() const override { return 0; }
@@ -290,6 +310,8 @@ private:
     bool MayWrite(int seq, const std::string& file, const std::function<std::string(int)>& seriesFile);
 
     CTreeHost& m_host;
+    // The project file the devices left out were read from.
+    std::string m_leftOutFrom;
     // Declared before the tree: devices post through their relays until the
     // tree has closed them.
     std::map<uint32_t, std::unique_ptr<DeviceNoticeRelay>> m_relays;

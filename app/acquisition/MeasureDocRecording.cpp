@@ -131,12 +131,12 @@ int CMeasureDoc::MakeRecordFileName(int seq)
     return 1;
 }
 
-void CMeasureDoc::SaveRecordFile(int state)
+bool CMeasureDoc::SaveRecordFile(int state)
 {
     CTreeData* root = Root();
     std::unique_ptr<RecordingSettings> rec = Recording();
     if (!root || !rec)
-        return;
+        return false;
     CDataPubMeas meas;
     CDataPubTrig trig;
     CDataPubAlrm alrm;
@@ -159,7 +159,7 @@ void CMeasureDoc::SaveRecordFile(int state)
         }
     }
     if (taken.empty() || !data)
-        return;
+        return false;
 
     platform::WaitCursor wait;
     CMeasureFile file;
@@ -175,7 +175,7 @@ void CMeasureDoc::SaveRecordFile(int state)
         text += "\n" + AcqString(IDS_SAVE_FAILED_KEPT);
         PutLog("Recording not saved to %s: %s\n", m_strRecordFile.c_str(), file.GetErrorText().c_str());
         platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONERROR);
-        return;
+        return false;
     }
     // File > Open stored data file starts where the newest recording went.
     SetDataDir(m_strRecordFile);
@@ -184,4 +184,5 @@ void CMeasureDoc::SaveRecordFile(int state)
         PutLog("Settings of the recording not saved to %s: %s\n", m_strSettingFile.c_str(), error.c_str());
         SysData().SetLastErrorText(AcqString(IDS_SAVE_FAILED), kMessageErrorBack);
     }
+    return true;
 }

@@ -12,10 +12,10 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/acquisition/RecordingSettings.h"
-#include "app/acquisition/SettingsPane.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/export/DDETransferThread.h"
 #include "app/export/ExportCommands.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
@@ -24,10 +24,12 @@
 #include "app/shell/ValueTexts.h"
 #include "framework/Device.h"
 #include "framework/Settings.h"
+#include "framework/dialogs/DlgProgress.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/MdiFrame.h"
+#include "platform/ui/Ui.h"
 
 #include <QWidget>
 
@@ -151,6 +153,8 @@ void CMeasureFrame::KillDisplayTimer()
 {
     KillTimer(kDisplayTimer);
     m_pStsDlg.reset();
+    m_openProgress.reset();
+    m_openProgressSlot = -1;
 }
 
 bool CMeasureFrame::CanClose()
@@ -243,6 +247,7 @@ void CMeasureFrame::OnTimer(uintptr_t id)
             EndRun(newData);
     }
     UpdateStatusDialog(statusKind);
+    UpdateOpenProgress();
     if (!s_nBusy) {
         s_nBusy = 1;
         ResetAlarmsPeriodically();
@@ -257,12 +262,52 @@ void CMeasureFrame::OnTimer(uintptr_t id)
     ++s_nTick;
 }
 
+namespace {
+
+// The acquisition window as its settings pane sees it.
+class MeasurePaneHost : public SettingsPaneHost {
+public:
+    explicit MeasurePaneHost(CMeasureFrame& frame) : m_frame(frame) {}
+    QWidget* PaneWindow() const override { return m_frame.Widget(); }
+    QWidget* PaneView() const override
+    {
+        CMeasureDispView* view = m_frame.View();
+        return view ? view->Widget() : nullptr;
+    }
+    bool PaneHasDocument() const override { return m_frame.Doc() != nullptr; }
+    CTreeData* PaneRoot() const override { return m_frame.Doc()->Root(); }
+    CTreeData* PaneCurrentNode() const override { return m_frame.Doc()->CurrentNode(); }
+    SettingsPage* PaneOpenPage() const override { return m_frame.Doc()->OpenPage(); }
+    uint64_t PaneTreeVersion() const override { return m_frame.Doc()->TreeVersion(); }
+    void PaneChooseNode(CTreeData* node) override
+    {
+        // The current node is opened again only when its page is missing
+        // (a command made it current without one).
+        if (CMeasureDoc* doc = m_frame.Doc())
+            doc->OpenSettingPage(node, PageMissing(node, doc->CurrentNode(), doc->OpenPage()));
+        m_frame.SyncSettingsPane();
+    }
+
+    void PaneOpenAdvanced(CTreeData* node) override
+    {
+        RequestAdvancedPage(m_frame, node);
+        m_frame.SyncSettingsPane();
+    }
+
+private:
+    CMeasureFrame& m_frame;
+};
+
+} // namespace
+
 void CMeasureFrame::SyncSettingsPane()
 {
     if (!m_bSettingsPane)
         return;
-    if (!m_pSettingsPane)
-        m_pSettingsPane = std::make_unique<CSettingsPane>(*this);
+    if (!m_pSettingsPane) {
+        m_pPaneHost = std::make_unique<MeasurePaneHost>(*this);
+        m_pSettingsPane = std::make_unique<CSettingsPane>(*m_pPaneHost);
+    }
     m_pSettingsPane->Sync();
 }
 
@@ -413,9 +458,12 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     GLBL_SYSDATA& sys = SysData();
     CMeasureDoc* doc = Doc();
     const bool pcRun = sys.m_nRunState == RUNSTATE_PC_RECORD_END;
-    if (save && !s_bAbort && !s_nBusy) {
+    bool saved = false;
+    // A run an error ended is saved too: what was recorded is never
+    // dropped.
+    if (save && !s_nBusy) {
         s_nBusy = 1;
-        doc->SaveRecordFile(sys.m_nRunState);
+        saved = doc->SaveRecordFile(sys.m_nRunState);
         s_nBusy = 0;
         const bool transfer = m_pDdeThread && m_pDdeThread->IsTransferring();
         for (int i = 0; i < doc->DeviceCount(); ++i)
@@ -427,17 +475,113 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     sys.m_nRunState = RUNSTATE_IDLE;
     s_nStillRecording = 0;
     s_nStopWaitTicks = 0;
+    const bool lost = ReportRunEnd(saved);
     if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0) {
         // The next run of the series starts with the next tick; the series'
         // end is told after its last run.
         m_nextRunPending = true;
         return;
     }
-    if (!s_bAbort && showEnd)
+    if (!s_bAbort && showEnd && !lost)
         sys.SetLastErrorText(AcqString(IDS_MSG_MEASURE_END), kMessageNoticeBack);
     s_bAbort = 0;
     if (m_pDdeThread)
         m_pDdeThread->RequestFlush();
+}
+
+void CMeasureFrame::UpdateOpenProgress()
+{
+    // Showing the window lets events run: a tick they bring leaves it be.
+    if (m_updatingOpenProgress)
+        return;
+    m_updatingOpenProgress = true;
+    CMeasureDoc* doc = Doc();
+    int opening = -1;
+    for (int i = 0; doc && i < doc->DeviceCount() && opening < 0; ++i)
+        if (CTreeData* node = doc->DeviceNode(i);
+            node && node->Device() && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening)
+            opening = i;
+    if (opening != m_openProgressSlot && m_openProgress) {
+        m_openProgress->Close();
+        m_openProgress.reset();
+    }
+    m_openProgressSlot = opening;
+    if (opening >= 0 && !m_openProgress) {
+        CTreeData* node = doc->DeviceNode(opening);
+        const std::string text = AcqFormat(IDS_OPENING_DEVICE, {int64_t(opening + 1), node->Name(),
+                                                                node->Device()->GetDevAddrStr()});
+        m_openProgress = std::make_unique<CDlgProgress>();
+        if (!m_openProgress->Create(nullptr, 0, AcqString(IDS_OPENING_DEVICE_TITLE).c_str(), text.c_str()))
+            m_openProgress.reset();
+    }
+    m_updatingOpenProgress = false;
+}
+
+void CMeasureFrame::SetOpenPhase(int phase, int phases)
+{
+    if (m_openProgress && phases > 0)
+        m_openProgress->SetPercent(std::clamp(phase * 100 / phases, 0, 100));
+}
+
+bool CMeasureFrame::ReportRunEnd(bool saved)
+{
+    CMeasureDoc* doc = Doc();
+    std::string errors;
+    std::string text;
+    std::string line;
+    std::string logs;
+    for (int i = 0; doc && i < doc->DeviceCount(); ++i) {
+        MeasureSlot* s = doc->Slot(i);
+        if (!s || (!s->lostScansReported && s->runErrorText.empty()))
+            continue;
+        CDevice* device = doc->Device(i);
+        if (device && !device->GetErrorLogPath().empty())
+            logs += (logs.empty() ? "" : "\n") + device->GetErrorLogPath();
+        if (!s->runErrorText.empty()) {
+            errors += s->runErrorText + "\n";
+            s->runErrorText.clear();
+        }
+        if (!s->lostScansReported)
+            continue;
+        s->lostScansReported = false;
+        const int64_t count = device ? device->GetLostScanCount() : 0;
+        // Scans the instrument flagged invalid are named apart.
+        const int64_t flagged = device ? device->GetFlaggedScanCount() : 0;
+        const std::string number = count > 0 ? std::to_string(count) : AcqString(IDS_LOST_SCANS_SOME);
+        if (count > 0 || flagged == 0)
+            text += AcqFormat(IDS_LOST_SCANS, {int64_t(i + 1), number}) + "\n";
+        if (flagged > 0)
+            text += AcqFormat(IDS_FLAGGED_SCANS, {int64_t(i + 1), std::to_string(flagged)}) + "\n";
+        if (line.empty())
+            line = AcqFormat(IDS_MSG_LOST_SCANS,
+                             {int64_t(i + 1), count > 0 || flagged == 0 ? number : std::to_string(flagged)});
+    }
+    if (!errors.empty()) {
+        // A run ended by an error: the error first, then what became of
+        // the recording (a save that failed has said so already); the
+        // message line keeps the error.
+        text = errors + text;
+        bool recorded = false;
+        for (int i = 0; i < doc->DeviceCount(); ++i)
+            recorded = recorded || (doc->Device(i) && doc->Device(i)->GetSampleCount() > 0);
+        if (saved)
+            text += AcqFormat(IDS_RUN_ERROR_SAVED, {doc->RecordFile()}) + "\n";
+        else if (!recorded)
+            text += AcqString(IDS_RUN_ERROR_NOTHING) + "\n";
+        if (!logs.empty())
+            text += AcqFormat(IDS_RUN_ERROR_LOG, {logs});
+        platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
+    }
+    if (text.empty())
+        return false;
+    if (saved)
+        text += AcqFormat(IDS_LOST_SCANS_SAVED, {doc->RecordFile()}) + "\n";
+    if (!logs.empty())
+        text += AcqFormat(IDS_LOST_SCANS_LOG, {logs});
+    SysData().SetLastErrorText(line, kMessageErrorBack);
+    platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
+    return true;
 }
 
 void CMeasureFrame::UpdateStatusDialog(int statusKind)

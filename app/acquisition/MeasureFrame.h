@@ -25,7 +25,9 @@ class CDevice;
 class CMeasureDoc;
 class CMeasureDispView;
 class CMeasureStsDlg;
+class CDlgProgress;
 class CSettingsPane;
+class SettingsPaneHost;
 class CTreeData;
 struct tDevTriggerInf;
 
@@ -79,6 +81,8 @@ public:
     int OnTreeRequest(uint32_t code, intptr_t lParam);
 
     CMeasureStsDlg* StatusDialog() const { return m_pStsDlg.get(); }
+    // The progress window of the device that is opening, if one is.
+    CDlgProgress* OpenProgress() const { return m_openProgress.get(); }
     // The settings pane beside the view (tree and page), brought up to the document.
     CSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
     void SyncSettingsPane();
@@ -123,6 +127,17 @@ private:
     void Acquire(int& statusKind, bool& newData);
     void EndRun(bool& newData);
     void FinishRun(bool save, bool showEnd, bool& newData);
+    // Tells the user which devices ended the run that just ended with an
+    // error or lost scans in it, how many, and where the recording (saved
+    // or not) and the device's log are; false when none did.
+    bool ReportRunEnd(bool saved);
+    // A device's error stops the run in progress; a recording ends as
+    // aborted (saved, no end notice, no next run of a series).
+    void StopRunOnError();
+    // The progress window of a device that is opening: shown while one is,
+    // naming it; its bar follows the device's initialisation phases.
+    void UpdateOpenProgress();
+    void SetOpenPhase(int phase, int phases);
     void StartNextRun();
     void UpdateStatusDialog(int statusKind);
     void ResetAlarmsPeriodically();
@@ -145,6 +160,10 @@ private:
     void OnUpdateCalcSettings(platform::CommandUi& ui);
 
     std::unique_ptr<CMeasureStsDlg> m_pStsDlg;
+    std::unique_ptr<CDlgProgress> m_openProgress;
+    int m_openProgressSlot = -1;
+    bool m_updatingOpenProgress = false;
+    std::unique_ptr<SettingsPaneHost> m_pPaneHost;
     std::unique_ptr<CSettingsPane> m_pSettingsPane;
     int m_nViewMode = 0;
     CTreeData* m_pFftSheetNode = nullptr;

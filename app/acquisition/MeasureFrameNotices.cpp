@@ -11,6 +11,8 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
+#include "app/sheetview/LayoutPreview.h"
+#include "app/sheetview/SheetViewIds.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
@@ -30,8 +32,19 @@ namespace {
 // the parameter is the id of the text in the library's own table.
 constexpr int32_t kNoticeShowMessage = 1525;
 constexpr const char* kDeviceLibraryModule = "TW8400";
+// The device's last error when its run lost scans to the instrument's
+// buffer ("Overrunning occurred when collecting").
+constexpr int kErrLostScans = 31;
 
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
+
+// A recording run under way or ending (a monitor records nothing).
+bool IsRecordingRun()
+{
+    const int32_t state = SysData().m_nRunState;
+    return state == RUNSTATE_DEV_RECORD || state == RUNSTATE_PC_RECORD || state == RUNSTATE_DEV_RECORD_END ||
+           state == RUNSTATE_PC_RECORD_END;
+}
 
 } // namespace
 
@@ -49,6 +62,9 @@ void CMeasureFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
         break;
     case WM_TREE_REQUEST:
         OnTreeRequest(uint32_t(wParam), lParam);
+        break;
+    case WM_LAYOUT_PREVIEW:
+        RefreshLayoutPreview(GetMainFrame());
         break;
     default:
         break;
@@ -124,6 +140,8 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
         const uint32_t high = uint32_t(param) >> 16;
         sys.SetLastErrorText(FormatText("Device %d: Init %d/%d", {int64_t(n), int64_t(high >> 8), int64_t(high & 0xFF)}),
                              kMessageSetupBack2);
+        if (slot == m_openProgressSlot)
+            SetOpenPhase(int(high >> 8), int(high & 0xFF));
         break;
     }
     case 17:
@@ -182,20 +200,43 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             view->RefreshCameraObjects(slot);
         break;
     default:
-        if (code == -6) {
+        if (code < 0 && argument == kErrLostScans) {
+            // The run ended as asked, with gaps where scans were lost: a
+            // report, not a failure. The run is saved as any other and the
+            // user told how many were lost once it is.
+            doc->Slot(slot)->lostScansReported = true;
+            doc->SetRunMode(slot, 0);
+            sys.SetLastErrorText(errorText(true), kMessageErrorBack);
+        } else if (code < 0 && device && IsRecordingRun() && doc->RunMode(slot) != 0) {
+            // The device's recording ended with an error (its instrument
+            // silent beyond the bound, a file it could not write): what it
+            // recorded is on disk and is saved as any run's, the device
+            // stays in the project, and the user is told the error and
+            // where the recording is once it is saved. A series ends here.
             const std::string text = errorText(true);
-            if (IsRunStateSet()) {
-                s_bAbort = 1;
+            doc->Slot(slot)->runErrorText = text;
+            doc->Slot(slot)->lostScansReported = device->GetLostScanCount() > 0 || device->GetFlaggedScanCount() > 0;
+            // Its run is over; the others are stopped and the run ends.
+            doc->SetRunMode(slot, 0);
+            if (sys.m_nRunState == RUNSTATE_DEV_RECORD || sys.m_nRunState == RUNSTATE_PC_RECORD)
                 OnRunStop();
-            }
+            sys.m_nRepeatLeft = 0;
+            sys.SetLastErrorText(text, kMessageErrorBack);
+        } else if (code == -6) {
+            const std::string text = errorText(true);
+            StopRunOnError();
             box(text);
             sys.SetLastErrorText(text, kMessageErrorBack);
+        } else if (code < 0 && node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening) {
+            // A device that never finished opening (its instrument did not
+            // answer): the user learns which one, its connection and why.
+            std::string reason;
+            if (device)
+                device->GetLastErrorStr(argument, reason);
+            doc->TellDeviceLeftOut(doc->LeaveOutDevice(slot, FormatText("(%d)%s", {int64_t(argument), reason})));
         } else if (code < 0) {
             const std::string text = errorText(true);
-            if (IsRunStateSet()) {
-                OnRunStop();
-                s_bAbort = 1;
-            }
+            StopRunOnError();
             box(text);
             doc->RemoveDevice(slot);
             sys.SetLastErrorText(text, kMessageErrorBack);
@@ -204,6 +245,17 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
         }
         break;
     }
+}
+
+void CMeasureFrame::StopRunOnError()
+{
+    if (!IsRunStateSet())
+        return;
+    OnRunStop();
+    // A recording still ending is saved with what it has; the error keeps
+    // the message line and ends a series. A monitor ended at once.
+    if (IsRunStateSet())
+        s_bAbort = 1;
 }
 
 void CMeasureFrame::OnDeviceOpened(int slot, int argument)

@@ -7,7 +7,7 @@
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
 #include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"

@@ -4,7 +4,8 @@
 // scan's time; a short silence leaves no gap and the run goes on, the status
 // window saying meanwhile that the instrument does not answer; and Stop
 // returns at once however silent the instrument is. The live sheets show
-// the data throughout.
+// the data throughout. An instrument that falls silent for good ends the run
+// with an error, and the recording is saved all the same.
 
 #include "RecordingRoad.h"
 
@@ -15,10 +16,13 @@
 #include "app/sheetview/SheetPainter.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/TreeData.h"
+#include "platform/core/Profile.h"
 #include "testing/records/SavedRows.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <filesystem>
@@ -130,6 +134,21 @@ protected:
         return status && status->IsShown() ? status->StatusText() : std::string();
     }
 
+    // The message box the program showed last, as a user sees it (the
+    // test's Ui answered it): grabbed to look at.
+    void ShotLastMessage(const std::string& shot)
+    {
+        if (ui.Asked().empty())
+            return;
+        std::string text = ui.Asked().back();
+        text = text.substr(text.find(": ") + 2);
+        QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
+        box.show();
+        QApplication::processEvents();
+        Shot(&box, shot);
+        box.close();
+    }
+
     InProcessInstrument m_instrument;
 };
 
@@ -221,6 +240,46 @@ TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
     m_instrument.sim.SetSilent(false);
     ASSERT_FALSE(smf.empty());
     EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received);
+    StopProgram();
+}
+
+// The instrument falls silent for good: once it has not answered for the
+// bound (here three seconds), the run ends with the error, and what was
+// recorded is saved as any run; the device stays in the project, the user
+// learns the error and where the recording is, and the next run records.
+TEST_F(ReceptionRoad, AnInstrumentSilentForGoodEndsTheRunWithItsSamplesSaved)
+{
+    platform::ProfileWriteInt("NETWORK", "RECV_TIMEOUT", 3000, folder.Ini());
+    Begin(100);
+    StartRun(0, 100, "Silent");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    ui.ExpectMessage("What was recorded up to the error is saved in", platform::IDOK);
+    m_instrument.sim.SetSilent(true);
+    Settle(600);
+    const int64_t received = Samples();
+    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 20000))
+        << SysData().GetMessageText();
+    Settle(300);
+    Shot(MainWindow(), "reception-silent-for-good");
+    ShotLastMessage("reception-silent-for-good-message");
+
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->DeviceCount(), 1) << "the device stays in the project";
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const std::string smf = folder.Path("records") + "/USER/" + SysData().m_strToday + "/Silent.smf";
+    ASSERT_TRUE(std::filesystem::exists(smf)) << "the recording was not saved";
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("records") + "/USER/" + SysData().m_strToday + "/Silent.sdf"));
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("Device 1: (30)"), std::string::npos) << box;
+    EXPECT_NE(box.find(smf), std::string::npos) << "says where the recording is: " << box;
+    EXPECT_EQ(Frame().GetMessageLine()->GetText().rfind("Device 1: (30)", 0), 0u)
+        << Frame().GetMessageLine()->GetText();
+    EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received) << "every sample received is saved";
+
+    // The instrument answers again: the device records the next run.
+    m_instrument.sim.SetSilent(false);
+    StartRun(2000000, 100, "Again");
+    EXPECT_EQ(ExpectWholeRecording(RunSaved("Again", 30000), 100, 2000), 21u);
     StopProgram();
 }
 

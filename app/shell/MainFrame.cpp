@@ -21,6 +21,7 @@
 #include "platform/ui/View.h"
 
 #include <QFontDatabase>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMainWindow>
@@ -545,4 +546,15 @@ bool CMainFrame::OnClose()
     KillTimer();
     SavePlacement();
     return true;
+}
+
+void CMainFrame::PaintNow()
+{
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // Only what is due to be drawn: no input of the user's runs before the
+    // program is whole.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    w->repaint();
 }

@@ -43,6 +43,9 @@ public:
     // when any of them cannot be made.
     bool Create();
 
+    // Draws the window now, with whatever waits to be drawn, before a long
+    // step of start-up keeps the message loop from running.
+    void PaintNow();
     void RestorePlacement();
     void SavePlacement();
     void ShowToolbarsFor(uint32_t templateId);

@@ -9,6 +9,7 @@
 #include "app/shell/TreeDocument.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
+#include "framework/ConnectInf.h"
 #include "framework/Device.h"
 #include "framework/FileEx.h"
 #include "platform/core/Text.h"
@@ -300,7 +301,20 @@ CProjectLoader::Made CProjectLoader::LoadDevice(TreeFileRecord& file, CTreeData*
         made.node = node;
     } else {
         // The rest of the file still loads; this device's subtree is read
-        // with no parent and so dropped.
+        // with no parent and so dropped. The user learns which device did
+        // not open and why; the file keeps it until it is saved again.
+        CProjectTree::LeftOutDevice left;
+        left.number = slot + 1;
+        left.name = node->Name();
+        tConnectInf inf;
+        inf.SetBytes(0, rec.data() + CTreeRecord::kConnectBlock + CTreeRecord::kBlockConnectInf,
+                     CTreeRecord::kBlockConnectInfSize);
+        left.connection = inf.GetText();
+        if (device)
+            device->GetLastErrorStr(device->GetLastError(), left.reason);
+        if (left.reason.empty())
+            left.reason = m_project.Host().Text(device ? TreeText::DeviceOpenError : TreeText::ConnectionError);
+        m_project.leftOut.push_back(std::move(left));
         m_project.RemoveDevice(slot);
         made.deviceSlot = kNoSlot;
         m_project.Host().SetLastErrorText(m_project.Host().Text(TreeText::DeviceOpenError), kErrorBackground);

@@ -57,6 +57,7 @@ void CProjectTree::Reset()
     m_deviceCount = 0;
     m_slots = {};
     m_sheetNumbers = {};
+    leftOut.clear();
 }
 
 void CProjectTree::SetRoot(CTreeData* root)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDevice;
@@ -41,6 +42,18 @@ public:
         std::vector<uint8_t> ampSettings; // ampSettingMax records of kAmpSettingSize bytes
         std::unique_ptr<SlotState> state;
     };
+
+    // A device of the project that could not be opened and left the window:
+    // its number as the user knows it (1-based), its node's name, its
+    // connection and why it did not open. Its settings are still in the
+    // project's file until the file is saved again.
+    struct LeftOutDevice {
+        int number = 0;
+        std::string name;
+        std::string connection;
+        std::string reason;
+    };
+    std::vector<LeftOutDevice> leftOut;
 
     // Running sheet numbers, in the document's order.
     enum SheetNumber { kYtNumber, kXyNumber, kDigitalNumber, kBarNumber, kUnusedNumber, kFftNumber, kMapNumber };

@@ -154,6 +154,8 @@ public:
         return file.Write(mark.data(), int64_t(mark.size())) == int64_t(mark.size()) ? 1 : 0;
     }
     int GetDeviceDataType() override { return dataType; }
+    int64_t GetLostScanCount() const override { return lostScans; }
+    int64_t GetFlaggedScanCount() const override { return flaggedScans; }
     int32_t GetDeviceCode() override { return 401; }
     int SetAlarmInf(int ch, int upperOn, double upper, int lowerOn, double lower, int32_t) override
     {
@@ -264,6 +266,8 @@ public:
     int devState = 0;
     int saveResult = 1;
     int dataType = 1;
+    int64_t lostScans = 0;
+    int64_t flaggedScans = 0;
     int closes = 0;
     int goes = 0;
     int stops = 0;
