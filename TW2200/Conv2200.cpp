@@ -250,8 +250,8 @@ int CConv2200::Convert(const char* source, const char* destination)
     ApplyInstBodyRecordMode(in, ext);
     ext.SetI32(DEVICE_EXT_TW2200::kInternalFile, 1);
 
-    // The ten channels; those the file recorded are on.
-    const int recorded = in.GetChannelCount();
+    // All ten channels are set from the file; those in use (an input type
+    // other than none) are on, and the data file's table lists them.
     std::vector<AMP_INF> channels(kChannels);
     std::vector<int> written;
     for (int ch = 1; ch <= kChannels; ++ch) {
@@ -259,7 +259,7 @@ int CConv2200::Convert(const char* source, const char* destination)
         ApplyInstChannelSettings(in, amp, ch);
         ApplyInstTriggerSettings(in, amp, ch);
         ApplyInstAlarmSettings(in, amp, ch);
-        const bool on = ch <= recorded && amp.GetInputType() != CAmpTW2200General::INPUT_NONE;
+        const bool on = amp.GetInputType() != CAmpTW2200General::INPUT_NONE;
         AMP_INF& inf = *amp.GetAmpInfPtr();
         inf.SetInput(on ? 1 : 0);
         inf.SetTagForChannel(ch);
@@ -268,6 +268,19 @@ int CConv2200::Convert(const char* source, const char* destination)
         if (on)
             written.push_back(ch);
     }
+    // A record holds one value a channel in use, in channel order (or, with
+    // all ten, the value of every channel at its place): value k belongs to
+    // the table's k-th channel. Any other count cannot be placed: the file
+    // is refused rather than have its values put under the wrong channels.
+    const int recorded = in.GetChannelCount();
+    std::vector<int> place(written.size());
+    for (size_t k = 0; k < written.size(); ++k)
+        place[k] = recorded == kChannels ? written[k] - 1 : int(k);
+    if (recorded != int(written.size()) && recorded != kChannels)
+        return refuse("its records hold " + std::to_string(recorded) + " values for " +
+                      std::to_string(written.size()) + " channels in use");
+    if (written.empty() && in.GetRecordCount() > 0)
+        PutLog("CConv2200::Convert(): %s: no channel in use: its records hold no value to keep\n", source);
 
     CSmfWriteFile out;
     if (!out.Open(destination))
@@ -306,7 +319,7 @@ int CConv2200::Convert(const char* source, const char* destination)
         previous = elapsed;
         int16_t* row = values.data() + batch.size() * written.size();
         for (size_t c = 0; c < written.size(); ++c)
-            row[c] = record[written[c] - 1];
+            row[c] = record[place[c]];
         const DATE_TIME t = AddDateTime(start, elapsed, model);
         batch.push_back({t.time, t.day, row});
         if (int(batch.size()) == kWriteBatch || r + 1 == in.GetRecordCount()) {

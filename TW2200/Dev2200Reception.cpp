@@ -1,11 +1,16 @@
 // CDev2200: the reception loop of this family, on the command worker. Each
-// pass asks the one unit for its newest values ("RRB"): a sample counter
-// and ten values. A PC recording or monitoring takes each sample's time from
-// the counter (tenths of a second since the instrument began measuring); the
+// pass asks the one unit for its newest values ("RRB"): a counter (tenths of
+// a second since the instrument began measuring) and ten values. A PC
+// recording or monitoring takes each sample's time from the counter; the
 // instrument's own recording, followed on the PC, takes the PC clock and the
-// instrument's state. The samples go through the pre-trigger ring and the
-// trigger checks into the writer record file; the pass then pauses half the
-// scan interval (half a second at most).
+// instrument's state. Scans are taken by their counters as the shared
+// device takes them: a counter handed out again is no new sample, one that
+// jumps by more than an interval lost scans (counted, as are the scans the
+// instrument flagged invalid), and one that falls back goes on an interval
+// after the last sample. The samples go through the pre-trigger ring and the
+// trigger checks into the writer record file; while the instrument hands
+// out scans the next pass follows at once, else it pauses half the scan
+// interval (half a second at most).
 
 #include <algorithm>
 #include <memory>
@@ -17,6 +22,8 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RingBuffer.h"
+#include "TW8400/ScanAssembler.h"
+#include "TW8400/ScanClock.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Lock.h"
 
@@ -24,10 +31,7 @@ namespace {
 
 constexpr int kErrReception = 30;
 constexpr int kMinRingSlots = 1024;
-// Refusals of the data read for this long end the recording.
-constexpr int64_t kRefusalRunMs = 2000;
-
-int64_t TicksOf(const DATE_TIME& t, const CInstrumentModel& model) { return int64_t(t.day) * model.TicksPerDay() + t.time; }
+constexpr int32_t kUnit = 0;
 
 } // namespace
 
@@ -59,6 +63,9 @@ int CDev2200::ReceiveProc(int)
     W->WriteHeader();
     SetSampleCount(0);
     SetLastError(0);
+    m_lostScans = 0;
+    m_flaggedScans = 0;
+    m_notAnswering = 0;
     InitCheckTrigger();
 
     // The pre-trigger ring: the pre-trigger count of samples at half the
@@ -80,10 +87,14 @@ int CDev2200::ReceiveProc(int)
     // Counter timing follows the instrument's count from the start of its
     // measuring; the instrument's own recording is followed on the PC clock.
     const bool counterTiming = (m_recordMode == 2 || m_recKind != 0) && !m_internalMonitor;
-    int64_t base = m_scanStartKnown ? m_scanStartTicks : TicksOf(GetCurrentDateTime(m_model), m_model);
+    CScanClock clock(m_scanStartKnown ? m_scanStartTicks : CScanClock::Now(m_model), m_model);
+    CScanAssembler assembler;
+    assembler.Start({kUnit}, IntervalTicks(t));
     int64_t lastTicks = INT64_MIN;
-    int64_t lastCounter = -1;
     int64_t refusedSince = -1;
+    SilenceWatch silence{platform::MonotonicMs()};
+    m_silenceLimitMs = SilenceLimitMs();
+    int gapsLogged = 0;
     bool started = false;
     bool first = true;
     bool resultFlag = false;
@@ -97,54 +108,70 @@ int CDev2200::ReceiveProc(int)
         resultFlag = true;
         m_stopRequest = 1;
     }
+    driver->SetAnswerWaitLimit(kReceptionAnswerWaitMs);
 
     m_receiving = 1;
     while (!m_stopRequest && GetCancelFlg() <= 0) {
-        const int64_t tick = platform::MonotonicMs();
         TW2DRV_INF_UNIT_DATA data;
-        const int rc = driver->ReadUnitData(0, data);
+        const int rc = driver->ReadUnitData(kUnit, data);
         if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
-            // A transport time-out or a lost connection: the instrument is gone.
-            lost = true;
-            break;
+            // No answer in time, or the connection went: no sample in this
+            // pass (a stop ends the exchange this way too).
+            if (!GoOnAfterSilentPass(*driver, silence, lost))
+                break;
+            continue;
         }
+        // A "no data" the serial line made up is no answer of the instrument.
+        if (!driver->IsLastAnswerMadeUp())
+            OnInstrumentAnswered(silence);
+        const int64_t tick = platform::MonotonicMs();
         // An instrument that refuses the data read for good gives nothing
         // more: the recording ends with an error and keeps what it has.
         const bool refused = rc != CDriverTW2200::ANSWER_OK && driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID;
-        if (!refused) {
-            refusedSince = -1;
-        } else if (refusedSince < 0) {
-            refusedSince = tick;
-        } else if (tick - refusedSince >= kRefusalRunMs) {
-            PutErrorLog("CDevTW2200::ReceiveProc(): the instrument refuses the data read (e%d)\n", driver->GetLastCode());
-            SetLastError(kErrReception);
+        if (RefusedForGood(refused, tick, refusedSince, *driver)) {
             resultFlag = true;
             break;
         }
-        // A sample is a read with a count the instrument has not given yet.
-        bool complete = rc == CDriverTW2200::ANSWER_OK && int64_t(data.value) != lastCounter;
-        int64_t sampleTicks = 0;
-        if (complete) {
-            const int64_t counter = data.value;
-            if (counter < lastCounter) {
+        // A new scan is one with a counter the instrument has not given yet.
+        bool waiting = false;
+        bool complete = false;
+        if (rc == CDriverTW2200::ANSWER_OK) {
+            const CScanAssembler::Taken taken = assembler.Take(kUnit, data.value, data.data);
+            if (taken == CScanAssembler::Taken::Restart) {
                 // The instrument began counting again: what was received
-                // stays, and the count continues from the time of the restart.
-                base = std::max(TicksOf(GetCurrentDateTime(m_model), m_model), lastTicks + 1) - counter;
-                PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %lld again\n", (long long)counter);
+                // stays, and the count goes on an interval after the last sample.
+                PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n", data.value);
                 PostShowMessage(IDS_TW2200_COUNT_RESTARTED);
             }
-            lastCounter = counter;
-            sampleTicks = counterTiming ? base + counter : TicksOf(GetCurrentDateTime(m_model), m_model);
+            complete = taken != CScanAssembler::Taken::Stale && assembler.IsComplete();
+            waiting = complete;
+        } else if (!refused && assembler.IsFlaggedScan(kUnit, data.invalidCounter)) {
+            // A scan the instrument took and flagged invalid: no sample.
+            assembler.TakeFlagged(kUnit, data.invalidCounter);
+            waiting = true;
+        }
+        int64_t sampleTicks = 0;
+        if (complete) {
+            const int64_t ticks = assembler.Ticks();
+            if (counterTiming) {
+                clock.Note(ticks);
+                clock.Fix();
+                sampleTicks = clock.At(ticks);
+            } else {
+                sampleTicks = CScanClock::Now(m_model);
+            }
             // Never two samples at one time, nor one before the last.
             if (lastTicks != INT64_MIN)
                 sampleTicks = std::max(sampleTicks, lastTicks + 1);
             lastTicks = sampleTicks;
+            const int16_t* values = assembler.Values(kUnit);
             for (int j = 1; j <= n; ++j) {
-                const int16_t value = j <= kUnitChannels ? data.data[j - 1] : 0;
+                const int16_t value = j <= kUnitChannels && values ? values[j - 1] : 0;
                 current[size_t(j - 1)] = value;
                 if (GetAmpPtr(j) && GetAmpEnable(j) && (started || (m_triggerFlags & 1)))
                     triggerState = CheckTrigger(j, value, first ? 1 : 0);
             }
+            NoteScanGap(assembler.Accept(), ticks, gapsLogged);
             if (started || (m_triggerFlags & 1))
                 first = false;
             if (started && m_triggerFlags == 2)
@@ -159,12 +186,13 @@ int CDev2200::ReceiveProc(int)
         bool skip = !started;
         if (!counterTiming) {
             if (!DoCheckDeviceStatus(&cond)) {
-                resultFlag = true;
-                m_stopRequest = 1;
-                break;
+                // The state is not known this pass: what was received stays.
+                if (!m_stopRequest && !OnInstrumentSilent(*driver, silence))
+                    lost = true; // after this pass's sample
+            } else {
+                skip = cond.devState == 4 || cond.devState == 5;
+                started = started || !skip;
             }
-            skip = cond.devState == 4 || cond.devState == 5;
-            started = started || !skip;
         }
         if (!skip && complete) {
             if (!AppendReceivedSample(W, current, work, sampleTime))
@@ -175,6 +203,8 @@ int CDev2200::ReceiveProc(int)
             m_stopRequest = 1;
             break;
         }
+        if (lost)
+            break;
         // A pass without a new sample: what the batch holds goes to the disk.
         if (!complete && !FlushIdleBatch(W))
             break;
@@ -196,14 +226,10 @@ int CDev2200::ReceiveProc(int)
             }
         }
 
-        platform::SleepMs(uint32_t(t > 0 && t < 1000 ? t / 2 : 500));
+        if (!waiting)
+            PauseReception(uint32_t(t > 0 && t < 1000 ? t / 2 : 500));
     }
-    if (lost) {
-        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d)\n", driver->GetLastCode());
-        SetLastError(kErrReception);
-        resultFlag = true;
-        m_instrumentSilent = 1;
-    }
+    EndSilenceWatch(*driver, silence, lost, resultFlag);
     // Whatever ended the run, every sample received goes to the disk.
     if (W->FlushData() != 0) {
         PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written\n");

@@ -43,7 +43,10 @@ int CDev2200::DoSettingDevice()
     // Not taken: the next request sends it again.
     m_deviceAlreadySet = 0;
     const int result = LastSettingResult();
-    CheckCommandReturn(result);
+    if (result == CDriverTW2200::RESULT_REFUSED)
+        FollowInstrumentScanInterval();
+    else
+        CheckCommandReturn(result);
     return result;
 }
 

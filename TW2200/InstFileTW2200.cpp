@@ -48,7 +48,8 @@ bool CInstFileTW2200::ReadHeader()
     if (m_file.Seek(0, 0) != 0 || m_file.Read(m_header.data(), kHeaderSize) != kHeaderSize)
         return Fail("the instrument file is shorter than its header of " + std::to_string(kHeaderSize) + " bytes");
     m_channels = I16(kChannelCountOffset);
-    if (m_channels < 1 || m_channels > kMaxChannels)
+    // No channel in use is a file of times alone.
+    if (m_channels < 0 || m_channels > kMaxChannels)
         return Fail("the instrument file names " + std::to_string(m_channels) + " channels");
     m_claimed = U32(kRecordCountOffset);
     const int64_t length = m_file.GetLength();

@@ -149,6 +149,7 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
     if (m_open)
         Close();
     m_connectInf = inf;
+    m_closing = 0;
     Init();
     switch (inf.GetKind()) {
     case tConnectInf::kLan: {
@@ -284,6 +285,7 @@ int CDevTW2200::Close()
 {
     // The exchange the worker waits in ends at once, and none follows: the
     // worker finishes its command without the instrument.
+    m_closing = 1;
     if (IsWorkerRunning())
         CancelExchange();
     // The live values of the open settings window stop before the

@@ -24,6 +24,7 @@
 #include "TW8400/dialogs/DevTriSetDlg.h"
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/InstrumentModel.h"
+#include "TW8400/ScanAssembler.h"
 #include "framework/Device.h"
 
 class CAmp;
@@ -316,6 +317,10 @@ public:
     // True when the caller must stop (transport failure, reported to the owner).
     bool CheckCommandReturn(int result);
     virtual int DoSettingDevice();
+    // After the instrument refused the scan interval: the user is told, and
+    // the device takes the interval the instrument reports (ISI), for the
+    // record's period and the samples' times.
+    void FollowInstrumentScanInterval();
     virtual bool DoGettingDevice();
     int TW8400_DoCorrectInterval() const { return GetScanMode() != 1 ? 1 : 0; }
     bool DoGettingSystemInformation();
@@ -440,8 +445,11 @@ public:
     // Notice to the owner in place of a message box on the worker thread:
     // lParam is the id of the string to show.
     static constexpr uint32_t kNoticeShowMessage = 1525;
-    // A stop that never sees the reception start gives up after some 10 s.
-    static constexpr int kReceptionStartWaitTries = 1000;
+    // A stop returns within a second whatever the instrument does: it waits
+    // this long for the worker to leave its run, and asks the instrument
+    // nothing more once this long has passed since it began.
+    static constexpr int64_t kStopWorkerWaitMs = 600;
+    static constexpr int64_t kStopBudgetMs = 700;
     static constexpr int kMaxBalanceRequests = 65535;
     static constexpr int kUnitSlots = 30;
 
@@ -452,12 +460,23 @@ public:
     int MonitorStart(const char* fileName) override;
     int MonitorStop() override;
     int GetMeasureStatus(int& detail) override;
+    // The text of error 31 names what the last run did not record.
+    int GetLastErrorStr(int code, std::string& text) override;
+    static constexpr int kErrOverrun = 31;
     int DoInitialBalance(int unit, int arg);
     int DoAllInitialBalance(int arg);
     bool IsReceiving() const { return m_receiving.load() != 0; }
-    // Scans of the last run that no sample holds (the instrument's buffer
-    // overflowed while the PC read too slowly).
-    int64_t GetLostScanCount() const { return m_lostScans.load(); }
+    // Scans of the last run that no sample holds: lost because the
+    // instrument's buffer overflowed while the PC read too slowly, and
+    // flagged invalid by the instrument.
+    int64_t GetLostScanCount() const override { return m_lostScans.load(); }
+    int64_t GetFlaggedScanCount() const override { return m_flaggedScans.load(); }
+    // While a run receives: the instrument has not answered its last
+    // questions (the run goes on, asking again).
+    bool IsNotAnswering() const { return m_notAnswering.load() != 0; }
+    // The notice of a text for the window's message area alone: the
+    // parameter is the error whose text it shows.
+    static constexpr uint32_t kNoticeStatusText = 16384;
     int GetRecordingKind() const { return m_recKind.load(); }
     int GetStartedKind() const { return m_startedKind.load(); }
     bool IsInternalMonitor() const { return m_internalMonitor.load() != 0; }
@@ -472,6 +491,16 @@ public:
     static void RemoveFile(const std::string& name);
     // The sleep after a pass that took elapsed ms, with t ms the interval in use.
     static uint32_t PaceSleepMs(int32_t t, uint32_t elapsed);
+    // The counter's step from one scan to the next at an interval of ms.
+    int64_t IntervalTicks(int32_t intervalMs) const;
+    // A data read waits this long for its answer while a run receives;
+    // then the instrument counts as silent and is asked again.
+    static constexpr uint32_t kReceptionAnswerWaitMs = 3000;
+    // An instrument silent this long ends the run: the receive time-out of
+    // the INI (NETWORK/RECV_TIMEOUT) when it is set, else a minute, and at
+    // least a second.
+    static constexpr int64_t kSilenceLimitMs = 60000;
+    static int64_t SilenceLimitMs();
     // Slots of the pre-trigger ring for p samples before the start.
     static int32_t PreTriggerSlots(int32_t p, int32_t t, uint32_t deviceScanTime, uint32_t viewRate);
 
@@ -512,6 +541,48 @@ protected:
     bool AppendReceivedSample(CFileTW2200* writer, const std::vector<int16_t>& received, std::vector<int16_t>& work,
                               const DATE_TIME& time);
     bool TakeTriggerPosition(CFileTW2200* writer);
+    // True while the worker runs a command (a start, a run) or receives.
+    bool IsWorkerInRun();
+    // A stop's end of the run in progress: the reception is asked to stop,
+    // the exchange it waits in is cancelled, the worker is waited for
+    // (bounded, from begun on), and the exchanges are open again once it has
+    // left (not while the device closes).
+    void EndRunExchanges(int64_t begun);
+    // A pass whose question went unanswered (no answer in time, or the
+    // connection went): the pass gives no sample; the connection is made
+    // anew and the instrument asked again; the window hears once that it
+    // does not answer. False once it has not answered for longer than the
+    // silence limit.
+    struct SilenceWatch {
+        int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
+        bool silent = false;
+    };
+    bool OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch);
+    void OnInstrumentAnswered(SilenceWatch& watch);
+    // An instrument that refuses the data read (answers other than "no
+    // new data") for kRefusalRunMs gives nothing more: true then, with the
+    // run's error set. refusedSince: when the refusals began (-1 none).
+    bool RefusedForGood(bool refused, int64_t now, int64_t& refusedSince, const CDriverTW2200& driver);
+    // The loop's part of a silent pass: false when the loop ends (a stop
+    // ended the exchange, or the silence lasted beyond the limit: lost).
+    bool GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch, bool& lost);
+    // The end of a reception: the driver's answer wait as before, and what
+    // the silence left (an instrument that did not answer at the end is
+    // asked nothing more by the stop; one lost ends the run with error 30).
+    void EndSilenceWatch(CDriverTW2200& driver, const SilenceWatch& watch, bool lost, bool& resultFlag);
+    // Sleeps ms, or less when a stop is asked for.
+    void PauseReception(uint32_t ms);
+    // The scans no sample holds before the sample at ticks, counted and logged.
+    void NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged);
+    void LogScanLoss();
+    // The pause after a pass that had no answer, before asking again.
+    static constexpr uint32_t kSilentPassPauseMs = 200;
+    // Refusals of the data read for this long end the recording.
+    static constexpr int64_t kRefusalRunMs = 2000;
+    // Gaps logged one by one; the totals are logged at the end of the run.
+    static constexpr int kScanGapLogLimit = 20;
+    // The error whose text tells that the instrument does not answer.
+    static constexpr int kErrAnswerTimeout = 9;
     // Balances one unit (all: every unit) and stores the values into its channels.
     virtual int BalanceUnit(int unit, bool all);
     // At the end of a start in a record mode other than 2: the interval or
@@ -566,6 +637,11 @@ protected:
     // time-out). A new start clears it.
     std::atomic<int> m_instrumentSilent{0};
     std::atomic<int64_t> m_lostScans{0};
+    std::atomic<int64_t> m_flaggedScans{0};
+    std::atomic<int> m_notAnswering{0};
+    int64_t m_silenceLimitMs = kSilenceLimitMs;
+    // Close has begun: the exchanges it cancelled stay cancelled.
+    std::atomic<int> m_closing{0};
     // The PC time (ticks since the first day) just before the instrument was
     // told to start scanning; unknown when it was scanning already.
     bool m_scanStartKnown = false;

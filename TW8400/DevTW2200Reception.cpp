@@ -19,6 +19,8 @@
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RingBuffer.h"
 #include "TW8400/ScanAssembler.h"
+#include "TW8400/ScanClock.h"
+#include "TW8400/TW8400Strings.h"
 #include "framework/Amp.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
@@ -35,10 +37,6 @@ constexpr int kErrDiskFull = 25;
 constexpr int32_t kRequestBalanceUnit = 100;
 constexpr int32_t kRequestBalanceAll = 110;
 constexpr int kMinRingSlots = 1024;
-// Refusals of the data read for this long end the recording.
-constexpr int64_t kRefusalRunMs = 2000;
-// Gaps logged one by one; the total is logged at the end of the run.
-constexpr int kLostGapLogLimit = 20;
 // The longest a start spends reading what the units hold.
 constexpr int64_t kHeldReadLimitMs = 2000;
 
@@ -155,6 +153,8 @@ bool CDevTW2200::DoCheckDeviceStatus(MEM_REC_COND_TW* cond)
 
 int CDevTW2200::GetMeasureStatus(int& detail)
 {
+    if (m_receiving && m_notAnswering)
+        return kMeasureStatusNoAnswer;
     int base = 0;
     if (!CDevice::GetMeasureStatus(base))
         return 0;
@@ -168,6 +168,25 @@ int CDevTW2200::GetMeasureStatus(int& detail)
     if (state >= 3 && state <= 5)
         return state | (counted ? 1 : 0);
     return 0;
+}
+
+// The overrun of a run says what it did not record, each kind by its count.
+int CDevTW2200::GetLastErrorStr(int code, std::string& text)
+{
+    const int result = CDevice::GetLastErrorStr(code, text);
+    if (code != kErrOverrun)
+        return result;
+    auto add = [&text](uint32_t id, int64_t count) {
+        if (count <= 0)
+            return;
+        std::string part = LoadModuleString(id);
+        if (const size_t at = part.find("%d"); at != std::string::npos)
+            part.replace(at, 2, std::to_string(count));
+        text += (text.empty() || text.back() == ' ' ? "" : " ") + part + ".";
+    };
+    add(IDS_TW8400_SCANS_LOST, m_lostScans.load());
+    add(IDS_TW8400_SCANS_FLAGGED, m_flaggedScans.load());
+    return text.empty() ? result : 1;
 }
 
 // ---- initial balance ----
@@ -326,68 +345,140 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
     }
 }
 
+// ---- what the reception does when the instrument falls silent ----
+
+bool CDevTW2200::OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch)
+{
+    const int64_t now = platform::MonotonicMs();
+    if (!watch.silent) {
+        watch.silent = true;
+        m_notAnswering = 1;
+        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d); asking again\n",
+                    driver.GetLastCode());
+        // The window tells the user; the recording goes on meanwhile.
+        SendMessageToApp(kNoticeStatusText, kErrAnswerTimeout);
+    }
+    if (now - watch.lastAnswer >= m_silenceLimitMs)
+        return false;
+    // An answer that comes late belongs to the connection closed here: it
+    // can never be taken for the answer to a later question.
+    if (!m_stopRequest && !driver.Reconnect())
+        PutLog("CDevTW2200::ReceiveProc(): no connection yet: %s\n", driver.GetTransportError().c_str());
+    return true;
+}
+
+void CDevTW2200::OnInstrumentAnswered(SilenceWatch& watch)
+{
+    const int64_t now = platform::MonotonicMs();
+    if (watch.silent) {
+        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument answers again after %lld ms\n",
+                    (long long)(now - watch.lastAnswer));
+        watch.silent = false;
+        m_notAnswering = 0;
+    }
+    watch.lastAnswer = now;
+}
+
+bool CDevTW2200::RefusedForGood(bool refused, int64_t now, int64_t& refusedSince, const CDriverTW2200& driver)
+{
+    if (!refused) {
+        refusedSince = -1;
+        return false;
+    }
+    if (refusedSince < 0) {
+        refusedSince = now;
+        return false;
+    }
+    if (now - refusedSince < kRefusalRunMs)
+        return false;
+    PutErrorLog("CDevTW2200::ReceiveProc(): the instrument refuses the data read (e%02d) for %lld ms\n",
+                driver.GetLastCode(), (long long)(now - refusedSince));
+    SetLastError(kErrReception);
+    return true;
+}
+
+bool CDevTW2200::GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch, bool& lost)
+{
+    if (m_stopRequest)
+        return false; // the stop ended the exchange
+    if (!OnInstrumentSilent(driver, watch)) {
+        lost = true;
+        return false;
+    }
+    PauseReception(kSilentPassPauseMs);
+    return true;
+}
+
+void CDevTW2200::EndSilenceWatch(CDriverTW2200& driver, const SilenceWatch& watch, bool lost, bool& resultFlag)
+{
+    driver.SetAnswerWaitLimit(UINT32_MAX);
+    m_notAnswering = 0;
+    // A run that ended while the instrument did not answer leaves it be:
+    // the stop asks it nothing.
+    if (watch.silent)
+        m_instrumentSilent = 1;
+    if (lost) {
+        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument has not answered for %lld ms: the recording ends\n",
+                    (long long)(platform::MonotonicMs() - watch.lastAnswer));
+        SetLastError(kErrReception);
+        resultFlag = true;
+    }
+    LogScanLoss();
+}
+
+void CDevTW2200::PauseReception(uint32_t ms)
+{
+    // In short steps: a stop never waits for a long pause to end.
+    constexpr uint32_t kStepMs = 20;
+    const int64_t until = platform::MonotonicMs() + ms;
+    for (int64_t now = platform::MonotonicMs(); now < until && !m_stopRequest; now = platform::MonotonicMs())
+        platform::SleepMs(uint32_t(std::min<int64_t>(kStepMs, until - now)));
+}
+
+void CDevTW2200::NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged)
+{
+    if ((gap.lost > 0 || gap.flagged > 0) && logged++ < kScanGapLogLimit) {
+        if (gap.lost > 0)
+            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost before %lld (the instrument's buffer "
+                        "overflowed)\n",
+                        (long long)gap.lost, (long long)ticks);
+        if (gap.flagged > 0)
+            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans before %lld flagged invalid by the instrument\n",
+                        (long long)gap.flagged, (long long)ticks);
+    }
+    m_lostScans += gap.lost;
+    m_flaggedScans += gap.flagged;
+}
+
+void CDevTW2200::LogScanLoss()
+{
+    if (m_lostScans > 0)
+        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost in all (the instrument's buffer overflowed)\n",
+                    (long long)m_lostScans.load());
+    if (m_flaggedScans > 0)
+        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans in all flagged invalid by the instrument\n",
+                    (long long)m_flaggedScans.load());
+}
+
+int64_t CDevTW2200::SilenceLimitMs()
+{
+    return std::max<int64_t>(1000, GetRecvTimeout(int32_t(kSilenceLimitMs)));
+}
+
+int64_t CDevTW2200::IntervalTicks(int32_t intervalMs) const
+{
+    return std::max<int64_t>(1, (int64_t(intervalMs) * m_model.ticksPerSecond + 500) / 1000);
+}
+
 // ---- the loop ----
 
 namespace {
 
-// Ticks of a time stamp since the first day, and back.
-int64_t TicksOf(const DATE_TIME& t, const CInstrumentModel& model)
-{
-    return int64_t(t.day) * model.TicksPerDay() + t.time;
-}
-
+// A time stamp of ticks since the first day.
 DATE_TIME FromTicks(int64_t ticks, const CInstrumentModel& model)
 {
     return AddDateTime(DATE_TIME{}, ticks, model);
 }
-
-// The times of a run's samples: where the instrument started counting its
-// scans plus its count, one interval a scan. A scan read at PC time r with
-// count k was taken no later than r - k intervals. When no scan read before
-// the first sample contradicts a count that began at the run's start (the PC
-// time just before the instrument was told to scan), the count began there.
-// Otherwise the instrument went on counting from before: the tightest of
-// those bounds is where it began (the newest scan gives it, within about an
-// interval), and the scans taken before the run's start are not part of the
-// run.
-class ScanClock {
-public:
-    ScanClock(int64_t runStart, uint32_t intervalUs, const CInstrumentModel& model)
-        : m_runStart(runStart), m_bound(runStart), m_intervalUs(intervalUs), m_model(model)
-    {
-    }
-    // A scan of the run's number read now, before the first sample.
-    void Note(int64_t scan)
-    {
-        if (!m_fixed)
-            m_bound = std::min(m_bound, TicksOf(GetCurrentDateTime(m_model), m_model) - Ticks(scan));
-    }
-    // True for a scan taken before the run's start.
-    bool IsBeforeStart(int64_t scan) const { return Counting() && TicksOfScan(scan) < m_runStart; }
-    // The ticks of a scan of the run as the start stands now.
-    int64_t TicksOfScan(int64_t scan) const { return (Counting() ? m_bound : m_runStart) + Ticks(scan); }
-    // From the first sample on the start stays as it is.
-    void Fix() { m_fixed = true; }
-
-private:
-    // One tick of slack for the clock's resolution.
-    bool Counting() const { return m_bound < m_runStart - 1; }
-    // Ticks from the first scan to scan s (floored).
-    int64_t Ticks(int64_t scan) const
-    {
-        const __int128 us = __int128(scan) * m_intervalUs * m_model.ticksPerSecond;
-        __int128 q = us / 1000000;
-        if (us % 1000000 != 0 && us < 0)
-            --q;
-        return int64_t(q);
-    }
-
-    int64_t m_runStart;
-    int64_t m_bound;
-    uint32_t m_intervalUs;
-    const CInstrumentModel& m_model;
-    bool m_fixed = false;
-};
 
 // One unit's scan as its data read gave it.
 struct UnitScan {
@@ -396,9 +487,10 @@ struct UnitScan {
 };
 
 // Reads what the units hold at the start of a run (for a bounded time),
-// oldest first, into one queue a unit; false when the instrument does not
-// answer. The scans teach the clock where the instrument's count began.
-bool ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, ScanClock& clock,
+// oldest first, into one queue a unit. The scans teach the clock where the
+// instrument's count began. An instrument that does not answer is left to
+// the loop, which asks it again.
+void ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, CScanClock& clock,
                    std::vector<std::deque<UnitScan>>& held, const std::atomic<int>& stop)
 {
     const int64_t until = platform::MonotonicMs() + kHeldReadLimitMs;
@@ -406,20 +498,17 @@ bool ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, ScanC
         while (!stop && platform::MonotonicMs() < until) {
             TW2DRV_INF_UNIT_DATA data;
             const int rc = driver.ReadUnitData(unit, data);
-            if (rc == CDriverTW2200::ANSWER_OK) {
-                UnitScan scan;
-                scan.counter = data.value;
-                std::memcpy(scan.values, data.data, sizeof scan.values);
-                held[size_t(unit)].push_back(scan);
-                clock.Note(assembler.ScanOf(data.value));
-                continue;
-            }
-            if (rc == CDriverTW2200::ANSWER_INVALID && driver.GetLastResult() != CDriverTW2200::RESULT_TRANSPORT)
-                break; // nothing more held (a refusal is the loop's to judge)
-            return false;
+            if (rc != CDriverTW2200::ANSWER_OK)
+                break; // nothing more held, a flagged scan, a refusal or silence: the loop's to judge
+            UnitScan scan;
+            scan.counter = data.value;
+            std::memcpy(scan.values, data.data, sizeof scan.values);
+            held[size_t(unit)].push_back(scan);
+            clock.Note(assembler.TicksOf(data.value));
         }
+        if (driver.GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
+            return;
     }
-    return true;
 }
 
 } // namespace
@@ -454,6 +543,8 @@ int CDevTW2200::ReceiveProc(int)
     int32_t status[kUnitSlots] = {};
     SetLastError(0);
     m_lostScans = 0;
+    m_flaggedScans = 0;
+    m_notAnswering = 0;
 
     // A ring recording runs on, keeping its last L samples.
     if (m_ringRecord && L > 0) {
@@ -465,7 +556,7 @@ int CDevTW2200::ReceiveProc(int)
     W->SetMonitorMode(m_recordMode == 2 && !m_monitoring ? 0 : 1);
     const bool statusCheck = m_internalMonitor || (m_recordMode != 2 && !m_monitoring);
     // Multi-scan groups scan at intervals of their own: their scans share no
-    // numbering, and a sample holds each unit's newest values.
+    // counter, and a sample holds each unit's newest values.
     const bool keepStatus = GetScanMode() != 0 && m_recordMode != 2;
     const bool aligned = !keepStatus;
 
@@ -499,16 +590,21 @@ int CDevTW2200::ReceiveProc(int)
         if (IsReadableUnitType(m_scanner.GetUnitType(unit)))
             readable.push_back(unit);
     CScanAssembler assembler;
-    assembler.Start(readable);
+    assembler.Start(readable, IntervalTicks(t));
 
     // The run starts when the instrument was told to start scanning, or now
     // when it was scanning already.
-    const int64_t runStart = m_scanStartKnown ? m_scanStartTicks : TicksOf(GetCurrentDateTime(m_model), m_model);
-    ScanClock clock(runStart, intervalUs, m_model);
+    const int64_t runStart = m_scanStartKnown ? m_scanStartTicks : CScanClock::Now(m_model);
+    CScanClock clock(runStart, m_model);
     std::vector<std::deque<UnitScan>> held(size_t(kUnitSlots) + 1);
     int64_t lastTicks = INT64_MIN;
-    int lostGapsLogged = 0;
+    int gapsLogged = 0;
     int64_t refusedSince = -1;
+    SilenceWatch silence{platform::MonotonicMs()};
+    m_silenceLimitMs = SilenceLimitMs();
+    // A data read that waits its whole time-out is a silent instrument:
+    // asked again soon, on a connection made anew.
+    driver->SetAnswerWaitLimit(kReceptionAnswerWaitMs);
 
     m_receiving = 1;
     bool lost = false;
@@ -516,11 +612,11 @@ int CDevTW2200::ReceiveProc(int)
     // instrument that went on scanning since an earlier run still holds
     // those scans, and they are read away first.
     if (aligned && !m_stopRequest) {
-        lost = !ReadHeldScans(*driver, assembler, clock, held, m_stopRequest);
+        ReadHeldScans(*driver, assembler, clock, held, m_stopRequest);
         int64_t before = 0;
         for (const int32_t unit : readable) {
             auto& queue = held[size_t(unit)];
-            while (!queue.empty() && clock.IsBeforeStart(assembler.ScanOf(queue.front().counter))) {
+            while (!queue.empty() && clock.IsBeforeStart(assembler.TicksOf(queue.front().counter))) {
                 assembler.Skip(unit, queue.front().counter);
                 queue.pop_front();
                 ++before;
@@ -531,7 +627,7 @@ int CDevTW2200::ReceiveProc(int)
                         (long long)before);
     }
 
-    while (!lost && !m_stopRequest && GetCancelFlg() <= 0) {
+    while (!m_stopRequest && GetCancelFlg() <= 0) {
         const int64_t tick = platform::MonotonicMs();
         bool complete = false;
 
@@ -540,25 +636,36 @@ int CDevTW2200::ReceiveProc(int)
         bool waiting = !readable.empty(); // every read gave a scan: more may wait
         bool gotScan = false;
         bool refused = false;
+        bool silent = false;
+        bool answered = false; // the instrument itself answered a read of this pass
         for (const int32_t unit : readable) {
             if (aligned && !assembler.Wants(unit))
                 continue;
             TW2DRV_INF_UNIT_DATA data;
             int rc = 0;
+            bool asked = false;
             if (auto& queue = held[size_t(unit)]; !queue.empty()) {
                 data.value = queue.front().counter;
                 std::memcpy(data.data, queue.front().values, sizeof data.data);
                 queue.pop_front();
             } else {
                 rc = driver->ReadUnitData(unit, data);
+                asked = true;
             }
+            if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
+                // No answer in time, or the connection went: no sample in
+                // this pass (a stop ends the exchange this way too).
+                silent = true;
+                break;
+            }
+            answered = answered || (asked && !driver->IsLastAnswerMadeUp());
             if (rc == CDriverTW2200::ANSWER_OK) {
                 gotScan = true;
                 if (aligned) {
                     if (assembler.Take(unit, data.value, data.data) == CScanAssembler::Taken::Restart)
-                        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts its scans from %u again\n",
+                        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n",
                                     data.value);
-                    clock.Note(assembler.ScanOf(data.value));
+                    clock.Note(assembler.TicksOf(data.value));
                 } else {
                     std::memcpy(units[unit - 1], data.data, sizeof units[unit - 1]);
                     SetDataGetStatus(unit, status);
@@ -566,30 +673,26 @@ int CDevTW2200::ReceiveProc(int)
                 continue;
             }
             waiting = false;
-            if (rc == CDriverTW2200::ANSWER_INVALID && driver->GetLastResult() != CDriverTW2200::RESULT_TRANSPORT) {
-                // No new scan is the usual answer; anything else is a refusal.
-                if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID)
-                    refused = true;
-                continue;
+            if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID) {
+                refused = true; // no new scan is the usual answer; anything else is a refusal
+            } else if (aligned && assembler.IsFlaggedScan(unit, data.invalidCounter)) {
+                // A scan the instrument took and flagged invalid: no sample
+                // holds it, and the next one may wait already.
+                assembler.TakeFlagged(unit, data.invalidCounter);
+                waiting = true;
             }
-            // The transport waited its whole time-out or lost the
-            // connection: the instrument is gone, the recording ends.
-            lost = true;
-            break;
         }
-        if (lost)
-            break;
+        if (silent) {
+            if (!GoOnAfterSilentPass(*driver, silence, lost))
+                break;
+            continue;
+        }
+        if (answered)
+            OnInstrumentAnswered(silence);
 
         // An instrument that refuses the data read for good gives nothing
         // more: the recording ends with an error and keeps what it has.
-        if (!refused) {
-            refusedSince = -1;
-        } else if (refusedSince < 0) {
-            refusedSince = tick;
-        } else if (tick - refusedSince >= kRefusalRunMs) {
-            PutErrorLog("CDevTW2200::ReceiveProc(): the instrument refuses the data read (e%02d) for %lld ms\n",
-                        driver->GetLastCode(), (long long)(tick - refusedSince));
-            SetLastError(kErrReception);
+        if (RefusedForGood(refused, tick, refusedSince, *driver)) {
             resultFlag = true;
             break;
         }
@@ -600,9 +703,9 @@ int CDevTW2200::ReceiveProc(int)
             complete = true;
             if (aligned) {
                 clock.Fix();
-                sampleTicks = clock.TicksOfScan(assembler.Scan());
+                sampleTicks = clock.At(assembler.Ticks());
             } else {
-                sampleTicks = TicksOf(GetCurrentDateTime(m_model), m_model);
+                sampleTicks = CScanClock::Now(m_model);
             }
             // Never two samples at one time, nor one before the last.
             sampleTicks = lastTicks == INT64_MIN ? sampleTicks : std::max(sampleTicks, lastTicks + 1);
@@ -622,13 +725,8 @@ int CDevTW2200::ReceiveProc(int)
                     triggerState = CheckTrigger(j, value, first ? 1 : 0);
             }
             if (aligned) {
-                const int64_t scan = assembler.Scan();
-                const int64_t gap = assembler.Accept();
-                if (gap > 0 && lostGapsLogged++ < kLostGapLogLimit)
-                    PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost before scan %lld (the instrument's "
-                                "buffer overflowed)\n",
-                                (long long)gap, (long long)scan);
-                m_lostScans = assembler.GetLostScans();
+                const int64_t ticks = assembler.Ticks();
+                NoteScanGap(assembler.Accept(), ticks, gapsLogged);
             }
             if (started || (m_triggerFlags & 1))
                 first = false;
@@ -645,13 +743,11 @@ int CDevTW2200::ReceiveProc(int)
         bool skip = false;
         if (statusCheck) {
             if (!DoCheckDeviceStatus(&cond)) {
-                resultFlag = true;
-                m_stopRequest = 1;
-                if (m_event2)
-                    m_event2->Reset();
-                break;
-            }
-            if (cond.devState == 4 || cond.devState == 5) {
+                // The state is not known this pass: what was received stays.
+                if (!m_stopRequest && !OnInstrumentSilent(*driver, silence))
+                    lost = true; // after this pass's sample
+                skip = !started;
+            } else if (cond.devState == 4 || cond.devState == 5) {
                 started = false;
                 W->ClearData();
                 ClearDeviceDataBuffer(0);
@@ -678,6 +774,8 @@ int CDevTW2200::ReceiveProc(int)
             }
         }
 
+        if (lost)
+            break;
         // A pass without a new sample: the instrument has nothing more for
         // now, and what the batch holds goes to the disk.
         if (!complete && !FlushIdleBatch(W))
@@ -707,20 +805,10 @@ int CDevTW2200::ReceiveProc(int)
         // the scan interval.
         if (!waiting) {
             const uint32_t elapsed = uint32_t(platform::MonotonicMs() - tick);
-            const uint32_t sleep = PaceSleepMs(t, elapsed);
-            if (sleep > 0)
-                platform::SleepMs(sleep);
+            PauseReception(PaceSleepMs(t, elapsed));
         }
     }
-    if (lost) {
-        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d)\n", driver->GetLastCode());
-        SetLastError(kErrReception);
-        resultFlag = true;
-        m_instrumentSilent = 1;
-    }
-    if (m_lostScans > 0)
-        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost in all (the instrument's buffer overflowed)\n",
-                    (long long)m_lostScans.load());
+    EndSilenceWatch(*driver, silence, lost, resultFlag);
     // Whatever ended the run, every sample received goes to the disk.
     if (W->FlushData() != 0) {
         std::string text;

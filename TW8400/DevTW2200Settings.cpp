@@ -122,8 +122,46 @@ int CDevTW2200::DoSettingDevice()
     } else if (!sent(m_driver->SetMeasureMode(0))) {
         return finish();
     }
-    sent(m_driver->SetScanInterval(GetScanIntervalKind(), GetScanInterval100() / 100.0));
+    const bool taken = m_driver->SetScanInterval(GetScanIntervalKind(), GetScanInterval100() / 100.0);
+    if (!taken && LastSettingResult() == CDriverTW2200::RESULT_REFUSED) {
+        worst = std::max<int>(worst, CDriverTW2200::RESULT_REFUSED);
+        FollowInstrumentScanInterval();
+    } else {
+        sent(taken);
+    }
     return finish();
+}
+
+void CDevTW2200::FollowInstrumentScanInterval()
+{
+    // The user hears of it; what is recorded follows what the instrument
+    // does, never what it was asked to do.
+    PostShowMessage(IDS_TW8400_SCAN_INTERVAL_REFUSED);
+    int32_t kind = 0;
+    double seconds = 0;
+    if (!m_driver || !m_driver->GetScanInterval(kind, seconds) || !(seconds > 0)) {
+        PutErrorLog("CDevTW2200: the instrument refused the scan interval and does not tell its own\n");
+        return;
+    }
+    const uint32_t before = m_deviceScanTime;
+    if (m_model.IsTW2200()) {
+        const int32_t tenths = int32_t(std::clamp(seconds * 10.0 + 0.001, 1.0, double(INT32_MAX)));
+        PutErrorLog("CDevTW2200: the instrument refused the scan interval %.1f s; it scans every %.1f s\n",
+                    GetScanIntervalTenths() / 10.0, tenths / 10.0);
+        SetScanInterval(tenths);
+    } else {
+        const int32_t hundredths = int32_t(std::clamp(seconds * 100.0 + 0.001, 1.0, double(INT32_MAX)));
+        PutErrorLog("CDevTW2200: the instrument refused the scan interval %.2f s; it scans every %.2f s\n",
+                    GetScanInterval100() / 100.0, hundredths / 100.0);
+        SetScanInterval_TW8(hundredths);
+    }
+    // A device that times its samples by the general sample time takes the
+    // instrument's interval as that.
+    if (!m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval))
+        m_generalSampleTime = m_deviceScanTime;
+    SetRecordPeriod(m_deviceScanTime);
+    if (m_deviceScanTime != before)
+        SendMessageChangeSamplingRate();
 }
 
 bool CDevTW2200::DoGettingDevice()

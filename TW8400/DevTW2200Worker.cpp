@@ -42,8 +42,6 @@ constexpr int kErrInit = 26;
 constexpr int kErrWrite = 18;
 constexpr int kErrDiskFull = 25;
 constexpr int kErrReception = 30;
-constexpr int kErrOverrun = 31;
-constexpr int kErrWaitTimeout = 34;
 // Strings shown to the user.
 constexpr uint32_t kStrBadParameter = 4002;  // "Parameter is incorrect, or out of range."
 constexpr uint32_t kStrNoMemoryCard = 50301; // "Memory card is not installed."
@@ -352,6 +350,13 @@ int CDevTW2200::MeasureProc()
     };
     SetRecState(m_recordMode == 1 ? 2 : 1);
     if (!InitialProc()) {
+        // A stop asked for while the start was under way ends it: the run
+        // ends as asked, with nothing recorded.
+        if (m_measureStopFlag) {
+            SetLastError(0);
+            SendMessageToApp(kNoticeEnded, 0);
+            return finish(0);
+        }
         // The instrument did not take the start; nothing was recorded.
         if (!GetLastError())
             SetLastError(kErrReception);
@@ -371,8 +376,9 @@ int CDevTW2200::MeasureProc()
         if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
             SetLastError(kErrReception);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
-    } else if (GetLostScanCount() > 0) {
-        // The recording ended as asked, but with gaps: the user is told.
+    } else if (GetLostScanCount() > 0 || GetFlaggedScanCount() > 0) {
+        // The recording ended as asked, but with gaps: the user is told
+        // (the error's text counts each kind).
         SetLastError(kErrOverrun);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
     } else {
@@ -417,8 +423,13 @@ int CDevTW2200::MonitorStopProc()
 {
     SetRecState(0);
     if (m_startedKind == -1 && !m_internalMonitor) {
-        if (m_driver)
+        // A silent instrument keeps its measuring mode rather than keep the
+        // worker waiting (the next start ends it first).
+        if (m_driver) {
+            m_driver->SetDeadline(platform::MonotonicMs() + kStopBudgetMs);
             m_driver->StopMeasureMode(1);
+            m_driver->SetDeadline(0);
+        }
         m_recKind = -1;
         m_startedKind = -1;
     } else {
@@ -517,28 +528,16 @@ int CDevTW2200::MeasureGo()
 
 int CDevTW2200::MeasureStop()
 {
+    const int64_t begun = platform::MonotonicMs();
     m_measureStopFlag = 1;
-    // Wait for the reception to start, but not for a start that cannot
-    // come: no command running means none is on its way.
-    for (int i = 0; i < kReceptionStartWaitTries && !m_receiving; ++i) {
-        if (GetCommandState() == 0 && GetRecState() == 0)
-            break;
-        platform::SleepMs(10);
-    }
-    m_stopRequest = 1;
-    int waited = 0;
-    while (m_receiving && m_stopRequest && waited < kCommandDoneWaitMs) {
-        platform::SleepMs(100);
-        waited += 100;
-    }
-    if (m_receiving && m_stopRequest) {
-        PutErrorLog("CDevTW2200::MeasureStop(): the reception did not end within %d ms\n", kCommandDoneWaitMs);
-        SetLastError(kErrWaitTimeout);
-        SendMessageToApp(uint32_t(-4), kErrWaitTimeout);
-    }
+    EndRunExchanges(begun);
     if (m_instrumentSilent) {
         PutErrorLog("CDevTW2200::MeasureStop(): the instrument does not answer; its measuring mode stays\n");
     } else if (m_driver) {
+        // What the stop still asks of the instrument is bounded: a silent
+        // or slow instrument keeps its measuring mode (the next start ends
+        // it first).
+        m_driver->SetDeadline(begun + kStopBudgetMs);
         if (m_recordMode == 2) {
             m_driver->StopMeasureMode(1);
         } else {
@@ -546,11 +545,39 @@ int CDevTW2200::MeasureStop()
             m_internalMonitor = 0;
         }
         m_driver->SendELR();
+        m_driver->SetDeadline(0);
     }
     m_deviceAlreadySet = 0;
     const int result = CDevice::MeasureStop();
     m_measureStopFlag = 0;
     return result ? 1 : 0;
+}
+
+bool CDevTW2200::IsWorkerInRun()
+{
+    return m_receiving || GetCommandState() == 1;
+}
+
+void CDevTW2200::EndRunExchanges(int64_t begun)
+{
+    // The reception (or a start still under way) ends at its next step; the
+    // exchange it waits in ends now, whatever the instrument does.
+    m_stopRequest = 1;
+    if (!m_driver)
+        return;
+    if (IsWorkerInRun())
+        m_driver->CancelExchanges();
+    while (IsWorkerInRun() && platform::MonotonicMs() - begun < kStopWorkerWaitMs)
+        platform::SleepMs(10);
+    if (IsWorkerInRun()) {
+        // It ends later, by itself; its exchanges stay cancelled until then.
+        PutErrorLog("CDevTW2200: the worker did not leave its run within %d ms\n", int(kStopWorkerWaitMs));
+        return;
+    }
+    if (!m_receiving)
+        m_stopRequest = 0;
+    if (!m_closing)
+        m_driver->ResumeExchanges();
 }
 
 int CDevTW2200::MonitorStart(const char* fileName)
@@ -608,19 +635,8 @@ int CDevTW2200::MonitorStop()
 {
     if (m_recKind == 0 || m_recKind == -1)
         return 1;
-    if (m_receiving) {
-        m_stopRequest = 1;
-        int waited = 0;
-        while (m_stopRequest && m_receiving && waited < kCommandDoneWaitMs) {
-            platform::SleepMs(10);
-            waited += 10;
-        }
-        if (m_stopRequest && m_receiving) {
-            PutErrorLog("CDevTW2200::MonitorStop(): the reception did not end within %d ms\n", kCommandDoneWaitMs);
-            SetLastError(kErrWaitTimeout);
-            SendMessageToApp(uint32_t(-4), kErrWaitTimeout);
-        }
-    }
+    if (m_receiving)
+        EndRunExchanges(platform::MonotonicMs());
     m_recKind = -1;
     m_startedKind = -1;
     m_deviceAlreadySet = 0;

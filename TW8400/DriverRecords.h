@@ -113,8 +113,12 @@ struct TW2DRV_INF_FILE {
 // The measured values of one unit (RRB).
 struct TW2DRV_INF_UNIT_DATA {
     uint8_t status[4] = {}; // the answer's head: 2 bytes (26-byte form) or 4 bytes (28-byte form)
-    uint32_t value = 0;     // the scan counter
+    uint32_t value = 0;     // the counter: time since the instrument began scanning
     int16_t data[kUnitChannels] = {};
     int32_t flagA = 0;
     int32_t flagB = 0;
+    // An answer without valid data: the counter it carries. A scan the
+    // instrument took and flagged invalid comes whole with its counter; the
+    // short "nothing new" answer carries none (0).
+    uint32_t invalidCounter = 0;
 };

@@ -72,6 +72,21 @@ CDriverTW2200::CDriverTW2200(int32_t series)
 
 CDriverTW2200::~CDriverTW2200() = default;
 
+bool CDriverTW2200::IsCancelled() const
+{
+    if (m_cancelled || (m_stopOnFailure && m_failed))
+        return true;
+    const int64_t deadline = m_deadlineMs.load();
+    return deadline != 0 && platform::MonotonicMs() >= deadline;
+}
+
+bool CDriverTW2200::Reconnect()
+{
+    platform::Lock lk(m_exchangeLock);
+    Close();
+    return !IsCancelled() && Open();
+}
+
 void CDriverTW2200::SetStopOnTransportFailure(bool on)
 {
     m_stopOnFailure = on;
@@ -95,6 +110,7 @@ int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerS
 
 int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answerSize, int wantedLength)
 {
+    m_lastAnswerMadeUp = false;
     if (IsCancelled())
         return TRANSPORT_TIMEOUT;
     return NoteTransport(TransferBinary(command, answer, answerSize, wantedLength));

@@ -74,8 +74,26 @@ public:
     // an instrument that did not answer is not asked again and again, each
     // time for a whole time-out. Switching it off forgets that failure.
     void SetStopOnTransportFailure(bool on);
-    // True while exchanges are refused (cancelled, or stopped by a failure).
-    bool IsCancelled() const { return m_cancelled || (m_stopOnFailure && m_failed); }
+    // True while exchanges are refused (cancelled, stopped by a failure, or
+    // past the deadline).
+    bool IsCancelled() const;
+    // Exchanges end as time-outs once the steady clock (platform
+    // MonotonicMs) reaches this time, and later ones are refused; 0: no
+    // deadline. A stop that must return soon bounds what it still asks.
+    void SetDeadline(int64_t monotonicMs) { m_deadlineMs = monotonicMs; }
+    // The longest wait for the first byte of an answer, in ms, where the
+    // transport waits by time (TCP): its own 10 s, or less while a caller
+    // that asks again after a failure wants to know sooner.
+    void SetAnswerWaitLimit(uint32_t ms) { m_answerWaitLimitMs = ms; }
+    uint32_t GetAnswerWaitLimit() const { return m_answerWaitLimitMs; }
+    // True when the last binary answer was made up by the transport (the
+    // serial line's "no data" for an instrument that sent nothing), not
+    // sent by the instrument.
+    bool IsLastAnswerMadeUp() const { return m_lastAnswerMadeUp; }
+    // Closes the connection and opens it once more: the way back after a
+    // transport failure (an answer that comes late belongs to the closed
+    // connection and never to a later question). True when it is up again.
+    virtual bool Reconnect();
 
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }
@@ -322,10 +340,17 @@ protected:
     bool m_internalRecordKnown = false;
     TW2DRV_INF_INTERNAL_RECORD m_lastInternalRecord;
 
+    // A transport that makes up an answer says so (see IsLastAnswerMadeUp).
+    void NoteMadeUpAnswer() { m_lastAnswerMadeUp = true; }
+
 private:
     int NoteTransport(int code);
 
+    std::atomic<bool> m_lastAnswerMadeUp{false};
+
     std::atomic<bool> m_cancelled{false};
+    std::atomic<int64_t> m_deadlineMs{0};
+    std::atomic<uint32_t> m_answerWaitLimitMs{UINT32_MAX};
     std::atomic<bool> m_stopOnFailure{false};
     std::atomic<bool> m_failed{false};
     std::mutex m_logMutex;

@@ -140,6 +140,7 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
             if (!rrb || m_syntheticCount >= kMaxSyntheticAnswers)
                 return TRANSPORT_TIMEOUT;
             ++m_syntheticCount;
+            NoteMadeUpAnswer();
             char synthetic[4];
             tw8400::MakeNoDataAnswer(wantedLength, synthetic);
             std::memset(answer, 0, size_t(answerSize));

@@ -38,6 +38,21 @@ bool CDriverTW2200LAN::Open()
     return true;
 }
 
+bool CDriverTW2200LAN::Reconnect()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_socket.Close();
+    if (m_hostTooLong || IsCancelled())
+        return false;
+    std::string error;
+    if (!m_socket.Connect(m_host, m_port, kReconnectTimeoutMs, &error)) {
+        SetTransportError(error);
+        return false;
+    }
+    SetTransportError({});
+    return true;
+}
+
 bool CDriverTW2200LAN::Close()
 {
     platform::Lock lk(m_exchangeLock);
@@ -56,10 +71,11 @@ bool CDriverTW2200LAN::SendCommand(const char* command)
 
 int CDriverTW2200LAN::WaitForAnswer()
 {
-    for (uint32_t waited = 0; waited < kAnswerWaitMs; waited += kCancelSliceMs) {
+    const uint32_t limit = std::min(kAnswerWaitMs, GetAnswerWaitLimit());
+    for (uint32_t waited = 0; waited < limit; waited += kCancelSliceMs) {
         if (IsCancelled())
             return 0;
-        const int r = m_socket.WaitReadable(std::min(kCancelSliceMs, kAnswerWaitMs - waited));
+        const int r = m_socket.WaitReadable(std::min(kCancelSliceMs, limit - waited));
         if (r != 0)
             return r;
     }

@@ -14,6 +14,8 @@ public:
     static constexpr size_t kMaxHostLength = 31;
     static constexpr uint32_t kAnswerWaitMs = 10000; // for each piece of an answer
     static constexpr uint32_t kConnectTimeoutMs = 5000;
+    // A connection made again after a failure: one short try (its caller tries again).
+    static constexpr uint32_t kReconnectTimeoutMs = 500;
     static constexpr int kBinaryPiece = 100;
     static constexpr uint32_t kCancelSliceMs = 50;
 
@@ -22,6 +24,7 @@ public:
 
     bool Open() override;
     bool Close() override;
+    bool Reconnect() override;
     int TransferBinary(const char* command, char* answer, int answerSize, int wantedLength) override;
     int SendOnly(const char* command) override;
     int TransferText(const char* command, char* answer, int answerSize) override;

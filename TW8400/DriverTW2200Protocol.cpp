@@ -164,8 +164,10 @@ int CDriverTW2200::DecodeUnitData(const char* answer, int length, TW2DRV_INF_UNI
         out.status[0] = p[0];
         out.status[1] = p[1];
         out.flagB = (p[1] & 0x10) ? 1 : 0;
-        if (p[1] & 0x40)
+        if (p[1] & 0x40) {
+            out.invalidCounter = platform::GetU32BE(p + 2);
             return ANSWER_INVALID;
+        }
         out.value = platform::GetU32BE(p + 2);
         for (int i = 0; i < kUnitChannels; ++i)
             out.data[i] = platform::GetI16BE(p + 6 + 2 * i);
@@ -176,8 +178,10 @@ int CDriverTW2200::DecodeUnitData(const char* answer, int length, TW2DRV_INF_UNI
         return ANSWER_INVALID;
     std::memcpy(out.status, p, 4);
     out.flagB = (p[1] & 0x01) ? 1 : 0;
-    if (p[1] & 0x04)
+    if (p[1] & 0x04) {
+        out.invalidCounter = platform::GetU32BE(p + 4);
         return ANSWER_INVALID;
+    }
     out.value = platform::GetU32BE(p + 4);
     for (int i = 0; i < kUnitChannels; ++i)
         out.data[i] = platform::GetI16BE(p + 8 + 2 * i);

@@ -10,9 +10,10 @@ int64_t Step(uint32_t from, uint32_t to) { return int64_t(int32_t(to - from)); }
 
 } // namespace
 
-void CScanAssembler::Start(const std::vector<int32_t>& units)
+void CScanAssembler::Start(const std::vector<int32_t>& units, int64_t interval)
 {
     *this = CScanAssembler();
+    m_interval = std::max<int64_t>(interval, 1);
     m_unitIds = units;
     for (int32_t id : units) {
         Unit u;
@@ -37,9 +38,17 @@ const CScanAssembler::Unit* CScanAssembler::Find(int32_t unit) const
     return nullptr;
 }
 
-int64_t CScanAssembler::ScanOf(uint32_t counter) const
+int64_t CScanAssembler::TicksOf(uint32_t counter) const
 {
-    return m_haveRef ? m_refScan + Step(m_refCounter, counter) : int64_t(counter);
+    return m_haveRef ? m_refTicks + Step(m_refCounter, counter) : int64_t(counter);
+}
+
+void CScanAssembler::Anchor(uint32_t counter, int64_t ticks)
+{
+    // Counters in use stay near the reference: every step fits 32 bits.
+    m_haveRef = true;
+    m_refCounter = counter;
+    m_refTicks = ticks;
 }
 
 void CScanAssembler::DropHeld()
@@ -48,20 +57,30 @@ void CScanAssembler::DropHeld()
         u.held = false;
 }
 
-// The count starts again: the run's numbering goes on after the last sample
-// (or where the run was to start), and every unit's place is forgotten, as
-// each of them restarts too.
+void CScanAssembler::MoveTarget(int64_t ticks)
+{
+    DropHeld();
+    m_target = ticks;
+    m_haveTarget = true;
+}
+
+// The count starts again: the run's ticks go on one interval after the last
+// sample (or where the run was to start), and every unit's place is
+// forgotten, as each of them restarts too. Scans flagged since the last
+// sample belonged to the count that ended.
 void CScanAssembler::Restart(uint32_t counter)
 {
     ++m_restarts;
-    const int64_t base = m_haveAccepted ? m_nextAfterAccepted : m_haveTarget ? m_target : int64_t(counter);
+    const int64_t base = m_haveAccepted ? m_lastAccepted + m_interval : m_haveTarget ? m_target : int64_t(counter);
+    for (int64_t f : m_flaggedTicks)
+        if (!m_haveAccepted || f > m_lastAccepted)
+            ++m_flagged;
+    m_flaggedTicks.clear();
     for (Unit& u : m_units) {
         u.held = false;
         u.hasLast = false;
     }
-    m_haveRef = true;
-    m_refCounter = counter;
-    m_refScan = base;
+    Anchor(counter, base);
     m_haveTarget = false;
     m_haveExpected = true;
     m_expected = base;
@@ -71,16 +90,13 @@ void CScanAssembler::Restart(uint32_t counter)
 // instrument counts from the start again. True then.
 bool CScanAssembler::Follow(Unit& u, uint32_t counter)
 {
-    const bool restarted = u.hasLast && Step(u.last, counter) <= 0;
+    const bool restarted = u.hasLast && Step(u.last, counter) < 0;
     if (restarted)
         Restart(counter);
     u.hasLast = true;
     u.last = counter;
-    if (!m_haveRef) {
-        m_haveRef = true;
-        m_refCounter = counter;
-        m_refScan = int64_t(counter);
-    }
+    if (!m_haveRef)
+        Anchor(counter, int64_t(counter));
     return restarted;
 }
 
@@ -90,11 +106,10 @@ void CScanAssembler::Skip(int32_t unit, uint32_t counter)
     if (!u)
         return;
     Follow(*u, counter);
-    const int64_t next = ScanOf(counter) + 1;
-    if (!m_haveTarget || next > m_target) {
-        m_target = next;
-        m_haveTarget = true;
-    }
+    const int64_t ticks = TicksOf(counter);
+    Anchor(counter, ticks);
+    if (!m_haveTarget || ticks + m_interval > m_target)
+        MoveTarget(ticks + m_interval);
     m_haveExpected = true;
     m_expected = m_target;
 }
@@ -104,26 +119,50 @@ CScanAssembler::Taken CScanAssembler::Take(int32_t unit, uint32_t counter, const
     Unit* u = Find(unit);
     if (!u)
         return Taken::Stale;
+    if (u->hasLast && Step(u->last, counter) == 0)
+        return Taken::Stale; // the same scan once more
     Taken result = Follow(*u, counter) ? Taken::Restart : Taken::Held;
-    const int64_t scan = ScanOf(counter);
-    if (m_haveTarget && scan < m_target)
+    const int64_t ticks = TicksOf(counter);
+    if (m_haveTarget && ticks < m_target)
         return Taken::Stale;
-    if (!m_haveTarget || scan > m_target) {
+    if (!m_haveTarget || ticks > m_target) {
         // The units that hold the older scan cannot give this one's
         // companions any more than this one can give theirs: they read on.
         if (m_haveTarget && result == Taken::Held)
             result = Taken::Ahead;
-        DropHeld();
-        m_target = scan;
-        m_haveTarget = true;
+        MoveTarget(ticks);
     }
     u->held = true;
     if (values)
         std::memcpy(u->values, values, sizeof u->values);
-    // Counters in use stay near the reference: every step fits 32 bits.
-    m_refCounter = counter;
-    m_refScan = scan;
+    Anchor(counter, ticks);
     return result;
+}
+
+bool CScanAssembler::IsFlaggedScan(int32_t unit, uint32_t counter) const
+{
+    const Unit* u = Find(unit);
+    if (!u || counter == 0)
+        return false;
+    return !u->hasLast || Step(u->last, counter) > 0;
+}
+
+CScanAssembler::Taken CScanAssembler::TakeFlagged(int32_t unit, uint32_t counter)
+{
+    Unit* u = Find(unit);
+    if (!u || !IsFlaggedScan(unit, counter))
+        return Taken::Stale;
+    Follow(*u, counter);
+    const int64_t ticks = TicksOf(counter);
+    Anchor(counter, ticks);
+    if ((!m_haveAccepted || ticks > m_lastAccepted) &&
+        std::find(m_flaggedTicks.begin(), m_flaggedTicks.end(), ticks) == m_flaggedTicks.end())
+        m_flaggedTicks.push_back(ticks);
+    if (m_haveTarget && ticks < m_target)
+        return Taken::Stale;
+    // No sample can hold this scan: every unit reads on to the next one.
+    MoveTarget(ticks + m_interval);
+    return Taken::Held;
 }
 
 bool CScanAssembler::Wants(int32_t unit) const
@@ -145,18 +184,36 @@ const int16_t* CScanAssembler::Values(int32_t unit) const
     return u && u->held ? u->values : nullptr;
 }
 
-int64_t CScanAssembler::Accept()
+CScanAssembler::Gap CScanAssembler::Accept()
 {
+    Gap gap;
     if (!IsComplete())
-        return 0;
-    const int64_t lost = m_haveExpected && m_target > m_expected ? m_target - m_expected : 0;
-    m_lost += lost;
+        return gap;
+    int64_t flagged = 0;
+    for (int64_t f : m_flaggedTicks)
+        if ((!m_haveExpected || f >= m_expected) && f < m_target)
+            ++flagged;
+    if (m_haveExpected) {
+        // A counter that moved on by more than one interval skipped scans.
+        const int64_t missing =
+            m_target > m_expected ? (m_target - m_expected + m_interval / 2) / m_interval : 0;
+        gap.flagged = std::min(flagged, missing);
+        gap.lost = missing - gap.flagged;
+    } else {
+        gap.flagged = flagged; // the run's first scans, flagged before any sample
+    }
+    const int64_t target = m_target;
+    m_flaggedTicks.erase(std::remove_if(m_flaggedTicks.begin(), m_flaggedTicks.end(),
+                                        [target](int64_t f) { return f <= target; }),
+                         m_flaggedTicks.end());
+    m_lost += gap.lost;
+    m_flagged += gap.flagged;
     m_haveAccepted = true;
-    m_nextAfterAccepted = m_target + 1;
+    m_lastAccepted = m_target;
     m_haveExpected = true;
-    m_expected = m_target + 1;
-    m_target += 1;
+    m_expected = m_target + m_interval;
+    m_target += m_interval;
     m_haveTarget = !m_units.empty();
     DropHeld();
-    return lost;
+    return gap;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // CScanAssembler: puts the scans that the instrument's units hand out
-// together into samples of one scan each. Every unit keeps its newest scans
-// and hands each out once, oldest first, with the instrument's 32-bit scan
-// counter; when the PC reads more slowly than the instrument scans, a unit
-// drops its oldest scans on its own, so two units read one after the other
-// may answer with different scans. A sample is complete only when every unit
-// holds the same scan; scans that not every unit could give are lost and
-// counted.
+// together into samples. Every unit keeps its newest scans and hands each
+// out once, oldest first, with the instrument's 32-bit counter: the time
+// since it began scanning, in its own unit (hundredths of a second on a
+// TW8400, tenths on a TW2200), one interval further from scan to scan. When
+// the PC reads more slowly than the instrument scans, a unit drops its
+// oldest scans on its own, so two units read one after the other may answer
+// with different scans. A sample is complete only when every unit holds the
+// scan of the same counter value. Scans that no sample holds are counted:
+// those the instrument handed out flagged invalid apart from those lost.
 //
-// The run's scan numbers are 64-bit and never go back: the counter's
-// wrap-around is followed, and a counter that falls back (the instrument
-// restarted its count) continues the run's numbering after the last sample.
+// Counter values are followed as 64-bit ticks that never go back: the
+// counter's wrap-around is followed, and a counter that falls back (the
+// instrument restarted its count) goes on one interval after the last sample.
 
 #include <cstdint>
 #include <vector>
@@ -22,37 +24,50 @@ public:
     enum class Taken {
         Held,    // the scan belongs to the sample being put together
         Ahead,   // a newer scan than the others: the sample moves on to it
-        Stale,   // older than the sample being put together: dropped
+        Stale,   // older than the sample being put together, or handed out again: dropped
         Restart, // the unit's counter fell back: the instrument restarted its count
     };
 
-    // Starts afresh for these units (in the order they are read).
-    void Start(const std::vector<int32_t>& units);
+    // Starts afresh for these units (in the order they are read); interval is
+    // the counter's step from one scan to the next (at least 1).
+    void Start(const std::vector<int32_t>& units, int64_t interval);
     const std::vector<int32_t>& Units() const { return m_unitIds; }
+    int64_t Interval() const { return m_interval; }
 
     // A scan read before the run starts: never part of a sample, it only
     // tells where the unit's scans go on.
     void Skip(int32_t unit, uint32_t counter);
     // A scan a unit handed out during the run.
     Taken Take(int32_t unit, uint32_t counter, const int16_t values[kValues]);
+    // True when an answer without valid data carries the counter of a scan
+    // the unit has not handed out yet: the instrument flagged that scan
+    // invalid. The "nothing new" answer carries no counter (0).
+    bool IsFlaggedScan(int32_t unit, uint32_t counter) const;
+    // A scan the unit handed out flagged invalid: no sample holds it.
+    Taken TakeFlagged(int32_t unit, uint32_t counter);
 
     // True when the unit has no scan for the sample being put together.
     bool Wants(int32_t unit) const;
     // Every unit holds the same scan (always, without units).
     bool IsComplete() const;
-    // The run's number of the sample being put together (valid once a unit
-    // holds a scan, or when complete).
-    int64_t Scan() const { return m_target; }
-    // The run's number of a counter as the last scans map it.
-    int64_t ScanOf(uint32_t counter) const;
+    // The ticks of the sample being put together (valid once a unit holds
+    // a scan, or when complete).
+    int64_t Ticks() const { return m_target; }
+    // The ticks of a counter as the last scans map it.
+    int64_t TicksOf(uint32_t counter) const;
     // A unit's values in the complete sample; null for a unit not assembled.
     const int16_t* Values(int32_t unit) const;
 
-    // Takes the complete sample: the next one is the scan after it. Returns
-    // the scans lost just before it (those not every unit could give).
-    int64_t Accept();
+    // The scans that no sample holds between the last sample and this one.
+    struct Gap {
+        int64_t lost = 0;    // the instrument's buffer overflowed
+        int64_t flagged = 0; // flagged invalid by the instrument
+    };
+    // Takes the complete sample: the next one is the scan an interval after it.
+    Gap Accept();
 
     int64_t GetLostScans() const { return m_lost; }
+    int64_t GetFlaggedScans() const { return m_flagged; }
     int GetRestarts() const { return m_restarts; }
 
 private:
@@ -66,22 +81,28 @@ private:
     Unit* Find(int32_t unit);
     const Unit* Find(int32_t unit) const;
     void DropHeld();
+    // Follows a unit's counter; true when it fell back (a restart).
     bool Follow(Unit& u, uint32_t counter);
     void Restart(uint32_t counter);
+    void MoveTarget(int64_t ticks);
+    void Anchor(uint32_t counter, int64_t ticks);
 
     std::vector<Unit> m_units;
     std::vector<int32_t> m_unitIds;
-    // Counter -> run number: m_refScan + (counter - m_refCounter) as a
-    // signed 32-bit step.
+    int64_t m_interval = 1;
+    // Counter -> ticks: m_refTicks + (counter - m_refCounter) as a signed
+    // 32-bit step.
     bool m_haveRef = false;
     uint32_t m_refCounter = 0;
-    int64_t m_refScan = 0;
+    int64_t m_refTicks = 0;
     bool m_haveTarget = false;
     int64_t m_target = 0;
     bool m_haveExpected = false;
     int64_t m_expected = 0; // the scan that follows the last sample without loss
-    int64_t m_nextAfterAccepted = 0;
     bool m_haveAccepted = false;
+    int64_t m_lastAccepted = 0;
+    std::vector<int64_t> m_flaggedTicks; // flagged scans no sample has passed yet
     int64_t m_lost = 0;
+    int64_t m_flagged = 0;
     int m_restarts = 0;
 };

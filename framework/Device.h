@@ -317,10 +317,15 @@ public:
     // whose GetValue reads its lines another way answers -1 for every
     // channel.
     virtual int GetSampleOffset(int ch, int second);
-    // Scans of the last run the instrument could not hand over (its buffer
-    // overflowed): the recording has gaps there. A device that cannot lose
-    // scans answers 0.
+    // What the last run of an instrument did not record: scans lost because
+    // the instrument's buffer overflowed (the recording has gaps there), and
+    // scans the instrument flagged invalid. A device that cannot lose scans
+    // answers 0.
     virtual int64_t GetLostScanCount() const { return 0; }
+    virtual int64_t GetFlaggedScanCount() const { return 0; }
+    // What GetMeasureStatus answers while a run receives and the instrument
+    // does not answer (the run goes on, asking again).
+    static constexpr int kMeasureStatusNoAnswer = 6;
 
     // Non-virtual members.
     // The device's error log (empty when it has none): what went wrong, and

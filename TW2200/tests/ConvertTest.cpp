@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,11 +31,12 @@ using tw8400test::TempIniFolder;
 namespace {
 
 // Two channels recorded (volts on 50 V, a K thermocouple), a third the file
-// lists as not fitted, four rows that cross midnight.
+// lists as not fitted and the others not in use, four rows that cross
+// midnight.
 InstFile SampleFile()
 {
     InstFile f;
-    f.channels = 3;
+    f.Use({1, 2});
     f.interval = 10; // one second
     f.firstDate[0] = 26, f.firstDate[1] = 3, f.firstDate[2] = 31;
     f.firstTime[0] = 23, f.firstTime[1] = 59, f.firstTime[2] = 58;
@@ -50,7 +52,7 @@ InstFile SampleFile()
     f.ch[1].setting = 1;
     f.ch[2].type = 5; // none
     f.ch[2].range = 4;
-    f.rows = {{0, 0, {100, -200, 7}}, {0, 10, {101, -201, 7}}, {0, 20, {102, -202, 7}}, {0, 30, {103, -203, 7}}};
+    f.rows = {{0, 0, {100, -200}}, {0, 10, {101, -201}}, {0, 20, {102, -202}}, {0, 30, {103, -203}}};
     return f;
 }
 
@@ -127,14 +129,14 @@ TEST_F(Convert2200, ConvertedFileReadsBackWithItsChannelsSettingsAndSamples)
     EXPECT_EQ(common.GetRecStartTime(), (DEVICE_TIME{45, 30, 12, 15, 1, 2026, 0}));
 
     struct ChannelCase { int ch; int32_t type, range, input; };
-    const ChannelCase cases[] = {{1, 1, 5, 1}, {2, 2, 9, 1}, {3, -9, 0, 0}, {4, 1, 4, 0}, {10, 1, 4, 0}};
+    const ChannelCase cases[] = {{1, 1, 5, 1}, {2, 2, 9, 1}, {3, -9, 0, 0}, {4, -9, 0, 0}, {10, -9, 0, 0}};
     for (const ChannelCase& c : cases) {
         AMP_INF inf;
         ASSERT_NE(smf.GetAmpInf(0, c.ch - 1, inf), nullptr) << c.ch;
         EXPECT_EQ(inf.GetTag(), "//CHINF-" + std::string(c.ch < 10 ? "0" : "") + std::to_string(c.ch));
         EXPECT_EQ(inf.GetAmpType(), c.type) << c.ch;
         EXPECT_EQ(inf.I32(70), c.range) << c.ch;
-        EXPECT_EQ(inf.GetInput(), c.input) << c.ch << ": only channels the file recorded are on";
+        EXPECT_EQ(inf.GetInput(), c.input) << c.ch << ": only channels in use are on";
         EXPECT_EQ(inf.GetComment(), "TW2200") << c.ch;
     }
     AMP_INF volt, tc;
@@ -162,6 +164,79 @@ TEST_F(Convert2200, ConvertedFileReadsBackWithItsChannelsSettingsAndSamples)
         EXPECT_EQ(samples[k].day, want[k].day) << k;
         EXPECT_EQ(samples[k].values[0], int16_t(100 + k)) << k;
         EXPECT_EQ(samples[k].values[1], int16_t(-200 - int(k))) << k;
+    }
+}
+
+// Each record holds a value a channel in use, in channel order: the values
+// go to the channels in use whatever gaps lie between them. A record of all
+// ten values gives each channel in use the value at its own place. A file
+// without a channel in use converts to a recording without samples.
+TEST_F(Convert2200, RecordValuesGoToTheChannelsInUse)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> used;
+        int16_t valuesARecord;
+    } cases[] = {
+        {"channels 2, 5 and 9", {2, 5, 9}, 3},
+        {"channels 1 and 10", {1, 10}, 2},
+        {"channels 2, 5 and 9 of records of all ten", {2, 5, 9}, 10},
+        {"every channel", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10},
+        {"none", {}, 0},
+        {"none, records of all ten", {}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstFile f;
+        f.Use({});
+        for (int ch : c.used)
+            f.ch[size_t(ch - 1)].type = ch % 2 ? 1 : 2; // volts and thermocouples
+        f.channels = c.valuesARecord;
+        // Record r's value for channel ch: 100 ch + r (at its place among
+        // the values a record holds).
+        for (uint32_t r = 0; r < 5; ++r) {
+            std::vector<int16_t> values(size_t(c.valuesARecord), int16_t(-1));
+            for (size_t k = 0; k < c.used.size(); ++k) {
+                const size_t at = c.valuesARecord == 10 ? size_t(c.used[k] - 1) : k;
+                values[at] = int16_t(100 * c.used[k] + int(r));
+            }
+            f.rows.push_back({0, 10 * r, values});
+        }
+        const std::string dst = Out();
+        ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1) << smf.GetErrorText();
+        for (int ch = 1; ch <= 10; ++ch) {
+            const bool used = std::find(c.used.begin(), c.used.end(), ch) != c.used.end();
+            AMP_INF inf;
+            ASSERT_NE(smf.GetAmpInf(0, ch - 1, inf), nullptr) << ch;
+            EXPECT_EQ(inf.GetInput(), used ? 1 : 0) << ch;
+            EXPECT_EQ(inf.GetAmpType(), used ? (ch % 2 ? 1 : 2) : -9) << ch << ": set from the file";
+        }
+        CDataList list;
+        DEVICE_EXT_TW2200 ext;
+        int channels = -1;
+        CFileEx* data = smf.GetDataFile(0);
+        ASSERT_NE(data, nullptr);
+        data->Seek(20, 1);
+        DEVICE_COMMON common;
+        CFileTW2200 section(data, &common, &ext, CInstrumentModel::TW2200());
+        ASSERT_EQ(section.ReadHeader(true), 0);
+        channels = section.GetChannelPerRecode();
+        ASSERT_EQ(channels, int(c.used.size()));
+        for (size_t k = 0; k < c.used.size(); ++k)
+            EXPECT_EQ(section.GetChannelNumber(int(k)), c.used[k]) << "the data table lists each channel in use";
+        section.ReadData(&list);
+        // Without a channel in use the records have no value to keep.
+        ASSERT_EQ(list.GetCount(), c.used.empty() ? 0 : 5);
+        for (int64_t r = 0; r < list.GetCount(); ++r) {
+            UNEVEN_DATA0 s;
+            list.GetData(r, s);
+            for (size_t k = 0; k < c.used.size(); ++k)
+                EXPECT_EQ(s.values[k], int16_t(100 * c.used[k] + int(r))) << "record " << r << ", channel " << c.used[k];
+        }
+        std::filesystem::remove(dst);
     }
 }
 
@@ -281,7 +356,9 @@ TEST_F(Convert2200, UnsoundFilesAreRefusedAndLeaveNoOutput)
 {
     struct Case { const char* what; std::function<void(InstFile&)> spoil; };
     const std::vector<Case> cases = {
-        {"no channels", [](InstFile& f) { f.channels = 0; }},
+        {"no values for the channels in use", [](InstFile& f) { f.channels = 0; }},
+        {"fewer values than channels in use", [](InstFile& f) { f.channels = 1; }},
+        {"more values than channels in use, not all ten", [](InstFile& f) { f.channels = 3; }},
         {"eleven channels", [](InstFile& f) { f.channels = 11; }},
         {"negative channels", [](InstFile& f) { f.channels = -1; }},
         {"header of 4,103 bytes", [](InstFile& f) { f.rows.clear(), f.cutTo = 4103; }},
@@ -351,7 +428,7 @@ TEST_F(Convert2200, DISABLED_WriteFuzzSeeds)
     put("seed_ten_channels_strain_intervals", ten.Bytes());
     InstFile empty = SampleFile();
     empty.rows.clear();
-    empty.channels = 1;
+    empty.Use({1});
     put("seed_no_records", empty.Bytes());
 }
 

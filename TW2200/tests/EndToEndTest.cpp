@@ -256,6 +256,7 @@ TEST_P(EndToEnd2200, ACounterThatFallsBackKeepsTheRecordingAndGoesOn)
     }
     ASSERT_GT(restart, 19u);
     EXPECT_LT(rows[restart].values[c1], rows[restart - 1].values[c1]) << "the count began again";
+    EXPECT_EQ(rows[restart].Ticks() - rows[restart - 1].Ticks(), 1) << "the new count goes on a tenth after the last";
     for (size_t i = restart + 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].Ticks() - rows[restart].Ticks(), int64_t(i - restart)) << "sample " << i;
 }

@@ -38,6 +38,22 @@ struct InstRow {
 };
 
 struct InstFile {
+    // Channels 1 and 2 in use, the others none: records of two values.
+    InstFile() { Use({1, 2}); }
+    // Only these channels in use (their input type voltage unless set), in
+    // channel order: the records hold one value each of them.
+    void Use(std::initializer_list<int> used)
+    {
+        for (size_t i = 0; i < ch.size(); ++i) {
+            const bool on = std::find(used.begin(), used.end(), int(i + 1)) != used.end();
+            if (!on)
+                ch[i].type = 0;
+            else if (ch[i].type == 0 || (ch[i].type >= 5 && ch[i].type <= 6) || ch[i].type > 9)
+                ch[i].type = 1;
+        }
+        channels = int16_t(used.size());
+    }
+
     std::string model = "KV52-121";
     uint8_t startDigits[12] = {2, 6, 0, 1, 1, 5, 1, 2, 3, 0, 4, 5}; // 26-01-15 12:30:45
     int64_t claimedRecords = -1; // -1: the rows there are

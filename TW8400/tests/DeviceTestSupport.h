@@ -137,6 +137,47 @@ inline bool WriteSettingsBeside(const std::string& record, const CInstrumentMode
     return settings.Write(CRecordSettings::PathFor(record));
 }
 
+// One sample of a record file: its time in the model's ticks since the
+// first day and the values of the channels asked for, in that order.
+struct RecordedSample {
+    int64_t ticks = 0;
+    std::vector<int16_t> values;
+};
+
+// The samples of a record file the device wrote; channels it does not hold fail the test.
+inline std::vector<RecordedSample> ReadRecordedSamples(const std::string& path, const CInstrumentModel& model,
+                                                       const std::vector<int>& channels)
+{
+    std::vector<RecordedSample> rows;
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 file(nullptr, &common, &ext, model);
+    EXPECT_EQ(file.Open(path.c_str(), 1, 2), 0);
+    EXPECT_EQ(file.ReadHeader(true), 0);
+    std::vector<int> columns;
+    for (int ch : channels) {
+        int column = -1;
+        for (int c = 0; c < file.GetChannelPerRecode(); ++c)
+            if (file.GetChannelNumber(c) == ch)
+                column = c;
+        EXPECT_GE(column, 0) << "channel " << ch << " is not in the record";
+        if (column < 0)
+            return rows;
+        columns.push_back(column);
+    }
+    CDataList list;
+    file.ReadData(&list);
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        UNEVEN_DATA0 s;
+        list.GetData(i, s);
+        RecordedSample row{int64_t(s.day) * model.TicksPerDay() + s.time, {}};
+        for (int column : columns)
+            row.values.push_back(s.values[column]);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // The input settings (SCA) of a unit whose ten channels measure voltage on the 2 V range.
 inline std::vector<std::string> TwoVoltInputs()
 {

@@ -332,8 +332,12 @@ TEST_P(EndToEnd, RepeatGoesOnForTheRepeatCountAfterTheStop)
     EXPECT_EQ(rows.size(), 1u + 4u + 3u);
 }
 
+// An instrument that stays silent beyond the silence limit (the INI's
+// receive time-out) ends the run with an error; the recording keeps every
+// sample received.
 TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
 {
+    m_ini.Write("NETWORK", "RECV_TIMEOUT", "2000");
     DevicePtr dev = OpenRead();
     Start(*dev);
     ASSERT_EQ(dev->MeasureGo(), 1);
@@ -349,7 +353,7 @@ TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
     const size_t asked = m_sim.Received().size();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_EQ(m_sim.Received().size(), asked) << "the stop asked a silent instrument";
     m_sim.ClearFaults();
     const std::string path = Save(*dev, "silent.smf");
@@ -359,20 +363,40 @@ TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
     EXPECT_GE(rows.size(), 5u);
 }
 
-TEST_P(EndToEnd, DroppedConnectionEndsWithErrorWithoutHanging)
+// The connection drops: over TCP it is made again and the run goes on
+// without a gap; a serial line that is gone for good ends the run with an
+// error once the silence limit has passed, without hanging, keeping every
+// sample received.
+TEST_P(EndToEnd, ADroppedConnectionIsMadeAgainOrEndsTheRunAfterTheLimit)
 {
+    m_ini.Write("NETWORK", "RECV_TIMEOUT", "2000");
     DevicePtr dev = OpenRead();
     Start(*dev);
     ASSERT_EQ(dev->MeasureGo(), 1);
     ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= 3; }));
     m_sim.InjectFault({kxsim::SimFaultKind::DropConnection, 0, "RRB"});
-    ASSERT_TRUE(m_log.WaitFor(-8, 40000)) << "a dropped connection was not reported";
+    if (GetParam() == Front::Tcp) {
+        ASSERT_TRUE(WaitUntil([&] { return m_sim.PendingFaults() == 0; }));
+        const int64_t dropped = dev->GetSampleCount();
+        ASSERT_TRUE(WaitUntil([&] { return dev->GetSampleCount() >= dropped + 20; }));
+        EXPECT_FALSE(m_log.Saw(-8)) << "the dropped connection ended the run";
+    } else {
+        ASSERT_TRUE(m_log.WaitFor(-8, 20000)) << "a line gone for good was not reported";
+        EXPECT_EQ((m_log.LParamOf(-8) >> 16) & 0xFFFF, 30);
+    }
+    const int64_t recorded = dev->GetSampleCount();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->MeasureStop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
     const std::string path = Save(*dev, "dropped.smf");
     EXPECT_EQ(dev->Close(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
-    EXPECT_GE(ReadSaved(path).size(), 3u);
+    std::vector<int32_t> channels;
+    const std::vector<Row> rows = ReadSaved(path, &channels);
+    EXPECT_GE(int64_t(rows.size()), recorded);
+    const size_t c1 = size_t(std::find(channels.begin(), channels.end(), 1) - channels.begin());
+    ASSERT_LT(c1, channels.size());
+    ExpectRamp(rows, c1, 100, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, EndToEnd, ::testing::Values(Front::Tcp, Front::Pty),

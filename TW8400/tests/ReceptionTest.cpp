@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/TW8400Strings.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
@@ -79,29 +82,8 @@ struct Recorded {
 std::vector<Recorded> ReadRecord(const std::string& path)
 {
     std::vector<Recorded> rows;
-    DEVICE_COMMON common;
-    DEVICE_EXT_TW2200 ext;
-    CFileTW2200 file(nullptr, &common, &ext);
-    EXPECT_EQ(file.Open(path.c_str(), 1, 2), 0);
-    EXPECT_EQ(file.ReadHeader(true), 0);
-    int c1 = -1, c21 = -1;
-    for (int c = 0; c < file.GetChannelPerRecode(); ++c) {
-        if (file.GetChannelNumber(c) == 1)
-            c1 = c;
-        if (file.GetChannelNumber(c) == 21)
-            c21 = c;
-    }
-    EXPECT_GE(c1, 0);
-    EXPECT_GE(c21, 0);
-    if (c1 < 0 || c21 < 0)
-        return rows;
-    CDataList list;
-    file.ReadData(&list);
-    for (int64_t i = 0; i < list.GetCount(); ++i) {
-        UNEVEN_DATA0 s;
-        list.GetData(i, s);
-        rows.push_back({int64_t(s.day) * 8640000 + s.time, s.values[c1], s.values[c21]});
-    }
+    for (const RecordedSample& s : ReadRecordedSamples(path, CInstrumentModel::TW8400(), {1, 21}))
+        rows.push_back({s.ticks, s.values[0], s.values[1]});
     return rows;
 }
 
@@ -181,6 +163,19 @@ protected:
                 EXPECT_GT(rows[i].ch1, rows[i - 1].ch1) << "sample " << i;
                 gaps += rows[i].ch1 - rows[i - 1].ch1 - 1;
             }
+        }
+        return gaps;
+    }
+
+    // The same at ten ticks (100 ms) a scan.
+    static int64_t CheckScansAndTimes10(const std::vector<Recorded>& rows)
+    {
+        int64_t gaps = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].ch21, rows[i].ch1 + 1000) << "sample " << i << " mixes two scans";
+            EXPECT_EQ(rows[i].ticks - rows[0].ticks, 10 * (rows[i].ch1 - rows[0].ch1)) << "sample " << i;
+            if (i > 0)
+                gaps += rows[i].ch1 - rows[i - 1].ch1 - 1;
         }
         return gaps;
     }
@@ -517,30 +512,55 @@ TEST_F(ReceptionOnSim, RefusedDataReadsEndTheRecordingWithAnError)
     EXPECT_EQ(CheckScansAndTimes(rows), 0);
 }
 
-// The instrument goes away in the middle of a burst of scans: the recording
-// ends with an error and its record file holds every sample received, the
-// last ones (too few to fill a batch) included.
-TEST_F(ReceptionOnSim, ARecordingCutOffHoldsEverySampleReceived)
+// The connection goes in the middle of a burst of scans: it is made again,
+// the instrument is asked again and the run goes on with every scan it kept.
+TEST_F(ReceptionOnSim, ALostConnectionIsMadeAgainAndTheRunGoesOnWithoutAGap)
 {
     StartPcRecording();
     ASSERT_EQ(m_dev->MeasureGo(), 1);
     Scan(1);
     // While the units answer that they have nothing new, seven scans are
-    // taken; the connection drops as soon as they have been read.
+    // taken; the connection drops once they have been read.
     m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 200});
     m_sim.Clock().Advance(7 * m_sim.ScanIntervalUs());
-    m_sim.InjectFault({kxsim::SimFaultKind::DropConnection, 0, "RRB", 1000000, 2 * 7});
+    m_sim.InjectFault({kxsim::SimFaultKind::DropConnection, 0, "RRB", 1, 2 * 7});
+    const int connections = m_lan.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return m_lan.Connections() > connections; })) << "no new connection";
+    Scan(5);
+    EXPECT_TRUE(m_dev->IsReceiving());
+    m_owner.Clear();
+    StopRecording();
+    EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8).has_value()) << "the run did not end as asked";
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    EXPECT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+    m_sim.ClearFaults();
+}
+
+// An instrument that stays silent beyond the limit ends the run with an
+// error; the record file holds every sample received, the last ones (too
+// few to fill a batch) included.
+TEST_F(ReceptionOnSim, AnInstrumentSilentBeyondTheLimitEndsTheRunKeepingEverySample)
+{
+    m_ini.Write("NETWORK", "RECV_TIMEOUT", "1500");
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(1);
+    m_sim.InjectFault({kxsim::SimFaultKind::InvalidData, 0, "RRB", 200});
+    m_sim.Clock().Advance(7 * m_sim.ScanIntervalUs());
+    m_sim.InjectFault({kxsim::SimFaultKind::Silence, 0, {}, 1000000, 2 * 7});
     m_owner.Clear();
     const auto ended = WaitForNotice(m_owner, kMsg, -8);
-    ASSERT_TRUE(ended.has_value()) << "the lost instrument went unreported";
+    ASSERT_TRUE(ended.has_value()) << "the silent instrument went unreported";
     EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 30);
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsReceiving(); }));
+    m_sim.ClearFaults();
 
     const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
     EXPECT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
     EXPECT_EQ(m_dev->GetSampleCount(), int64_t(rows.size()));
     EXPECT_EQ(CheckScansAndTimes(rows), 0);
-    m_sim.ClearFaults();
 }
 
 // What a reader finds in the record file while the reception catches up on
@@ -652,6 +672,232 @@ TEST(ReceptionOfASelfRecordingInstrument, LeavesOutWhatCameBeforeAndTimesByTheCo
         EXPECT_NEAR(double(rows[i].ticks), double(origin + rows[i].ch1), 3.0) << i;
     }
     dev->Close();
+}
+
+// The instrument's counter counts hundredths of a second since it began
+// scanning, one interval's worth a scan. At every interval, in both answer
+// forms and across the counter's 32-bit wrap, each sample holds one scan
+// and lies its interval after the one before; the first (scan 0, taken as
+// measuring starts) at the run's start when the count began there. Scans the
+// instrument's buffer dropped are counted by the counter's jump, no more.
+TEST_F(ReceptionOnSim, EverySampleIsTimedByTheCounterAtEveryIntervalInBothAnswerForms)
+{
+    int run = 0;
+    for (const int32_t hundredths : {1, 2, 5, 10, 20, 100, 250})
+        for (const int form : {0, 1}) {
+            // Each form crosses the wrap at every other interval.
+            const bool wrap = (run++ / 2 + form) % 2 == 1;
+            SCOPED_TRACE(std::to_string(hundredths * 10) + " ms, " + (form ? "26" : "28") + "-byte answers" +
+                         (wrap ? ", across the wrap" : ""));
+            m_ini.Write("TW8400", "RRB_ANSWER_TYPE", std::to_string(form));
+            m_dev->GetDriver()->ReadRrbAnswerType();
+            m_sim.SetSampleAnswerType(form);
+            m_sim.SetScanBacklog(kxsim::SimInstrument::kScanBacklog);
+            // Scans 0 to 2 before the wrap, 3 on after it.
+            m_sim.SetCounterOrigin(wrap ? uint32_t(0xFFFFFFFFu - 2 * uint32_t(hundredths)) : 0u);
+            m_dev->SetScanInterval_TW8(hundredths);
+            const int64_t before = TicksNow();
+            StartPcRecording(uint32_t(hundredths) * 10000u);
+            const int64_t receiving = TicksNow();
+            ASSERT_EQ(m_dev->MeasureGo(), 1);
+            ASSERT_EQ(m_sim.ScanIntervalUs(), hundredths * 10000);
+            Scan(4);
+            // The units keep two scans: of six taken at once, four are lost.
+            m_sim.SetScanBacklog(2);
+            m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
+            ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
+            StopRecording();
+
+            const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+            ASSERT_EQ(rows.size(), 7u);
+            const int16_t scans[7] = {0, 1, 2, 3, 4, 9, 10};
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].ch1, scans[i]) << i;
+                EXPECT_EQ(rows[i].ch21, 1000 + scans[i]) << i;
+                EXPECT_EQ(rows[i].ticks - rows[0].ticks, int64_t(scans[i]) * hundredths) << i;
+            }
+            EXPECT_GE(rows[0].ticks, before);
+            EXPECT_LE(rows[0].ticks, wrap ? TicksNow() : receiving);
+            EXPECT_EQ(m_dev->GetLostScanCount(), 4);
+            EXPECT_EQ(m_dev->GetFlaggedScanCount(), 0);
+            EXPECT_EQ(m_dev->GetReaderFile()->GetSamplingRate(), uint32_t(hundredths) * 10000u);
+        }
+    m_sim.SetCounterOrigin(0);
+}
+
+// Scans the instrument took but flagged invalid make no sample; they are
+// counted and named apart from the scans lost to an overflow, and the run's
+// end names both.
+TEST_F(ReceptionOnSim, ScansFlaggedInvalidAreCountedApartFromLostOnes)
+{
+    m_dev->SetScanInterval_TW8(10);
+    StartPcRecording(100000);
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(2);
+    m_sim.FlagScansInvalid(3, 3); // scans 3, 4 and 5
+    m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 5; }));
+    m_sim.SetScanBacklog(2);
+    m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs()); // scans 8 to 12: 8 to 10 lost
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
+    m_owner.Clear();
+    StopRecording();
+    const auto ended = WaitForNotice(m_owner, kMsg, -8);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 31);
+    EXPECT_EQ(m_dev->GetFlaggedScanCount(), 3);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 3);
+    std::string text;
+    m_dev->GetLastErrorStr(31, text);
+    EXPECT_NE(text.find("3 scans lost (the instrument's buffer overflowed)"), std::string::npos) << text;
+    EXPECT_NE(text.find("3 scans flagged invalid by the instrument"), std::string::npos) << text;
+
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    const int16_t scans[] = {0, 1, 2, 6, 7, 11, 12};
+    ASSERT_EQ(rows.size(), std::size(scans));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].ch1, scans[i]) << i;
+        EXPECT_EQ(rows[i].ticks - rows[0].ticks, 10 * scans[i]) << i;
+    }
+}
+
+// A silence of the instrument gives no sample while it lasts and does not
+// end the run: the window hears that the instrument does not answer, the
+// instrument is asked again, and what it kept meanwhile is recorded without
+// a gap.
+TEST_F(ReceptionOnSim, AShortSilenceLeavesNoGapAndTheRunGoesOn)
+{
+    m_dev->SetScanInterval_TW8(10);
+    StartPcRecording(100000);
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    m_owner.Clear();
+    m_sim.SetSilent(true);
+    m_sim.Clock().Advance(20 * m_sim.ScanIntervalUs()); // two seconds of scans
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsNotAnswering(); })) << "the silence went unnoticed";
+    int detail = 0;
+    EXPECT_EQ(m_dev->GetMeasureStatus(detail), CDevTW2200::kMeasureStatusNoAnswer);
+    const auto told = WaitForNotice(m_owner, kMsg, int32_t(CDevTW2200::kNoticeStatusText), 1000);
+    ASSERT_TRUE(told.has_value()) << "the window was not told";
+    EXPECT_EQ((told->lParam >> 16) & 0xFFFF, 9);
+    std::string text;
+    m_dev->GetLastErrorStr(9, text);
+    EXPECT_EQ(text, "Data reception time-out");
+    m_sim.SetSilent(false);
+    Scan(2);
+    EXPECT_TRUE(m_dev->IsReceiving());
+    EXPECT_FALSE(m_dev->IsNotAnswering());
+    EXPECT_NE(m_dev->GetMeasureStatus(detail), CDevTW2200::kMeasureStatusNoAnswer);
+    StopRecording();
+    EXPECT_FALSE(WaitForNotice(m_owner, kMsg, -8, 0).has_value());
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    EXPECT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    EXPECT_EQ(CheckScansAndTimes10(rows), 0);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+}
+
+// Stop cancels the exchange in progress: it returns within a second
+// whatever the instrument does, keeping every sample received.
+TEST_F(ReceptionOnSim, StopReturnsWithinASecondWhateverTheInstrumentDoes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(kxsim::SimInstrument&)> spoil;
+    } cases[] = {
+        {"a silent instrument", [](kxsim::SimInstrument& sim) { sim.SetSilent(true); }},
+        {"slow answers",
+         [](kxsim::SimInstrument& sim) {
+             for (const char* m : {"RRB", "ERE", "ELR", "SSM", "ISI"})
+                 sim.SetAnswerDelay(m, 2500000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartPcRecording();
+        ASSERT_EQ(m_dev->MeasureGo(), 1);
+        Scan(3);
+        const int64_t recorded = m_dev->GetSampleCount();
+        c.spoil(m_sim);
+        // A data read is under way when the user stops.
+        const int64_t asked = Reads("RRB");
+        ASSERT_TRUE(WaitUntil([&] { return Reads("RRB") > asked; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(m_dev->MeasureStop(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        EXPECT_FALSE(m_dev->IsReceiving());
+        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+        m_sim.SetSilent(false);
+        for (const char* m : {"RRB", "ERE", "ELR", "SSM", "ISI"})
+            m_sim.SetAnswerDelay(m, 0);
+        const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+        EXPECT_EQ(int64_t(rows.size()), recorded);
+        EXPECT_EQ(CheckScansAndTimes(rows), 0);
+    }
+}
+
+// A stop while the start waits for a silent instrument ends the start: it
+// returns within a second and the run ends as asked, with nothing recorded.
+TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
+{
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    m_sim.SetSilent(true);
+    m_owner.Clear();
+    const int64_t asked = m_sim.Received().size();
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return int64_t(m_sim.Received().size()) > asked; }));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_dev->MeasureStop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }, 3000));
+    EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8, 1000).has_value());
+    m_sim.SetSilent(false);
+    // The device answers again for the next start.
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(2);
+    StopRecording();
+}
+
+// The instrument refuses the scan interval: the user is told, and the run
+// records at the interval the instrument reports, its period and its
+// samples' times following it, without a loss counted.
+TEST_F(ReceptionOnSim, ARefusedScanIntervalIsToldAndTheRunFollowsTheInstrument)
+{
+    m_dev->SetScanInterval_TW8(20); // asked: 200 ms; the instrument stays at 10 ms
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SSI", 1});
+    m_owner.Clear();
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(200000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    // The notices of the start, up to the first scan waiting for the go.
+    bool told = false, rate = false, ready = false;
+    while (!ready) {
+        const auto m = m_owner.WaitFor(kMsg, 20000);
+        ASSERT_TRUE(m.has_value()) << "no first scan";
+        told = told || (m->wParam == CDevTW2200::kNoticeShowMessage && m->lParam == IDS_TW8400_SCAN_INTERVAL_REFUSED);
+        rate = rate || m->wParam == 26;
+        ready = m->wParam == 20;
+    }
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 10000);
+    Scan(5);
+    StopRecording();
+    EXPECT_TRUE(told) << "the user was not told of the refusal";
+    EXPECT_TRUE(rate) << "the program was not told of the interval";
+    EXPECT_EQ(m_dev->GetUseScanInterval(true), 10);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+    const std::string path = SaveTo("refused.smf");
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(path.c_str()), 1) << smf.GetErrorText();
+    DEVICE_COMMON head;
+    ASSERT_TRUE(smf.GetDeviceCommonInf(0, head));
+    EXPECT_EQ(head.GetSamplingPeriod(), 10000u);
+    EXPECT_EQ(head.GetHeaderSamplingRate(), 10000u);
 }
 
 } // namespace

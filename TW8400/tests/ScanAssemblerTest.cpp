@@ -1,6 +1,7 @@
-// Putting the units' scans together into samples of one scan each: units
-// that lost scans to an overflow, the counter's wrap-around, a count that
-// starts again, and the scans read away before a run.
+// Putting the units' scans together into samples by their counters: units
+// that lost scans to an overflow, scans the instrument flagged invalid, the
+// counter's wrap-around, a count that starts again, and the scans read away
+// before a run. Counters count time: one interval is several counts.
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,36 @@ namespace {
 struct Read {
     int32_t unit;
     uint32_t counter;
-    bool before = false; // read away before the run starts
+    char kind = 'v'; // 'v' valid, 'f' flagged invalid, 'b' read away before the run starts
 };
 
 struct Sample {
-    int64_t scan;
+    int64_t ticks;
     int64_t lost;
+    int64_t flagged = 0;
     friend bool operator==(const Sample&, const Sample&) = default;
 };
 
+std::ostream& operator<<(std::ostream& os, const Sample& s)
+{
+    return os << "{" << s.ticks << ", lost " << s.lost << ", flagged " << s.flagged << "}";
+}
+
 // Feeds the reads in order (a unit's values are its counter's low bits and
 // the unit number), taking every sample as soon as it is complete.
-std::vector<Sample> Assemble(CScanAssembler& a, const std::vector<int32_t>& units, const std::vector<Read>& reads)
+std::vector<Sample> Assemble(CScanAssembler& a, const std::vector<int32_t>& units, int64_t interval,
+                             const std::vector<Read>& reads)
 {
-    a.Start(units);
+    a.Start(units, interval);
     std::vector<Sample> out;
     for (const Read& r : reads) {
-        if (r.before) {
+        if (r.kind == 'b') {
             a.Skip(r.unit, r.counter);
+            continue;
+        }
+        if (r.kind == 'f') {
+            EXPECT_TRUE(a.IsFlaggedScan(r.unit, r.counter)) << r.counter;
+            a.TakeFlagged(r.unit, r.counter);
             continue;
         }
         int16_t values[CScanAssembler::kValues] = {};
@@ -46,10 +59,12 @@ std::vector<Sample> Assemble(CScanAssembler& a, const std::vector<int32_t>& unit
                 EXPECT_NE(v, nullptr);
                 if (v) {
                     EXPECT_EQ(v[1], u);
+                    EXPECT_EQ(v[0], values[0]);
                 }
             }
-            const int64_t scan = a.Scan();
-            out.push_back({scan, a.Accept()});
+            const int64_t ticks = a.Ticks();
+            const CScanAssembler::Gap gap = a.Accept();
+            out.push_back({ticks, gap.lost, gap.flagged});
         }
     }
     return out;
@@ -57,44 +72,64 @@ std::vector<Sample> Assemble(CScanAssembler& a, const std::vector<int32_t>& unit
 
 TEST(ScanAssembler, SamplesHoldOneScanOfEveryUnit)
 {
-    const uint32_t top = 0xFFFFFFFEu;
+    const uint32_t top = 0xFFFFFFF1u; // 15 counts below the wrap
     struct Case {
         const char* what;
+        int64_t interval;
         std::vector<Read> reads;
         std::vector<Sample> samples;
         int restarts;
     } cases[] = {
-        {"in step", {{1, 5}, {3, 5}, {1, 6}, {3, 6}}, {{5, 0}, {6, 0}}, 0},
-        {"unit 3 lost scans 6 to 8: unit 1's scans of them go too",
-         {{1, 5}, {3, 5}, {1, 6}, {3, 9}, {1, 7}, {1, 9}, {3, 10}, {1, 10}},
-         {{5, 0}, {9, 3}, {10, 0}},
+        {"in step, a count a scan", 1, {{1, 5}, {3, 5}, {1, 6}, {3, 6}}, {{5, 0}, {6, 0}}, 0},
+        {"in step at ten counts a scan (100 ms in hundredths)", 10, {{1, 50}, {3, 50}, {1, 60}, {3, 60}},
+         {{50, 0}, {60, 0}}, 0},
+        {"unit 3 lost scans 60 to 80: unit 1's scans of them go too", 10,
+         {{1, 50}, {3, 50}, {1, 60}, {3, 90}, {1, 70}, {1, 90}, {3, 100}, {1, 100}},
+         {{50, 0}, {90, 3}, {100, 0}},
          0},
-        {"unit 1 lost scans while unit 3 waits", {{1, 5}, {3, 5}, {3, 6}, {1, 8}, {3, 7}, {3, 8}}, {{5, 0}, {8, 2}}, 0},
-        {"across the counter's wrap-around",
-         {{1, top}, {3, top}, {1, top + 1}, {3, top + 1}, {1, 0}, {3, 0}, {1, 2}, {3, 2}},
-         {{int64_t(top), 0}, {int64_t(top) + 1, 0}, {int64_t(top) + 2, 0}, {int64_t(top) + 4, 1}},
+        {"unit 1 lost scans while unit 3 waits", 250,
+         {{1, 500}, {3, 500}, {3, 750}, {1, 1250}, {3, 1000}, {3, 1250}},
+         {{500, 0}, {1250, 2}},
          0},
-        {"the count starts again: numbering goes on after the last sample",
-         {{1, 100}, {3, 100}, {1, 3}, {3, 3}, {1, 4}, {3, 4}},
-         {{100, 0}, {101, 0}, {102, 0}},
+        {"a step of less than an interval and a half loses nothing", 10, {{1, 50}, {3, 50}, {1, 64}, {3, 64}},
+         {{50, 0}, {64, 0}}, 0},
+        {"across the counter's wrap-around", 10,
+         {{1, top}, {3, top}, {1, top + 10}, {3, top + 10}, {1, top + 20}, {3, top + 20}, {1, top + 40},
+          {3, top + 40}},
+         {{int64_t(top), 0}, {int64_t(top) + 10, 0}, {int64_t(top) + 20, 0}, {int64_t(top) + 40, 1}},
+         0},
+        {"the count starts again: its ticks go on an interval after the last sample", 10,
+         {{1, 1000}, {3, 1000}, {1, 30}, {3, 30}, {1, 40}, {3, 40}},
+         {{1000, 0}, {1010, 0}, {1020, 0}},
          1},
-        {"a counter that never moves still gives one sample a scan",
-         {{1, 0}, {3, 0}, {1, 0}, {3, 0}, {1, 0}, {3, 0}},
-         {{0, 0}, {1, 0}, {2, 0}},
-         2},
-        {"scans read away before the run are not part of it",
-         {{1, 10, true}, {3, 11, true}, {1, 11}, {1, 12}, {3, 12}, {1, 14}, {3, 14}},
-         {{12, 0}, {14, 1}},
+        {"the same scan handed out again is no second sample", 1, {{1, 0}, {3, 0}, {1, 0}, {3, 0}, {1, 1}, {3, 1}},
+         {{0, 0}, {1, 0}},
          0},
+        {"scans read away before the run are not part of it", 2,
+         {{1, 20, 'b'}, {3, 22, 'b'}, {1, 22}, {1, 24}, {3, 24}, {1, 28}, {3, 28}},
+         {{24, 0}, {28, 1}},
+         0},
+        {"a scan one unit flagged invalid is no sample and no loss", 10,
+         {{1, 50}, {3, 50}, {1, 60, 'f'}, {3, 60}, {1, 70}, {3, 70}, {1, 80}, {3, 80}},
+         {{50, 0}, {70, 0, 1}, {80, 0}},
+         0},
+        {"flagged and overflowed scans in one gap are told apart", 10,
+         {{1, 50}, {3, 50}, {1, 60, 'f'}, {3, 60, 'f'}, {1, 70, 'f'}, {3, 90}, {1, 90}},
+         {{50, 0}, {90, 1, 2}},
+         0},
+        {"the run's first scans flagged", 10, {{1, 10, 'f'}, {3, 10, 'f'}, {1, 20}, {3, 20}}, {{20, 0, 1}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CScanAssembler a;
-        EXPECT_EQ(Assemble(a, {1, 3}, c.reads), c.samples);
-        int64_t lost = 0;
-        for (const Sample& s : c.samples)
+        EXPECT_EQ(Assemble(a, {1, 3}, c.interval, c.reads), c.samples);
+        int64_t lost = 0, flagged = 0;
+        for (const Sample& s : c.samples) {
             lost += s.lost;
+            flagged += s.flagged;
+        }
         EXPECT_EQ(a.GetLostScans(), lost);
+        EXPECT_EQ(a.GetFlaggedScans(), flagged);
         EXPECT_EQ(a.GetRestarts(), c.restarts);
     }
 }
@@ -102,33 +137,37 @@ TEST(ScanAssembler, SamplesHoldOneScanOfEveryUnit)
 TEST(ScanAssembler, WhatAUnitIsAskedFor)
 {
     CScanAssembler a;
-    a.Start({1, 3});
+    a.Start({1, 3}, 10);
     EXPECT_TRUE(a.Wants(1));
     EXPECT_FALSE(a.Wants(2)); // not a unit of the run
-    EXPECT_EQ(a.Take(1, 7, nullptr), CScanAssembler::Taken::Held);
+    EXPECT_EQ(a.Take(1, 70, nullptr), CScanAssembler::Taken::Held);
     EXPECT_FALSE(a.Wants(1));
     EXPECT_FALSE(a.IsComplete());
     EXPECT_EQ(a.Values(3), nullptr);
-    EXPECT_EQ(a.Take(3, 9, nullptr), CScanAssembler::Taken::Ahead);
+    EXPECT_EQ(a.Take(3, 90, nullptr), CScanAssembler::Taken::Ahead);
     EXPECT_TRUE(a.Wants(1));
-    EXPECT_EQ(a.Take(1, 8, nullptr), CScanAssembler::Taken::Stale);
-    EXPECT_EQ(a.Take(1, 9, nullptr), CScanAssembler::Taken::Held);
+    EXPECT_EQ(a.Take(1, 80, nullptr), CScanAssembler::Taken::Stale);
+    EXPECT_EQ(a.Take(1, 90, nullptr), CScanAssembler::Taken::Held);
     ASSERT_TRUE(a.IsComplete());
-    EXPECT_EQ(a.Scan(), 9);
-    EXPECT_EQ(a.Accept(), 0); // nothing was expected before the first sample
-    EXPECT_EQ(a.Take(3, 2, nullptr), CScanAssembler::Taken::Restart);
-    EXPECT_EQ(a.ScanOf(2), 10);
-    EXPECT_EQ(a.Take(2, 2, nullptr), CScanAssembler::Taken::Stale);
+    EXPECT_EQ(a.Ticks(), 90);
+    EXPECT_EQ(a.Accept().lost, 0); // nothing was expected before the first sample
+    // "Nothing new" carries no counter, or one already handed out.
+    EXPECT_FALSE(a.IsFlaggedScan(1, 0));
+    EXPECT_FALSE(a.IsFlaggedScan(1, 90));
+    EXPECT_TRUE(a.IsFlaggedScan(1, 100));
+    EXPECT_EQ(a.Take(3, 20, nullptr), CScanAssembler::Taken::Restart);
+    EXPECT_EQ(a.TicksOf(20), 100);
+    EXPECT_EQ(a.Take(2, 20, nullptr), CScanAssembler::Taken::Stale);
 }
 
 TEST(ScanAssembler, WithoutUnitsEveryAskIsASample)
 {
     CScanAssembler a;
-    a.Start({});
+    a.Start({}, 5);
     for (int64_t k = 0; k < 3; ++k) {
         ASSERT_TRUE(a.IsComplete());
-        EXPECT_EQ(a.Scan(), k);
-        EXPECT_EQ(a.Accept(), 0);
+        EXPECT_EQ(a.Ticks(), 5 * k);
+        EXPECT_EQ(a.Accept().lost, 0);
     }
 }
 

@@ -232,10 +232,17 @@ TEST_P(DriverOnSim, DataReadInTheLongForm)
     // No new scan yet: flagged invalid, the values stay.
     EXPECT_EQ(d.ReadUnitData(2, u), 12);
     EXPECT_EQ(u.data[0], -100);
+    EXPECT_EQ(u.invalidCounter, 0u) << "nothing new carries no counter";
     m_sim.Clock().AdvanceMs(2000);
     ASSERT_EQ(d.ReadUnitData(2, u), 0);
-    EXPECT_EQ(u.value, 1u);
+    EXPECT_EQ(u.value, 100u) << "a second in hundredths";
     EXPECT_EQ(u.data[0], -93);
+    // A scan the instrument flagged invalid: its counter, no values.
+    m_sim.FlagScansInvalid(2, 1);
+    TW2DRV_INF_UNIT_DATA flagged;
+    EXPECT_EQ(d.ReadUnitData(2, flagged), 12);
+    EXPECT_EQ(flagged.invalidCounter, 200u);
+    EXPECT_EQ(flagged.data[0], 0);
     // A unit without a readable module answers an error.
     EXPECT_EQ(d.ReadUnitData(9, u), 12);
 }

@@ -60,6 +60,9 @@ struct MeasureSlot : CProjectTree::SlotState {
     // The device ended its run with scans lost: the run is saved all the
     // same and the user told afterwards.
     bool lostScansReported = false;
+    // The device ended its run with an error (its text): what it recorded
+    // is saved all the same, and the user told the error and where.
+    std::string runErrorText;
 
     MeasureSlot();
     ~MeasureSlot() override;

@@ -459,7 +459,9 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     CMeasureDoc* doc = Doc();
     const bool pcRun = sys.m_nRunState == RUNSTATE_PC_RECORD_END;
     bool saved = false;
-    if (save && !s_bAbort && !s_nBusy) {
+    // A run an error ended is saved too: what was recorded is never
+    // dropped.
+    if (save && !s_nBusy) {
         s_nBusy = 1;
         saved = doc->SaveRecordFile(sys.m_nRunState);
         s_nBusy = 0;
@@ -473,7 +475,7 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
     sys.m_nRunState = RUNSTATE_IDLE;
     s_nStillRecording = 0;
     s_nStopWaitTicks = 0;
-    const bool lost = ReportLostScans(saved);
+    const bool lost = ReportRunEnd(saved);
     if (pcRun && !s_bAbort && sys.m_nRepeatLeft > 0) {
         // The next run of the series starts with the next tick; the series'
         // end is told after its last run.
@@ -521,25 +523,55 @@ void CMeasureFrame::SetOpenPhase(int phase, int phases)
         m_openProgress->SetPercent(std::clamp(phase * 100 / phases, 0, 100));
 }
 
-bool CMeasureFrame::ReportLostScans(bool saved)
+bool CMeasureFrame::ReportRunEnd(bool saved)
 {
     CMeasureDoc* doc = Doc();
+    std::string errors;
     std::string text;
     std::string line;
     std::string logs;
     for (int i = 0; doc && i < doc->DeviceCount(); ++i) {
         MeasureSlot* s = doc->Slot(i);
-        if (!s || !s->lostScansReported)
+        if (!s || (!s->lostScansReported && s->runErrorText.empty()))
             continue;
-        s->lostScansReported = false;
         CDevice* device = doc->Device(i);
-        const int64_t count = device ? device->GetLostScanCount() : 0;
-        const std::string number = count > 0 ? std::to_string(count) : AcqString(IDS_LOST_SCANS_SOME);
-        text += AcqFormat(IDS_LOST_SCANS, {int64_t(i + 1), number}) + "\n";
-        if (line.empty())
-            line = AcqFormat(IDS_MSG_LOST_SCANS, {int64_t(i + 1), number});
         if (device && !device->GetErrorLogPath().empty())
             logs += (logs.empty() ? "" : "\n") + device->GetErrorLogPath();
+        if (!s->runErrorText.empty()) {
+            errors += s->runErrorText + "\n";
+            s->runErrorText.clear();
+        }
+        if (!s->lostScansReported)
+            continue;
+        s->lostScansReported = false;
+        const int64_t count = device ? device->GetLostScanCount() : 0;
+        // Scans the instrument flagged invalid are named apart.
+        const int64_t flagged = device ? device->GetFlaggedScanCount() : 0;
+        const std::string number = count > 0 ? std::to_string(count) : AcqString(IDS_LOST_SCANS_SOME);
+        if (count > 0 || flagged == 0)
+            text += AcqFormat(IDS_LOST_SCANS, {int64_t(i + 1), number}) + "\n";
+        if (flagged > 0)
+            text += AcqFormat(IDS_FLAGGED_SCANS, {int64_t(i + 1), std::to_string(flagged)}) + "\n";
+        if (line.empty())
+            line = AcqFormat(IDS_MSG_LOST_SCANS,
+                             {int64_t(i + 1), count > 0 || flagged == 0 ? number : std::to_string(flagged)});
+    }
+    if (!errors.empty()) {
+        // A run ended by an error: the error first, then what became of
+        // the recording (a save that failed has said so already); the
+        // message line keeps the error.
+        text = errors + text;
+        bool recorded = false;
+        for (int i = 0; i < doc->DeviceCount(); ++i)
+            recorded = recorded || (doc->Device(i) && doc->Device(i)->GetSampleCount() > 0);
+        if (saved)
+            text += AcqFormat(IDS_RUN_ERROR_SAVED, {doc->RecordFile()}) + "\n";
+        else if (!recorded)
+            text += AcqString(IDS_RUN_ERROR_NOTHING) + "\n";
+        if (!logs.empty())
+            text += AcqFormat(IDS_RUN_ERROR_LOG, {logs});
+        platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
     }
     if (text.empty())
         return false;
@@ -588,6 +620,10 @@ void CMeasureFrame::UpdateStatusDialog(int statusKind)
             if (doc->RunMode(i) == RUNSTATE_PC_RECORD) {
                 state = single ? 2 : 3;
                 detail = sys.m_nRepeatTotal - sys.m_nRepeatLeft;
+                // A device whose instrument does not answer says so.
+                int unused = 0;
+                if (device && device->GetMeasureStatus(unused) == CDevice::kMeasureStatusNoAnswer)
+                    state = CDevice::kMeasureStatusNoAnswer;
             }
         } else if (device) {
             devState = device->GetDevStateEx();

@@ -127,10 +127,13 @@ private:
     void Acquire(int& statusKind, bool& newData);
     void EndRun(bool& newData);
     void FinishRun(bool save, bool showEnd, bool& newData);
-    // Tells the user which devices lost scans in the run that just ended,
-    // how many, and where the recording (saved or not) and the gaps are;
-    // false when none did.
-    bool ReportLostScans(bool saved);
+    // Tells the user which devices ended the run that just ended with an
+    // error or lost scans in it, how many, and where the recording (saved
+    // or not) and the device's log are; false when none did.
+    bool ReportRunEnd(bool saved);
+    // A device's error stops the run in progress; a recording ends as
+    // aborted (saved, no end notice, no next run of a series).
+    void StopRunOnError();
     // The progress window of a device that is opening: shown while one is,
     // naming it; its bar follows the device's initialisation phases.
     void UpdateOpenProgress();

@@ -38,6 +38,14 @@ constexpr int kErrLostScans = 31;
 
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
+// A recording run under way or ending (a monitor records nothing).
+bool IsRecordingRun()
+{
+    const int32_t state = SysData().m_nRunState;
+    return state == RUNSTATE_DEV_RECORD || state == RUNSTATE_PC_RECORD || state == RUNSTATE_DEV_RECORD_END ||
+           state == RUNSTATE_PC_RECORD_END;
+}
+
 } // namespace
 
 void CMeasureFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -199,12 +207,24 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             doc->Slot(slot)->lostScansReported = true;
             doc->SetRunMode(slot, 0);
             sys.SetLastErrorText(errorText(true), kMessageErrorBack);
+        } else if (code < 0 && device && IsRecordingRun() && doc->RunMode(slot) != 0) {
+            // The device's recording ended with an error (its instrument
+            // silent beyond the bound, a file it could not write): what it
+            // recorded is on disk and is saved as any run's, the device
+            // stays in the project, and the user is told the error and
+            // where the recording is once it is saved. A series ends here.
+            const std::string text = errorText(true);
+            doc->Slot(slot)->runErrorText = text;
+            doc->Slot(slot)->lostScansReported = device->GetLostScanCount() > 0 || device->GetFlaggedScanCount() > 0;
+            // Its run is over; the others are stopped and the run ends.
+            doc->SetRunMode(slot, 0);
+            if (sys.m_nRunState == RUNSTATE_DEV_RECORD || sys.m_nRunState == RUNSTATE_PC_RECORD)
+                OnRunStop();
+            sys.m_nRepeatLeft = 0;
+            sys.SetLastErrorText(text, kMessageErrorBack);
         } else if (code == -6) {
             const std::string text = errorText(true);
-            if (IsRunStateSet()) {
-                s_bAbort = 1;
-                OnRunStop();
-            }
+            StopRunOnError();
             box(text);
             sys.SetLastErrorText(text, kMessageErrorBack);
         } else if (code < 0 && node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening) {
@@ -216,10 +236,7 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             doc->TellDeviceLeftOut(doc->LeaveOutDevice(slot, FormatText("(%d)%s", {int64_t(argument), reason})));
         } else if (code < 0) {
             const std::string text = errorText(true);
-            if (IsRunStateSet()) {
-                OnRunStop();
-                s_bAbort = 1;
-            }
+            StopRunOnError();
             box(text);
             doc->RemoveDevice(slot);
             sys.SetLastErrorText(text, kMessageErrorBack);
@@ -228,6 +245,17 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
         }
         break;
     }
+}
+
+void CMeasureFrame::StopRunOnError()
+{
+    if (!IsRunStateSet())
+        return;
+    OnRunStop();
+    // A recording still ending is saved with what it has; the error keeps
+    // the message line and ends a series. A monitor ended at once.
+    if (IsRunStateSet())
+        s_bAbort = 1;
 }
 
 void CMeasureFrame::OnDeviceOpened(int slot, int argument)

@@ -297,6 +297,7 @@ void CMeasureFrame::OnRunStart()
         doc->ResetReadWindow(i);
         MeasureSlot* s = doc->Slot(i);
         s->lostScansReported = false;
+        s->runErrorText.clear();
         CDevice* device = doc->Device(i);
         if (!device || !device->IsConnect())
             continue;

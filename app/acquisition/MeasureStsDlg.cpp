@@ -1,6 +1,7 @@
 #include "app/acquisition/MeasureStsDlg.h"
 
 #include "app/acquisition/AcquisitionStrings.h"
+#include "framework/Device.h"
 
 #include <QWidget>
 
@@ -36,6 +37,7 @@ std::string CMeasureStsDlg::LineText(int device, int status, int detail)
     case 3: return AcqFormat(IDS_STS_RECORDING_RUN, {int64_t(device), int64_t(detail)});
     case 4: return AcqFormat(IDS_STS_TRIGGER_WAIT, {int64_t(device)});
     case 5: return AcqFormat(IDS_STS_TRIGGER_WAIT_RUN, {int64_t(device), int64_t(detail)});
+    case CDevice::kMeasureStatusNoAnswer: return AcqFormat(IDS_STS_NO_ANSWER, {int64_t(device)});
     default: return FormatText("No%d :", {int64_t(device)});
     }
 }

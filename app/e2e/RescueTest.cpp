@@ -1,8 +1,9 @@
 // A recording that ends by a fault is not lost: when the instrument goes
-// away the run ends unsaved, and when the program itself is killed its
-// record file stays with the settings file beside it; either way the next
-// start offers the rescue, and the rescued file holds every sample up to the
-// last second before the fault, with the settings of its channels: the
+// away the run ends with the error and is saved, every sample up to the
+// fault in it; when the program itself is killed its record file stays with
+// the settings file beside it, the next start offers the rescue, and the
+// rescued file holds every sample up to the last second before the fault,
+// with the settings of its channels: the
 // values a user sees are in volts, as in a recording saved at the end of
 // its run.
 
@@ -121,7 +122,10 @@ protected:
     }
 };
 
-TEST_F(Rescue, WhenTheInstrumentGoesAwayTheRunEndsUnsavedAndTheNextStartRescuesIt)
+// The instrument goes away for good in mid-run: the run ends with the error
+// and what was recorded is saved as any run, every sample up to the fault;
+// the device stays and nothing is left for a rescue.
+TEST_F(Rescue, WhenTheInstrumentGoesAwayTheRunEndsSavedWithEverySample)
 {
     platform::ChildProcess instrument;
     ASSERT_NO_FATAL_FAILURE(StartKxSim(instrument, {"--units", "2", "--scan-ms", "10", "--signal", "ramp"}));
@@ -143,17 +147,16 @@ TEST_F(Rescue, WhenTheInstrumentGoesAwayTheRunEndsUnsavedAndTheNextStartRescuesI
     ASSERT_TRUE(instrument.Signal(SIGKILL));
     const int64_t fault = platform::MonotonicMs();
     EXPECT_EQ(instrument.Wait(20000), 128 + SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 60000));
     Shot(MainWindow(), "rescue-instrument-gone");
-    EXPECT_EQ(Project()->DeviceCount(), 0) << "the device that failed left the window";
+    EXPECT_EQ(Project()->DeviceCount(), 1) << "the device stays in the project";
     EXPECT_NE(SysData().GetMessageText().find("Device 1: ("), std::string::npos) << "no Measure End over the error";
-    EXPECT_FALSE(platform::FileExists(folder.Path("records/USER/" + SysData().m_strToday + "/Faulted.smf")))
-        << "nothing was saved";
+    const std::string saved = folder.Path("records/USER/" + SysData().m_strToday + "/Faulted.smf");
+    ASSERT_TRUE(platform::FileExists(saved)) << "the recording was not saved";
+    EXPECT_NE(ui.Asked().back().find(saved), std::string::npos) << ui.Asked().back();
+    ExpectEverySampleUpTo(saved, history.SecondBefore(fault));
     StopProgram();
-
-    const std::string rescued = folder.Path("rescued.smf");
-    RestartAndRescue(rescued, true);
-    ExpectEverySampleUpTo(rescued, history.SecondBefore(fault));
+    EXPECT_TRUE(LeftOverRecordFiles().empty()) << "nothing is left for a rescue";
 }
 
 // What a child process of the tests below runs: the program records until

@@ -245,14 +245,16 @@ std::string SimDialect::FieldsAnswer(const std::vector<std::string>& fields, Sim
 
 std::string SimDialect::SampleAnswer(int answerType, const SimSampleBlock& b) const
 {
+    // A flagged scan carries its counter (its values are not to be used).
+    const bool carries = b.valid || b.flagged;
     if (answerType != 0) {
         // 26 bytes: one status byte, always sent whole (also without valid data).
         std::string out(26, '\0');
         auto* p = reinterpret_cast<uint8_t*>(out.data());
         p[0] = '*';
         p[1] = uint8_t((b.valid ? 0 : 0x40) | (b.flagA ? 0x04 : 0) | (b.flagB ? 0x10 : 0));
-        if (b.valid) {
-            platform::PutU32BE(p + 2, b.scan);
+        if (carries) {
+            platform::PutU32BE(p + 2, b.counter);
             for (int i = 0; i < 10; ++i)
                 platform::PutI16BE(p + 6 + 2 * i, b.values[i]);
         }
@@ -260,7 +262,7 @@ std::string SimDialect::SampleAnswer(int answerType, const SimSampleBlock& b) co
     }
     const uint8_t status1 = uint8_t((b.valid ? 0 : 0x04) | (b.flagB ? 0x01 : 0));
     const uint8_t status2 = b.flagA ? 0x04 : 0;
-    if (!b.valid) {
+    if (!carries) {
         // Without valid data the 28-byte form is cut short: "*", the two status
         // bytes and CR, which is what the PC's readers stop on.
         std::string out = "*";
@@ -275,7 +277,7 @@ std::string SimDialect::SampleAnswer(int answerType, const SimSampleBlock& b) co
     p[1] = status1;
     p[2] = status2;
     p[3] = b.statusByte;
-    platform::PutU32BE(p + 4, b.scan);
+    platform::PutU32BE(p + 4, b.counter);
     for (int i = 0; i < 10; ++i)
         platform::PutI16BE(p + 8 + 2 * i, b.values[i]);
     return out;

@@ -101,10 +101,14 @@ std::string StoredFileContents(std::string_view name, int64_t bytes);
 // One unit's measured values as the sample read carries them.
 struct SimSampleBlock {
     bool valid = true;
+    // A scan the instrument took but flagged invalid: the whole answer, its
+    // counter and the no-valid-data bit (without valid: the short "no new
+    // data" answer).
+    bool flagged = false;
     bool flagA = false;
     bool flagB = false;
     uint8_t statusByte = 0; // the 28-byte form's fourth byte
-    uint32_t scan = 0;      // the 32-bit value: the scan number since scanning started
+    uint32_t counter = 0;   // the 32-bit value: time since scanning started, in the family's unit
     int16_t values[10] = {};
 };
 
@@ -146,9 +150,16 @@ public:
     virtual std::string SampleAnswer(int answerType, const SimSampleBlock& block) const;
     // A block of a memory file: a two-byte head and exactly 60 data bytes.
     virtual std::string FileBlockAnswer(std::string_view data) const;
-    // The 32-bit value of the sample read for scan k at the scan interval:
-    // the scan's number, unless the family counts otherwise.
-    virtual uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs) const { return uint32_t(scan); }
+    // The unit of the sample read's 32-bit counter, in microseconds: the
+    // instrument counts the time since it began scanning (hundredths of a
+    // second unless the family counts otherwise).
+    virtual int64_t CounterTickUs() const { return 10000; }
+    // The counter of scan k at the scan interval, counted from origin (and
+    // wrapping at 32 bits as the instrument's does).
+    uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs, uint32_t origin = 0) const
+    {
+        return origin + uint32_t(uint64_t(scan * scanIntervalUs / CounterTickUs()));
+    }
 
 protected:
     SimDialect(std::string name, const std::vector<SimCommandRow>& rows, std::vector<SimSlotDefault> defaults,

@@ -152,6 +152,8 @@ SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
     if (m_received.size() >= kReceivedLimit)
         m_received.pop_front();
     m_received.emplace_back(line);
+    if (m_silent)
+        return {};
     if (auto it = m_answerDelayUs.find(line.substr(0, 3)); it != m_answerDelayUs.end())
         delayUs = it->second;
 
@@ -426,10 +428,17 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
     if (invalidData || next > latest) {
         block.valid = false;
     } else {
-        block.scan = m_dialect.SampleCounter(next, m_scanIntervalUs);
-        const int first = m_dialect.FirstChannelOfUnit(unit);
-        for (int i = 0; i < 10 && i < m_dialect.ChannelsPerUnit(); ++i)
-            block.values[i] = ChannelValue(first + i, next);
+        block.counter = m_dialect.SampleCounter(next, m_scanIntervalUs, m_counterOrigin);
+        const bool flagged = std::any_of(m_flaggedScans.begin(), m_flaggedScans.end(),
+                                         [&](const auto& r) { return next >= r.first && next < r.second; });
+        if (flagged) {
+            block.valid = false;
+            block.flagged = true;
+        } else {
+            const int first = m_dialect.FirstChannelOfUnit(unit);
+            for (int i = 0; i < 10 && i < m_dialect.ChannelsPerUnit(); ++i)
+                block.values[i] = ChannelValue(first + i, next);
+        }
         ++next;
     }
     return {m_dialect.SampleAnswer(m_sampleAnswerType, block), true};
@@ -613,6 +622,37 @@ int64_t SimInstrument::ScanTimeUs(int64_t scan) const
 {
     std::lock_guard lock(m_mutex);
     return m_scanOriginUs + scan * m_scanIntervalUs;
+}
+
+void SimInstrument::SetCounterOrigin(uint32_t origin)
+{
+    std::lock_guard lock(m_mutex);
+    m_counterOrigin = origin;
+}
+
+uint32_t SimInstrument::CounterOf(int64_t scan) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dialect.SampleCounter(scan, m_scanIntervalUs, m_counterOrigin);
+}
+
+void SimInstrument::RestartCounting()
+{
+    std::lock_guard lock(m_mutex);
+    RestartScanning();
+}
+
+void SimInstrument::FlagScansInvalid(int64_t first, int64_t count)
+{
+    std::lock_guard lock(m_mutex);
+    if (count > 0)
+        m_flaggedScans.emplace_back(first, first + count);
+}
+
+void SimInstrument::SetSilent(bool silent)
+{
+    std::lock_guard lock(m_mutex);
+    m_silent = silent;
 }
 
 void SimInstrument::SetAnswerDelay(std::string mnemonic, int64_t us)

@@ -25,10 +25,11 @@
 // Scans: scan k is taken at k scan intervals (the "SSI" setting, 1 s at
 // first) after scanning started (creation, start of measuring mode while not
 // measuring, or a scan interval other than the one in use); each unit hands
-// out every scan once, oldest first, with the scan's number as the answer's
-// 32-bit value, keeps at most the newest backlog scans, and answers "no valid
-// data" when it has none new. A start of measuring mode while measuring
-// changes nothing: what the units hold stays there.
+// out every scan once, oldest first, with the time since scanning started as
+// the answer's 32-bit counter (hundredths of a second on a TW8400, tenths on
+// a TW2200, from the counter origin), keeps at most the newest backlog scans,
+// and answers "no valid data" when it has none new. A start of measuring
+// mode while measuring changes nothing: what the units hold stays there.
 
 #include "testing/sim/SimClock.h"
 #include "testing/sim/SimDialect.h"
@@ -91,6 +92,20 @@ public:
     // scan k was taken.
     int64_t ScansTaken() const;
     int64_t ScanTimeUs(int64_t scan) const;
+    // The counter of scan 0: an instrument's count need not start at 0 (one
+    // that has measured for long is near its 32-bit wrap).
+    void SetCounterOrigin(uint32_t origin);
+    // The counter the sample read gives for scan k.
+    uint32_t CounterOf(int64_t scan) const;
+    // The instrument counts anew from now, as after a restart of its own:
+    // what the units held is gone.
+    void RestartCounting();
+    // Scans first .. first + count - 1 are handed out flagged invalid (the
+    // whole answer with its counter and the no-valid-data bit) by every unit.
+    void FlagScansInvalid(int64_t first, int64_t count);
+    // While silent the instrument answers nothing and carries nothing out;
+    // it scans on and its units keep their scans.
+    void SetSilent(bool silent);
 
     // Every answer to this mnemonic comes that much (wall) time late: a slow
     // link. The engine is not held while it waits.
@@ -159,6 +174,9 @@ private:
     int64_t m_scanOriginUs = 0;
     int64_t m_scanIntervalUs = 1000000;
     int64_t m_scanBacklog = kScanBacklog;
+    uint32_t m_counterOrigin = 0;
+    std::vector<std::pair<int64_t, int64_t>> m_flaggedScans; // [first, end)
+    bool m_silent = false;
     std::map<std::string, int64_t, std::less<>> m_answerDelayUs;
     std::map<int, int64_t> m_nextScan; // per unit: the next scan to deliver
 };

@@ -83,14 +83,9 @@ std::string SimTw2200Dialect::ErrorAnswer(int code) const
 std::string SimTw2200Dialect::SampleAnswer(int, const SimSampleBlock& block) const
 {
     std::string out = SimDialect::SampleAnswer(1, block);
-    if (!block.valid)
+    if (!block.valid && !block.flagged)
         out.resize(2);
     return out;
-}
-
-uint32_t SimTw2200Dialect::SampleCounter(int64_t scan, int64_t scanIntervalUs) const
-{
-    return uint32_t(scan * scanIntervalUs / 100000);
 }
 
 } // namespace kxsim

@@ -24,8 +24,8 @@ public:
     // Always the 26-byte form; without valid data only its first two bytes,
     // on which the family's readers stop.
     std::string SampleAnswer(int answerType, const SimSampleBlock& block) const override;
-    // The family counts time, not scans: tenths of a second since measuring began.
-    uint32_t SampleCounter(int64_t scan, int64_t scanIntervalUs) const override;
+    // The family counts tenths of a second since measuring began.
+    int64_t CounterTickUs() const override { return 100000; }
 
 private:
     static std::vector<SimCommandRow> Rows();

@@ -3,6 +3,8 @@
 
 #include "testing/sim/SimInstrument.h"
 
+#include "platform/core/Bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,7 +38,7 @@ int16_t ValueOf(const std::string& answer28, int i)
     return int16_t((uint8_t(answer28[8 + 2 * i]) << 8) | uint8_t(answer28[9 + 2 * i]));
 }
 
-uint32_t ScanOf(const std::string& answer28)
+uint32_t CounterIn(const std::string& answer28)
 {
     return (uint32_t(uint8_t(answer28[4])) << 24) | (uint32_t(uint8_t(answer28[5])) << 16) |
            (uint32_t(uint8_t(answer28[6])) << 8) | uint32_t(uint8_t(answer28[7]));
@@ -52,8 +54,8 @@ TEST(SimSamples, LongFormIsByteExact)
     EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0, 0, 0}) + kKnownValueBytes);
     // No new scan yet: "*", the no-data bit, the second status byte, CR.
     EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0x04, 0x00, '\r'}));
-    sim.Clock().AdvanceMs(1000); // the default scan interval
-    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0, 0, 1}) + kKnownValueBytes);
+    sim.Clock().AdvanceMs(1000); // the default scan interval: the counter counts hundredths
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0, 0, 100}) + kKnownValueBytes);
 }
 
 TEST(SimSamples, ShortFormIsByteExact)
@@ -64,8 +66,8 @@ TEST(SimSamples, ShortFormIsByteExact)
     sim.Handle("ERS 0\r");
     sim.Clock().AdvanceMs(2000);
     EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 0}) + kKnownValueBytes);
-    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 1}) + kKnownValueBytes);
-    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 2}) + kKnownValueBytes);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 100}) + kKnownValueBytes);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0, 0, 0, 0, 200}) + kKnownValueBytes);
     // Without valid data the short form still comes whole, values zero.
     EXPECT_EQ(sim.Handle("RRB 1\r"), Bytes({'*', 0x40}) + std::string(24, '\0'));
 }
@@ -115,13 +117,13 @@ TEST(SimSamples, EachUnitDeliversEveryScanOnceInOrder)
     for (uint32_t k = 0; k <= 4; ++k) {
         const std::string a = sim.Handle("RRB 1\r");
         ASSERT_EQ(a.size(), 28u);
-        EXPECT_EQ(ScanOf(a), k);
+        EXPECT_EQ(CounterIn(a), k);
         EXPECT_EQ(ValueOf(a, 0), 10 + 3 * int(k));
     }
     EXPECT_EQ(sim.Handle("RRB 1\r").size(), 4u);
     // Unit 3 was not read yet: its scans are all still there.
     const std::string u3 = sim.Handle("RRB 3\r");
-    EXPECT_EQ(ScanOf(u3), 0u);
+    EXPECT_EQ(CounterIn(u3), 0u);
     EXPECT_EQ(ValueOf(u3, 9), -5);
     EXPECT_EQ(ValueOf(sim.Handle("RRB 3\r"), 9), -6);
 }
@@ -133,19 +135,19 @@ TEST(SimSamples, NewScanIntervalOrMeasuringStartRestartsScanNumbers)
     sim.Handle("RRB 1\r");
     sim.Handle("SSI 0, 0.100000\r");
     EXPECT_EQ(sim.ScanIntervalUs(), 100000);
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 0u);
     sim.Clock().AdvanceMs(300);
     sim.Handle("ERS 0\r");
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 0u);
     EXPECT_EQ(sim.Handle("RRB 1\r").size(), 4u);
 }
 
 TEST(SimSamples, BacklogKeepsOnlyTheNewestScans)
 {
     SimInstrument sim;
-    sim.Handle("SSI 0, 0.001000\r");
-    sim.Clock().AdvanceMs(SimInstrument::kScanBacklog + 100);
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 101u);
+    sim.Handle("SSI 0, 0.010000\r");
+    sim.Clock().AdvanceMs((SimInstrument::kScanBacklog + 100) * 10);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 101u);
 }
 
 TEST(SimSamples, SignalsGiveExactValues)
@@ -178,7 +180,7 @@ TEST(SimSamples, SignalsGiveExactValues)
 TEST(SimSamples, WallTimeProducesScansByItself)
 {
     SimInstrument sim;
-    sim.Handle("SSI 0, 0.005000\r");
+    sim.Handle("SSI 0, 0.010000\r");
     sim.Clock().SetWallTime(true);
     sim.Handle("ERS 0\r");
     uint32_t last = 0;
@@ -188,9 +190,9 @@ TEST(SimSamples, WallTimeProducesScansByItself)
         const std::string a = sim.Handle("RRB 1\r");
         if (a.size() == 28) {
             if (valid) {
-                EXPECT_EQ(ScanOf(a), last + 1);
+                EXPECT_EQ(CounterIn(a), last + 1);
             }
-            last = ScanOf(a);
+            last = CounterIn(a);
             ++valid;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -218,13 +220,13 @@ TEST(SimSamples, RepeatedStartOrSameIntervalKeepsWhatTheUnitsHold)
     EXPECT_EQ(sim.ScansTaken(), 10);
     sim.Handle("ERS 0\r");
     sim.Handle("SSI 0, 0.010000\r");
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 0u);
     EXPECT_EQ(sim.ScanTimeUs(3), sim.ScanTimeUs(0) + 30000);
     // Ended and started again, scanning restarts.
     sim.Handle("ERE 0\r");
     sim.Handle("ERS 0\r");
     EXPECT_EQ(sim.ScansTaken(), 1);
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 0u);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 0u);
     EXPECT_EQ(sim.ScanTimeUs(0), sim.Clock().NowUs());
 }
 
@@ -238,12 +240,12 @@ TEST(SimSamples, SmallBacklogLosesTheOldestScansOfEachUnitOnItsOwn)
     sim.SetScanBacklog(4);
     sim.Clock().AdvanceMs(95); // scans 0..9: the units keep 6..9
     const std::string a = sim.Handle("RRB 1\r");
-    EXPECT_EQ(ScanOf(a), 6u);
+    EXPECT_EQ(CounterIn(a), 6u);
     EXPECT_EQ(ValueOf(a, 0), 6);
     sim.Clock().AdvanceMs(30); // scans 10..12: unit 1 keeps 9..12, unit 2 as well
-    EXPECT_EQ(ScanOf(sim.Handle("RRB 1\r")), 9u);
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 9u);
     const std::string b = sim.Handle("RRB 2\r");
-    EXPECT_EQ(ScanOf(b), 9u);
+    EXPECT_EQ(CounterIn(b), 9u);
     EXPECT_EQ(ValueOf(b, 0), 1009);
 }
 
@@ -262,4 +264,81 @@ TEST(SimSamples, AnswerDelayMakesASlowLink)
     sim.SetAnswerDelay("RRB", 0);
     sim.Handle("RRB 1\r");
     EXPECT_LT(steady_clock::now() - t1, milliseconds(400));
+}
+
+// The counter counts the time since scanning started in the family's unit:
+// hundredths of a second on a TW8400, tenths on a TW2200, one interval's
+// worth a scan; it wraps at 32 bits from wherever it started.
+TEST(SimSamples, TheCounterCountsTimeInTheFamilysUnit)
+{
+    struct Case {
+        bool tw2200;
+        const char* seconds;
+        uint32_t step;
+    } cases[] = {
+        {false, "0.01", 1},  {false, "0.02", 2},  {false, "0.05", 5},    {false, "0.1", 10},
+        {false, "0.2", 20},  {false, "1", 100},   {false, "2.5", 250},   {true, "0.1", 1},
+        {true, "0.5", 5},    {true, "1", 10},     {true, "2.5", 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tw2200 ? "TW2200 " : "TW8400 ") + c.seconds);
+        SimInstrument sim(c.tw2200 ? SimDialect::Tw2200() : SimDialect::Tw8400());
+        sim.SetSetting("SSI", {}, {"0", c.seconds});
+        sim.SetCounterOrigin(0xFFFFFFFFu - c.step); // the wrap between the second and third scan
+        sim.Clock().Advance(3 * sim.ScanIntervalUs());
+        const std::string command = c.tw2200 ? "RRB 0\r" : "RRB 1\r";
+        for (uint32_t k = 0; k <= 3; ++k) {
+            const std::string a = sim.Handle(command);
+            ASSERT_EQ(a.size(), c.tw2200 ? 26u : 28u);
+            const uint32_t counter = platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + (c.tw2200 ? 2 : 4));
+            EXPECT_EQ(counter, uint32_t(0xFFFFFFFFu - c.step + k * c.step)) << k;
+            EXPECT_EQ(counter, sim.CounterOf(k));
+        }
+    }
+}
+
+// A scan the instrument flags invalid comes whole, its counter and the
+// no-valid-data bit set; "nothing new" stays the short answer.
+TEST(SimSamples, FlaggedScansComeWholeWithTheirCounter)
+{
+    for (int answerType : {0, 1}) {
+        SCOPED_TRACE(answerType);
+        SimInstrument sim;
+        SetKnownValues(sim);
+        sim.SetSampleAnswerType(answerType);
+        sim.SetSetting("SSI", {}, {"0", "0.1"});
+        sim.FlagScansInvalid(1, 2);
+        sim.Clock().Advance(3 * sim.ScanIntervalUs());
+        const size_t whole = answerType ? 26 : 28;
+        const size_t counterAt = answerType ? 2 : 4;
+        const uint8_t invalidBit = answerType ? 0x40 : 0x04;
+        for (uint32_t k = 0; k <= 3; ++k) {
+            const std::string a = sim.Handle("RRB 1\r");
+            ASSERT_EQ(a.size(), whole) << k;
+            EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + counterAt), 10 * k);
+            EXPECT_EQ((uint8_t(a[1]) & invalidBit) != 0, k == 1 || k == 2) << k;
+        }
+        const std::string none = sim.Handle("RRB 1\r");
+        EXPECT_TRUE((uint8_t(none[1]) & invalidBit) != 0);
+        EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(none.data()) + counterAt), 0u);
+    }
+}
+
+// A silent instrument answers nothing and carries nothing out, but scans on
+// and keeps its scans; a restart of its count starts from scan 0 again.
+TEST(SimSamples, SilenceAndARestartedCount)
+{
+    SimInstrument sim;
+    sim.SetSetting("SSI", {}, {"0", "0.1"});
+    sim.SetSilent(true);
+    sim.Clock().Advance(2 * sim.ScanIntervalUs());
+    EXPECT_EQ(sim.Handle("RRB 1\r"), "");
+    EXPECT_EQ(sim.Handle("SSI 0, 1.000000\r"), "");
+    sim.SetSilent(false);
+    EXPECT_EQ(sim.ScanIntervalUs(), 100000);
+    for (uint32_t k = 0; k <= 2; ++k)
+        EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 10 * k);
+    sim.Clock().Advance(sim.ScanIntervalUs());
+    sim.RestartCounting();
+    EXPECT_EQ(CounterIn(sim.Handle("RRB 1\r")), 0u);
 }

@@ -155,6 +155,7 @@ public:
     }
     int GetDeviceDataType() override { return dataType; }
     int64_t GetLostScanCount() const override { return lostScans; }
+    int64_t GetFlaggedScanCount() const override { return flaggedScans; }
     int32_t GetDeviceCode() override { return 401; }
     int SetAlarmInf(int ch, int upperOn, double upper, int lowerOn, double lower, int32_t) override
     {
@@ -266,6 +267,7 @@ public:
     int saveResult = 1;
     int dataType = 1;
     int64_t lostScans = 0;
+    int64_t flaggedScans = 0;
     int closes = 0;
     int goes = 0;
     int stops = 0;

@@ -92,23 +92,81 @@ TEST_F(Notices, TheTableOfDeviceNotices)
     EXPECT_EQ(sys.m_nRunState, RUNSTATE_IDLE);
 }
 
-TEST_F(Notices, ErrorsThatStopTheRunAndRemoveTheDevice)
+TEST_F(Notices, ErrorsOutsideARecordingRemoveTheDevice)
 {
     NewProject();
     SetUpRuns(1, 0);
-    frame->OnRunStart();
-    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    frame->OnMonitorStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
 
-    // -7 and other negative codes: the run ends unsaved and the device goes.
+    // -7 and other negative codes while monitoring: the monitor ends and
+    // the device goes.
     ui.ExpectMessage("Device 1: (26)error 26", platform::IDOK);
     Dev(0).Notify(uint32_t(-7), 26);
     Pump();
     EXPECT_EQ(doc->DeviceCount(), 0);
-    EXPECT_EQ(CMeasureFrame::s_bAbort, 1);
     EXPECT_EQ(Message(), "Device 1: (26)error 26");
     Tick();
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
     EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+// A recording that a device ends with an error (its instrument silent
+// beyond the bound, a file it could not write) loses nothing: the run is
+// saved as any run, the device stays, a series ends, and the user learns
+// the error and where the recording is; the message line keeps the error.
+TEST_F(Notices, ARecordingEndedByAnErrorIsSavedAndTheDeviceStays)
+{
+    NewProject();
+    SetUpRuns(3, 0);
+    RunDevice& dev = Dev(0);
+    frame->OnRunStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    dev.Produce(25);
+    Tick();
+    dev.recording = false;
+    dev.lostScans = 4;
+    dev.Notify(uint32_t(-8), 30);
+    Pump();
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device stays in the project";
+    EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
+    EXPECT_EQ(SysData().m_nRepeatLeft, 0) << "the series ends";
+    EXPECT_EQ(Message(), "Device 1: (30)error 30");
+    ui.ExpectMessage("Device 1: (30)error 30", platform::IDOK);
+    Tick();
+    Tick();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    ASSERT_EQ(dev.saves.size(), 1u) << "saved as any run";
+    // The first run of a series of three.
+    EXPECT_TRUE(platform::FileExists(TodayFolder() + "/Project001.smf"));
+    EXPECT_TRUE(platform::FileExists(TodayFolder() + "/Project001.sdf"));
+    ASSERT_FALSE(ui.Asked().empty());
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("4 scans were lost"), std::string::npos) << box;
+    EXPECT_NE(box.find(TodayFolder() + "/Project001.smf"), std::string::npos) << box;
+    EXPECT_EQ(Message(), "Device 1: (30)error 30");
+    EXPECT_EQ(SysData().GetMessageBack(), kMessageErrorBack);
+    EXPECT_EQ(ui.Remaining(), 0u);
+
+    // Any other negative code ending a recording is kept as well; a run
+    // that recorded nothing says so.
+    ui.ExpectMessage("File already exists", platform::IDYES);
+    frame->OnRunStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    dev.recording = false;
+    dev.lostScans = 0;
+    dev.Notify(uint32_t(-7), 26);
+    Pump();
+    ui.ExpectMessage("Device 1: (26)error 26", platform::IDOK);
+    Tick();
+    Tick();
+    EXPECT_EQ(doc->DeviceCount(), 1);
+    EXPECT_EQ(dev.saves.size(), 1u) << "nothing to save";
+    EXPECT_NE(ui.Asked().back().find("Nothing was recorded before the error."), std::string::npos)
+        << ui.Asked().back();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    EXPECT_EQ(ui.Remaining(), 0u);
 }
 
 // A run whose instrument lost scans ends as asked: it is saved as any run,
@@ -152,6 +210,26 @@ TEST_F(Notices, LostScansAreReportedAndTheRunIsSavedAsAnyOther)
     Tick();
     EXPECT_EQ(dev.saves.size(), 2u);
     EXPECT_EQ(Message(), "Measure End");
+
+    // Scans the instrument flagged invalid are named apart from lost ones.
+    for (const int64_t lost : {int64_t(2), int64_t(0)}) {
+        SCOPED_TRACE(lost);
+        ui.ExpectMessage("File already exists", platform::IDYES);
+        frame->OnRunStart();
+        dev.Produce(5);
+        dev.recording = false;
+        dev.lostScans = lost;
+        dev.flaggedScans = 3;
+        dev.Notify(uint32_t(-8), 31);
+        Pump();
+        ui.ExpectMessage("Device 1: 3 scans were flagged invalid by the instrument", platform::IDOK);
+        Tick();
+        Tick();
+        const std::string box = ui.Asked().back();
+        EXPECT_EQ(box.find("2 scans were lost") != std::string::npos, lost > 0) << box;
+        EXPECT_EQ(box.find("Some scans were lost"), std::string::npos) << box;
+        EXPECT_EQ(ui.Remaining(), 0u);
+    }
 }
 
 TEST_F(Notices, ANoticeForASlotThatNoLongerHoldsItsDeviceIsDropped)
@@ -201,7 +279,7 @@ TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
         {0, 0, "No3 : On stop"},           {1, 0, "No3 :"},
         {2, 0, "No3 : Recording"},         {3, 7, "No3 : Recording : 7th"},
         {4, 0, "No3 : Trigger waiting"},   {5, 2, "No3 : Trigger waiting : 2th"},
-        {9, 0, "No3 :"},
+        {6, 0, "No3 : No answer from the instrument"}, {9, 0, "No3 :"},
     };
     for (const Line& l : lines)
         EXPECT_EQ(CMeasureStsDlg::LineText(3, l.status, l.detail), l.text);
@@ -217,6 +295,14 @@ TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
     CMeasureStsDlg* dlg = frame->StatusDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->IsShown());
+    EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
+    // A device whose instrument does not answer says so while the run goes on.
+    Dev(1).measureStatus = CDevice::kMeasureStatusNoAnswer;
+    Tick();
+    EXPECT_EQ(dlg->StatusText(),
+              "No1 : Recording : 1th\r\nNo2 : No answer from the instrument\r\nNo3 : Recording : 1th");
+    Dev(1).measureStatus = 0;
+    Tick();
     EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
     std::vector<size_t> lengths;
     for (int i = 0; i < 9; ++i) {

@@ -134,26 +134,36 @@ TEST_F(MeasureRun, DevicesThatDoNotStopEndTheRunWithAStopErrorAfter300Ticks)
     EXPECT_EQ(dev.starts.size(), 1u) << "no further run of the series";
 }
 
-TEST_F(MeasureRun, AnAbortingErrorSkipsTheSaveAndTheEndNotice)
+// An error of a device that takes no part in the recording stops it: what
+// the others recorded is saved all the same, the error stays on the message
+// line and the series ends.
+TEST_F(MeasureRun, AnAbortingErrorStillSavesTheRecordingAndSkipsTheEndNotice)
 {
     NewProject();
+    SelectAndAddDevice();
+    Pump();
+    Dev(1).Notify(1);
+    Pump();
+    ASSERT_EQ(doc->DeviceCount(), 2);
     SetUpRuns(3, 0);
     RunDevice& dev = Dev(0);
     frame->OnRunStart();
     dev.Produce(10);
     Tick();
-    ui.ExpectMessage("Device 1: (30)error 30", platform::IDOK);
-    dev.Notify(uint32_t(-6), 30);
+    Dev(1).recording = false;
+    doc->SetRunMode(1, 0);
+    ui.ExpectMessage("Device 2: (30)error 30", platform::IDOK);
+    Dev(1).Notify(uint32_t(-6), 30);
     Pump();
     EXPECT_EQ(CMeasureFrame::s_bAbort, 1);
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD_END);
     Tick();
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
-    EXPECT_TRUE(dev.saves.empty());
+    EXPECT_EQ(dev.saves.size(), 1u) << "what was recorded is saved";
     EXPECT_EQ(CMeasureFrame::s_bAbort, 0);
-    EXPECT_EQ(Message(), "Device 1: (30)error 30") << "no Measure End over the error";
+    EXPECT_EQ(Message(), "Device 2: (30)error 30") << "no Measure End over the error";
     EXPECT_EQ(dev.starts.size(), 1u);
-    EXPECT_EQ(dev.IsModified(), 1) << "its record file stays for the rescue";
+    EXPECT_EQ(ui.Remaining(), 0u);
 }
 
 TEST_F(MeasureRun, AFailedSaveSaysSoAndKeepsTheRecordFiles)

@@ -1,0 +1,286 @@
+// Recordings in the program from the simulated instrument at intervals other
+// than its shortest, and what the program does when the instrument falls
+// silent: each recording spans its run time with every scan once, at its
+// scan's time; a short silence leaves no gap and the run goes on, the status
+// window saying meanwhile that the instrument does not answer; and Stop
+// returns at once however silent the instrument is. The live sheets show
+// the data throughout. An instrument that falls silent for good ends the run
+// with an error, and the recording is saved all the same.
+
+#include "RecordingRoad.h"
+
+#include "app/acquisition/MeasureDispView.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/MeasureStsDlg.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
+#include "app/shell/MessageLine.h"
+#include "app/shell/TreeData.h"
+#include "platform/core/Profile.h"
+#include "testing/records/SavedRows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kChannels = 10;
+
+class ReceptionRoad : public RecordingRoad {
+protected:
+    // The instrument scanning every intervalMs, the program started with its
+    // device opened on it and channels 1 to 10 on.
+    void Begin(int intervalMs)
+    {
+        ASSERT_TRUE(m_instrument.Start(1, intervalMs, folder.Ini()));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        EnableChannels(kChannels);
+    }
+    // A PC recording of runTimeUs (0: until stopped) at intervalMs, started
+    // from the Measure menu; waits until it records.
+    void StartRun(int64_t runTimeUs, int intervalMs, const std::string& base)
+    {
+        SetRuns(1, runTimeUs, intervalMs, folder.Path("records"), base);
+        ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+        ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+            << SysData().GetMessageText();
+        ASSERT_TRUE(WaitFor([&] { return Samples() > 0; }, 10000));
+    }
+    int64_t Samples() { return Project()->Device(0) ? Project()->Device(0)->GetSampleCount() : 0; }
+    // Waits for the run's end as the message line tells it; the recording saved.
+    std::string RunSaved(const std::string& base, int deadlineMs)
+    {
+        if (!WaitFor(
+                [this] {
+                    return SysData().m_nRunState == RUNSTATE_IDLE &&
+                           Frame().GetMessageLine()->GetText() == "Measure End";
+                },
+                deadlineMs)) {
+            ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
+            return {};
+        }
+        const std::string smf = folder.Path("records") + "/USER/" + SysData().m_strToday + "/" + base + ".smf";
+        EXPECT_TRUE(std::filesystem::exists(smf)) << smf;
+        return smf;
+    }
+    // The recording holds every scan once, each channel's own ramp, each
+    // sample its interval after the one before; spanning spanMs when given.
+    // The number of samples.
+    size_t ExpectWholeRecording(const std::string& smf, int intervalMs, int64_t spanMs = -1)
+    {
+        std::vector<testing_support::SavedRow> rows;
+        std::vector<int32_t> channels;
+        std::string error;
+        EXPECT_TRUE(testing_support::ReadSavedRows(smf, rows, &channels, &error)) << error;
+        if (rows.empty())
+            return 0;
+        std::vector<SavedSample> samples;
+        for (const auto& r : rows)
+            samples.push_back(r.values);
+        ExpectUnbrokenRamps(samples, channels, smf);
+        const int64_t step = intervalMs / 10; // hundredths
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Ticks() - rows[0].Ticks() != int64_t(i) * step) {
+                ADD_FAILURE() << smf << ": sample " << i << " at " << rows[i].Ticks() - rows[0].Ticks()
+                              << " hundredths from the first";
+                break;
+            }
+        if (spanMs >= 0) {
+            EXPECT_EQ((rows.back().Ticks() - rows.front().Ticks()) * 10, spanMs) << smf;
+        }
+        return rows.size();
+    }
+    // The live sheets show the data as it comes: the Y-T sheet draws channel
+    // 1 in its colour, and the window's picture moves on with the samples.
+    // The columns of the Y-T plot that channel 1's trace takes.
+    int ExpectLiveData(const std::string& shot)
+    {
+        CMeasureDoc* doc = Project();
+        CMeasureDispView* view = doc->View();
+        CTreeData* sheets = doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0);
+        CTreeData* yt = sheets ? sheets->FindNthChildOfKind(TreeKind::kYtSheet, 0) : nullptr;
+        CTreeData* entry = yt ? yt->FirstChild() : nullptr;
+        if (!view || !entry) {
+            ADD_FAILURE() << shot << ": no Y-T sheet";
+            return 0;
+        }
+        const platform::Rect plot = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
+        const platform::COLORREF colour = doc->Slot(0)->channelDisp.at(0).color & 0xFFFFFF;
+        const QImage before = view->Client()->grab().toImage();
+        const int64_t seen = Samples();
+        EXPECT_TRUE(WaitFor([&] { return Samples() >= seen + 2; }, 5000)) << shot << ": no new samples";
+        Settle(400);
+        const QImage after = view->Client()->grab().toImage();
+        Shot(MainWindow(), shot);
+        int changed = 0;
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+                changed += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_GT(changed, 0) << shot << ": the live sheets stand still";
+        const int columns = ColumnsWithColour(after, colour, plot);
+        EXPECT_GT(columns, 0) << shot << ": the Y-T sheet shows no trace";
+        return columns;
+    }
+    // The status window's text, empty when it is not shown.
+    std::string StatusText()
+    {
+        CMeasureStsDlg* status = Project()->Frame()->StatusDialog();
+        return status && status->IsShown() ? status->StatusText() : std::string();
+    }
+
+    // The message box the program showed last, as a user sees it (the
+    // test's Ui answered it): grabbed to look at.
+    void ShotLastMessage(const std::string& shot)
+    {
+        if (ui.Asked().empty())
+            return;
+        std::string text = ui.Asked().back();
+        text = text.substr(text.find(": ") + 2);
+        QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
+        box.show();
+        QApplication::processEvents();
+        Shot(&box, shot);
+        box.close();
+    }
+
+    InProcessInstrument m_instrument;
+};
+
+// Thirty seconds at a tenth of a second: 301 samples spanning the 30 s, no
+// loss reported, the device kept, "Measure End"; the live sheet draws the
+// data all along.
+TEST_F(ReceptionRoad, ThirtySecondsAtATenthSpanThirtySeconds)
+{
+    Begin(100);
+    StartRun(30000000, 100, "Tenth");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 30; }, 10000));
+    const int early = ExpectLiveData("reception-tenth-running");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 150; }, 30000));
+    EXPECT_GT(ExpectLiveData("reception-tenth-midway"), early) << "the trace does not grow";
+    const std::string smf = RunSaved("Tenth", 60000);
+    ASSERT_FALSE(smf.empty());
+    EXPECT_EQ(ExpectWholeRecording(smf, 100, 30000), 301u);
+    ASSERT_NE(Project()->Device(0), nullptr) << "the device left the project";
+    EXPECT_EQ(Project()->Device(0)->GetLostScanCount(), 0);
+    EXPECT_EQ(Project()->Device(0)->GetFlaggedScanCount(), 0);
+    StopProgram();
+}
+
+// Ten seconds at a second: 11 samples spanning the 10 s.
+TEST_F(ReceptionRoad, TenSecondsAtASecondSpanTenSeconds)
+{
+    Begin(1000);
+    StartRun(10000000, 1000, "Second");
+    ASSERT_TRUE(WaitFor([&] { return Samples() >= 3; }, 10000));
+    ExpectLiveData("reception-second-running");
+    const std::string smf = RunSaved("Second", 30000);
+    ASSERT_FALSE(smf.empty());
+    EXPECT_EQ(ExpectWholeRecording(smf, 1000, 10000), 11u);
+    ASSERT_NE(Project()->Device(0), nullptr);
+    EXPECT_EQ(Project()->Device(0)->GetLostScanCount(), 0);
+    StopProgram();
+}
+
+// The instrument falls silent for two seconds, later for five: the run goes
+// on and its recording has no gap; while the instrument does not answer,
+// the status window says so.
+TEST_F(ReceptionRoad, SilencesLeaveNoGapAndTheStatusWindowTellsOfThem)
+{
+    Begin(100);
+    StartRun(20000000, 100, "Silences");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    m_instrument.sim.SetSilent(true);
+    Settle(2000);
+    m_instrument.sim.SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 70; }, 15000)) << "the run did not go on after the silence";
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+
+    m_instrument.sim.SetSilent(true);
+    const bool told = WaitFor([&] { return StatusText().find("No answer from the instrument") != std::string::npos; },
+                              4500);
+    if (CMeasureStsDlg* status = Project()->Frame()->StatusDialog())
+        Shot(status->Widget(), "reception-status-no-answer");
+    Shot(MainWindow(), "reception-silent");
+    EXPECT_TRUE(told) << "the status window said: " << StatusText();
+    EXPECT_EQ(StatusText(), "No1 : No answer from the instrument");
+    Settle(800);
+    m_instrument.sim.SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return StatusText() == "No1 : Recording"; }, 5000)) << StatusText();
+    ExpectLiveData("reception-after-silence");
+
+    const std::string smf = RunSaved("Silences", 60000);
+    ASSERT_FALSE(smf.empty());
+    EXPECT_EQ(ExpectWholeRecording(smf, 100, 20000), 201u);
+    ASSERT_NE(Project()->Device(0), nullptr);
+    EXPECT_EQ(Project()->Device(0)->GetLostScanCount(), 0);
+    StopProgram();
+}
+
+// Stop with a silent instrument returns within a second; the run is saved
+// with every sample received before the silence.
+TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
+{
+    Begin(100);
+    StartRun(0, 100, "Stopped");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    m_instrument.sim.SetSilent(true);
+    Settle(500);
+    const int64_t received = Samples();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    EXPECT_LT(timer.elapsed(), 1000) << "Stop took " << timer.elapsed() << " ms";
+    const std::string smf = RunSaved("Stopped", 20000);
+    m_instrument.sim.SetSilent(false);
+    ASSERT_FALSE(smf.empty());
+    EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received);
+    StopProgram();
+}
+
+// The instrument falls silent for good: once it has not answered for the
+// bound (here three seconds), the run ends with the error, and what was
+// recorded is saved as any run; the device stays in the project, the user
+// learns the error and where the recording is, and the next run records.
+TEST_F(ReceptionRoad, AnInstrumentSilentForGoodEndsTheRunWithItsSamplesSaved)
+{
+    platform::ProfileWriteInt("NETWORK", "RECV_TIMEOUT", 3000, folder.Ini());
+    Begin(100);
+    StartRun(0, 100, "Silent");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    ui.ExpectMessage("What was recorded up to the error is saved in", platform::IDOK);
+    m_instrument.sim.SetSilent(true);
+    Settle(600);
+    const int64_t received = Samples();
+    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 20000))
+        << SysData().GetMessageText();
+    Settle(300);
+    Shot(MainWindow(), "reception-silent-for-good");
+    ShotLastMessage("reception-silent-for-good-message");
+
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->DeviceCount(), 1) << "the device stays in the project";
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const std::string smf = folder.Path("records") + "/USER/" + SysData().m_strToday + "/Silent.smf";
+    ASSERT_TRUE(std::filesystem::exists(smf)) << "the recording was not saved";
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("records") + "/USER/" + SysData().m_strToday + "/Silent.sdf"));
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("Device 1: (30)"), std::string::npos) << box;
+    EXPECT_NE(box.find(smf), std::string::npos) << "says where the recording is: " << box;
+    EXPECT_EQ(Frame().GetMessageLine()->GetText().rfind("Device 1: (30)", 0), 0u)
+        << Frame().GetMessageLine()->GetText();
+    EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received) << "every sample received is saved";
+
+    // The instrument answers again: the device records the next run.
+    m_instrument.sim.SetSilent(false);
+    StartRun(2000000, 100, "Again");
+    EXPECT_EQ(ExpectWholeRecording(RunSaved("Again", 30000), 100, 2000), 21u);
+    StopProgram();
+}
+
+} // namespace
