@@ -302,6 +302,30 @@ TEST_F(SettingsPages, TheSheetPagesAsTheUserSeesThem)
     EXPECT_EQ(yt->Record().I32(SF::kGrid), 0) << "the new project's sheet had its grid on";
     Shot(MainWindow(), "page-yt");
 
+    // The display settings, their Y-T button and both closed: the sheet the
+    // add-sheet dialog showed stays selected, with its page in the pane.
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            Click(d, CDlgSheet::IDC_ADD_YT);
+            Click(d, platform::IDOK);
+        },
+        "Display settings");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            Click(d, platform::IDCANCEL);
+        },
+        "Y-T Display channel setings");
+    ClickNode(SheetGroup());
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        auto* page = dynamic_cast<CDlgSheetYT*>(doc->OpenPage());
+        return page && page->Node() == yt && page->Widget()->isVisible();
+    })) << "no empty pane under the selected sheet";
+
     // The toolbar's New window > X-Y graph.
     ASSERT_TRUE(Frame().SendCommand(ID_NEW_XY));
     CTreeData* xy = nullptr;
