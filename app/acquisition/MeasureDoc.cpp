@@ -6,6 +6,7 @@
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/shell/DevConnectInf.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ProjectArchive.h"
@@ -175,7 +176,7 @@ void CMeasureDoc::BuildNewProject()
     CTreeRecord analysis = CTreeRecord::New(TreeKind::kAnalysisGroup, m_host.Text(TreeText::Analysis));
     m_project->analysisRoot = new CTreeData(root, &analysis, m_pFrame);
     CTreeRecord windows = CTreeRecord::New(TreeKind::kWindowRoot, "Monitor");
-    windows.SetI32(344, 1);
+    windows.SetI32(WindowField::kLabelOption, 1);
     m_project->windowRoot = new CTreeData(root, &windows, m_pFrame);
     CTreeRecord alarms = CTreeRecord::New(TreeKind::kAlarmGroup, m_host.Text(TreeText::Alarm));
     m_project->alarmRoot = new CTreeData(root, &alarms, m_pFrame);
@@ -659,3 +660,11 @@ int CMeasureDoc::FftSheetNumber() { return m_project ? m_project->GetSheetNumber
 int CMeasureDoc::MapSheetNumber() { return m_project ? m_project->GetSheetNumber(CProjectTree::kMapNumber) : 1; }
 
 std::vector<CDevice*> CMeasureDoc::Devices() { return m_project ? m_project->Devices() : std::vector<CDevice*>{}; }
+
+int32_t CMeasureDoc::NamesFollowChannels()
+{
+    // The monitor root's label option, which a new project sets: a sheet's
+    // channel slot is then named after the channel it shows.
+    const CTreeData* windows = WindowRoot();
+    return windows ? windows->Record().I32(WindowField::kLabelOption) : 0;
+}

@@ -232,6 +232,7 @@ public:
     int FftSheetNumber() override;
     int MapSheetNumber() override;
     std::vector<CDevice*> Devices() override;
+    int32_t NamesFollowChannels() override;
     platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) override;
     int CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest) override;
 

@@ -270,6 +270,10 @@ int CMeasureDoc::OpenSettingPage(CTreeData* node, bool force)
             view->SetFocus();
             view->Invalidate(true);
         }
+        // The display settings leave the sheet they worked on selected: its
+        // page shows, where an empty pane would stand under a selected sheet.
+        if (m_pCurrentNode && m_pCurrentNode != node && !m_pSettingPage)
+            return OpenSettingPage(m_pCurrentNode, true);
         if (m_pFrame)
             m_pFrame->SyncSettingsPane();
         return 1;

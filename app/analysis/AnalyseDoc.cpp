@@ -171,6 +171,13 @@ std::vector<CDevice*> CAnalyseDoc::Devices()
     return m_tree.Devices();
 }
 
+int32_t CAnalyseDoc::NamesFollowChannels()
+{
+    // The window root's label option (set when a recording is opened).
+    const CTreeData* windows = GetWindowNode();
+    return windows ? windows->Record().I32(kWindowFlag) : 0;
+}
+
 // ---- lifetime -------------------------------------------------------------------
 
 void CAnalyseDoc::StopReaders()

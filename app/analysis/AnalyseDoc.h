@@ -112,6 +112,7 @@ public:
     int MapSheetNumber() override;
     CDevice* TakeReaderDevice(int deviceNumber) override;
     std::vector<CDevice*> Devices() override;
+    int32_t NamesFollowChannels() override;
 
     // ---- opening ------------------------------------------------------------
     // Converts an instrument's file (kind 0-5) into a unique temporary folder of

@@ -321,6 +321,9 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
             view->SetFocus();
             view->Invalidate(true);
         }
+        // The sheet the display settings worked on stays selected: its page shows.
+        if (m_pCurrentNode && m_pCurrentNode != node && !m_pSettingsWnd)
+            return OpenSettingsDialog(m_pCurrentNode, 1);
         return 1;
     }
     bool objectShown = false;

@@ -34,6 +34,7 @@
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "framework/dialogs/ConnectDevPage.h"
 #include "framework/dialogs/ConnectLanDlg.h"
+#include "framework/dialogs/CopyDevSetDlg.h"
 #include "platform/core/File.h"
 #include "platform/core/Text.h"
 
@@ -192,6 +193,10 @@ TEST_F(SettingsPages, AYtSheetFromTheAddSheetDialogKeepsItsChannelsAndScale)
     EXPECT_EQ(added->CountCheckedChildren(), 2);
     EXPECT_EQ(first->Record().I32(CF::kChannel), 3);
     EXPECT_EQ(first->Next()->Record().I32(CF::kChannel), 2);
+    // A new project names its slots after their channels, chosen in the
+    // list or in the advanced page; the sheet labels its bands so.
+    EXPECT_EQ(first->Name(), "No1:CH4");
+    EXPECT_EQ(first->Next()->Name(), "No1:CH3");
     EXPECT_EQ(first->Record().I32(CF::kScaleMode), 2);
     EXPECT_DOUBLE_EQ(first->Record().F64(CF::kFixedHigh), 30000);
 
@@ -236,6 +241,30 @@ TEST_F(SettingsPages, TheSheetPagesAsTheUserSeesThem)
     Click(*ytPage, CDlgSheetYT::IDC_GRID);
     EXPECT_EQ(yt->Record().I32(SF::kGrid), 0) << "the new project's sheet had its grid on";
     Shot(MainWindow(), "page-yt");
+
+    // The display settings, their Y-T button and both closed: the sheet the
+    // add-sheet dialog showed stays selected, with its page in the pane.
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            Click(d, CDlgSheet::IDC_ADD_YT);
+            Click(d, platform::IDOK);
+        },
+        "Display settings");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            Click(d, platform::IDCANCEL);
+        },
+        "Y-T Display channel setings");
+    ClickNode(SheetGroup());
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        auto* page = dynamic_cast<CDlgSheetYT*>(doc->OpenPage());
+        return page && page->Node() == yt && page->Widget()->isVisible();
+    })) << "no empty pane under the selected sheet";
 
     // The toolbar's New window > X-Y graph.
     ASSERT_TRUE(Frame().SendCommand(ID_NEW_XY));
@@ -304,6 +333,27 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
     ASSERT_EQ(doc->DeviceCount(), 2);
     EXPECT_EQ(doc->Device(1)->GetDevAddrStr(), "127.0.0.2");
     EXPECT_GT(secondLan.Connections(), 0);
+
+    // "All": the copy-settings dialog offers both instruments; these copy no
+    // settings groups, and the clock setting they refuse is told.
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            EXPECT_EQ(d.GetCount(CCopyDevSetDlg::IDC_SOURCE), 2);
+            EXPECT_EQ(d.GetCount(CCopyDevSetDlg::IDC_DESTINATIONS), 1) << "the other instrument of the same kind";
+            EXPECT_FALSE(d.IsEnabled(platform::IDOK)) << "nothing these instruments can copy";
+            Shot(d.Widget(), "page-copy-settings");
+            Click(d, CCopyDevSetDlg::IDC_ADJUST_TIME);
+            Click(d, platform::IDCANCEL);
+        },
+        "Copy setting");
+    ui.ExpectMessage("internal clock synchronization", platform::IDOK);
+    ui.ExpectMessage("Time failed to match", platform::IDOK);
+    page = OpenPage<CDlgDevRoot>(doc->DeviceRoot());
+    ASSERT_NE(page, nullptr);
+    Click(*page, D::IDC_COPY_ALL);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
 
     const std::string smf = RecordOneRun(1'000'000, 50, folder.Path("both"), "Both");
     ASSERT_FALSE(smf.empty());

@@ -60,6 +60,24 @@ TEST_F(SwitcherCase, EachKindGetsItsPageOrItsObjectsWindow)
     EXPECT_EQ(doc->GetSettingsPage(), nullptr);
 }
 
+// The display settings leave selected the sheet their add-sheet dialog
+// showed; that sheet's page shows when they close, not an empty pane.
+TEST_F(SwitcherCase, TheSheetTheDisplaySettingsLeftSelectedShowsItsPage)
+{
+    Open();
+    CTreeData* yt = AddSheet(TreeKind::kYtSheet, {0, 0, 500, 500}, {{0, 0}});
+    pages.duringModal = [&] {
+        CAnalyseDoc::AdvancedRequest request;
+        request.node = yt;
+        doc->OpenAdvancedSettings(request);
+    };
+    ASSERT_EQ(doc->OpenSettingsDialog(Group(TreeKind::kSheetGroup), 0), 1);
+    EXPECT_EQ(doc->GetCurrentNode(), yt);
+    EXPECT_EQ(pages.made, std::vector<SettingsPageKind>{SettingsPageKind::SheetYT});
+    ASSERT_NE(doc->GetSettingsPage(), nullptr);
+    EXPECT_EQ(doc->GetSettingsPage()->Node(), yt);
+}
+
 TEST_F(SwitcherCase, ANodeWhoseWindowRefusesToCloseStaysCurrent)
 {
     Open();
