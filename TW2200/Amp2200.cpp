@@ -28,9 +28,6 @@ CAmp2200::WaitFunction g_wait = &SleepWait;
 
 int32_t ClampBalance(int32_t v) { return std::clamp(v, CAmp2200::kBalanceMin, CAmp2200::kBalanceMax); }
 
-// A count within 32 bits; NaN counts 0.
-int32_t ToCount(double v) { return std::isnan(v) ? 0 : int32_t(std::clamp(v, -2147483647.0, 2147483647.0)); }
-
 } // namespace
 
 CAmp2200::CAmp2200(int channel, CDriverTW2200* driver, Host* host, const Device* device)
@@ -114,7 +111,7 @@ bool CAmp2200::IsInverseGauge(int32_t range) const
 
 void CAmp2200::SetGaugeRate(double x)
 {
-    Rec().SetI32(82, ToCount(x * 100.0 + 0.001));
+    Rec().SetI32(82, ToHundredths(x));
     Rec().SetF64(74, x);
 }
 
@@ -188,7 +185,7 @@ int CAmp2200::TW2GetAmpInf()
     // gauge read and sent again is the one the user set.
     const double gauge = float(readout->gauge[place - 1]);
     if (IsInverseGauge(GetRange()) && gauge != 0.0) {
-        const int32_t hundredths = ToCount(std::trunc(4.0 / gauge * 100.0 + 0.5));
+        const int32_t hundredths = ToHundredths(4.0 / gauge);
         Rec().SetI32(82, hundredths);
         Rec().SetF64(74, hundredths / 100.0);
     } else {

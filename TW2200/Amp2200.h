@@ -32,6 +32,8 @@ public:
 
     // The input types a device type offers, in the order shown.
     static void GetInputTypeList(std::vector<int32_t>& out, int32_t deviceType);
+    // This family offers its input types by the device type, not by a unit.
+    void GetOfferedInputTypes(std::vector<int32_t>& out) const override { GetInputTypeList(out, DeviceType()); }
     // The range code of the channel commands (SCA) with the flags: 16 for a
     // kelvin channel, 32 with the thermocouple flag.
     int32_t GetRangeForSend() const;

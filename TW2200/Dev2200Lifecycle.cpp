@@ -74,7 +74,11 @@ void CDev2200::SendWaitCommand()
 int CDev2200::BalanceUnit(int, bool)
 {
     constexpr int32_t kUnit = 0;
-    if (!m_driver || !m_driver->InitialBalance(kUnit, 0))
+    if (!m_driver)
+        return 0;
+    // The balance and its results are one exchange with the instrument.
+    platform::Lock exchange(m_driver->ExchangeLock());
+    if (!m_driver->InitialBalance(kUnit, 0))
         return 0;
     int32_t values[kUnitChannels] = {};
     if (!m_driver->ReadBalanceResult(kUnit, values))
@@ -90,8 +94,7 @@ void CDev2200::ServeLiveValues(int)
 {
     const int read = DMY_GetInstantVal(0, m_instantVal);
     if (read == 0) {
-        if (CAmpListDlgBase* list = ListNoOfSelector(m_settingTarget) >= 0 ? GetAmpListDlg(m_ampListNo) : nullptr)
-            list->SetInputVal(0, m_instantVal);
+        HandValuesToList(m_instantVal);
     } else if (read == 12) {
         DMY_OpenDevice();
     }

@@ -11,6 +11,7 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/UnitList.h"
 #include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
+#include "platform/core/Lock.h"
 #include "framework/Texts.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Dialog.h"
@@ -203,6 +204,8 @@ int32_t ScaleToInt(double value, int32_t code)
 
 // ---------------------------------------------------------------- tables
 
+int32_t CAmpTW2200General::ToHundredths(double x) { return Hundredths(x); }
+
 std::string CAmpTW2200General::GetInputTypeName(int32_t type)
 {
     for (const TypeRow& row : kTypes)
@@ -304,6 +307,12 @@ void CAmpTW2200General::GetInputTypeList(std::vector<int32_t>& out, int32_t unit
         break;
     default: out = {INPUT_NONE}; break;
     }
+}
+
+void CAmpTW2200General::GetOfferedInputTypes(std::vector<int32_t>& out) const
+{
+    const int32_t unitType = m_host ? m_host->GetScannerType(m_host->GetScannerNo(m_channel)) : 0;
+    GetInputTypeList(out, unitType);
 }
 
 bool CAmpTW2200General::IsSupportedType(int32_t unitType, int32_t inputType)
@@ -1334,11 +1343,17 @@ bool CAmpTW2200General::CheckScaleUnit(const AMP_INF& inf, int32_t& unitCode, st
     if (inf.GetUserScaleOn() || inf.I32(58) != INPUT_TC) {
         const size_t first = unitText.find_first_not_of(" \t");
         const size_t last = unitText.find_last_not_of(" \t");
-        std::string trimmed = first == std::string::npos ? std::string() : unitText.substr(first, last - first + 1);
-        trimmed = trimmed.substr(0, 6);
-        if (trimmed == unitText)
+        const std::string trimmed =
+            first == std::string::npos ? std::string() : unitText.substr(first, last - first + 1);
+        // The instrument shows six single-byte characters: others are left
+        // out whole (never half a character).
+        std::string kept;
+        for (char c : trimmed)
+            if (kept.size() < 6 && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
+                kept += c;
+        if (kept == unitText)
             return true;
-        unitText = trimmed;
+        unitText = kept;
         return false;
     }
     unitCode = 0;
@@ -1434,13 +1449,19 @@ void CAmpTW2200General::CorrectSettingSlopeTrigger(int32_t& slope) const
 
 int CAmpTW2200General::DoInitialBalance()
 {
-    if (!m_driver || !m_host)
+    if (!m_driver || !m_host || m_host->IsRecordingNow())
         return 0;
     // Live reads and the balance would interleave on the instrument.
     if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_settingShow)
         dlg->UpdateValueEnable(0);
     m_host->SetAmpListValueDisplay(false);
-    const int result = SendInitialBalance();
+    int result = 0;
+    {
+        // The balance and its result read back are one exchange: the
+        // worker's commands wait until both are done.
+        platform::Lock exchange(m_driver->ExchangeLock());
+        result = SendInitialBalance();
+    }
     DispValue_ON_OFF(1);
     m_host->SetAmpListValueDisplay(true);
     return result;
@@ -1614,8 +1635,26 @@ int CAmpTW2200General::ApplySetting()
 
 void CAmpTW2200General::DispValue(const char* text)
 {
+    std::lock_guard hold(m_valueDlgLock);
     if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg())
         dlg->DispValue(text);
+    if (m_valueDlg)
+        m_valueDlg->DispValue(text);
+}
+
+void CAmpTW2200General::DispValue(double value)
+{
+    std::lock_guard hold(m_valueDlgLock);
+    if (m_settingDlg)
+        m_settingDlg->DispValue(value);
+    if (m_valueDlg)
+        m_valueDlg->DispValue(value);
+}
+
+void CAmpTW2200General::SetValueDlg(CAmpSetDlg* dlg)
+{
+    std::lock_guard hold(m_valueDlgLock);
+    m_valueDlg = dlg;
 }
 
 void CAmpTW2200General::DispValue_ON_OFF(int on)

@@ -5,6 +5,7 @@
 // instrument or a file, and the per-channel instrument commands.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
         virtual bool IsCurrentSettingChannel(int channel) const { return false; }
         // No setting may be applied now (recording, or the device busy).
         virtual bool IsSettingApplyLocked() const { return false; }
+        // The device records: the instrument takes no balance.
+        virtual bool IsRecordingNow() const { return false; }
         // Switches the live values of the channel list the device shows.
         virtual void SetAmpListValueDisplay(bool on) {}
     };
@@ -98,10 +101,17 @@ public:
     static int32_t GetInputKind(int32_t type);
     static void GetRangeList(int32_t type, std::vector<int32_t>& out);
     static void GetInputTypeList(std::vector<int32_t>& out, int32_t unitType);
+    // The input types this channel's place offers (the TW8400 family: by the
+    // type of the unit that holds it), in the order shown.
+    virtual void GetOfferedInputTypes(std::vector<int32_t>& out) const;
     static bool IsSupportedType(int32_t unitType, int32_t inputType);
     static uint32_t GetDefaultColor(int index);
 
     // ---- Numbers ----
+    // A number the record keeps in whole hundredths (gauge factor, gate
+    // time): rounded to the nearest, halves away from zero, in every place
+    // that takes one.
+    static int32_t ToHundredths(double x);
     static double FormatDoubleValue(double raw, int32_t code);
     static int32_t FormatDataValue(double x, int32_t code);
     static double D3Round(double x, int32_t code);
@@ -168,6 +178,16 @@ public:
     int32_t GetMaxVal() const { return m_maxVal; }
     void SetMinVal(int32_t v) { m_minVal = v; }
     int32_t GetMinVal() const { return m_minVal; }
+    // Widens the largest and smallest raw value seen by raw; the first value
+    // sets both (before it they read 0).
+    void TakeExtremes(int32_t raw)
+    {
+        if (!m_extremesSeen || raw > m_maxVal)
+            m_maxVal = raw;
+        if (!m_extremesSeen || raw < m_minVal)
+            m_minVal = raw;
+        m_extremesSeen = true;
+    }
 
     // ---- User scaling limits ----
     void SetInputMin(double x);
@@ -236,6 +256,9 @@ public:
     // ---- Values ----
     double Calc(int32_t raw) const override;
     using CAmp::Calc;
+    // A raw value as the input reads it, in the range's standard unit:
+    // neither the user's scaling nor a change of unit applied.
+    double InputValueOf(int32_t raw) const { return CorrectRaw(Rec(), FormatDoubleValue(raw, GetInputDecimalCode())); }
     double CalcRealValue(int32_t raw) const;
     // Calc with the type, range, gauge, decimal code and scaling of inf; the
     // unit change still follows this channel's range and unit.
@@ -275,7 +298,12 @@ public:
     // 0 while the device refuses settings or the window refuses its values.
     int ApplySetting() override;
     void DispValue(const char* text) override;
-    using CAmp::DispValue;
+    // A live value for the channel's windows; the device's worker calls it.
+    void DispValue(double value) override;
+    // A second window that shows the channel's live values while it runs
+    // (the channel list's modal channel window); null to let it go. The
+    // worker never reaches a window that is going.
+    void SetValueDlg(CAmpSetDlg* dlg);
     // Live values in the window: on only while it is shown and for a type
     // that has values (not DI, Contact or None).
     void DispValue_ON_OFF(int on);
@@ -285,6 +313,7 @@ public:
     // is editing it.
     void RenewDlgBkup();
     CAmpTW2200GeneralDlg* GetAmpDlg() const;
+    Host* GetHost() const { return m_host; }
 
     // ---- Instrument commands (1 success, 0 failure) ----
     int TW2SetAmpInf();
@@ -341,4 +370,6 @@ protected:
     Host* m_host = nullptr;            // not owned
     int32_t m_maxVal = 0;
     int32_t m_minVal = 0;
+    bool m_extremesSeen = false;
+    mutable std::mutex m_valueDlgLock; // the value windows as the worker reaches them
 };

@@ -597,7 +597,14 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
 
 int CDevTW2200::Read(int64_t pos, int count, int16_t* out, int)
 {
-    return ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    const int got = ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    // The newest line read goes to the channels of a live device (an
+    // analysed recording has no alarms to raise, and its reader runs on a
+    // thread of its own).
+    const int stride = m_reader ? m_reader->GetChannelPerRecode() : 0;
+    if (got > 0 && out && stride > 0 && m_openMode == 1)
+        DoRelatedAmp(out + size_t(got - 1) * size_t(stride), true);
+    return got;
 }
 
 double CDevTW2200::Calc(int ch, int32_t raw, int* status)

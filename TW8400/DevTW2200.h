@@ -232,8 +232,37 @@ public:
     int32_t GetIsScale(int ch);
     std::string GetUnitStr(int ch);
 
+    // The extremes of a channel's raw values since it was made, and the
+    // values of the last line read handed to the channels: their extremes
+    // widened and, with valueCallBack, each value checked against the
+    // channel's alarms. A line holds the record file's channels in order.
+    int32_t GetMaxVal(int ch) override;
+    int32_t GetMinVal(int ch) override;
+    void DoRelatedAmp(const int16_t* sample, bool valueCallBack);
+    // A raw sample checked against the channel's alarms as the physical
+    // value the channel makes of it (the framework's generic form would
+    // compare the raw count).
+    int CheckAlarmCondition(int ch, int16_t raw) override;
+    using CDevice::CheckAlarmCondition;
+
+    // ---- What the instrument told of itself (system information window) ----
+    // The device type name, the main program's version and the product id:
+    // empty before the instrument was read; an analysed recording's from
+    // its stored record.
+    std::string GetProductType() const;
+    std::string GetROMVersion() const;
+    std::string GetSerial() const;
+    // 1 for the TW2200 series, 3 for the TW8400 series.
+    int32_t GetDeviceSeries() const { return m_model.deviceSeries; }
+    // 3 while the step-level switch is on, else the interval mode.
+    int32_t GetRecordIntervalTypeValue() const { return m_settings.forceStepLevel ? 3 : m_intervalMode; }
+
     // ---- Units (scanners) ----
     CScannerInfo& GetScannerInfo() { return m_scanner; }
+    const CScannerInfo& GetScannerInfo() const { return m_scanner; }
+    // A unit's type name and version text; empty beyond the unit table.
+    std::string GetScannerTypeName(int32_t unit) const { return m_scanner.GetUnitName(unit); }
+    std::string GetScannerROMVersion(int32_t unit) const { return m_scanner.GetUnitVersion(unit); }
     virtual int32_t GetDeviceType() const;
     int32_t GetScannerNo(int channel) const override;
     int32_t GetChannelNoInUnit(int channel) const override { return GetChannelNo(channel); }
@@ -261,6 +290,7 @@ public:
     bool IsCurrentSettingChannel(int channel) const override { return channel >= 1 && m_settingTarget == channel; }
     // Settings wait while a recording, monitoring or status 3 runs.
     bool IsSettingApplyLocked() const override;
+    bool IsRecordingNow() const override { return const_cast<CDevTW2200*>(this)->GetRecState() != 0; }
     void SetAmpListValueDisplay(bool on) override { SetAmpListDispValue(on ? 1 : 0); }
     int GetExtendDispItemNum() override;
     void GetExtendDispItem(int i, tExtDispItemInf& item) override;
@@ -367,6 +397,11 @@ public:
     void EnableDevSetDlg(int on) override;
     void EnableSetting(int on) override;
     void SetAmpListDispValue(int on);
+    // What the channel list shown holds in an open editor goes into its
+    // channels: a run that starts takes it first (user-interface thread).
+    void ApplyPendingListEdits();
+    // The owner hears that channels changed (a balance from a window).
+    void TellChannelsChanged() { SendMessageToApp(6, 0); }
     // Closing: the open channel window and channel-list page stop showing
     // live values (user-interface thread).
     void SwitchOffLiveValues();
@@ -374,8 +409,15 @@ public:
     // Pages of the channel list: one a module.
     static constexpr int kAmpListPages = 6;
     CAmpListDlgBase* GetAmpListDlg(int listNo) const;
+    // The channel list the device shows now (the modal one while it runs);
+    // null when the settings view is not a list.
+    CAmpListDlgBase* CurrentAmpList() const;
+    void SetModalAmpList(CAmpListDlgBase* list);
+    // Worker: a unit's live values for the channel list shown.
+    void HandValuesToList(const int32_t values[kUnitChannels]);
     int GetAmpListNo() const { return m_ampListNo; }
     CDevSetTW2200Dlg* GetDeviceDlg() const { return m_devDlg.get(); }
+    CDevSysSetDlg* GetSystemDlg() const { return m_sysDlg.get(); }
 
     // ---- Recording, monitoring, the worker's dispatcher and procedures
     // (DevTW2200Worker.cpp) and the reception loop (DevTW2200Reception.cpp).
@@ -598,6 +640,10 @@ protected:
     std::vector<std::unique_ptr<CAmpListDlgBase>> m_ampListDlg =
         std::vector<std::unique_ptr<CAmpListDlgBase>>(kAmpListPages);
     int m_ampListNo = 0;
+    // The modal channel list while it runs; the lock keeps the worker from
+    // reaching one that is ending.
+    mutable std::mutex m_modalListLock;
+    CAmpListDlgBase* m_modalAmpList = nullptr;
     int32_t m_intervalMode = 0;
     int m_tempTextIndex = -1; // the index whose text file this device wrote
     // The settings of the run that records now and where they are kept.

@@ -26,6 +26,8 @@ constexpr int kErrorWaitTimeout = 34;
 constexpr uintptr_t kNoticeChannelChanged = 6;
 // AMP_INF fields of the instrument's channel.
 constexpr size_t kBurnOutFlag = 94;
+// How long a window's live-value request waits for a busy worker.
+constexpr int kLiveRequestWaitMs = 1;
 
 // Parses a non-negative decimal number; false for anything else.
 bool ParseDecimal(const char* text, int length, int32_t& out)
@@ -48,9 +50,8 @@ bool ParseDecimal(const char* text, int length, int32_t& out)
 
 void CDevTW2200::ReloadCurrentAmpList()
 {
-    if (ListNoOfSelector(m_settingTarget) < 0)
-        return;
-    if (CAmpListDlgBase* list = GetAmpListDlg(m_ampListNo); list && list->IsWindow())
+    std::lock_guard hold(m_modalListLock);
+    if (CAmpListDlgBase* list = CurrentAmpList(); list && list->IsWindow())
         list->Post(kMsgReloadSetting, 0, 0);
 }
 
@@ -353,7 +354,7 @@ int CDevTW2200::AmpCallBackProc(int channel, uint32_t code, int32_t value)
         CAmpTW2200General* amp = GetAmp(channel);
         if (m_openMode == 2 && amp && amp->GetUnitCode() == 0) {
             amp->GetAmpInfPtr()->SetFileUnit(GetUnitCodeName(amp->GetDefaultUnit()).substr(0, 9));
-            if (CAmpListDlgBase* list = ListNoOfSelector(m_settingTarget) >= 0 ? GetAmpListDlg(m_ampListNo) : nullptr)
+            if (CAmpListDlgBase* list = CurrentAmpList())
                 list->UpdateDlgData(1);
         }
         if (amp)
@@ -374,7 +375,9 @@ int CDevTW2200::AmpCallBackProc(int channel, uint32_t code, int32_t value)
         const int ch = channel == 0 ? 1 : channel;
         char text[24];
         std::snprintf(text, sizeof text, "%d", int32_t(uint32_t(value) | (uint32_t(ch) << 16)));
-        if (!SetCommand(9, text, int(std::strlen(text)), -1))
+        // A window asks again shortly: while the worker is busy the request
+        // is dropped rather than holding the window up.
+        if (!SetCommand(9, text, int(std::strlen(text)), kLiveRequestWaitMs))
             return 0;
         break;
     }
@@ -397,9 +400,10 @@ int CDevTW2200::AmpSettingApplyCmdSendReq(int32_t value)
     const int read = DMY_GetInstantVal(unit, values);
     if (read == 0) {
         const int place = GetChannelNo(ch);
-        const double value = amp->Data_Scale_Calculate(*amp->GetAmpInfPtr(), values[place - 1]);
-        m_lastInstantValue = value;
-        amp->DispValue(value);
+        m_lastInstantValue = amp->Data_Scale_Calculate(*amp->GetAmpInfPtr(), values[place - 1]);
+        // The window scales and converts the input's own value itself (its
+        // unsaved scaling and unit may differ from the channel's).
+        amp->DispValue(amp->InputValueOf(values[place - 1]));
     } else if (read == 12) {
         DMY_OpenDevice();
     }
@@ -435,6 +439,63 @@ int CDevTW2200::DMY_ReqRealTimeInput(int32_t unit, int32_t values[kUnitChannels]
 }
 
 bool CDevTW2200::DMY_CloseDevice() { return m_driver && m_driver->StopMeasureMode(0) != 0; }
+
+// ---- values read: extremes and alarms ----
+
+int32_t CDevTW2200::GetMaxVal(int ch)
+{
+    const CAmpTW2200General* amp = GetAmp(ch);
+    return amp ? amp->GetMaxVal() : 0;
+}
+
+int32_t CDevTW2200::GetMinVal(int ch)
+{
+    const CAmpTW2200General* amp = GetAmp(ch);
+    return amp ? amp->GetMinVal() : 0;
+}
+
+void CDevTW2200::DoRelatedAmp(const int16_t* sample, bool valueCallBack)
+{
+    if (!sample)
+        return;
+    for (int i = 0; i < GetDataChannelCount(); ++i) {
+        const int ch = GetDataChannel(i);
+        CAmpTW2200General* amp = GetAmp(ch);
+        if (!amp || amp->GetInputType() == CAmpTW2200General::INPUT_NONE || !amp->GetAmpEnable())
+            continue;
+        amp->TakeExtremes(sample[i]);
+        if (valueCallBack)
+            CheckAlarmCondition(ch, sample[i]);
+    }
+}
+
+int CDevTW2200::CheckAlarmCondition(int ch, int16_t raw)
+{
+    CAmpTW2200General* amp = GetAmp(ch);
+    if (!amp)
+        return 0;
+    platform::Lock lock(m_alarmLock);
+    amp->CheckAlarmCondition(amp->Calc(int32_t(raw)));
+    return 1;
+}
+
+// ---- what the instrument told of itself ----
+
+std::string CDevTW2200::GetProductType() const
+{
+    if (!m_settings.typeText.empty() || m_openMode != 2)
+        return m_settings.typeText;
+    return m_common->GetDeviceType();
+}
+
+std::string CDevTW2200::GetROMVersion() const { return m_settings.typeText2; }
+
+std::string CDevTW2200::GetSerial() const
+{
+    if (!m_settings.serialText.empty() || m_openMode != 2)
+        return m_settings.serialText;
+    return m_common->GetSerialNo();
+}
 
 // ---- channel texts ----
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "TW8400/DevTW2200.h"
 #include "framework/dialogs/AmpSetDlg.h"
@@ -17,6 +18,9 @@ constexpr int kShowPage = 5;
 // Notice to the owner: a settings window asked for live values.
 constexpr uint32_t kNoticeValueRequest = 19;
 constexpr int32_t kNoValueRequest = 108;
+// A channel list's live-value request (first channel in the high 16 bits).
+constexpr int32_t kListValueRequest = 1001;
+constexpr int kListRequestWaitMs = 1;
 
 } // namespace
 
@@ -34,6 +38,27 @@ CAmpListDlgBase* CDevTW2200::GetAmpListDlg(int listNo) const
     if (listNo < 0 || size_t(listNo) >= m_ampListDlg.size())
         return nullptr;
     return m_ampListDlg[size_t(listNo)].get();
+}
+
+void CDevTW2200::SetModalAmpList(CAmpListDlgBase* list)
+{
+    std::lock_guard hold(m_modalListLock);
+    m_modalAmpList = list;
+}
+
+CAmpListDlgBase* CDevTW2200::CurrentAmpList() const
+{
+    if (ListNoOfSelector(m_settingTarget) < 0)
+        return nullptr;
+    return m_modalAmpList ? m_modalAmpList : GetAmpListDlg(m_ampListNo);
+}
+
+void CDevTW2200::HandValuesToList(const int32_t values[kUnitChannels])
+{
+    // Under the lock: a modal list that ends meanwhile is not reached.
+    std::lock_guard hold(m_modalListLock);
+    if (CAmpListDlgBase* list = CurrentAmpList())
+        list->SetInputVal(0, values);
 }
 
 int CDevTW2200::SettingEnableValue()
@@ -84,11 +109,13 @@ int CDevTW2200::ShowSettingWindow(int selector, platform::MessageTarget* parent,
     } else if (selector == -3) {
         if (!m_sysDlg) {
             m_sysDlg = std::make_unique<CDevSysSetDlg>(parent, m_driver.get());
-            m_sysDlg->SetCallBackFunc(&CDevTW2200::CallBackFunc, this);
+            m_sysDlg->SetCallBackFunc(&CDevice::DevCallBackFunc, this);
             m_sysDlg->Create(this, parent, m_noticeMsg, m_owner);
         }
         m_sysDlg->ShowWindow(true);
-        m_sysDlg->EnableDialog(enable, 0);
+        // The clock is read only from an idle live instrument.
+        m_sysDlg->EnableClockControls(enable != 0);
+        m_settingTarget = -3;
         m_sysDlg->UpdateSettingEnable(m_settingEnabled);
     } else if (listNo >= 0) {
         // A list the device does not have is refused, not indexed.
@@ -97,7 +124,7 @@ int CDevTW2200::ShowSettingWindow(int selector, platform::MessageTarget* parent,
         std::unique_ptr<CAmpListDlgBase>& list = m_ampListDlg[size_t(listNo)];
         if (!list) {
             list = std::make_unique<CAmpListDlgBase>(CAmpListDlgBase::kTemplateModeless, parent, listNo);
-            list->SetCallBackFunc(&CDevTW2200::CallBackFunc, this);
+            list->SetCallBackFunc(&CDevice::DevCallBackFunc, this);
             list->Create(this, parent, m_noticeMsg, m_owner);
         }
         m_ampListNo = listNo;
@@ -151,9 +178,12 @@ int CDevTW2200::ShowSettingOfDoMode(int selector, platform::MessageTarget* paren
     if (ListNoOfSelector(selector) >= 0) {
         CAmpListDlgBase list(CAmpListDlgBase::kTemplateModal, enable, this, parent, m_noticeMsg, m_owner, 0);
         list.SetSettingEnable(m_settingEnabled);
-        list.SetCallBackFunc(&CDevTW2200::CallBackFunc, this);
+        list.SetCallBackFunc(&CDevice::DevCallBackFunc, this);
         m_settingTarget = selector;
+        // While it runs, the list's values and reloads reach it.
+        SetModalAmpList(&list);
         list.DoModal();
+        SetModalAmpList(nullptr);
         return 1;
     }
     return ShowSetting(selector, parent);
@@ -223,7 +253,7 @@ void CDevTW2200::EnableDevSetDlg(int on)
                                      : nullptr;
     if (dlg) {
         dlg->Post(kMsgEnableSetting, on ? 1 : 0, 0);
-    } else if (CAmpListDlgBase* list = ListNoOfSelector(target) >= 0 ? GetAmpListDlg(m_ampListNo) : nullptr) {
+    } else if (CAmpListDlgBase* list = CurrentAmpList()) {
         list->DispValue_ON_OFF(on);
         list->Post(kMsgEnableSetting, on ? 1 : 0, 0);
     }
@@ -245,10 +275,17 @@ void CDevTW2200::EnableSetting(int on)
 
 void CDevTW2200::SetAmpListDispValue(int on)
 {
-    if (ListNoOfSelector(m_settingTarget) < 0)
-        return;
-    if (CAmpListDlgBase* list = GetAmpListDlg(m_ampListNo))
+    std::lock_guard hold(m_modalListLock);
+    if (CAmpListDlgBase* list = CurrentAmpList())
         list->DispValue_ON_OFF(on);
+}
+
+void CDevTW2200::ApplyPendingListEdits()
+{
+    if (!CChildDlg::OnUiThread())
+        return;
+    if (CAmpListDlgBase* list = CurrentAmpList(); list && list->IsWindow())
+        list->Apply();
 }
 
 void CDevTW2200::SwitchOffLiveValues()
@@ -287,8 +324,15 @@ int CDevTW2200::DevCallBackProc(uint32_t code, int32_t value)
     if (code == 5 && value != kNoValueRequest && m_connected) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", value);
-        if (QueueAndWait(2, text) == 0)
+        if ((value & 0xFFFF) == kListValueRequest) {
+            // The channel list asks once a second and never waits: a busy
+            // worker drops the request, and the list shows its values as
+            // unknown once they grow old.
+            if (!SetCommand(2, text, int(std::strlen(text)), kListRequestWaitMs))
+                return 0;
+        } else if (QueueAndWait(2, text) == 0) {
             return 0;
+        }
     }
     return CDevice::DevCallBackProc(code, value);
 }

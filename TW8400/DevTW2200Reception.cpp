@@ -177,6 +177,8 @@ int CDevTW2200::BalanceUnit(int unit, bool all)
 {
     if (!m_driver)
         return 0;
+    // The balance and its results are one exchange with the instrument.
+    platform::Lock exchange(m_driver->ExchangeLock());
     if (all ? !m_driver->InitialBalanceAll() : !m_driver->InitialBalance(unit, 0))
         return 0;
     const int first = all ? 1 : unit;

@@ -251,7 +251,11 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
 
 void CDevTW2200::ServeLiveValues(int ch)
 {
-    DMY_GetInstantVal(m_model.UnitOfChannel(ch));
+    const int read = DMY_GetInstantVal(m_model.UnitOfChannel(ch), m_instantVal);
+    if (read == 0)
+        HandValuesToList(m_instantVal);
+    else if (read == 12)
+        DMY_OpenDevice();
 }
 
 // ---- preparing the instrument ----
@@ -453,6 +457,7 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
 {
     if (m_openMode != 1 || !m_writer || !m_reader)
         return 0;
+    ApplyPendingListEdits();
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
@@ -580,6 +585,7 @@ int CDevTW2200::MonitorStart(const char* fileName)
 
 int CDevTW2200::MonitorStart(const char* fileName, int mode)
 {
+    ApplyPendingListEdits();
     if (m_internalMonitor)
         platform::SleepMs(1000);
     if (!MonitorStart(fileName))

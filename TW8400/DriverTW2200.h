@@ -185,6 +185,8 @@ public:
     virtual int InitialBalance(int32_t unit, int32_t channelInUnit);
     virtual int InitialBalanceAll();                                              // "EBA 0,0"
     int ClearPulseCount(int32_t channel);                                 // EPC
+    // EPC for every channel of a unit (channel 0 of it).
+    int ClearUnitPulseCount(int32_t unit);
 
     // ---- Read commands ----
     int ReadBalanceResult(int32_t unit, int32_t values[kUnitChannels]);   // RIB

@@ -452,3 +452,9 @@ int CDriverTW2200::ClearPulseCount(int32_t channel)
     AddChannel(line, channel);
     return SendSetting(line);
 }
+
+int CDriverTW2200::ClearUnitPulseCount(int32_t unit)
+{
+    KX_NO_HARDWARE_SUCCESS();
+    return SendSetting(CCommandLine("EPC").Int(unit).Int(0));
+}

@@ -67,6 +67,9 @@ bool CSmfWriteFile::Open(const char* path)
     m_path = path ? path : "";
     if (m_path.empty() || platform::IsDirectory(m_path))
         return false;
+    // The rename would replace a protected file as readily as any other.
+    if (!platform::MayReplaceFile(m_path))
+        return false;
     // Hidden beside the destination, on its file system, so that the rename
     // moves it there whole; the random part keeps two conversions apart.
     const std::string folder = platform::FileDir(m_path);

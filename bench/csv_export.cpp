@@ -7,6 +7,7 @@
 // 0.5 or more. Both outputs are compared byte for byte after the header.
 
 #include "app/export/ConvCSV.h"
+#include "bench/BenchSupport.h"
 #include "framework/DevGeneric.h"
 #include "framework/MeasureFile.h"
 #include "framework/tests/SmfBuilder.h"
@@ -24,19 +25,8 @@
 namespace {
 
 constexpr int kChannels = 16;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-int64_t LinesWanted()
-{
-    if (const char* v = std::getenv("KX_BENCH_LINES")) {
-        const long long n = std::atoll(v);
-        if (n > 0)
-            return n;
-    }
-    return 10000000;
-}
+using bench::Clock;
+using bench::Seconds;
 
 // The stored sample of a channel in a line, and the value the generic device
 // shows for it (0.5 x + 1, the builder's default channel).
@@ -138,7 +128,7 @@ bool SameRows(const std::string& engine, const std::string& plain)
 
 int main()
 {
-    const int64_t lines = LinesWanted();
+    const int64_t lines = bench::LinesWanted(10000000);
     const std::string dir = (std::filesystem::temp_directory_path() / "kx-bench-csv").string();
     std::filesystem::create_directories(dir);
     const std::string smf = dir + "/long.smf";

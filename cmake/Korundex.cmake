@@ -22,7 +22,9 @@ function(kx_ensure_source target)
   endforeach()
   if(NOT has_cpp)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${empty} "// nothing built here yet\n")
+    # Written only when its text changes: a fresh time stamp on every
+    # configure would rebuild the library and re-link all that links it.
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// nothing built here yet\n")
     target_sources(${target} PRIVATE ${empty})
   endif()
 endfunction()

@@ -105,7 +105,7 @@ int CDevGeneric::Open(CMeasureFile& file, int index, platform::MessageTarget* ow
     if (!CDevice::Open(file, index, owner, msg, rate, start, count))
         return 0;
     m_samplingRate = m_common->GetSamplingPeriod();
-    m_sourceLittleEndian = m_common->GetWord128() != 0 ? 1 : 0;
+    m_sourceLittleEndian = m_common->IsSampleLittleEndian() ? 1 : 0;
     if (!OpenChannels(file, index)) {
         Close();
         return 0;
@@ -571,7 +571,7 @@ int CDevGeneric::ReopenDataFile(const char* path, int64_t position)
 {
     if (!CDevice::ReopenDataFile(path, position))
         return 0;
-    m_sourceLittleEndian = m_common->GetWord128() != 0 ? 1 : 0;
+    m_sourceLittleEndian = m_common->IsSampleLittleEndian() ? 1 : 0;
     return 1;
 }
 

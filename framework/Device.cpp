@@ -80,13 +80,31 @@ void CDevice::SetFileName(const char* path)
 int32_t CDevice::GetDeviceCode() { return m_common->GetDeviceCode(); }
 std::string CDevice::GetDeviceTypeStr() { return m_common->GetDeviceType(); }
 std::string CDevice::GetDeviceSerialNoStr() { return m_common->GetSerialNo(); }
-void CDevice::SetDevComment(const char* comment) { m_common->SetComment(comment ? comment : ""); }
-std::string CDevice::GetDevComment() { return m_common->GetComment(); }
+void CDevice::SetDevComment(const char* comment)
+{
+    platform::Lock lock(m_commonLock);
+    m_common->SetComment(comment ? comment : "");
+}
+
+std::string CDevice::GetDevComment()
+{
+    platform::Lock lock(m_commonLock);
+    return m_common->GetComment();
+}
 
 DEVICE_TIME CDevice::GetRecStartTime() { return m_common->GetRecStartTime(); }
 DEVICE_TIME CDevice::GetRecEndTime() { return m_common->GetRecEndTime(); }
-void CDevice::SetTriggerAddr(int64_t addr) { m_common->SetTriggerAddr(addr); }
-int64_t CDevice::GetTriggerAddr() { return m_common->GetTriggerAddr(); }
+void CDevice::SetTriggerAddr(int64_t addr)
+{
+    platform::Lock lock(m_commonLock);
+    m_common->SetTriggerAddr(addr);
+}
+
+int64_t CDevice::GetTriggerAddr()
+{
+    platform::Lock lock(m_commonLock);
+    return m_common->GetTriggerAddr();
+}
 
 std::string CDevice::GetDevAddrStr()
 {
@@ -529,7 +547,11 @@ uint32_t CDevice::GetItemData(int ch)
 int CDevice::IsModified() { return m_modified; }
 void CDevice::SetModified(int modified) { m_modified = modified; }
 const DEVICE_COMMON* CDevice::GetDeviceCommonInf() { return m_common.get(); }
-void CDevice::GetDeviceCommonInf(DEVICE_COMMON& common) { common = *m_common; }
+void CDevice::GetDeviceCommonInf(DEVICE_COMMON& common)
+{
+    platform::Lock lock(m_commonLock);
+    common = *m_common;
+}
 void CDevice::GetTriggerInf(tDevTriggerInf& inf) { inf = m_triggerInf; }
 int CDevice::IsAnalyzeTmpFileUse() { return m_analyzeTmpFileUse; }
 void CDevice::SetProgressMsgWnd(platform::MessageTarget* wnd) { m_progressWnd = wnd; }

@@ -592,6 +592,10 @@ protected:
     mutable platform::CriticalSection m_manualTriggerLock;
     mutable platform::CriticalSection m_deviceLock;
     mutable platform::CriticalSection m_alarmLock;
+    // The fields of the common record that the worker writes while a window
+    // reads them (the comment the initial read fills in, the trigger
+    // address): held around one access only, never while taking another lock.
+    mutable platform::CriticalSection m_commonLock;
 
 private:
     void CloseBase();

@@ -70,6 +70,10 @@ struct DEVICE_COMMON : platform::ByteRecord<2336> {
     void SetDataFormat(int32_t v) { SetI32(124, v); }
     int32_t GetWord128() const { return I32(128); }
     void SetWord128(int32_t v) { SetI32(128, v); }
+    // Whether the 16- and 32-bit samples are stored little-endian: word 128
+    // set. Files of a CSV import (device code 2000) that marked themselves
+    // with word 116 alone hold little-endian samples too.
+    bool IsSampleLittleEndian() const { return GetWord128() != 0 || (GetDeviceCode() == 2000 && GetWord116() == 1); }
     int32_t GetRecordedChannels() const { return I32(132); }
     void SetRecordedChannels(int32_t v) { SetI32(132, v); }
     int32_t GetChannelRecordPosition() const { return I32(136); }

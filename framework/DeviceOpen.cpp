@@ -98,7 +98,10 @@ int CDevice::Open(const char* address, int port, int index, platform::MessageTar
     if (!OpenMeasure(index, owner, msg, 0))
         return 0;
     m_common->SetInterfaceAddress(ParseIpv4(address));
-    m_common->SetComment(address ? address : "");
+    {
+        platform::Lock lock(m_commonLock);
+        m_common->SetComment(address ? address : "");
+    }
     if (!ConnectForOpen(0, address, port))
         return 0;
     SetLastConnectAddr(GetDevAddrStr().c_str(), nullptr);
@@ -111,7 +114,10 @@ int CDevice::Open(const char* port, int index, platform::MessageTarget* owner, u
         return 0;
     m_common->SetInterfaceAddress(ParsePortNumber(port));
     m_portName = port ? port : "";
-    m_common->SetComment(m_portName);
+    {
+        platform::Lock lock(m_commonLock);
+        m_common->SetComment(m_portName);
+    }
     if (!ConnectForOpen(1, port, 0))
         return 0;
     SetLastConnectComPort(GetDevAddrStr().c_str(), nullptr);

@@ -406,6 +406,10 @@ int CMeasureFile::Save(const char* path, CDataPubMeas& meas, CDataPubTrig& trig,
     m_keptTemp.clear();
     if (!path || !*path || n < 0 || (n > 0 && !devices))
         return Fail("nothing to save");
+    // Checked before a byte is written: the rename at the end would replace
+    // a file the user protected as readily as any other.
+    if (std::string why; !platform::MayReplaceFile(path, &why))
+        return Fail(why);
     m_progressDevices = n;
     ShowProgress(IDS_PROGRESS_SAVE_TITLE, IDS_PROGRESS_SAVE_TEXT);
     for (int i = 0; i < n; ++i)

@@ -11,6 +11,7 @@
 
 #include "framework/ConnectInf.h"
 #include "framework/DevGeneric.h"
+#include "framework/FileGeneric.h"
 #include "framework/Device.h"
 #include "framework/Log.h"
 #include "framework/Settings.h"
@@ -35,7 +36,7 @@ struct Slot {
 
 std::vector<Slot> g_table;
 GenericDeviceFactory g_genericDevice = &CDevGeneric::Create;
-GenericFileConverter g_genericConverter = nullptr;
+GenericFileConverter g_genericConverter = &ConvertCsvFile;
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail)
 {

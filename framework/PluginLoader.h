@@ -57,8 +57,8 @@ std::string GetPluginDir();
 
 // Where the generic device and the generic file import plug in: CreateProc
 // falls back to the factory (CDevGeneric::Create unless replaced) and
-// ConvToSmf to the converter (none until the import registers one). Null
-// removes one.
+// ConvToSmf to the converter (the CSV import, ConvertCsvFile, unless
+// replaced). Null removes one.
 using GenericDeviceFactory = CDevice* (*)();
 using GenericFileConverter = int (*)(const char* source, const char* destination, uint32_t option);
 void SetGenericDeviceFactory(GenericDeviceFactory factory);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +193,42 @@ TEST_F(Settings2200, ChannelSettingsGoOutWithTheFamilysRangeCodesAndGauge)
         EXPECT_EQ(f[5] + ", " + f[6], c.entry);
         EXPECT_NE(lines[1].find(std::string(", ") + c.sgr), std::string::npos) << lines[1];
     }
+}
+
+// A gauge factor in hundredths: to the nearest, as the other family keeps it.
+TEST_F(Settings2200, GaugeFactorsAreKeptInHundredthsToTheNearest)
+{
+    const struct {
+        double gauge;
+        int32_t hundredths;
+    } cases[] = {{1.239, 124}, {2.0, 200}, {1.234, 123}, {3.995, 400}};
+    for (const auto& c : cases) {
+        Amp(4).SetGaugeRate(c.gauge);
+        EXPECT_EQ(Amp(4).GetAmpInfPtr()->I32(82), c.hundredths) << c.gauge;
+    }
+}
+
+// While the instrument monitors, the balance and its result are one
+// exchange: the reception's reads wait until both are done.
+TEST_F(Settings2200, ABalanceWhileMonitoringIsNotInterleaved)
+{
+    CAmp2200::SetWaitFunction([](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+    m_sim.Clock().SetWallTime(true);
+    ASSERT_EQ(Dev().SetRecordMode(2), 1);
+    ASSERT_EQ(Dev().MonitorStart((m_ini.Dir() / "mon").string().c_str(), 16384), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Dev().IsReceiving(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto lines = Lines(m_sim);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("RRB", 0) == 0; }) >= 2;
+    })) << "the reception reads";
+    EXPECT_EQ(Amp(4).DoInitialBalance(), 1);
+    const std::vector<std::string> lines = Lines(m_sim);
+    const auto eba = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("EBA", 0) == 0; });
+    ASSERT_NE(eba, lines.end());
+    ASSERT_NE(eba + 1, lines.end());
+    EXPECT_EQ(*(eba + 1), "RIB 0") << "nothing between the balance and its result";
+    EXPECT_EQ(Dev().MonitorStop(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !Dev().IsReceiving() && !Dev().IsDeviceBusy(); }));
 }
 
 TEST_F(Settings2200, BalanceWaitsForItsIntegrationAndKeepsTheValueIn16Bits)

@@ -1,72 +1,90 @@
 #pragma once
-// CAmpListDlgBase: a channel-list page of the instrument (the channels of
-// one module in a table). Only what the device object calls is here; until
-// the page exists it has no window and its operations do nothing.
+// CAmpListDlgBase: the channel list of the instrument: five case tabs, each
+// a page of unit tabs, each unit a table of its ten channels. The device
+// keeps one modeless frame a list index for its settings view, or runs a
+// modal one ("Case setting") with "Change set", "OK" and "Cancel". Frame
+// and page mostly hand on to the list that is current.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 
+#include "TW8400/dialogs/AmpListDlgPage.h"
 #include "framework/dialogs/DevSetDlg.h"
 #include "framework/dialogs/SettingWnd.h"
 
 class CDevice;
+class CDevTW2200;
 
 class CAmpListDlgBase : public CSettingWnd {
 public:
     static constexpr uint32_t kTemplateModeless = 124;
     static constexpr uint32_t kTemplateModal = 134;
+    static constexpr int kCases = 5;
+    enum : int { IDC_CASES = 1136, IDC_CHANGE_SET = 1597, IDC_OK = 1598, IDC_CANCEL = 1599 };
+    // Posted to the frame: switch the value display (wParam on) on its own thread.
+    static constexpr uint32_t kMsgValueDisplay = platform::WM_USER + 341;
 
     // Modeless form.
-    CAmpListDlgBase(uint32_t templateId, platform::MessageTarget* parent, int listNo)
-        : m_template(templateId), m_parent(parent), m_listNo(listNo)
-    {
-    }
+    CAmpListDlgBase(uint32_t templateId, platform::MessageTarget* parent, int listNo);
     // Modal form: run with DoModal.
     CAmpListDlgBase(uint32_t templateId, int enable, CDevice* device, platform::MessageTarget* parent,
-                    uint32_t ownerMsg, platform::MessageTarget* ownerWnd, int listNo)
-        : m_template(templateId), m_parent(parent), m_listNo(listNo), m_device(device), m_enable(enable),
-          m_ownerMsg(ownerMsg), m_ownerWnd(ownerWnd)
-    {
-    }
+                    uint32_t ownerMsg, platform::MessageTarget* ownerWnd, int listNo);
+    ~CAmpListDlgBase() override;
 
-    void SetCallBackFunc(CDevSetDlg::DevCallBack func, void* user)
-    {
-        m_callBack = func;
-        m_callBackUser = user;
-    }
-    // Creates the modeless page; non-zero on success (none without a window).
+    void SetCallBackFunc(CDevSetDlg::DevCallBack func, void* user);
+    // Creates the modeless frame; non-zero on success (0 without a device).
     virtual int Create(CDevice* device, platform::MessageTarget* parent, uint32_t ownerMsg,
-                       platform::MessageTarget* ownerWnd)
-    {
-        m_device = device;
-        m_parent = parent;
-        m_ownerMsg = ownerMsg;
-        m_ownerWnd = ownerWnd;
-        return 0;
-    }
-    virtual int DoModal() { return 2; }
-    // The device's setting-enable value, and the page's own (and its sub-page's).
-    virtual void SetSettingEnable(int on) { m_settingEnable = on; }
-    virtual void SetEnable(int on, int) { m_enable = on; }
-    // 5 shows the page, 0 hides it.
-    virtual void BaseShowSetting(int how) { m_shown = how != 0; }
+                       platform::MessageTarget* ownerWnd);
+    // The device's setting-enable value, and the frame's own enable state
+    // (given on to the current list).
+    virtual void SetSettingEnable(int on);
+    virtual void SetEnable(int on, int);
+    void EnableDialog(int on);
+    // 5 shows the frame, 0 hides it (its list's values stop).
+    virtual void BaseShowSetting(int how);
     bool IsShown() const { return m_shown; }
-    // 1: re-read the page from the device.
-    virtual int UpdateDlgData(int) { return 1; }
-    // Applies what was edited in the shown page.
-    virtual int Apply() { return 1; }
-    // Switches the periodic value display of the shown page. Called on the
-    // device's worker thread too (while settings are sent): a window posts it
-    // to its own thread and never draws from here.
-    virtual void DispValue_ON_OFF(int on) { m_valueDisplay = on != 0; }
-    bool IsValueDisplayOn() const { return m_valueDisplay; }
-    // Ten live values of a unit for the shown page (worker thread: post).
-    virtual void SetInputVal(int, const int32_t*) {}
+    // 1: the current list re-reads its channels.
+    virtual int UpdateDlgData(int);
+    // Commits the current list's editors (a run starting takes them first); 1.
+    virtual int Apply();
+    // Switches the current list's values; any thread.
+    virtual void DispValue_ON_OFF(int on);
+    bool IsValueDisplayOn() const { return m_valueDisplay.load(); }
+    // Ten live values of a unit for the current list; any thread.
+    virtual void SetInputVal(int flag, const int32_t* values);
     int GetListNo() const { return m_listNo; }
+    int GetCurListDlgNo() const;
+    // List i of the current case; the case page c.
+    CDevAmpListDlg* GetCAmpListDlg(int i) const;
+    AmpListDlgPage* GetCasePage(int c) const;
+    // The case tab c shown (as a tab change does).
+    void OnChangeCase(int c);
+    // OK, Cancel and the close box: the values stop and the device hears it.
+    void OnCancel() override;
+    void OnChangeSet();
+    bool IsModal() const { return m_modal; }
 
 protected:
+    bool HasTemplate() const override { return true; }
+    void OnCreateControls() override;
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    void OnDestroyChild() override;
+
+private:
+    CDevTW2200* Dev() const;
+    bool IsSeries2200() const;
+    AmpListDlgPage* CurrentPage() const;
+    void ForwardValueDisplay(int on);
+
     uint32_t m_template = kTemplateModeless;
-    platform::MessageTarget* m_parent = nullptr;
     int m_listNo = 0;
+    bool m_modal = false;
     CDevice* m_device = nullptr;
     int m_enable = 1;
     int m_settingEnable = 1;
@@ -75,5 +93,10 @@ protected:
     CDevSetDlg::DevCallBack m_callBack = nullptr;
     void* m_callBackUser = nullptr;
     bool m_shown = false;
-    bool m_valueDisplay = false;
+    std::atomic<bool> m_valueDisplay{false};
+    std::atomic<int> m_case{0};
+    std::array<std::unique_ptr<AmpListDlgPage>, kCases> m_pages;
+    std::array<std::atomic<AmpListDlgPage*>, kCases> m_published{};
+    // Held while values are handed over and while the pages go.
+    std::mutex m_deliveryLock;
 };

@@ -13,7 +13,9 @@
 #include "TW8400/dialogs/ListSelection.h"
 #include "framework/dialogs/DevSetDlg.h"
 #include "framework/dialogs/DialogLayout.h"
+#include "platform/core/File.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiStrings.h"
 
 using platform::ControlKind;
 
@@ -121,7 +123,12 @@ void CDeviceFileListDlg::OnTransfer()
         const bool copied = file->CopyToFile(chosen->path, m_storage);
         EnableWindow(*this, true);
         if (!copied) {
-            Message(IDS_TW8400_TRANSFER_FAILED, platform::MB_OK | platform::MB_ICONERROR);
+            // A file the user protected is refused before the copy begins.
+            if (platform::IsWriteProtected(chosen->path))
+                platform::GetUi().MessageBox(platform::SaveFailedText(chosen->path), {},
+                                             platform::MB_OK | platform::MB_ICONERROR);
+            else
+                Message(IDS_TW8400_TRANSFER_FAILED, platform::MB_OK | platform::MB_ICONERROR);
             break;
         }
         Message(IDS_TW8400_TRANSFER_DONE, platform::MB_OK | platform::MB_ICONINFORMATION);

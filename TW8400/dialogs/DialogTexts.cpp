@@ -38,6 +38,35 @@ char LocaleMinusChar()
     return lc && lc->negative_sign && lc->negative_sign[0] ? lc->negative_sign[0] : '-';
 }
 
+bool ParseTypedNumber(std::string_view text, double& value)
+{
+    text = SkipBlanks(text);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    const char mark = LocaleDecimalChar();
+    const char minus = LocaleMinusChar();
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == mark || c == '.')
+            plain += '.';
+        else if (i == 0 && (c == minus || c == '-'))
+            plain += '-';
+        else if (i == 0 && c == '+')
+            continue;
+        else if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || ((c == '-' || c == '+') && i > 0))
+            plain += c;
+        else
+            return false;
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (plain.empty() || ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
 int64_t LeadingInteger(std::string_view text)
 {
     text = SkipBlanks(text);

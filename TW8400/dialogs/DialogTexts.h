@@ -22,6 +22,11 @@ char LocaleMinusChar();
 int64_t LeadingInteger(std::string_view text);
 double LeadingDouble(std::string_view text);
 
+// The whole of text (blanks around it allowed) as a number typed with the
+// locale's marks (or '.' and '-'); false, value untouched, for anything
+// that is not one number.
+bool ParseTypedNumber(std::string_view text, double& value);
+
 // A control's text as a number; a text that is no number reads as 0.
 int GetWindowInt(const platform::Dialog& dialog, int id);
 double GetWindowDouble(const platform::Dialog& dialog, int id);

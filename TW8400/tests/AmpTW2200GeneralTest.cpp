@@ -124,6 +124,8 @@ public:
         return save ? m_log.acceptValues : CAmpSetDlg::UpdateDlgData(0);
     }
     bool IsEditing() const override { return m_log.editing; }
+    // A stand-in: no window of its own.
+    bool HasTemplate() const override { return false; }
     bool Post(uint32_t msg, uintptr_t, intptr_t) override
     {
         std::lock_guard<std::mutex> hold(m_log.lock);
@@ -534,6 +536,14 @@ TEST(AmpTW2200GeneralTest, UserUnitTextIsChecked)
     EXPECT_EQ(text, "kPa");
     EXPECT_TRUE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
     text = "abcdefgh";
+    EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
+    EXPECT_EQ(text, "abcdef");
+    // A character the instrument cannot show is left out whole, never cut
+    // in half into text that is no longer UTF-8.
+    text = "\xCE\xA9" "m" "\xC2\xB0" "C";
+    EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
+    EXPECT_EQ(text, "mC");
+    text = "\xE2\x84\x83" "abcdef";
     EXPECT_FALSE(Amp::CheckScaleUnit(*amp.GetAmpInfPtr(), code, text));
     EXPECT_EQ(text, "abcdef");
 

@@ -167,16 +167,17 @@ TEST_P(ChannelSettings, LiveValueOfAChannel)
     EXPECT_TRUE(WaitUntil([&] { return Dev().GetLastInstantValue() == expected; }));
 
     // A settings window asks for the values of channel 3's unit: the owner
-    // hears of it and the caller waits for the worker (bounded).
+    // hears of it, and the request goes to the worker without holding the
+    // caller up; the worker reads the unit's values.
     ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
     m_sim.SetSignal(3, kxsim::SimSignal::Constant(777));
     m_sim.Clock().AdvanceMs(1000);
     m_owner.Clear();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TestDevice::CallBackFunc(5, (3 << 16) | 1001, &Dev()), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the wait ran into its bound";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the caller waited for the worker";
     EXPECT_TRUE(m_owner.WaitFor(CDevice::kNoticeMessage, 19, 0).has_value());
-    EXPECT_EQ(Dev().GetInstantValues()[2], 777);
+    EXPECT_TRUE(WaitUntil([&] { return Dev().GetInstantValues()[2] == 777; }));
 }
 
 TEST_P(ChannelSettings, TopBitOfTheMaskCreatesEveryLaterChannel)

@@ -707,6 +707,14 @@ TEST_F(Convert, DestinationIsReplacedOnlyByACompleteConversion)
     EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out("folder.smf").c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_directory(m_ini.Dir() / "folder.smf"));
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    // Nor a file the user protected.
+    std::ofstream(Out("protected.smf"), std::ios::binary) << "kept by its owner";
+    std::filesystem::permissions(Out("protected.smf"), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out("protected.smf").c_str()), 0);
+    EXPECT_EQ(contents(Out("protected.smf")), "kept by its owner");
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 
 // Runs as the test TW8400_convert_full_disk, under a limit of the size a

@@ -537,8 +537,8 @@ TEST_F(DeviceSettingsDialog, TheFileListCopiesRecordingsToTheComputer)
     ASSERT_FALSE(m_ui->FileRequests().empty());
 }
 
-// A transfer that fails is reported and leaves a file of that name as it was;
-// the window stays open.
+// A transfer that fails, or would replace a file the user protected, is
+// reported and leaves a file of that name as it was; the window stays open.
 TEST_F(DeviceSettingsDialog, AFailedTransferKeepsTheFileItWouldReplace)
 {
     m_sim.AddFamilyStorages();
@@ -559,6 +559,14 @@ TEST_F(DeviceSettingsDialog, AFailedTransferKeepsTheFileItWouldReplace)
             EXPECT_FALSE(d.IsEnded());
             // Cancelling the file choice transfers nothing.
             m_ui->ExpectFile(std::nullopt);
+            d.Fire(List::IDC_TRANSFER, platform::Notify::Clicked);
+            EXPECT_FALSE(d.IsEnded());
+            // A file the user protected is refused by its name.
+            std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+            m_ui->ExpectFile(target);
+            m_ui->ExpectMessage("The file " + target + " is write-protected", platform::IDOK);
             d.Fire(List::IDC_TRANSFER, platform::Notify::Clicked);
             EXPECT_FALSE(d.IsEnded());
             d.PressEscape();

@@ -137,6 +137,17 @@ inline bool WriteSettingsBeside(const std::string& record, const CInstrumentMode
     return settings.Write(CRecordSettings::PathFor(record));
 }
 
+// The input settings (SCA) of a unit whose ten channels measure voltage on the 2 V range.
+inline std::vector<std::string> TwoVoltInputs()
+{
+    std::vector<std::string> inputs;
+    for (int ch = 0; ch < 10; ++ch) {
+        inputs.push_back("1");
+        inputs.push_back("2");
+    }
+    return inputs;
+}
+
 // True when the instrument received exactly this command line.
 inline bool Saw(const kxsim::SimInstrument& sim, const std::string& line)
 {

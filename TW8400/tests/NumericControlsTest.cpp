@@ -15,6 +15,7 @@
 #include "TW8400/dialogs/DialogTexts.h"
 #include "TW8400/dialogs/NumericCombo.h"
 #include "TW8400/dialogs/NumericEdit.h"
+#include "TW8400/tests/DriverTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "platform/ui/Dialog.h"
 
@@ -280,6 +281,35 @@ TEST(DialogTexts, AControlsNumberIsWhatItsTextStartsWith)
     }
     SetWindowInt(d, 1, -42);
     EXPECT_EQ(d.GetText(1), "-42");
+}
+
+// A typed number is taken whole or refused: a stray character must not turn
+// "12,5x" into 12 or a second mark into a shorter number.
+TEST(DialogTexts, ATypedNumberIsTakenWholeOrRefused)
+{
+    struct Typed {
+        const char* text;
+        bool taken;
+        double value;
+    };
+    const auto check = [](std::initializer_list<Typed> table) {
+        for (const Typed& t : table) {
+            double v = -999;
+            EXPECT_EQ(ParseTypedNumber(t.text, v), t.taken) << t.text;
+            if (t.taken)
+                EXPECT_DOUBLE_EQ(v, t.value) << t.text;
+            else
+                EXPECT_EQ(v, -999) << "a refused text leaves the value alone: " << t.text;
+        }
+    };
+    check({{"12.5", true, 12.5}, {" 7 ", true, 7}, {"-3.25", true, -3.25}, {"+4", true, 4}, {"1e3", true, 1000},
+           {"", false, 0}, {"  ", false, 0}, {"1.5.3", false, 0}, {"12x", false, 0}, {"12,5", false, 0},
+           {"--1", false, 0}, {"1e999", false, 0}, {"nan", false, 0}});
+    tw8400test::CommaLocale comma;
+    if (!comma.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    check({{"12,5", true, 12.5}, {"-3,25", true, -3.25}, {" 7 ", true, 7}, {"12.5", true, 12.5},
+           {"12,5x", false, 0}, {"1,5,3", false, 0}, {"1,5.3", false, 0}});
 }
 
 } // namespace

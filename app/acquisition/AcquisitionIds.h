@@ -53,7 +53,6 @@ inline constexpr uint32_t ID_DATA_DISPLAY_SETTINGS = 33586;
 inline constexpr uint32_t ID_ANNOTATION = 33620;
 inline constexpr uint32_t ID_DATA_SEND = 33621;
 inline constexpr uint32_t ID_DISPLAY_SETTINGS = 33633;
-inline constexpr uint32_t ID_FILE_CLOSE = 57602;
 
 // Context menus of the acquisition view: the instrument's (device code 401) and the others'.
 inline constexpr uint32_t IDR_CONTEXT_MENU = 230;

@@ -26,12 +26,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_PRITRIGGER_TOO_LARGE, "The number of Pri-trigger is too large. ", nullptr},
     {IDS_EXCEL_FAILED, "Excel conversion is failed and this process is interrupted.", nullptr},
     {IDS_EXCEL_TOO_FAST, "Maximum sampling speed is less than 500ms!", nullptr},
-    {IDS_AMP_SETTINGS, "Amplifier settings(&A)", nullptr},
-    {IDS_CASE_SETTING, "Case setting(&A)", nullptr},
     {IDS_CASE_SETTING_SHORT, "Case setting", nullptr},
-    {IDS_RECORD_MEMORY_SETTINGS, "Record/memory settings(&D)", nullptr},
-    {IDS_TRIGGER_SETTINGS, "Trigger settings(&T)", nullptr},
-    {IDS_SYSTEM_SETTINGS, "System settings(&S)", nullptr},
 
     {IDS_STS_TITLE, "State of record", nullptr},
     {IDS_FOLDER_NOT_MADE, "Folder creation dose not succeed.", nullptr},
@@ -71,25 +66,12 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_MENU_RECORD_START, "Recording start", nullptr},
     {IDS_MENU_RECORD_END, "Recording end", nullptr},
     {IDS_MENU_MANUAL_TRIGGER, "Manual trigger", nullptr},
-    {IDS_MENU_ALARM_STOP, "Alarm stop", nullptr},
-    {IDS_MENU_DESIGN_MODE, "Design mode", nullptr},
     {IDS_MENU_LAYOUT, "&Layout", nullptr},
-    {IDS_MENU_LAYOUT_NORMAL, "Normal", nullptr},
-    {IDS_MENU_LAYOUT_DETAIL, "Detail setting", nullptr},
     {IDS_MENU_LAYOUT_DISPLAY, "Display", nullptr},
-    {IDS_MENU_LAYOUT_FULL, "Display in full size", nullptr},
-    {IDS_MENU_CYCLE_LAYOUT, "Next layout", nullptr},
-    {IDS_MENU_CONDITION, "Condition Settings(&S)", nullptr},
-    {IDS_MENU_INSTRUMENT_SETTINGS, "Instrument Recording settings(&M)", nullptr},
-    {IDS_MENU_PC_SETTINGS, "PC real-time recording settings(&P)", nullptr},
-    {IDS_MENU_DISPLAY_SETTINGS, "Display/analyse settings(&A)", nullptr},
-    {IDS_MENU_CALC_SETTINGS, "Calculation settings(&C)", nullptr},
-    {IDS_MENU_FFT_SETTINGS, "FFT settings(&F)", nullptr},
     {IDS_MENU_DATA_TRANSITION, "Data transition(&D)", nullptr},
     {IDS_MENU_ACQ_TRANSITION, "Acquisition data transition(&F)", nullptr},
     {IDS_MENU_MEMORY_CONVERSION, "Memory conversion(&M)", nullptr},
     {IDS_MENU_EXCEL_TRANSFER, "EXCEL transition(&E)", nullptr},
-    {IDS_MENU_CLOSE, "Close(&W)", nullptr},
     {IDS_MENU_DATA_DISPLAY_SETTINGS, "Data display settings(&D)", nullptr},
     {IDS_MENU_DISPLAY_SETTINGS_PAGE, "Display settings(&H)", nullptr},
     {IDS_MENU_DIVIDED_DISPLAY, "Divided display", nullptr},
@@ -101,8 +83,6 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_ANALYSIS_REFERRED, "Can't be deleted, because it's referred from analysis sheet.", nullptr},
     {IDS_DELETE_ASK, "Delete?", nullptr},
     {IDS_CTX_NEW_WINDOW, "New Window", nullptr},
-    {IDS_CTX_COPY_WINDOW, "Copy window", nullptr},
-    {IDS_CTX_DELETE, "Delete", nullptr},
     {IDS_CTX_MARK, "Mark", nullptr},
     {IDS_CTX_FEED, "Feed", nullptr},
     {IDS_CTX_ANNOTATION, "Annotation", nullptr},
@@ -110,11 +90,6 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_CTX_RECORD_MEMORY, "Record/memory settings", nullptr},
     {IDS_CTX_TRIGGER_SETTINGS, "Trigger settings", nullptr},
     {IDS_CTX_ACQ_TRANSITION, "Acquisition data transition", nullptr},
-    {IDS_CTX_DATA_DISPLAY_SETTINGS, "Data display settings", nullptr},
-    {IDS_CTX_SCALE, "Scale", nullptr},
-    {IDS_CTX_SCALE_AUTO, "Auto", nullptr},
-    {IDS_CTX_SCALE_RANGE, "Range", nullptr},
-    {IDS_CTX_SCALE_PRESET, "Preset value", nullptr},
     {IDS_CTX_CASE_SETTINGS, "Case settings", nullptr},
     {IDS_MENU_FEED, "Feed", nullptr},
     {IDS_MENU_MARK, "Mark", nullptr},
@@ -129,48 +104,13 @@ void RegisterAcquisitionStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { platform::RegisterStrings(kShellModule, kAcquisitionStrings, std::size(kAcquisitionStrings)); });
+    RegisterWindowMenuStrings();
 }
 
 std::string AcqString(uint32_t id)
 {
     RegisterAcquisitionStrings();
     return platform::LoadString(kShellModule, id);
-}
-
-std::string FormatText(std::string_view format, std::initializer_list<TextArg> args)
-{
-    std::string out;
-    auto next = args.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c != '%' || i + 1 >= format.size()) {
-            out += c;
-            continue;
-        }
-        const char spec = format[i + 1];
-        if (spec == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        const bool number = spec == 'd' || spec == 'u';
-        if ((number || spec == 's') && next != args.end()) {
-            if (number && std::holds_alternative<int64_t>(*next)) {
-                out += std::to_string(std::get<int64_t>(*next));
-                ++next;
-                ++i;
-                continue;
-            }
-            if (spec == 's' && std::holds_alternative<std::string>(*next)) {
-                out += std::get<std::string>(*next);
-                ++next;
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args) { return FormatText(AcqString(id), args); }

@@ -2,11 +2,15 @@
 // The acquisition window's texts in the executable's string table (module
 // "korundex"). Ids are append-only: a number once given keeps its text.
 
+#include "app/shell/WindowMenus.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "app/shell/TextFormat.h"
 
 inline constexpr uint32_t IDS_STS_CAPTION_DEVICE = 204;
 inline constexpr uint32_t IDS_STS_CAPTION_PC = 206;
@@ -24,12 +28,7 @@ inline constexpr uint32_t IDS_SAMPLING_RATE_RANGE = 278;
 inline constexpr uint32_t IDS_PRITRIGGER_TOO_LARGE = 309;
 inline constexpr uint32_t IDS_EXCEL_FAILED = 5321;
 inline constexpr uint32_t IDS_EXCEL_TOO_FAST = 5322;
-inline constexpr uint32_t IDS_AMP_SETTINGS = 58124;
-inline constexpr uint32_t IDS_CASE_SETTING = 58123;
 inline constexpr uint32_t IDS_CASE_SETTING_SHORT = 58127;
-inline constexpr uint32_t IDS_RECORD_MEMORY_SETTINGS = 58125;
-inline constexpr uint32_t IDS_TRIGGER_SETTINGS = 58430;
-inline constexpr uint32_t IDS_SYSTEM_SETTINGS = 58431;
 
 // The acquisition window's own block.
 inline constexpr uint32_t IDS_STS_TITLE = 60200;
@@ -63,25 +62,12 @@ inline constexpr uint32_t IDS_MENU_MONITOR = 60231;
 inline constexpr uint32_t IDS_MENU_RECORD_START = 60232;
 inline constexpr uint32_t IDS_MENU_RECORD_END = 60233;
 inline constexpr uint32_t IDS_MENU_MANUAL_TRIGGER = 60234;
-inline constexpr uint32_t IDS_MENU_ALARM_STOP = 60235;
-inline constexpr uint32_t IDS_MENU_DESIGN_MODE = 60236;
 inline constexpr uint32_t IDS_MENU_LAYOUT = 60237;
-inline constexpr uint32_t IDS_MENU_LAYOUT_NORMAL = 60238;
-inline constexpr uint32_t IDS_MENU_LAYOUT_DETAIL = 60239;
 inline constexpr uint32_t IDS_MENU_LAYOUT_DISPLAY = 60240;
-inline constexpr uint32_t IDS_MENU_LAYOUT_FULL = 60241;
-inline constexpr uint32_t IDS_MENU_CYCLE_LAYOUT = 60242;
-inline constexpr uint32_t IDS_MENU_CONDITION = 60243;
-inline constexpr uint32_t IDS_MENU_INSTRUMENT_SETTINGS = 60244;
-inline constexpr uint32_t IDS_MENU_PC_SETTINGS = 60245;
-inline constexpr uint32_t IDS_MENU_DISPLAY_SETTINGS = 60246;
-inline constexpr uint32_t IDS_MENU_CALC_SETTINGS = 60247;
-inline constexpr uint32_t IDS_MENU_FFT_SETTINGS = 60248;
 inline constexpr uint32_t IDS_MENU_DATA_TRANSITION = 60249;
 inline constexpr uint32_t IDS_MENU_ACQ_TRANSITION = 60250;
 inline constexpr uint32_t IDS_MENU_MEMORY_CONVERSION = 60251;
 inline constexpr uint32_t IDS_MENU_EXCEL_TRANSFER = 60252;
-inline constexpr uint32_t IDS_MENU_CLOSE = 60253;
 inline constexpr uint32_t IDS_MENU_DATA_DISPLAY_SETTINGS = 60254;
 inline constexpr uint32_t IDS_MENU_DISPLAY_SETTINGS_PAGE = 60255;
 inline constexpr uint32_t IDS_MENU_DIVIDED_DISPLAY = 60256;
@@ -92,8 +78,6 @@ inline constexpr uint32_t IDS_CALC_REFERRED = 60260;
 inline constexpr uint32_t IDS_ANALYSIS_REFERRED = 60261;
 inline constexpr uint32_t IDS_DELETE_ASK = 60262;
 inline constexpr uint32_t IDS_CTX_NEW_WINDOW = 60263;
-inline constexpr uint32_t IDS_CTX_COPY_WINDOW = 60264;
-inline constexpr uint32_t IDS_CTX_DELETE = 60265;
 inline constexpr uint32_t IDS_CTX_MARK = 60266;
 inline constexpr uint32_t IDS_CTX_FEED = 60267;
 inline constexpr uint32_t IDS_CTX_ANNOTATION = 60268;
@@ -101,11 +85,6 @@ inline constexpr uint32_t IDS_CTX_AMP_SETTINGS = 60269;
 inline constexpr uint32_t IDS_CTX_RECORD_MEMORY = 60270;
 inline constexpr uint32_t IDS_CTX_TRIGGER_SETTINGS = 60271;
 inline constexpr uint32_t IDS_CTX_ACQ_TRANSITION = 60272;
-inline constexpr uint32_t IDS_CTX_DATA_DISPLAY_SETTINGS = 60273;
-inline constexpr uint32_t IDS_CTX_SCALE = 60274;
-inline constexpr uint32_t IDS_CTX_SCALE_AUTO = 60275;
-inline constexpr uint32_t IDS_CTX_SCALE_RANGE = 60276;
-inline constexpr uint32_t IDS_CTX_SCALE_PRESET = 60277;
 inline constexpr uint32_t IDS_CTX_CASE_SETTINGS = 60278;
 inline constexpr uint32_t IDS_MENU_FEED = 60279;
 inline constexpr uint32_t IDS_MENU_MARK = 60280;
@@ -117,10 +96,4 @@ void RegisterAcquisitionStrings();
 // The text of id in the current language.
 std::string AcqString(uint32_t id);
 
-// One argument of a table text: "%d" and "%u" take a number, "%s" a text.
-using TextArg = std::variant<int64_t, std::string>;
-// A table text with its "%d", "%u" and "%s" filled from args in order ("%%"
-// is a percent sign). A specifier without an argument, or of the other kind,
-// stays as it is: a damaged table text never reads what was not given.
-std::string FormatText(std::string_view format, std::initializer_list<TextArg> args);
 std::string AcqFormat(uint32_t id, std::initializer_list<TextArg> args);

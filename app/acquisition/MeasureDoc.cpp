@@ -18,6 +18,7 @@
 #include "framework/ConnectInf.h"
 #include "framework/DevTriggerInf.h"
 #include "framework/Log.h"
+#include "framework/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
@@ -198,7 +199,12 @@ bool CMeasureDoc::OnOpenDocument(const std::string& path)
         SysData().SetLastErrorText("File Read Error", kMessageErrorBack);
     RebuildDeviceLists();
     SelectNode(WindowRoot());
-    AddObject();
+    // A project without a display window gets one to show. One that has its
+    // windows opens as it was saved: a window appended on every open went
+    // back into the file with the next save, and each open-save cycle grew
+    // the project by one window the user never asked for.
+    if (WindowRoot() && !WindowRoot()->FindNthChildOfKind(TreeKind::kWindowEntry, 0))
+        AddObject();
     m_leftOutFrom = path;
     for (const CProjectTree::LeftOutDevice& left : m_project->leftOut)
         TellDeviceLeftOut(left);
@@ -268,6 +274,40 @@ bool CMeasureDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     platform::Document::OnSaveDocument(path);
+    return true;
+}
+
+void CMeasureDoc::StopRun()
+{
+    if (m_pFrame)
+        m_pFrame->OnRunStop();
+}
+
+bool CMeasureDoc::SaveForNextStart()
+{
+    if (!IsModified())
+        return true;
+    std::string path = GetPathName();
+    // A file that still holds the settings of devices left out at the open
+    // keeps them: nobody agreed to drop them.
+    const bool keepFile = m_project && !m_project->leftOut.empty() && path == m_leftOutFrom;
+    if (path.empty() || keepFile) {
+        const std::string work = GetWorkDir();
+        if (work.empty())
+            return false;
+        path = platform::JoinPath(work, "Measure.smp");
+        if (platform::FileExists(path)) {
+            SysData().UpdateClockTexts();
+            path = platform::JoinPath(work, "Measure" + SysData().m_strNowFileSuffix + ".smp");
+        }
+    }
+    std::string error;
+    if (!SaveTreeFile(path, &error)) {
+        PutLog("Project not kept in %s at the end: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    PutLog("Project kept in %s at the end\n", path.c_str());
+    platform::Document::SetModifiedFlag(false);
     return true;
 }
 
@@ -583,6 +623,13 @@ int CMeasureDoc::CheckPriTriggerCount(const tDevTriggerInf& request, int32_t* la
     if (result != 0)
         platform::GetUi().MessageBox(AcqString(IDS_PRITRIGGER_TOO_LARGE), {}, platform::MB_OK | platform::MB_ICONWARNING);
     return result;
+}
+
+int CMeasureDoc::CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest)
+{
+    tDevTriggerInf request;
+    std::memcpy(request.data(), block128, request.size());
+    return CheckPriTriggerCount(request, largest);
 }
 
 // ---- window state ------------------------------------------------------------------

@@ -230,12 +230,18 @@ public:
     int MapSheetNumber() override;
     std::vector<CDevice*> Devices() override;
     platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) override;
+    int CheckPreTriggerRequest(const uint8_t* block128, int32_t* largest) override;
 
     // --- RunDocument -----------------------------------------------------------------
     int GetRunSlotCount() const override { return DeviceCount(); }
     int GetDeviceWaitState(int slot) const override { return RunMode(slot); }
     void SetDeviceWaitState(int slot, int state) override { SetRunMode(slot, state); }
     CDevice* GetRunDevice(int slot) const override { return Device(slot); }
+    void StopRun() override;
+    // The project is written to its file, or, when it has none, to the work
+    // folder's default project (the one the next start opens) when that name
+    // is free, else beside it under a name of its own.
+    bool SaveForNextStart() override;
 
     // --- ChannelDocument: the slots' devices, their channel tables ------------------
     int DocumentType() const override { return 0; }

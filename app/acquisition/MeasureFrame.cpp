@@ -12,10 +12,10 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/acquisition/RecordingSettings.h"
-#include "app/acquisition/SettingsPane.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/export/DDETransferThread.h"
 #include "app/export/ExportCommands.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
@@ -262,12 +262,52 @@ void CMeasureFrame::OnTimer(uintptr_t id)
     ++s_nTick;
 }
 
+namespace {
+
+// The acquisition window as its settings pane sees it.
+class MeasurePaneHost : public SettingsPaneHost {
+public:
+    explicit MeasurePaneHost(CMeasureFrame& frame) : m_frame(frame) {}
+    QWidget* PaneWindow() const override { return m_frame.Widget(); }
+    QWidget* PaneView() const override
+    {
+        CMeasureDispView* view = m_frame.View();
+        return view ? view->Widget() : nullptr;
+    }
+    bool PaneHasDocument() const override { return m_frame.Doc() != nullptr; }
+    CTreeData* PaneRoot() const override { return m_frame.Doc()->Root(); }
+    CTreeData* PaneCurrentNode() const override { return m_frame.Doc()->CurrentNode(); }
+    SettingsPage* PaneOpenPage() const override { return m_frame.Doc()->OpenPage(); }
+    uint64_t PaneTreeVersion() const override { return m_frame.Doc()->TreeVersion(); }
+    void PaneChooseNode(CTreeData* node) override
+    {
+        // The current node is opened again only when its page is missing
+        // (a command made it current without one).
+        if (CMeasureDoc* doc = m_frame.Doc())
+            doc->OpenSettingPage(node, PageMissing(node, doc->CurrentNode(), doc->OpenPage()));
+        m_frame.SyncSettingsPane();
+    }
+
+    void PaneOpenAdvanced(CTreeData* node) override
+    {
+        RequestAdvancedPage(m_frame, node);
+        m_frame.SyncSettingsPane();
+    }
+
+private:
+    CMeasureFrame& m_frame;
+};
+
+} // namespace
+
 void CMeasureFrame::SyncSettingsPane()
 {
     if (!m_bSettingsPane)
         return;
-    if (!m_pSettingsPane)
-        m_pSettingsPane = std::make_unique<CSettingsPane>(*this);
+    if (!m_pSettingsPane) {
+        m_pPaneHost = std::make_unique<MeasurePaneHost>(*this);
+        m_pSettingsPane = std::make_unique<CSettingsPane>(*m_pPaneHost);
+    }
     m_pSettingsPane->Sync();
 }
 

@@ -27,6 +27,7 @@ class CMeasureDispView;
 class CMeasureStsDlg;
 class CDlgProgress;
 class CSettingsPane;
+class SettingsPaneHost;
 class CTreeData;
 struct tDevTriggerInf;
 
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<CDlgProgress> m_openProgress;
     int m_openProgressSlot = -1;
     bool m_updatingOpenProgress = false;
+    std::unique_ptr<SettingsPaneHost> m_pPaneHost;
     std::unique_ptr<CSettingsPane> m_pSettingsPane;
     int m_nViewMode = 0;
     CTreeData* m_pFftSheetNode = nullptr;

@@ -11,6 +11,8 @@
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
+#include "app/sheetview/LayoutPreview.h"
+#include "app/sheetview/SheetViewIds.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
@@ -52,6 +54,9 @@ void CMeasureFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
         break;
     case WM_TREE_REQUEST:
         OnTreeRequest(uint32_t(wParam), lParam);
+        break;
+    case WM_LAYOUT_PREVIEW:
+        RefreshLayoutPreview(GetMainFrame());
         break;
     default:
         break;

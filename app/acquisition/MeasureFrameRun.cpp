@@ -483,13 +483,8 @@ platform::Menu CMeasureFrame::AcquisitionMenu(const platform::Menu& mainMenu)
         {0, ID_EXCEL_TRANSFER, nullptr, IDS_MENU_EXCEL_TRANSFER},
     };
     RegisterAcquisitionStrings();
-    platform::Menu menu = mainMenu;
-    // The project's window closes from the File menu too, before its last separator and Exit.
-    if (platform::Menu* file = menu.GetSubMenu(0)) {
-        const int count = file->GetMenuItemCount();
-        file->InsertMenu(uint32_t(std::max(0, count - 2)), platform::MF_BYPOSITION | platform::MF_STRING, ID_FILE_CLOSE,
-                         AcqString(IDS_MENU_CLOSE));
-    }
+    // The project's window closes from the File menu too.
+    platform::Menu menu = WindowMenuBase(mainMenu);
     // After the main menu's first two (file, view): measuring, then the
     // three settings menus.
     const struct {

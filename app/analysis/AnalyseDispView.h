@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CAnalyseDoc;
@@ -28,6 +29,7 @@ class CDisplayDevice;
 class DispDevData;
 class DlgZoom;
 class SheetPainter;
+struct AnalyseDisplayRange;
 struct DEVICE_TIME;
 
 class CAnalyseDispView : public CSheetDispView {
@@ -65,9 +67,14 @@ public:
 
     // The grid legend of a Y-T sheet's title bar.
     std::string GridLegend(const CTreeData& sheet) const;
-    // The cursor positions of a sheet brought inside the shown range, in order
-    // (placed anew at a third and two thirds when asked to).
+    // The cursor positions of a sheet put in order (placed anew at a third
+    // and two thirds of the shown range when asked to), with their offsets
+    // inside the shown range. The positions stay on their samples when the
+    // shown range moves away from them: only their drawing keeps to it.
     void NormaliseCursors(CTreeData& sheet) const;
+    // Where a sheet's cursors A and B are drawn: on their samples, or at the
+    // edge of the shown range they lie beyond.
+    static std::pair<int64_t, int64_t> ShownCursors(const CTreeRecord& sheet, const AnalyseDisplayRange& shown);
 
     // ---- cursor read-outs of a Y-T sheet ------------------------------------------
     // Marks cursors a and b on the channel's trace within plot (high..low)

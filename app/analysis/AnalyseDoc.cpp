@@ -134,6 +134,7 @@ void CAnalyseDoc::SetModifiedFlag()
 
 void CAnalyseDoc::UpdateAllViews()
 {
+    ++m_treeVersion;
     platform::Document::UpdateAllViews(nullptr);
 }
 

@@ -99,6 +99,9 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     bool SaveModified() override;
+    // The window's settings (its .sdf tree) are written beside its recording;
+    // the recording itself is left as it is.
+    bool SaveForNextStart() override;
     // The Save As command: refuses a file another analysis window reads.
     void OnFileSaveAs();
 
@@ -204,6 +207,8 @@ public:
     // The current page takes the values of its controls; the view redraws.
     void ApplyCurrentPage();
     SettingsPage* GetSettingsPage() const { return m_pSettingsWnd.get(); }
+    // Counts the changes the views were told of (the settings pane's tree follows it).
+    uint64_t TreeVersion() const { return m_treeVersion; }
     int GetRequest(RequestWord word) const { return m_nRequest[size_t(word)]; }
     // Which document commands would turn their item off (it shows checked).
     bool IsCommandChecked(uint32_t id) const;
@@ -427,6 +432,9 @@ private:
     void ForgetDeleted(CTreeData& node);
     // ---- the document's commands ----------------------------------------------
     CTreeData* CommandSheet() const;
+    // The sheet the cursor and read-out commands act on: the command sheet,
+    // or without one the window's first Y-T sheet.
+    CTreeData* ReadoutSheet() const;
     void OnReadoutToggle(uint32_t id, RequestWord word);
     void OnDisplayMethod(uint32_t id, RequestWord word);
     void OnAddReportObject(RequestWord word);
@@ -469,6 +477,7 @@ private:
     int m_nMinDispCount = 0;
     CTreeData* m_pActiveDisplayNode = nullptr;
     CTreeData* m_pCurrentNode = nullptr;
+    uint64_t m_treeVersion = 0;
     int m_nSettingsLock = 0;
     std::unique_ptr<SettingsPage> m_pSettingsWnd;
     std::array<int32_t, kRequestWords> m_nRequest{};

@@ -102,11 +102,26 @@ bool CAnalyseDoc::IsCommandChecked(uint32_t id) const
     return false;
 }
 
+CTreeData* CAnalyseDoc::ReadoutSheet() const
+{
+    if (CTreeData* current = CommandSheet())
+        return current;
+    // No sheet picked yet (a recording just opened): the cursor commands act
+    // on the window's first Y-T sheet, as the display-method commands do, so
+    // that the first click shows the cursors.
+    CTreeData* layout = GetActiveDisplayNode();
+    CTreeData* top = layout ? layout : m_tree.windowRoot;
+    return top ? top->FindNodeOfKind(TreeKind::kYtSheet, 0) : nullptr;
+}
+
 void CAnalyseDoc::OnReadoutToggle(uint32_t id, RequestWord word)
 {
-    CTreeData* current = CommandSheet();
+    CTreeData* current = ReadoutSheet();
     if (!current)
         return;
+    if (current != CommandSheet())
+        if (CAnalyseDispView* view = View())
+            view->SetCurrentSheet(current);
     m_nRequest[word] = IsCommandChecked(id) ? kRequestOff : kRequestOn;
     if (current->Kind() == TreeKind::kYtChannel && current->Parent()) {
         CTreeData* sheet = current->Parent();
@@ -270,7 +285,7 @@ void CAnalyseDoc::SetWaveModeCommand(int mode)
 
 void CAnalyseDoc::OnUpdateReadout(platform::CommandUi& ui, uint32_t id) const
 {
-    const CTreeData* current = CommandSheet();
+    const CTreeData* current = ReadoutSheet();
     if (!current)
         return;
     ui.Enable(IsYt(current));

@@ -21,10 +21,12 @@ namespace {
 
 constexpr uint32_t kYellow = 0x0000FFFF;
 
-// A path that a save may write in place: an existing file that opens for writing.
+// A path that a save may write in place: an existing file that opens for
+// writing and that the user has not marked read-only.
 bool IsWritableFile(const std::string& path)
 {
-    if (path.empty() || !platform::FileExists(path) || platform::IsDirectory(path))
+    if (path.empty() || !platform::FileExists(path) || platform::IsDirectory(path) ||
+        platform::IsWriteProtected(path))
         return false;
     const platform::FileHandle h = platform::OpenFile(path, platform::FileAccess::ReadWrite);
     if (h == platform::kInvalidFile)
@@ -57,6 +59,16 @@ bool CAnalyseDoc::OnSaveDocument(const std::string& path)
         ShowMessage(AnalyseString(IDS_ANA_SAVE_NO_DEVICE), kYellow);
         return false;
     }
+    // The data and its settings file go together: neither is written when
+    // the user has protected either.
+    const std::string settings = SettingsPathOf(path);
+    for (const std::string& target : {path, settings})
+        if (platform::IsWriteProtected(target)) {
+            PutLog("Saving %s: %s is write-protected\n", path.c_str(), target.c_str());
+            platform::GetUi().MessageBox(platform::SaveFailedText(target), {},
+                                         platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
     CMeasureFile file;
     if (!file.Save(path.c_str(), m_PubMeas, m_PubTrig, m_PubAlrm, int(devices.size()), devices.data(), 0, 0,
                    m_bSaveThroughTemp)) {
@@ -64,7 +76,6 @@ bool CAnalyseDoc::OnSaveDocument(const std::string& path)
         platform::GetUi().MessageBox(AnalyseString(IDS_ANA_SAVE_FAILED), {}, platform::MB_OK);
         return false;
     }
-    const std::string settings = SettingsPathOf(path);
     if (!SaveTree(settings))
         return false;
     m_strDataPath = path;
@@ -81,8 +92,7 @@ bool CAnalyseDoc::SaveTree(const std::string& path)
     if (CProjectArchive::SaveTreeToFile(*m_tree.Root(), path, &error))
         return true;
     PutLog("Saving %s: %s\n", path.c_str(), error.c_str());
-    platform::GetUi().MessageBox(platform::FormatString(platform::kUiModule, platform::IDS_UI_SAVE_FAILED, path), {},
-                                 platform::MB_OK | platform::MB_ICONERROR);
+    platform::GetUi().MessageBox(platform::SaveFailedText(path), {}, platform::MB_OK | platform::MB_ICONERROR);
     return false;
 }
 
@@ -149,4 +159,20 @@ void CAnalyseDoc::OnFileSaveAs()
         return;
     }
     DoSave(path);
+}
+
+bool CAnalyseDoc::SaveForNextStart()
+{
+    if (!IsModified())
+        return true;
+    if (!m_tree.Root() || m_strDataPath.empty())
+        return false;
+    const std::string settings = SettingsPathOf(m_strDataPath);
+    std::string error;
+    if (!CProjectArchive::SaveTreeToFile(*m_tree.Root(), settings, &error)) {
+        PutLog("Settings of %s not kept at the end: %s\n", m_strDataPath.c_str(), error.c_str());
+        return false;
+    }
+    platform::Document::SetModifiedFlag(false);
+    return true;
 }

@@ -20,3 +20,5 @@ using CAnalyseDoc_DRT = CAnalyseDocForeign<CAnalyseDoc::kKindDrt>;
 using CAnalyseDoc_FPP = CAnalyseDocForeign<CAnalyseDoc::kKindFpp>;
 using CAnalyseDoc_FSD = CAnalyseDocForeign<CAnalyseDoc::kKindFsd>;
 using CAnalyseDoc_DAT = CAnalyseDocForeign<CAnalyseDoc::kKindDat>;
+// A CSV file: the framework's CSV import makes its measurement file.
+using CAnalyseDoc_CSV = CAnalyseDocForeign<CAnalyseDoc::kKindOther>;

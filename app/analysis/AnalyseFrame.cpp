@@ -3,29 +3,33 @@
 
 #include "app/analysis/AnalyseFrame.h"
 
-#include "app/acquisition/AcquisitionStrings.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/settings/SettingsPages.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/WindowMenus.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
+
+#include <QMetaObject>
+#include <QWidget>
 
 #include <iterator>
 
 namespace {
 
 constexpr uint32_t kAnalyseTemplates[] = {IDR_ANALYSE, IDR_ANALYSE_DRT, IDR_ANALYSE_FSD, IDR_ANALYSE_FPP,
-                                          IDR_ANALYSE_DAT};
+                                          IDR_ANALYSE_DAT, IDR_ANALYSE_CSV};
 
 // The alarm group's periodic stop (shared with the acquisition window's
 // record): the period in seconds, the two enable words and the tick of the
@@ -39,7 +43,7 @@ constexpr size_t kAlarmLastStop = 272;
 
 CAnalyseFrame::CAnalyseFrame()
 {
-    RegisterAcquisitionStrings();
+    RegisterWindowMenuStrings();
     RegisterShellStrings();
     RegisterFrameCommands();
     SetTimer(kTimer, kTimerPeriodMs);
@@ -48,6 +52,7 @@ CAnalyseFrame::CAnalyseFrame()
 CAnalyseFrame::~CAnalyseFrame()
 {
     KillTimer(kTimer);
+    m_pSettingsPane.reset();
     // The statistics dialog lets go of a spectrum sheet of this window.
     if (m_pFftSheetNode && SysData().GetIntervalStatState(m_pFftSheetNode) != 0)
         SysData().ShowIntervalStatDialog(nullptr, 0);
@@ -107,6 +112,9 @@ void CAnalyseFrame::RegisterFrameCommands()
         CAnalyseDispView* view = View();
         ui.Enable(view && !view->IsPreviewBusy());
     });
+    // As the window's close box: a changed window asks about its changes first.
+    OnCommand(ID_FILE_CLOSE, [this] { CloseAfterCommand(); });
+    OnUpdate(ID_FILE_CLOSE, [](platform::CommandUi& ui) { ui.Enable(true); });
     OnUpdate(ID_ANA_CALC_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateCalcSettings(ui); });
     OnUpdate(ID_ANA_AMP_SETTINGS, [this](platform::CommandUi& ui) { OnUpdateAmpSettings(ui); });
 }
@@ -138,7 +146,7 @@ void CAnalyseFrame::OnUpdateCalcSettings(platform::CommandUi& ui)
 void CAnalyseFrame::OnUpdateAmpSettings(platform::CommandUi& ui)
 {
     const int mode = ConnectionMode();
-    ui.SetText(AcqString(mode == 1 ? IDS_CASE_SETTING : IDS_AMP_SETTINGS));
+    ui.SetText(WindowMenuString(mode == 1 ? IDS_CASE_SETTING : IDS_AMP_SETTINGS));
     if (m_bMenuPending || mode != m_nMenuMode)
         AdjustDeviceMenu();
 }
@@ -159,6 +167,14 @@ void CAnalyseFrame::AdjustDeviceMenu()
                condition->GetMenuItemID(5) == ID_ANA_SYSTEM_SETTINGS) {
         condition->DeleteMenu(5, platform::MF_BYPOSITION);
     }
+}
+
+void CAnalyseFrame::CloseAfterCommand()
+{
+    // The menu that delivered the command is still on the stack: the window
+    // goes once it has returned (and not at all when it went meanwhile).
+    QMetaObject::invokeMethod(
+        Widget(), [this] { Close(); }, Qt::QueuedConnection);
 }
 
 void CAnalyseFrame::AlarmStop()
@@ -196,7 +212,53 @@ void CAnalyseFrame::Tick(uint32_t now)
     const std::string title = FrameTitle();
     if (!title.empty() && GetTitle() != title)
         SetTitle(title);
+    SyncSettingsPane();
     s_bInTimer = 0;
+}
+
+namespace {
+
+// The analysis window as its settings pane sees it.
+class AnalysePaneHost : public SettingsPaneHost {
+public:
+    explicit AnalysePaneHost(CAnalyseFrame& frame) : m_frame(frame) {}
+    QWidget* PaneWindow() const override { return m_frame.Widget(); }
+    QWidget* PaneView() const override
+    {
+        CAnalyseDispView* view = m_frame.View();
+        return view ? view->Widget() : nullptr;
+    }
+    bool PaneHasDocument() const override { return m_frame.Doc() != nullptr; }
+    CTreeData* PaneRoot() const override { return m_frame.Doc()->GetRootNode(); }
+    CTreeData* PaneCurrentNode() const override { return m_frame.Doc()->GetCurrentNode(); }
+    SettingsPage* PaneOpenPage() const override { return m_frame.Doc()->GetSettingsPage(); }
+    uint64_t PaneTreeVersion() const override { return m_frame.Doc()->TreeVersion(); }
+    void PaneChooseNode(CTreeData* node) override
+    {
+        if (CAnalyseDoc* doc = m_frame.Doc())
+            doc->OpenSettingsDialog(node, PageMissing(node, doc->GetCurrentNode(), doc->GetSettingsPage()) ? 1 : 0);
+        m_frame.SyncSettingsPane();
+    }
+
+    void PaneOpenAdvanced(CTreeData* node) override
+    {
+        RequestAdvancedPage(m_frame, node);
+        m_frame.SyncSettingsPane();
+    }
+
+private:
+    CAnalyseFrame& m_frame;
+};
+
+} // namespace
+
+void CAnalyseFrame::SyncSettingsPane()
+{
+    if (!m_pSettingsPane) {
+        m_pPaneHost = std::make_unique<AnalysePaneHost>(*this);
+        m_pSettingsPane = std::make_unique<CSettingsPane>(*m_pPaneHost);
+    }
+    m_pSettingsPane->Sync();
 }
 
 void CAnalyseFrame::RunAutomaticAlarmStop(uint32_t now)
@@ -246,6 +308,7 @@ void CAnalyseFrame::OnActivate(bool active)
     const std::string title = FrameTitle();
     if (!title.empty() && GetTitle() != title)
         SetTitle(title);
+    SyncSettingsPane();
     if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) {
         if (!main->HasTemplateMenu(IDR_ANALYSE)) {
             const platform::Menu menu = AnalysisMenu(main->MainMenu());
@@ -316,15 +379,16 @@ platform::Menu CAnalyseFrame::AnalysisMenu(const platform::Menu& mainMenu)
     };
     // Every table text is registered before the menus are made of them.
     (void)AnalyseString(IDS_ANA_MENU_ANALYSIS);
-    RegisterAcquisitionStrings();
-    platform::Menu menu = mainMenu;
+    RegisterWindowMenuStrings();
+    // The recording's window closes from the File menu too.
+    platform::Menu menu = WindowMenuBase(mainMenu);
     const struct {
         std::string title;
         const MenuEntry* entries;
         size_t count;
     } popups[] = {{AnalyseString(IDS_ANA_MENU_ANALYSIS), kAnalysis, std::size(kAnalysis)},
-                  {AcqString(IDS_MENU_DISPLAY_SETTINGS), kDisplay, std::size(kDisplay)},
-                  {AcqString(IDS_MENU_CONDITION), kCondition, std::size(kCondition)},
+                  {WindowMenuString(IDS_MENU_DISPLAY_SETTINGS), kDisplay, std::size(kDisplay)},
+                  {WindowMenuString(IDS_MENU_CONDITION), kCondition, std::size(kCondition)},
                   {AnalyseString(IDS_ANA_MENU_CURSOR), kCursor, std::size(kCursor)}};
     uint32_t position = uint32_t(std::min(2, menu.GetMenuItemCount()));
     for (const auto& p : popups)

@@ -10,11 +10,14 @@
 #include "platform/ui/ChildFrame.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CAnalyseDoc;
 class CAnalyseDispView;
+class CSettingsPane;
 class CTreeData;
+class SettingsPaneHost;
 namespace platform {
 class Menu;
 struct CommandUi;
@@ -54,6 +57,11 @@ public:
     // The node and its subtree are about to be deleted.
     void ForgetNode(const CTreeData& gone);
 
+    // The settings pane beside the view follows the document's tree, its
+    // current node and open page.
+    void SyncSettingsPane();
+    CSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
+
     // The document's data path after its last separator.
     std::string FrameTitle() const;
     // The main menu with the analysis window's menus put in.
@@ -67,10 +75,15 @@ protected:
 
 private:
     void RegisterFrameCommands();
+    // File > Close: closes the window as its close box does, once the
+    // command has returned.
+    void CloseAfterCommand();
     void OnUpdateAmpSettings(platform::CommandUi& ui);
     void OnUpdateCalcSettings(platform::CommandUi& ui);
     void Invalidate();
 
+    std::unique_ptr<SettingsPaneHost> m_pPaneHost;
+    std::unique_ptr<CSettingsPane> m_pSettingsPane;
     int m_nDispMode = 0;
     CTreeData* m_pFftSheetNode = nullptr;
     CTreeData* m_pMapSheetNode = nullptr;

@@ -10,6 +10,8 @@
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/sheetview/LayoutPreview.h"
+#include "app/sheetview/SheetViewIds.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "framework/Device.h"
@@ -50,6 +52,7 @@ void CAnalyseFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     case WM_ANA_ANALYSIS_NOTICE: OnAnalysisNotice(uint32_t(wParam), lParam); break;
     case WM_ANA_DISPLAY_NOTICE:
     case WM_ANA_SHEET_NOTICE: OnSheetNotice(msg, uint32_t(wParam), lParam); break;
+    case WM_LAYOUT_PREVIEW: RefreshLayoutPreview(GetMainFrame()); break;
     case WM_ANA_REPAINT:
         // The active view of the main window paints now.
         if (platform::MdiFrame* main = GetMainFrame())

@@ -109,12 +109,19 @@ void CAnalyseDispView::DrawWindowFurniture(CTreeData& layout, DrawContext& dc)
     lr.SetI32(LayoutEntryField::kStripRect + 12, inner.bottom);
     const int f = std::min(int(0.9 * inner.top), m_nLargeFont);
 
-    doc->m_autoRun.SetLayout(t, Rect{29 * w / 32, 0, w, 4 * h / 50});
+    // The auto-run buttons (run, back, forward, step) are for the mouse:
+    // paper shows the recording without them, and a page laid out for the
+    // printer must not move where the screen's buttons are hit.
+    const bool screen = !dc.IsPrinting();
+    if (screen)
+        doc->m_autoRun.SetLayout(t, Rect{29 * w / 32, 0, w, 4 * h / 50});
     const int d = lr.I32(LayoutEntryField::kThumbDevice);
     if (d < 0 || d >= doc->GetDeviceCount() || !doc->GetDeviceNode(d))
         return;
-    doc->m_autoRun.Init(*doc, doc->GetWindowNode());
-    doc->m_autoRun.Draw(dc);
+    if (screen) {
+        doc->m_autoRun.Init(*doc, doc->GetWindowNode());
+        doc->m_autoRun.Draw(dc);
+    }
     const int64_t N = doc->GetTotalSamples();
     if (N < 2)
         return;

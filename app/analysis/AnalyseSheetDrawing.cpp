@@ -50,6 +50,9 @@ std::string Printf(const std::string& format, auto... args)
     return n < 0 ? std::string() : std::string(buf, std::min<size_t>(size_t(n), sizeof buf - 1));
 }
 
+// The shown position's line and time text.
+constexpr COLORREF kPositionColour = 0xA00000;
+
 // x of sample pos over a plot showing first..last.
 int SampleX(int64_t pos, int64_t first, int64_t last, const Rect& plot)
 {
@@ -115,6 +118,13 @@ void CAnalyseDispView::ComputeIntervalStatistics(const Channel& ch, const Readou
     m_readouts.ComputeStatistics(ch, range, first, last);
 }
 
+std::pair<int64_t, int64_t> CAnalyseDispView::ShownCursors(const CTreeRecord& sheet, const AnalyseDisplayRange& shown)
+{
+    const int64_t last = std::max(shown.first, shown.last);
+    return {std::clamp(sheet.I64(SheetField::kCursorA), shown.first, last),
+            std::clamp(sheet.I64(SheetField::kCursorB), shown.first, last)};
+}
+
 void CAnalyseDispView::NormaliseCursors(CTreeData& sheet) const
 {
     CAnalyseDoc* doc = Doc();
@@ -122,22 +132,22 @@ void CAnalyseDispView::NormaliseCursors(CTreeData& sheet) const
         return;
     const AnalyseDisplayRange r = doc->GetDisplayRange();
     CTreeRecord& rec = sheet.Record();
-    const int64_t span = std::max<int64_t>(0, r.last - r.first);
-    int64_t a = rec.I64(SheetField::kCursorA) - r.first;
-    int64_t b = rec.I64(SheetField::kCursorB) - r.first;
     if (rec.I32(SheetField::kCursorReset) != 0) {
         rec.SetI32(SheetField::kCursorReset, 0);
-        a = span / 3;
-        b = 2 * span / 3;
+        const int64_t span = std::max<int64_t>(0, r.last - r.first);
+        rec.SetI64(SheetField::kCursorA, r.first + span / 3);
+        rec.SetI64(SheetField::kCursorB, r.first + 2 * span / 3);
     }
-    a = std::clamp<int64_t>(a, 0, span);
-    b = std::clamp<int64_t>(b, 0, span);
-    if (a > b)
-        std::swap(a, b);
-    rec.SetI32(SheetField::kCursorOffsetA, int32_t(std::min<int64_t>(a, INT32_MAX)));
-    rec.SetI32(SheetField::kCursorOffsetB, int32_t(std::min<int64_t>(b, INT32_MAX)));
-    rec.SetI64(SheetField::kCursorA, r.first + a);
-    rec.SetI64(SheetField::kCursorB, r.first + b);
+    // The user's measurement lies between the two samples the cursors stand
+    // on: paging and auto-run move the shown range, never the cursors.
+    const int64_t a = rec.I64(SheetField::kCursorA), b = rec.I64(SheetField::kCursorB);
+    if (a > b) {
+        rec.SetI64(SheetField::kCursorA, b);
+        rec.SetI64(SheetField::kCursorB, a);
+    }
+    const auto [shownA, shownB] = ShownCursors(rec, r);
+    rec.SetI32(SheetField::kCursorOffsetA, int32_t(std::min<int64_t>(shownA - r.first, INT32_MAX)));
+    rec.SetI32(SheetField::kCursorOffsetB, int32_t(std::min<int64_t>(shownB - r.first, INT32_MAX)));
 }
 
 void CAnalyseDispView::DrawAnalysisSheet(CTreeData& sheet, DrawContext& dc)
@@ -425,9 +435,13 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
     const uint32_t options = uint32_t(sheetRec.I32(SheetField::kReadoutMask));
 
     if (sheetRec.I32(SheetField::kCursorShown) != 0) {
-        const ReadoutRange found = DrawCursorReadouts(dc, ch, options, true, labelHeight, plot, high, low,
-                                                      sheetRec.I64(SheetField::kCursorA),
-                                                      sheetRec.I64(SheetField::kCursorB));
+        const auto [a, b] = ShownCursors(sheetRec, r);
+        // The cursors' dashed lines run on past the channel's band: within
+        // the sheet, never over its frame or beyond it onto the page.
+        const int sheetClip = dc.SaveDC();
+        dc.IntersectClipRect(pass.painter.Inner());
+        const ReadoutRange found = DrawCursorReadouts(dc, ch, options, true, labelHeight, plot, high, low, a, b);
+        dc.RestoreDC(sheetClip);
         CTreeRecord& rec = entry.Record();
         rec.SetI64(SheetChannelField::kMaxPos, found.maxPos);
         rec.SetI64(SheetChannelField::kMinPos, found.minPos);
@@ -514,6 +528,17 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
         if (options & SheetField::kReadArrow)
             DrawArrowHead(dc, Point{plot.right, y}, 1, labelHeight);
     }
+
+    // The shown position, which the mouse picks and drags in the plot: its
+    // line stands where it is, in the colour of its time under the sheet.
+    // Paper shows the sheet, not what the mouse handles.
+    if (!dc.IsPrinting() && r.current >= r.first && r.current <= r.last) {
+        const int x = SampleX(r.current, r.first, r.last, plot);
+        const platform::Pen old = dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, kPositionColour});
+        dc.MoveTo(x, plot.top);
+        dc.LineTo(x, plot.bottom);
+        dc.SelectPen(old);
+    }
 }
 
 void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int height)
@@ -548,7 +573,7 @@ void CAnalyseDispView::DrawYtTimeTexts(SheetPass& pass, const Rect& strip, int h
     const std::string position = TimeText(r.current);
     const int half = pass.painter.TextWidth(position, height) / 2;
     const int x = std::max(SampleX(r.current, r.first, r.last, strip), intervalEnd + 2 * pass.unit + half);
-    pass.painter.Text(x, line2, 4, position, 0xA00000, height);
+    pass.painter.Text(x, line2, 4, position, kPositionColour, height);
     if (rec.I32(SheetField::kCursorTexts) != 0 && rec.I32(SheetField::kCursorShown) != 0)
         for (int i = 0; i < 2; ++i)
             pass.painter.Text(m_readouts.CursorX(i), line2, 4, m_readouts.CursorTime(i), kBlack, height);

@@ -9,7 +9,6 @@
 #include "app/analysis/AnalyseDispView.h"
 
 #include "app/sheetview/SheetViewIds.h"
-#include "app/acquisition/AcquisitionStrings.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/sheetview/SheetKinds.h"
 #include "app/analysis/AnalyseDoc.h"
@@ -20,6 +19,7 @@
 #include "app/shell/ShellIds.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/WindowMenus.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/MdiFrame.h"
 
@@ -147,7 +147,7 @@ bool CAnalyseDispView::RefreshSelectionAndAlarms()
 
 platform::Menu CAnalyseDispView::BuildContextMenu()
 {
-    RegisterAcquisitionStrings();
+    RegisterWindowMenuStrings();
     RegisterShellStrings();
     (void)AnalyseString(IDS_ANA_CTX_EDIT); // registers the analysis texts
     if (m_pEditObject)

@@ -294,8 +294,9 @@ void CAnalyseDispView::PickInGraph(Point p, CTreeData* clicked)
     const AnalyseDisplayRange shown = doc->GetDisplayRange();
     const CTreeRecord& rec = sheet.Record();
     DataAreaRange& range = m_mouse.pickRange;
-    range = DataAreaRange{shown.first, shown.last, shown.current, rec.I64(SheetField::kCursorA),
-                          rec.I64(SheetField::kCursorB), rec.I32(SheetField::kCursorShown) != 0};
+    // A cursor beyond the shown range is grabbed where it is drawn, at the edge.
+    const auto [a, b] = ShownCursors(rec, shown);
+    range = DataAreaRange{shown.first, shown.last, shown.current, a, b, rec.I32(SheetField::kCursorShown) != 0};
     if (doc->GetWaveMode() == 1 &&
         doc->m_dataArea.SetupPick(plot, &range, p) != CRectTrackerDataArea::kNone) {
         m_mouse.pickSheet = &sheet;
@@ -453,8 +454,12 @@ void CAnalyseDispView::OnMouseMove(uint32_t flags, Point pt)
         if (doc->m_dataArea.Track(pt.x)) {
             CTreeRecord& rec = m_mouse.pickSheet->Record();
             const DataAreaRange& r = m_mouse.pickRange;
-            rec.SetI64(SheetField::kCursorA, r.cursor1);
-            rec.SetI64(SheetField::kCursorB, r.cursor2);
+            // Only the cursor dragged moves: the other keeps its sample even
+            // where it lies beyond the shown range.
+            if (doc->m_dataArea.m_nPick == CRectTrackerDataArea::kCursor1)
+                rec.SetI64(SheetField::kCursorA, r.cursor1);
+            else if (doc->m_dataArea.m_nPick == CRectTrackerDataArea::kCursor2)
+                rec.SetI64(SheetField::kCursorB, r.cursor2);
             if (CTreeData* window = doc->GetWindowNode())
                 window->Record().SetI64(CAnalyseDoc::kDisplayCurrent, r.current);
             if (m_pZoomWnd)
@@ -731,8 +736,8 @@ bool CAnalyseDispView::OnSetCursor(Point pt)
         m_mouse.mode == 0) {
         const AnalyseDisplayRange shown = doc->GetDisplayRange();
         const CTreeRecord& rec = object->Parent()->Record();
-        DataAreaRange range{shown.first, shown.last, shown.current, rec.I64(SheetField::kCursorA),
-                            rec.I64(SheetField::kCursorB), rec.I32(SheetField::kCursorShown) != 0};
+        const auto [a, b] = ShownCursors(rec, shown);
+        DataAreaRange range{shown.first, shown.last, shown.current, a, b, rec.I32(SheetField::kCursorShown) != 0};
         CRectTrackerDataArea probe;
         if (probe.Setup(PlotOf(*object), &range, pt) != CRectTrackerDataArea::kNone) {
             SetCursor(platform::Cursor::SizeWE);

@@ -32,4 +32,5 @@ void RegisterAnalysisWindows(ProgramServices& services)
     Register<CAnalyseDoc_FPP>(services, IDR_ANALYSE_FPP);
     Register<CAnalyseDoc_FSD>(services, IDR_ANALYSE_FSD);
     Register<CAnalyseDoc_DAT>(services, IDR_ANALYSE_DAT);
+    Register<CAnalyseDoc_CSV>(services, IDR_ANALYSE_CSV);
 }

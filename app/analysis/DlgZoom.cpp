@@ -13,7 +13,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -145,8 +144,13 @@ void DlgZoom::OnCancel()
     m_pDoc = nullptr;
     m_pTarget = nullptr;
     platform::Window::ShowWindow(false);
-    // The event that closed the window is still being handled: go after it.
-    QTimer::singleShot(0, [this] { delete this; });
+    // The event that closed the window is still being handled: the window
+    // goes with the event loop's deferred deletes, after it, as Qt's own
+    // windows do (a zero-time timer would wait for a loop that may not run
+    // again).
+    auto* reaper = new QObject;
+    QObject::connect(reaper, &QObject::destroyed, [this] { delete this; });
+    reaper->deleteLater();
 }
 
 void DlgZoom::DetachView()

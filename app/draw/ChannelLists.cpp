@@ -56,12 +56,19 @@ int FillEnabledChannels(ChannelDocument& doc, platform::Dialog& dialog, int list
 void FillDeviceChannelCombos(ChannelDocument& doc, platform::Dialog& dialog, int deviceList, int channelList,
                              int& d, int& c)
 {
+    FillDeviceChannelCombos(doc, dialog, deviceList, channelList, d, c,
+                            [](CDevice& device) { return device.IsOutputDevice() != 0; });
+}
+
+void FillDeviceChannelCombos(ChannelDocument& doc, platform::Dialog& dialog, int deviceList, int channelList,
+                             int& d, int& c, bool (*accept)(CDevice& device))
+{
     dialog.ResetContent(deviceList);
     dialog.ResetContent(channelList);
     int deviceWidest = 0, channelWidest = 0, deviceEntry = -1, entries = 0;
     for (int dev = 0; dev < doc.GetDeviceCount(); ++dev) {
         CDevice* device = DeviceAt(doc, dev);
-        if (!device || !device->IsOutputDevice())
+        if (!device || !accept(*device))
             continue;
         if (dev == d)
             deviceEntry = entries;

@@ -102,6 +102,9 @@ void AssignSheetChannelsFromFirst(CTreeData& node)
         return;
     int d = first->Record().I32(ChannelField::kDevice);
     int c = first->Record().I32(ChannelField::kChannel);
+    // The pair last given: a node for which the walk finds nothing more takes
+    // it again, never the position after it (no channel may stand there).
+    int givenD = d, givenC = c;
     int channelCount = 0;
     for (CTreeData* n = first; n; n = n->Next()) {
         if (!IsChannelNodeKind(n->Kind()))
@@ -111,6 +114,8 @@ void AssignSheetChannelsFromFirst(CTreeData& node)
         if (FindNextEnabledChannel(*doc, d, devices, channelCount, c)) {
             n->Record().SetI32(ChannelField::kDevice, d);
             n->Record().SetI32(ChannelField::kChannel, c);
+            givenD = d;
+            givenC = c;
             ++c;
             if (c >= channelCount && d + 1 < devices) {
                 ++d;
@@ -119,8 +124,8 @@ void AssignSheetChannelsFromFirst(CTreeData& node)
         } else {
             d = lastD;
             c = lastC;
-            n->Record().SetI32(ChannelField::kDevice, d);
-            n->Record().SetI32(ChannelField::kChannel, c);
+            n->Record().SetI32(ChannelField::kDevice, givenD);
+            n->Record().SetI32(ChannelField::kChannel, givenC);
             if (c < channelCount - 1)
                 ++c;
         }

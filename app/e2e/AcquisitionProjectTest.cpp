@@ -9,7 +9,7 @@
 
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 #include "app/sheetview/SheetDispView.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/analysis/AnalyseDoc.h"
@@ -170,6 +170,10 @@ TEST_F(AcquisitionProject, TheNewWindowMenuAddsEachSheetKind)
         CTreeData* added = SheetsOf(it.kind).back();
         EXPECT_TRUE(doc->IsModified());
         ASSERT_TRUE(WaitFor([&] { return pane->ItemOf(added) != nullptr; })) << "the tree lists it";
+        // The add-sheet dialog leaves the new sheet selected, framed by the
+        // layout tracker in design mode: with the window selected, the
+        // sheet's own frame shows.
+        doc->SelectNode(doc->WindowRoot());
         View()->Invalidate(false);
         ASSERT_TRUE(WaitFor([&] { return !Drawn(added).IsEmpty(); })) << "the window draws it";
         Settle(200);
@@ -230,19 +234,49 @@ TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges
     ASSERT_TRUE(WaitFor([&] { return Yt() != nullptr; }));
     EXPECT_EQ(Yt()->Name(), "Saved Y-T");
     EXPECT_EQ(doc->GetPathName(), saved);
-    // Opened as it was saved, and as every opened project, with a display
-    // window of the standard sheets after its own, not shown.
+    // Opened as it was saved: its windows, none appended.
     EXPECT_EQ(Outline(doc->DeviceRoot()), devices);
-    ASSERT_EQ(doc->WindowRoot()->CountChildren(), windows + 1);
+    EXPECT_EQ(doc->WindowRoot()->CountChildren(), windows);
     EXPECT_EQ(Outline(doc->WindowRoot()->FirstChild()), firstWindow);
-    CTreeData* appended = doc->WindowRoot()->FirstChild();
-    while (appended->Next())
-        appended = appended->Next();
-    EXPECT_EQ(appended->Name(), "Display");
-    EXPECT_EQ(appended->GetCheck(), 0);
     EXPECT_EQ(doc->ActiveWindow(), doc->WindowRoot()->FirstChild());
     Settle(300);
     Shot(MainWindow(), "acquisition-project-reopened");
+}
+
+// A project opened and saved again and again stays the same project: its
+// tree is the same after each open-save cycle.
+TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
+{
+    Open();
+    const std::string path = folder.Path("cycles.smp");
+    doc->SetModifiedFlag();
+    if (doc->GetPathName().empty())
+        ui.ExpectFile(path);
+    ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
+    ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));
+    const std::string saved = doc->GetPathName();
+    std::unique_ptr<CTreeData> first(CProjectArchive::ReadTreeFile(saved, nullptr, nullptr, nullptr, 0));
+    ASSERT_NE(first, nullptr);
+    const std::string outline = Outline(first.get());
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        if (doc->IsModified())
+            ui.ExpectMessage("Save changes to", platform::IDNO);
+        ASSERT_TRUE(ChooseMenu("File", "Close(W)"));
+        ASSERT_TRUE(WaitFor([&] { return Project() == nullptr; })) << "cycle " << cycle;
+        ui.ExpectFile(saved);
+        ASSERT_TRUE(ChooseMenu("File", "Open project(O)..."));
+        ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; })) << "cycle " << cycle;
+        doc = Project();
+        // The user waits until the instrument has shown its channels.
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        ASSERT_TRUE(WaitFor([&] { return Outline(doc->Root()) == outline; })) << "cycle " << cycle;
+        doc->SetModifiedFlag();
+        ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
+        ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));
+        std::unique_ptr<CTreeData> tree(CProjectArchive::ReadTreeFile(saved, nullptr, nullptr, nullptr, 0));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Outline(tree.get()), outline) << "cycle " << cycle;
+    }
 }
 
 // An analysis window's settings file: the recording opened, its first Y-T

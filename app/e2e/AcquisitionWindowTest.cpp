@@ -10,7 +10,8 @@
 #include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/DlgDevRoot.h"
+#include "app/settings/SettingsPane.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/sheetview/SheetPainter.h"
 #include "app/settings/DlgSheetInput.h"
@@ -269,6 +270,14 @@ TEST_F(AcquisitionWindow, TheRecordingTargetNamesTheWindow)
     ASSERT_TRUE(WaitFor([&] { return doc->Frame()->GetTitle() == project + "(Recording to device)"; }))
         << doc->Frame()->GetTitle();
     EXPECT_EQ(doc->DeviceRoot()->Name(), "Instrument Recording");
+    // The recording conditions of PC recording open for the user to set.
+    ui.ExpectDialog(
+        [](platform::Dialog& d) {
+            d.Widget()->show();
+            EXPECT_TRUE(d.IsVisible(CDlgDevRoot::IDC_INTERVAL));
+            d.Fire(CDlgDevRoot::IDC_OK, platform::Notify::Clicked);
+        },
+        "PC real-time Recording");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "PC real-time recording settings(P)"));
     ASSERT_TRUE(WaitFor([&] { return doc->Frame()->GetTitle() == project + "(Recording to PC)"; }))
         << doc->Frame()->GetTitle();

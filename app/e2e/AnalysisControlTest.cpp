@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -285,6 +286,84 @@ TEST_F(AnalysisWindowRoad, TheReadoutDialogShowsTheValuesAtTheCursors)
     ASSERT_TRUE(ChooseMenu("Analysis", "Delete"));
     EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     EXPECT_EQ(doc->GetDataDialog(), nullptr) << "the dialog went with its sheet";
+    CloseWindow();
+}
+
+TEST_F(AnalysisWindowRoad, OneCursorDisplayClickShowsTheCursorsOfARecordingJustOpened)
+{
+    OpenRecording();
+    LeaveDesignMode();
+    CTreeData* yt = doc->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kYtSheet, 0);
+    ASSERT_NE(yt, nullptr);
+    ASSERT_EQ(yt->Record().I32(SheetField::kCursorShown), 0);
+    ASSERT_TRUE(ChooseMenu("Cursor", "Cursor display"));
+    EXPECT_TRUE(WaitFor([&] { return yt->Record().I32(SheetField::kCursorShown) != 0; }, 5000))
+        << "the first click shows them";
+    EXPECT_TRUE(WaitFor([&] { return doc->GetDataDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(ChooseMenu("Cursor", "Cursor display"));
+    EXPECT_TRUE(WaitFor([&] { return yt->Record().I32(SheetField::kCursorShown) == 0; }, 5000))
+        << "the second hides them";
+    CloseWindow();
+}
+
+TEST_F(AnalysisWindowRoad, FileCloseClosesTheAnalysisWindow)
+{
+    OpenRecording();
+    const std::vector<std::string> items = MenuItems("File");
+    ASSERT_NE(std::find(items.begin(), items.end(), "Close(W)"), items.end());
+    if (doc->IsModified())
+        ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
+    ASSERT_TRUE(ChooseMenu("File", "Close(W)")) << "File > Close is enabled";
+    EXPECT_TRUE(WaitFor([&] { return AnalysisDocument() == nullptr; }, 5000)) << "the window closed";
+    frame = nullptr;
+    // The project's window has its own Close; the main menu has none.
+    const std::vector<std::string> project = MenuItems("File");
+    EXPECT_EQ(std::count(project.begin(), project.end(), "Close(W)"), 1);
+}
+
+// Printed to a PDF file, the window's page shows the recording but none of
+// the buttons that only the mouse uses on screen (the auto-run control).
+TEST_F(AnalysisWindowRoad, ThePrintedPageHasNoOnScreenButtons)
+{
+    const PrintMarginSettings saved = PrintMargins();
+    PrintMargins() = PrintMarginSettings{};
+    OpenRecording();
+    Redraw();
+    ASSERT_FALSE(doc->m_autoRun.Bounds().IsEmpty()) << "the buttons are on screen";
+    const std::string pdf = folder.Path("window.pdf");
+    ui.ExpectPrinter([pdf](platform::PrinterSetup& s) {
+        s.pdfPath = pdf;
+        return true;
+    });
+    ASSERT_TRUE(ChooseMenu("File", "Print..."));
+    EXPECT_TRUE(WaitFor([&] { return PdfPages(pdf) == 1; }));
+
+    // The same page as the printer draws it, as pixels.
+    platform::PrinterSetup setup;
+    setup.dpi = 100;
+    platform::PrintInfo info;
+    ASSERT_TRUE(view->OnPreparePrinting(info));
+    platform::Rect area;
+    const std::vector<platform::Bitmap> pages =
+        platform::RenderPages(setup, info, [&](platform::DrawContext& dc, platform::PrintInfo& i) {
+            PrintWindowPage(*view, dc, i);
+            area = i.drawArea;
+        });
+    ASSERT_EQ(pages.size(), 1u);
+    const platform::Bitmap& page = pages.front();
+    // Where the control stands on screen: the top right corner of the window.
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    const platform::Rect corner{area.left + 29 * w / 32 + 2, area.top + 2, area.right - 2, area.top + 4 * h / 50 - 2};
+    ASSERT_GT(corner.Width(), 10);
+    const uint32_t background = page.GetPixel(corner.left, corner.top);
+    int other = 0;
+    for (int y = corner.top; y < corner.bottom; y += 2)
+        for (int x = corner.left; x < corner.right; x += 2)
+            other += page.GetPixel(x, y) != background ? 1 : 0;
+    EXPECT_EQ(other, 0) << "something is drawn where the buttons stand on screen";
+    Redraw();
+    EXPECT_FALSE(doc->m_autoRun.Bounds().IsEmpty()) << "still on screen after printing";
+    PrintMargins() = saved;
     CloseWindow();
 }
 

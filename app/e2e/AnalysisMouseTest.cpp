@@ -22,6 +22,7 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Printing.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -184,6 +185,87 @@ TEST_F(AnalysisMouseRoad, CursorsRangesThePositionAndTheStartTimeFollowTheMouse)
     QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Point{(label.left + label.right) / 2, (label.top + label.bottom) / 2}));
     EXPECT_EQ(ui.Remaining(), 0u) << "the editor opened";
     EXPECT_TRUE(WaitFor([&] { return Shown().first == 500 / kIntervalMs; }, 5000)) << Shown().first;
+    CloseWindow();
+}
+
+TEST_F(AnalysisMouseRoad, TheCursorsStayOnTheirSamplesWhileTheShownRangeMoves)
+{
+    OpenRecording();
+    const int64_t total = doc->GetTotalSamples();
+    // A part of the recording shown, then X1 and X2 set by the mouse.
+    const Rect strip = Strip();
+    const int sy = (strip.top + strip.bottom) / 2;
+    auto stripX = [&](int64_t sample) { return strip.left + int(sample * (strip.Width() - 1) / (total - 1)); };
+    Drag(Qt::RightButton, Point{stripX(0), sy}, Point{stripX(total / 3), sy});
+    ASSERT_TRUE(WaitFor([&] { return Shown().last < total / 2; }, 5000)) << Shown().last;
+    Redraw();
+    const Rect g = Plot();
+    DragCursor(SheetField::kCursorB, g.left + 3 * g.Width() / 4);
+    DragCursor(SheetField::kCursorA, g.left + g.Width() / 4);
+    const CTreeRecord& r = sheet->Record();
+    const int64_t a = r.I64(SheetField::kCursorA), b = r.I64(SheetField::kCursorB);
+    ASSERT_LT(a, b);
+    ASSERT_GT(a, Shown().first);
+    const AnalyseDisplayRange before = Shown();
+
+    // Paged forward past both: they keep their samples, drawn at the range's start.
+    Drag(Qt::RightButton, Point{stripX(2 * total / 3), sy}, Point{stripX(total - 1), sy});
+    ASSERT_TRUE(WaitFor([&] { return Shown().first > b; }, 5000)) << Shown().first;
+    Redraw();
+    Shot(MainWindow(), "analysis-cursors-paged-away");
+    EXPECT_EQ(r.I64(SheetField::kCursorA), a);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), b);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), 0) << "drawn at the edge it lies beyond";
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), 0);
+
+    // Auto-run steps the shown position on: still the same samples.
+    CAutoRunCtrl& autoRun = doc->m_autoRun;
+    const Rect run = autoRun.ButtonRect(CAutoRunCtrl::kRun);
+    const int64_t at = Shown().current;
+    QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Point{(run.left + run.right) / 2, (run.top + run.bottom) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return Shown().current > at + 2 * autoRun.Step(); }, 10000)) << Shown().current;
+    QTest::mouseClick(Client(), Qt::LeftButton, {}, Q(Point{(run.left + run.right) / 2, (run.top + run.bottom) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return !autoRun.IsRunning(); }, 5000));
+    Redraw();
+    EXPECT_EQ(r.I64(SheetField::kCursorA), a);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), b);
+
+    // Back to the part they were set in: where the user left them.
+    Drag(Qt::RightButton, Point{stripX(before.first), sy}, Point{stripX(before.last), sy});
+    ASSERT_TRUE(WaitFor([&] { return Shown().first <= a && Shown().last >= b; }, 5000));
+    Redraw();
+    EXPECT_EQ(r.I64(SheetField::kCursorA), a);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), b);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), a - Shown().first);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), b - Shown().first);
+    Shot(MainWindow(), "analysis-cursors-back");
+    CloseWindow();
+}
+
+TEST_F(AnalysisMouseRoad, TheShownPositionDraggedInTheGraphShowsItsLine)
+{
+    OpenRecording();
+    Redraw();
+    const Rect g = Plot();
+    // The position line is picked where it stands and dragged to the graph's middle.
+    const int y = g.top + g.Height() / 2;
+    const int64_t from = Shown().current;
+    ASSERT_GE(from, Shown().first);
+    const int target = g.left + g.Width() / 2 + 7;
+    Drag(Qt::LeftButton, Point{XOf(from), y}, Point{target, y});
+    ASSERT_TRUE(WaitFor([&] { return Shown().current != from; }, 5000)) << "the position moved";
+    Redraw();
+    const QImage picture = Client()->grab().toImage();
+    const int x = XOf(Shown().current);
+    int marked = 0;
+    for (int row = g.top + 2; row < g.bottom - 2; row += 4)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (picture.pixelColor(x + dx, row) == QColor(0x00, 0x00, 0xA0)) {
+                ++marked;
+                break;
+            }
+    EXPECT_GT(marked, (g.Height() - 4) / 4 / 2) << "a line stands at the shown position";
+    Shot(MainWindow(), "analysis-position-line");
     CloseWindow();
 }
 

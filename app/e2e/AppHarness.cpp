@@ -53,13 +53,69 @@ bool Reachable(QMenuBar* bar, QAction* top)
 
 } // namespace
 
+int HarnessUi::MessageBox(std::string_view text, std::string_view caption, uint32_t style)
+{
+    if (!cancelEverything)
+        return ScriptedUi::MessageBox(text, caption, style);
+    cancelled.push_back("message: " + std::string(text));
+    switch (style & platform::MB_TYPEMASK) {
+    case platform::MB_YESNO: return platform::IDNO;
+    case platform::MB_OK: return platform::IDOK;
+    default: return platform::IDCANCEL;
+    }
+}
+
+std::optional<platform::FileAnswer> HarnessUi::ChooseFile(const platform::FileRequest& request)
+{
+    if (!cancelEverything)
+        return ScriptedUi::ChooseFile(request);
+    cancelled.push_back("file");
+    return std::nullopt;
+}
+
+std::optional<std::string> HarnessUi::ChooseFolder(std::string_view title, std::string_view initialDir)
+{
+    if (!cancelEverything)
+        return ScriptedUi::ChooseFolder(title, initialDir);
+    cancelled.push_back("folder");
+    return std::nullopt;
+}
+
+std::optional<platform::COLORREF> HarnessUi::ChooseColor(platform::COLORREF initial)
+{
+    if (!cancelEverything)
+        return ScriptedUi::ChooseColor(initial);
+    cancelled.push_back("colour");
+    return std::nullopt;
+}
+
 int HarnessUi::RunModal(platform::Dialog& dialog)
 {
     if (cancelConnection && dynamic_cast<CConnectDevDlg*>(&dialog)) {
         ++connectionsCancelled;
         return platform::IDCANCEL;
     }
+    if (cancelEverything) {
+        cancelled.push_back("dialog");
+        return platform::IDCANCEL;
+    }
     return ScriptedUi::RunModal(dialog);
+}
+
+uint32_t HarnessUi::TrackPopupMenu(const platform::Menu& menu, platform::Point screen)
+{
+    if (!cancelEverything)
+        return ScriptedUi::TrackPopupMenu(menu, screen);
+    cancelled.push_back("popup");
+    return 0;
+}
+
+bool HarnessUi::ChoosePrinter(platform::PrinterSetup& setup)
+{
+    if (!cancelEverything)
+        return ScriptedUi::ChoosePrinter(setup);
+    cancelled.push_back("printer");
+    return false;
 }
 
 AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })

@@ -27,10 +27,20 @@ class QWidget;
 class HarnessUi : public platform::ScriptedUi {
 public:
     using ScriptedUi::ScriptedUi;
+    int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+    std::optional<platform::FileAnswer> ChooseFile(const platform::FileRequest& request) override;
+    std::optional<std::string> ChooseFolder(std::string_view title, std::string_view initialDir) override;
+    std::optional<platform::COLORREF> ChooseColor(platform::COLORREF initial) override;
     int RunModal(platform::Dialog& dialog) override;
+    uint32_t TrackPopupMenu(const platform::Menu& menu, platform::Point screen) override;
+    bool ChoosePrinter(platform::PrinterSetup& setup) override;
 
     bool cancelConnection = true;
     int connectionsCancelled = 0;
+    // A user who cancels whatever is asked (No where there is no Cancel, OK
+    // where there is only OK), instead of the script; what was asked is kept.
+    bool cancelEverything = false;
+    std::vector<std::string> cancelled;
 };
 
 class AppHarness : public ::testing::Test {
@@ -56,13 +66,14 @@ protected:
     // The items of the menu titled menuTitle as a user sees them when it
     // opens (texts without their '&' marks, separators left out).
     std::vector<std::string> MenuItems(const std::string& menuTitle);
-    // True when the menu bar has a menu titled title (without its '&' marks).
-    bool MenuBarHas(const std::string& title);
     // Opens the recording at path from File > Open stored data file, as a
     // user picks it; the analysis window's document, null when none opened.
     CAnalyseDoc* OpenStoredData(const std::string& path);
     // The document of the one analysis window open; null otherwise.
     CAnalyseDoc* AnalysisDocument();
+    // Whether the menu bar shows a menu titled title (without its '&' marks):
+    // the bar follows the active window on the main window's next tick.
+    bool MenuBarHas(const std::string& title);
 
     // Runs the program's message loop as main() does (stop signals close the
     // program) until the program ends it (its main window closed); returns

@@ -22,7 +22,9 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +51,37 @@ protected:
     {
         dlg.Widget()->show();
         Shot(dlg.Widget(), name);
+    }
+
+    // Opens the recording in an analysis window, as File > Open stored data
+    // file does.
+    void OpenForAnalysis(const std::string& smf)
+    {
+        ui.ExpectFile(smf);
+        ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+        ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() != nullptr; }));
+        // The menu bar follows the active window on the main window's next
+        // tick; a command chosen from the bar it replaces would run from a
+        // menu that is let go while the command still runs.
+        ASSERT_TRUE(WaitFor([&] { return !MenuBarHas("Measure"); }));
+    }
+    // File > Data conversion over the analysis window: fill sets the dialog
+    // up as the user would, then Execute runs and the dialog is left; the
+    // conversion's message is answered.
+    void ConvertToCsv(const std::function<void(CConvCsvDlg&)>& fill, const std::string& shot)
+    {
+        ui.ExpectDialog(
+            [&](platform::Dialog& d) {
+                auto& dlg = static_cast<CConvCsvDlg&>(d);
+                fill(dlg);
+                ShowAndShoot(dlg, shot);
+                dlg.Fire(CConvCsvDlg::IDC_EXECUTE, platform::Notify::Clicked);
+                dlg.PressEscape();
+            },
+            "Conversion");
+        ui.ExpectMessage("CSV file is created.", platform::IDOK);
+        ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
+        EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
     }
 
     InProcessInstrument instrument;
@@ -96,22 +129,15 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
     ASSERT_EQ(channels.size(), size_t(kChannels));
     ASSERT_GT(samples.size(), 50u);
 
-    ui.ExpectFile(smf);
-    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
-    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() != nullptr; }));
-    // The menu bar follows the active window on the main window's next tick;
-    // a command chosen from the bar it replaces would run from a menu that
-    // is let go while the command still runs.
-    ASSERT_TRUE(WaitFor([&] { return !MenuBarHas("Measure"); }));
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis(smf));
 
     // The conversion over the analysis window's recording: every channel,
     // every point, raw values, no header and no time column; the file takes
     // the extension ".CSV".
     const std::string csv = workDir + "/Export.CSV";
     std::string shown;
-    ui.ExpectDialog(
-        [&](platform::Dialog& d) {
-            auto& dlg = static_cast<CConvCsvDlg&>(d);
+    ASSERT_NO_FATAL_FAILURE(ConvertToCsv(
+        [&](CConvCsvDlg& dlg) {
             shown = dlg.GetText(CConvCsvDlg::IDC_SOURCE);
             dlg.Fire(CConvCsvDlg::IDC_ADD_ALL, platform::Notify::Clicked);
             dlg.SetText(CConvCsvDlg::IDC_FROM, "0");
@@ -121,14 +147,8 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
             dlg.SetCheck(CConvCsvDlg::IDC_HEADER, 0);
             dlg.SetCurSel(CConvCsvDlg::IDC_TIME_INFO, 0);
             dlg.Fire(CConvCsvDlg::IDC_RAW, platform::Notify::Clicked);
-            ShowAndShoot(dlg, "csv-dialog");
-            dlg.Fire(CConvCsvDlg::IDC_EXECUTE, platform::Notify::Clicked);
-            dlg.PressEscape();
         },
-        "Conversion");
-    ui.ExpectMessage("CSV file is created.", platform::IDOK);
-    ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
-    EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+        "csv-dialog"));
     EXPECT_EQ(shown, smf);
 
     const std::vector<std::vector<std::string>> rows = CsvRows(csv);
@@ -140,6 +160,59 @@ TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
                 << "row " << i << " channel " << c; // raw values are the stored 16-bit words
     }
     EXPECT_FALSE(platform::FileExists(csv + ".tmp"));
+}
+
+// An instrument of two units records the places of its whole channel table;
+// only the twenty channels of its units measure. Those alone are offered and
+// written, and the file goes to a spreadsheet of the user's locale.
+TEST_F(DataExport, ARecordingOfTwoUnitsOffersAndWritesOnlyItsMeasuredChannels)
+{
+    ASSERT_TRUE(instrument.Start(2, kIntervalMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    const std::string smf = RecordOneRun(300000, kIntervalMs, records, "Units");
+    ASSERT_FALSE(smf.empty());
+    const size_t samples = ReadSavedSamples(smf).size();
+    ASSERT_GT(samples, 10u);
+
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis(smf));
+
+    const std::string csv = workDir + "/Units.CSV";
+    std::vector<std::string> offered;
+    ASSERT_NO_FATAL_FAILURE(ConvertToCsv(
+        [&](CConvCsvDlg& dlg) {
+            dlg.Fire(CConvCsvDlg::IDC_DELETE_ALL, platform::Notify::Clicked);
+            for (int i = 0; i < dlg.GetCount(CConvCsvDlg::IDC_CHANNELS); ++i)
+                offered.push_back(dlg.GetItemText(CConvCsvDlg::IDC_CHANNELS, i));
+            dlg.Fire(CConvCsvDlg::IDC_ADD_ALL, platform::Notify::Clicked);
+            dlg.SetText(CConvCsvDlg::IDC_TO, std::to_string(samples - 1));
+            dlg.Fire(CConvCsvDlg::IDC_TO, platform::Notify::KillFocus);
+            dlg.SetText(CConvCsvDlg::IDC_DESTINATION, workDir + "/Units");
+            dlg.Fire(CConvCsvDlg::IDC_DESTINATION, platform::Notify::KillFocus);
+        },
+        "csv-dialog-two-units"));
+
+    std::vector<std::string> twenty;
+    for (int ch = 1; ch <= 20; ++ch) {
+        char name[8];
+        std::snprintf(name, sizeof name, "CH%03d", ch);
+        twenty.push_back(name);
+    }
+    EXPECT_EQ(offered, twenty);
+    const std::vector<std::vector<std::string>> rows = CsvRows(csv);
+    ASSERT_GT(rows.size(), 10u) << csv;
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"Channel Count", "20"}));
+    // The title row: the time, then one column a channel; the rows alike.
+    size_t titles = 0;
+    while (titles < rows.size() && (rows[titles].empty() || rows[titles][0] != "Point"))
+        ++titles;
+    ASSERT_EQ(rows.size(), titles + 1 + samples);
+    EXPECT_EQ(rows[titles].size(), 21u);
+    for (size_t i = titles + 1; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].size(), 21u) << "row " << i;
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(csv, text));
+    EXPECT_EQ(text.find("(None)"), std::string::npos);
 }
 
 TEST_F(DataExport, ARecordingWithTheExcelTransferOnIsRefusedWithTheReason)

@@ -7,6 +7,7 @@
 
 #include "app/shell/GlblSysData.h"
 #include "framework/PluginLoader.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Ui.h"
 
@@ -83,13 +84,16 @@ TEST_F(Exit, ExitIsRefusedWhileThePcRecords)
     ExpectStoppedInOrder();
 }
 
-TEST_F(Exit, AStopSignalClosesTheProgramAsTheCloseButtonDoes)
+TEST_F(Exit, AStopSignalEndsTheProgramInOrderWithoutAskingAndKeepsTheProject)
 {
     StartVisible();
-    ExpectProjectQuestion();
+    const std::string project = platform::JoinPath(workDir, "Measure.smp");
+    ASSERT_FALSE(platform::FileExists(project));
+    // No scripted answer: nobody is there to answer a question.
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(MainWindow()->isVisible());
+    EXPECT_TRUE(platform::FileExists(project)) << "the unsaved project is where the next start opens it";
     ExpectStoppedInOrder();
 }
 

@@ -46,8 +46,18 @@ kxsim::SimSignal RampOf(int ch) { return kxsim::SimSignal::Ramp(RampStart(ch), 1
 
 bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
 {
-    for (int unit = 1; unit <= units; ++unit)
+    // As the kx-sim program sets its units up: every channel of a unit
+    // measures voltage on the ±2 V range (a channel left at input None would
+    // be a place the instrument does not measure).
+    for (int unit = 1; unit <= units; ++unit) {
         sim.SetUnit(unit, 1, "TW-V10", "1.00");
+        std::vector<std::string> inputs;
+        for (int ch = 0; ch < 10; ++ch) {
+            inputs.push_back("1"); // voltage
+            inputs.push_back("2"); // ±2 V
+        }
+        sim.SetSetting("SCA", {unit}, std::move(inputs));
+    }
     for (int ch = 1; ch <= units * 10; ++ch)
         sim.SetSignal(ch, RampOf(ch));
     sim.SetSetting("SSI", {}, {"0", std::to_string(scanMs / 1000.0)});

@@ -26,8 +26,10 @@ class QImage;
 int32_t RampStart(int ch);
 kxsim::SimSignal RampOf(int ch);
 
-// The simulated instrument in this process: units of 10 channels on TCP.
+// The simulated instrument in this process: units of 10 channels on TCP
+// (the TW8400 family unless another dialect is given).
 struct InProcessInstrument {
+    explicit InProcessInstrument(const kxsim::SimDialect& dialect = kxsim::SimDialect::Tw8400()) : sim(dialect) {}
     kxsim::SimInstrument sim;
     std::unique_ptr<kxsim::SimTcpServer> lan;
     // Starts it with a scan every scanMs and points the INI's TW8400 port at it.

@@ -1,12 +1,12 @@
-// A stop signal (the session ending, Ctrl+C in the program's terminal) while
-// the PC records does not cut the recording: the program refuses to close as
-// it does at its close button, the run goes on to its end and is saved whole,
-// and a signal after that ends the program in order.
+// A stop signal (the session ending, a service manager stopping the program)
+// while the PC records ends the program in order without asking anyone: the
+// run is stopped and its recording saved with every sample it holds, the
+// devices are closed, and the project's unsaved settings are kept where the
+// next start opens them.
 
 #include "RecordingRoad.h"
 
-#include "app/shell/MainFrame.h"
-#include "app/shell/MessageLine.h"
+#include "platform/core/Paths.h"
 
 #include <QTimer>
 
@@ -16,10 +16,10 @@
 namespace {
 
 constexpr int kChannels = 10;
-constexpr int64_t kRunTimeUs = 1000000;
+constexpr int64_t kRunTimeUs = 60000000; // far longer than the test waits
 constexpr int kIntervalMs = 10;
 
-TEST_F(RecordingRoad, AStopSignalDuringARecordingLeavesTheRunWholeAndSaved)
+TEST_F(RecordingRoad, AStopSignalDuringARecordingEndsTheProgramWithTheRecordingSaved)
 {
     InProcessInstrument instrument;
     ASSERT_TRUE(instrument.Start(1, kIntervalMs, folder.Ini()));
@@ -31,24 +31,10 @@ TEST_F(RecordingRoad, AStopSignalDuringARecordingLeavesTheRunWholeAndSaved)
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
         << SysData().GetMessageText();
-
-    ui.ExpectMessage("Stop recording", platform::IDOK, platform::MB_OK);
-    ui.ExpectMessage("Save changes to Measure1?", platform::IDNO, platform::MB_YESNOCANCEL);
-    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-    bool recordingWentOn = false;
-    QTimer afterTheRun;
-    QObject::connect(&afterTheRun, &QTimer::timeout, [&] {
-        if (ui.Remaining() == 1 && SysData().m_nRunState == RUNSTATE_PC_RECORD)
-            recordingWentOn = true;
-        if (ui.Remaining() != 1 || SysData().m_nRunState != RUNSTATE_IDLE ||
-            Frame().GetMessageLine()->GetText() != "Measure End")
-            return;
-        afterTheRun.stop();
-        std::raise(SIGTERM);
-    });
-    afterTheRun.start(10);
+    // Some samples recorded first; no scripted answer: nobody is asked.
+    QTimer::singleShot(500, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunMessageLoop(60000), 0);
-    EXPECT_TRUE(recordingWentOn) << "the refused stop left the run recording";
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
 
     const std::string day = records + "/USER/" + SysData().m_strToday;
     std::vector<std::string> saved;
@@ -58,11 +44,15 @@ TEST_F(RecordingRoad, AStopSignalDuringARecordingLeavesTheRunWholeAndSaved)
     ASSERT_EQ(saved.size(), 1u);
     std::vector<int32_t> channels;
     const std::vector<SavedSample> samples = ReadSavedSamples(saved[0], &channels);
-    EXPECT_EQ(samples.size(), size_t(kRunTimeUs / (kIntervalMs * 1000) + 1));
+    EXPECT_GT(samples.size(), 10u) << "the samples recorded until the signal";
+    EXPECT_LT(samples.size(), size_t(kRunTimeUs / (kIntervalMs * 1000))) << "the run was stopped";
     ExpectUnbrokenRamps(samples, channels, saved[0]);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(saved[0]).replace_extension(".sdf")));
+    EXPECT_TRUE(LeftOverRecordFiles().empty()) << LeftOverRecordFiles().front();
+    // The project, changed by the run's settings, is where the next start opens it.
+    EXPECT_TRUE(platform::FileExists(platform::JoinPath(workDir, "Measure.smp")));
 
     StopProgram();
-    EXPECT_TRUE(LeftOverRecordFiles().empty()) << LeftOverRecordFiles().front();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -102,6 +103,10 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     EXPECT_EQ(zoom->ZoomTarget(), sheet);
     EXPECT_EQ(zoom->GetWindowText(), "ZOOM - " + std::filesystem::path(smf).filename().string());
     ASSERT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); }));
+    // It stands over the program's window, centred on it, not at the screen's corner.
+    const QPoint offCentre = zoom->Widget()->frameGeometry().center() - MainWindow()->frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
     QImage picture;
     ASSERT_TRUE(WaitFor([&] {
         Settle(50);
@@ -111,7 +116,8 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     })) << "the part's trace runs across the window's graph";
     EXPECT_EQ(view->ZoomState().target, sheet);
     EXPECT_EQ(view->ZoomState().hStart, request.xStart);
-    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), 4.0) << "a quarter of the graph's width";
+    EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), request.xFactor) << "a quarter of the graph's width";
+    EXPECT_NEAR(zoom->HorizontalZoom(), 4.0, 0.1);
     ASSERT_TRUE(WaitFor([&] {
         view->Invalidate();
         Settle(50);

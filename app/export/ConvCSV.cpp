@@ -55,13 +55,13 @@ struct CConvCSV::Run {
     platform::ReplacementFile file;
     std::string out;    // rows not written yet
     bool hasColumns = false; // some entry writes fields
-    char sep = ',';
+    csvtext::CsvStyle style; // separator and decimal mark
     CsvOptions options;
     int32_t period = 0; // the interval value and unit as the file gives them
     int32_t unit = 0;
     int64_t intervalUs = 0;
     int64_t origin = 0;          // T0 of the time column
-    int64_t start = -1;          // recording start, local calendar seconds
+    std::optional<int64_t> start; // recording start, local calendar seconds
     int64_t shownSecond = INT64_MIN; // the second whose date text is held
     std::string shownDate;
     CDevice* firstDevice = nullptr; // the first device the run has
@@ -80,12 +80,7 @@ int CConvCSV::Fail(const std::string& why)
     return kConvertFailed;
 }
 
-char CConvCSV::Separator(int tab)
-{
-    if (tab)
-        return '\t';
-    return GetDecimalPointCode() == '.' ? ',' : ';';
-}
+char CConvCSV::Separator(int tab) { return csvtext::CsvStyle::ForPeople(tab != 0).separator; }
 
 int64_t CConvCSV::IntervalUs(const CDataPubMeas& meas)
 {
@@ -93,10 +88,10 @@ int64_t CConvCSV::IntervalUs(const CDataPubMeas& meas)
     return value < 0 ? 0 : SaturatedProduct(value, UnitFactor(meas.GetPeriodExp()));
 }
 
-int64_t CConvCSV::CalendarSeconds(const DEVICE_TIME& start)
+std::optional<int64_t> CConvCSV::CalendarSeconds(const DEVICE_TIME& start)
 {
     if (start.year == 0 && start.month == 0 && start.day == 0)
-        return -1;
+        return std::nullopt;
     std::tm local{};
     local.tm_sec = start.second;
     local.tm_min = start.minute;
@@ -105,7 +100,10 @@ int64_t CConvCSV::CalendarSeconds(const DEVICE_TIME& start)
     local.tm_mon = start.month - 1;
     local.tm_year = start.year - 1900;
     local.tm_isdst = -1;
-    return platform::FromLocalTime(local);
+    int64_t seconds = 0;
+    if (!platform::FromLocalTime(local, seconds))
+        return std::nullopt;
+    return seconds;
 }
 
 std::string CConvCSV::DeviceLabel(CDevice* device, int number)
@@ -214,7 +212,7 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
         return Fail(error.empty() ? "no destination" : error);
 
     run.options = options;
-    run.sep = Separator(options.tab);
+    run.style = csvtext::CsvStyle::ForPeople(options.tab != 0);
     run.period = meas.GetPeriod();
     run.unit = meas.GetPeriodExp();
     run.intervalUs = IntervalUs(meas);
@@ -278,7 +276,7 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
             first = !run.hasColumns;
         }
         for (auto& entry : run.entries)
-            entry->AppendRowValues(run.out, run.sep, mode, first);
+            entry->AppendRowValues(run.out, run.style, mode, first);
         run.out += '\n';
         if (run.out.size() >= kWriteChunk && !Flush(run, false))
             return kConvertFailed;
@@ -324,13 +322,13 @@ void CConvCSV::AppendTime(Run& run, int64_t p)
     switch (run.options.timeForm) {
     case 0: csvtext::AppendInt(run.out, q); return;
     case 1: csvtext::AppendInt(run.out, t); return;
-    case 2: csvtext::AppendFixed(run.out, double(t) / 1000.0, 3); return;
-    case 3: csvtext::AppendFixed(run.out, double(t) / 1000000.0, 6); return;
+    case 2: csvtext::AppendFixed(run.out, double(t) / 1000.0, 3, 0, run.style.mark); return;
+    case 3: csvtext::AppendFixed(run.out, double(t) / 1000000.0, 6, 0, run.style.mark); return;
     default: break;
     }
     // Date and time: the whole seconds (rounded down, also before the
     // origin) as local time, then the rest in milliseconds.
-    if (run.start < 0)
+    if (!run.start)
         return; // no recording start: the field stays empty
     const int64_t seconds = FloorDiv(t, 1000000);
     const int64_t rest = t - seconds * 1000000;
@@ -338,7 +336,7 @@ void CConvCSV::AppendTime(Run& run, int64_t p)
         run.shownSecond = seconds;
         run.shownDate.clear();
         std::tm local{};
-        if (platform::ToLocalTime(run.start + seconds, local)) {
+        if (platform::ToLocalTime(*run.start + seconds, local)) {
             char text[64];
             std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d:", local.tm_year + 1900, local.tm_mon + 1,
                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -348,14 +346,14 @@ void CConvCSV::AppendTime(Run& run, int64_t p)
     if (run.shownDate.empty())
         return;
     run.out += run.shownDate;
-    csvtext::AppendFixed(run.out, double(rest) / 1000.0, 3, 7);
+    csvtext::AppendFixed(run.out, double(rest) / 1000.0, 3, 7, run.style.mark);
 }
 
 // ---- the header block ---------------------------------------------------------------
 
 bool CConvCSV::WriteHeader(Run& run)
 {
-    const std::string s(1, run.sep);
+    const std::string s(1, run.style.separator);
     std::string& h = run.out;
     h += "FileName" + s + run.sourceName + "\n";
     if (CDevice* d = run.firstDevice) {
@@ -366,15 +364,15 @@ bool CConvCSV::WriteHeader(Run& run)
         csvtext::AppendInt(h, d->GetSampleCount());
         h += "\n";
     } else {
-        // No device to date the file by: the fields stay empty.
-        h += "Date" + s + "\nTime" + s + "\nData num" + s + "\n";
+        // No device to date the file by: no date, no time and no samples.
+        h += "Date" + s + "\nTime" + s + "\nData num" + s + "0\n";
     }
     h += "Sampling" + s + std::to_string(run.period) + s + (run.unit == 0 ? "us" : run.unit == 1 ? "ms" : "sec") +
          "\n";
     int enabled = 0;
     for (CDevice* d : run.devices)
         for (int ch = 1; d && ch <= d->GetAmpNum(); ++ch)
-            enabled += d->GetAmpEnable(ch) ? 1 : 0;
+            enabled += CCsvDevWrap::IsChannelInUse(d, ch) ? 1 : 0;
     h += "Channel Count" + s + std::to_string(enabled) + "\n";
     h += "Step" + s + std::to_string(run.options.step) + "\n\n";
 
@@ -407,7 +405,7 @@ bool CConvCSV::WriteHeader(Run& run)
         titles = TimeTitle(run);
     k = 1;
     for (const auto& entry : run.entries)
-        entry->AppendTitles(titles, run.sep, run.options.thinning, k, run.options.raw != 0);
+        entry->AppendTitles(titles, run.style.separator, run.options.thinning, k, run.options.raw != 0);
     h += titles + "\n";
     return Flush(run, false);
 }

@@ -4,8 +4,9 @@
 // per output step with an optional time column and the values of every
 // selected channel of every device and of the calculation channels. The
 // dialog drives it for a file it has opened (Convert) or for a whole file by
-// name (ConvertFile). Numbers are written with '.' whatever the locale; the
-// separator is a tab, or ',' (';' where the locale writes a decimal comma).
+// name (ConvertFile). The file is for people and their spreadsheets: numbers
+// carry the locale's decimal mark, and the separator is a tab, or ',' (';'
+// where the locale writes a decimal comma).
 //
 // The file is written through a temporary file beside it and renamed into
 // place only when complete: a failed or stopped run leaves an existing file
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,9 @@ public:
     // x 1, 1000 or 1000000 by its unit (0 us, 1 ms, anything else s); 0 for a
     // negative value.
     static int64_t IntervalUs(const CDataPubMeas& meas);
-    // A recording start as local calendar seconds; -1 when it is none.
-    static int64_t CalendarSeconds(const DEVICE_TIME& start);
+    // A recording start as local calendar seconds (negative before 1970);
+    // none when the device names no start or the date cannot be placed.
+    static std::optional<int64_t> CalendarSeconds(const DEVICE_TIME& start);
     // "%s-%03d": a device's type text and its number from 1.
     static std::string DeviceLabel(CDevice* device, int number);
 

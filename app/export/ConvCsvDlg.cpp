@@ -11,6 +11,7 @@
 #include "analysis/AnalysisDevice.h"
 #include "app/export/ConvCsvRange.h"
 #include "app/export/CsvProgressWindow.h"
+#include "app/export/CsvText.h"
 #include "app/export/ExportPaths.h"
 #include "app/export/ExportStrings.h"
 #include "app/export/SdfSettings.h"
@@ -21,8 +22,10 @@
 #include "framework/Settings.h"
 #include "framework/Texts.h"
 #include "platform/core/Clock.h"
+#include "platform/core/File.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/UiStrings.h"
 
 namespace {
 
@@ -135,23 +138,28 @@ void CConvCsvDlg::SetSource(int deviceCount, CDevice* const* devices, CCalc* cal
     m_rangeSource = std::clamp(rangeSource, 0, 2);
     m_fromWindow = true;
     int64_t samples = 0;
-    int64_t start = -1;
+    std::optional<int64_t> start;
+    CDevice* first = nullptr;
     for (CDevice* d : m_devices) {
         if (!d)
             continue;
         d->SetItemData(1u);
         samples = std::max(samples, d->GetSampleCount());
-        if (start < 0)
+        if (!first) {
+            first = d;
             start = CConvCSV::CalendarSeconds(d->GetRecStartTime());
+        }
     }
-    ApplyFileObjects(deviceCount, samples, start);
+    ApplyFileObjects(samples, start);
     m_source = sourcePath;
     m_destination = CConvCSV::ChangeExtension(sourcePath, ".CSV");
 }
 
-void CConvCsvDlg::ApplyFileObjects(int, int64_t samples, int64_t start)
+// A recording without samples keeps its count of 0: no range of it can be
+// converted.
+void CConvCsvDlg::ApplyFileObjects(int64_t samples, std::optional<int64_t> start)
 {
-    m_sampleCount = std::max<int64_t>(1, samples);
+    m_sampleCount = std::max<int64_t>(0, samples);
     m_recStart = start;
     m_first = 0;
     m_last = 0;
@@ -197,7 +205,8 @@ bool CConvCsvDlg::OpenFile(const std::string& path)
     const uint32_t interval = m_meas.GetPeriodMicroseconds();
     m_ownDevices.assign(size_t(n), nullptr);
     int64_t samples = 0;
-    int64_t start = -1;
+    std::optional<int64_t> start;
+    bool first = true;
     for (int i = 0; i < n; ++i) {
         const int32_t code = file.GetDeviceType(i);
         if (code <= 0)
@@ -212,8 +221,10 @@ bool CConvCsvDlg::OpenFile(const std::string& path)
         for (int ch = 1; ch <= d->GetAmpNum(); ++ch)
             d->SetItemData(ch, 0u);
         samples = std::max(samples, d->GetSampleCount());
-        if (start < 0)
+        if (first) {
+            first = false;
             start = CConvCSV::CalendarSeconds(d->GetRecStartTime());
+        }
         if (m_ownCalc)
             m_ownCalc->AddDevice(d);
         if (m_ownAnalysis)
@@ -236,7 +247,7 @@ bool CConvCsvDlg::OpenFile(const std::string& path)
     m_devices = m_ownDevices;
     m_calc = m_ownCalc.get();
     m_analysis = m_ownAnalysis.get();
-    ApplyFileObjects(n, samples, start);
+    ApplyFileObjects(samples, start);
     m_source = path;
     m_destination = CConvCSV::ChangeExtension(path, ".CSV");
     m_overwriteConfirmed = 0;
@@ -486,7 +497,7 @@ void CConvCsvDlg::FillChannels()
     else if (source >= 0 && m_devices[size_t(source)])
         count = m_devices[size_t(source)]->GetAmpNum();
     for (int ch = 1; ch <= count; ++ch) {
-        if (source >= 0 && !m_devices[size_t(source)]->GetAmpEnable(ch))
+        if (source >= 0 && !CCsvDevWrap::IsChannelInUse(m_devices[size_t(source)], ch))
             continue;
         if (IsMarked(source, ch))
             continue;
@@ -529,7 +540,7 @@ void CConvCsvDlg::FillSelected()
                           : source == kAnalysisSource ? m_analysis->GetChannelCount()
                                                       : m_devices[size_t(source)]->GetAmpNum();
         for (int ch = 1; ch <= count; ++ch) {
-            if (source >= 0 && !m_devices[size_t(source)]->GetAmpEnable(ch))
+            if (source >= 0 && !CCsvDevWrap::IsChannelInUse(m_devices[size_t(source)], ch))
                 continue;
             if (IsMarked(source, ch))
                 InsertSelected({source, ch});
@@ -599,10 +610,11 @@ void CConvCsvDlg::ShowRange()
     ShowRangeControls();
     const int64_t interval = IntervalUs();
     const int64_t last = m_sampleCount - 1;
+    const bool empty = last < 0; // a recording without samples has no range
     if (m_rangeKind != csvrange::kDate) {
         SetText(IDC_FROM, csvrange::PositionText(m_rangeKind, m_first, interval));
         SetText(IDC_TO, csvrange::PositionText(m_rangeKind, m_last, interval));
-        SetText(IDC_AVAILABLE, csvrange::AvailableText(m_rangeKind, 0, last, interval));
+        SetText(IDC_AVAILABLE, empty ? std::string() : csvrange::AvailableText(m_rangeKind, 0, last, interval));
         return;
     }
     auto showEnd = [&](int64_t position, int dateId, int timeId, int msId) {
@@ -616,8 +628,9 @@ void CConvCsvDlg::ShowRange()
     };
     showEnd(m_first, IDC_FROM_DATE, IDC_FROM_TIME, IDC_FROM_MS);
     showEnd(m_last, IDC_TO_DATE, IDC_TO_TIME, IDC_TO_MS);
-    SetText(IDC_AVAILABLE, "(" + csvrange::DateText(m_recStart, 0, interval) + " - " +
-                               csvrange::DateText(m_recStart, last, interval) + ")");
+    SetText(IDC_AVAILABLE, empty ? std::string()
+                                 : "(" + csvrange::DateText(m_recStart, 0, interval) + " - " +
+                                       csvrange::DateText(m_recStart, last, interval) + ")");
 }
 
 // Reads the range from its fields in the current form; a field that holds
@@ -804,6 +817,8 @@ void CConvCsvDlg::ShowExample()
         text = (time ? "Time(sec)" + sep : std::string()) + "No1[V]" + sep + "No2[V]\n" +
                (time ? "0.000000" + sep : std::string()) + "1.250000" + sep + "-0.500000\n" +
                (time ? "0.001000" + sep : std::string()) + "1.375000" + sep + "-0.250000";
+        // The numbers as the file writes them, with the locale's mark.
+        std::replace(text.begin(), text.end(), '.', csvtext::CsvStyle::ForPeople().mark);
     } else {
         text = "Frequency[Hz]" + sep + "AS1\n0.000000" + sep + "0.000123\n1.000000" + sep + "0.513000";
     }
@@ -966,6 +981,18 @@ void CConvCsvDlg::EndRun(int outcome)
         Tell(IDS_CSV_FAILED);
 }
 
+// A file the user protected is not replaced, whatever the answer to the
+// question whether to overwrite it would be: the user is told, naming it.
+bool CConvCsvDlg::RefusedAsProtected(const std::string& destination)
+{
+    if (!platform::IsWriteProtected(destination))
+        return false;
+    PutLog("CSV conversion: %s is write-protected\n", destination.c_str());
+    platform::GetUi().MessageBox(platform::SaveFailedText(destination), ExportString(IDS_CSV_TITLE),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+    return true;
+}
+
 void CConvCsvDlg::RunOne()
 {
     if (GetCount(IDC_SELECTED) == 0) {
@@ -976,6 +1003,8 @@ void CConvCsvDlg::RunOne()
         Tell(IDS_CSV_NO_DESTINATION);
         return;
     }
+    if (RefusedAsProtected(m_destination))
+        return;
     if (!m_overwriteConfirmed && platform::FileExists(m_destination) &&
         Ask(IDS_CSV_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION, m_destination) != platform::IDYES)
         return;
@@ -1043,6 +1072,8 @@ void CConvCsvDlg::RunAll()
             m_progress->SetText(ExportString(IDS_CSV_PROGRESS_TEXT) + "(" + source + ")");
             m_progress->SetAllSize(0);
         }
+        if (RefusedAsProtected(destination))
+            continue;
         if (platform::FileExists(destination)) {
             const int answer = Ask(IDS_CSV_OVERWRITE,
                                    platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ private:
     void Bind();
     void ReleaseObjects();
     void ClearMarks();
-    void ApplyFileObjects(int count, int64_t samples, int64_t start);
+    void ApplyFileObjects(int64_t samples, std::optional<int64_t> start);
     int64_t IntervalUs() const;
 
     // Channel lists.
@@ -158,6 +159,7 @@ private:
     void OnExecute();
     bool TakeOptions();
     CsvOptions Options() const;
+    bool RefusedAsProtected(const std::string& destination);
     void RunOne();
     void RunAll();
     void StartRun();
@@ -185,10 +187,10 @@ private:
     bool m_running = false;
     int64_t m_first = 0;
     int64_t m_last = 0;
-    int64_t m_sampleCount = 1;
+    int64_t m_sampleCount = 1; // of the recording, once one is open (may be 0)
     std::array<int64_t, 2> m_displayed{};
     std::array<int64_t, 2> m_cursors{};
-    int64_t m_recStart = -1;
+    std::optional<int64_t> m_recStart; // local calendar seconds; none: no start
     std::string m_freqFrom = "0";
     std::string m_freqTo = "0";
 

@@ -32,9 +32,7 @@ int64_t FloorDiv(int64_t a, int64_t b)
 std::string Fixed(double value, int decimals)
 {
     std::string text;
-    csvtext::AppendFixed(text, value, decimals);
-    const char mark = char(GetDecimalPointCode());
-    std::replace(text.begin(), text.end(), '.', mark);
+    csvtext::AppendFixed(text, value, decimals, 0, csvtext::CsvStyle::ForPeople().mark);
     return text;
 }
 
@@ -97,17 +95,18 @@ bool ParsePosition(int kind, const std::string& text, int64_t intervalUs, int64_
     return true;
 }
 
-bool SplitDate(int64_t start, int64_t position, int64_t intervalUs, std::tm& local, double& ms)
+bool SplitDate(std::optional<int64_t> start, int64_t position, int64_t intervalUs, std::tm& local, double& ms)
 {
     const int64_t us = Product(position, SampleUs(intervalUs));
     const int64_t seconds = FloorDiv(us, 1000000);
     ms = double(us - seconds * 1000000) / 1000.0;
-    return start >= 0 && platform::ToLocalTime(start + seconds, local);
+    int64_t at = 0;
+    return start && !__builtin_add_overflow(*start, seconds, &at) && platform::ToLocalTime(at, local);
 }
 
 std::string MillisecondText(double ms) { return Fixed(ms, 3); }
 
-std::string DateText(int64_t start, int64_t position, int64_t intervalUs)
+std::string DateText(std::optional<int64_t> start, int64_t position, int64_t intervalUs)
 {
     std::tm local{};
     double ms = 0.0;
@@ -119,17 +118,18 @@ std::string DateText(int64_t start, int64_t position, int64_t intervalUs)
     return text + MillisecondText(ms);
 }
 
-bool ParseDate(int64_t start, std::tm local, const std::string& msText, int64_t intervalUs, int64_t& position)
+bool ParseDate(std::optional<int64_t> start, std::tm local, const std::string& msText, int64_t intervalUs,
+               int64_t& position)
 {
     double ms = 0.0;
     int64_t msUs = 0;
-    if (start < 0 || !ReadNumber(msText, ms) || !ToUs(ms, 1000, msUs))
+    if (!start || !ReadNumber(msText, ms) || !ToUs(ms, 1000, msUs))
         return false;
     local.tm_isdst = -1;
-    const int64_t seconds = platform::FromLocalTime(local);
-    if (seconds == -1)
+    int64_t seconds = 0;
+    if (!platform::FromLocalTime(local, seconds))
         return false;
-    const int64_t us = Product(seconds - start, 1000000);
+    const int64_t us = Product(seconds - *start, 1000000);
     if (us == INT64_MIN || us == INT64_MAX || __builtin_add_overflow(us, msUs, &position))
         return false;
     position = FloorDiv(position, SampleUs(intervalUs));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace csvrange {
@@ -23,16 +24,18 @@ std::string AvailableText(int kind, int64_t first, int64_t last, int64_t interva
 // Reads a typed text of a kind 0 to 3; false when it is not a number.
 bool ParsePosition(int kind, const std::string& text, int64_t intervalUs, int64_t& position);
 
-// Kind 4. The local date and time of the whole seconds of position's time
-// from start (calendar seconds) and the milliseconds beyond them; false when
-// the time cannot be shown.
-bool SplitDate(int64_t start, int64_t position, int64_t intervalUs, std::tm& local, double& ms);
+// Kind 4, from the recording's start in local calendar seconds (negative
+// before 1970; none when the recording names no start). The local date and
+// time of the whole seconds of position's time from start and the
+// milliseconds beyond them; false when the time cannot be shown.
+bool SplitDate(std::optional<int64_t> start, int64_t position, int64_t intervalUs, std::tm& local, double& ms);
 // The milliseconds as shown: "%.3f" with the locale's mark.
 std::string MillisecondText(double ms);
 // "%Y/%m/%d %H:%M:%S:<ms>" of a position.
-std::string DateText(int64_t start, int64_t position, int64_t intervalUs);
+std::string DateText(std::optional<int64_t> start, int64_t position, int64_t intervalUs);
 // The position of a date and time (local) with a milliseconds text; false
 // when either cannot be read.
-bool ParseDate(int64_t start, std::tm local, const std::string& msText, int64_t intervalUs, int64_t& position);
+bool ParseDate(std::optional<int64_t> start, std::tm local, const std::string& msText, int64_t intervalUs,
+               int64_t& position);
 
 } // namespace csvrange

@@ -178,8 +178,9 @@ void CConvDevCSV::AppendField(std::string& out, char sep, bool& first)
     first = false;
 }
 
-void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode, bool& first)
+void CConvDevCSV::AppendRowValues(std::string& out, const csvtext::CsvStyle& style, int mode, bool& first)
 {
+    const char sep = style.separator;
     for (Column& c : m_columns) {
         const int fields = FieldCount(c.kind, mode);
         if (c.count == 0) {
@@ -201,10 +202,10 @@ void CConvDevCSV::AppendRowValues(std::string& out, char sep, int mode, bool& fi
         } else {
             const bool average = mode == kThinAve && c.kind != Kind::Digital;
             AppendField(out, sep, first);
-            csvtext::AppendFixed(out, average ? c.a / double(c.count) : c.a, 6);
+            csvtext::AppendFixed(out, average ? c.a / double(c.count) : c.a, 6, 0, style.mark);
             if (fields == 2) {
                 out += sep;
-                csvtext::AppendFixed(out, average ? c.b / double(c.count) : c.b, 6);
+                csvtext::AppendFixed(out, average ? c.b / double(c.count) : c.b, 6, 0, style.mark);
             }
         }
         c.count = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/export/CsvDevWrap.h"
+#include "app/export/CsvText.h"
 
 // Thinning modes of a run: what a row shows of the samples of its step.
 enum CsvThinning : int { kThinSimple = 0, kThinMax = 1, kThinMin = 2, kThinAve = 3, kThinPeak = 4 };
@@ -32,11 +33,12 @@ public:
     // Reads sample position p of every column and takes it into the step.
     // False when the source could not be read at all.
     bool ReadSample(int64_t p, int mode);
-    // Appends the step's fields to out, each preceded by sep but the row's
-    // first (first is cleared by the first field written), and starts the
-    // next step. A column without a good sample in the step writes one blank
-    // field for each of its fields.
-    void AppendRowValues(std::string& out, char sep, int mode, bool& first);
+    // Appends the step's fields to out, each preceded by the style's
+    // separator but the row's first (first is cleared by the first field
+    // written), numbers with its decimal mark, and starts the next step. A
+    // column without a good sample in the step writes one blank field for
+    // each of its fields.
+    void AppendRowValues(std::string& out, const csvtext::CsvStyle& style, int mode, bool& first);
     // Appends the column titles, numbering channels from k on (k is advanced
     // by one per column); raw leaves out the units.
     void AppendTitles(std::string& out, char sep, int mode, int& k, bool raw) const;

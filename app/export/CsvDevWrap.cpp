@@ -40,10 +40,15 @@ int CCsvDevWrap::GetChNum() const
     return m_calc ? m_calc->GetCalcChNum() : 0;
 }
 
+bool CCsvDevWrap::IsChannelInUse(CDevice* device, int ch)
+{
+    return device && device->GetAmpEnable(ch) != 0 && device->GetAmpType(ch) != kInputNone;
+}
+
 bool CCsvDevWrap::IsChEnable(int ch) const
 {
     if (m_device)
-        return m_device->GetAmpEnable(ch) != 0;
+        return IsChannelInUse(m_device, ch);
     return m_calc != nullptr;
 }
 

@@ -29,7 +29,13 @@ public:
 
     // Channels are numbered 1 .. GetChNum.
     int GetChNum() const;
+    // A device channel takes part when it is switched on and in use: a
+    // channel of input type None (a place of a unit the instrument does not
+    // have, or one switched off at the instrument) measures nothing, whatever
+    // the recording keeps for it. Every calculation channel takes part.
     bool IsChEnable(int ch) const;
+    static bool IsChannelInUse(CDevice* device, int ch);
+    static constexpr int kInputNone = -9;
     // The device is marked for conversion (its word is 1); the calculation
     // manager always is.
     bool IsSelected() const;

@@ -1,7 +1,10 @@
 #include "app/export/CsvText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "framework/Texts.h"
 
 namespace csvtext {
 
@@ -15,7 +18,7 @@ constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
 // value rounds to the same integer as s, and the text is that integer with a
 // point put in. Every other value (near halves, large, not finite) takes the
 // general conversion.
-bool AppendScaled(std::string& out, double value, int precision, int width)
+bool AppendScaled(std::string& out, double value, int precision, int width, char mark)
 {
     if (precision < 0 || precision > 9)
         return false;
@@ -38,7 +41,7 @@ bool AppendScaled(std::string& out, double value, int precision, int width)
         n /= 10;
     }
     if (precision > 0)
-        *--p = '.';
+        *--p = mark;
     do {
         *--p = char('0' + n % 10);
         n /= 10;
@@ -54,14 +57,27 @@ bool AppendScaled(std::string& out, double value, int precision, int width)
 
 } // namespace
 
-void AppendFixed(std::string& out, double value, int precision, int width)
+CsvStyle CsvStyle::ForPeople(bool tab)
 {
-    if (AppendScaled(out, value, precision, width))
+    // A mark of more than one byte (the Arabic one) is written as '.': a
+    // part of a character would make the file unreadable.
+    const int code = GetDecimalPointCode();
+    CsvStyle style;
+    style.mark = code == ',' ? ',' : '.';
+    style.separator = tab ? '\t' : code == '.' ? ',' : ';';
+    return style;
+}
+
+void AppendFixed(std::string& out, double value, int precision, int width, char mark)
+{
+    if (AppendScaled(out, value, precision, width, mark))
         return;
     // "%f" of the largest double has 309 digits before the point.
     char text[400];
     const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
     const size_t n = r.ec == std::errc() ? size_t(r.ptr - text) : 0;
+    if (mark != '.')
+        std::replace(text, text + n, '.', mark);
     if (width > 0 && n < size_t(width))
         out.append(size_t(width) - n, ' ');
     out.append(text, n);

@@ -1,15 +1,28 @@
 #pragma once
 // Number texts of the CSV files, appended to a line being built: fixed-point
-// as "%.Nf" prints it and integers as "%lld" does, always with '.' whatever
-// the locale (std::to_chars), and without the cost of a printf per value.
+// as "%.Nf" prints it and integers as "%lld" does, without the cost of a
+// printf per value. The decimal mark is the caller's: '.' in files the program
+// reads back itself, the locale's in CSV written for people (CsvStyle).
 
 #include <cstdint>
 #include <string>
 
 namespace csvtext {
 
-// "%.<precision>f" of value, padded on the left with blanks to width.
-void AppendFixed(std::string& out, double value, int precision, int width = 0);
+// How CSV written for people and their spreadsheets (the data export, the
+// statistics table) writes fields: numbers with the locale's decimal mark,
+// and a separator that a spreadsheet of that locale splits on: a tab when
+// asked for, else ',' or, where the decimal mark is a comma, ';'.
+struct CsvStyle {
+    char separator = ',';
+    char mark = '.';
+
+    static CsvStyle ForPeople(bool tab = false);
+};
+
+// "%.<precision>f" of value with mark as its decimal mark, padded on the left
+// with blanks to width.
+void AppendFixed(std::string& out, double value, int precision, int width = 0, char mark = '.');
 void AppendInt(std::string& out, int64_t value);
 
 } // namespace csvtext

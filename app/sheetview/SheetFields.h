@@ -132,8 +132,10 @@ constexpr size_t kStripRect = 272;      // 4 x int32: the thumbnail strip inside
 
 // The display window root (0x30000).
 namespace WindowField {
+constexpr size_t kDisplayStart = 256;   // int64: analysis, the first sample shown
 constexpr size_t kRecStartTime = 308;   // 7 x int32 of the first device's start time
 constexpr size_t kDisplayCount = 336;   // int64
+constexpr size_t kLabelOption = 344;    // 32-bit: data items named after their channels
 constexpr size_t kTimeMode = 348;       // time texts: 0 elapsed, 1 date and time, 2 clock
 } // namespace WindowField
 

@@ -21,3 +21,5 @@ inline constexpr uint32_t WM_TREE_REQUEST = 0x0400 + 102;
 inline constexpr uint32_t WM_ANALYSIS_NOTICE = 0x0400 + 103;
 inline constexpr uint32_t WM_DISPLAY_NOTICE = 0x0400 + 104;
 inline constexpr uint32_t WM_SHEET_NOTICE = 0x0400 + 105;
+// A settings page asks for a fresh picture of the window's layout.
+inline constexpr uint32_t WM_LAYOUT_PREVIEW = 0x0400 + 117;

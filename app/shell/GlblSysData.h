@@ -8,6 +8,7 @@
 // message line is set from device notices and workers too, so its text and
 // colour sit behind a lock and are handed to the frame by TakeMessage.
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <array>
@@ -51,6 +52,9 @@ public:
     virtual void SetDeviceWaitState(int slot, int state) = 0;
     // The device attached to the slot's tree node; null when none.
     virtual CDevice* GetRunDevice(int slot) const = 0;
+    // Ends the run under way as its stop command does; the run loop then
+    // saves the recording as at any stop (the program ends on a stop signal).
+    virtual void StopRun() {}
 };
 
 // The modeless interval-statistics dialog as the settings object drives it.
@@ -192,6 +196,9 @@ public:
     int32_t m_bPrintAuto = 0;
     int32_t m_bPrintThumbnail = 0;
     int32_t m_bPrintHeader = 0;
+    // The active view as it was last drawn: the sheet container's preview of
+    // the window's layout (empty until a view has been drawn for it).
+    platform::Bitmap m_layoutPreview;
 
 private:
     mutable std::mutex m_messageLock;

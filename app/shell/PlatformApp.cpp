@@ -47,6 +47,7 @@ const TemplateDef kTemplates[] = {
     {IDR_ANALYSE_DAT, "\nAnalyse\nAnalyse\nAnalyse Data (*.dat)\n.dat\nAnalyse.Document\nAnalyse Document"},
     {IDR_ANALYSE_FSD, "\nAnalyse\nAnalyse\nAnalyse Data (*.fsd)\n.fsd\nAnalyse.Document\nAnalyse Document"},
     {IDR_ANALYSE_FPP, "\nAnalyse\nAnalyse\nAnalyse Data (*.fpp)\n.fpp\nAnalyse.Document\nAnalyse Document"},
+    {IDR_ANALYSE_CSV, "\nAnalyse\nAnalyse\nCSV File (*.csv)\n.csv\nAnalyse.Document\nAnalyse Document"},
 };
 
 // The extension of path, lower-cased, without the dot ("" when none).
@@ -450,13 +451,14 @@ void CPlatformApp::OpenData(bool limited)
     platform::FileRequest request;
     std::vector<std::string> accepted;
     if (m_nConnectMode == 1) {
-        request.filter = "Analyse Data(*.smf;*.dat)|*.smf;*.dat|Analyse Data(*.smf)|*.smf|Analyse Data(*.dat)|*.dat|";
-        accepted = {"smf", "dat"};
+        request.filter = "Analyse Data(*.smf;*.dat;*.csv)|*.smf;*.dat;*.csv|Analyse Data(*.smf)|*.smf|"
+                         "Analyse Data(*.dat)|*.dat|CSV File(*.csv)|*.csv|";
+        accepted = {"smf", "dat", "csv"};
     } else if (m_nConnectMode == 2) {
-        request.filter = "Analyse Data(*.smf;*.drt;*.fsd;*.fpp;*.dat)|*.smf;*.drt;*.fsd;*.fpp;*.dat|"
+        request.filter = "Analyse Data(*.smf;*.drt;*.fsd;*.fpp;*.dat;*.csv)|*.smf;*.drt;*.fsd;*.fpp;*.dat;*.csv|"
                          "Analyse Data(*.smf)|*.smf|Analyse Data(*.drt)|*.drt|Analyse Data(*.fsd)|*.fsd|"
-                         "Analyse Data(*.fpp)|*.fpp|Analyse Data(*.dat)|*.dat|";
-        accepted = {"smf", "drt", "fsd", "fpp", "dat"};
+                         "Analyse Data(*.fpp)|*.fpp|Analyse Data(*.dat)|*.dat|CSV File(*.csv)|*.csv|";
+        accepted = {"smf", "drt", "fsd", "fpp", "dat", "csv"};
     } else {
         return;
     }

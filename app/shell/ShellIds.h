@@ -12,6 +12,7 @@ inline constexpr uint32_t IDR_ANALYSE_DRT = 133;
 inline constexpr uint32_t IDR_ANALYSE_FSD = 134;
 inline constexpr uint32_t IDR_ANALYSE_FPP = 135;
 inline constexpr uint32_t IDR_ANALYSE_DAT = 239;
+inline constexpr uint32_t IDR_ANALYSE_CSV = 240;
 
 // Application commands.
 inline constexpr uint32_t ID_SET_PROJECT = 103;
@@ -30,6 +31,7 @@ inline constexpr uint32_t ID_OPEN_PROJECT2 = 33625;
 inline constexpr uint32_t ID_OPEN_DATA2 = 33628;
 inline constexpr uint32_t ID_FILE_NEW = 57600;
 inline constexpr uint32_t ID_FILE_OPEN = 57601;
+inline constexpr uint32_t ID_FILE_CLOSE = 57602;
 inline constexpr uint32_t ID_FILE_SAVE = 57604;
 inline constexpr uint32_t ID_FILE_PRINT_SETUP = 57606;
 inline constexpr uint32_t ID_FILE_PRINT = 57607;

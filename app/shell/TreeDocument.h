@@ -27,6 +27,11 @@ public:
     // Where a device made for the document posts its notices: the owner
     // window itself, or a relay that tags them with the device's identity.
     virtual platform::MessageTarget* DeviceNoticeTarget(platform::MessageTarget* owner) { return owner; }
+    // Acquisition document: whether the pre-trigger of a request (the device
+    // root's trigger block, its first 128 bytes) fits the devices' buffers:
+    // 0 when it does, else non-zero with the largest count that fits in
+    // largest (the user is told). Other documents take any.
+    virtual int CheckPreTriggerRequest(const uint8_t* /*block128*/, int32_t* /*largest*/) { return 0; }
 
 protected:
     virtual ~CTreeDocument() = default;

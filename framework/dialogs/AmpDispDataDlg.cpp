@@ -373,6 +373,26 @@ void CAmpDispDataDlg::OnMessage(uint32_t msg, uintptr_t, intptr_t)
         ShowValue();
 }
 
+void CAmpDispDataDlg::HoldValue(double value)
+{
+    const char* format = m_format.empty() ? "%12.4f" : m_format.c_str();
+    if (m_clearRequest) {
+        m_heldMax = m_heldMin = value;
+        Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, format));
+        Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, format));
+        m_clearRequest = 0;
+        return;
+    }
+    if (value > m_heldMax) {
+        m_heldMax = value;
+        Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, format));
+    }
+    if (value < m_heldMin) {
+        m_heldMin = value;
+        Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, format));
+    }
+}
+
 void CAmpDispDataDlg::ShowValue()
 {
     const double raw = m_rawValue.load();
@@ -385,21 +405,7 @@ void CAmpDispDataDlg::ShowValue()
         m_shownValue = raw;
     }
     const char* format = m_format.empty() ? "%12.4f" : m_format.c_str();
-    if (m_clearRequest) {
-        m_heldMax = m_heldMin = m_shownValue;
-        Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, format));
-        Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, format));
-        m_clearRequest = 0;
-    } else {
-        if (m_shownValue > m_heldMax) {
-            m_heldMax = m_shownValue;
-            Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, format));
-        }
-        if (m_shownValue < m_heldMin) {
-            m_heldMin = m_shownValue;
-            Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, format));
-        }
-    }
+    HoldValue(m_shownValue);
     if (!m_initialized)
         return;
     if (m_indicator) {

@@ -93,6 +93,9 @@ protected:
     CAmp* Channel() const;
     std::string StandardUnitText() const;
     void ShowValue();
+    // The held maximum and minimum widened by value (after "Clear" both
+    // become it), their read-outs rewritten when they change.
+    void HoldValue(double value);
 
     CAmpSetDlg* m_owner = nullptr;
     int m_initialized = 0;

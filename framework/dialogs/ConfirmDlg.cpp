@@ -49,6 +49,12 @@ bool CConfirmDlg::OnInitDialog()
     return false;
 }
 
+void CConfirmDlg::OnSize(int width, int height)
+{
+    if (HasControl(IDC_SCALE))
+        MoveControl(IDC_SCALE, Rect{0, 0, width, height});
+}
+
 void CConfirmDlg::Repaint()
 {
     if (IsCreated())
@@ -139,16 +145,23 @@ void CConfirmDlg::Draw(platform::DrawContext& dc, const Rect& client)
         const Rect at{textColumn.left, y - lineHeight / 2, textColumn.right, y + lineHeight / 2 + 1};
         dc.DrawText(FormatDialogNumber(value, format), at, platform::DT_LEFT | platform::DT_SINGLELINE);
     };
-    writeBeside(m_heldMax, yMax - lineHeight / 2, inRange(m_heldMax) ? kBandOutline : kRed);
-    writeBeside(m_heldMin, yMin + lineHeight / 2, inRange(m_heldMin) ? kBandOutline : kRed);
-    // The current value.
+    // The current value's line. Its text keeps a line of room above and
+    // below within the window, and the held values' texts stay a line
+    // clear of it: close or equal values never write over one another.
     const bool out = !inRange(m_value);
     const int y = ValueToY(m_value, top, bottom);
+    const int firstText = lineHeight / 2 + 1;
+    const int lastText = client.bottom - lineHeight / 2 - 1;
+    const int yText = std::clamp(y, firstText + lineHeight, std::max(firstText + lineHeight, lastText - lineHeight));
+    writeBeside(m_heldMax, std::max(firstText, std::min(yMax - lineHeight / 2, yText - lineHeight)),
+                inRange(m_heldMax) ? kBandOutline : kRed);
+    writeBeside(m_heldMin, std::min(lastText, std::max(yMin + lineHeight / 2, yText + lineHeight)),
+                inRange(m_heldMin) ? kBandOutline : kRed);
     const platform::Pen oldPen = dc.SelectPen(platform::Pen{platform::PS_SOLID, out ? 2 : 1, out ? kRed : 0});
     dc.MoveTo(scaleLeft - 6, y);
     dc.LineTo(scaleRight + 6, y);
     dc.SelectPen(oldPen);
-    writeBeside(m_value, y, out ? kRed : 0);
+    writeBeside(m_value, yText, out ? kRed : 0);
     dc.SetTextColor(0);
     dc.SetBkMode(oldMode);
 }

@@ -39,6 +39,8 @@ public:
 protected:
     void OnCreateControls() override;
     bool OnInitDialog() override;
+    // The scale fills the window at any size it is given.
+    void OnSize(int width, int height) override;
 
 private:
     void Repaint();

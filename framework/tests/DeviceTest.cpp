@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "TempIni.h"
 #include "framework/Amp.h"
@@ -550,6 +552,34 @@ TEST_F(DeviceTest, DeviceLevelAlarmsNeedAnalyseModeOrAnInitialisedDevice)
     EXPECT_EQ(dev.RemoveAlarmInf(0, 0), 1);
     EXPECT_EQ(dev.GetAlarmCount(1), 0);
     EXPECT_EQ(dev.RemoveAlarmInf(-1, 0), 0);
+}
+
+// The device's worker fills in the comment (the instrument's model) while a
+// window reads it for the tree's label: every read sees one whole comment.
+TEST_F(DeviceTest, TheCommentAWindowReadsWhileTheWorkerWritesItIsWhole)
+{
+    FakeDevice dev;
+    const std::string first(31, 'a'), second(31, 'b');
+    dev.SetDevComment(first.c_str());
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20000 && !stop; ++i) {
+            dev.SetDevComment((i % 2 ? first : second).c_str());
+            dev.SetTriggerAddr(i % 2 ? 1 : -1);
+        }
+    });
+    int mixed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string seen = dev.GetDevComment();
+        if (seen != first && seen != second)
+            ++mixed;
+        const int64_t trigger = dev.GetTriggerAddr();
+        if (trigger != 1 && trigger != -1 && trigger != 0)
+            ++mixed;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 // A device that records no positions answers the position operations with

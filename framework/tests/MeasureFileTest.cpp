@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 #include "SmfBuilder.h"
 #include "TempIni.h"
@@ -356,19 +357,31 @@ TEST_F(MeasureFileTest, FailedRenameKeepsTheCompleteTemporaryFileAndSaysWhere)
 }
 
 // Saving an analysed file onto the very file its device reads: the device
-// reads the new file afterwards.
+// reads the new file afterwards. While the user has the file protected, the
+// save is refused before anything is written, naming the file.
 TEST_F(MeasureFileTest, SaveOntoTheFileTheDeviceReads)
 {
     FileSpec spec;
     spec.devices = {Device16(3, 6, 100)};
     const std::string path = PathOf("same.smf");
-    WriteBytes(path, BuildSmf(spec));
+    const std::vector<uint8_t> before = BuildSmf(spec);
+    WriteBytes(path, before);
     CMeasureFile in;
     ASSERT_EQ(OpenDevices(path, in), 1) << in.GetErrorText();
     CDataPubMeas meas;
     meas.SetPeriod(1000);
     CDataPubTrig trig;
     CDataPubAlrm alrm;
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    CMeasureFile refused;
+    EXPECT_EQ(refused.Save(path.c_str(), meas, trig, alrm, 1, m_devices, 2, 3, 1), 0);
+    EXPECT_EQ(refused.GetErrorText(), "Cannot replace '" + path + "': the file is write-protected");
+    EXPECT_EQ(refused.GetKeptTempFile(), "");
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(OnlyFilesAre({"same.smf"}));
+    EXPECT_EQ(m_devices[0]->GetSampleCount(), 6);
+
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     CMeasureFile out;
     ASSERT_EQ(out.Save(path.c_str(), meas, trig, alrm, 1, m_devices, 2, 3, 1), 1) << out.GetErrorText();
     EXPECT_TRUE(OnlyFilesAre({"same.smf"}));
@@ -384,6 +397,23 @@ TEST_F(MeasureFileTest, SaveOntoTheFileTheDeviceReads)
     EXPECT_EQ(raw[0], 100 + 10 * 3);
     EXPECT_EQ(m_devices[0]->Read(3, 1, raw, 0), 0);
 }
+
+namespace {
+// A temporary record file as a device leaves it: common record, channel
+// records and the lines, without a data section head.
+std::vector<uint8_t> RecordFile(int lines)
+{
+    DeviceSpec d = Device16(61, lines, 500);
+    DEVICE_COMMON c = CommonOf(d, 0);
+    std::vector<uint8_t> out(c.data(), c.data() + c.size());
+    for (size_t n = 0; n < d.channels.size(); ++n) {
+        const AMP_INF a = ChannelOf(d.channels[n], int(n) + 1);
+        out.insert(out.end(), a.data(), a.data() + a.size());
+    }
+    out.insert(out.end(), d.data.begin(), d.data.end());
+    return out;
+}
+} // namespace
 
 TEST_F(MeasureFileTest, RecoveringWithoutLeftOverRecordFilesWritesNothing)
 {
@@ -422,22 +452,7 @@ TEST_F(MeasureFileTest, ListsOnlyLeftOverRecordFilesWithACommonRecord)
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("$Korundex_Device_3_20240506-030405.tmp")));
 }
 
-namespace {
-// A temporary record file as a device leaves it: common record, channel
-// records and the lines, without a data section head.
-std::vector<uint8_t> RecordFile(int lines)
-{
-    DeviceSpec d = Device16(61, lines, 500);
-    DEVICE_COMMON c = CommonOf(d, 0);
-    std::vector<uint8_t> out(c.data(), c.data() + c.size());
-    for (size_t n = 0; n < d.channels.size(); ++n) {
-        const AMP_INF a = ChannelOf(d.channels[n], int(n) + 1);
-        out.insert(out.end(), a.data(), a.data() + a.size());
-    }
-    out.insert(out.end(), d.data.begin(), d.data.end());
-    return out;
-}
-} // namespace
+
 
 TEST_F(MeasureFileTest, GathersLeftOverRecordFilesIntoOneFile)
 {
@@ -456,7 +471,8 @@ TEST_F(MeasureFileTest, GathersLeftOverRecordFilesIntoOneFile)
     EXPECT_EQ(raw[1], 531);
 }
 
-// A record file that could not be gathered is the only copy of its recording.
+// A record file that could not be gathered is the only copy of its recording:
+// so when its target cannot be made, and when the user protected it.
 TEST_F(MeasureFileTest, FailedGatheringKeepsTheRecordFiles)
 {
     const std::string record = PathOf("$Korundex_Device_0_20240506-030405.tmp");
@@ -465,6 +481,14 @@ TEST_F(MeasureFileTest, FailedGatheringKeepsTheRecordFiles)
     const std::string target = PathOf("no-such-folder/recovered.smf");
     EXPECT_EQ(file.Save(target.c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(std::filesystem::exists(record));
+
+    const std::string protectedTarget = PathOf("protected.smf");
+    WriteBytes(protectedTarget, {1, 2, 3});
+    ASSERT_EQ(chmod(protectedTarget.c_str(), 0444), 0);
+    EXPECT_EQ(file.Save(protectedTarget.c_str(), nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(file.GetErrorText().find("write-protected"), std::string::npos) << file.GetErrorText();
+    EXPECT_TRUE(std::filesystem::exists(record));
+    EXPECT_EQ(ReadBytes(protectedTarget), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 // The generic device's record file holds its channel records itself: a

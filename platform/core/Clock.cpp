@@ -49,4 +49,18 @@ int64_t FromLocalTime(std::tm& local)
     return static_cast<int64_t>(std::mktime(&local));
 }
 
+bool FromLocalTime(std::tm& local, int64_t& seconds)
+{
+    // mktime ignores the weekday on input and sets it on success: a weekday
+    // still out of range after -1 marks the failure.
+    std::tm work = local;
+    work.tm_wday = -1;
+    const time_t result = std::mktime(&work);
+    if (result == time_t(-1) && work.tm_wday == -1)
+        return false;
+    local = work;
+    seconds = static_cast<int64_t>(result);
+    return true;
+}
+
 } // namespace platform

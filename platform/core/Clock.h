@@ -22,5 +22,9 @@ bool ToLocalTime(int64_t unixSeconds, std::tm& out);
 // -1 is also the true value of 1969-12-31 23:59:59 local time, which therefore
 // reads as not representable.
 int64_t FromLocalTime(std::tm& local);
+// The same, telling that second apart from a failure: false (seconds
+// untouched) only when the record is not representable. Times before 1970
+// are negative.
+bool FromLocalTime(std::tm& local, int64_t& seconds);
 
 } // namespace platform

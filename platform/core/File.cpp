@@ -279,12 +279,41 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::string* error)
     return true;
 }
 
+bool IsWriteProtected(std::string_view path)
+{
+    const std::string p = NormalizeSeparators(path);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    const uid_t user = geteuid();
+    if (st.st_uid == user)
+        return (st.st_mode & S_IWUSR) == 0;
+    // Root passes every permission check, so the system's answer would be
+    // yes for every file: the mode alone tells what the owner meant.
+    if (user == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM;
+}
+
+bool MayReplaceFile(std::string_view path, std::string* error)
+{
+    if (!IsWriteProtected(path))
+        return true;
+    if (error)
+        *error = "Cannot replace '" + NormalizeSeparators(path) + "': the file is write-protected";
+    return false;
+}
+
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 bool ReplacementFile::Open(std::string_view path, std::string* error)
 {
     Discard();
     m_target = ResolveLink(NormalizeSeparators(path));
+    if (!MayReplaceFile(m_target, error))
+        return false;
     const std::string dir = FileDir(m_target);
     const std::string name = FileName(m_target);
     if (name.empty()) {

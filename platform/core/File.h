@@ -37,6 +37,19 @@ bool TruncateFile(FileHandle h, int64_t length);
 // Flushes to the disk.
 bool SyncFile(FileHandle h);
 
+// The user has marked path as not to be written: it is an existing file
+// whose write permission is off for the user, as its mode shows it (the
+// owner's bit for the owner, else what the system grants). A file that root
+// may write only by overriding its mode counts as protected: a read-only mark
+// means the same to every user.
+bool IsWriteProtected(std::string_view path);
+// A save may replace path: it is no file yet, or one the user may write.
+// False with "Cannot replace '<path>': the file is write-protected" in error.
+// Every save that replaces a file whole asks this before it writes anything,
+// since the rename that puts a new file in place would otherwise replace a
+// protected one as readily as any other.
+bool MayReplaceFile(std::string_view path, std::string* error = nullptr);
+
 // Whole-file helpers for small files (INI, logs, fixtures).
 bool ReadWholeFile(std::string_view path, std::string& out, std::string* error = nullptr);
 // Writes through a temporary file in the same folder and a rename: a reader
@@ -53,7 +66,8 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // False (with the reason in error) when no temporary file can be made.
+    // False (with the reason in error) when path is write-protected
+    // (MayReplaceFile) or no temporary file can be made.
     bool Open(std::string_view path, std::string* error = nullptr);
     // False when not every byte was written (a full disk); the file stays
     // open and must be discarded.

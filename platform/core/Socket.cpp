@@ -158,6 +158,11 @@ bool TcpSocket::Connect(std::string_view host, uint16_t port, uint32_t timeoutMs
 
 bool TcpSocket::Listen(uint16_t port, int backlog, bool loopbackOnly, std::string* error)
 {
+    return ListenOn(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY, port, backlog, error);
+}
+
+bool TcpSocket::ListenOn(uint32_t address, uint16_t port, int backlog, std::string* error)
+{
     Close();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -172,7 +177,7 @@ bool TcpSocket::Listen(uint16_t port, int backlog, bool loopbackOnly, std::strin
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    addr.sin_addr.s_addr = htonl(address);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0) {
         m_lastError = ErrnoText(("listen on port " + std::to_string(port)).c_str(), errno);
         ::close(fd);

@@ -30,6 +30,9 @@ public:
     // Listens on port (0: an ephemeral port, see LocalPort) on every address,
     // or on 127.0.0.1 only when loopbackOnly.
     bool Listen(uint16_t port, int backlog, bool loopbackOnly = false, std::string* error = nullptr);
+    // Listens on one IPv4 address of the machine (host byte order, e.g.
+    // 0x7F000002 for 127.0.0.2): several servers can share a port.
+    bool ListenOn(uint32_t address, uint16_t port, int backlog, std::string* error = nullptr);
     // Waits up to timeoutMs for a client; false on time-out, error or shutdown.
     bool Accept(TcpSocket& client, uint32_t timeoutMs);
     uint16_t LocalPort() const;

@@ -62,11 +62,22 @@ void CommandTarget::OnUpdateRange(uint32_t first, uint32_t last, std::function<v
     m_ranges.push_back(Range{first, last, {}, std::move(handler)});
 }
 
+namespace {
+CommandObserver g_observer;
+} // namespace
+
+void SetCommandObserver(CommandObserver observer) { g_observer = std::move(observer); }
+
 bool RouteCommand(const std::vector<CommandTarget*>& chain, uint32_t id)
 {
-    for (CommandTarget* t : chain)
-        if (t && t->OnCmdMsg(id))
+    for (CommandTarget* t : chain) {
+        if (!t || !t->HasCommand(id))
+            continue;
+        if (g_observer)
+            g_observer(id, *t);
+        if (t->OnCmdMsg(id))
             return true;
+    }
     return false;
 }
 

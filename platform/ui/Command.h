@@ -55,6 +55,11 @@ private:
 
 // The first target of chain that handles id runs it. Null entries are skipped.
 bool RouteCommand(const std::vector<CommandTarget*>& chain, uint32_t id);
+// Told of every command routed, and of the target whose handler ran it,
+// before the handler runs (tests: which window part a menu item reaches).
+// Empty: nobody. User-interface thread only.
+using CommandObserver = std::function<void(uint32_t id, const CommandTarget& handler)>;
+void SetCommandObserver(CommandObserver observer);
 // Runs the first update handler of id along chain. Without any, the item is
 // enabled exactly when some target handles the command. Returns the state.
 CommandUi RouteUpdate(const std::vector<CommandTarget*>& chain, uint32_t id);

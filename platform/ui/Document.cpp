@@ -123,7 +123,7 @@ bool Document::DoFileSave()
         path = answer->path;
     }
     if (!OnSaveDocument(path)) {
-        GetUi().MessageBox(FormatString(kUiModule, IDS_UI_SAVE_FAILED, path), {}, MB_OK | MB_ICONERROR);
+        GetUi().MessageBox(SaveFailedText(path), {}, MB_OK | MB_ICONERROR);
         return false;
     }
     SetPathName(path);

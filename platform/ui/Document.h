@@ -51,6 +51,11 @@ public:
     virtual bool SaveModified();
     // Saves to its path, or asks for one first (save dialog of its template).
     bool DoFileSave();
+    // The program ends without anyone to ask (a stop signal): what the user
+    // has not saved is kept where the next start finds it, without a
+    // question or a message. True when nothing is left unsaved. Default:
+    // nothing can be kept without asking.
+    virtual bool SaveForNextStart() { return !m_modified; }
 
     // For views and templates.
     void AddView(View* view);

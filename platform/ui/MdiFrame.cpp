@@ -9,6 +9,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -136,6 +137,8 @@ MdiFrame::MdiFrame() : d(std::make_unique<Impl>())
     QObject::connect(d->idle, &QTimer::timeout, d->window, [this] { OnIdle(); });
     d->idle->start();
     AttachTarget(d->window);
+    // The windows the program opens stand over this one.
+    InstallWindowPlacement(d->window);
 }
 
 MdiFrame::~MdiFrame()

@@ -4,6 +4,22 @@
 
 namespace platform {
 
+Menu::Menu(const Menu& other) : m_items(other.m_items)
+{
+    for (Item& item : m_items)
+        if (item.popup)
+            item.popup = std::make_shared<Menu>(*item.popup);
+}
+
+Menu& Menu::operator=(const Menu& other)
+{
+    if (this != &other) {
+        Menu copy(other);
+        m_items = std::move(copy.m_items);
+    }
+    return *this;
+}
+
 namespace {
 std::string EntryText(const MenuEntry& e, std::string_view module)
 {

@@ -45,6 +45,14 @@ public:
         std::shared_ptr<Menu> popup;
     };
 
+    Menu() = default;
+    // A copy has popups of its own: changing it (an item put into a window's
+    // File menu, a command's check mark) never changes the menu it came from.
+    Menu(const Menu& other);
+    Menu& operator=(const Menu& other);
+    Menu(Menu&&) noexcept = default;
+    Menu& operator=(Menu&&) noexcept = default;
+
     static Menu FromTable(const MenuEntry* entries, size_t count, std::string_view module = {});
 
     int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageLoop.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -50,8 +51,9 @@ public:
         });
         // A dialog that runs (a question, a settings window, a progress window)
         // belongs to a command that has not returned: closing the program
-        // under it would free what the command still uses. The stop waits
-        // until the dialog has closed.
+        // under it would free what the command still uses. The dialog is
+        // cancelled, as its Escape key would, and the stop waits until the
+        // command has returned.
         m_retry.setInterval(100);
         QObject::connect(&m_retry, &QTimer::timeout, [this] { StopWhenNoDialogRuns(); });
         m_onStop = onStop;
@@ -82,7 +84,15 @@ public:
 private:
     void StopWhenNoDialogRuns()
     {
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (popup || modal) {
+            if (popup)
+                popup->close();
+            else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
             m_retry.start();
             return;
         }

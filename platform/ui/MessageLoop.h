@@ -3,7 +3,8 @@
 // session sends (SIGTERM when the session ends, SIGHUP when its terminal
 // goes, SIGINT for Ctrl+C) do not kill the process in the middle of writing a
 // recording: each one becomes a call of onStopSignal on the user-interface
-// thread, which closes the program as its close button would.
+// thread, once a dialog or menu open then has been cancelled and its command
+// has returned.
 
 #include <functional>
 

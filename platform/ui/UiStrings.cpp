@@ -1,5 +1,6 @@
 #include "platform/ui/UiStrings.h"
 
+#include "platform/core/File.h"
 #include "platform/core/Library.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Strings.h"
@@ -32,6 +33,8 @@ const StringEntry kUiStrings[] = {
     {IDS_UI_INDICATOR_NUM, "NUM", nullptr},
     {IDS_UI_INDICATOR_SCRL, "SCRL", nullptr},
     {IDS_UI_PRINT_SETUP, "Print Setup", nullptr},
+    {IDS_UI_WRITE_PROTECTED, "The file %1 is write-protected and was not replaced.",
+     "ファイル %1 は書き込み禁止のため、置き換えませんでした。"},
 };
 } // namespace
 
@@ -63,6 +66,11 @@ std::string FormatString(std::string_view module, uint32_t id, std::string_view 
     if (module == kUiModule)
         RegisterUiStrings();
     return ReplaceArgs(LoadString(module, id), a1, a2);
+}
+
+std::string SaveFailedText(std::string_view path)
+{
+    return FormatString(kUiModule, IsWriteProtected(path) ? IDS_UI_WRITE_PROTECTED : IDS_UI_SAVE_FAILED, path);
 }
 
 namespace {

@@ -26,6 +26,7 @@ enum UiStringId : uint32_t {
     IDS_UI_INDICATOR_NUM = 13,
     IDS_UI_INDICATOR_SCRL = 14,
     IDS_UI_PRINT_SETUP = 15,
+    IDS_UI_WRITE_PROTECTED = 16,
 };
 
 // Registers the layer's own table (once; later calls do nothing).
@@ -35,6 +36,9 @@ void RegisterUiStrings();
 std::string FormatString(std::string_view module, uint32_t id, std::string_view a1 = {},
                          std::string_view a2 = {});
 std::string ReplaceArgs(std::string text, std::string_view a1, std::string_view a2 = {});
+// The message of a save to path that failed: that the file is write-protected
+// when it is (the save refused to replace it), else that it could not be saved.
+std::string SaveFailedText(std::string_view path);
 
 // The language of the session: Japanese when the optional language library
 // ("LangDLL.so" in exeDir) is present and loads, else English; per id the

@@ -6,11 +6,15 @@
 //
 //   kx-sim [--family TW8400|TW2200] [--units N] [--scan-ms MS] [--signal sine|ramp]
 //          [--port P] [--pty] [--ini PATH | --program-ini] [--quiet-input]
+//          [--transcript PATH]
 //
 // --ini writes the program's connection settings into that INI file: the
-// family's TCP port and a LAN connection to 127.0.0.1; --program-ini into the
-// INI of the program that stands beside kx-sim. --quiet-input: do not stop
-// when the input closes (when started in the background).
+// TCP port (both device libraries read it from section TW8400), the family's
+// plug-in and device codes and a LAN connection to 127.0.0.1; --program-ini
+// into the INI of the program that stands beside kx-sim. --quiet-input: do
+// not stop when the input closes (when started in the background).
+// --transcript: the command lines the instrument received, one a line,
+// written to PATH as it stops.
 
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -42,6 +46,7 @@ struct Options {
     int port = 0;
     bool pty = false;
     std::string ini;
+    std::string transcript;
     bool watchInput = true;
 };
 
@@ -60,7 +65,7 @@ int Usage(const std::string& why)
     std::fprintf(stderr,
                  "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200] [--units 1-30] [--scan-ms 10-60000]\n"
                  "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
-                 "              [--quiet-input]\n",
+                 "              [--quiet-input] [--transcript PATH]\n",
                  why.c_str());
     return 2;
 }
@@ -114,6 +119,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
             if (!value(v))
                 return false;
             o.ini = std::string(v);
+        } else if (arg == "--transcript") {
+            if (!value(v))
+                return false;
+            o.transcript = std::string(v);
         } else {
             error = "unknown argument " + std::string(arg);
             return false;
@@ -134,11 +143,24 @@ kxsim::SimSignal SignalFor(const Options& o, int channel)
 bool WriteConnection(const Options& o, uint16_t port, std::string& error)
 {
     const std::string& ini = o.ini;
-    return platform::ProfileWriteInt(o.family, "TCP_PORT", port, ini, &error) &&
-           platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", o.family == "TW8400" ? 64 : 4, ini, &error) &&
-           platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", o.family == "TW8400" ? 401 : 0, ini, &error) &&
+    // The plug-ins' series codes and device type codes.
+    const bool tw8400 = o.family == "TW8400";
+    return platform::ProfileWriteInt("TW8400", "TCP_PORT", port, ini, &error) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw8400 ? 0x40 : 0x400, ini, &error) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw8400 ? 401 : 400, ini, &error) &&
            platform::ProfileWriteInt("DEV_CONNECT_INFO", "IFTYPE", 1, ini, &error) &&
            platform::ProfileWriteString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", "127.0.0.1", ini, &error);
+}
+
+bool WriteTranscript(const kxsim::SimInstrument& sim, const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    bool ok = true;
+    for (const std::string& line : sim.Received())
+        ok = std::fprintf(f, "%s\n", line.substr(0, line.find('\r')).c_str()) >= 0 && ok;
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
@@ -221,6 +243,8 @@ int main(int argc, char** argv)
     if (line)
         line->Stop();
     lan.Stop();
+    if (!o.transcript.empty() && !WriteTranscript(sim, o.transcript))
+        std::fprintf(stderr, "kx-sim: %s cannot be written\n", o.transcript.c_str());
     std::printf("kx-sim stopped\n");
     return 0;
 }

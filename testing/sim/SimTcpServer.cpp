@@ -11,8 +11,8 @@ constexpr uint32_t kPollMs = 50;
 constexpr uint32_t kJoinMs = 10000;
 } // namespace
 
-SimTcpServer::SimTcpServer(SimInstrument& instrument, uint16_t port)
-    : m_instrument(instrument), m_port(port)
+SimTcpServer::SimTcpServer(SimInstrument& instrument, uint16_t port, uint32_t address)
+    : m_instrument(instrument), m_port(port), m_address(address)
 {
 }
 
@@ -28,7 +28,7 @@ bool SimTcpServer::Start(std::string* error)
             *error = "already started";
         return false;
     }
-    if (!m_listener.Listen(m_port, 4, true, error))
+    if (!m_listener.ListenOn(m_address, m_port, 4, error))
         return false;
     m_port = m_listener.LocalPort();
     m_stop = false;

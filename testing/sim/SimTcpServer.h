@@ -16,7 +16,9 @@ class SimInstrument;
 
 class SimTcpServer {
 public:
-    explicit SimTcpServer(SimInstrument& instrument, uint16_t port = 0);
+    // Serves on port (0: an ephemeral one) of a loopback address (host
+    // byte order): instruments at 127.0.0.1, 127.0.0.2, ... share a port.
+    explicit SimTcpServer(SimInstrument& instrument, uint16_t port = 0, uint32_t address = 0x7F000001);
     ~SimTcpServer(); // stops
     SimTcpServer(const SimTcpServer&) = delete;
     SimTcpServer& operator=(const SimTcpServer&) = delete;
@@ -38,6 +40,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     uint16_t m_port = 0;
+    uint32_t m_address = 0x7F000001;
 };
 
 } // namespace kxsim

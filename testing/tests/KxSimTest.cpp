@@ -1,6 +1,7 @@
 // kx-sim, the simulated instrument as a program: where it serves, what it
 // writes into the program's INI, that it answers, and how it ends.
 
+#include "platform/core/File.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/Profile.h"
@@ -72,6 +73,44 @@ TEST(KxSim, ServesTcpAndAPseudoTerminalAndPointsTheProgramAtIt)
     EXPECT_TRUE(sim.ReadLine(last, 20000));
     EXPECT_EQ(last, "kx-sim stopped");
     EXPECT_EQ(sim.Wait(20000), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// The TW2200 family: the program finds it (its plug-in, device code and
+// the TCP port where both libraries read it), and what it was sent is
+// written out as it stops.
+TEST(KxSim, PointsTheProgramAtTheTW2200FamilyAndKeepsATranscript)
+{
+    const std::string dir = ScratchDir();
+    const std::string ini = dir + "/korundex.ini";
+    const std::string transcript = dir + "/sent.txt";
+    platform::ChildProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--family", "TW2200", "--ini", ini, "--transcript", transcript}, {}, &error))
+        << error;
+    std::string tcp, ready;
+    ASSERT_TRUE(sim.ReadLine(tcp, 20000));
+    ASSERT_TRUE(sim.ReadLine(ready, 20000));
+    int port = 0;
+    const std::string portText = tcp.substr(tcp.rfind(':') + 1);
+    std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    EXPECT_EQ(platform::ProfileGetInt("TW8400", "TCP_PORT", 0, ini), port);
+    EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "PLUG_ID", 0, ini), 0x400);
+    EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "DEV_CODE", 0, ini), 400);
+
+    platform::TcpSocket socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", uint16_t(port), 5000, &error)) << error;
+    const std::string clock = "SDT 26, 7, 4, 12, 34, 56\r";
+    ASSERT_EQ(socket.SendAll(clock.data(), clock.size()), int64_t(clock.size()));
+    char c = 0;
+    while (socket.Recv(&c, 1, 5000) == 1 && c != '\r') {
+    }
+    socket.Close();
+    ASSERT_TRUE(sim.Signal(SIGTERM));
+    EXPECT_EQ(sim.Wait(20000), 0);
+    std::string sent;
+    ASSERT_TRUE(platform::ReadWholeFile(transcript, sent));
+    EXPECT_EQ(sent, "SDT 26, 7, 4, 12, 34, 56\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 
 #include "TW2200/Dev2200.h"
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
+#include "TW2200/tests/dialogs/Sim2200DeviceTest.h"
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "testing/sim/SimInstrument.h"
@@ -23,48 +24,7 @@ using Dlg = CDevSetTW2200Dlg;
 
 namespace {
 
-class DeviceSettingsDialog2200 : public ::testing::Test {
-protected:
-    DeviceSettingsDialog2200() : m_sim(kxsim::SimDialect::Tw2200()) {}
-    void SetUp() override
-    {
-        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
-        m_sim.AddFamilyStorages();
-        // Ten voltage channels.
-        std::vector<std::string> inputs;
-        for (int ch = 0; ch < 10; ++ch) {
-            inputs.push_back("1");
-            inputs.push_back("2");
-        }
-        m_sim.SetSetting("SCA", {0}, inputs);
-        std::string error;
-        ASSERT_TRUE(m_lan.Start(&error)) << error;
-        m_ini.Write("TW8400", "TCP_PORT", std::to_string(m_lan.Port()));
-        tConnectInf inf;
-        inf.SetKind(tConnectInf::kLan);
-        inf.SetText("127.0.0.1");
-        m_dev.reset(new CDev2200());
-        ASSERT_EQ(m_dev->Open(inf, 0, &m_owner, CDevice::kNoticeMessage), 1) << m_dev->GetLastError();
-        ASSERT_TRUE(m_owner.WaitFor(CDevice::kNoticeMessage, 1, 30000).has_value()) << "no initial read";
-        ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy(); }));
-        m_owner.Clear();
-        m_sim.ClearReceived();
-        m_ui = dialogtest::Script();
-    }
-    void TearDown() override
-    {
-        if (m_dev)
-            m_dev->Close();
-    }
-    CDev2200& Dev() { return *m_dev; }
-
-    TempIniFolder m_ini;
-    kxsim::SimInstrument m_sim;
-    kxsim::SimTcpServer m_lan{m_sim};
-    platform::QueueTarget m_owner;
-    std::unique_ptr<CDev2200, DeviceDeleter> m_dev;
-    std::unique_ptr<platform::ScriptedUi> m_ui;
-};
+using DeviceSettingsDialog2200 = Sim2200DeviceTest;
 
 // The settings pane's window in the instrument's own recording.
 Dlg& PaneWindow(CDev2200& dev)

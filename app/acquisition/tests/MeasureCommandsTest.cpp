@@ -8,7 +8,7 @@
 #include "app/acquisition/AcquisitionIds.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/sheetview/SheetPainter.h"
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/DlgProject.h"
 

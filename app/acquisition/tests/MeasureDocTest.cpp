@@ -178,26 +178,51 @@ TEST_F(MeasureDocTest, RemovingADeviceRenumbersTheOnesAfterIt)
     EXPECT_EQ(doc->Slot(1)->readBuffers->GetDevice(), third);
 }
 
-TEST_F(MeasureDocTest, AProjectFileOpensWithItsDevicesAndAFurtherDisplayWindow)
+struct ProjectFileTest : MeasureDocTest {
+    // The project saved at path, its window closed and the file opened again.
+    void SaveAndReopen(const std::string& path)
+    {
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        tmpl->CloseAllDocuments();
+        host.devices.clear();
+        doc = dynamic_cast<CMeasureDoc*>(tmpl->OpenDocumentFile(path));
+        ASSERT_NE(doc, nullptr);
+        frame = doc->Frame();
+        frame->KillDisplayTimer();
+    }
+};
+
+TEST_F(ProjectFileTest, AProjectFileOpensWithItsDevicesAndItsDisplayWindowsAsSaved)
 {
     NewProject();
     SetUpRuns(7, 1234);
     const std::string path = folder.Path("Saved.smp");
-    ASSERT_TRUE(doc->OnSaveDocument(path));
+    SaveAndReopen(path);
     EXPECT_EQ(SysData().m_szProjectPath, path) << "a saved project is the program's project";
-    tmpl->CloseAllDocuments();
-    host.devices.clear();
-
-    doc = dynamic_cast<CMeasureDoc*>(tmpl->OpenDocumentFile(path));
-    ASSERT_NE(doc, nullptr);
-    frame = doc->Frame();
-    frame->KillDisplayTimer();
     EXPECT_EQ(doc->DeviceCount(), 1);
     EXPECT_EQ(host.devices.size(), 1u);
     EXPECT_EQ(Rec().RepeatCount(), 7);
     EXPECT_EQ(RootRecord().I64(RecordingSettings::kSampleCount), 1234);
-    EXPECT_EQ(doc->WindowRoot()->CountChildren(), 2) << "one stored, one appended";
-    EXPECT_EQ(doc->WindowRoot()->GetChild(1)->GetCheck(), 0);
+    EXPECT_EQ(doc->WindowRoot()->CountChildren(), 1) << "the stored window, none appended";
+    EXPECT_FALSE(doc->IsModified()) << "opening changes nothing";
+
+    // Saved and opened again: still the one window.
+    SaveAndReopen(path);
+    EXPECT_EQ(doc->WindowRoot()->CountChildren(), 1);
+}
+
+TEST_F(ProjectFileTest, AProjectFileWithoutADisplayWindowOpensWithOne)
+{
+    NewProject();
+    CTreeData* window = doc->WindowRoot()->FirstChild();
+    ASSERT_NE(window, nullptr);
+    doc->SelectNode(window);
+    ui.ExpectMessage(window->Name() + "Delete?", platform::IDYES);
+    doc->DeleteSelectedObject();
+    ASSERT_EQ(doc->WindowRoot()->CountChildren(), 0);
+    SaveAndReopen(folder.Path("NoWindow.smp"));
+    ASSERT_EQ(doc->WindowRoot()->CountChildren(), 1);
+    EXPECT_EQ(doc->WindowRoot()->FirstChild()->Kind(), TreeKind::kWindowEntry);
 }
 
 } // namespace

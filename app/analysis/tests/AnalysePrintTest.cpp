@@ -3,6 +3,8 @@
 // raised to it, and the stored margins turned with the page's orientation.
 #include "AnalyseViewFixture.h"
 
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/PrintMargins.h"
 #include "platform/ui/Printing.h"
 
@@ -27,6 +29,14 @@ struct PrintCase : ViewCase {
             });
         EXPECT_EQ(pages.size(), 1u);
         return pages.empty() ? platform::Bitmap{} : pages.front();
+    }
+    // The window's page as a 100 dpi printer prints it with the default margins.
+    platform::Bitmap PrintPlainPage(platform::Rect& area)
+    {
+        platform::PrinterSetup setup;
+        setup.dpi = 100;
+        PrintMargins() = PrintMarginSettings{};
+        return PrintPage(setup, area);
     }
     static bool ColumnIsWhite(const platform::Bitmap& page, int x)
     {
@@ -81,6 +91,31 @@ TEST_F(PrintCase, ALandscapePageTurnsTheMarginsOfAPortraitOne)
     EXPECT_EQ(PrintMargins().sets[1], (MarginSet{25, 20, 20, 20})) << "the second set starts again";
     EXPECT_EQ(PrintMargins().portrait, 0);
     EXPECT_EQ(PrintMargins().setChoice, 0);
+}
+
+// A cursor's dashed line runs on past its channel's band; on paper it stops
+// at the sheet's frame.
+TEST_F(PrintCase, TheCursorLinesStayInsideTheSheet)
+{
+    Make(1000, [](int, int64_t i) { return double(i % 100) / 50.0; });
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {20, 100, 840, 600}, {{0, 0}});
+    sheet->Record().SetI32(SheetField::kCursorShown, 1);
+    sheet->Record().SetI32(SheetField::kCursorReset, 1);
+    platform::Rect area;
+    const platform::Bitmap page = PrintPlainPage(area);
+    ASSERT_FALSE(page.IsNull());
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    ASSERT_FALSE(plot.IsEmpty());
+    const AnalyseDisplayRange r = doc->GetDisplayRange();
+    const int64_t a = sheet->Record().I64(SheetField::kCursorA);
+    const int x = area.left + plot.left + int((a - r.first) * plot.Width() / (r.last - r.first));
+    // Below the sheet (its bottom at 60 % of the window): the window's own background.
+    const int h = area.bottom - area.top;
+    const int below = area.top + 600 * h / 1000 + 4;
+    int crossed = 0;
+    for (int y = below; y < area.top + 700 * h / 1000; ++y)
+        crossed += page.GetPixel(x, y) != page.GetPixel(x - 9, y) ? 1 : 0;
+    EXPECT_EQ(crossed, 0) << "cursor A's line reaches below the sheet";
 }
 
 } // namespace

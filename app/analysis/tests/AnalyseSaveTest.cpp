@@ -12,6 +12,8 @@
 #include "framework/Device.h"
 #include "platform/ui/ScriptedUi.h"
 
+#include <sys/stat.h>
+
 using namespace anatest;
 
 namespace {
@@ -78,6 +80,35 @@ TEST_F(AnalyseSaveTest, AFailedDataSaveWritesNoSettingsAndSaysSo)
     EXPECT_FALSE(platform::FileExists(folder / "missing/run.sdf"));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetDataPath(), folder / "run.smf");
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+// The data and its settings file are saved together or not at all: a
+// protected one of them is named, and neither is replaced. File > Save then
+// asks for another place, as it does for any file that cannot be written.
+TEST_F(AnalyseSaveTest, AWriteProtectedDataOrSettingsFileIsRefusedByName)
+{
+    auto doc = Open(folder / "run.smf");
+    ASSERT_TRUE(doc);
+    for (const char* name : {"copy.smf", "copy.sdf"}) {
+        SCOPED_TRACE(name);
+        platform::RemoveFile(folder / "copy.smf");
+        platform::RemoveFile(folder / "copy.sdf");
+        smftest::WriteBytes(folder / name, {1, 2, 3});
+        ASSERT_EQ(chmod((folder / name).c_str(), 0444), 0);
+        ui.ExpectMessage("The file " + folder / name + " is write-protected and was not replaced.", platform::IDOK);
+        EXPECT_FALSE(doc->OnSaveDocument(folder / "copy.smf"));
+        EXPECT_EQ(smftest::ReadBytes(folder / name), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(folder.Files(), (std::vector<std::string>{name, "run.smf"}));
+        EXPECT_EQ(ui.Remaining(), 0u);
+        chmod((folder / name).c_str(), 0644);
+    }
+
+    ASSERT_EQ(chmod((folder / "run.smf").c_str(), 0444), 0);
+    ui.ExpectFile(folder / "elsewhere.smf");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE));
+    EXPECT_TRUE(platform::FileExists(folder / "elsewhere.smf"));
+    EXPECT_TRUE(platform::FileExists(folder / "elsewhere.sdf"));
     EXPECT_EQ(ui.Remaining(), 0u);
 }
 

@@ -238,7 +238,7 @@ TEST_F(MenuCase, DeleteFromTheViewTakesTheClickedSheetAndClosesTheZoomWindow)
     EXPECT_EQ(view->ContextObject(), nullptr);
     EXPECT_EQ(view->RememberedObject(), nullptr);
     Render(800, 600); // draws without it
-    QCoreApplication::processEvents(); // the zoom window deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the zoom window goes
 }
 
 TEST_F(MenuCase, SelectingAYtSheetWithItsCursorsShownOpensItsReadout)

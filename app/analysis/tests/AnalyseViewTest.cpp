@@ -219,7 +219,7 @@ TEST_F(ViewCase, TimePerDivisionTexts)
     EXPECT_EQ(view->FormatTimePerDivText(*sheet), "250 ms");
 }
 
-TEST_F(ViewCase, CursorsAreNormalisedIntoTheShownRange)
+TEST_F(ViewCase, CursorsKeepTheirSamplesAndAreDrawnAtTheEdgeOfTheShownRange)
 {
     Make(5000, Wave);
     CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
@@ -232,12 +232,21 @@ TEST_F(ViewCase, CursorsAreNormalisedIntoTheShownRange)
     EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), 100);
     EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), 200);
     EXPECT_EQ(r.I32(SheetField::kCursorReset), 0);
-    // Outside the range: clamped to its ends, and put in order.
+    // Outside the range: put in order, kept on their samples, drawn at the
+    // range's ends.
     r.SetI64(SheetField::kCursorA, 4000);
     r.SetI64(SheetField::kCursorB, 10);
     view->NormaliseCursors(*sheet);
-    EXPECT_EQ(r.I64(SheetField::kCursorA), 1000);
-    EXPECT_EQ(r.I64(SheetField::kCursorB), 1300);
+    EXPECT_EQ(r.I64(SheetField::kCursorA), 10);
+    EXPECT_EQ(r.I64(SheetField::kCursorB), 4000);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), 0);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), 300);
+    EXPECT_EQ(CAnalyseDispView::ShownCursors(r, doc->GetDisplayRange()), (std::pair<int64_t, int64_t>{1000, 1300}));
+    // The range moved back over them: where they were.
+    SetRange(0, 4500);
+    view->NormaliseCursors(*sheet);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetA), 10);
+    EXPECT_EQ(r.I32(SheetField::kCursorOffsetB), 4000);
 }
 
 struct Canvas {

@@ -12,8 +12,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include <clocale>
+#include <array>
 #include <memory>
+#include <sys/stat.h>
 
 #include "analysis/AnaChannelInf.h"
 #include "analysis/AnaInf.h"
@@ -98,6 +99,20 @@ protected:
         dlg = std::make_unique<Dlg>();
         dlg->SetSourcePath(source);
         ShowDialog(*dlg);
+        return *dlg;
+    }
+    // The dialog over an analysis window's device, before it is created.
+    Dlg& Borrow(CDevice& device, int32_t period, int32_t unit, const std::string& source,
+                std::array<int64_t, 2> displayed = {0, 0}, std::array<int64_t, 2> cursors = {0, 0},
+                int rangeSource = 0)
+    {
+        CDevice* devices[] = {&device};
+        CDataPubMeas meas;
+        meas.SetPeriod(period);
+        meas.SetPeriodExp(unit);
+        dlg = std::make_unique<Dlg>();
+        dlg->SetSource(1, devices, nullptr, displayed, cursors, rangeSource, meas, CDataPubTrig(), CDataPubAlrm(),
+                       nullptr, source);
         return *dlg;
     }
     void Click(int id) { exporttest::Click(*dlg, id); }
@@ -361,14 +376,18 @@ TEST_F(CsvDialog, SeparatorsAndRawValuesFollowTheLocaleAndTheIniFile)
     Open(Path("run.smf"));
     EXPECT_EQ(dlg->GetText(Dlg::IDC_COMMA), "Comma(,)");
     EXPECT_FALSE(dlg->IsVisible(Dlg::IDC_RAW));
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+    std::string text;
+    {
+        ScopedNumericLocale locale(kDecimalCommaLocale);
+        ASSERT_TRUE(locale.Active()) << kDecimalCommaLocale << " is not installed";
         folder.Write("EXPORT_CSV", "OUTPUT_VAL_SEL", "1");
         Open(Path("run.smf"));
         EXPECT_EQ(dlg->GetText(Dlg::IDC_COMMA), "Semicolon");
         EXPECT_TRUE(dlg->IsVisible(Dlg::IDC_RAW));
         Choose(Dlg::IDC_RANGE_KIND, 2);
         EXPECT_EQ(dlg->GetText(Dlg::IDC_AVAILABLE), "(0,000 - 2,000)") << "numbers as the user reads them";
+        EXPECT_NE(dlg->GetText(Dlg::IDC_EXAMPLE).find("1,250000;-0,500000"), std::string::npos)
+            << dlg->GetText(Dlg::IDC_EXAMPLE);
         Click(Dlg::IDC_ADD_ALL);
         Click(Dlg::IDC_RAW);
         Type(Dlg::IDC_TO, "2,0");
@@ -376,12 +395,102 @@ TEST_F(CsvDialog, SeparatorsAndRawValuesFollowTheLocaleAndTheIniFile)
         ui.ExpectMessage(ExportString(IDS_CSV_CREATED), platform::IDOK);
         platform::WriteFileAtomic(Path("run.CSV"), "");
         Click(Dlg::IDC_EXECUTE);
-        std::setlocale(LC_NUMERIC, previous.c_str());
-        const std::string text = Read(Path("run.CSV"));
-        EXPECT_NE(text.find("Time(ms);No1\n0.000;100.000000\n1.000;110.000000\n2.000;120.000000\n"),
-                  std::string::npos)
-            << text;
+        text = Read(Path("run.CSV"));
     }
+    // A spreadsheet of that locale reads the times and values as numbers.
+    EXPECT_NE(text.find("Time(ms);No1\n0,000;100,000000\n1,000;110,000000\n2,000;120,000000\n"), std::string::npos)
+        << text;
+}
+
+// A recording without samples has no position to convert: any range of it
+// is refused, and no file is written.
+TEST_F(CsvDialog, ARecordingWithoutSamplesIsRefusedAsAnEmptyRange)
+{
+    WriteSmf(Path("run.smf"), {Device16(0, 2)});
+    Open(Path("run.smf"));
+    EXPECT_EQ(dlg->GetSampleCount(), 0);
+    EXPECT_EQ(dlg->GetText(Dlg::IDC_AVAILABLE), "");
+    Click(Dlg::IDC_ADD_ALL);
+    ui.ExpectMessage(ExportString(IDS_CSV_BAD_RANGE), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_FALSE(platform::FileExists(Path("run.CSV")));
+    EXPECT_EQ(progress.created, 0);
+
+    // Nor from an analysis window's range over such a recording.
+    TypedDevice device({0}, 0, [](int, int64_t) { return 0.0; });
+    ASSERT_TRUE(Borrow(device, 1, 0, Path("live.smf"), {0, 0}, {0, 0}, 1).Create());
+    ui.ExpectMessage(ExportString(IDS_CSV_BAD_RANGE), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_FALSE(platform::FileExists(Path("live.CSV")));
+}
+
+// Places of channels that measure nothing (input type None) are not offered.
+TEST_F(CsvDialog, ChannelsOfInputTypeNoneAreNotOffered)
+{
+    TypedDevice device({0, 0, 0, 0}, 10, [](int ch, int64_t p) { return double(ch + p); });
+    for (int ch : {2, 4})
+        device.GetAmpPtr(ch)->GetAmpInfPtr()->SetAmpType(CCsvDevWrap::kInputNone);
+    ASSERT_TRUE(Borrow(device, 1, 0, Path("live.smf")).Create());
+    EXPECT_EQ(Items(Dlg::IDC_SELECTED), (std::vector<std::string>{"TYPED-001:CH001", "TYPED-001:CH003"}));
+    Click(Dlg::IDC_DELETE_ALL);
+    EXPECT_EQ(Items(Dlg::IDC_CHANNELS), (std::vector<std::string>{"CH001", "CH003"}));
+}
+
+// A recording that began before 1970 has a start all the same: its date and
+// time range shows and reads back.
+TEST_F(CsvDialog, ARecordingStartedBefore1970TakesADateAndTimeRange)
+{
+    const ScopedZone zone("UTC0");
+    TypedDevice device({0}, 10, [](int ch, int64_t p) { return double(ch + p); });
+    device.start = DEVICE_TIME{59, 59, 23, 31, 12, 1969, 0};
+    ASSERT_TRUE(Borrow(device, 250, 1, Path("old.smf")).Create());
+    Choose(Dlg::IDC_RANGE_KIND, 4);
+    EXPECT_EQ(dlg->GetText(Dlg::IDC_AVAILABLE), "(1969/12/31 23:59:59:0.000 - 1970/01/01 00:00:01:250.000)");
+    EXPECT_EQ(dlg->GetDateTime(Dlg::IDC_FROM_DATE).year, 1969);
+    Type(Dlg::IDC_FROM_MS, "500");
+    EXPECT_EQ(dlg->GetFirst(), 2);
+    dlg->SetDateTime(Dlg::IDC_TO_DATE, platform::DateTime{1970, 1, 1, 0, 0, 0});
+    dlg->SetDateTime(Dlg::IDC_TO_TIME, platform::DateTime{1970, 1, 1, 0, 0, 1});
+    Type(Dlg::IDC_TO_MS, "0");
+    EXPECT_EQ(dlg->GetLast(), 8);
+    ui.ExpectMessage(ExportString(IDS_CSV_CREATED), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    const std::string text = Read(Path("old.CSV"));
+    EXPECT_NE(text.find("\nTime,No1[V]\n1969/12/31 23:59:59:500.000,3.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1970/01/01 00:00:01:  0.000,9.000000\n"), std::string::npos) << text;
+}
+
+// A destination the user protected is refused with its name before anything
+// runs, whatever the answer to overwriting would have been; in a folder run
+// only that file is passed over.
+TEST_F(CsvDialog, AWriteProtectedDestinationIsRefusedByName)
+{
+    WriteSmf(Path("run.smf"), {Device16(3, 1)});
+    ASSERT_TRUE(platform::WriteFileAtomic(Path("run.CSV"), "mine"));
+    ASSERT_EQ(chmod(Path("run.CSV").c_str(), 0444), 0);
+    Open(Path("run.smf"));
+    Click(Dlg::IDC_ADD_ALL);
+    ui.ExpectMessage("The file " + Path("run.CSV") + " is write-protected", platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_EQ(Read(Path("run.CSV")), "mine");
+    EXPECT_EQ(progress.created, 0);
+
+    const std::string in = Path("in");
+    const std::string out = Path("out");
+    ASSERT_TRUE(platform::CreateFolderPath(in));
+    ASSERT_TRUE(platform::CreateFolderPath(out));
+    for (const char* name : {"a.smf", "b.smf"})
+        WriteSmf(in + "/" + name, {Device16(3, 1)});
+    ASSERT_TRUE(platform::WriteFileAtomic(out + "/a.CSV", "mine"));
+    ASSERT_EQ(chmod((out + "/a.CSV").c_str(), 0444), 0);
+    Click(Dlg::IDC_ALL);
+    Type(Dlg::IDC_SOURCE, in);
+    Type(Dlg::IDC_DESTINATION, out);
+    ui.ExpectMessage("The file " + out + "/a.CSV is write-protected", platform::IDOK);
+    ui.ExpectMessage(ExportString(IDS_CSV_CREATED), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_EQ(Read(out + "/a.CSV"), "mine");
+    EXPECT_TRUE(platform::FileExists(out + "/b.CSV"));
 }
 
 // The spectra of the recording's analysis channel at the stored cursor.
@@ -429,12 +538,7 @@ TEST_F(CsvDialog, TheFrequencyAxisWritesTheSpectraOfTheAnalysisChannels)
 TEST_F(CsvDialog, CancelClearsEveryMarkOfTheBorrowedObjects)
 {
     TypedDevice device({0, 0}, 10, [](int ch, int64_t p) { return double(ch + p); });
-    CDevice* devices[] = {&device};
-    CDataPubMeas meas;
-    meas.SetPeriod(1);
-    dlg = std::make_unique<Dlg>();
-    dlg->SetSource(1, devices, nullptr, {2, 5}, {7, 3}, 1, meas, CDataPubTrig(), CDataPubAlrm(), nullptr,
-                   Path("live.smf"));
+    Borrow(device, 1, 0, Path("live.smf"), {2, 5}, {7, 3}, 1);
     device.SetItemData(2, 0u);
     ASSERT_TRUE(dlg->Create());
     EXPECT_EQ(Items(Dlg::IDC_SELECTED), std::vector<std::string>{"TYPED-001:CH001"}) << "marked before";

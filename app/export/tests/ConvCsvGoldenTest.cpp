@@ -4,8 +4,9 @@
 // locale that writes a decimal comma.
 #include "ExportTestSupport.h"
 
-#include <clocale>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "app/export/ConvCSV.h"
 #include "framework/DevGeneric.h"
@@ -54,6 +55,7 @@ struct MemoryCase {
     bool pairs;
     CsvOptions options;
     int64_t trigger = -1;
+    bool decimalComma = false; // written under a locale with a decimal comma
 };
 
 // A case is named by its golden file (in test lists and failures).
@@ -71,6 +73,12 @@ TEST_P(CsvGoldenMemory, WritesTheGoldenFile)
         device = std::make_unique<TypedDevice>(std::vector<int>{0, 1, 2, 3, 4}, 10, &TypedValue);
     device->trigger = c.trigger;
     CDevice* devices[] = {device.get()};
+    std::optional<ScopedNumericLocale> locale;
+    if (c.decimalComma) {
+        locale.emplace(kDecimalCommaLocale);
+        ASSERT_TRUE(locale->Active()) << kDecimalCommaLocale << " is not installed";
+    }
+    const ScopedZone zone("JST-9");
     CConvCSV engine;
     const std::string out = Path("out.csv");
     ASSERT_EQ(engine.Convert(out.c_str(), Meas(250, 1), CDataPubTrig(), CDataPubAlrm(), 1, devices, nullptr, 0, 10,
@@ -110,7 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{"types_no_header_no_time.csv", false, Opt(kThinSimple, 1, 0, 0, 0, 0)},
                       MemoryCase{"types_raw_us.csv", false, Opt(kThinSimple, 1, 1, 1, 0, 1, 1)},
                       MemoryCase{"types_trigger_s.csv", false, Opt(kThinSimple, 1, 2, 3), 4},
-                      MemoryCase{"types_trigger_date.csv", false, Opt(kThinSimple, 1, 2, 4), 4}),
+                      MemoryCase{"types_trigger_date.csv", false, Opt(kThinSimple, 1, 2, 4), 4},
+                      // The same files for a spreadsheet that reads decimal commas.
+                      MemoryCase{"de_types_step3_ave.csv", false, Opt(kThinAve, 3), -1, true},
+                      MemoryCase{"de_pairs_step3_peak.csv", true, Opt(kThinPeak, 3), -1, true},
+                      MemoryCase{"de_types_tab_ms.csv", false, Opt(kThinSimple, 2, 1, 2, 1), -1, true},
+                      MemoryCase{"de_types_trigger_s.csv", false, Opt(kThinSimple, 1, 2, 3), 4, true},
+                      MemoryCase{"de_types_trigger_date.csv", false, Opt(kThinSimple, 1, 2, 4), 4, true}),
     [](const ::testing::TestParamInfo<MemoryCase>& info) {
         std::string name = info.param.golden;
         name = name.substr(0, name.find('.'));
@@ -162,27 +176,29 @@ TEST_F(CsvGolden, RecordingWithCalculationChannelsOfEverySettingsVersion)
     }
 }
 
-// With a decimal comma the separator is ';' and the numbers keep their '.':
-// the file is the comma file with every ',' a ';'.
-TEST_F(CsvGolden, DecimalCommaLocaleWritesSemicolonsAndDecimalPoints)
+// With a decimal comma the separator is ';' and the numbers carry the comma,
+// as a spreadsheet of that locale reads them: the file is the decimal-point
+// file with every ',' a ';' and every '.' of a number a ','.
+TEST_F(CsvGolden, DecimalCommaLocaleWritesSemicolonsAndDecimalCommas)
 {
     const std::string smf = Path("run.smf");
     WriteSmf(smf, {Device16(10, 2)}, 1);
     CConvCSV engine;
     const CsvOptions o = Opt(kThinAve, 2, 1, 2);
-    const std::string comma = Path("comma.csv");
-    ASSERT_EQ(engine.ConvertFile(comma.c_str(), smf.c_str(), o, nullptr, nullptr), CConvCSV::kFileDone);
+    const std::string point = Path("point.csv");
+    ASSERT_EQ(engine.ConvertFile(point.c_str(), smf.c_str(), o, nullptr, nullptr), CConvCSV::kFileDone);
 
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
-        GTEST_SKIP() << "no German locale on this machine";
     const std::string semicolon = Path("semicolon.csv");
-    const int result = engine.ConvertFile(semicolon.c_str(), smf.c_str(), o, nullptr, nullptr);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    ASSERT_EQ(result, CConvCSV::kFileDone);
+    {
+        ScopedNumericLocale locale(kDecimalCommaLocale);
+        ASSERT_TRUE(locale.Active()) << kDecimalCommaLocale << " is not installed";
+        ASSERT_EQ(engine.ConvertFile(semicolon.c_str(), smf.c_str(), o, nullptr, nullptr), CConvCSV::kFileDone);
+    }
 
-    std::string expected = Read(comma);
+    std::string expected = Read(point);
     std::replace(expected.begin(), expected.end(), ',', ';');
+    // The first line names the source file, whose '.' is no decimal mark.
+    std::replace(expected.begin() + std::ptrdiff_t(expected.find('\n')), expected.end(), '.', ',');
     EXPECT_EQ(Read(semicolon), expected);
     std::string text = Read(semicolon);
     const std::string folderText = folder.Dir().string();

@@ -182,13 +182,13 @@ TEST_F(CsvEngine, ARecordingWithoutAFirstDeviceUsesTheFirstOneItHas)
     EXPECT_EQ(lines[3], "Data num,4");
     EXPECT_EQ(lines[8], "No1,-002,CH001,(),") << "the device keeps its number in the file";
 
-    // No device at all: the date fields stay empty.
+    // No device at all: the date fields stay empty and no sample is counted.
     CsvOptions o;
     o.timeForm = 4;
     ASSERT_EQ(engine.Convert(out.c_str(), Meas(1, 0), CDataPubTrig(), CDataPubAlrm(), 0, nullptr, nullptr, 0, 2, o,
                              "x.smf", nullptr, nullptr),
               CConvCSV::kConvertDone);
-    EXPECT_EQ(Lines(Read(out)), (std::vector<std::string>{"FileName,x.smf", "Date,", "Time,", "Data num,",
+    EXPECT_EQ(Lines(Read(out)), (std::vector<std::string>{"FileName,x.smf", "Date,", "Time,", "Data num,0",
                                                           "Sampling,1,us", "Channel Count,0", "Step,1", "", "Time",
                                                           "", ""}));
 }
@@ -216,6 +216,66 @@ TEST_F(CsvEngine, TimesBeforeTheOriginRoundTheSecondDownAndLongIntervalsDoNotWra
                              0, 4, o, "", nullptr, nullptr),
               CConvCSV::kConvertDone);
     EXPECT_EQ(Lines(Read(out)).back(), "6000000000000000,31.000000");
+}
+
+// A recording keeps places for channels that measure nothing (input type
+// None: a unit the instrument does not have). They are no columns: neither
+// counted, listed, titled nor written.
+TEST_F(CsvEngine, ChannelsOfInputTypeNoneAreNeitherCountedNorWritten)
+{
+    TypedDevice device({0, 0, 0, 0}, 2, &Ramp);
+    for (int ch : {2, 4})
+        device.GetAmpPtr(ch)->GetAmpInfPtr()->SetAmpType(CCsvDevWrap::kInputNone);
+    CDevice* devices[] = {&device};
+    const std::string out = Path("none.csv");
+    ASSERT_EQ(engine.Convert(out.c_str(), Meas(1, 0), CDataPubTrig(), CDataPubAlrm(), 1, devices, nullptr, 0, 2,
+                             CsvOptions(), "", nullptr, nullptr),
+              CConvCSV::kConvertDone)
+        << engine.GetErrorText();
+    const std::vector<std::string> lines = Lines(Read(out));
+    ASSERT_EQ(lines.size(), 13u) << Read(out);
+    EXPECT_EQ(lines[5], "Channel Count,2");
+    EXPECT_EQ(lines[8], "No1,TYPED-001,CH001,(),");
+    EXPECT_EQ(lines[9], "No2,TYPED-001,CH003,(),");
+    EXPECT_EQ(lines[10], "Point,No1[V],No2[V]");
+    EXPECT_EQ(lines[11], "0,1.000000,3.000000");
+    EXPECT_EQ(lines[12], "1,11.000000,13.000000");
+}
+
+// Before 1970 a start has negative calendar seconds; it is a start all the
+// same, down to the last second of 1969 (whose seconds are -1).
+TEST_F(CsvEngine, ARecordingStartedBefore1970WritesItsDatesAndTimes)
+{
+    const ScopedZone zone("UTC0");
+    TypedDevice device({0}, 2, &Ramp);
+    CDevice* devices[] = {&device};
+    CsvOptions o;
+    o.header = 0;
+    o.timeForm = 4;
+    struct Case {
+        DEVICE_TIME start;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{5, 4, 3, 6, 5, 1965, 0},
+         {"1965/05/06 03:04:05:  0.000,1.000000", "1965/05/06 03:04:06:500.000,11.000000"}},
+        {{59, 59, 23, 31, 12, 1969, 0},
+         {"1969/12/31 23:59:59:  0.000,1.000000", "1970/01/01 00:00:00:500.000,11.000000"}},
+    };
+    for (const Case& c : cases) {
+        device.start = c.start;
+        const std::optional<int64_t> seconds = CConvCSV::CalendarSeconds(c.start);
+        ASSERT_TRUE(seconds.has_value()) << c.start.year;
+        EXPECT_LT(*seconds, 0);
+        const std::string out = Path("old.csv");
+        ASSERT_EQ(engine.Convert(out.c_str(), Meas(1500, 1), CDataPubTrig(), CDataPubAlrm(), 1, devices, nullptr, 0,
+                                 2, o, "", nullptr, nullptr),
+                  CConvCSV::kConvertDone);
+        EXPECT_EQ(Lines(Read(out)), c.rows) << c.start.year;
+    }
+    EXPECT_EQ(CConvCSV::CalendarSeconds(DEVICE_TIME{59, 59, 23, 31, 12, 1969, 0}), -1);
+    // No start at all stays apart from every real one.
+    EXPECT_FALSE(CConvCSV::CalendarSeconds(DEVICE_TIME{}).has_value());
 }
 
 int StopAt(int64_t total, int64_t current, void* context)

@@ -1,14 +1,18 @@
 // The CSV number texts equal what printf's "%.Nf" writes in the C locale,
-// for values of every kind, and integers what "%lld" writes.
+// for values of every kind, and in a decimal-comma locale with the comma as
+// the mark; integers what "%lld" writes.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/export/CsvText.h"
 
@@ -21,10 +25,10 @@ std::string Printf(double v, int precision, int width)
     return text;
 }
 
-std::string Ours(double v, int precision, int width = 0)
+std::string Ours(double v, int precision, int width = 0, char mark = '.')
 {
     std::string out = "x";
-    csvtext::AppendFixed(out, v, precision, width);
+    csvtext::AppendFixed(out, v, precision, width, mark);
     return out.substr(1);
 }
 
@@ -65,6 +69,37 @@ TEST(CsvText, FixedTextsArePrintfsForManyRandomValues)
             }
         }
     }
+}
+
+// For people the numbers carry the locale's decimal mark, and the separator
+// is one that locale's spreadsheets split on; with a decimal comma the texts
+// are printf's of that locale.
+TEST(CsvText, TextsForPeopleFollowTheLocale)
+{
+    using csvtext::CsvStyle;
+    EXPECT_EQ(CsvStyle::ForPeople().separator, ',');
+    EXPECT_EQ(CsvStyle::ForPeople().mark, '.');
+    EXPECT_EQ(CsvStyle::ForPeople(true).separator, '\t');
+
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
+    const CsvStyle comma = CsvStyle::ForPeople();
+    const CsvStyle tab = CsvStyle::ForPeople(true);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (double v : {0.0, -0.0, 1.5, -2.675, 123456.7890125, 0.0000005, 1e300, -DBL_MAX,
+                     std::numeric_limits<double>::infinity()})
+        for (int precision : {0, 3, 6})
+            texts.emplace_back(Ours(v, precision, 7, comma.mark), Printf(v, precision, 7));
+    std::setlocale(LC_NUMERIC, previous.c_str());
+
+    EXPECT_EQ(comma.separator, ';');
+    EXPECT_EQ(comma.mark, ',');
+    EXPECT_EQ(tab.separator, '\t');
+    EXPECT_EQ(tab.mark, ',');
+    for (const auto& [ours, printf] : texts)
+        EXPECT_EQ(ours, printf);
+    // Files the program reads back keep '.' under any locale.
+    EXPECT_EQ(Ours(1.5, 3), "1.500");
 }
 
 TEST(CsvText, IntegersArePrintfs)

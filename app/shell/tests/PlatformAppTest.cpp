@@ -48,7 +48,7 @@ TEST_F(ShellAppTest, StartsInOrderAndMakesANewProjectWithoutDefaultProject)
     EXPECT_EQ(a.Docs().FindTemplateById(IDR_MEASURE)->GetDocument(0)->GetPathName(), "");
     EXPECT_EQ(a.GetDefaultProjectPath(), workDir + "/Measure.smp");
     EXPECT_EQ(SysData().m_szProjectPath, workDir + "/Measure.smp");
-    EXPECT_EQ(a.Docs().Templates().size(), 6u);
+    EXPECT_EQ(a.Docs().Templates().size(), 7u); // the project and six kinds of analysed files
     EXPECT_EQ(SysData().m_nRecordTarget, 2);
     EXPECT_TRUE(Frame().IsTimerRunning());
     // First start: the stored connection defaults.
@@ -463,7 +463,8 @@ TEST_F(ShellAppTest, OpenDataByConnectionModeAndAtMostFourWindows)
     Frame().SendCommand(ID_OPEN_DATA);
     EXPECT_EQ(SysData().GetMessageText(), "File Type Error");
     EXPECT_EQ(ui.FileRequests().back(),
-              "Analyse Data(*.smf;*.dat)|*.smf;*.dat|Analyse Data(*.smf)|*.smf|Analyse Data(*.dat)|*.dat|");
+              "Analyse Data(*.smf;*.dat;*.csv)|*.smf;*.dat;*.csv|Analyse Data(*.smf)|*.smf|Analyse Data(*.dat)|*.dat|"
+              "CSV File(*.csv)|*.csv|");
     for (int i = 0; i < 4; ++i) {
         ui.ExpectFile(files[i]);
         Frame().SendCommand(i % 2 ? ID_TB_OPEN_DATA : ID_OPEN_DATA);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 #include "app/shell/ProjectArchive.h"
 #include "app/shell/TreeArchiveSource.h"
@@ -413,6 +414,28 @@ TEST_F(ProjectArchiveTest, SavedFileReplacesTheOldOneWhole)
     // A save that cannot be made leaves the project as it was.
     EXPECT_FALSE(CProjectArchive::SaveTreeToFile(*tree, (dir / "missing" / "x.smp").string(), &error));
     EXPECT_FALSE(CProjectArchive::ReadTreeFile((dir / "none.smp").string(), &owner, &host, &doc, 0, &status, &error));
+}
+
+} // namespace
+
+namespace {
+
+// A project file the user protected is not replaced: the save fails naming
+// it, and what is on disk stays.
+TEST_F(ProjectArchiveTest, AWriteProtectedProjectFileIsNotReplaced)
+{
+    ShellTestFolder folder;
+    const std::string path = folder.Dir() + "/Measure.smp";
+    std::string error;
+    ASSERT_TRUE(CProjectArchive::SaveTreeToFile(*MakeRoot("old"), path, &error)) << error;
+    std::string before;
+    ASSERT_TRUE(platform::ReadWholeFile(path, before));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(CProjectArchive::SaveTreeToFile(*ExampleTree(), path, &error));
+    EXPECT_EQ(error, "Cannot replace '" + path + "': the file is write-protected");
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "app/draw/DrawStrings.h"
 #include "app/export/ExportStrings.h"
 #include "app/shell/PrintStrings.h"
+#include "app/shell/ProgramUsage.h"
 #include "app/shell/ShellStrings.h"
+#include "app/shell/WindowMenus.h"
 #include "platform/core/Strings.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,8 @@ TEST(ProgramStrings, NoIdIsGivenTwoTexts)
     GridString(0);
     PrintString(0);
     ShellString(0);
+    WindowMenuString(0);
+    (void)ProgramUsage("korundex");
     EXPECT_EQ(platform::StringIdConflicts(), std::vector<std::string>{});
 }
 

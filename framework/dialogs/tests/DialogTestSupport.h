@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/ScriptedUi.h"
 
 namespace dialogtest {
@@ -56,6 +59,26 @@ inline QImage Shot(QWidget* widget, const std::string& name)
     if (const char* folder = std::getenv("KX_SHOTS"); folder && *folder)
         image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
     return image;
+}
+
+// Clicks button id of dialog with the mouse, as a user does; it must be
+// shown and enabled.
+inline void Click(platform::Dialog& dialog, int id)
+{
+    QWidget* button = dialog.Control(id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types text over what edit id of dialog holds.
+inline void Type(platform::Dialog& dialog, int id, const std::string& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(dialog.Control(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
 } // namespace dialogtest

@@ -121,3 +121,20 @@ TEST_F(ClockInFixedZone, OutOfRangeValuesAreRefused)
     std::tm lastOf1969 = Local(1970, 1, 1, 8, 59, 59);
     EXPECT_EQ(FromLocalTime(lastOf1969), -1);
 }
+
+TEST_F(ClockInFixedZone, TheCheckedFormTellsTheLastSecondOf1969FromAFailure)
+{
+    int64_t seconds = 7;
+    std::tm lastOf1969 = Local(1970, 1, 1, 8, 59, 59);
+    ASSERT_TRUE(FromLocalTime(lastOf1969, seconds));
+    EXPECT_EQ(seconds, -1);
+    std::tm before = Local(1965, 3, 4, 12, 0, 0);
+    ASSERT_TRUE(FromLocalTime(before, seconds));
+    EXPECT_EQ(seconds, -152398800);
+    std::tm huge = Local(2000, 1, 1, 0, 0, 0);
+    huge.tm_year = INT_MAX;
+    huge.tm_mon = 12;
+    seconds = 7;
+    EXPECT_FALSE(FromLocalTime(huge, seconds));
+    EXPECT_EQ(seconds, 7);
+}

@@ -256,3 +256,77 @@ TEST_F(FileIo, WholeFileHelpers)
     EXPECT_FALSE(AppendToFile(m_folder / "no/folder.log", "x", &error));
     EXPECT_NE(error.find("no/folder.log"), std::string::npos) << error;
 }
+
+namespace {
+
+// Changes path's mode to mode and, when the tests run as
+// root, its owner changed to owner (-1 keeps it).
+void SetMode(const std::string& path, mode_t mode, int owner = -1)
+{
+    if (owner >= 0 && geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), uid_t(owner), gid_t(-1)), 0);
+    }
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+} // namespace
+
+// A file whose mode keeps the user from writing it is protected for every
+// user, root included: the mode, not root's power to override it, says what
+// the owner meant.
+TEST_F(FileIo, WriteProtectionIsReadFromTheFilesMode)
+{
+    const std::string path = m_folder / "data.csv";
+    EXPECT_FALSE(IsWriteProtected(path)) << "no file yet";
+    ASSERT_TRUE(WriteFileAtomic(path, "x"));
+    struct Case {
+        mode_t mode;
+        bool protectedFile;
+    };
+    for (const Case& c : {Case{0644, false}, Case{0444, true}, Case{0200, false}, Case{0400, true},
+                          Case{0000, true}}) {
+        SetMode(path, c.mode);
+        EXPECT_EQ(IsWriteProtected(path), c.protectedFile) << std::oct << c.mode;
+        std::string error;
+        EXPECT_EQ(MayReplaceFile(path, &error), !c.protectedFile) << std::oct << c.mode;
+        if (c.protectedFile) {
+            EXPECT_EQ(error, "Cannot replace '" + path + "': the file is write-protected");
+        }
+    }
+    SetMode(path, 0644);
+    EXPECT_FALSE(IsWriteProtected(m_folder.Path())) << "a folder is no file to protect";
+    if (geteuid() == 0) {
+        // Another user's file: root may write it unless nobody may.
+        SetMode(path, 0644, 65534);
+        EXPECT_FALSE(IsWriteProtected(path));
+        SetMode(path, 0444, 65534);
+        EXPECT_TRUE(IsWriteProtected(path));
+    }
+}
+
+TEST_F(FileIo, AWriteProtectedFileIsNeverReplaced)
+{
+    const std::string path = m_folder / "out.csv";
+    ASSERT_TRUE(WriteFileAtomic(path, "mine"));
+    SetMode(path, 0444);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(path, "new", &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
+    ReplacementFile file;
+    EXPECT_FALSE(file.Open(path, &error));
+    EXPECT_FALSE(file.IsOpen());
+    // Nor through a link to it.
+    ASSERT_EQ(symlink(path.c_str(), (m_folder / "link.csv").c_str()), 0);
+    EXPECT_FALSE(WriteFileAtomic(m_folder / "link.csv", "new", &error));
+    EXPECT_EQ(Content(path), "mine");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.csv", "out.csv"})) << "no temporary file is left";
+
+    // Once the user lifts the protection the file is replaced, keeping its mode.
+    SetMode(path, 0640);
+    ASSERT_TRUE(WriteFileAtomic(path, "new", &error)) << error;
+    EXPECT_EQ(Content(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}

@@ -1,3 +1,4 @@
+#include "platform/core/File.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <thread>
 
@@ -403,6 +405,27 @@ TEST(MenuModel, InsertDeleteByPositionAndCommand)
     EXPECT_EQ(menu.CheckMenuItem(12345, MF_CHECKED), kMenuNotFound);
 }
 
+TEST(MenuModel, ACopyChangedLeavesTheMenuItCameFromAsItWas)
+{
+    // The main menu a window's menu is made from: an item the window puts
+    // into its File menu, or a mark it sets, stays in the window's menu.
+    const MenuEntry table[] = {
+        {0, 0, "File"}, {1, 112, "New project"}, {1, 57665, "Exit"}, {0, 0, "Help"}, {1, 57664, "Version info"},
+    };
+    const Menu main = Menu::FromTable(table, std::size(table));
+    Menu window = main;
+    ASSERT_TRUE(window.GetSubMenu(0)->InsertMenu(1, MF_BYPOSITION, 57602, "Close"));
+    window.CheckMenuItem(57664, MF_CHECKED);
+    EXPECT_EQ(window.GetSubMenu(0)->GetMenuItemCount(), 3);
+    EXPECT_EQ(main.GetSubMenu(0)->GetMenuItemCount(), 2) << "the main menu has no Close";
+    EXPECT_FALSE(main.IsChecked(57664));
+
+    Menu assigned;
+    assigned = main;
+    assigned.GetSubMenu(1)->DeleteMenu(0, MF_BYPOSITION);
+    EXPECT_EQ(main.GetSubMenu(1)->GetMenuItemCount(), 1);
+}
+
 TEST_F(Fixture, FramesReceivePostedNoticesAndTimers)
 {
     struct NoticeFrame : ChildFrame {
@@ -513,4 +536,28 @@ TEST_F(Fixture, MessageLineOnAToolbarStatusPanesAndPlacement)
     main.SetPlacement(p);
     EXPECT_FALSE(main.GetPlacement().maximized);
     EXPECT_EQ(main.GetPlacement().normal.Width(), 600);
+}
+
+// A failed save names the file; when the user protected it, the message says
+// so rather than only that it failed.
+TEST_F(Fixture, AFailedSaveSaysWhenTheFileIsWriteProtected)
+{
+    struct WritingDoc : Document {
+        bool OnSaveDocument(const std::string& path) override { return WriteFileAtomic(path, "saved"); }
+    } doc;
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Install();
+    const std::string path = File("Measure.smp");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    doc.SetPathName(path);
+    ui.ExpectMessage("The file " + path + " is write-protected and was not replaced.", IDOK);
+    EXPECT_FALSE(doc.DoFileSave());
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_EQ(text, "x");
+
+    doc.SetPathName((dir / "missing" / "Measure.smp").string());
+    ui.ExpectMessage("The file " + (dir / "missing" / "Measure.smp").string() + " could not be saved.", IDOK);
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_EQ(ui.Remaining(), 0u);
 }

@@ -38,7 +38,7 @@ TEST(MessageLoop, EachStopSignalBecomesACallOnTheLoopsThread)
     }
 }
 
-TEST(MessageLoop, AStopWaitsUntilTheRunningDialogHasClosed)
+TEST(MessageLoop, AStopCancelsTheRunningDialogAndComesOnceItsCommandHasReturned)
 {
     Deadline deadline(10000);
     // The dialog is the only window: its closing must not end the loop by itself.
@@ -46,14 +46,11 @@ TEST(MessageLoop, AStopWaitsUntilTheRunningDialogHasClosed)
     QApplication::setQuitOnLastWindowClosed(false);
     std::vector<std::string> events;
     QTimer::singleShot(0, [&events] {
+        // A question nobody is there to answer.
         QDialog dialog;
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-        // The dialog stays open well after the signal arrived.
-        QTimer::singleShot(400, &dialog, [&dialog, &events] {
-            events.push_back("dialog closed");
-            dialog.reject();
-        });
-        dialog.exec();
+        const int result = dialog.exec();
+        events.push_back(result == QDialog::Rejected ? "dialog cancelled" : "dialog accepted");
     });
     const int code = platform::RunMessageLoop([&events] {
         events.push_back("stop");
@@ -61,7 +58,7 @@ TEST(MessageLoop, AStopWaitsUntilTheRunningDialogHasClosed)
     });
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(events, (std::vector<std::string>{"dialog closed", "stop"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"dialog cancelled", "stop"}));
 }
 
 } // namespace

@@ -1,8 +1,6 @@
-#include "app/acquisition/SettingsPane.h"
+#include "app/settings/SettingsPane.h"
 
-#include "app/acquisition/MeasureDispView.h"
-#include "app/acquisition/MeasureDoc.h"
-#include "app/acquisition/MeasureFrame.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/Dialog.h"
 
@@ -15,16 +13,28 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-constexpr int kPaneWidth = 300;
+// Wide enough for the sheet pages the user opens most; wider pages widen it.
+constexpr int kPaneWidth = 360;
+// The most of the window a page may widen the pane to.
+constexpr int kMaxPanePercent = 45;
 constexpr int kPageMargin = 4;
 // Levels of the tree opened when it is first shown: the groups and windows.
 constexpr int kOpenDepth = 2;
+
+// A sheet's data item: its kind is the sheet's plus 1.
+bool IsDataItem(int32_t kind)
+{
+    using namespace TreeKind;
+    return kind == kYtChannel || kind == kXyChannel || kind == kDigitalChannel || kind == kFftChannel ||
+           kind == kBarChannel;
+}
 
 // What the tree's shape depends on: the nodes, their order and kinds.
 uint64_t ShapeOf(CTreeData* root, size_t& count)
@@ -52,7 +62,8 @@ uint64_t ShapeOf(CTreeData* root, size_t& count)
 } // namespace
 
 struct CSettingsPane::Impl {
-    CMeasureFrame& frame;
+    CSettingsPane& self;
+    SettingsPaneHost& owner;
     QPointer<QSplitter> outer;
     QPointer<QSplitter> left;
     QPointer<QTreeWidget> tree;
@@ -65,12 +76,18 @@ struct CSettingsPane::Impl {
     bool built = false;
     int builds = 0;
     bool syncing = false;
+    bool fitPending = false;
+    bool inClick = false;
+    // Goes with the pane: a sync queued by a click runs only while it lives.
+    std::shared_ptr<int> token = std::make_shared<int>(0);
 
-    explicit Impl(CMeasureFrame& f) : frame(f) {}
+    Impl(CSettingsPane& pane, SettingsPaneHost& h) : self(pane), owner(h) {}
 
     bool Attach();
     void Build(CTreeData* root);
     void ShowPage(platform::Dialog* page);
+    // Gives a page just shown the room it asks for, once the window has its size.
+    void FitPage();
     void ReleasePage();
 };
 
@@ -78,10 +95,10 @@ bool CSettingsPane::Impl::Attach()
 {
     if (outer)
         return true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(frame.Widget());
-    CMeasureDispView* view = frame.View();
+    auto* sub = qobject_cast<QMdiSubWindow*>(owner.PaneWindow());
+    QWidget* view = owner.PaneView();
     // The pane joins a window a user sees; one never shown keeps its view alone.
-    if (!sub || !sub->isVisible() || !view || !view->Widget())
+    if (!sub || !sub->isVisible() || !view)
         return false;
     outer = new QSplitter(Qt::Horizontal);
     outer->setObjectName("SettingsPane");
@@ -101,19 +118,35 @@ bool CSettingsPane::Impl::Attach()
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 2);
     // The view keeps its window: it moves into the pane's right side.
-    outer->addWidget(view->Widget());
+    outer->addWidget(view);
     outer->setStretchFactor(0, 0);
     outer->setStretchFactor(1, 1);
     sub->setWidget(outer);
     outer->setSizes({kPaneWidth, std::max(1, sub->width() - kPaneWidth)});
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this](QTreeWidgetItem* item, int) {
-        if (syncing || !item)
+    // The tree may change under a click (the page opened updates the
+    // window): it is brought up to date once Qt has done with the item.
+    const auto handle = [this](QTreeWidgetItem* item, bool twice) {
+        if (syncing || inClick || !item)
             return;
         auto* node = reinterpret_cast<CTreeData*>(item->data(0, Qt::UserRole).value<quintptr>());
-        if (CMeasureDoc* doc = frame.Doc())
-            doc->OpenSettingPage(node);
-        frame.SyncSettingsPane();
-    });
+        inClick = true;
+        if (!twice)
+            owner.PaneChooseNode(node);
+        else if (node && IsDataItem(node->Kind()))
+            owner.PaneOpenAdvanced(node);
+        inClick = false;
+        QMetaObject::invokeMethod(
+            tree,
+            [this, alive = std::weak_ptr<int>(token)] {
+                if (!alive.expired())
+                    self.Sync();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
+                     [handle](QTreeWidgetItem* item, int) { handle(item, false); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
+                     [handle](QTreeWidgetItem* item, int) { handle(item, true); });
     return true;
 }
 
@@ -178,44 +211,72 @@ void CSettingsPane::Impl::ShowPage(platform::Dialog* page)
     static_cast<QVBoxLayout*>(host->layout())->insertWidget(0, w);
     w->show();
     pageWidget = w;
-    // The page gets the room it asks for, the tree keeps the rest.
-    if (left && left->count() == 2) {
-        const QList<int> sizes = left->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        const int wanted = std::min(total * 2 / 3, w->sizeHint().height() + 2 * kPageMargin + 4);
-        if (total > 0 && sizes.value(1) < wanted)
-            left->setSizes({total - wanted, wanted});
-    }
+    fitPending = true;
+    FitPage();
 }
 
-CSettingsPane::CSettingsPane(CMeasureFrame& frame) : d(std::make_unique<Impl>(frame)) {}
+void CSettingsPane::Impl::FitPage()
+{
+    QWidget* w = pageWidget;
+    if (!fitPending || !w || !outer || outer->count() != 2 || !left || left->count() != 2)
+        return;
+    const QList<int> across = outer->sizes();
+    const QList<int> down = left->sizes();
+    const int width = across.value(0) + across.value(1);
+    const int height = down.value(0) + down.value(1);
+    // Sizes come once the window is laid out: the page is fitted then.
+    if (width <= 0 || height <= 0)
+        return;
+    fitPending = false;
+    // A page placed by hand has its size fixed; one laid out asks by its hint.
+    const QSize need = w->minimumSize().expandedTo(w->sizeHint());
+    // The pane widens to the page's width, up to a part of the window.
+    const int scroll = 24;
+    const int wide = std::min(width * kMaxPanePercent / 100, need.width() + 2 * kPageMargin + scroll);
+    if (across.value(0) < wide)
+        outer->setSizes({wide, width - wide});
+    // The page gets the room it asks for, the tree keeps the rest.
+    const int tall = std::min(height * 2 / 3, need.height() + 2 * kPageMargin + 4);
+    if (down.value(1) < tall)
+        left->setSizes({height - tall, tall});
+}
+
+bool PageMissing(const CTreeData* node, const CTreeData* current, const SettingsPage* open)
+{
+    return node && node == current && (!open || open->Node() != node);
+}
+
+CSettingsPane::CSettingsPane(SettingsPaneHost& host) : d(std::make_unique<Impl>(*this, host)) {}
 
 CSettingsPane::~CSettingsPane() { d->ReleasePage(); }
 
 void CSettingsPane::Sync()
 {
-    if (d->syncing || !d->Attach())
+    // Within a click the tree's items stay as they are (the click's own
+    // sync follows it).
+    if (d->syncing || d->inClick || !d->Attach())
         return;
-    CMeasureDoc* doc = d->frame.Doc();
-    if (!doc)
+    SettingsPaneHost& host = d->owner;
+    if (!host.PaneHasDocument())
         return;
     d->syncing = true;
     size_t count = 0;
-    const uint64_t shape = ShapeOf(doc->Root(), count);
-    if (!d->built || shape != d->shape || count != d->count || doc->TreeVersion() != d->version) {
+    const uint64_t shape = ShapeOf(host.PaneRoot(), count);
+    if (!d->built || shape != d->shape || count != d->count || host.PaneTreeVersion() != d->version) {
         d->shape = shape;
         d->count = count;
-        d->version = doc->TreeVersion();
-        d->Build(doc->Root());
+        d->version = host.PaneTreeVersion();
+        d->Build(host.PaneRoot());
     }
-    QTreeWidgetItem* current = ItemOf(doc->CurrentNode());
+    QTreeWidgetItem* current = ItemOf(host.PaneCurrentNode());
     if (current != d->tree->currentItem()) {
         const bool blocked = d->tree->blockSignals(true);
         d->tree->setCurrentItem(current);
         d->tree->blockSignals(blocked);
     }
-    SettingsPage* page = doc->OpenPage();
+    SettingsPage* page = host.PaneOpenPage();
     d->ShowPage(page ? page->PageDialog() : nullptr);
+    d->FitPage();
     d->syncing = false;
 }
 
@@ -225,6 +286,7 @@ bool CSettingsPane::ChooseNode(CTreeData* node)
     if (!item || !d->tree)
         return false;
     emit d->tree->itemClicked(item, 0);
+    Sync();
     return true;
 }
 

@@ -1,0 +1,310 @@
+// The instrument's channel windows in the program a user starts, on the
+// simulated instrument of each family: a channel's range and scaling set
+// from "Amplifier settings" (the channel list's channel window) reach the
+// instrument and the recording; an input type chosen in place in the
+// channel list of the project tree reaches the instrument; "System
+// settings" shows the instrument and sets its clock.
+
+#include "RecordingRoad.h"
+
+#include "TW2200/Dev2200.h"
+#include "TW8400/AmpTW2200General.h"
+#include "TW8400/dialogs/AmpListDlgBase.h"
+#include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
+#include "TW8400/dialogs/DevAmpListDlg.h"
+#include "TW8400/dialogs/DevSysSetDlg.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/settings/SettingsPane.h"
+#include "app/shell/TreeData.h"
+#include "framework/MeasureFile.h"
+#include "framework/dialogs/AmpDispDataDlg.h"
+#include "framework/dialogs/PhysConvInOutDlg.h"
+#include "platform/core/Profile.h"
+#include "testing/sim/SimDialect.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Channel = CAmpTW2200GeneralDlg;
+using List = CDevAmpListDlg;
+using Sys = CDevSysSetDlg;
+
+// The simulated instrument of a family in this process, its channels on
+// the 2 V range, each a ramp of its own; the INI points the program at it.
+struct FamilyInstrument {
+    explicit FamilyInstrument(bool tw2200)
+        : tw2200(tw2200), in(tw2200 ? kxsim::SimDialect::Tw2200() : kxsim::SimDialect::Tw8400())
+    {
+    }
+    bool Start(const std::string& ini)
+    {
+        std::vector<std::string> inputs;
+        for (int ch = 0; ch < 10; ++ch) {
+            inputs.push_back("1");
+            inputs.push_back("2");
+        }
+        sim.SetSetting("SCA", {tw2200 ? 0 : 1}, inputs);
+        return in.Start(1, 100, ini) &&
+               platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw2200 ? 0x400 : 0x40, ini) &&
+               platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw2200 ? 400 : 401, ini);
+    }
+    // The lines received that begin with mnemonic.
+    std::vector<std::string> Sent(const std::string& mnemonic) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : sim.Received())
+            if (line.rfind(mnemonic + " ", 0) == 0)
+                out.push_back(line.substr(0, line.find('\r')));
+        return out;
+    }
+
+    bool tw2200;
+    InProcessInstrument in;
+    kxsim::SimInstrument& sim = in.sim;
+};
+
+class ChannelDialogs : public RecordingRoad, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Tw2200() const { return GetParam(); }
+    std::string Name(const std::string& what) const { return what + (Tw2200() ? "_tw2200" : "_tw8400"); }
+
+    // The visible widget named id (a control's id), of type W.
+    template <class W>
+    static W* Shown(int id, QWidget* within = nullptr)
+    {
+        const QList<QWidget*> all = within ? within->findChildren<QWidget*>() : QApplication::allWidgets();
+        for (QWidget* w : all)
+            if (w->objectName() == QString::number(id) && w->isVisible())
+                if (auto* typed = qobject_cast<W*>(w))
+                    return typed;
+        return nullptr;
+    }
+    // Chooses text in a combo with the keyboard, as a user steps through it.
+    static bool ChooseWithKeys(QComboBox* combo, const std::string& text)
+    {
+        const int target = combo->findText(QString::fromStdString(text));
+        if (target < 0)
+            return false;
+        combo->setFocus();
+        for (int guard = 0; combo->currentIndex() != target && guard < 40; ++guard)
+            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        return combo->currentIndex() == target;
+    }
+    static void Type(QLineEdit* edit, const std::string& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+    static void ClickCell(QTreeWidget* tree, int row, int column)
+    {
+        const QRect cell = tree->visualRect(tree->model()->index(row, column));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static void DoubleClickCell(QTreeWidget* tree, int row, int column)
+    {
+        // As the mouse makes it: a click, then the second press.
+        const QRect cell = tree->visualRect(tree->model()->index(row, column));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+// "Amplifier settings" ("Case setting" on a TW8400): the list's channel
+// window, opened on a row, sets the channel's range and scaling; the
+// instrument takes them, and the recording's channel carries them.
+TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    CDevice* device = Project()->Device(0);
+    ASSERT_NE(device, nullptr);
+    EnableChannels(2);
+    instrument.sim.ClearReceived();
+
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            Shot(d.Widget(), Name("amplifier_settings"));
+            auto* tree = Shown<QTreeWidget>(List::IDC_LIST, d.Widget());
+            ASSERT_NE(tree, nullptr);
+            ui.ExpectDialog(
+                [&](platform::Dialog& c) {
+                    c.Widget()->show();
+                    Settle();
+                    QWidget* window = c.Widget();
+                    auto* range = Shown<QComboBox>(Channel::IDC_RANGE, window);
+                    ASSERT_NE(range, nullptr);
+                    ASSERT_TRUE(ChooseWithKeys(range, "20V"));
+                    // Scaling: two points, -20 V to 20 V as 0 to 400.
+                    auto* use = Shown<QCheckBox>(CAmpDispDataDlg::IDC_USE_CONVERSION, window);
+                    ASSERT_NE(use, nullptr);
+                    QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(8, use->height() / 2));
+                    ASSERT_TRUE(use->isChecked());
+                    const std::pair<int, const char*> points[] = {{CPhysConvInOutDlg::IDC_IN_MIN, "-20"},
+                                                                 {CPhysConvInOutDlg::IDC_IN_MAX, "20"},
+                                                                 {CPhysConvInOutDlg::IDC_OUT_MIN, "0"},
+                                                                 {CPhysConvInOutDlg::IDC_OUT_MAX, "400"}};
+                    for (auto [id, text] : points) {
+                        auto* edit = Shown<QLineEdit>(id, window);
+                        ASSERT_NE(edit, nullptr) << id;
+                        Type(edit, text);
+                    }
+                    Settle();
+                    Shot(window, Name("channel_window_typed"));
+                    if (Tw2200()) {
+                        // This family's window has no OK: Apply, then Escape closes it.
+                        QTest::mouseClick(Shown<QPushButton>(Channel::IDC_APPLY, window), Qt::LeftButton);
+                        c.PressEscape();
+                    } else {
+                        QTest::mouseClick(Shown<QPushButton>(Channel::IDC_OK, window), Qt::LeftButton);
+                    }
+                    EXPECT_TRUE(c.IsEnded());
+                },
+                "Channel seting");
+            DoubleClickCell(tree, 0, List::kColChannel);
+            Settle();
+            EXPECT_EQ(tree->topLevelItem(0)->text(List::kColRange).toStdString(), "20V");
+            EXPECT_EQ(tree->topLevelItem(0)->text(List::kColConversion).toStdString(), "ON");
+            Shot(d.Widget(), Name("amplifier_settings_after"));
+            QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
+            EXPECT_TRUE(d.IsEnded());
+        },
+        "Case Seting");
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
+    EXPECT_EQ(ui.Remaining(), 0u);
+
+    // The instrument took channel 1 on its 20 V range, scaled.
+    const std::vector<std::string> inputs = instrument.Sent("SCA");
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().substr(0, Tw2200() ? 11 : 11), Tw2200() ? "SCA 0, 1, 1" : "SCA 1, 1, 1");
+    const std::vector<std::string> scaling = instrument.Sent(Tw2200() ? "SCC" : "SUS");
+    ASSERT_FALSE(scaling.empty());
+    EXPECT_EQ(scaling.back().substr(0, Tw2200() ? 9 : 12), Tw2200() ? "SCC 1, 1," : "SUS 1, 1, 1,") << scaling.back();
+
+    const std::string smf = RecordOneRun(1000000, 100, workDir + "/runs", "scaled");
+    ASSERT_FALSE(smf.empty());
+    CMeasureFile file;
+    ASSERT_EQ(file.Open(smf.c_str()), 1) << file.GetErrorText();
+    AMP_INF inf;
+    ASSERT_NE(file.GetAmpInf(0, 0, inf), nullptr);
+    EXPECT_EQ(inf.I32(70), 4) << "the 20 V range";
+    EXPECT_EQ(inf.GetUserScaleOn(), 1);
+    EXPECT_DOUBLE_EQ(inf.GetX2(), -20.0);
+    EXPECT_DOUBLE_EQ(inf.GetX1(), 20.0);
+    EXPECT_DOUBLE_EQ(inf.GetY2(), 0.0);
+    EXPECT_DOUBLE_EQ(inf.GetY1(), 400.0);
+    // The recording's values are the scaled ones, as the instrument library reads them back.
+    std::unique_ptr<CDevTW2200, void (*)(CDevTW2200*)> reader(
+        Tw2200() ? static_cast<CDevTW2200*>(new CDev2200()) : new CDevTW2200(), [](CDevTW2200* d) { d->Destroy(); });
+    ASSERT_EQ(reader->Open(file, 0, nullptr, 0, 100000, 0, 0), 1);
+    ASSERT_GT(reader->GetSampleCount(), 0);
+    std::vector<int16_t> raw(size_t(reader->GetDataChannelCount()));
+    ASSERT_EQ(reader->Read(0, 1, raw.data(), 0), 1);
+    const auto* channel = dynamic_cast<const CAmpTW2200General*>(reader->GetAmpPtr(1));
+    ASSERT_NE(channel, nullptr);
+    const double volts = channel->InputValueOf(raw[0]);
+    EXPECT_NEAR(reader->Calc(1, raw[0], nullptr), (volts + 20.0) * 10.0, 1e-6) << "raw " << raw[0];
+}
+
+// The channel list of the project tree: an input type chosen in its cell
+// goes to the instrument, and the present values are the instrument's.
+TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    for (int ch = 1; ch <= 10; ++ch)
+        instrument.sim.SetSignal(ch, kxsim::SimSignal::Constant(int16_t(1000 * ch)));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    CMeasureDoc* doc = Project();
+    CSettingsPane* pane = doc->Frame()->SettingsPane();
+    ASSERT_NE(pane, nullptr);
+    CTreeData* listNode = FirstNodeOfKind(doc->DeviceNode(0)->FirstChild(), TreeKind::kDeviceItem);
+    ASSERT_NE(listNode, nullptr);
+    QTreeWidget* projectTree = pane->Tree();
+    QTreeWidgetItem* item = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(listNode)) != nullptr; }));
+    projectTree->scrollToItem(item);
+    QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, projectTree->visualItemRect(item).center());
+    QTreeWidget* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    QWidget* window = list->window();
+    // The instrument's values, once a second.
+    char third[32];
+    std::snprintf(third, sizeof third, "%.4f", Project()->Device(0)->GetAmpPtr(3)->Calc(int32_t(3000)));
+    ASSERT_TRUE(WaitFor([&] { return list->topLevelItem(2)->text(List::kColValue).toStdString() == third; }, 10000))
+        << list->topLevelItem(2)->text(List::kColValue).toStdString() << " for " << third;
+    Shot(window, Name("channel_list"));
+
+    instrument.sim.ClearReceived();
+    ClickCell(list, 4, List::kColType);
+    QComboBox* types = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (types = Shown<QComboBox>(List::IDC_EDIT_TYPE, window)) != nullptr; }));
+    Shot(window, Name("channel_list_editor"));
+    ASSERT_TRUE(ChooseWithKeys(types, "TC"));
+    ASSERT_TRUE(WaitFor([&] { return list->topLevelItem(4)->text(List::kColType).toStdString() == "TC"; }));
+    ASSERT_TRUE(WaitFor([&] { return !instrument.Sent("SCA").empty(); }));
+    const std::string sca = instrument.Sent("SCA").back();
+    // Channel 5: a thermocouple (kind 2) of its default range.
+    const std::string fifth = Tw2200() ? "SCA 0, 1, 2, 1, 2, 1, 2, 1, 2, 2, " : "SCA 1, 1, 2, 1, 2, 1, 2, 1, 2, 2, 4, ";
+    EXPECT_EQ(sca.substr(0, fifth.size()), fifth) << sca;
+    EXPECT_EQ(Project()->Device(0)->GetAmpType(5), CAmpTW2200General::INPUT_TC);
+    Shot(window, Name("channel_list_after"));
+}
+
+// "System settings": the instrument's identity and modules, and its clock set.
+TEST_P(ChannelDialogs, SystemSettingsShowTheInstrumentAndSetItsClock)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "System settings(S)"));
+    QLineEdit* type = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (type = Shown<QLineEdit>(Sys::IDC_TYPE)) != nullptr; }));
+    QWidget* window = type->window();
+    Settle();
+    Shot(window, Name("system_settings"));
+    EXPECT_EQ(type->text().toStdString(), Tw2200() ? "KV52-121" : "TW8400");
+    EXPECT_EQ(Shown<QLineEdit>(Sys::IDC_ROM, window)->text().toStdString(), "1.00");
+    EXPECT_EQ(Shown<QLineEdit>(Sys::IDC_PRODUCT, window)->text().toStdString(), Tw2200() ? "0000001" : "0000001");
+    if (Tw2200()) {
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(1), window), nullptr) << "no module table";
+    } else {
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(1), window)->text().toStdString(), "TW-V10");
+        EXPECT_EQ(Shown<QLineEdit>(Sys::RowTypeId(2), window)->text().toStdString(), "---");
+    }
+    const char* typed[] = {"2026", "7", "4", "12", "34", "56"};
+    for (int i = 0; i < 6; ++i) {
+        auto* field = Shown<QLineEdit>(Sys::IDC_YEAR + i, window);
+        ASSERT_NE(field, nullptr);
+        Type(field, typed[i]);
+    }
+    instrument.sim.ClearReceived();
+    QTest::mouseClick(Shown<QPushButton>(Sys::IDC_SET, window), Qt::LeftButton);
+    EXPECT_EQ(instrument.Sent("SDT"),
+              std::vector<std::string>{Tw2200() ? "SDT 26, 7, 4, 12, 34, 56" : "SDT 2026, 7, 4, 12, 34, 56, 6"});
+    Shot(window, Name("system_settings_set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ChannelDialogs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+} // namespace

@@ -1,0 +1,192 @@
+#pragma once
+// Texts of the settings pages in the executable's string table (module
+// "korundex"). Ids are append-only: a number once given keeps its text.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/shell/TextFormat.h"
+
+inline constexpr uint32_t IDS_SET_CALCULATION = 140;
+inline constexpr uint32_t IDS_SET_SELECT_OUTPUT_FOLDER = 209;
+// Column headings of the saved-cursor list.
+inline constexpr uint32_t IDS_SET_COL_ALL = 240;
+inline constexpr uint32_t IDS_SET_COL_DISPLAY = 241;
+inline constexpr uint32_t IDS_SET_COL_POSITION = 242;
+inline constexpr uint32_t IDS_SET_COL_MAXIMUM = 243;
+inline constexpr uint32_t IDS_SET_COL_MINIMUM = 244;
+inline constexpr uint32_t IDS_SET_COL_T_VARIABLE = 245;
+inline constexpr uint32_t IDS_SET_COL_Y_VARIABLE = 246;
+inline constexpr uint32_t IDS_SET_COL_PP = 247;
+inline constexpr uint32_t IDS_SET_COL_ARROW = 248;
+inline constexpr uint32_t IDS_SET_CURSOR_INFORMATION = 249;
+inline constexpr uint32_t IDS_SET_DELETE_CURSORS = 250;
+inline constexpr uint32_t IDS_SET_INSTRUMENT_RECORDING = 260;
+inline constexpr uint32_t IDS_SET_PC_RECORDING = 261;
+inline constexpr uint32_t IDS_SET_RING_CAPTION = 271;
+inline constexpr uint32_t IDS_SET_SAMPLING_RANGE = 278;
+inline constexpr uint32_t IDS_SET_ADD_YT_CAPTION = 61566;
+inline constexpr uint32_t IDS_SET_ADD_XY_CAPTION = 61567;
+inline constexpr uint32_t IDS_SET_ADD_DIGITAL_CAPTION = 61568;
+inline constexpr uint32_t IDS_SET_ADD_FFT_CAPTION = 61569;
+inline constexpr uint32_t IDS_SET_ADD_BAR_CAPTION = 61570;
+inline constexpr uint32_t IDS_SET_PC_INTERVAL_SHORT = 61571;
+
+// The pages' own block.
+inline constexpr uint32_t IDS_SET_NOT_A_NUMBER = 61000;
+inline constexpr uint32_t IDS_SET_SHEET_TYPE_ERROR = 61001;
+inline constexpr uint32_t IDS_SET_ERROR_TYPE = 61002;
+inline constexpr uint32_t IDS_SET_NO_SHEET = 61003;
+inline constexpr uint32_t IDS_SET_ADD_SHEET_ERROR = 61004;
+inline constexpr uint32_t IDS_SET_EQUIPMENT_SETTING = 61005;
+inline constexpr uint32_t IDS_SET_TEXT_TOO_LONG = 61006;
+
+// Shared captions of the sheet pages.
+inline constexpr uint32_t IDS_SET_TRANSPARENCY = 61010;
+inline constexpr uint32_t IDS_SET_DECIMAL_POINT = 61011;
+inline constexpr uint32_t IDS_SET_CASCADE = 61012;
+inline constexpr uint32_t IDS_SET_GRID = 61013;
+inline constexpr uint32_t IDS_SET_SCALE = 61014;
+inline constexpr uint32_t IDS_SET_CURSOR_GROUP = 61015;
+inline constexpr uint32_t IDS_SET_DISPLAY = 61016;
+inline constexpr uint32_t IDS_SET_D_CURSOR = 61017;
+inline constexpr uint32_t IDS_SET_NORMAL = 61018;
+inline constexpr uint32_t IDS_SET_CROSS = 61019;
+inline constexpr uint32_t IDS_SET_GRID_GROUP = 61020;
+inline constexpr uint32_t IDS_SET_AUTO = 61021;
+inline constexpr uint32_t IDS_SET_T_AXIS = 61022;
+inline constexpr uint32_t IDS_SET_Y_AXIS = 61023;
+inline constexpr uint32_t IDS_SET_X_AXIS = 61024;
+inline constexpr uint32_t IDS_SET_MS_DIV = 61025;
+inline constexpr uint32_t IDS_SET_PER_DIV = 61026;
+inline constexpr uint32_t IDS_SET_SCALE_GROUP = 61027;
+inline constexpr uint32_t IDS_SET_YMIN = 61028;
+inline constexpr uint32_t IDS_SET_YMAX = 61029;
+inline constexpr uint32_t IDS_SET_RANGE = 61030;
+inline constexpr uint32_t IDS_SET_PRESET = 61031;
+inline constexpr uint32_t IDS_SET_SHEET_DELETE = 61032;
+inline constexpr uint32_t IDS_SET_AUTO_ALLOCATION = 61033;
+inline constexpr uint32_t IDS_SET_TRIG_POINT = 61034;
+inline constexpr uint32_t IDS_SET_DIV_DISPLAY = 61035;
+inline constexpr uint32_t IDS_SET_STATISTICS = 61036;
+inline constexpr uint32_t IDS_SET_READ_POSITION = 61037;
+inline constexpr uint32_t IDS_SET_READ_MAXIMUM = 61038;
+inline constexpr uint32_t IDS_SET_READ_MINIMUM = 61039;
+inline constexpr uint32_t IDS_SET_READ_Y_VARIABLE = 61040;
+inline constexpr uint32_t IDS_SET_READ_T_VARIABLE = 61041;
+inline constexpr uint32_t IDS_SET_READ_PP = 61042;
+inline constexpr uint32_t IDS_SET_READ_ARROW = 61043;
+inline constexpr uint32_t IDS_SET_OK = 61044;
+inline constexpr uint32_t IDS_SET_CANCEL = 61045;
+inline constexpr uint32_t IDS_SET_ALL_SET = 61046;
+inline constexpr uint32_t IDS_SET_CH = 61047;
+inline constexpr uint32_t IDS_SET_DISPLAY_CALCULATION = 61048;
+inline constexpr uint32_t IDS_SET_MAX = 61049;
+inline constexpr uint32_t IDS_SET_MIN = 61050;
+inline constexpr uint32_t IDS_SET_CLOSE = 61051;
+inline constexpr uint32_t IDS_SET_CHANNEL = 61052;
+
+// Y-T pages.
+inline constexpr uint32_t IDS_SET_YT_SHEET_NAME = 61060;
+inline constexpr uint32_t IDS_SET_Y_DATA_ADDITION = 61061;
+inline constexpr uint32_t IDS_SET_YT_ADVANCED = 61062;
+inline constexpr uint32_t IDS_SET_Y_DATA_NAME = 61063;
+inline constexpr uint32_t IDS_SET_DIV_VALUE = 61064;
+inline constexpr uint32_t IDS_SET_ZERO_POSITION = 61065;
+inline constexpr uint32_t IDS_SET_PERCENT = 61066;
+inline constexpr uint32_t IDS_SET_SAVE = 61067;
+inline constexpr uint32_t IDS_SET_DELETE_ENTRIES = 61068;
+inline constexpr uint32_t IDS_SET_DIV_GROUP = 61069;
+inline constexpr uint32_t IDS_SET_Y_SCALE_GROUP = 61070;
+inline constexpr uint32_t IDS_SET_YT_PAGE = 61071;
+
+// X-Y pages.
+inline constexpr uint32_t IDS_SET_XY_SHEET_NAME = 61080;
+inline constexpr uint32_t IDS_SET_XY_DATA_ADDITION = 61081;
+inline constexpr uint32_t IDS_SET_XY_ADVANCED = 61082;
+inline constexpr uint32_t IDS_SET_XY_DATA_NAME = 61083;
+inline constexpr uint32_t IDS_SET_DRAWING_METHOD = 61084;
+inline constexpr uint32_t IDS_SET_LINE = 61085;
+inline constexpr uint32_t IDS_SET_DOT = 61086;
+inline constexpr uint32_t IDS_SET_X_CHANNEL = 61087;
+inline constexpr uint32_t IDS_SET_Y_CHANNEL = 61088;
+inline constexpr uint32_t IDS_SET_XY_PAGE = 61089;
+inline constexpr uint32_t IDS_SET_X_PER_DIV = 61090;
+
+// Sheet container.
+inline constexpr uint32_t IDS_SET_DISPLAY_SETTINGS = 61100;
+inline constexpr uint32_t IDS_SET_SPECIFY_GRAPH = 61101;
+inline constexpr uint32_t IDS_SET_OBJECT_SELECTION = 61102;
+inline constexpr uint32_t IDS_SET_LAYOUT_PREVIEW = 61103;
+inline constexpr uint32_t IDS_SET_INSTRUCTION = 61104;
+inline constexpr uint32_t IDS_SET_SHOW_TITLE = 61105;
+inline constexpr uint32_t IDS_SET_SHOW_FRAME = 61106;
+inline constexpr uint32_t IDS_SET_PREVIEW_GROUP = 61107;
+inline constexpr uint32_t IDS_SET_KIND_YT = 61108;
+inline constexpr uint32_t IDS_SET_KIND_XY = 61109;
+inline constexpr uint32_t IDS_SET_KIND_DIGITAL = 61110;
+inline constexpr uint32_t IDS_SET_KIND_FFT = 61111;
+inline constexpr uint32_t IDS_SET_KIND_BAR = 61112;
+
+// Add-sheet dialog.
+inline constexpr uint32_t IDS_SET_DISPLAY_SET = 61120;
+inline constexpr uint32_t IDS_SET_ADD = 61121;
+inline constexpr uint32_t IDS_SET_DELETE = 61122;
+inline constexpr uint32_t IDS_SET_ADVANCED = 61123;
+inline constexpr uint32_t IDS_SET_OBJECT_NO = 61124;
+inline constexpr uint32_t IDS_SET_NUMBER = 61125;
+
+// Device root page.
+inline constexpr uint32_t IDS_SET_RECORDING_CONDITIONS = 61140;
+inline constexpr uint32_t IDS_SET_EQUIPMENT_ADDITION = 61141;
+inline constexpr uint32_t IDS_SET_ALL = 61142;
+inline constexpr uint32_t IDS_SET_AUTO_TRANSFER = 61143;
+inline constexpr uint32_t IDS_SET_US_NOTE = 61144;
+inline constexpr uint32_t IDS_SET_SAMPLING_SPEED = 61145;
+inline constexpr uint32_t IDS_SET_UNIT_S = 61146;
+inline constexpr uint32_t IDS_SET_UNIT_MS = 61147;
+inline constexpr uint32_t IDS_SET_UNIT_US = 61148;
+inline constexpr uint32_t IDS_SET_SAME_SPEED_NOTE = 61149;
+inline constexpr uint32_t IDS_SET_DESTINATION = 61150;
+inline constexpr uint32_t IDS_SET_OUTPUT_PATH = 61151;
+inline constexpr uint32_t IDS_SET_REFERENCE = 61152;
+inline constexpr uint32_t IDS_SET_USER_FOLDER = 61153;
+inline constexpr uint32_t IDS_SET_DAY_FOLDER = 61154;
+inline constexpr uint32_t IDS_SET_DATE_IN_NAME = 61155;
+inline constexpr uint32_t IDS_SET_FILE_NAME = 61156;
+inline constexpr uint32_t IDS_SET_DATA_LENGTH = 61157;
+inline constexpr uint32_t IDS_SET_COUNT_NOTE = 61158;
+inline constexpr uint32_t IDS_SET_DAY = 61159;
+inline constexpr uint32_t IDS_SET_HOUR = 61160;
+inline constexpr uint32_t IDS_SET_MIN_UNIT = 61161;
+inline constexpr uint32_t IDS_SET_SEC = 61162;
+inline constexpr uint32_t IDS_SET_MS = 61163;
+inline constexpr uint32_t IDS_SET_US = 61164;
+inline constexpr uint32_t IDS_SET_REPEAT_COUNT = 61165;
+inline constexpr uint32_t IDS_SET_COUNT = 61166;
+inline constexpr uint32_t IDS_SET_TRIGGER = 61167;
+inline constexpr uint32_t IDS_SET_PRE_TRIGGER = 61168;
+inline constexpr uint32_t IDS_SET_DATA = 61169;
+inline constexpr uint32_t IDS_SET_POST_TRIGGER = 61170;
+inline constexpr uint32_t IDS_SET_START_TRIGGER = 61171;
+inline constexpr uint32_t IDS_SET_END_TRIGGER = 61172;
+inline constexpr uint32_t IDS_SET_INPUT_DEVICE = 61173;
+inline constexpr uint32_t IDS_SET_RISING_EDGE = 61174;
+inline constexpr uint32_t IDS_SET_FALLING_EDGE = 61175;
+inline constexpr uint32_t IDS_SET_TIMER = 61176;
+inline constexpr uint32_t IDS_SET_LEVEL = 61177;
+inline constexpr uint32_t IDS_SET_RECORDING_MODE = 61178;
+inline constexpr uint32_t IDS_SET_DATA_RADIO = 61179;
+inline constexpr uint32_t IDS_SET_TIME_RADIO = 61180;
+inline constexpr uint32_t IDS_SET_INTERVAL_US = 61181;
+inline constexpr uint32_t IDS_SET_INTERVAL_MS = 61182;
+inline constexpr uint32_t IDS_SET_INTERVAL_S = 61183;
+inline constexpr uint32_t IDS_SET_ON = 61184;
+inline constexpr uint32_t IDS_SET_OFF = 61185;
+
+// The text of id in the current language (the table is registered on first use).
+std::string SettingsString(uint32_t id);
+// The text of id with its "%s", "%d" and "%u" parts filled in order.
+std::string SettingsFormat(uint32_t id, std::initializer_list<TextArg> args);

@@ -1,0 +1,457 @@
+#include "framework/CsvReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// One read fetches this much; a longer line grows the buffer.
+constexpr size_t kBlockBytes = size_t(1) << 20;
+
+bool IsBlank(char c, char separator) { return c == ' ' || (c == '\t' && separator != '\t'); }
+
+std::string_view Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// After a closing quote: blanks, then the separator or the end of the line.
+// Where the next field starts, or npos when the quote closes nothing.
+size_t AfterClosingQuote(std::string_view line, size_t p, char separator)
+{
+    while (p < line.size() && IsBlank(line[p], separator))
+        ++p;
+    if (p == line.size())
+        return p;
+    return line[p] == separator ? p + 1 : std::string_view::npos;
+}
+
+// The number text ready for from_chars: trimmed, a leading '+' dropped, and
+// with decimalComma one ',' turned into '.' in buffer. False when there is
+// no room (no number is that long).
+bool NumberText(std::string_view field, bool decimalComma, char (&buffer)[128], std::string_view& out)
+{
+    std::string_view t = Trim(field);
+    if (!t.empty() && t[0] == '+' && (t.size() < 2 || (t[1] != '-' && t[1] != '+')))
+        t.remove_prefix(1);
+    if (!decimalComma || t.find(',') == std::string_view::npos) {
+        out = t;
+        return true;
+    }
+    if (t.size() > sizeof buffer || std::count(t.begin(), t.end(), ',') != 1 || t.find('.') != std::string_view::npos)
+        return false;
+    std::memcpy(buffer, t.data(), t.size());
+    *std::find(buffer, buffer + t.size(), ',') = '.';
+    out = std::string_view(buffer, t.size());
+    return true;
+}
+
+template <typename T>
+bool WholeNumber(std::string_view t, T& value)
+{
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size();
+}
+
+// Whether a decimal number that from_chars found out of range is too large
+// (else too small): the power of ten of its first significant digit.
+bool TooLarge(std::string_view t)
+{
+    size_t p = (!t.empty() && t[0] == '-') ? 1 : 0;
+    int64_t power = -1;
+    bool seen = false;
+    int64_t zerosAfterPoint = 0;
+    for (; p < t.size() && t[p] >= '0' && t[p] <= '9'; ++p) {
+        seen = seen || t[p] != '0';
+        if (seen)
+            ++power;
+    }
+    if (p < t.size() && t[p] == '.') {
+        for (++p; p < t.size() && t[p] >= '0' && t[p] <= '9'; ++p) {
+            if (!seen && t[p] == '0')
+                ++zerosAfterPoint;
+            seen = seen || t[p] != '0';
+        }
+        if (power < 0)
+            power = -1 - zerosAfterPoint;
+    }
+    int64_t exponent = 0;
+    if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+        std::string_view e = t.substr(p + 1);
+        if (!e.empty() && e[0] == '+')
+            e.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
+        if (ec == std::errc::result_out_of_range)
+            exponent = e[0] == '-' ? INT32_MIN : INT32_MAX;
+    }
+    return power + exponent >= 0;
+}
+
+// A finite double of the whole text, or false. Out of range: a value too
+// large gives false with huge set, one too small rounds to zero.
+bool FiniteDouble(std::string_view t, double& value, bool& huge)
+{
+    huge = false;
+    const char* first = t.data();
+    const char* last = first + t.size();
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (end != last)
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        if (!TooLarge(t)) {
+            value = 0.0;
+            return true;
+        }
+        huge = true;
+        value = t[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return false;
+    }
+    return ec == std::errc() && std::isfinite(value);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+CCsvReader::~CCsvReader() { Close(); }
+
+bool CCsvReader::Open(const std::string& path, std::string* error)
+{
+    Close();
+    m_file = platform::OpenFile(path, platform::FileAccess::Read, error);
+    if (m_file == platform::kInvalidFile)
+        return false;
+    m_length = platform::FileLength(m_file);
+    m_buffer.resize(kBlockBytes);
+    m_pos = m_end = 0;
+    m_fileOffset = 0;
+    m_lineNumber = 0;
+    m_eof = false;
+    if (Fill() && m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+        m_pos = 3;
+    return true;
+}
+
+void CCsvReader::Close()
+{
+    if (m_file != platform::kInvalidFile)
+        platform::CloseFile(m_file);
+    m_file = platform::kInvalidFile;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_pos = m_end = 0;
+}
+
+// Moves the bytes not handed out to the front and reads behind them, growing
+// the buffer when it is full of one line. False at the end of the file or on
+// an error (m_eof tells which).
+bool CCsvReader::Fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    if (m_buffer.size() - m_end < kBlockBytes / 2)
+        m_buffer.resize(m_buffer.size() * 2);
+    const int64_t got = platform::ReadFile(m_file, m_buffer.data() + m_end, int64_t(m_buffer.size() - m_end));
+    if (got <= 0) {
+        m_eof = got == 0;
+        if (got < 0)
+            m_buffer.clear();
+        return false;
+    }
+    m_end += size_t(got);
+    m_fileOffset += got;
+    return true;
+}
+
+CCsvReader::Status CCsvReader::Next(std::string_view& line)
+{
+    if (m_file == platform::kInvalidFile)
+        return kReadError;
+    size_t searched = m_pos;
+    for (;;) {
+        const char* from = m_buffer.data() + searched;
+        const void* lf = std::memchr(from, '\n', m_end - searched);
+        if (lf) {
+            const size_t at = size_t(static_cast<const char*>(lf) - m_buffer.data());
+            size_t stop = at;
+            if (stop > m_pos && m_buffer[stop - 1] == '\r')
+                --stop;
+            line = std::string_view(m_buffer.data() + m_pos, stop - m_pos);
+            m_pos = at + 1;
+            ++m_lineNumber;
+            return kLine;
+        }
+        if (int64_t(m_end - m_pos) > kMaxLineBytes)
+            return kLineTooLong;
+        searched = m_end - m_pos; // the bytes already searched move to the front with the rest
+        if (!Fill()) {
+            if (!m_eof)
+                return kReadError;
+            if (m_pos == m_end)
+                return kEnd;
+            // The last line has no line feed.
+            size_t stop = m_end;
+            if (m_buffer[stop - 1] == '\r')
+                --stop;
+            line = std::string_view(m_buffer.data() + m_pos, stop - m_pos);
+            m_pos = m_end;
+            ++m_lineNumber;
+            return kLine;
+        }
+    }
+}
+
+namespace csvimport {
+
+LineKind KindOf(std::string_view line)
+{
+    size_t b = 0;
+    while (b < line.size() && (line[b] == ' ' || line[b] == '\t'))
+        ++b;
+    const std::string_view s = line.substr(b);
+    if (s.empty())
+        return LineKind::Empty;
+    if (s[0] == '#')
+        return LineKind::Comment;
+    if (!StartsWith(s, "//"))
+        return LineKind::Values;
+    const std::string_view rest = s.substr(2);
+    // In this order: the longer names share their beginning with the shorter.
+    if (StartsWith(rest, "CH-INF"))
+        return LineKind::ChannelInfo;
+    if (StartsWith(rest, "SAMPLING RATE"))
+        return LineKind::SamplingRate;
+    if (StartsWith(rest, "DATANUM"))
+        return LineKind::DataCount;
+    if (StartsWith(rest, "DATATYPE"))
+        return LineKind::DataType;
+    if (StartsWith(rest, "CH"))
+        return LineKind::ChannelCount;
+    if (StartsWith(rest, "DATA"))
+        return LineKind::DataStart;
+    return LineKind::Values;
+}
+
+void SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch)
+{
+    out.clear();
+    scratch.clear();
+    // Unfolded quoted fields are kept as offsets until scratch stops growing.
+    struct Folded {
+        size_t index, begin, size;
+    };
+    std::vector<Folded> folded;
+    size_t p = 0;
+    const size_t n = line.size();
+    while (p < n) {
+        while (p < n && IsBlank(line[p], separator))
+            ++p;
+        if (p < n && line[p] == '"') {
+            ++p;
+            const size_t begin = p;
+            const size_t before = scratch.size();
+            bool copied = false;
+            size_t end = n;
+            size_t next = n;
+            while (p < n) {
+                if (line[p] == '"') {
+                    if (p + 1 < n && line[p + 1] == '"') {
+                        if (!copied) {
+                            scratch.append(line.data() + begin, p - begin);
+                            copied = true;
+                        }
+                        scratch += '"';
+                        p += 2;
+                        continue;
+                    }
+                    const size_t after = AfterClosingQuote(line, p + 1, separator);
+                    if (after != std::string_view::npos) {
+                        end = p;
+                        next = after;
+                        break;
+                    }
+                }
+                if (copied)
+                    scratch += line[p];
+                ++p;
+            }
+            if (copied) {
+                folded.push_back({out.size(), before, scratch.size() - before});
+                out.emplace_back();
+            } else {
+                out.push_back(line.substr(begin, std::min(end, n) - begin));
+            }
+            p = next;
+            continue;
+        }
+        const char* at = static_cast<const char*>(std::memchr(line.data() + p, separator, n - p));
+        const size_t stop = at ? size_t(at - line.data()) : n;
+        out.push_back(line.substr(p, stop - p));
+        p = at ? stop + 1 : n;
+    }
+    for (const Folded& f : folded)
+        out[f.index] = std::string_view(scratch).substr(f.begin, f.size);
+}
+
+Number ParseFloat(std::string_view field, bool decimalComma, float& out)
+{
+    char buffer[128];
+    std::string_view t;
+    if (!NumberText(field, decimalComma, buffer, t))
+        return Number::Bad;
+    if (t.empty()) {
+        out = 0.0f;
+        return Number::Ok;
+    }
+    const char* first = t.data();
+    const char* last = first + t.size();
+    const auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
+    if (ec == std::errc() && end == last)
+        return std::isfinite(out) ? Number::Ok : Number::Bad;
+    if (end != last || ec != std::errc::result_out_of_range)
+        return Number::Bad;
+    double d = 0.0;
+    bool huge = false;
+    if (FiniteDouble(t, d, huge) || huge) {
+        if (std::fabs(d) <= double(std::numeric_limits<float>::max())) {
+            out = float(d);
+            return Number::Ok;
+        }
+        out = d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+        return Number::Clipped;
+    }
+    return Number::Bad;
+}
+
+Number ParseDouble(std::string_view field, bool decimalComma, double& out)
+{
+    char buffer[128];
+    std::string_view t;
+    if (!NumberText(field, decimalComma, buffer, t))
+        return Number::Bad;
+    if (t.empty()) {
+        out = 0.0;
+        return Number::Ok;
+    }
+    bool huge = false;
+    if (FiniteDouble(t, out, huge))
+        return Number::Ok;
+    return huge ? Number::Clipped : Number::Bad;
+}
+
+Number ParseAD(std::string_view field, bool decimalComma, int16_t& out)
+{
+    char buffer[128];
+    std::string_view t;
+    if (!NumberText(field, decimalComma, buffer, t))
+        return Number::Bad;
+    if (t.empty()) {
+        out = 0;
+        return Number::Ok;
+    }
+    double value = 0.0;
+    int64_t whole = 0;
+    if (WholeNumber(t, whole)) {
+        value = double(whole);
+    } else {
+        bool huge = false;
+        if (!FiniteDouble(t, value, huge) && !huge)
+            return Number::Bad;
+        value = std::round(value);
+    }
+    if (value > 32767.0 || value < -32768.0) {
+        out = value > 0 ? int16_t(32767) : int16_t(-32768);
+        return Number::Clipped;
+    }
+    out = int16_t(value);
+    return Number::Ok;
+}
+
+namespace {
+
+// Reads the line's plain numbers as T, each stored by store; see ParsePlainFloats.
+template <typename T, typename Store>
+bool ParsePlain(std::string_view line, char separator, int count, Store store)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    int i = 0;
+    while (p < end) {
+        while (p < end && IsBlank(*p, separator))
+            ++p;
+        if (i >= count)
+            return false; // fields beyond the channels: the full rules judge them
+        T v;
+        const auto [q, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || q == p || !store(i, v))
+            return false;
+        p = q;
+        while (p < end && IsBlank(*p, separator))
+            ++p;
+        if (p < end) {
+            if (*p != separator)
+                return false;
+            ++p;
+        }
+        ++i;
+    }
+    for (; i < count; ++i)
+        store(i, T(0));
+    return true;
+}
+
+} // namespace
+
+bool ParsePlainFloats(std::string_view line, char separator, int count, uint8_t* out)
+{
+    return ParsePlain<float>(line, separator, count, [out](int i, float v) {
+        std::memcpy(out + size_t(i) * 4, &v, 4);
+        return std::isfinite(v);
+    });
+}
+
+bool ParsePlainAD(std::string_view line, char separator, int count, uint8_t* out)
+{
+    return ParsePlain<int64_t>(line, separator, count, [out](int i, int64_t v) {
+        if (v < -32768 || v > 32767)
+            return false;
+        const int16_t s = int16_t(v);
+        std::memcpy(out + size_t(i) * 2, &s, 2);
+        return true;
+    });
+}
+
+bool ParseInteger(std::string_view field, int64_t& out)
+{
+    const std::string_view t = Trim(field);
+    return !t.empty() && WholeNumber(t, out);
+}
+
+std::string QuoteField(std::string_view field)
+{
+    std::string_view t = Trim(field);
+    if (t.size() <= 40)
+        return std::string(t);
+    size_t cut = 40;
+    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(t.substr(0, cut)) + "...";
+}
+
+} // namespace csvimport

@@ -1,0 +1,98 @@
+#pragma once
+// CCsvReader: the lines of a delimited text file, read in large blocks so
+// that a file of millions of lines costs little more than its numbers. A
+// line may be of any length up to kMaxLineBytes; it is handed out whole,
+// never in pieces. Beside it, the field and number rules of the CSV import:
+// fields split as the framework's CsvGetItem2 splits them (quotes, blanks)
+// but never cut, and numbers read with std::from_chars.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/File.h"
+
+class CCsvReader {
+public:
+    // A longer line is refused: no text file of numbers has one, and a
+    // file without line ends must not make the reader hold all of it.
+    static constexpr int64_t kMaxLineBytes = int64_t(64) << 20;
+
+    enum Status { kLine, kEnd, kReadError, kLineTooLong };
+
+    CCsvReader() = default;
+    ~CCsvReader();
+    CCsvReader(const CCsvReader&) = delete;
+    CCsvReader& operator=(const CCsvReader&) = delete;
+
+    // False (with the reason in error) when the file cannot be opened.
+    bool Open(const std::string& path, std::string* error = nullptr);
+    void Close();
+    bool IsOpen() const { return m_file != platform::kInvalidFile; }
+
+    // The next line without its line feed and the carriage return before
+    // it; a UTF-8 byte-order mark at the start of the file is left out.
+    Status Next(std::string_view& line);
+    // Number of the line last handed out (1 for the first), and the offset
+    // of the byte after it.
+    int64_t LineNumber() const { return m_lineNumber; }
+    int64_t Position() const { return m_fileOffset - int64_t(m_end - m_pos); }
+    int64_t Length() const { return m_length; }
+
+private:
+    bool Fill();
+
+    platform::FileHandle m_file = platform::kInvalidFile;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0; // first byte not handed out
+    size_t m_end = 0; // end of the bytes read
+    int64_t m_fileOffset = 0; // file offset of m_buffer[m_end]
+    int64_t m_length = 0;
+    int64_t m_lineNumber = 0;
+    bool m_eof = false;
+};
+
+namespace csvimport {
+
+// What a line holds for the import.
+enum class LineKind { Empty, Comment, ChannelInfo, SamplingRate, DataCount, DataType, ChannelCount, DataStart, Values };
+LineKind KindOf(std::string_view line);
+
+// The fields of a line: blanks before a field are skipped (tabs too unless
+// the separator is a tab); a field opened by '"' runs to a quote followed by
+// blanks and the separator or the end of the line, "" inside it standing for
+// one quote. A separator at the very end opens no further field. Quoted
+// fields with doubled quotes are unfolded into scratch, which out may point
+// into: keep both until the fields are used.
+void SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch);
+
+// How a field read as a number turned out.
+enum class Number { Ok, Clipped, Bad };
+
+// A 32-bit float of the field: blanks around it and an empty field (0) are
+// allowed; decimalComma takes ',' as the decimal mark too. A finite value
+// beyond the float range is set to the largest float of its sign (Clipped);
+// text, infinities and NaN are Bad.
+Number ParseFloat(std::string_view field, bool decimalComma, float& out);
+// The same for a double (the channel records' factors and ranges).
+Number ParseDouble(std::string_view field, bool decimalComma, double& out);
+// A 16-bit A/D value: a whole number, or a decimal one rounded to the
+// nearest; beyond -32768 .. 32767 it is set to the nearer limit (Clipped).
+Number ParseAD(std::string_view field, bool decimalComma, int16_t& out);
+// The common case at the speed of the number conversion alone: a line of
+// plain numbers (no quotes, no '+', no empty field, each within the range
+// of its type) is read straight into count samples at out (4-byte floats
+// or 16-bit A/D values, unaligned), missing fields as zeros. False, with
+// out undefined, when the line needs the full rules above.
+bool ParsePlainFloats(std::string_view line, char separator, int count, uint8_t* out);
+bool ParsePlainAD(std::string_view line, char separator, int count, uint8_t* out);
+// A whole decimal number of the header (no sign other than '-', no
+// fraction); false for anything else.
+bool ParseInteger(std::string_view field, int64_t& out);
+
+// The field trimmed of blanks and cut to at most 40 bytes (never half a
+// UTF-8 character), for messages that quote it.
+std::string QuoteField(std::string_view field);
+
+} // namespace csvimport

@@ -1,0 +1,122 @@
+#pragma once
+// CFileGeneric: turns a delimited text file (comma, semicolon or tab
+// separated numbers, optionally with a small header of "//" items) into a
+// common measurement file holding one device of the import's own kind
+// ("CSV File", device code 2000) with one channel per column. The user
+// confirms the options first in the two-page import window; a progress
+// window shows the conversion. A file that cannot be imported whole is
+// refused with the reason and leaves nothing behind.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/AmpInf.h"
+#include "framework/CsvReader.h"
+#include "framework/DeviceCommon.h"
+
+class CDlgProgress;
+class CCsvSmfWriter;
+
+// The options of an import, as the import window shows and edits them.
+struct CSV_IMPORT_OPTIONS {
+    uint32_t period = 100000; // microseconds between lines ("Sampling Speed")
+    int64_t skipLines = 0;    // lines before anything is read
+    char separator = ',';     // ',', ';' or '\t'
+    int32_t floatData = 1;    // 1: 32-bit float samples, 0: 16-bit A/D values
+    // ',' is a decimal mark too (files of a locale that writes 1,5; their
+    // fields are then separated by ';' or tabs).
+    int32_t decimalComma = 0;
+};
+
+class CFileGeneric {
+public:
+    enum Result {
+        kDone = 0,
+        kCannotOpen = -1,
+        kRefused = -2, // the content cannot be imported whole; GetErrorText says why
+        kWriteFailed = -4,
+        kCancelled = -5,
+    };
+    static constexpr int32_t kDeviceCode = 2000;
+    static constexpr int kMaxChannels = 999;
+
+    CFileGeneric();
+    virtual ~CFileGeneric();
+    CFileGeneric(const CFileGeneric&) = delete;
+    CFileGeneric& operator=(const CFileGeneric&) = delete;
+
+    // Asks for the options (ShowOptions), then imports source into
+    // destination, one line every outputPeriod microseconds (0: the file's
+    // own period).
+    int Convert(const char* source, const char* destination, uint32_t outputPeriod);
+    // The import itself with the options as they stand.
+    int Import(const char* source, const char* destination, uint32_t outputPeriod);
+    // The number of channels of the file: its "//CH" item, else the fields
+    // of its first data line; 0 when none is found. A separator of 0 keeps
+    // the current one.
+    int ScanChannelCount(const char* source, char separator, int64_t skipLines);
+    // Runs the import window on options after a scan from the file's start
+    // (which sets the lines to skip to 0): kDone with options updated, or
+    // kCancelled.
+    int ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options);
+
+    void SetOptions(const CSV_IMPORT_OPTIONS& options) { m_options = options; }
+    const CSV_IMPORT_OPTIONS& GetOptions() const { return m_options; }
+    // Why the last import or scan failed.
+    const std::string& GetErrorText() const { return m_error; }
+    // Values beyond the range of the sample type, set to its limit.
+    int64_t GetClippedCount() const { return m_clipped; }
+    // Lines written by the last import.
+    int64_t GetLineCount() const { return m_common.GetSampleCount(); }
+    const DEVICE_COMMON& GetCommon() const { return m_common; }
+    const std::vector<AMP_INF>& GetChannels() const { return m_channels; }
+
+protected:
+    // The import window; tests put their own answer here.
+    virtual int RunOptionsWindow(const char* source, CSV_IMPORT_OPTIONS& options, int channelCount);
+
+private:
+    struct Run;
+    enum class Header { Data, End, Failed };
+
+    void ResetCommon();
+    void MakeDefaultChannels(int count);
+    void DefaultChannel(AMP_INF& rec, int channel) const;
+    bool SkipLines(Run& run, int64_t count);
+    bool NextLine(Run& run, std::string_view& line);
+    void Unread(Run& run, std::string_view line);
+    Header ReadHeader(Run& run, bool scan);
+    bool ReadItem(Run& run, csvimport::LineKind kind, bool scan);
+    bool ReadItemValue(Run& run, std::string_view& value, bool& found);
+    bool ReadChannelInfo(Run& run);
+    bool SetChannelInfo(Run& run, std::string_view line, int channel);
+    bool SkipToNextHeader(Run& run);
+    bool FirstValueLine(Run& run, std::string_view& line);
+    int WriteFile(Run& run, const char* destination, uint32_t outputPeriod);
+    bool ParseLine(Run& run, std::string_view line, uint8_t* out);
+    bool WriteLines(Run& run, CCsvSmfWriter& writer, const uint8_t* line, int64_t k);
+    void ShowProgress(Run& run);
+    void StoreTexts();
+    int Refuse(Run& run, std::string text);
+    int Refuse(std::string text);
+
+    DEVICE_COMMON m_common;
+    std::vector<AMP_INF> m_channels;
+    // Units and comments as the file has them, turned into text once the
+    // file's encoding is known.
+    std::vector<std::string> m_rawUnits, m_rawComments;
+    int m_sampleWidth = 0; // 2 or 4 once decided
+    uint32_t m_sourcePeriod = 100000;
+    int64_t m_dataCount = 0;
+    CSV_IMPORT_OPTIONS m_options;
+    std::unique_ptr<CDlgProgress> m_progress;
+    std::string m_error;
+    int64_t m_clipped = 0;
+};
+
+// The plug-in loader's converter for ".csv" files: Convert, then the reason
+// of a refusal or the count of values set to a limit shown to the user.
+int ConvertCsvFile(const char* source, const char* destination, uint32_t outputPeriod);

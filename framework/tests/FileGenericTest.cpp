@@ -1,0 +1,508 @@
+// The CSV import: text files of every shape a user brings become a
+// measurement file whose generic device reads back exactly the file's
+// numbers; files that cannot be imported whole are refused with the reason
+// and leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "SmfBuilder.h"
+#include "TempIni.h"
+#include "framework/Amp.h"
+#include "framework/DevGeneric.h"
+#include "framework/FileGeneric.h"
+#include "framework/MeasureFile.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+CDevice* MakeGeneric(int32_t) { return CDevGeneric::Create(); }
+
+// What the generic device reads back from an imported file.
+struct ReadBack {
+    int channels = 0;
+    int64_t lines = 0;
+    uint32_t period = 0;
+    int32_t dataType = 0;
+    std::vector<float> values; // float data, line by line
+    std::vector<int16_t> raw;  // A/D data, line by line
+    std::vector<AMP_INF> records;
+};
+
+class FileGenericTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CMeasureFile::SetDeviceFactory(&MakeGeneric);
+        m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+    }
+    void TearDown() override { CMeasureFile::SetDeviceFactory(nullptr); }
+
+    std::string PathOf(const std::string& name) const { return (m_ini.Dir() / name).string(); }
+    std::string Source(const std::string& bytes, const std::string& name = "in.csv") const
+    {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    int Import(const std::string& bytes, CSV_IMPORT_OPTIONS options = {}, uint32_t outputPeriod = 0)
+    {
+        import.SetOptions(options);
+        return import.Import(Source(bytes).c_str(), out.c_str(), outputPeriod);
+    }
+    bool Read(ReadBack& r, const std::string& path = {})
+    {
+        CDevice* devices[2] = {};
+        CMeasureFile file;
+        if (!file.Open((path.empty() ? out : path).c_str(), devices, 2, 0, 0, nullptr, 0)) {
+            ADD_FAILURE() << file.GetErrorText();
+            return false;
+        }
+        CDevice* d = devices[0];
+        const DEVICE_COMMON* common = d->GetDeviceCommonInf();
+        r.channels = d->GetDataChannelCount();
+        r.lines = d->GetSampleCount();
+        r.period = common->GetSamplingPeriod();
+        r.dataType = common->GetDataType();
+        const size_t count = size_t(r.lines) * size_t(r.channels);
+        std::vector<uint8_t> bytes(std::max<size_t>(count * 4, 4));
+        if (r.lines > 0 && d->Read(0, int(r.lines), reinterpret_cast<int16_t*>(bytes.data()), 0) != r.lines)
+            ADD_FAILURE() << "the samples read short";
+        for (size_t i = 0; i < count; ++i) {
+            if (r.dataType == 3) {
+                float f;
+                std::memcpy(&f, bytes.data() + 4 * i, 4);
+                r.values.push_back(f);
+            } else {
+                int16_t v;
+                std::memcpy(&v, bytes.data() + 2 * i, 2);
+                r.raw.push_back(v);
+            }
+        }
+        for (int ch = 1; ch <= d->GetAmpNum(); ++ch) {
+            AMP_INF a;
+            d->GetAmpInf(ch, a);
+            r.records.push_back(a);
+        }
+        d->Destroy();
+        return true;
+    }
+
+    TempIni m_ini;
+    CFileGeneric import;
+    const std::string out = PathOf("out.smf");
+};
+
+CSV_IMPORT_OPTIONS Options(char separator = ',', int floatData = 1, int64_t skip = 0, int decimalComma = 0)
+{
+    CSV_IMPORT_OPTIONS o;
+    o.separator = separator;
+    o.floatData = floatData;
+    o.skipLines = skip;
+    o.decimalComma = decimalComma;
+    return o;
+}
+
+} // namespace
+
+TEST_F(FileGenericTest, TextFilesOfEveryShapeImportTheirNumbers)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        CSV_IMPORT_OPTIONS options;
+        uint32_t outputPeriod;
+        int channels;
+        uint32_t period;
+        std::vector<float> values;
+    } cases[] = {
+        {"three numbers a line", "1,2,3\n4,5,6\n", Options(), 0, 3, 100000, {1, 2, 3, 4, 5, 6}},
+        {"CRLF line ends", "1.5,2\r\n3,4\r\n", Options(), 0, 2, 100000, {1.5f, 2, 3, 4}},
+        {"no line feed at the end", "1,2\n3,4", Options(), 0, 2, 100000, {1, 2, 3, 4}},
+        {"quoted fields", "\"1.25\",\"-2\"\n \"3\" , 4\n", Options(), 0, 2, 100000, {1.25f, -2, 3, 4}},
+        {"tab separated", "1\t2.5\n3\t4\n", Options('\t'), 0, 2, 100000, {1, 2.5f, 3, 4}},
+        {"semicolons with decimal commas", "1,5;2\n3;-4,25\n", Options(';', 1, 0, 1), 0, 2, 100000,
+         {1.5f, 2, 3, -4.25f}},
+        {"empty fields are zeros", "1,,3\n,5,\n", Options(), 0, 3, 100000, {1, 0, 3, 0, 5, 0}},
+        {"short value lines store zeros", "1,2,3\n4\n", Options(), 0, 3, 100000, {1, 2, 3, 4, 0, 0}},
+        {"comments and empty lines", "# made by hand\n\n1,2\n  \n# more\n3,4\n", Options(), 0, 2, 100000,
+         {1, 2, 3, 4}},
+        {"header rows skipped", "Time,Pressure\ns,kPa\n0.0,1\n0.1,2\n", Options(',', 1, 2), 0, 2, 100000,
+         {0, 1, 0.1f, 2}},
+        {"a time column is a channel of its own", "0.000,1.5\n0.010,2.5\n", Options(), 0, 2, 100000,
+         {0, 1.5f, 0.01f, 2.5f}},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "7,8\n", Options(), 0, 2, 100000, {7, 8}},
+        {"blanks, signs and exponents", " +1e3 , -2.5E-1 \n", Options(), 0, 2, 100000, {1000, -0.25f}},
+        {"header items", "//SAMPLING RATE\n1000\n//CH\n2\n//DATA\n1,2\n3,4\n", Options(), 0, 2, 1000,
+         {1, 2, 3, 4}},
+        {"header lines inside the data are passed over", "//DATA\n1,2\n//DATA\n3,4\n", Options(), 0, 2, 100000,
+         {1, 2, 3, 4}},
+        {"a data count of 10 with 7 lines", "//DATANUM\n10\n//DATA\n1\n2\n3\n4\n5\n6\n7\n", Options(), 0, 1,
+         100000, {1, 2, 3, 4, 5, 6, 7, 0, 0, 0}},
+        {"a data count below the lines ends the data", "//DATANUM\n2\n//DATA\n1\n2\n3\n", Options(), 0, 1, 100000,
+         {1, 2}},
+        {"source 100 us read at 200 us", "//SAMPLING RATE\n100\n//DATA\n1\n2\n3\n4\n5\n", Options(), 200, 1, 200,
+         {1, 3, 5}},
+        {"source 200 us read at 100 us", "//SAMPLING RATE\n200\n//DATA\n1\n2\n3\n", Options(), 100, 1, 100,
+         {1, 1, 2, 2, 3, 3}},
+        {"a period of 0 is the default", "//SAMPLING RATE\n0\n//DATA\n1\n", Options(), 0, 1, 100000, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Import(c.text, c.options, c.outputPeriod), CFileGeneric::kDone) << import.GetErrorText();
+        ReadBack r;
+        ASSERT_TRUE(Read(r));
+        EXPECT_EQ(r.dataType, 3);
+        EXPECT_EQ(r.channels, c.channels);
+        EXPECT_EQ(r.period, c.period);
+        EXPECT_EQ(r.values, c.values);
+        EXPECT_EQ(import.GetClippedCount(), 0);
+    }
+}
+
+TEST_F(FileGenericTest, TheFileReadsBackAsTheImportsDevice)
+{
+    ASSERT_EQ(Import("1,2,3\n4,5,6\n"), CFileGeneric::kDone) << import.GetErrorText();
+    CMeasureFile file;
+    ASSERT_TRUE(file.Open(out.c_str()));
+    int32_t first = -1, second = -1;
+    file.GetDataCode(first, second);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 0);
+    ASSERT_EQ(file.GetDeviceNum(), 1);
+    EXPECT_EQ(file.GetDeviceType(0), 2000);
+    DEVICE_COMMON common;
+    ASSERT_TRUE(file.GetDeviceCommonInf(0, common));
+    EXPECT_EQ(common.GetTag(), "//PRIV-0001");
+    EXPECT_EQ(common.GetComment(), "CSV File");
+    EXPECT_EQ(common.GetWord116(), 1);
+    EXPECT_EQ(common.GetWord128(), 1);
+    EXPECT_EQ(common.GetRecordedChannels(), 3);
+    EXPECT_EQ(common.GetChannelRecordCount(), 3);
+    EXPECT_EQ(common.GetSampleCount(), 2);
+    EXPECT_EQ(common.GetChannelRecordPosition(), 2336);
+    EXPECT_EQ(common.GetDataPosition(), 2336 + 3 * 1130);
+    CDataPubMeas meas;
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    ASSERT_TRUE(file.GetConfig(meas, trig, alrm));
+    EXPECT_EQ(meas.GetPeriodMicroseconds(), 100000u);
+    EXPECT_EQ(meas.GetMeasTimeField(4), 200); // 2 lines of 100 ms: 200 ms
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    ASSERT_EQ(r.records.size(), 3u);
+    EXPECT_EQ(r.records[2].GetTag(), "//CHINF-03");
+    EXPECT_EQ(r.records[0].GetAmpType(), 1);
+    EXPECT_EQ(r.records[0].GetInput(), 1);
+    EXPECT_EQ(r.records[0].GetCoeffA(), 1.0);
+    EXPECT_EQ(r.records[0].GetCoeffB(), 0.0);
+    EXPECT_EQ(r.records[0].GetDecPoint(), 4);
+    EXPECT_EQ(r.records[0].GetDispUpper(), 5.0);
+    EXPECT_EQ(r.records[0].GetDispLower(), -5.0);
+    EXPECT_EQ(r.records[1].GetColor(), CDevice::GetDefaultChannelColor(2));
+}
+
+TEST_F(FileGenericTest, ADValuesBeyondSixteenBitsAreSetToTheLimitAndCounted)
+{
+    ASSERT_EQ(Import("40000,-40000,12\n32767.4,-3.6,0\n", Options(',', 0)), CFileGeneric::kDone)
+        << import.GetErrorText();
+    EXPECT_EQ(import.GetClippedCount(), 2);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.dataType, 1);
+    EXPECT_EQ(r.raw, (std::vector<int16_t>{32767, -32768, 12, 32767, -4, 0}));
+    // A/D channels without a description of their own: 10 V over 16 bits.
+    EXPECT_EQ(r.records[0].GetCoeffA(), 0.00015625);
+    EXPECT_EQ(r.records[0].GetCoeffB(), 1.0);
+}
+
+TEST_F(FileGenericTest, FloatValuesBeyondTheFloatRangeAreSetToTheLimitAndCounted)
+{
+    ASSERT_EQ(Import("1e39,-1e300,1e-60\n"), CFileGeneric::kDone) << import.GetErrorText();
+    EXPECT_EQ(import.GetClippedCount(), 2);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.values, (std::vector<float>{FLT_MAX, -FLT_MAX, 0.0f}));
+}
+
+TEST_F(FileGenericTest, TheDataTypeItemDecidesOverTheOption)
+{
+    ASSERT_EQ(Import("//DATATYPE\n0\n//DATA\n5,6\n"), CFileGeneric::kDone) << import.GetErrorText();
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.dataType, 1);
+    EXPECT_EQ(r.raw, (std::vector<int16_t>{5, 6}));
+}
+
+TEST_F(FileGenericTest, AChannelInformationLineDescribesItsChannel)
+{
+    ASSERT_EQ(Import("//CH\n2\n//CH-INF\n0.001,0,V,Pressure,10,-10\n,,,,,\n//DATA\n1,2\n"), CFileGeneric::kDone)
+        << import.GetErrorText();
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    ASSERT_EQ(r.records.size(), 2u);
+    EXPECT_EQ(r.records[0].GetCoeffA(), 0.001);
+    EXPECT_EQ(r.records[0].GetCoeffB(), 0.0);
+    EXPECT_EQ(r.records[0].GetFileUnit(), "V");
+    EXPECT_EQ(r.records[0].GetComment(), "Pressure");
+    EXPECT_EQ(r.records[0].GetDispUpper(), 10.0);
+    EXPECT_EQ(r.records[0].GetDispLower(), -10.0);
+    // Empty fields take the defaults of a described channel.
+    EXPECT_EQ(r.records[1].GetCoeffA(), 0.00015625);
+    EXPECT_EQ(r.records[1].GetCoeffB(), 1.0);
+    EXPECT_EQ(r.records[1].GetDispUpper(), 5.0);
+    EXPECT_EQ(r.records[1].GetDispLower(), -5.0);
+    EXPECT_EQ(r.records[1].GetAmpType(), 1);
+    // The channel count of the file without a "//CH" item is the lines read.
+    ASSERT_EQ(Import("//CH-INF\n1,0,mV,a\n2,0,mV,b\n3,0,mV,c\n//DATA\n1,2,3\n"), CFileGeneric::kDone);
+    ReadBack three;
+    ASSERT_TRUE(Read(three));
+    EXPECT_EQ(three.channels, 3);
+    EXPECT_EQ(three.records[2].GetComment(), "c");
+}
+
+TEST_F(FileGenericTest, TextsAreUtf8WhenValidElseCp932)
+{
+    const std::string unit = "℃", comment = "圧力センサー";
+    for (bool cp932 : {false, true}) {
+        SCOPED_TRACE(cp932 ? "CP932" : "UTF-8");
+        const std::string u = cp932 ? platform::Utf8ToCp932(unit) : unit;
+        const std::string c = cp932 ? platform::Utf8ToCp932(comment) : comment;
+        ASSERT_EQ(Import("//CH-INF\n1,0," + u + "," + c + ",1,-1\n//DATA\n1\n"), CFileGeneric::kDone)
+            << import.GetErrorText();
+        ReadBack r;
+        ASSERT_TRUE(Read(r));
+        EXPECT_EQ(r.records[0].GetFileUnit(), unit);
+        EXPECT_EQ(r.records[0].GetComment(), comment);
+    }
+}
+
+TEST_F(FileGenericTest, LongLinesImportWhole)
+{
+    // 300 columns of 10 characters: a line of 3,300 bytes.
+    std::string line;
+    std::vector<float> expected;
+    for (int c = 0; c < 300; ++c) {
+        char field[32];
+        std::snprintf(field, sizeof field, "%s%.4f", c ? "," : "", 12345.0 + c / 8.0);
+        line += field;
+        expected.push_back(float(12345.0 + c / 8.0));
+    }
+    ASSERT_GT(line.size(), 3000u);
+    ASSERT_EQ(Import(line + "\n" + line + "\n"), CFileGeneric::kDone) << import.GetErrorText();
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.channels, 300);
+    EXPECT_EQ(r.lines, 2);
+    expected.insert(expected.end(), expected.begin(), expected.end());
+    EXPECT_EQ(r.values, expected);
+}
+
+TEST_F(FileGenericTest, AMillionLinesImportWhole)
+{
+    std::string text;
+    text.reserve(20000000);
+    for (int i = 0; i < 1000000; ++i) {
+        text += std::to_string(i);
+        text += ',';
+        text += std::to_string(-i / 4.0);
+        text += '\n';
+    }
+    ASSERT_EQ(Import(text), CFileGeneric::kDone) << import.GetErrorText();
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    ASSERT_EQ(r.lines, 1000000);
+    ASSERT_EQ(r.values.size(), 2000000u);
+    for (int i : {0, 1, 4097, 500000, 999999}) {
+        EXPECT_EQ(r.values[size_t(i) * 2], float(i));
+        EXPECT_EQ(r.values[size_t(i) * 2 + 1], float(-i / 4.0));
+    }
+}
+
+TEST_F(FileGenericTest, FilesThatCannotImportWholeAreRefusedAndLeaveNothing)
+{
+    std::string garbage(4096, '\0');
+    std::mt19937 random(7);
+    for (char& c : garbage)
+        c = char(random());
+    std::string wide;
+    for (int c = 0; c < 1000; ++c)
+        wide += c ? ",1" : "1";
+    struct Case {
+        const char* name;
+        std::string text;
+        CSV_IMPORT_OPTIONS options;
+        const char* why;
+    } cases[] = {
+        {"ragged rows", "1,2\n3,4,5\n", Options(), "Line 2 has 3 columns, but the data have 2"},
+        {"text in a number column", "1,2\n3,abc\n", Options(), "Line 2, column 2: \"abc\" is not a number"},
+        {"a title row without skipping it", "Time,Value\n0,1\n", Options(), "Line 1, column 1: \"Time\""},
+        {"an empty file", "", Options(), "no data lines"},
+        {"comments only", "# nothing\n\n", Options(), "no data lines"},
+        {"a header without data", "//CH\n2\n//DATA\n", Options(), "no data lines"},
+        {"binary garbage", garbage, Options(), "is not a number"},
+        {"infinity", "1,inf\n", Options(), "\"inf\" is not a number"},
+        {"not a number", "nan\n", Options(), "\"nan\" is not a number"},
+        {"a decimal comma in a comma file", "1,5;2\n", Options(';'), "\"1,5\" is not a number"},
+        {"values between header items", "//CH\n2\n1,2\n", Options(), "Line 3 holds values between the header"},
+        {"a bad channel count", "//CH\ntwo\n//DATA\n1\n", Options(), "\"two\" is no valid value"},
+        {"a bad sampling rate", "//SAMPLING RATE\n-5\n//DATA\n1\n", Options(), "\"-5\" is no valid value"},
+        {"too many columns", wide + "\n", Options(), "at most 999"},
+        {"skipping past the end", "1\n2\n", Options(',', 1, 5), "only 2 lines; 5 lines were to be skipped"},
+        {"a data count far beyond the lines", "//DATANUM\n999999999999\n//DATA\n1\n", Options(),
+         "announces 999999999999 data lines"},
+    };
+    const std::string kept = "the user's own file";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << kept;
+        EXPECT_EQ(Import(c.text, c.options), CFileGeneric::kRefused);
+        EXPECT_NE(import.GetErrorText().find(c.why), std::string::npos) << import.GetErrorText();
+        std::ifstream in(out, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, kept);
+        // Nothing else is left in the folder: no temporary file either.
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+            files += e.path().extension() != ".ini" ? 1 : 0;
+        EXPECT_EQ(files, 2u); // the source and the kept file
+    }
+}
+
+TEST_F(FileGenericTest, AMissingSourceOrAnUnwritableDestinationFails)
+{
+    import.SetOptions(Options());
+    EXPECT_EQ(import.Import(PathOf("missing.csv").c_str(), out.c_str(), 0), CFileGeneric::kCannotOpen);
+    EXPECT_NE(import.GetErrorText().find("missing.csv"), std::string::npos);
+    const std::string nowhere = PathOf("no-such-folder/out.smf");
+    EXPECT_EQ(import.Import(Source("1,2\n").c_str(), nowhere.c_str(), 0), CFileGeneric::kWriteFailed);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+namespace {
+
+// The import with the user's answer to its options window scripted.
+class ScriptedImport : public CFileGeneric {
+public:
+    int answer = kDone;
+    int windows = 0;
+    int shownChannels = -1;
+    CSV_IMPORT_OPTIONS given;
+
+protected:
+    int RunOptionsWindow(const char*, CSV_IMPORT_OPTIONS& options, int channelCount) override
+    {
+        ++windows;
+        shownChannels = channelCount;
+        given = options;
+        if (answer == kDone)
+            options.period = 250;
+        return answer;
+    }
+};
+
+} // namespace
+
+TEST_F(FileGenericTest, ConvertAsksForTheOptionsAndACancelWritesNothing)
+{
+    ScriptedImport scripted;
+    CSV_IMPORT_OPTIONS o = Options();
+    o.skipLines = 3; // the window always starts from the file's first line
+    scripted.SetOptions(o);
+    const std::string source = Source("1,2,3\n");
+    std::ofstream(out, std::ios::binary) << "kept";
+    scripted.answer = CFileGeneric::kCancelled;
+    EXPECT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kCancelled);
+    EXPECT_EQ(scripted.windows, 1);
+    EXPECT_EQ(scripted.shownChannels, 3);
+    EXPECT_EQ(scripted.given.skipLines, 0);
+    EXPECT_EQ(std::filesystem::file_size(out), 4u);
+
+    std::filesystem::remove(out);
+    scripted.answer = CFileGeneric::kCancelled;
+    EXPECT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kCancelled);
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    scripted.answer = CFileGeneric::kDone;
+    ASSERT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kDone);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.period, 250u);
+}
+
+TEST_F(FileGenericTest, ScanningCountsTheChannels)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        int64_t skip;
+        int count;
+    } cases[] = {
+        {"the fields of the first line", "# c\n1,2,3\n4,5\n", ',', 0, 3},
+        {"the channel-count item", "//CH\n5\n//DATA\n1,2\n", ',', 0, 5},
+        {"the channel information lines", "//CH-INF\n1,0\n1,0\n//DATA\n1\n", ',', 0, 2},
+        {"with another separator", "1\t2\t3\t4\n", '\t', 0, 4},
+        {"the same file with commas", "1\t2\t3\t4\n", ',', 0, 1},
+        {"after skipped lines", "Time;A;B;C;D\n1;2;3\n", ';', 1, 3},
+        {"an empty file", "", ',', 0, 0},
+        {"a broken header", "//CH\nmany\n", ',', 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(import.ScanChannelCount(Source(c.text).c_str(), c.separator, c.skip), c.count);
+        EXPECT_EQ(import.GetOptions().separator, c.separator);
+        EXPECT_EQ(import.GetOptions().skipLines, c.skip);
+    }
+}
+
+// The little-endian flag: every file reads, whether the import wrote it,
+// an import that marked it with word 116 alone, the program's recordings
+// (word 128), or a big-endian source (neither).
+TEST_F(FileGenericTest, SamplesReadInTheByteOrderTheirFileDeclares)
+{
+    struct Case {
+        const char* name;
+        int32_t code;
+        int32_t word116;
+        int32_t word128;
+        bool bigEndian;
+    } cases[] = {
+        {"an import marked with word 116 only", 2000, 1, 0, false},
+        {"a recording of the program", 1234, 0, 1, false},
+        {"an instrument's device", 401, 1, 1, false},
+        {"a big-endian source", 1234, 0, 0, true},
+        {"a big-endian source of another device that sets word 116", 1234, 1, 0, true},
+        {"an import's code without either word", 2000, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        smftest::DeviceSpec d;
+        d.code = c.code;
+        d.littleEndian = c.word128;
+        d.samples = 3;
+        d.data = smftest::Lines16(3, 2, 300, c.bigEndian);
+        smftest::FileSpec f;
+        f.devices = {d};
+        smftest::Layout layout;
+        std::vector<uint8_t> bytes = smftest::BuildSmf(f, &layout);
+        platform::PutI32LE(bytes.data() + layout.device[0] + 116, c.word116);
+        const std::string path = PathOf("order.smf");
+        smftest::WriteBytes(path, bytes);
+        ReadBack r;
+        ASSERT_TRUE(Read(r, path));
+        EXPECT_EQ(r.raw, (std::vector<int16_t>{300, 301, 310, 311, 320, 321}));
+    }
+    // And the import's own files.
+    ASSERT_EQ(Import("300,301\n310,311\n", Options(',', 0)), CFileGeneric::kDone);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.raw, (std::vector<int16_t>{300, 301, 310, 311}));
+}
