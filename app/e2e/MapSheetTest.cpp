@@ -171,6 +171,7 @@ TEST_F(MapSheetRoad, AnAcquisitionWindowsMapSheetSaysTheProductIsMissingAndKeeps
     EXPECT_EQ(doc->CurrentNode(), node);
     Settle(200);
     Shot(page->Widget(), "map-sheet-settings-page");
+    Shot(MainWindow(), "map-sheet-settings-in-pane");
     EditOnThePage(*page, "Harbour run");
     ASSERT_TRUE(WaitFor([&] { return node->Name() == "Harbour run"; })) << "the tree follows the page";
     EXPECT_EQ(sheet->Record().GetStyle(), 2);
