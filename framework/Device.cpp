@@ -609,6 +609,17 @@ int CDevice::CopySetting(CDevice* const*, int, tDevCopyParam*) { return -1; }
 int CDevice::SetTimeAdjustAll(CDevice* const*, int) { return -1; }
 int CDevice::GetDeviceDataType() { return 1; }
 
+int64_t CDevice::GetPositionRecordIndex(int64_t) { return -1; }
+
+void CDevice::GetPositionRecordRange(int64_t, int64_t, int64_t& firstRecord, int64_t& recordCount)
+{
+    firstRecord = 0;
+    recordCount = 0;
+}
+
+int64_t CDevice::ReadPositionRecords(uint8_t*, int64_t, int64_t) { return 0; }
+int CDevice::GetPositionDatum() { return 0; }
+
 // ---- the settings window's start mode and the default colours ----
 
 int CDevice::GetDlgStartMode() { return m_dlgStartMode; }

@@ -326,6 +326,22 @@ public:
     // What GetMeasureStatus answers while a run receives and the instrument
     // does not answer (the run goes on, asking again).
     static constexpr int kMeasureStatusNoAnswer = 6;
+    // Positions of a device that records them (data type bit 8): the
+    // 208-byte position records, each covering some samples. The base device
+    // records none: no record holds a sample (-1), no record covers a range
+    // (count 0), reading copies nothing (0), and its datum is Tokyo (0).
+    static constexpr int kPositionRecordSize = 208;
+    static constexpr int kPositionDataType = 8;
+    // The record that holds the sample.
+    virtual int64_t GetPositionRecordIndex(int64_t sample);
+    // The records that cover count samples from first.
+    virtual void GetPositionRecordRange(int64_t firstSample, int64_t sampleCount, int64_t& firstRecord,
+                                        int64_t& recordCount);
+    // Copies count records from first into buffer (count x 208 bytes);
+    // how many it copied, 0 or less for none.
+    virtual int64_t ReadPositionRecords(uint8_t* buffer, int64_t first, int64_t count);
+    // 0 Tokyo, 1 WGS84, 2 JGD2000.
+    virtual int GetPositionDatum();
 
     // Non-virtual members.
     // The device's error log (empty when it has none): what went wrong, and

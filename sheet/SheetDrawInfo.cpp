@@ -14,6 +14,45 @@ CSheetDrawInfo::CSheetDrawInfo() : m_ownFont(std::make_unique<platform::Font>())
 
 CSheetDrawInfo::~CSheetDrawInfo() = default;
 
+CSheetDrawInfo::CSheetDrawInfo(const CSheetDrawInfo& other) { *this = other; }
+
+CSheetDrawInfo& CSheetDrawInfo::operator=(const CSheetDrawInfo& other)
+{
+    if (this == &other)
+        return *this;
+    m_dc = other.m_dc;
+    m_sheetRect = other.m_sheetRect;
+    if (other.m_ownFont) {
+        m_ownFont = std::make_unique<platform::Font>(*other.m_ownFont);
+        m_mediumFont = m_ownFont.get();
+    } else {
+        m_ownFont.reset();
+        m_mediumFont = other.m_mediumFont;
+    }
+    m_smallFont = other.m_smallFont;
+    m_largeFont = other.m_largeFont;
+    m_lineThickness = other.m_lineThickness;
+    m_titleBarHeight = other.m_titleBarHeight;
+    m_titleBarBackColor = other.m_titleBarBackColor;
+    m_sheetFrameLineSize = other.m_sheetFrameLineSize;
+    m_borderLineSize = other.m_borderLineSize;
+    m_cursorColor = other.m_cursorColor;
+    m_labelFontColor = other.m_labelFontColor;
+    m_backColor = other.m_backColor;
+    m_frameLineColor = other.m_frameLineColor;
+    m_titleBarFontColor = other.m_titleBarFontColor;
+    m_visible = other.m_visible;
+    m_titleBarVisible = other.m_titleBarVisible;
+    m_frameLineVisible = other.m_frameLineVisible;
+    m_dispMode = other.m_dispMode;
+    m_printerMode = other.m_printerMode;
+    m_dispStart = other.m_dispStart;
+    m_dispCount = other.m_dispCount;
+    m_dCursor = other.m_dCursor;
+    m_samplingSpan = other.m_samplingSpan;
+    return *this;
+}
+
 void CSheetDrawInfo::SetMediumFont(const platform::Font* font)
 {
     m_ownFont.reset();

@@ -30,8 +30,10 @@ class CSheetDrawInfo {
 public:
     CSheetDrawInfo();
     virtual ~CSheetDrawInfo();
-    CSheetDrawInfo(const CSheetDrawInfo&) = delete;
-    CSheetDrawInfo& operator=(const CSheetDrawInfo&) = delete;
+    // A copy takes every value; it owns a font of its own where the
+    // original owns one, so that each frees only its own.
+    CSheetDrawInfo(const CSheetDrawInfo& other);
+    CSheetDrawInfo& operator=(const CSheetDrawInfo& other);
 
     virtual void SetDC(platform::DrawContext* dc) { m_dc = dc; }
     platform::DrawContext* GetDC() const { return m_dc; }

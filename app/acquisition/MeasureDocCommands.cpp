@@ -175,6 +175,9 @@ bool CMeasureDoc::HideObjectSettings(CTreeData* node)
     if (CTreeObject* fft = node->FindFftSheet(); fft && fft->GetDisplay())
         if (fft->GetDisplay()->GetSettingChannel() != 0 && !fft->GetDisplay()->HideSetting())
             return false;
+    if (CTreeObject* map = node->FindMapSheet())
+        if (map->GetSettingChannel() != 0 && !map->HideSetting())
+            return false;
     return true;
 }
 
@@ -228,6 +231,11 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
             node->Object()->GetDisplay()->ShowSetting(-1, frame);
             return true;
         }
+        return false;
+    case kMapSheet:
+        // The map sheet shows a page of its own library.
+        if (node->Object())
+            return node->Object()->ShowSetting(-1, frame) != 0;
         return false;
     case kBarSheet: page(SettingsPageKind::SheetBar); return false;
     case kPictureGroup: page(SettingsPageKind::DispBKGD); return false;

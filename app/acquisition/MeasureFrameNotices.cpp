@@ -533,6 +533,11 @@ void CMeasureFrame::OnObjectNotice(uint32_t msg, uint32_t code, intptr_t lParam)
     remembered = sheet;
     if (!sheet)
         return;
+    if (code == 7) {
+        // The sheet's own delete button.
+        doc->DeleteSelectedObject();
+        return;
+    }
     if (code == 4)
         invalidate();
     if (code == 3 || code == 4) {

@@ -727,10 +727,9 @@ void CSheetDispView::DrawFftSheet(CTreeData& node, Rect rc, int border, DrawCont
 void CSheetDispView::DrawMapSheet(CTreeData& node, Rect rc, int border, DrawContext& dc)
 {
     rc.Deflate(border);
-    if (!SysData().m_bMapSheetAvailable) {
-        dc.FillSolidRect(rc, MaskColorRGB(0));
-        return;
-    }
+    // Without the mapping product the sheet still draws itself: its frame,
+    // title and the words that say why there is no map, rather than a
+    // black box that says nothing.
     CTreeObject* sheet = node.Object();
     if (!sheet)
         return;

@@ -8,6 +8,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/View.h"
+#include "sheet/mappanel/MappanelExports.h"
 
 ProgramServices::ProgramServices() : m_treeHost(std::make_unique<CTreeProgramHost>()) {}
 ProgramServices::~ProgramServices() = default;
@@ -55,6 +56,8 @@ bool ProgramServices::SaveDeviceTempFiles(const std::string& path, const std::ve
         error += " (kept " + file.GetKeptTempFile() + ")";
     return false;
 }
+
+int ProgramServices::IsMapSheetSetup() { return ::IsSetup(); }
 
 bool ProgramServices::EditConnection(tDevConnectInf& inf)
 {

@@ -36,6 +36,8 @@ public:
     // The host of every project and analysis tree of the program.
     CTreeHost& TreeHost() { return *m_treeHost; }
 
+    // The map sheet library's answer: is the outside mapping product installed.
+    int IsMapSheetSetup() override;
     // The framework's connection dialog on inf.
     bool EditConnection(tDevConnectInf& inf) override;
     // The framework's "Customize" dialog; its confirmed values.

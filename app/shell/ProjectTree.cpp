@@ -356,6 +356,9 @@ CTreeData* CProjectTree::AddSheet(CTreeData* group, int32_t kind)
         break;
     case kMapSheet:
         rect = kRectMap;
+        // The sheet names itself after the document's count: counted up
+        // before the sheet is made, each new map sheet has a number of its own.
+        NextSheetNumber(kMapNumber);
         break;
     case kBarSheet:
         rect = kRectBar;

@@ -5,6 +5,7 @@
 #include "app/shell/TreeAnalysisObject.h"
 #include "app/shell/TreeCalcObject.h"
 #include "app/shell/TreeDisplayObject.h"
+#include "app/shell/TreeMapObject.h"
 #include "app/shell/TreeRecord.h"
 #include "framework/PluginLoader.h"
 #include "framework/Settings.h"
@@ -41,6 +42,9 @@ CTreeObject* CTreeProgramHost::CreateObject(const TreeObjectInit& init)
         // (none in a project without one: its graphs stay empty).
         return new CTreeDisplayObject(init.owner, init.noticeMessage, init.settingsSize >= 184 ? init.settings : nullptr,
                                       init.analysis ? init.analysis->GetAnalysis() : nullptr, init.runningNumber);
+    case TreeKind::kMapSheet:
+        return new CTreeMapObject(init.owner, init.noticeMessage, init.settingsSize >= 512 ? init.settings : nullptr,
+                                  init.runningNumber);
     default:
         return nullptr;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // CTreeProgramHost: the project tree's host in the running program: devices
 // from the device plug-ins (by device code or by connection), calculation
-// managers, spectrum-analysis objects and spectrum displays, the global
-// settings object's decimals, run state, design mode, message line and
-// default rectangles, and the application object's current device,
-// connection dialog and channel limit.
+// managers, spectrum-analysis objects, spectrum displays and map sheets,
+// the global settings object's decimals, run state, design mode, message
+// line and default rectangles, and the application object's current
+// device, connection dialog and channel limit.
 
 #include "app/shell/TreeHost.h"
 

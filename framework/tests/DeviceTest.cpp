@@ -581,3 +581,20 @@ TEST_F(DeviceTest, TheCommentAWindowReadsWhileTheWorkerWritesItIsWhole)
     worker.join();
     EXPECT_EQ(mixed, 0);
 }
+
+// A device that records no positions answers the position operations with
+// nothing: no record for a sample, an empty range, nothing read, Tokyo.
+TEST_F(DeviceTest, TheBaseDeviceRecordsNoPositions)
+{
+    FakeDevice dev;
+    EXPECT_EQ(dev.GetDeviceDataType() & CDevice::kPositionDataType, 0);
+    EXPECT_EQ(dev.GetPositionRecordIndex(100), -1);
+    int64_t first = 77, count = 77;
+    dev.GetPositionRecordRange(0, 5000, first, count);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(count, 0);
+    uint8_t record[CDevice::kPositionRecordSize] = {0x5A};
+    EXPECT_EQ(dev.ReadPositionRecords(record, 0, 1), 0);
+    EXPECT_EQ(record[0], 0x5A) << "nothing copied";
+    EXPECT_EQ(dev.GetPositionDatum(), 0);
+}

@@ -117,4 +117,10 @@ int RunMessageLoop(const std::function<void()>& onStopSignal)
     return QApplication::exec();
 }
 
+void ProcessPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 } // namespace platform

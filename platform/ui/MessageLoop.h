@@ -14,4 +14,8 @@ namespace platform {
 // signals get their previous handling back when it returns.
 int RunMessageLoop(const std::function<void()>& onStopSignal);
 
+// Dispatches every event waiting on the calling thread (posted messages,
+// paints, input) and returns; nothing without an application object.
+void ProcessPendingEvents();
+
 } // namespace platform

@@ -239,16 +239,23 @@ TEST_F(SheetView, MapSheetContextIsFilledInOrderAndByRunState)
     ASSERT_NE(tree.host.lastMap, nullptr);
     FakeMapSheet* object = tree.host.lastMap;
 
-    // Without the map product the sheet is black and its object is not asked.
-    QImage img = view.Render(800, 600);
-    EXPECT_EQ(object->draws, 0);
-    EXPECT_EQ(PixelOf(img, 300, 300), 0x000000u);
+    // Without the map product the sheet is still asked to draw itself, as
+    // it is with the product: it says why it shows no map.
+    for (int available : {0, 1}) {
+        SCOPED_TRACE(available);
+        SysData().m_bMapSheetAvailable = available;
+        SysData().m_nRunState = RUNSTATE_IDLE;
+        view.sheetInfo.clear();
+        const int before = object->draws;
+        view.Render(800, 600);
+        EXPECT_EQ(object->draws, before + 1);
+        EXPECT_EQ(view.sheetInfo.back(), "SetDispMode(3)");
+    }
 
-    SysData().m_bMapSheetAvailable = 1;
     SysData().m_nRunState = RUNSTATE_MONITOR;
     view.sheetInfo.clear();
     view.Render(800, 600);
-    EXPECT_EQ(object->draws, 1);
+    EXPECT_EQ(object->draws, 3);
     // Sheet 0,60 .. 600,600 less 4-pixel strips; fonts 10, 12, 15; title bar min(15, 592/20 + 4 + 10).
     const std::vector<std::string> expected = {
         "SetDC(dc)", "SetSheetRect(4,64,596,596)", "SetBorderLineSize(1)", "SetLineThickness(1)",

@@ -109,6 +109,28 @@ TEST_F(TreeAddObjectTest, SheetsWithoutAnEnabledChannel)
     EXPECT_EQ(project.AddObject(sheets, nullptr, 0x12345), nullptr);
 }
 
+// The map sheet names itself after the running number it is given, as the
+// documents give it: the project's count of map sheets.
+TEST_F(TreeAddObjectTest, EachNewMapSheetGetsANumberOfItsOwn)
+{
+    struct CountingDocument : TestTreeDocument {
+        CProjectTree* project = nullptr;
+        int MapSheetNumber() override { return project->GetSheetNumber(CProjectTree::kMapNumber); }
+    };
+    // Outlives the nodes that keep it.
+    static CountingDocument counting;
+    counting.project = &project;
+    project.windowRoot->SetMeasureDoc(&counting);
+    CTreeData* sheets = SheetGroup(project.AddObject(project.windowRoot));
+    std::vector<int> numbers;
+    for (int i = 0; i < 2; ++i) {
+        CTreeData* map = project.AddObject(sheets, nullptr, TreeKind::kMapSheet);
+        ASSERT_NE(map, nullptr);
+        numbers.push_back(static_cast<CountingObject*>(map->Object())->init.runningNumber);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+}
+
 TEST_F(TreeAddObjectTest, SheetsStartWithTheFirstEnabledChannel)
 {
     AddEnabledDevice();
