@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 
 #include "analysis/AnalysisChannelSetDlg.h"
 #include "analysis/AnalysisDevice.h"
@@ -82,11 +83,11 @@ void CAnalysisSetDlg::OnCreateControls()
                  {IDC_LABEL_FRAME, ControlKind::Static, LoadAnalysisString(10012), {398, 232, 470, 252}},
                  {IDC_FRAME, ControlKind::DropList, {}, {474, 230, 540, 252}},
                  {IDC_POSITION_LABEL, ControlKind::Static, LoadAnalysisString(10007), {8, 262, 120, 282}},
-                 {IDC_POSITION_END, ControlKind::Radio, LoadAnalysisString(10013), {124, 260, 300, 282}, Dialog::kGroup},
-                 {IDC_POSITION_CENTRE, ControlKind::Radio, LoadAnalysisString(10014), {124, 284, 300, 306}},
-                 {IDC_POSITION_START, ControlKind::Radio, LoadAnalysisString(10015), {124, 308, 300, 330}},
-                 {IDC_THUMBNAIL, ControlKind::CheckBox, LoadAnalysisString(10008), {314, 260, 470, 282}},
-                 {IDC_DEBUG, ControlKind::Button, LoadAnalysisString(10004), {314, 304, 470, 330}},
+                 {IDC_POSITION_END, ControlKind::Radio, LoadAnalysisString(10013), {124, 260, 330, 282}, Dialog::kGroup},
+                 {IDC_POSITION_CENTRE, ControlKind::Radio, LoadAnalysisString(10014), {124, 284, 330, 306}},
+                 {IDC_POSITION_START, ControlKind::Radio, LoadAnalysisString(10015), {124, 308, 330, 330}},
+                 {IDC_THUMBNAIL, ControlKind::CheckBox, LoadAnalysisString(10008), {340, 260, 540, 282}},
+                 {IDC_DEBUG, ControlKind::Button, LoadAnalysisString(10004), {340, 304, 540, 330}},
                  {IDC_CHANGE, ControlKind::Button, LoadAnalysisString(10003), {8, 346, 140, 372}},
                  {IDC_OK, ControlKind::Button, LoadAnalysisString(10005), {352, 346, 444, 372}},
                  {IDC_CANCEL, ControlKind::Button, LoadAnalysisString(10006), {448, 346, 540, 372}}},
@@ -96,8 +97,16 @@ void CAnalysisSetDlg::OnCreateControls()
 bool CAnalysisSetDlg::OnInitDialog()
 {
     const int blank = std::max(1, MeasureText(IDC_LIST, " ").cx);
-    InsertColumn(IDC_LIST, 0, LoadAnalysisString(10051), blank * 16);
-    InsertColumn(IDC_LIST, 1, LoadAnalysisString(10052), blank * 26);
+    // Never narrower than the heading or the longest spectrum title.
+    auto fit = [this, blank](int blanks, std::initializer_list<uint32_t> texts) {
+        int w = blank * blanks;
+        for (const uint32_t id : texts)
+            w = std::max(w, MeasureText(IDC_LIST, LoadAnalysisString(id)).cx + 16);
+        return w;
+    };
+    InsertColumn(IDC_LIST, 0, LoadAnalysisString(10051), fit(16, {10051}));
+    InsertColumn(IDC_LIST, 1, LoadAnalysisString(10052),
+                 fit(26, {10052, IDS_LINEAR_SPECTRUM, IDS_POWER_SPECTRUM, IDS_RMS_SPECTRUM, IDS_POWER_SPECTRUM_DENSITY}));
     InsertColumn(IDC_LIST, 2, LoadAnalysisString(10053), blank * 102);
     for (const int type : kTypes) {
         const uint32_t id = type == 2 ? IDS_LINEAR_SPECTRUM : type == 1 ? IDS_POWER_SPECTRUM
