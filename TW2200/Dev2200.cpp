@@ -221,14 +221,15 @@ void CDev2200::SetIntervalPeriod(int i, int32_t hundredths)
 
 int32_t CDev2200::GetIntervalRecTimes(int i) const
 {
-    return i >= 0 && i < ext2200::kIntervals ? m_ext.I16(ext2200::kIntervalCount + 2 * size_t(i)) : 0;
+    // Unsigned: the family takes up to 36,000 iterations.
+    return i >= 0 && i < ext2200::kIntervals ? m_ext.U16(ext2200::kIntervalCount + 2 * size_t(i)) : 0;
 }
 
 bool CDev2200::SetIntervalRecTimes(int i, int32_t n)
 {
     if (i < 0 || i >= ext2200::kIntervals)
         return false;
-    m_ext.SetI16(ext2200::kIntervalCount + 2 * size_t(i), int16_t(std::clamp<int32_t>(n, INT16_MIN, INT16_MAX)));
+    m_ext.SetU16(ext2200::kIntervalCount + 2 * size_t(i), uint16_t(std::clamp<int32_t>(n, 0, UINT16_MAX)));
     return true;
 }
 

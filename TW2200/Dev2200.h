@@ -47,6 +47,7 @@ public:
     // ---- The setup block (256 bytes) ----
     int SetDevSetupInf(void* setup, int size, int flags) override;
     int SetDevSetupInf2(const void* setup, int size, int flags) override;
+    bool SnapRecordInterval(int32_t& ticks) const override;
     void SetDeviceComment(const char* text) override;
     int64_t GetMemoryFileSizeByByte() const { return int64_t(GetMemoryFileSize()) * 1024; }
     // Whole kilobytes (rounded down), at least 5.

@@ -10,6 +10,7 @@
 
 #include "TW2200/Dev2200.h"
 #include "TW2200/Driver2200.h"
+#include "TW2200/IntervalRules2200.h"
 #include "TW2200/TW2200Strings.h"
 #include "TW8400/DriverTW2200.h"
 #include "platform/core/Clock.h"
@@ -292,12 +293,10 @@ int CDev2200::SetTriggerInf_TW2200()
     if (!m_driver->SetIntervalType(mode))
         return 0;
     if (m_ext.U8(DEVICE_EXT_TW2200::kMultiScan) == 0) {
+        // The intervals stay in the device once sent: the conditions sheet
+        // shows them again and a later write sends them again.
         if (!SendIntervals(mode == 1 ? 1 : ext2200::kIntervals, false))
             return 0;
-        for (int i = 0; i < ext2200::kIntervals; ++i) {
-            SetIntervalPeriod(i, 0);
-            SetIntervalRecTimes(i, 0);
-        }
     }
     // 3: the start condition and time.
     TW2DRV_INF_TRIGGER_COND start;
@@ -334,4 +333,13 @@ int CDev2200::SetTriggerInf_TW2200()
         !m_driver->SetAlarmByte(m_ext.U8(ext2200::kAlarmByte)))
         return 0;
     return 1;
+}
+
+bool CDev2200::SnapRecordInterval(int32_t& ticks) const
+{
+    if (ticks == 0)
+        return false;
+    const int32_t before = ticks;
+    CheckCollectionInterval2200(std::max(GetScanIntervalTenths(), 1), ticks);
+    return ticks != before;
 }

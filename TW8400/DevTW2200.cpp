@@ -471,6 +471,10 @@ int CDevTW2200::GetDevSetupInf(void* setup)
 {
     if (!setup)
         return 0;
+    // A live instrument's recording conditions are the device's own; an
+    // analysed recording keeps the ones its file holds.
+    if (!m_model.IsTW2200() && GetOpenMode() != 2)
+        PutBodyConditions(m_ext);
     std::memcpy(setup, m_ext.data(), size_t(m_model.deviceExtSize));
     return m_model.deviceExtSize;
 }

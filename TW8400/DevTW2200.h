@@ -17,6 +17,7 @@
 #include "TW8400/DateTime.h"
 #include "TW8400/DevTW2200SettingsData.h"
 #include "TW8400/ScannerInfo.h"
+#include "TW8400/StepLevelCnd.h"
 #include "TW8400/dialogs/AmpListDlgBase.h"
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
 #include "TW8400/dialogs/DevSysSetDlg.h"
@@ -109,7 +110,6 @@ public:
     // The general sample time in seconds, in 0.1 s steps, within what the
     // A/D time code and the series allow.
     double GetScanIntervalForApplication(int32_t code) const;
-    int SetStepLevelAcceptableRange(int, double) { return 0; }
     // The shortest scan interval of an A/D time code, in seconds.
     double GetScanIntervalMin(int32_t code) const;
     int32_t IsInternalFile() const { return m_ext.I32(DEVICE_EXT_TW2200::kInternalFile); }
@@ -255,7 +255,7 @@ public:
     // 1 for the TW2200 series, 3 for the TW8400 series.
     int32_t GetDeviceSeries() const { return m_model.deviceSeries; }
     // 3 while the step-level switch is on, else the interval mode.
-    int32_t GetRecordIntervalTypeValue() const { return m_settings.forceStepLevel ? 3 : m_intervalMode; }
+    int32_t GetRecordIntervalTypeValue() const { return m_settings.forceStepLevel ? 3 : m_settings.intervalKind; }
 
     // ---- Units (scanners) ----
     CScannerInfo& GetScannerInfo() { return m_scanner; }
@@ -283,6 +283,9 @@ public:
     // Raises each enabled interval to the scan interval (+1) and rounds it
     // down to a multiple of it (+2); 0 .. 3.
     virtual int CorrectInterval(TW2DRV_INF_RECORD_INTERVAL* interval) const;
+    // A recording interval typed by the user (the family's ticks) brought
+    // onto one the instrument takes; true when it changed. 0 stays 0.
+    virtual bool SnapRecordInterval(int32_t& ticks) const;
     void GetChannelType(int32_t unit, TW2DRV_INF_CHANNELINPUT out[kUnitChannels]) const override;
     void GetChannelGauge(int32_t unit, double out[kUnitChannels]) const override;
     void GetChannelBalance(int32_t unit, int32_t out[kUnitChannels]) const override;
@@ -375,8 +378,21 @@ public:
     double GetStepLevelTriggerLevel(int n) const;
     double GetStepLevelAcceptableRange(int n) const;
     int64_t GetStepLevelStoredCount(int n) const;
-    int SetStepLevelStoredCount(int, int64_t) { return 0; }
     int32_t GetStepLevelEnable(int n) const;
+    // The step-level conditions whole, and each field of them: a setter
+    // answers 1 when it took the value, 0 for a step outside 1..15 or a
+    // channel outside the device's.
+    STEP_LEVEL_CND GetStepLevelCnd() const { return STEP_LEVEL_CND::FromDriver(m_settings.stepLevel); }
+    void SetStepLevelCnd(const STEP_LEVEL_CND& cnd) { m_settings.stepLevel = cnd.ToDriver(); }
+    int SetStepLevelChannel(int32_t ch);
+    int SetStepLevelTriggerLevel(int n, double v);
+    int SetStepLevelAcceptableRange(int n, double v);
+    int SetStepLevelStoredCount(int n, int64_t v);
+    int SetStepLevelEnable(int n, int32_t on);
+    // The conditions of the instrument's own recording as the setup block
+    // holds them (Put) and from a block into the device (Take).
+    void PutBodyConditions(DEVICE_EXT_TW2200& block) const;
+    void TakeBodyConditions(const DEVICE_EXT_TW2200& block);
     int SetPreTriggerLevel(int level);
     int GetBurnOutSetting() const { return m_ext.I32(DEVICE_EXT_TW2200::kBurnOut); }
     void SetBurnOutSetting(int on) { m_ext.SetI32(DEVICE_EXT_TW2200::kBurnOut, on ? 1 : 0); }

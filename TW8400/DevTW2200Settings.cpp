@@ -500,3 +500,59 @@ int32_t CDevTW2200::GetStepLevelEnable(int n) const
 {
     return n >= 1 && n <= TW2DRV_INF_STEP_LEVEL::kSteps && m_settings.stepLevel.step[n - 1].enable == 1 ? 1 : 0;
 }
+
+int CDevTW2200::SetStepLevelChannel(int32_t ch)
+{
+    if (ch < 1 || ch > kMaxChannels)
+        return 0;
+    m_settings.stepLevel.channel = ch;
+    return 1;
+}
+
+namespace {
+
+TW2DRV_STEP_LEVEL* StepOf(TW2DRV_INF_STEP_LEVEL& rec, int n)
+{
+    return n >= 1 && n <= TW2DRV_INF_STEP_LEVEL::kSteps ? &rec.step[n - 1] : nullptr;
+}
+
+} // namespace
+
+int CDevTW2200::SetStepLevelTriggerLevel(int n, double v)
+{
+    TW2DRV_STEP_LEVEL* step = StepOf(m_settings.stepLevel, n);
+    return step ? (step->triggerLevel = v, 1) : 0;
+}
+
+int CDevTW2200::SetStepLevelAcceptableRange(int n, double v)
+{
+    TW2DRV_STEP_LEVEL* step = StepOf(m_settings.stepLevel, n);
+    return step && v >= 0 ? (step->acceptableRange = v, 1) : 0;
+}
+
+int CDevTW2200::SetStepLevelStoredCount(int n, int64_t v)
+{
+    TW2DRV_STEP_LEVEL* step = StepOf(m_settings.stepLevel, n);
+    return step && v >= 0 ? (step->storedCount = v, 1) : 0;
+}
+
+int CDevTW2200::SetStepLevelEnable(int n, int32_t on)
+{
+    TW2DRV_STEP_LEVEL* step = StepOf(m_settings.stepLevel, n);
+    return step ? (step->enable = on ? 1 : 0, 1) : 0;
+}
+
+bool CDevTW2200::SnapRecordInterval(int32_t& ticks) const
+{
+    if (ticks == 0)
+        return false;
+    // The shortest interval is the scan interval, or the shortest of the
+    // groups' while several groups scan.
+    int32_t minimum = GetScanInterval100();
+    if (GetMScanIntervalCheck() != 0)
+        minimum = std::min({GetMScanInterval(0), GetMScanInterval(1), GetMScanInterval(2)});
+    minimum = std::max(minimum, 1);
+    const int32_t before = ticks;
+    CheckRecordInterval(ticks, minimum, m_model);
+    return ticks != before;
+}

@@ -29,6 +29,10 @@ struct TW8400_DEVICE_SETTINGS {
     TW2DRV_INF_RECORD_INTERVAL interval;
     bool intervalChanged[5] = {};
     TW2DRV_INF_STEP_LEVEL stepLevel;
+    // The instrument's own recording by trigger rather than by timer: 0
+    // timer, 1 trigger with OR, 2 with AND. No command carries it; the
+    // setup block keeps it for the conditions sheet.
+    int32_t recordTrigger = 0;
 
     // Start and end triggers: four condition bytes and a time each.
     uint8_t startCond[4] = {};

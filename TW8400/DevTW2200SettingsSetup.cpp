@@ -37,8 +37,21 @@ int CDevTW2200::SetDevSetupInf2(const void* setup, int size, int flags)
         return 0;
     DEVICE_EXT_TW2200 in;
     std::memcpy(in.data(), setup, kSetupSize);
-    if (std::memcmp(in.data(), m_ext.data(), kSetupSize) == 0)
+    DEVICE_EXT_TW2200 current = m_ext;
+    PutBodyConditions(current);
+    if (std::memcmp(in.data(), current.data(), kSetupSize) == 0)
         return 1;
+    // A block whose only changes are recording conditions does not send
+    // the scan settings again.
+    DEVICE_EXT_TW2200 rest = in;
+    PutBodyConditions(rest);
+    const bool onlyConditions = std::memcmp(rest.data(), current.data(), kSetupSize) == 0;
+    TakeBodyConditions(in);
+    PutBodyConditions(m_ext);
+    if (onlyConditions) {
+        m_triggerSetState = 2;
+        return 1;
+    }
     const bool main = flags == 0 || (flags & 1) != 0;
     const bool extra = flags == 0 || (flags & 8) != 0;
     if (main) {
@@ -89,4 +102,67 @@ int CDevTW2200::SetDevSetupInf2(const void* setup, int size, int flags)
     if (main || extra)
         m_triggerSetState = 2;
     return 1;
+}
+
+// ---- the recording conditions in the setup block ----
+
+void CDevTW2200::PutBodyConditions(DEVICE_EXT_TW2200& b) const
+{
+    using E = DEVICE_EXT_TW2200;
+    const TW8400_DEVICE_SETTINGS& s = m_settings;
+    for (size_t i = 0; i < 4; ++i) {
+        b.SetU8(E::kStartCond + i, s.startCond[i]);
+        b.SetU8(E::kEndCond + i, s.endCond[i]);
+    }
+    b.SetU8(E::kStartByte, uint8_t(s.startTime.flag));
+    b.SetI32(E::kStartTimeOfDay, s.startTime.time.time);
+    b.SetI32(E::kStartDay, s.startTime.time.day);
+    b.SetU8(E::kEndByte, uint8_t(s.endTime.flag));
+    b.SetI32(E::kEndTimeOfDay, s.endTime.time.time);
+    b.SetI32(E::kEndDay, s.endTime.time.day);
+    b.SetU8(E::kIntervalMode, uint8_t(std::clamp(s.intervalKind, 0, 3)));
+    b.SetU8(E::kStepLevelSwitch, s.forceStepLevel ? 1 : 0);
+    b.SetU8(E::kRecordTrigger, uint8_t(std::clamp(s.recordTrigger, 0, 2)));
+    for (size_t i = 0; i < size_t(E::kTimers); ++i) {
+        b.SetI32(E::kTimerInterval + 4 * i, s.interval.interval[i]);
+        // The iterations go in the 32-bit list; the 16-bit field says so.
+        b.SetU16(E::kTimerCount16 + 2 * i, 0xFFFF);
+        b.SetI32(E::kTimerCount32 + 4 * i, s.interval.count[i]);
+    }
+    const STEP_LEVEL_CND step = GetStepLevelCnd();
+    b.SetBytes(E::kStepLevel, step.data(), sizeof step);
+}
+
+void CDevTW2200::TakeBodyConditions(const DEVICE_EXT_TW2200& b)
+{
+    using E = DEVICE_EXT_TW2200;
+    TW8400_DEVICE_SETTINGS& s = m_settings;
+    for (size_t i = 0; i < 4; ++i) {
+        s.startCond[i] = b.U8(E::kStartCond + i);
+        s.endCond[i] = b.U8(E::kEndCond + i);
+    }
+    s.startTime.flag = b.U8(E::kStartByte);
+    s.startTime.time = {b.I32(E::kStartTimeOfDay), b.I32(E::kStartDay)};
+    s.endTime.flag = b.U8(E::kEndByte);
+    s.endTime.time = {b.I32(E::kEndTimeOfDay), b.I32(E::kEndDay)};
+    const int32_t kind = b.U8(E::kIntervalMode);
+    s.forceStepLevel = b.U8(E::kStepLevelSwitch) == 1 || kind == 3 ? 1 : 0;
+    // The instrument knows kinds 1 to 3; step level stands in the switch.
+    s.intervalKind = kind >= 1 && kind <= 3 ? kind : 1;
+    const int32_t trigger = b.U8(E::kRecordTrigger);
+    s.recordTrigger = trigger <= 2 ? trigger : 0;
+    for (size_t i = 0; i < size_t(E::kTimers); ++i) {
+        const int32_t interval = b.I32(E::kTimerInterval + 4 * i);
+        const uint16_t count16 = b.U16(E::kTimerCount16 + 2 * i);
+        const int32_t count = (count16 & 0x8000) != 0 ? b.I32(E::kTimerCount32 + 4 * i) : count16;
+        // Out-of-range values never reach the instrument.
+        const bool sane = interval > 0 && interval <= TW8400_DEVICE_SETTINGS::kMaxRecordInterval && count >= 0;
+        s.interval.interval[i] = sane ? interval : 0;
+        s.interval.count[i] = sane ? count : 0;
+        s.interval.enable[i] = sane ? 1 : 0;
+        s.intervalChanged[i] = true;
+    }
+    STEP_LEVEL_CND step;
+    b.GetBytes(E::kStepLevel, step.data(), sizeof step);
+    SetStepLevelCnd(step);
 }

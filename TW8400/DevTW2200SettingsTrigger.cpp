@@ -6,28 +6,12 @@
 
 #include <vector>
 
+#include "TW8400/AmpTriggerFields.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/dialogs/TransferProgress.h"
 
-namespace {
-
-// AMP_INF fields of the trigger and alarm settings.
-constexpr size_t kStartSlope = 209;
-constexpr size_t kStartLevel = 213;
-constexpr size_t kEndSlope = 217;
-constexpr size_t kEndLevel = 221;
-constexpr size_t kFurtherSlope = 225;
-constexpr size_t kFurtherLevel = 229;
-constexpr size_t kAlarmSlope = 233;   // + 4 (i - 1)
-constexpr size_t kAlarmLevel = 249;   // + 4 (i - 1)
-constexpr size_t kAlarmByte1 = 265;   // + (i - 1)
-constexpr size_t kAlarmByte2 = 269;   // + (i - 1)
-constexpr size_t kStartAndBits = 273;
-constexpr size_t kEndAndBits = 274;
-constexpr size_t kPreSlope = 275;
-
-} // namespace
+using namespace amptrigger;
 
 void CDevTW2200::InitTriggerInf_Dev()
 {

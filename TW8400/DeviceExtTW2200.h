@@ -37,6 +37,28 @@ struct DEVICE_EXT_TW2200 : platform::ByteRecord<1024> {
     static constexpr size_t kGroupAdTime = 168;
     static constexpr size_t kGroupInterval = 180;
     static constexpr size_t kMultiScan = 192;
+    // The conditions of the instrument's own recording, in the place both
+    // families keep them (the TW2200 family's block ends at 256 bytes).
+    // Start and end: four condition bytes (level trigger 0 off, 1 OR, 2
+    // AND; date/time; alarm; remote junction), a further byte (the TW8400
+    // family's weekday mask, the TW2200 family's alarm flags), the time of
+    // day in the family's ticks and the day count, -1 every day.
+    static constexpr size_t kStartCond = 193;
+    static constexpr size_t kStartByte = 197;
+    static constexpr size_t kStartTimeOfDay = 198;
+    static constexpr size_t kStartDay = 202;
+    static constexpr size_t kEndCond = 206;
+    static constexpr size_t kEndByte = 210;
+    static constexpr size_t kEndTimeOfDay = 211;
+    static constexpr size_t kEndDay = 215;
+    static constexpr size_t kIntervalMode = 219;   // 0 none, 1 regular, 2 multiple, 3 step level
+    static constexpr size_t kTimerCount16 = 220;   // + 2 i: 16-bit iterations; top bit: see kTimerCount32
+    static constexpr size_t kTimerInterval = 230;  // + 4 i: interval in hundredths of a second
+    static constexpr size_t kStepLevelSwitch = 250; // TW8400: 1 records by step level
+    static constexpr size_t kRecordTrigger = 255;  // 0 by timer, 1 trigger OR, 2 trigger AND
+    static constexpr size_t kTimerCount32 = 398;   // + 4 i: 32-bit iterations (TW8400)
+    static constexpr size_t kStepLevel = 452;      // STEP_LEVEL_CND, 424 bytes (TW8400)
+    static constexpr int kTimers = 5;
 
     int32_t GetRecordCount() const { return I32(kRecordCount); }
     void SetRecordCount(int32_t v) { SetI32(kRecordCount, v); }

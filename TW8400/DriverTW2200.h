@@ -124,6 +124,13 @@ public:
     // or RESULT_TRANSPORT, and its answer or transport code.
     int GetLastResult() const { return m_lastResult; }
     int GetLastCode() const { return m_lastCode; }
+    // The mnemonic of the last command put on the line ("SST"); what a
+    // failed sequence names to the user.
+    std::string GetLastMnemonic() const
+    {
+        std::lock_guard<std::mutex> lock(m_mnemonicLock);
+        return m_lastMnemonic;
+    }
 
     // Forgets every setting sent: the next setting of each kind is sent.
     void InitSettingCache();
@@ -301,6 +308,8 @@ protected:
     // command never makes the read a data race.
     std::atomic<int> m_lastResult{RESULT_ACCEPTED};
     std::atomic<int> m_lastCode{0};
+    mutable std::mutex m_mnemonicLock;
+    std::string m_lastMnemonic;
     std::vector<UnitInputCache> m_inputCache;  // by unit
     std::vector<UnitGaugeCache> m_gaugeCache;  // by unit
     std::vector<AlarmCache> m_alarmCache;      // by channel

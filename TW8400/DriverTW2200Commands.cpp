@@ -11,16 +11,23 @@ namespace {
 
 int32_t Flag01(int32_t v) { return v != 0 ? 1 : 0; }
 
-// The six calendar fields of a time; a time whose day is -1 (no time set) goes
-// out as -1 fields. False for a time that is no calendar time.
-bool AddDateFields(CCommandLine& line, const DATE_TIME& t, const CInstrumentModel& model)
+// The six calendar fields of a time. A day of -1 goes out as -1 fields; a
+// start every day at that time (everyDay) keeps its time of day, where an
+// end without a date has none. False for a time that is no calendar time.
+bool AddDateFields(CCommandLine& line, const DATE_TIME& t, const CInstrumentModel& model, bool everyDay)
 {
-    if (t.day == -1) {
+    DATE_TIME_FIELDS f;
+    if (t.day == -1 && !everyDay) {
         for (int i = 0; i < 6; ++i)
             line.Int(-1);
         return true;
     }
-    DATE_TIME_FIELDS f;
+    if (t.day == -1) {
+        if (!SplitDateTime(t.time, 0, f, model))
+            return false;
+        line.Int(-1).Int(-1).Int(-1).Int(f.hour).Int(f.minute).Int(f.second);
+        return true;
+    }
     if (!SplitDateTime(t.time, t.day, f, model))
         return false;
     line.Int(f.year).Int(f.month).Int(f.day).Int(f.hour).Int(f.minute).Int(f.second);
@@ -221,7 +228,7 @@ int CDriverTW2200::SetStartTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t)
     KX_NO_HARDWARE_SUCCESS();
     CCommandLine line("SST");
     line.Int(t.flag);
-    if (!AddDateFields(line, t.time, *m_model)) {
+    if (!AddDateFields(line, t.time, *m_model, true)) {
         NoteResult(TRANSPORT_OK, ANSWER_BAD_PARAMETER);
         return 0;
     }
@@ -310,7 +317,7 @@ int CDriverTW2200::SetEndTriggerTime(const TW2DRV_INF_TRIGGER_TIME& t)
     KX_NO_HARDWARE_SUCCESS();
     CCommandLine line("SET");
     line.Int(t.flag);
-    if (!AddDateFields(line, t.time, *m_model)) {
+    if (!AddDateFields(line, t.time, *m_model, false)) {
         NoteResult(TRANSPORT_OK, ANSWER_BAD_PARAMETER);
         return 0;
     }

@@ -49,9 +49,33 @@ bool DateFields(const std::vector<std::string>& fields, size_t first, const CIns
     if (!Ints(fields, first, v, 6))
         return false;
     if (v[0] == -1 && v[1] == -1 && v[2] == -1) {
+        // Every day at the time given; a time of -1 fields is midnight.
+        DATE_TIME_FIELDS f;
+        f.year = 1981;
+        f.month = 1;
+        f.day = 1;
+        if (v[3] != -1 || v[4] != -1 || v[5] != -1) {
+            f.hour = v[3];
+            f.minute = v[4];
+            f.second = v[5];
+        }
+        DATE_TIME t;
+        if (!MakeDateTime(f, t, model))
+            return false;
         out.day = -1;
-        out.time = 0;
+        out.time = t.time;
         return true;
+    }
+    if (v[0] == 0 && v[1] == 0 && v[2] == 0) {
+        // An instrument never given a time answers zeros: the first day.
+        DATE_TIME_FIELDS f;
+        f.year = 1981;
+        f.month = 1;
+        f.day = 1;
+        f.hour = v[3];
+        f.minute = v[4];
+        f.second = v[5];
+        return MakeDateTime(f, out, model);
     }
     DATE_TIME_FIELDS f;
     f.year = v[0];

@@ -199,6 +199,10 @@ void CDriverTW2200::NoteResult(int transportCode, int answerCode)
 int CDriverTW2200::Exchange(const CCommandLine& line, std::string& answer, int answerSize)
 {
     answer.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_mnemonicLock);
+        m_lastMnemonic = line.Texts().empty() ? std::string() : line.Mnemonic();
+    }
     std::string command;
     if (!line.IsValid() || !BuildCommandLine(line.Texts(), command)) {
         NoteResult(TRANSPORT_OK, ANSWER_BAD_PARAMETER);

@@ -17,6 +17,8 @@
 #include "TW2200/Amp2200.h"
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
+#include "TW8400/dialogs/BRRecordCond.h"
+#include "TW8400/dialogs/BRStartEndCond.h"
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
@@ -363,7 +365,8 @@ TEST_F(Settings2200, TriggerSetUpInItsOrder)
     EXPECT_EQ(lines[22], "SAP 7");
     EXPECT_EQ(lines[23], "SAM 2");
     EXPECT_EQ(d.GetTriggerState(), 3);
-    EXPECT_EQ(d.GetIntervalPeriod(0), 0) << "the stored intervals are cleared once sent";
+    EXPECT_EQ(d.GetIntervalPeriod(0), 300) << "the intervals sent stay in the device";
+    EXPECT_EQ(d.GetIntervalRecTimes(1), 2);
 }
 
 TEST_F(Settings2200, DeviceStatusOfTheMemoryRecording)
@@ -387,6 +390,61 @@ TEST_F(Settings2200, SetupBlockOfTheWrongSizeIsRefusedAndAnEqualOneSendsNothing)
     EXPECT_EQ(Dev().SetDevSetupInf2(same.data(), 256, 0), 1);
     EXPECT_TRUE(m_sim.Received().empty());
     EXPECT_EQ(Dev().GetDevSetupInfSize(), 256);
+}
+
+// The recording-condition records on the family's 256-byte block: intervals
+// in tenths (the block keeps hundredths), 16-bit iterations, every timer
+// written as it stands; the write sends them to the instrument.
+TEST_F(Settings2200, ConditionRecordsRoundTripThroughTheFamilysBlock)
+{
+    CDev2200& d = Dev();
+    d.SetScanInterval(5);
+    CBRStartEndCond start(&d, nullptr);
+    ASSERT_TRUE(start.Load(CBRStartEndCond::kStart));
+    ASSERT_EQ(start.m_channels.size(), 10u);
+    start.m_dateOn = 1;
+    start.m_date = GetDayCount(2027, 1, 2);
+    start.m_timeOfDay = (6 * 3600 + 5 * 60 + 4) * 10;
+    start.m_remoteOn = 1;
+    start.m_weekday = 0x7F; // not the family's: not kept
+    ASSERT_TRUE(start.Save(CBRStartEndCond::kStart));
+    CBRRecordCond record(&d, nullptr);
+    ASSERT_TRUE(record.Load());
+    record.m_mode = CBRRecordCond::kModeMultiple;
+    record.m_timers = {};
+    record.m_timers.interval[0] = 20; // 2 s
+    record.m_timers.count[0] = 36000;
+    record.m_timers.interval[1] = 600;
+    record.m_timers.count[1] = 3;
+    ASSERT_TRUE(record.Save());
+    EXPECT_EQ(d.GetExt().I32(ext2200::kIntervalPeriod), 200) << "hundredths in the block";
+    EXPECT_EQ(d.GetExt().U16(ext2200::kIntervalCount), 36000);
+
+    CBRStartEndCond start2(&d, nullptr);
+    ASSERT_TRUE(start2.Load(CBRStartEndCond::kStart));
+    EXPECT_EQ(start2.m_date, start.m_date);
+    EXPECT_EQ(start2.m_timeOfDay, start.m_timeOfDay);
+    EXPECT_EQ(start2.m_remoteOn, 1);
+    EXPECT_EQ(start2.m_weekday, 0);
+    CBRRecordCond record2(&d, nullptr);
+    ASSERT_TRUE(record2.Load());
+    EXPECT_EQ(record2.m_mode, CBRRecordCond::kModeMultiple);
+    EXPECT_EQ(record2.m_timers.interval[0], 20);
+    EXPECT_EQ(record2.m_timers.count[0], 36000);
+    EXPECT_EQ(record2.m_timers.interval[1], 600);
+    EXPECT_EQ(record2.m_timers.enable[1], 1);
+    EXPECT_EQ(record2.m_timers.enable[2], 0);
+
+    m_sim.ClearReceived();
+    ASSERT_EQ(d.SetTriggerInf_TW(1), 1);
+    const std::vector<std::string> lines = Lines(m_sim);
+    EXPECT_EQ(lines[0], "SIG 2");
+    EXPECT_EQ(lines[1].substr(0, 33), "SII 2.000000, 36000, 60.000000, 3");
+    EXPECT_EQ(lines[3], "SST 27, 1, 2, 6, 5, 4");
+    // What was written stays for the sheet to show again.
+    CBRRecordCond record3(&d, nullptr);
+    ASSERT_TRUE(record3.Load());
+    EXPECT_EQ(record3.m_timers.interval[1], 600);
 }
 
 } // namespace

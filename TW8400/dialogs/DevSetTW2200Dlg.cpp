@@ -161,6 +161,7 @@ bool CDevSetTW2200Dlg::OnInitDialog()
     On(IDC_TRANSFER, platform::Notify::Clicked, [this] { OnTransfer(); });
     On(IDC_APPLY, platform::Notify::Clicked, [this] { OnApplyButton(); });
     On(IDC_AUTO_RECORD, platform::Notify::Clicked, [this] { OnFinishAutoRecord(); });
+    On(IDC_RECORD_CONDITIONS, platform::Notify::Clicked, [this] { OnRecordConditions(); });
     if (!reduced) {
         On(IDC_TABS, platform::Notify::SelChange, [this] { ShowMultiScanPage(); });
         On(IDC_GROUP_SETTINGS, platform::Notify::Clicked, [this] { OnGroupSettings(); });

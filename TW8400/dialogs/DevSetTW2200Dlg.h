@@ -158,6 +158,8 @@ private:
     void SaveToDevice();
     void ShowMemoryControls(bool show, bool forceButtons);
     void EnableMemoryControls(bool enable, bool keepConditions);
+    // The instrument's own recording conditions, in their sheet.
+    void OnRecordConditions();
     // The window as high as what it shows, its buttons at the bottom.
     void FitToShownControls();
     void OnCommand(int id, uint16_t code);

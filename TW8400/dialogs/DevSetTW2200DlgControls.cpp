@@ -15,6 +15,7 @@
 #include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/DevSetTW8400MultiScanDlg.h"
 #include "TW8400/dialogs/DevSetTW8400MultiScanGroupDlg.h"
+#include "TW8400/dialogs/DeviceBodyRecordDlg.h"
 #include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "platform/ui/Ui.h"
@@ -98,8 +99,7 @@ void CDevSetTW2200Dlg::ShowMemoryControls(bool show, bool forceButtons)
         if (show)
             ShowMultiScanPage();
     }
-    // The recording conditions are not offered from this window.
-    Show(IDC_RECORD_CONDITIONS, false);
+    Show(IDC_RECORD_CONDITIONS, forceButtons || show);
     Show(IDC_AUTO_RECORD, forceButtons || show);
     FitToShownControls();
 }
@@ -349,4 +349,13 @@ void CDevSetTW2200Dlg::OnFileNameKillFocus()
     if (dev->CheckRDFileName(GetText(IDC_FILE_NAME), corrected) == 254)
         Message(IDS_TW8400_BAD_FILE_NAME, platform::MB_OK | platform::MB_ICONERROR);
     SetText(IDC_FILE_NAME, corrected);
+}
+
+void CDevSetTW2200Dlg::OnRecordConditions()
+{
+    CDevTW2200* dev = Dev();
+    if (!dev)
+        return;
+    CDeviceBodyRecordDlg sheet(this, nullptr, dev);
+    sheet.DoModal();
 }

@@ -47,9 +47,13 @@ protected:
         ASSERT_EQ(Dev().SetSamplingRate(10000), 1);
         ASSERT_EQ(Dev().MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
         ASSERT_TRUE(WaitUntil([&] { return Dev().IsReceiving(); }));
+        // The simulated clock moves only by hand: it must not move before the
+        // instrument has started scanning, or the scans fall before its start.
+        ASSERT_TRUE(WaitForNotice(m_owner, CDevice::kNoticeMessage, 20).has_value()) << "no first scan";
         ASSERT_EQ(Dev().MeasureGo(), 1);
         m_sim.Clock().Advance(scans * m_sim.ScanIntervalUs());
-        ASSERT_TRUE(WaitUntil([&] { return Dev().GetSampleCount() >= scans; }));
+        ASSERT_TRUE(WaitUntil([&] { return Dev().GetSampleCount() >= scans; }))
+            << Dev().GetSampleCount() << " of " << scans;
     }
     void Stop()
     {

@@ -340,7 +340,7 @@ TEST_F(DeviceSettingsDialog, TheRecordModeDecidesWhatIsShown)
     ASSERT_EQ(Dev().SetRecordMode(2), 1);
     Dlg& dlg = PaneWindow();
     for (int id : {Dlg::IDC_MEMORY_GROUP, Dlg::IDC_FILE_NAME, Dlg::IDC_ITERATIONS, Dlg::IDC_TABS, Dlg::IDC_MULTI_SCAN,
-                   Dlg::IDC_AUTO_RECORD})
+                   Dlg::IDC_AUTO_RECORD, Dlg::IDC_RECORD_CONDITIONS})
         EXPECT_FALSE(dlg.IsVisible(id)) << id;
     EXPECT_TRUE(dlg.IsEnabled(Dlg::IDC_INDIVIDUAL_INTERVAL));
     EXPECT_TRUE(dlg.IsVisible(Dlg::IDC_TRANSFER));
@@ -350,9 +350,8 @@ TEST_F(DeviceSettingsDialog, TheRecordModeDecidesWhatIsShown)
     dlg.EnableDialog(1, 0);
     dlg.UpdateRecordModeControls();
     for (int id : {Dlg::IDC_MEMORY_GROUP, Dlg::IDC_FILE_NAME, Dlg::IDC_ITERATIONS, Dlg::IDC_TABS, Dlg::IDC_MULTI_SCAN,
-                   Dlg::IDC_AUTO_RECORD})
+                   Dlg::IDC_AUTO_RECORD, Dlg::IDC_RECORD_CONDITIONS})
         EXPECT_TRUE(dlg.IsVisible(id)) << id;
-    EXPECT_FALSE(dlg.IsVisible(Dlg::IDC_RECORD_CONDITIONS)) << "the recording conditions are not offered";
     EXPECT_FALSE(dlg.IsVisible(Dlg::IDC_FILE_SIZE)) << "the TW8400 family has no file size";
     EXPECT_EQ(dlg.GetCheck(Dlg::IDC_INDIVIDUAL_INTERVAL), 1);
     EXPECT_FALSE(dlg.IsEnabled(Dlg::IDC_INDIVIDUAL_INTERVAL));

@@ -180,8 +180,18 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     const std::vector<std::string> sent = instrument.sim.Received();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "SSI 0, 0.050000"), sent.end()) << "the new scan interval";
     EXPECT_EQ(instrument.sim.ScanIntervalUs(), 50000) << "the instrument scans at it";
+    // Case setting opens the instrument's channel list as a window of its own;
+    // the user closes it without a change.
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            d.PressEscape();
+            EXPECT_TRUE(d.IsEnded());
+        },
+        "Case Seting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
-    ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == doc->DeviceNode(0)->FirstChild(); }));
+    EXPECT_EQ(ui.Remaining(), 0u);
     // The window goes on as before: still connected, the message line clear.
     EXPECT_TRUE(device->IsConnect());
     EXPECT_EQ(SysData().GetMessageText(), "");

@@ -855,6 +855,8 @@ void CDlgDevRoot::UpdateByMode()
         m_enabled = enabled;
         for (int id : ControlIds())
             Enable(id, enabled);
+        // A page shown for reading only still closes.
+        Enable(IDC_CANCEL, true);
     }
     if (m_enabled) {
         Enable(IDC_USER_FOLDER, Rec().I32(F::kUserFolderFlag) != 0);

@@ -315,6 +315,7 @@ TEST_F(DevRoot, AnAnalysisWindowAndARunningRecordingOnlyShowTheSettings)
     EXPECT_FALSE(page.IsPageEnabled());
     for (int id : {D::IDC_INTERVAL, D::IDC_FILE_NAME, D::IDC_FOLDER, D::IDC_RING, D::IDC_ADD_EQUIPMENT})
         EXPECT_FALSE(page.IsEnabled(id)) << id;
+    EXPECT_TRUE(page.IsEnabled(D::IDC_CANCEL)) << "a page shown only to be read still closes";
 
     auto live = Page();
     EXPECT_TRUE(live->IsEnabled(D::IDC_INTERVAL));

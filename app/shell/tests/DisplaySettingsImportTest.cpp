@@ -69,8 +69,9 @@ TEST(DisplaySettingsImport, OnlyAWholeFileWithADisplayPartAfterItsDeviceRootIsTa
         CTreeMemorySource source(c.bytes);
         CDisplaySettingsImport import;
         EXPECT_EQ(import.Read(source), c.result) << c.what;
-        if (c.result != Result::Ok)
+        if (c.result != Result::Ok) {
             EXPECT_TRUE(import.Records().empty()) << c.what;
+        }
     }
     CTreeMemorySource source(goodFile);
     CDisplaySettingsImport import;

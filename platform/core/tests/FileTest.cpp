@@ -259,12 +259,13 @@ TEST_F(FileIo, WholeFileHelpers)
 
 namespace {
 
-// Runs check with path's mode changed to mode and, when the tests run as
+// Changes path's mode to mode and, when the tests run as
 // root, its owner changed to owner (-1 keeps it).
 void SetMode(const std::string& path, mode_t mode, int owner = -1)
 {
-    if (owner >= 0 && geteuid() == 0)
+    if (owner >= 0 && geteuid() == 0) {
         ASSERT_EQ(chown(path.c_str(), uid_t(owner), gid_t(-1)), 0);
+    }
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
 }
 
@@ -288,8 +289,9 @@ TEST_F(FileIo, WriteProtectionIsReadFromTheFilesMode)
         EXPECT_EQ(IsWriteProtected(path), c.protectedFile) << std::oct << c.mode;
         std::string error;
         EXPECT_EQ(MayReplaceFile(path, &error), !c.protectedFile) << std::oct << c.mode;
-        if (c.protectedFile)
+        if (c.protectedFile) {
             EXPECT_EQ(error, "Cannot replace '" + path + "': the file is write-protected");
+        }
     }
     SetMode(path, 0644);
     EXPECT_FALSE(IsWriteProtected(m_folder.Path())) << "a folder is no file to protect";

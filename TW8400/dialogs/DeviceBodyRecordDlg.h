@@ -1,0 +1,66 @@
+#pragma once
+// CDeviceBodyRecordDlg: the sheet of conditions under which the instrument
+// records into its own memory: when it starts, how it records, when it
+// ends. It reads the instrument's conditions when it opens (once per
+// device), works on condition records, and on OK or Apply writes them to
+// the device and from there to the instrument.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/Dialog.h"
+
+class CBRRecordCond;
+class CBRStartEndCond;
+class CDevTW2200;
+class CDeviceBRAssumptionDlg;
+class CDeviceBRStartEndDlg;
+
+class CDeviceBodyRecordDlg : public platform::Dialog {
+public:
+    static constexpr uint32_t kTemplate = 112;
+    enum : int {
+        IDC_TABS = 1136,
+        IDC_APPLY = 1193,
+        IDC_CANCEL = 1194,
+        IDC_OK = 1195,
+    };
+    enum : int { kTabStart = 0, kTabConditions = 1, kTabEnd = 2 };
+
+    CDeviceBodyRecordDlg(platform::MessageTarget* parent, void* opener, CDevTW2200* device);
+    ~CDeviceBodyRecordDlg() override;
+
+    CDeviceBRStartEndDlg* StartPage() const { return m_startPage.get(); }
+    CDeviceBRAssumptionDlg* ConditionsPage() const { return m_conditionsPage.get(); }
+    CDeviceBRStartEndDlg* EndPage() const { return m_endPage.get(); }
+    CBRStartEndCond& StartRecord() { return *m_start; }
+    CBRStartEndCond& EndRecord() { return *m_end; }
+    CBRRecordCond& RecordConditions() { return *m_record; }
+    void SelectTab(int tab);
+    // OK and Apply: true when the instrument took the conditions.
+    bool Write(bool closing);
+
+protected:
+    void OnCreateControls() override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void SwitchPage();
+    void Collect();
+    bool IsReadOnly() const;
+    bool StartRepeatsDaily() const;
+    // The device hears that its channels' conditions changed.
+    void NotifyDevice();
+
+    CDevTW2200* m_device;
+    void* m_opener;
+    std::unique_ptr<CBRStartEndCond> m_start;
+    std::unique_ptr<CBRStartEndCond> m_end;
+    std::unique_ptr<CBRRecordCond> m_record;
+    std::unique_ptr<CDeviceBRStartEndDlg> m_startPage;
+    std::unique_ptr<CDeviceBRAssumptionDlg> m_conditionsPage;
+    std::unique_ptr<CDeviceBRStartEndDlg> m_endPage;
+    bool m_firstSelection = true;
+    int m_lastTab = 0;
+};
