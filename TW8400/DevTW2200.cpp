@@ -553,13 +553,20 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
         return 0;
     const double d = TicksOfUs(us);
     const int channels = file->GetChannelPerRecode();
+    // Grid point p lies p intervals after the recording's start, counted from
+    // the start whatever the read began with: a sample position shows one
+    // sample in every read that holds it. (Ticks are whole: a point counted
+    // on from another could fall a tick apart from the same point counted
+    // from the start.)
+    const DATE_TIME fileStart = file->GetStartTime();
+    auto gridPoint = [&](int64_t p) { return AddTicks(fileStart, double(p) * d, m_model); };
     DATE_TIME gridStart;
     m_list.Clear();
     if (start >= 0) {
         if (count <= 0)
             return 0;
-        gridStart = AddTicks(file->GetStartTime(), double(start) * d, m_model);
-        const DATE_TIME gridEnd = AddTicks(gridStart, double(count - 1) * d, m_model);
+        gridStart = gridPoint(start);
+        const DATE_TIME gridEnd = gridPoint(start + count - 1);
         // From the start of the record holding the grid start, so that the
         // sample shown at the grid start (the one at or before it) is there.
         DATE_TIME from = gridStart;
@@ -581,16 +588,31 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
     }
     if (m_list.GetCount() == 0)
         return 0;
+    const DATE_TIME fileEnd = file->GetEndTime();
     UNEVEN_DATA0 held;
     bool holding = false;
     DATE_TIME next;
     int64_t position = 0;
     int copied = 0;
     for (int k = 0; k < count; ++k) {
-        const DATE_TIME t = AddTicks(gridStart, double(k) * d, m_model);
+        const DATE_TIME t = start >= 0 ? gridPoint(start + k) : AddTicks(gridStart, double(k) * d, m_model);
+        // No point after the recording's last sample: a read running past it
+        // gives the points up to there, not the last sample held on (the
+        // last one held has no next sample to stop at).
+        if (CompareDateTime(t, fileEnd) < 0)
+            break;
         if (!holding || CompareDateTime(t, next) <= 0) {
-            if (!m_list.GetData(t, held, next, position))
-                break;
+            if (!m_list.GetData(t, held, next, position)) {
+                // Past the last sample read, which is every sample up to the
+                // grid's end: while the recording goes on the point still
+                // shows that sample (reads ending elsewhere show it there too).
+                const int64_t last = m_list.GetCount() - 1;
+                if (CompareDateTime(t, m_list.GetEndTime()) >= 0 || CompareDateTime(t, fileEnd) < 0 ||
+                    !m_list.GetData(last, held))
+                    break;
+                position = last;
+                next = {INT32_MAX, INT32_MAX};
+            }
             holding = true;
         }
         std::memcpy(buffer + size_t(k) * size_t(channels), held.values, size_t(channels) * sizeof(int16_t));

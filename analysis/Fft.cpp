@@ -3,6 +3,7 @@
 #include "Wave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -113,6 +114,8 @@ void MakePlan(int n, FftPlan& plan)
 struct Scalar {
     using T = double;
     static constexpr int kWidth = 1;
+    using Narrower = Scalar; // what takes the columns left over at this width
+    using First = Scalar;    // of the first pass
     static T Load(const double* p) { return *p; }
     static void Store(double* p, T v) { *p = v; }
     static T Set(double v) { return v; }
@@ -132,6 +135,8 @@ typedef double Four __attribute__((vector_size(32)));
 struct Avx2 {
     using T = Four;
     static constexpr int kWidth = 4;
+    using Narrower = Scalar;
+    using First = Avx2; // of the first pass
     __attribute__((always_inline)) static T Load(const double* p)
     {
         T v;
@@ -164,6 +169,26 @@ struct Avx2 {
         Store(to[2], Shuffle<2, 3, 6, 7>(t0, t2));
         Store(to[3], Shuffle<2, 3, 6, 7>(t1, t3));
     }
+};
+
+// Eight doubles, where the later passes are compiled for AVX-512 (see
+// PassesAvx512); the first pass and the span of four take four at a time.
+typedef double Eight __attribute__((vector_size(64)));
+struct Avx512 {
+    using T = Eight;
+    static constexpr int kWidth = 8;
+    using Narrower = Avx2;
+    using First = Avx2;
+    __attribute__((always_inline)) static T Load(const double* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    __attribute__((always_inline)) static void Store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    __attribute__((always_inline)) static T Set(double v) { return T{v, v, v, v, v, v, v, v}; }
+    __attribute__((always_inline)) static T MulAdd(T a, T b, T c) { return a * b + c; }
+    __attribute__((always_inline)) static T MulSub(T a, T b, T c) { return a * b - c; }
 };
 #endif
 
@@ -208,19 +233,25 @@ KX_PASS void Butterfly4(const double* ar, const double* ai, double* br, double* 
     }
 }
 
+// Columns j .. k - 1 of one group, V's width at a time, the rest narrower.
+template <class V, bool Scaled>
+KX_PASS void Columns4(const double* ar, const double* ai, double* br, double* bi, size_t j, size_t k,
+                      const double* tw, double scale)
+{
+    const typename V::T s = V::Set(scale);
+    for (; j + V::kWidth <= k; j += V::kWidth)
+        Butterfly4<V, Scaled>(ar, ai, br, bi, j, k, tw, s);
+    if constexpr (V::kWidth > 1)
+        Columns4<typename V::Narrower, Scaled>(ar, ai, br, bi, j, k, tw, scale);
+}
+
 // A radix-4 pass of span k over groups [first, end) of points.
 template <class V, bool Scaled>
 KX_PASS void Radix4(const double* ar, const double* ai, double* br, double* bi, size_t first, size_t end, size_t k,
                     const double* tw, double scale)
 {
-    const typename V::T s = V::Set(scale);
-    for (size_t g = first; g < end; g += 4 * k) {
-        size_t j = 0;
-        for (; j + V::kWidth <= k; j += V::kWidth)
-            Butterfly4<V, Scaled>(ar + g, ai + g, br + g, bi + g, j, k, tw, s);
-        for (; j < k; ++j)
-            Butterfly4<Scalar, Scaled>(ar + g, ai + g, br + g, bi + g, j, k, tw, scale);
-    }
+    for (size_t g = first; g < end; g += 4 * k)
+        Columns4<V, Scaled>(ar + g, ai + g, br + g, bi + g, 0, k, tw, scale);
 }
 
 // One column of the radix-2 last pass (span n/2), times scale.
@@ -237,14 +268,20 @@ KX_PASS void Butterfly2(const double* ar, const double* ai, double* br, double* 
 }
 
 template <class V>
+KX_PASS void Radix2From(const double* ar, const double* ai, double* br, double* bi, size_t j, size_t k,
+                        const double* cw, const double* sw, double scale)
+{
+    for (; j + V::kWidth <= k; j += V::kWidth)
+        Butterfly2<V>(ar, ai, br, bi, j, k, cw, sw, V::Set(scale));
+    if constexpr (V::kWidth > 1)
+        Radix2From<typename V::Narrower>(ar, ai, br, bi, j, k, cw, sw, scale);
+}
+
+template <class V>
 KX_PASS void Radix2(const double* ar, const double* ai, double* br, double* bi, size_t k, const double* cw,
                     const double* sw, double scale)
 {
-    size_t j = 0;
-    for (; j + V::kWidth <= k; j += V::kWidth)
-        Butterfly2<V>(ar, ai, br, bi, j, k, cw, sw, V::Set(scale));
-    for (; j < k; ++j)
-        Butterfly2<Scalar>(ar, ai, br, bi, j, k, cw, sw, scale);
+    Radix2From<V>(ar, ai, br, bi, 0, k, cw, sw, scale);
 }
 
 // All passes but the first, from the scratch arrays to the caller's.
@@ -283,14 +320,52 @@ KX_PASS void LaterPasses(const FftPlan& plan, double* x, double* y, double scale
         Radix2<V>(sr, si, x, y, n / 2, plan.lastCos.data(), plan.lastSin.data(), scale);
 }
 
+// Where the first pass finds point q of its input: two separate arrays of
+// real and imaginary parts, or one array of (re, im) pairs, as the real
+// transform hands its samples over (even ones as real parts, odd ones as
+// imaginary parts) without copying them apart first.
+struct SplitInput {
+    const double* x;
+    const double* y;
+    double Re(int q) const { return x[q]; }
+    double Im(int q) const { return y[q]; }
+    // Points q .. q + 3 to the lanes of two registers, in the lanes' order
+    // (Lanes: the point of each lane, less q).
+    static constexpr int kLanes[4] = {0, 1, 2, 3};
+    template <class V>
+    KX_PASS void Load4(int q, typename V::T& re, typename V::T& im) const
+    {
+        re = V::Load(x + q);
+        im = V::Load(y + q);
+    }
+};
+
+struct PairInput {
+    const double* z;
+    double Re(int q) const { return z[2 * q]; }
+    double Im(int q) const { return z[2 * q + 1]; }
+    // Two registers of pairs (q, q+1), (q+2, q+3) unpacked lane by lane
+    // hold q, q+2, q+1, q+3: the stores follow the lanes instead of a
+    // further shuffle putting them in order.
+    static constexpr int kLanes[4] = {0, 2, 1, 3};
+    template <class V>
+    KX_PASS void Load4(int q, typename V::T& re, typename V::T& im) const
+    {
+        const typename V::T a = V::Load(z + 2 * q), b = V::Load(z + 2 * q + 4);
+        re = V::template Shuffle<0, 4, 2, 6>(a, b);
+        im = V::template Shuffle<1, 5, 3, 7>(a, b);
+    }
+};
+
 // One group of the first pass: points q, q + n/2, q + n/4, q + 3n/4 (the
 // bit-reversed order's 4m .. 4m + 3) through a radix-4 butterfly without
 // twiddles, to four points at (r, i).
-KX_PASS void FirstGroup(const double* x, const double* y, double* r, double* i, int n, int q)
+template <class In>
+KX_PASS void FirstGroup(const In& in, double* r, double* i, int n, int q)
 {
     const int n2 = n / 2, n4 = n / 4;
-    const double aR = x[q], aI = y[q], bR = x[q + n2], bI = y[q + n2];
-    const double cR = x[q + n4], cI = y[q + n4], dR = x[q + n2 + n4], dI = y[q + n2 + n4];
+    const double aR = in.Re(q), aI = in.Im(q), bR = in.Re(q + n2), bI = in.Im(q + n2);
+    const double cR = in.Re(q + n4), cI = in.Im(q + n4), dR = in.Re(q + n2 + n4), dI = in.Im(q + n2 + n4);
     const double s0R = aR + bR, s0I = aI + bI, d0R = aR - bR, d0I = aI - bI;
     const double s1R = cR + dR, s1I = cI + dI, d1R = cR - dR, d1I = cI - dI;
     r[0] = s0R + s1R, i[0] = s0I + s1I;
@@ -300,22 +375,27 @@ KX_PASS void FirstGroup(const double* x, const double* y, double* r, double* i, 
 }
 
 // Groups q .. q + 3 at once, group g's four points to (r[g], i[g]).
-template <class V>
-KX_PASS void FirstGroups(const double* x, const double* y, double* const* r, double* const* i, int n, int q)
+template <class V, class In>
+KX_PASS void FirstGroups(const In& in, double* const* r, double* const* i, int n, int q)
 {
     if constexpr (V::kWidth == 1) {
         for (int g = 0; g < 4; ++g)
-            FirstGroup(x, y, r[g], i[g], n, q + g);
+            FirstGroup(in, r[g], i[g], n, q + g);
     } else {
         using T = typename V::T;
         const int n2 = n / 2, n4 = n / 4;
-        const T aR = V::Load(x + q), aI = V::Load(y + q), bR = V::Load(x + q + n2), bI = V::Load(y + q + n2);
-        const T cR = V::Load(x + q + n4), cI = V::Load(y + q + n4);
-        const T dR = V::Load(x + q + n2 + n4), dI = V::Load(y + q + n2 + n4);
+        T aR, aI, bR, bI, cR, cI, dR, dI;
+        in.template Load4<V>(q, aR, aI);
+        in.template Load4<V>(q + n2, bR, bI);
+        in.template Load4<V>(q + n4, cR, cI);
+        in.template Load4<V>(q + n2 + n4, dR, dI);
         const T s0R = aR + bR, s0I = aI + bI, d0R = aR - bR, d0I = aI - bI;
         const T s1R = cR + dR, s1I = cI + dI, d1R = cR - dR, d1I = cI - dI;
-        V::StoreColumns(r, s0R + s1R, d0R + d1I, s0R - s1R, d0R - d1I);
-        V::StoreColumns(i, s0I + s1I, d0I - d1R, s0I - s1I, d0I + d1R);
+        constexpr const int* lanes = In::kLanes;
+        double* const rl[4] = {r[lanes[0]], r[lanes[1]], r[lanes[2]], r[lanes[3]]};
+        double* const il[4] = {i[lanes[0]], i[lanes[1]], i[lanes[2]], i[lanes[3]]};
+        V::StoreColumns(rl, s0R + s1R, d0R + d1I, s0R - s1R, d0R - d1I);
+        V::StoreColumns(il, s0I + s1I, d0I - d1R, s0I - s1I, d0I + d1R);
     }
 }
 
@@ -325,8 +405,8 @@ KX_PASS void FirstGroups(const double* x, const double* y, double* const* r, dou
 // its input a cache line at a time, and gathers its output in a small buffer
 // then written in runs of eight groups. (Strides of a power of two apart
 // would otherwise keep evicting one another's lines.)
-template <class V>
-KX_PASS void FirstPass(const FftPlan& plan, const double* x, const double* y)
+template <class V, class In>
+KX_PASS void FirstPass(const FftPlan& plan, const In& in)
 {
     const int n = plan.n, bits = plan.log2n - 2;
     double* sr = const_cast<double*>(plan.scratchRe.data());
@@ -341,10 +421,10 @@ KX_PASS void FirstPass(const FftPlan& plan, const double* x, const double* y)
                             sr + 4 * reversed[q + 3]};
             double* i[4] = {si + 4 * reversed[q], si + 4 * reversed[q + 1], si + 4 * reversed[q + 2],
                             si + 4 * reversed[q + 3]};
-            FirstGroups<V>(x, y, r, i, n, q);
+            FirstGroups<V>(in, r, i, n, q);
         }
         for (; q < n / 4; ++q)
-            FirstGroup(x, y, sr + 4 * reversed[q], si + 4 * reversed[q], n, q);
+            FirstGroup(in, sr + 4 * reversed[q], si + 4 * reversed[q], n, q);
         return;
     }
     static constexpr int kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -358,7 +438,7 @@ KX_PASS void FirstPass(const FftPlan& plan, const double* x, const double* y)
                                 re + 32 * (low + 3) + at};
                 double* i[4] = {im + 32 * low + at, im + 32 * (low + 1) + at, im + 32 * (low + 2) + at,
                                 im + 32 * (low + 3) + at};
-                FirstGroups<V>(x, y, r, i, n, (top << high) | (middle << 3) | low);
+                FirstGroups<V>(in, r, i, n, (top << high) | (middle << 3) | low);
             }
         }
         // The middle bits reversed: where the tile's groups go, less their
@@ -372,43 +452,102 @@ KX_PASS void FirstPass(const FftPlan& plan, const double* x, const double* y)
     }
 }
 
-template <class V>
-KX_PASS void Passes(const FftPlan& plan, double* x, double* y, double scale)
+// The input read by the first pass, the output (x, y) written by the last.
+template <class V, class In>
+KX_PASS void Passes(const FftPlan& plan, const In& in, double* x, double* y, double scale)
 {
-    FirstPass<V>(plan, x, y);
+    FirstPass<typename V::First>(plan, in);
     LaterPasses<V>(plan, x, y, scale);
 }
 
-#undef KX_PASS
-
 #if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) void PassesAvx2(const FftPlan& plan, double* x, double* y, double scale)
+__attribute__((target("avx2,fma"))) void PassesAvx2(const FftPlan& plan, const SplitInput& in, double* x, double* y,
+                                                    double scale)
 {
-    Passes<Avx2>(plan, x, y, scale);
+    Passes<Avx2>(plan, in, x, y, scale);
 }
+
+__attribute__((target("avx2,fma"))) void PassesAvx2(const FftPlan& plan, const PairInput& in, double* x, double* y,
+                                                    double scale)
+{
+    Passes<Avx2>(plan, in, x, y, scale);
+}
+
+#define KX_AVX512 __attribute__((target("avx512f,avx512dq,avx2,fma")))
+KX_AVX512 void PassesAvx512(const FftPlan& plan, const SplitInput& in, double* x, double* y, double scale)
+{
+    Passes<Avx512>(plan, in, x, y, scale);
+}
+
+KX_AVX512 void PassesAvx512(const FftPlan& plan, const PairInput& in, double* x, double* y, double scale)
+{
+    Passes<Avx512>(plan, in, x, y, scale);
+}
+#undef KX_AVX512
 
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
+
+bool HasAvx512()
+{
+    static const bool has = HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
 #endif
 
-void Transform(int n, double* x, double* y, double scale)
+#undef KX_PASS
+
+std::atomic<FftPath> g_fftPath{FftPath::kBest};
+
+// The plan of n points of this thread (the analysis device and a display
+// may transform on different threads at once).
+const FftPlan& PlanOf(int n)
 {
     thread_local FftPlan plan;
     if (plan.n != n)
         MakePlan(n, plan);
+    return plan;
+}
+
+template <class In>
+void Transform(int n, const In& in, double* x, double* y, double scale)
+{
+    const FftPlan& plan = PlanOf(n);
 #if defined(__x86_64__)
-    if (HasAvx2())
-        return PassesAvx2(plan, x, y, scale);
+    const FftPath path = g_fftPath.load(std::memory_order_relaxed);
+    if ((path == FftPath::kBest || path == FftPath::kAvx512) && HasAvx512())
+        return PassesAvx512(plan, in, x, y, scale);
+    if (path != FftPath::kPlain && HasAvx2())
+        return PassesAvx2(plan, in, x, y, scale);
 #endif
-    Passes<Scalar>(plan, x, y, scale);
+    Passes<Scalar>(plan, in, x, y, scale);
 }
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 } // namespace
+
+bool FftPathAvailable(FftPath path)
+{
+    switch (path) {
+#if defined(__x86_64__)
+    case FftPath::kAvx512: return HasAvx512();
+    case FftPath::kAvx2: return HasAvx2();
+#else
+    case FftPath::kAvx512:
+    case FftPath::kAvx2: return false;
+#endif
+    default: return true;
+    }
+}
+
+void SetFftPath(FftPath path)
+{
+    g_fftPath = FftPathAvailable(path) ? path : FftPath::kBest;
+}
 
 std::vector<double> FftSineTable(int n)
 {
@@ -440,7 +579,7 @@ int FFT(int n, double* x, double* y)
         std::swap(x, y);
     const double scale = inverse ? 1.0 : 1.0 / n; // a power of two: exact
     if (n >= 8) {
-        Transform(n, x, y, scale);
+        Transform(n, SplitInput{x, y}, x, y, scale);
         return 0;
     }
     // Two or four points: the transform written out.
@@ -459,13 +598,76 @@ int FFT(int n, double* x, double* y)
     return 0;
 }
 
+namespace {
+
+// The power of bin k and of its partner h - k of a real transform of n = 2h
+// points, from Z = the transform of the n/2 points (even samples, odd
+// samples) with w = e^(-2 pi i k / n) = c - i s. With A = Z[k], B = Z[h-k]:
+// X[k] = E + w O, X[h-k] = conj E - conj w conj O, E = (A + conj B) / 2,
+// O = (A - conj B) / 2i; here unhalved, the quarter and the transform's
+// 1/h joined into one scale (a power of two: exact).
+template <class V>
+__attribute__((always_inline)) inline void SplitPair(typename V::T ar, typename V::T ai, typename V::T br,
+                                                     typename V::T bi, typename V::T c, typename V::T s,
+                                                     typename V::T scale, typename V::T& pk, typename V::T& ph)
+{
+    using T = typename V::T;
+    const T er = ar + br, ei = ai - bi, dr = ar - br, di = ai + bi;
+    const T p = V::MulSub(c, di, s * dr); // c di - s dr
+    const T q = V::MulAdd(c, dr, s * di); // c dr + s di
+    const T xr = er + p, xi = ei - q, yr = er - p, yi = ei + q;
+    pk = V::MulAdd(xr, xr, xi * xi) * scale;
+    ph = V::MulAdd(yr, yr, yi * yi) * scale;
+}
+
+// Bins k .. end - 1 with their partners; V's width at a time from k on.
+template <class V>
+__attribute__((always_inline)) inline int SplitBins(int k, int end, int n, const double* zr, const double* zi,
+                                                    const double* sine, double scale, double* power)
+{
+    const int h = n / 2, n4 = n / 4;
+    const typename V::T sc = V::Set(scale);
+    for (; k + V::kWidth <= end; k += V::kWidth) {
+        typename V::T pk, ph;
+        const int b = h - k - (V::kWidth - 1); // the partners' lowest index
+        SplitPair<V>(V::Load(zr + k), V::Load(zi + k), V::Reverse(V::Load(zr + b)), V::Reverse(V::Load(zi + b)),
+                     V::Load(sine + k + n4), V::Load(sine + k), sc, pk, ph);
+        // Bin k and its mirror n - k; the partner h - k and its mirror h + k.
+        V::Store(power + k, pk);
+        V::Store(power + n - k - (V::kWidth - 1), V::Reverse(pk));
+        V::Store(power + b, V::Reverse(ph));
+        V::Store(power + h + k, ph);
+    }
+    return k;
+}
+
+struct ScalarSplit : Scalar {
+    static T Reverse(T v) { return v; }
+};
+
+#if defined(__x86_64__)
+struct Avx2Split : Avx2 {
+    __attribute__((always_inline)) static T Reverse(T v) { return Shuffle<3, 2, 1, 0>(v, v); }
+};
+
+__attribute__((target("avx2,fma"))) int SplitBinsAvx2(int k, int end, int n, const double* zr, const double* zi,
+                                                      const double* sine, double scale, double* power)
+{
+    return SplitBins<Avx2Split>(k, end, n, zr, zi, sine, scale, power);
+}
+#endif
+
+} // namespace
+
 int RealFFTPower(int n, const double* x, double* power)
 {
     if (!IsPowerOfTwo(n) || n < 4 || n > kMaxFftSize || !x || !power)
         return -1;
     // Even samples as real parts, odd ones as imaginary parts: one transform
     // of n/2 points gives both halves' transforms, which the twiddles of n
-    // points join into the transform of n points.
+    // points join into the transform of n points. The transform reads the
+    // samples as pairs where they lie and is left unscaled: the scale comes
+    // with the squares.
     struct Scratch {
         int n = 0;
         std::vector<double> sine;
@@ -475,34 +677,41 @@ int RealFFTPower(int n, const double* x, double* power)
     const int h = n / 2;
     if (scratch.n != n) {
         MakeSineTable(n, scratch.sine);
+        scratch.re.resize(size_t(h));
+        scratch.im.resize(size_t(h));
         scratch.n = n;
     }
-    scratch.re.resize(size_t(h));
-    scratch.im.resize(size_t(h));
     double* zr = scratch.re.data();
     double* zi = scratch.im.data();
-    for (int m = 0; m < h; ++m) {
-        zr[m] = x[2 * m];
-        zi[m] = x[2 * m + 1];
+    if (h >= 8) {
+        Transform(h, PairInput{x}, zr, zi, 1.0);
+    } else {
+        for (int m = 0; m < h; ++m) {
+            zr[m] = x[2 * m];
+            zi[m] = x[2 * m + 1];
+        }
+        FFT(-h, zi, zr); // the inverse of the swapped parts: the forward transform, unscaled
     }
-    FFT(h, zr, zi);
+    const double scale = 1.0 / (16.0 * double(h) * double(h));
     const double* sine = scratch.sine.data();
-    const int n4 = n / 4;
-    for (int k = 0; k <= h; ++k) {
-        const int a = k == h ? 0 : k;
-        const int b = k == 0 ? 0 : h - k;
-        // Even part (Z[k] + conj Z[h-k]) / 2, odd part (Z[k] - conj Z[h-k]) / 2i.
-        const double er = (zr[a] + zr[b]) / 2, ei = (zi[a] - zi[b]) / 2;
-        const double dr = (zr[a] - zr[b]) / 2, di = (zi[a] + zi[b]) / 2;
-        const double orr = di, oi = -dr;
-        const double c = sine[k + n4], s = sine[k];
-        const double xr = 0.5 * (er + c * orr + s * oi);
-        const double xi = 0.5 * (ei + c * oi - s * orr);
-        const double p = xr * xr + xi * xi;
-        power[k] = p;
-        if (k > 0 && k < h)
-            power[n - k] = p;
+    // Bin 0 with its partner h, and bin h/2, its own partner, alone.
+    double p0 = 0, ph = 0;
+    SplitPair<ScalarSplit>(zr[0], zi[0], zr[0], zi[0], 1.0, 0.0, scale, p0, ph);
+    power[0] = p0;
+    power[h] = ph;
+    if (h >= 2) {
+        const int m = h / 2;
+        double pm = 0, unused = 0;
+        SplitPair<ScalarSplit>(zr[m], zi[m], zr[m], zi[m], sine[m + n / 4], sine[m], scale, pm, unused);
+        power[m] = pm;
+        power[n - m] = pm;
     }
+    int k = 1;
+#if defined(__x86_64__)
+    if (g_fftPath.load(std::memory_order_relaxed) != FftPath::kPlain && HasAvx2())
+        k = SplitBinsAvx2(k, h / 2, n, zr, zi, sine, scale, power);
+#endif
+    SplitBins<ScalarSplit>(k, h / 2, n, zr, zi, sine, scale, power);
     return 0;
 }
 

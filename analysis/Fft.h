@@ -14,6 +14,14 @@ int FFT(int n, double* x, double* y);
 
 constexpr int kMaxFftSize = 65536;
 
+// The ways the transforms can run, each computing the same to rounding: the
+// best the processor has; eight doubles to a register (AVX-512; the first
+// pass four); four (AVX2); one at a time. For tests and benchmarks: a way
+// the processor lacks is not taken. Process-wide.
+enum class FftPath { kBest, kAvx512, kAvx2, kPlain };
+bool FftPathAvailable(FftPath path);
+void SetFftPath(FftPath path);
+
 // The squared magnitudes |X[k]|^2, k = 0..n-1, of the forward transform
 // (divided by n) of n real values, computed through a transform of n/2
 // points. n: a power of two from 4 to kMaxFftSize. Returns 0, or -1.

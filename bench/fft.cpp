@@ -3,7 +3,8 @@
 // and against a direct transform for the small sizes; the power spectrum of
 // real samples (what the spectrum computes) against FFTW's real transform.
 // Ends with the ratios of the times, ours over FFTW's (below 1: ours is
-// faster).
+// faster), and for the real power spectrum the ratios of single calls taking
+// turns (steadier on a busy machine).
 #include "analysis/Fft.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include "RatioReporter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -124,6 +127,50 @@ static void BM_DirectDft(benchmark::State& state)
 }
 BENCHMARK(BM_DirectDft)->RangeMultiplier(4)->Range(64, 1024);
 
+#ifdef KX_HAVE_FFTW
+// Ours and FFTW's real power spectrum called in turn, one call each, many
+// times; the ratio of the fastest calls and of the tenth percentiles. On a
+// machine busy with other work a single short call is often undisturbed,
+// where a run of many is not: this is the steadier figure there.
+static void PairedRealPower()
+{
+    std::printf("\nreal power, ours / FFTW, calls taking turns (fastest, tenth percentile, median):\n");
+    for (int n = 1 << 10; n <= 1 << 16; n *= 2) {
+        const std::vector<double> signal = Signal(n);
+        std::vector<double> power(static_cast<size_t>(n)), theirs(static_cast<size_t>(n));
+        double* in = fftw_alloc_real(size_t(n));
+        fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
+        fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+        const double scale = 1.0 / (double(n) * n);
+        const int calls = std::max(200, (1 << 22) / n);
+        std::vector<double> a, b;
+        RealFFTPower(n, signal.data(), power.data());
+        for (int i = 0; i < calls; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            RealFFTPower(n, signal.data(), power.data());
+            const auto t1 = std::chrono::steady_clock::now();
+            std::copy(signal.begin(), signal.end(), in);
+            fftw_execute(plan);
+            for (int k = 0; k <= n / 2; ++k)
+                theirs[size_t(k)] = (out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
+            const auto t2 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(power.data());
+            benchmark::DoNotOptimize(theirs.data());
+            a.push_back(std::chrono::duration<double>(t1 - t0).count());
+            b.push_back(std::chrono::duration<double>(t2 - t1).count());
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        auto at = [](const std::vector<double>& v, double f) { return v[size_t(f * double(v.size() - 1))]; };
+        std::printf("  n = %-6d %8.3f %8.3f %8.3f   (fastest %.1f us vs %.1f us)\n", n, at(a, 0) / at(b, 0),
+                    at(a, 0.1) / at(b, 0.1), at(a, 0.5) / at(b, 0.5), at(a, 0) * 1e6, at(b, 0) * 1e6);
+        fftw_destroy_plan(plan);
+        fftw_free(out);
+        fftw_free(in);
+    }
+}
+#endif
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -152,5 +199,8 @@ int main(int argc, char** argv)
     RatioReporter reporter("ours / FFTW time (below 1: ours is faster)", pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+#ifdef KX_HAVE_FFTW
+    PairedRealPower();
+#endif
     return 0;
 }

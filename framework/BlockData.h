@@ -131,8 +131,50 @@ public:
             SetOffset(2 * i, maxOffset);
             SetOffset(2 * i + 1, minOffset);
         }
+        if (m_anyBits)
+            ClearBits(i);
+    }
+
+    // Every channel compared raw: a block's records can be written at once.
+    bool AllRaw() const { return m_rawColumns == m_channelCount; }
+    int OffsetBytes() const { return m_offsetBytes; }
+    // Where every channel is compared raw: a block's records (channel c's raw
+    // samples of the maximum and the minimum at 2c, 2c + 1) and offsets
+    // (their offsets at 2c, 2c + 1, of OffsetBytes each), to be written whole
+    // by one who then calls ClearRecordBits.
+    int16_t* RawRecordsOf(int64_t block) const { return m_raw.get() + Index(block, 0) * 2; }
+    uint8_t* OffsetsOf(int64_t block) const { return m_offsets.get() + Index(block, 0) * 2 * size_t(m_offsetBytes); }
+    // A block whose records were written whole: none without a valid sample, none with a status.
+    void ClearRecordBits(int64_t block)
+    {
         if (!m_anyBits)
             return;
+        for (size_t i = Index(block, 0); i < Index(block, 0) + size_t(m_channelCount); ++i)
+            ClearBits(i);
+    }
+    // Where every channel is compared raw and none has a status: channel c's
+    // raw samples of the maximum and the minimum at raw[2c] and raw[2c + 1],
+    // their offsets in the block at offsets[2c] and offsets[2c + 1].
+    void SetRawRecords(int64_t block, const int16_t* raw, const uint32_t* offsets)
+    {
+        const size_t channels = size_t(m_channelCount), first = Index(block, 0);
+        std::memcpy(m_raw.get() + first * 2, raw, channels * 2 * sizeof(int16_t));
+        if (m_offsetBytes == 2) {
+            uint8_t* to = m_offsets.get() + first * 4;
+            for (size_t i = 0; i < channels * 2; ++i) {
+                const uint16_t v = uint16_t(offsets[i]);
+                std::memcpy(to + 2 * i, &v, sizeof v);
+            }
+        } else if (m_offsetBytes == 4) {
+            std::memcpy(m_offsets.get() + first * 8, offsets, channels * 2 * sizeof(uint32_t));
+        }
+        ClearRecordBits(block);
+    }
+
+private:
+    // Record i has a valid sample for both extremes and no status.
+    void ClearBits(size_t i)
+    {
         if (Bit(m_noMaximum, i))
             SetBit(m_noMaximum, i, false);
         if (Bit(m_noMinimum, i))
@@ -140,8 +182,6 @@ public:
         if (Bit(m_hasStatus, i))
             SetStatus(i, 0);
     }
-
-private:
     size_t Index(int64_t block, int channel) const { return size_t(block) * size_t(m_channelCount) + size_t(channel); }
     size_t Column(int64_t block, int channel, ColumnKind kind) const
     {

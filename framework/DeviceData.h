@@ -247,6 +247,8 @@ private:
     struct RawRunKeeper;
     void KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
                     std::vector<uint8_t>& kept);
+    bool KeepRawRunTogether(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
+                            std::vector<uint8_t>& kept);
     int ReadLines(int64_t position, int64_t count, const uint8_t*& lines);
     bool ScanRun(Scan& scan, int run, int64_t start, int64_t count, const uint8_t* lines, int record, Extremes& found,
                  int32_t& status);
@@ -298,13 +300,17 @@ private:
     int m_piecesLineBytes = 0;
     bool m_keptRead = false; // the last ReadLines was served by a kept piece
     Scan m_rangeScan;        // of LineExtremes
+    std::vector<int16_t> m_keptRaw;       // of KeepRawRun: a run's records before they are written
+    std::vector<uint32_t> m_keptOffsets;
+    std::vector<int16_t> m_validLow16, m_validHigh16; // the channels' valid raw samples, as the scan has them
     std::vector<std::unique_ptr<Decoder>> m_decoders; // per channel and value of a pair asked for
     uint64_t m_decoderClock = 0;
     int64_t m_queryEnd = -1; // where the last extremes query ended
     bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten
-    // Small enough that the lines read stay in the processor's cache while
-    // they are scanned: copying from the file into memory that has gone cold
-    // costs more than the system calls that smaller reads add.
-    int64_t m_bulkBytes = int64_t(256) << 10;
+    // Large enough that a cache build of a long recording spends little on
+    // what each read costs besides its bytes (the system call, the stretch of
+    // blocks it serves): the scan keeps pace with the lines arriving from the
+    // processor's outer cache, and smaller reads measured slower, not faster.
+    int64_t m_bulkBytes = int64_t(2048) << 10;
 };

@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "framework/Device.h"
 #include "framework/DeviceCommon.h"
 #include "framework/DeviceData.h"
@@ -576,13 +580,13 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
 // as keys (numbers, so the comparisons compile to selects: which block wins
 // is random) and joined with the rest when that block is written.
 struct CDeviceData::RawRunKeeper {
-    std::vector<double> highKey, lowKey;
+    std::vector<int32_t> highKey, lowKey;
     std::vector<int64_t> highAt, lowAt;
     std::vector<uint8_t> has;
 
     void Reset(size_t channels)
     {
-        highKey.assign(channels, 0.0), lowKey.assign(channels, 0.0);
+        highKey.assign(channels, 0), lowKey.assign(channels, 0);
         highAt.assign(channels, 0), lowAt.assign(channels, 0);
         has.assign(channels, 0);
     }
@@ -592,29 +596,167 @@ struct CDeviceData::RawRunKeeper {
     {
         if (!has[c])
             return;
-        if (!e.hasMax || highKey[c] > e.maximum || (highKey[c] == e.maximum && highAt[c] < e.maxPosition))
-            e.maximum = highKey[c], e.maxPosition = highAt[c];
-        if (!e.hasMin || lowKey[c] < e.minimum || (lowKey[c] == e.minimum && lowAt[c] < e.minPosition))
-            e.minimum = lowKey[c], e.minPosition = lowAt[c];
+        const double high = highKey[c], low = lowKey[c];
+        if (!e.hasMax || high > e.maximum || (high == e.maximum && highAt[c] < e.maxPosition))
+            e.maximum = high, e.maxPosition = highAt[c];
+        if (!e.hasMin || low < e.minimum || (low == e.minimum && lowAt[c] < e.minPosition))
+            e.minimum = low, e.minPosition = lowAt[c];
         e.set = e.hasMax = e.hasMin = true;
     }
 };
 
+#if defined(__x86_64__)
+namespace {
+
+// KeepRawRun where every channel is compared raw, rises, holds one 16-bit
+// sample a line at slot c, and the level keeps two-byte offsets: sixteen
+// channels to a register. False (nothing kept) when a sample of the run lies
+// outside its channel's valid raw values.
+struct RawRunColumns {
+    const int16_t *high, *low, *highAt, *lowAt; // the scan's, channel c at c
+    const int16_t *validLow, *validHigh;
+    int channels; // a multiple of 16
+};
+struct KeeperColumns {
+    int32_t *highKey, *lowKey;
+    int64_t *highAt, *lowAt;
+    uint8_t* has;
+};
+
+#define KX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+KX_AVX2 __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+KX_AVX2 void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+// The lower (part 0) or upper (part 1) half of a register.
+KX_AVX2 __m128i Half(__m256i v, int part) { return part ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v); }
+#undef KX_AVX2
+
+__attribute__((target("avx2"))) bool KeepRisingRun16(const RawRunColumns& in, int16_t* raw, uint8_t* offsets,
+                                                     const KeeperColumns* above, int64_t start)
+{
+    for (int c = 0; c < in.channels; c += 16) {
+        const __m256i high = Load(in.high + c), low = Load(in.low + c);
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(Load(in.validLow + c), low),
+                                                _mm256_cmpgt_epi16(high, Load(in.validHigh + c)));
+        if (!_mm256_testz_si256(outside, outside))
+            return false;
+    }
+    const __m256i start64 = _mm256_set1_epi64x(start);
+    for (int c = 0; c < in.channels; c += 16) {
+        const __m256i high = Load(in.high + c), low = Load(in.low + c);
+        const __m256i highAt = Load(in.highAt + c), lowAt = Load(in.lowAt + c);
+        // Records (maximum, minimum) and offsets, channel after channel.
+        const __m256i r0 = _mm256_unpacklo_epi16(high, low), r1 = _mm256_unpackhi_epi16(high, low);
+        Store(raw + 2 * c, _mm256_permute2x128_si256(r0, r1, 0x20));
+        Store(raw + 2 * c + 16, _mm256_permute2x128_si256(r0, r1, 0x31));
+        const __m256i o0 = _mm256_unpacklo_epi16(highAt, lowAt), o1 = _mm256_unpackhi_epi16(highAt, lowAt);
+        Store(offsets + 4 * c, _mm256_permute2x128_si256(o0, o1, 0x20));
+        Store(offsets + 4 * c + 32, _mm256_permute2x128_si256(o0, o1, 0x31));
+        if (!above)
+            continue;
+        // The block above: a strictly larger (smaller) sample takes it, the
+        // first run of the block takes it whatever it holds.
+        const __m256i first = _mm256_cmpeq_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above->has + c))),
+            _mm256_setzero_si256());
+        for (int half = 0; half < 2; ++half) {
+            const int at = c + 8 * half;
+            const __m256i h = _mm256_cvtepi16_epi32(Half(high, half)), l = _mm256_cvtepi16_epi32(Half(low, half));
+            const __m256i f = _mm256_cvtepi16_epi32(Half(first, half));
+            const __m256i oldHigh = Load(above->highKey + at), oldLow = Load(above->lowKey + at);
+            const __m256i up = _mm256_or_si256(f, _mm256_cmpgt_epi32(h, oldHigh));
+            const __m256i down = _mm256_or_si256(f, _mm256_cmpgt_epi32(oldLow, l));
+            Store(above->highKey + at, _mm256_blendv_epi8(oldHigh, h, up));
+            Store(above->lowKey + at, _mm256_blendv_epi8(oldLow, l, down));
+            const __m256i hAt = _mm256_cvtepi16_epi32(Half(highAt, half)), lAt = _mm256_cvtepi16_epi32(Half(lowAt, half));
+            for (int q = 0; q < 2; ++q) {
+                int64_t* hp = above->highAt + at + 4 * q;
+                int64_t* lp = above->lowAt + at + 4 * q;
+                Store(hp, _mm256_blendv_epi8(Load(hp), _mm256_add_epi64(start64, _mm256_cvtepu32_epi64(Half(hAt, q))),
+                                             _mm256_cvtepi32_epi64(Half(up, q))));
+                Store(lp, _mm256_blendv_epi8(Load(lp), _mm256_add_epi64(start64, _mm256_cvtepu32_epi64(Half(lAt, q))),
+                                             _mm256_cvtepi32_epi64(Half(down, q))));
+            }
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(above->has + c), _mm_set1_epi8(1));
+    }
+    return true;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+#endif
+
+// KeepRisingRun16 for a run of this cache's scan, where the channels are as
+// it needs them; false otherwise, or when it kept nothing.
+bool CDeviceData::KeepRawRunTogether(const Scan& scan, int64_t run, int64_t block, CBlockData& data,
+                                     RawRunKeeper* above, std::vector<uint8_t>& kept)
+{
+#if defined(__x86_64__)
+    const size_t channels = m_slots.size();
+    if (!HasAvx2() || scan.width != 2 || channels % 16 != 0 || channels == 0 || scan.firstSlot != 0 ||
+        !data.AllRaw() || data.OffsetBytes() != 2)
+        return false;
+    m_validLow16.resize(channels);
+    m_validHigh16.resize(channels);
+    for (size_t c = 0; c < channels; ++c) {
+        const SlotOrder& order = m_slots[c];
+        if (order.kind != SlotOrder::kRaw || order.values != 1 || order.slot[0] != int(c) || !order.Rising())
+            return false;
+        // No valid raw value yet: an empty run (1 > 0) every sample lies outside.
+        const bool none = order.validLow > order.validHigh;
+        m_validLow16[c] = int16_t(none ? 1 : std::max(order.validLow, int32_t(INT16_MIN)));
+        m_validHigh16[c] = int16_t(none ? 0 : std::min(order.validHigh, int32_t(INT16_MAX)));
+    }
+    const size_t base = size_t(run) * size_t(scan.slots);
+    const RawRunColumns in{scan.high16.data() + base, scan.low16.data() + base, scan.highAt.data() + base,
+                           scan.lowAt.data() + base, m_validLow16.data(), m_validHigh16.data(), int(channels)};
+    KeeperColumns keeper{};
+    if (above)
+        keeper = {above->highKey.data(), above->lowKey.data(), above->highAt.data(), above->lowAt.data(),
+                  above->has.data()};
+    if (!KeepRisingRun16(in, data.RawRecordsOf(block), data.OffsetsOf(block), above ? &keeper : nullptr,
+                         block * data.GetLinesPerBlock()))
+        return false;
+    data.ClearRecordBits(block);
+    std::fill(kept.begin(), kept.end(), 1);
+    return true;
+#else
+    (void)scan, (void)run, (void)block, (void)data, (void)above, (void)kept;
+    return false;
+#endif
+}
+
 // Keeps what it can of a whole-block run; kept[c] says which channels are
-// done.
+// done. (A level is built a run at a time, hundreds of thousands of runs of
+// a long recording: the channels are taken in one tight loop, and where
+// every channel is compared raw their records are written at once.)
 void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
                              std::vector<uint8_t>& kept)
 {
+    if (KeepRawRunTogether(scan, run, block, data, above, kept))
+        return;
     const size_t base = size_t(run) * size_t(scan.slots);
     const int64_t start = block * data.GetLinesPerBlock();
-    for (size_t c = 0; c < m_slots.size(); ++c) {
+    const size_t channels = m_slots.size();
+    const bool together = data.AllRaw();
+    m_keptRaw.resize(channels * 2);
+    m_keptOffsets.resize(channels * 2);
+    bool all = true;
+    for (size_t c = 0; c < channels; ++c) {
         const SlotOrder& order = m_slots[c];
         kept[c] = 0;
-        if (order.kind != SlotOrder::kRaw)
+        if (order.kind != SlotOrder::kRaw) {
+            all = false;
             continue;
+        }
         const size_t i0 = base + size_t(order.slot[0] - scan.firstSlot);
         int32_t high = scan.High(i0), low = scan.Low(i0);
-        int64_t highAt = scan.highAt[i0], lowAt = scan.lowAt[i0];
+        int32_t highAt = scan.highAt[i0], lowAt = scan.lowAt[i0];
         if (order.values == 2) {
             // The second value of a pair: a larger (smaller) one wins, an
             // equal one at an earlier line too.
@@ -625,26 +767,45 @@ void CDeviceData::KeepRawRun(const Scan& scan, int64_t run, int64_t block, CBloc
             if (l < low || (l == low && scan.lowAt[i1] < lowAt))
                 low = l, lowAt = scan.lowAt[i1];
         }
-        if (low < order.validLow || high > order.validHigh)
+        if (low < order.validLow || high > order.validHigh) {
+            all = false;
             continue;
+        }
         // A falling conversion takes its largest value from the smallest sample.
         const bool rising = order.Rising();
-        data.SetRawRecord(block, int(c), int16_t(rising ? high : low), int16_t(rising ? low : high),
-                          rising ? highAt : lowAt, rising ? lowAt : highAt);
+        const int32_t rawOfMax = rising ? high : low, rawOfMin = rising ? low : high;
+        const int32_t maxAt = rising ? highAt : lowAt, minAt = rising ? lowAt : highAt;
+        m_keptRaw[2 * c] = int16_t(rawOfMax);
+        m_keptRaw[2 * c + 1] = int16_t(rawOfMin);
+        m_keptOffsets[2 * c] = uint32_t(maxAt);
+        m_keptOffsets[2 * c + 1] = uint32_t(minAt);
+        if (!together)
+            data.SetRawRecord(block, int(c), int16_t(rawOfMax), int16_t(rawOfMin), maxAt, minAt);
         kept[c] = 1;
         if (!above)
             continue;
-        const double hk = KeyOf(rising, rising ? high : low), lk = KeyOf(rising, rising ? low : high);
-        const int64_t hp = start + (rising ? highAt : lowAt), lp = start + (rising ? lowAt : highAt);
-        const bool first = !above->has[c];
-        const bool up = first || hk > above->highKey[c];
-        const bool down = first || lk < above->lowKey[c];
-        above->highKey[c] = up ? hk : above->highKey[c];
-        above->highAt[c] = up ? hp : above->highAt[c];
-        above->lowKey[c] = down ? lk : above->lowKey[c];
-        above->lowAt[c] = down ? lp : above->lowAt[c];
+        // Which run wins is random: selects, not branches.
+        const int32_t hk = rising ? rawOfMax : -rawOfMax, lk = rising ? rawOfMin : -rawOfMin;
+        const int32_t oldHigh = above->highKey[c], oldLow = above->lowKey[c];
+        const int64_t oldHighAt = above->highAt[c], oldLowAt = above->lowAt[c];
+        const bool first = above->has[c] == 0;
+        const bool up = first | (hk > oldHigh), down = first | (lk < oldLow);
+        above->highKey[c] = up ? hk : oldHigh;
+        above->highAt[c] = up ? start + maxAt : oldHighAt;
+        above->lowKey[c] = down ? lk : oldLow;
+        above->lowAt[c] = down ? start + minAt : oldLowAt;
         above->has[c] = 1;
     }
+    if (!together)
+        return;
+    if (all) {
+        data.SetRawRecords(block, m_keptRaw.data(), m_keptOffsets.data());
+        return;
+    }
+    for (size_t c = 0; c < channels; ++c)
+        if (kept[c])
+            data.SetRawRecord(block, int(c), m_keptRaw[2 * c], m_keptRaw[2 * c + 1], m_keptOffsets[2 * c],
+                              m_keptOffsets[2 * c + 1]);
 }
 
 // Computes the blocks of the finest kept level in [first, last), from their

@@ -1,6 +1,8 @@
 #include "framework/DeviceDataScan.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -129,16 +131,18 @@ bool HasAvx2()
 // Lane k of the lower half holds slot k of the even line of a pair, lane
 // 16 + k the same slot of the odd line (from a first slot past 0 too: lanes
 // past the run's slots then hold later samples and are not stored). Groups
-// are of sixteen lines; where both halves reach a slot's extreme, the
-// earlier of their groups holds its first line.
-constexpr int kPairGroup = 16;
+// are of eight lines, four registers; where both halves reach a slot's
+// extreme, the earlier of their groups holds its first line, found by
+// comparing the group's registers whole.
+constexpr int kPairGroup = 8;
 
-#define KX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+#define KX_AVX512 __attribute__((target("avx512f,avx512bw,bmi2"), always_inline)) inline
 KX_AVX512 __m512i LoadPair(const int16_t* p) { return _mm512_loadu_si512(static_cast<const void*>(p)); }
 // One line in both halves.
 KX_AVX512 __m512i LoadTwice(const int16_t* p)
 {
-    return _mm512_inserti64x4(_mm512_castsi256_si512(Load16(p)), Load16(p), 1);
+    // (The masked form: its unmasked sibling trips a compiler warning.)
+    return _mm512_mask_broadcast_i64x4(_mm512_setzero_si512(), 0xFF, Load16(p));
 }
 // A group's extremes into the run's: a strictly better one takes the group.
 KX_AVX512 void TakeGroup(__m512i gh, __m512i gl, __m512i group, __m512i& hi, __m512i& hiGroup, __m512i& lo,
@@ -149,9 +153,32 @@ KX_AVX512 void TakeGroup(__m512i gh, __m512i gl, __m512i group, __m512i& hi, __m
     hi = _mm512_max_epi16(hi, gh);
     lo = _mm512_min_epi16(lo, gl);
 }
+// The first line of group g (of kPairGroup lines) of a run of n lines of
+// sixteen samples whose slot s holds value: the group's lines compared
+// whole, a register of two lines at a time (masked: no line past the run is
+// read), and slot s's bits of the compares picked out.
+KX_AVX512 int16_t FirstLineHolding16(const int16_t* line, int n, int g, int s, int16_t value)
+{
+    static_assert(kPairGroup == 8, "a group is four registers of two lines");
+    const int first = g * kPairGroup, lines = std::min(n - first, kPairGroup);
+    const int16_t* p = line + int64_t(first) * 16;
+    const __m512i v = _mm512_set1_epi16(value);
+    uint64_t near = 0, far = 0; // lines 0 to 3, 4 to 7 of the group: bit 16 i + slot
+    for (int r = 0; r < 4; ++r) {
+        const int inRegister = std::clamp(lines - 2 * r, 0, 2) * 16;
+        if (inRegister == 0)
+            break;
+        const __mmask32 valid = inRegister == 32 ? ~__mmask32(0) : (__mmask32(1) << inRegister) - 1;
+        const uint64_t equal = _mm512_mask_cmpeq_epi16_mask(valid, _mm512_maskz_loadu_epi16(valid, p + 32 * r), v);
+        (r < 2 ? near : far) |= equal << (32 * (r % 2));
+    }
+    const uint64_t column = uint64_t(0x0001000100010001) << s;
+    const unsigned holding = unsigned(_pext_u64(near, column) | (_pext_u64(far, column) << 4));
+    return int16_t(first + (holding ? __builtin_ctz(holding) : 0));
+}
 #undef KX_AVX512
 
-__attribute__((target("avx512f,avx512bw"))) void PairLanes16(const int16_t* line, int n, int lanes, int16_t* high,
+__attribute__((target("avx512f,avx512bw,bmi2"))) void PairLanes16(const int16_t* line, int n, int lanes, int16_t* high,
                                                              int16_t* highAt, int16_t* low, int16_t* lowAt)
 {
     constexpr int stride = 16;
@@ -162,12 +189,8 @@ __attribute__((target("avx512f,avx512bw"))) void PairLanes16(const int16_t* line
     for (int g = 0; g < whole; ++g, group = _mm512_add_epi16(group, one)) {
         const int16_t* p = line + int64_t(g) * kPairGroup * stride;
         const __m512i x0 = LoadPair(p), x1 = LoadPair(p + 32), x2 = LoadPair(p + 64), x3 = LoadPair(p + 96);
-        const __m512i x4 = LoadPair(p + 128), x5 = LoadPair(p + 160), x6 = LoadPair(p + 192);
-        const __m512i x7 = LoadPair(p + 224);
-        TakeGroup(_mm512_max_epi16(_mm512_max_epi16(_mm512_max_epi16(x0, x1), _mm512_max_epi16(x2, x3)),
-                                   _mm512_max_epi16(_mm512_max_epi16(x4, x5), _mm512_max_epi16(x6, x7))),
-                  _mm512_min_epi16(_mm512_min_epi16(_mm512_min_epi16(x0, x1), _mm512_min_epi16(x2, x3)),
-                                   _mm512_min_epi16(_mm512_min_epi16(x4, x5), _mm512_min_epi16(x6, x7))),
+        TakeGroup(_mm512_max_epi16(_mm512_max_epi16(x0, x1), _mm512_max_epi16(x2, x3)),
+                  _mm512_min_epi16(_mm512_min_epi16(x0, x1), _mm512_min_epi16(x2, x3)),
                   group, hi, hiGroup, lo, loGroup);
     }
     if (const int base = whole * kPairGroup; base < n) {
@@ -192,15 +215,54 @@ __attribute__((target("avx512f,avx512bw"))) void PairLanes16(const int16_t* line
         const int bottomGroup = l[k] != bottom ? lg[k + 16] : l[k + 16] != bottom ? lg[k] : std::min(lg[k], lg[k + 16]);
         high[k] = top;
         low[k] = bottom;
-        highAt[k] = FirstLineHolding(line, stride, n, topGroup, k, top, kPairGroup);
-        lowAt[k] = FirstLineHolding(line, stride, n, bottomGroup, k, bottom, kPairGroup);
+        highAt[k] = FirstLineHolding16(line, n, topGroup, k, top);
+        lowAt[k] = FirstLineHolding16(line, n, bottomGroup, k, bottom);
     }
 }
 
 bool HasAvx512()
 {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool has =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
     return has;
+}
+
+// Two lines to a 64-byte register should scan faster than sixteen slots to
+// a 32-byte one; where the processor splits 512-bit operations in halves,
+// and on some that do not, they measured slower. Which of the two is timed
+// once, on a run that stays in the processor's cache: the fastest of several
+// tries of each, taking turns, so that a busy machine slowing a try does not
+// decide it. Both find the same, so the choice changes only the speed.
+bool PairsPay()
+{
+    static const bool pay = [] {
+        if (!HasAvx512())
+            return false;
+        constexpr int kLines = 4096, kRun = 512, kTries = 9;
+        std::vector<int16_t> lines(size_t(kLines) * 16 + 64);
+        uint32_t x = 12345;
+        for (int16_t& v : lines)
+            v = int16_t((x = x * 1664525u + 1013904223u) >> 16);
+        std::vector<int16_t> out(size_t(4) * 16);
+        auto seconds = [&](bool pairs) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int first = 0; first < kLines; first += kRun) {
+                const int16_t* line = lines.data() + size_t(first) * 16;
+                if (pairs)
+                    PairLanes16(line, kRun, 16, &out[0], &out[16], &out[32], &out[48]);
+                else
+                    Lanes16(line, kRun, 16, 16, &out[0], &out[16], &out[32], &out[48]);
+            }
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        double pairs = 1e9, lanes = 1e9;
+        for (int i = 0; i < kTries; ++i) {
+            pairs = std::min(pairs, seconds(true));
+            lanes = std::min(lanes, seconds(false));
+        }
+        return pairs < lanes;
+    }();
+    return pay;
 }
 
 #endif
@@ -226,7 +288,7 @@ void ScanRunExtremes(ScanPath path, const int16_t* lines, int64_t count, int str
 {
 #if defined(__x86_64__)
     if (path == ScanPath::kBest)
-        path = HasAvx512() ? ScanPath::kAvx512 : ScanPath::kAvx2;
+        path = PairsPay() ? ScanPath::kAvx512 : ScanPath::kAvx2;
     if (path == ScanPath::kAvx512 && stride == 16 && HasAvx512()) {
         for (int64_t first = 0, out = 0; first < count; first += runLines, out += slots)
             PairLanes16(lines + first * stride, int(std::min<int64_t>(runLines, count - first)), slots, high + out,

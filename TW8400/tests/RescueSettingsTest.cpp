@@ -13,17 +13,20 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "TW8400/tests/DriverTestSupport.h"
+#include "framework/DeviceData.h"
 #include "framework/MeasureFile.h"
 #include "framework/RecordSettings.h"
 #include "framework/Settings.h"
 #include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
+#include "testing/records/StampedRecordFile.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
 
@@ -97,7 +100,7 @@ protected:
             std::vector<std::string> inputs;
             for (int c = 0; c < 10; ++c) {
                 inputs.push_back("1"); // voltage
-                inputs.push_back("2"); // ±2 V
+                inputs.push_back(m_range);
             }
             m_sim.SetSetting("SCA", {unit}, inputs);
         }
@@ -209,6 +212,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    std::string m_range = "2"; // the instrument's range code: ±2 V
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
     kxsim::SimTcpServer m_lan{m_sim};
@@ -387,6 +391,144 @@ TEST_F(RescueSettings, TheSettingsFileGoesWithItsRecordFile)
     m_dev->SetModified(0);
     m_dev->Close();
     EXPECT_TRUE(DeviceFiles(m_ini.Dir()).empty());
+}
+
+// On the ±100 V range.
+class RescueHundredVolts : public RescueSettings {
+protected:
+    RescueHundredVolts() { m_range = "5"; }
+};
+
+using testing_support::StampedSamples;
+
+// Replaces the samples of a left-over record file with these, on channels 1
+// and 2, from its first sample's time on.
+void RewriteRecordFile(const std::string& path, const StampedSamples& samples)
+{
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 old(nullptr, &common, &ext);
+    ASSERT_EQ(old.Open(path.c_str(), 1, 2), 0);
+    ASSERT_EQ(old.ReadHeader(true), 0);
+    const DATE_TIME start = old.GetStartTime();
+    const uint32_t rate = old.GetSamplingRate();
+    old.Close();
+    std::string error;
+    ASSERT_TRUE(testing_support::WriteStampedRecordFile(path + ".new", common, ext, start, rate, {1, 2}, samples, &error))
+        << error;
+    fs::rename(path + ".new", path);
+}
+
+// A recording rescued from a record file whose samples lie unevenly and
+// further apart than its interval (as a run leaves it whose instrument's
+// time count was taken for a scan count), on ±100 V: the sample at each
+// position of the time grid is the last one at or before that grid time,
+// and every way of reading shows that one there: single values, runs of
+// values, extremes over any range, and the device's reads whatever window
+// they take (a read that ended between two samples used to lose its last
+// points, and one that began elsewhere counted its grid a tick apart).
+TEST_F(RescueHundredVolts, StretchedAndUnevenTimesReadTheSameWhicheverWayTheyAreRead)
+{
+    Record(10);
+    const fs::path crash = LeaveAsKilled();
+    Stop();
+    std::string record;
+    for (const std::string& name : DeviceFiles(crash))
+        if (fs::path(name).extension() == ".tmp")
+            record = (crash / name).string();
+    ASSERT_FALSE(record.empty());
+    const fs::path kept = m_ini.Dir() / "kept";
+    fs::create_directories(kept);
+    for (const std::string& name : DeviceFiles(crash))
+        fs::copy_file(crash / name, kept / name);
+
+    struct Case {
+        const char* what;
+        int count, step, jitter;
+    } cases[] = {
+        {"ten times as far apart as the interval", 4200, 10, 0}, // beyond the block cache's first level
+        {"twice as far apart and uneven", 900, 20, 7},
+        {"uneven around the interval", 900, 8, 5},
+        {"at the interval and up to three apart", 900, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : DeviceFiles(kept))
+            fs::copy_file(kept / name, crash / name, fs::copy_options::overwrite_existing);
+        const StampedSamples samples = StampedSamples::Triangles(c.count, 2, c.step, c.jitter, 11);
+        ASSERT_NO_FATAL_FAILURE(RewriteRecordFile(record, samples));
+        const std::string rescued = Rescue(crash);
+
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(rescued.c_str()), 1) << smf.GetErrorText();
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        ASSERT_TRUE(smf.GetConfig(meas, trig, alrm));
+        const uint32_t rate = meas.GetPeriodMicroseconds();
+        ASSERT_EQ(rate, 10000u) << "the run's interval";
+        DevicePtr dev(new CDevTW2200());
+        ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, rate, 0, 0), 1);
+        CDeviceData* reader = dev->CreateDeviceData(); // the device's own
+        ASSERT_NE(reader, nullptr);
+
+        // The grid: position p at p intervals (hundredths here) from the start.
+        const int64_t n = dev->GetSampleCount();
+        ASSERT_EQ(n, samples.ticks.back() + 1) << "up to the last sample";
+        auto raw = [&](int ch, int64_t p) { return samples.values[samples.At(p)][size_t(ch - 1)]; };
+        auto volts = [&](int ch, int64_t p) { return dev->GetAmpPtr(ch)->Calc(int32_t(raw(ch, p))); };
+        EXPECT_DOUBLE_EQ(volts(1, 0), -100.0) << "the range's lower end";
+        EXPECT_DOUBLE_EQ(dev->GetAmpPtr(1)->Calc(int32_t(samples.values[100][0])), 100.0) << "its upper end";
+
+        for (int ch = 1; ch <= 2; ++ch) {
+            SCOPED_TRACE("channel " + std::to_string(ch));
+            std::vector<double> run(static_cast<size_t>(n));
+            std::vector<int> status(static_cast<size_t>(n), -1);
+            ASSERT_EQ(reader->GetValues(0, ch, run.data(), status.data(), int(n), 0), n);
+            for (int64_t p = 0; p < n; ++p) {
+                double one = 0.0;
+                ASSERT_EQ(reader->GetValue(p, ch, one, 0), 0) << "position " << p;
+                ASSERT_EQ(one, volts(ch, p)) << "position " << p;
+                ASSERT_EQ(status[size_t(p)], 0) << "position " << p;
+                ASSERT_EQ(run[size_t(p)], volts(ch, p)) << "position " << p;
+            }
+        }
+        // Extremes over single positions, short and long ranges, against the
+        // grid's samples.
+        std::mt19937_64 pick(3);
+        for (int k = 0; k < 300; ++k) {
+            const int64_t first = int64_t(pick() % uint64_t(n));
+            const int64_t count = k < 100 ? 1 : k < 200 ? 1 + int64_t(pick() % 40) : 1 + int64_t(pick() % uint64_t(n - first));
+            const int64_t last = std::min(n - 1, first + count - 1);
+            CHANNEL_EXTREMES x[2];
+            x[0].channel = 1;
+            x[1].channel = 2;
+            ASSERT_EQ(reader->GetMaxMinValues(x, 2, first, last - first + 1, 0), 0);
+            for (int ch = 1; ch <= 2; ++ch) {
+                double high = volts(ch, first), low = high;
+                for (int64_t p = first; p <= last; ++p)
+                    high = std::max(high, volts(ch, p)), low = std::min(low, volts(ch, p));
+                const CHANNEL_EXTREMES& e = x[ch - 1];
+                ASSERT_EQ(e.error, 0) << first << "+" << count;
+                ASSERT_TRUE(e.anyLine) << first << "+" << count;
+                ASSERT_EQ(e.status, 0) << first << "+" << count;
+                ASSERT_EQ(e.maximum, high) << "channel " << ch << " over " << first << ".." << last;
+                ASSERT_EQ(e.minimum, low) << "channel " << ch << " over " << first << ".." << last;
+            }
+        }
+        // The device's reads, windows of any start and length.
+        std::vector<int16_t> lines(size_t(64) * 2);
+        for (int k = 0; k < 200; ++k) {
+            const int64_t first = int64_t(pick() % uint64_t(n));
+            const int want = 1 + int(pick() % 64);
+            const int expected = int(std::min<int64_t>(want, n - first));
+            ASSERT_EQ(dev->Read(first, want, lines.data(), 0), expected) << first << "+" << want;
+            for (int i = 0; i < expected; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ(lines[size_t(i) * 2 + size_t(ch)], raw(ch + 1, first + i))
+                        << "position " << first + i << " of a read from " << first;
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <complex>
+#include <functional>
+#include <utility>
 #include <random>
 #include <thread>
 #include <vector>
@@ -105,6 +107,21 @@ double Bound(const std::vector<double>& a, const std::vector<double>& b)
     return 1e-12 * m;
 }
 
+// Runs check once on each way of transforming the processor has.
+void OnEveryPath(const std::function<void()>& check)
+{
+    const std::pair<FftPath, const char*> paths[] = {
+        {FftPath::kAvx512, "AVX-512"}, {FftPath::kAvx2, "AVX2"}, {FftPath::kPlain, "one at a time"}};
+    for (const auto& [path, name] : paths) {
+        if (!FftPathAvailable(path))
+            continue;
+        SCOPED_TRACE(name);
+        SetFftPath(path);
+        check();
+    }
+    SetFftPath(FftPath::kBest);
+}
+
 } // namespace
 
 TEST(Fft, ForwardThenInverseReturnsTheInput)
@@ -143,25 +160,29 @@ TEST(Fft, MatchesTheReferenceTransformToATrillionthOfTheLargestBin)
 {
     // Every size, forward and inverse, on noise and on a tone with a small
     // offset (whose spectrum is one large bin over small ones).
-    for (int n = 4; n <= 65536; n *= 2) {
-        for (int input = 0; input < 2; ++input) {
-            for (const int sign : {1, -1}) {
-                SCOPED_TRACE(testing::Message() << n << (input ? " tone" : " noise") << (sign < 0 ? " inverse" : ""));
-                std::vector<double> re = RandomValues(n, unsigned(n + input)), im = RandomValues(n, unsigned(2 * n));
-                if (input == 1)
-                    for (int i = 0; i < n; ++i)
-                        re[size_t(i)] = 0.001 + 5.0 * std::cos(2.0 * M_PI * 7.0 * i / n), im[size_t(i)] = 0.0;
-                std::vector<double> wantR = re, wantI = im;
-                ReferenceFft(sign * n, wantR, wantI);
-                ASSERT_EQ(FFT(sign * n, re.data(), im.data()), 0);
-                const double bound = 1e-12 * LargestMagnitude(wantR, wantI);
-                for (int k = 0; k < n; ++k) {
-                    ASSERT_NEAR(re[size_t(k)], wantR[size_t(k)], bound) << "bin " << k;
-                    ASSERT_NEAR(im[size_t(k)], wantI[size_t(k)], bound) << "bin " << k;
+    OnEveryPath([] {
+        for (int n = 4; n <= 65536; n *= 2) {
+            for (int input = 0; input < 2; ++input) {
+                for (const int sign : {1, -1}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << n << (input ? " tone" : " noise") << (sign < 0 ? " inverse" : ""));
+                    std::vector<double> re = RandomValues(n, unsigned(n + input));
+                    std::vector<double> im = RandomValues(n, unsigned(2 * n));
+                    if (input == 1)
+                        for (int i = 0; i < n; ++i)
+                            re[size_t(i)] = 0.001 + 5.0 * std::cos(2.0 * M_PI * 7.0 * i / n), im[size_t(i)] = 0.0;
+                    std::vector<double> wantR = re, wantI = im;
+                    ReferenceFft(sign * n, wantR, wantI);
+                    ASSERT_EQ(FFT(sign * n, re.data(), im.data()), 0);
+                    const double bound = 1e-12 * LargestMagnitude(wantR, wantI);
+                    for (int k = 0; k < n; ++k) {
+                        ASSERT_NEAR(re[size_t(k)], wantR[size_t(k)], bound) << "bin " << k;
+                        ASSERT_NEAR(im[size_t(k)], wantI[size_t(k)], bound) << "bin " << k;
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 TEST(Fft, InverseMatchesTheDirectTransformUnscaled)
@@ -210,6 +231,71 @@ TEST(Fft, RealPowerMatchesTheComplexTransform)
     std::vector<double> x(8), p(8);
     EXPECT_EQ(RealFFTPower(2, x.data(), p.data()), -1);
     EXPECT_EQ(RealFFTPower(6, x.data(), p.data()), -1);
+}
+
+// The transform of real values in long double, radix 2 by recursion with
+// closed-form twiddles: exact to far below what a double can show.
+void LongDoubleTransform(std::vector<std::complex<long double>>& a)
+{
+    const size_t n = a.size();
+    if (n == 1)
+        return;
+    std::vector<std::complex<long double>> even(n / 2), odd(n / 2);
+    for (size_t i = 0; i < n / 2; ++i)
+        even[i] = a[2 * i], odd[i] = a[2 * i + 1];
+    LongDoubleTransform(even);
+    LongDoubleTransform(odd);
+    const long double pi = 3.141592653589793238462643383279L;
+    for (size_t k = 0; k < n / 2; ++k) {
+        const std::complex<long double> t = std::polar(1.0L, -2.0L * pi * (long double)k / (long double)n) * odd[k];
+        a[k] = even[k] + t;
+        a[k + n / 2] = even[k] - t;
+    }
+}
+
+TEST(Fft, RealPowerIsWithinAMillionthOfAMillionthOfTheLargestBin)
+{
+    // Random values; a large offset under a small tone (the offset's bin
+    // dwarfs the rest); a lone impulse; a tone exactly on a bin.
+    auto offsetTone = [](int n) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = 1000.0 + 1e-3 * std::sin(0.37 * i);
+        return v;
+    };
+    auto impulse = [](int n) {
+        std::vector<double> v(static_cast<size_t>(n), 0.0);
+        v[size_t(n / 3)] = 5.0;
+        return v;
+    };
+    auto onBin = [](int n) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = std::cos(2.0 * M_PI * 3.0 * i / n);
+        return v;
+    };
+    OnEveryPath([&] {
+        for (int n = 4; n <= 65536; n *= 2) {
+            const std::vector<std::vector<double>> inputs = {RandomValues(n, 31), offsetTone(n), impulse(n), onBin(n)};
+            for (size_t which = 0; which < inputs.size(); ++which) {
+                SCOPED_TRACE("n = " + std::to_string(n) + ", input " + std::to_string(which));
+                const std::vector<double>& x = inputs[which];
+                std::vector<std::complex<long double>> a(x.begin(), x.end());
+                LongDoubleTransform(a);
+                std::vector<long double> want(static_cast<size_t>(n));
+                long double largest = 0;
+                for (int k = 0; k < n; ++k) {
+                    want[size_t(k)] = std::norm(a[size_t(k)]) / ((long double)n * (long double)n);
+                    largest = std::max(largest, want[size_t(k)]);
+                }
+                std::vector<double> power(size_t(n), -1.0);
+                ASSERT_EQ(RealFFTPower(n, x.data(), power.data()), 0);
+                for (int k = 0; k < n; ++k)
+                    ASSERT_LE(std::fabs((long double)power[size_t(k)] - want[size_t(k)]), 1e-12L * largest)
+                        << "bin " << k;
+            }
+        }
+    });
 }
 
 TEST(Fft, RefusesSizesItCannotTransform)

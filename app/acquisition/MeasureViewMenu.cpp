@@ -9,6 +9,11 @@
 #include "app/acquisition/AcquisitionIds.h"
 #include "app/acquisition/AcquisitionStrings.h"
 #include "app/acquisition/MeasureDoc.h"
+#include "app/shell/GlblSysData.h"
+#include "app/shell/TreeData.h"
+#include "app/shell/TreeObject.h"
+#include "calc/Calc.h"
+#include "framework/Device.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/PlatformApp.h"
@@ -123,5 +128,20 @@ void CMeasureDispView::OnRButtonUp(uint32_t, platform::Point pt)
 
 void CMeasureDispView::OnDecimalPoint()
 {
-    GetSettingsPages().RunModalPage(SettingsPageKind::DecimalPoint, nullptr, nullptr, nullptr);
+    if (GetSettingsPages().RunModalPage(SettingsPageKind::DecimalPoint, nullptr, nullptr, nullptr) != platform::IDOK)
+        return;
+    // The devices' channels and the calculation channels show values with
+    // the places chosen from now on.
+    CMeasureDoc* doc = Doc();
+    if (!doc)
+        return;
+    const int places = SysData().m_nDecimalPoint;
+    for (int d = 0; d < doc->DeviceCount(); ++d)
+        if (CDevice* device = doc->Device(d))
+            for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
+                device->SetAmpDecPoint(ch, places);
+    if (CTreeData* calc = doc->CalcRoot(); calc && calc->Object())
+        if (CCalc* manager = calc->Object()->GetCalc())
+            manager->SetDecimalPoint(places);
+    Invalidate(false);
 }

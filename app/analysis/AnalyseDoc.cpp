@@ -77,18 +77,27 @@ std::recursive_mutex& CAnalyseDoc::DisplayDataLock()
 
 namespace {
 std::atomic<int> g_displayLockWaiters{0};
+thread_local int t_displayLockDepth = 0; // DisplayLocks of this thread
 }
 
-CAnalyseDoc::DisplayLock::DisplayLock(CAnalyseDoc& doc) : m_lock(doc.DisplayDataLock())
+CAnalyseDoc::DisplayLock::DisplayLock(CAnalyseDoc& doc) : m_doc(doc), m_lock(doc.DisplayDataLock())
 {
     ++g_displayLockWaiters;
     m_lock.lock();
     --g_displayLockWaiters;
+    ++t_displayLockDepth;
 }
 
 CAnalyseDoc::DisplayLock::~DisplayLock()
 {
     m_lock.unlock();
+    if (--t_displayLockDepth == 0)
+        m_doc.ApplySettingsLock();
+}
+
+bool CAnalyseDoc::HoldsDisplayLock()
+{
+    return t_displayLockDepth > 0;
 }
 
 int CAnalyseDoc::DisplayLockWaiters()
@@ -216,6 +225,7 @@ void CAnalyseDoc::ResetContents()
     m_pCurrentNode = nullptr;
     m_selectTracker.m_rect = platform::Rect{};
     m_nSettingsLock = 0; // the readers stopped above gave their holds back
+    m_bSettingsDisabled = false;
     m_nWaveMode = 1;
     m_bFreshTree = false;
 }

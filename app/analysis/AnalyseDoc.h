@@ -167,6 +167,8 @@ public:
     void NormalizeDisplayRange(int index);
     // Non-zero takes one hold on the devices' settings, 0 gives one back; the
     // settings are enabled only while nobody holds them.
+    // The devices hear of it at once, or, under the display-data lock, when
+    // the lock is left (see DisplayLock).
     void LockDeviceSettings(int lock);
     int GetSettingsLockCount() const { return m_nSettingsLock; }
     // The window's sheet group that the add-sheet commands use; null when none.
@@ -239,6 +241,13 @@ public:
     // A hold on the display-data lock for the user-interface thread. While it
     // waits for the lock, the caches' readers let it in before their next
     // slice; paints take the lock this way.
+    //
+    // Lock order: a device's settings section (CDevice::LockDeviceSet, held
+    // while a reader keeps the devices' settings disabled) comes before the
+    // display-data lock, never the other way round. Holds on the devices'
+    // settings taken or given back under this lock (a paint that starts or
+    // stops a reader) reach the devices when the thread's outermost
+    // DisplayLock ends.
     class DisplayLock {
     public:
         explicit DisplayLock(CAnalyseDoc& doc);
@@ -247,8 +256,11 @@ public:
         DisplayLock& operator=(const DisplayLock&) = delete;
 
     private:
+        CAnalyseDoc& m_doc;
         std::recursive_mutex& m_lock;
     };
+    // This thread holds the display-data lock through a DisplayLock.
+    static bool HoldsDisplayLock();
     // How many threads wait for the display-data lock through DisplayLock.
     static int DisplayLockWaiters();
     const std::string& GetDataPath() const { return m_strDataPath; }
@@ -376,6 +388,8 @@ protected:
 
 private:
     friend class CAnalyseSettingsLoader;
+    // Tells the devices whether their settings are held (LockDeviceSettings).
+    void ApplySettingsLock();
     struct DeviceTables {
         int maxAmpNum = 0;
         int sampleChannels = 0;
@@ -479,6 +493,7 @@ private:
     CTreeData* m_pCurrentNode = nullptr;
     uint64_t m_treeVersion = 0;
     int m_nSettingsLock = 0;
+    bool m_bSettingsDisabled = false; // what the devices were last told
     std::unique_ptr<SettingsPage> m_pSettingsWnd;
     std::array<int32_t, kRequestWords> m_nRequest{};
     CTreeData* m_pReportNode = nullptr;

@@ -130,19 +130,27 @@ void CAnalyseDoc::SetRecordingMode(CTreeData* deviceRoot, int mode)
 
 void CAnalyseDoc::LockDeviceSettings(int lock)
 {
-    // One hold per reader: the settings come back when the last one ends. A
-    // device locks a section of its own while its settings are disabled, so
-    // it is told only when that changes.
-    const int before = m_nSettingsLock;
+    // One hold per reader: the settings come back when the last one ends.
     if (lock)
         ++m_nSettingsLock;
     else if (m_nSettingsLock > 0)
         --m_nSettingsLock;
-    if ((before == 0) == (m_nSettingsLock == 0))
+    if (!HoldsDisplayLock())
+        ApplySettingsLock();
+}
+
+void CAnalyseDoc::ApplySettingsLock()
+{
+    // A device locks a section of its own while its settings are disabled:
+    // it is told only when that changes, and never under the display-data
+    // lock (the section comes first).
+    const bool disable = m_nSettingsLock > 0;
+    if (disable == m_bSettingsDisabled)
         return;
+    m_bSettingsDisabled = disable;
     for (CDevice* device : m_tree.Devices())
         if (device)
-            device->EnableSetting(m_nSettingsLock == 0 ? 1 : 0);
+            device->EnableSetting(disable ? 0 : 1);
 }
 
 void CAnalyseDoc::SetupDeviceData(int index)

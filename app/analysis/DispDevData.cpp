@@ -819,22 +819,8 @@ void DispDevData::FollowThumbExtremes(DISP_CHANNEL& e, const DISP_BLOCK& b, bool
 
 const DISP_BLOCK* DispDevData::GetBlockTable(int which, int ch, int noReader)
 {
-    const DISP_BLOCK* table = nullptr;
-    {
-        CAnalyseDoc::DisplayLock lock(m_doc);
-        table = BlockTable(which, ch, noReader);
-    }
-    // A new reader's hold on the device settings is taken outside the
-    // display-data lock: a device keeps its settings section locked while the
-    // hold lasts, and that section must never be taken under this lock.
-    if (m_bSettingsHoldDue) {
-        m_bSettingsHoldDue = false;
-        if (m_pReader && !m_bHoldsSettingsLock) {
-            m_doc.LockDeviceSettings(1);
-            m_bHoldsSettingsLock = true;
-        }
-    }
-    return table;
+    CAnalyseDoc::DisplayLock lock(m_doc);
+    return BlockTable(which, ch, noReader);
 }
 
 const DISP_BLOCK* DispDevData::BlockTable(int which, int ch, int noReader)
@@ -936,7 +922,10 @@ void DispDevData::StartReader(int ch)
                        platform::ThreadPriority::Normal, "kx-thumbnail"))
         return;
     m_pReader = std::move(reader);
-    m_bSettingsHoldDue = true;
+    // The devices hear of the hold once the display-data lock is left (a
+    // device's settings section comes before that lock).
+    m_doc.LockDeviceSettings(1);
+    m_bHoldsSettingsLock = true;
 }
 
 uint32_t DispDevData::ReaderThreadProc(int ch, int64_t total, int64_t avail, int blocks)
@@ -988,7 +977,6 @@ void DispDevData::StopReader()
     m_pReader.reset();
     m_bStopReader = false;
     m_bReaderDone = false;
-    m_bSettingsHoldDue = false;
     if (m_bHoldsSettingsLock) {
         m_bHoldsSettingsLock = false;
         m_doc.LockDeviceSettings(0);

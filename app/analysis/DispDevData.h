@@ -24,9 +24,10 @@
 //   meanwhile (a device's reads share one file position).
 // - A thumbnail request (GetBlockTable with kThumbnail) may stop the reader and
 //   wait for it, and a new reader disables the devices' settings while it
-//   runs: make it outside the display-data lock (a device holds a lock of its
-//   own while its settings are disabled). The destructor always stops the
-//   reader; no reader outlives its cache.
+//   runs (a device holds a section of its own meanwhile; the document tells
+//   the devices once the display-data lock is left, see
+//   CAnalyseDoc::DisplayLock). The destructor always stops the reader; no
+//   reader outlives its cache.
 //
 // Channels are 0-based entry indexes here (channel number - 1); the device and
 // the calculation manager are always asked with the channel number.
@@ -263,7 +264,6 @@ private:
     std::atomic<bool> m_bReaderDone{false};
     int64_t m_readerSlice = 4096; // the reader's own: grows while slices are quick
     bool m_bHoldsSettingsLock = false;
-    bool m_bSettingsHoldDue = false; // a reader started: its hold is taken outside the lock
     std::atomic<int64_t> m_computed[2] = {0, 0};
     std::atomic<int64_t> m_longestHoldUs{0};
 };

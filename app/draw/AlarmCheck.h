@@ -35,6 +35,7 @@ constexpr size_t kTime = 392;         // delay in seconds
 // Alarm group.
 constexpr size_t kUpperCount = 260;
 constexpr size_t kLowerCount = 264;
+constexpr size_t kStopTime = 268;     // seconds a raised alarm holds; 0 stopped by hand
 constexpr size_t kCombineMode = 280;  // 0 any alarm, non-zero all alarms
 } // namespace AlarmField
 

@@ -99,23 +99,6 @@ std::vector<std::string> FilesUnder(const std::string& dir, const std::string& e
     return out;
 }
 
-// The rows of a CSV file, each split into its fields.
-std::vector<std::vector<std::string>> CsvRows(const std::string& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream s(line);
-        std::string field;
-        while (std::getline(s, field, ','))
-            fields.push_back(field);
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 TEST_F(DataExport, ARecordingOfTheProgramIsWrittenToCsvValueForValue)
 {
     // The dialog offers raw values where the INI file asks for them.

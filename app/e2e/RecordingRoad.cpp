@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 int32_t RampStart(int ch) { return -20000 + ch * 1000; }
 
@@ -69,6 +71,22 @@ bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
         return false;
     }
     return platform::ProfileWriteInt("TW8400", "TCP_PORT", lan->Port(), ini);
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        std::string field;
+        while (std::getline(s, field, ','))
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<int32_t>* channels)

@@ -46,6 +46,9 @@ std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<in
 int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
                             const std::string& what);
 
+// The rows of a CSV file, each split into its fields at the commas.
+std::vector<std::vector<std::string>> CsvRows(const std::string& path);
+
 // The first node of kind among node, its following siblings and their subtrees.
 CTreeData* FirstNodeOfKind(CTreeData* node, int32_t kind);
 // Columns of img within r holding colour somewhere in r's rows.

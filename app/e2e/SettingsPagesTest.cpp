@@ -5,7 +5,7 @@
 // page, which the live sheet shows and the saved project keeps; "Equipment
 // addition" connects a second instrument that records into the same file.
 
-#include "RecordingRoad.h"
+#include "SettingsRoad.h"
 
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
@@ -57,54 +57,7 @@ namespace CF = SheetChannelField;
 namespace F = DevRootField;
 using D = CDlgDevRoot;
 
-constexpr int kScanMs = 20;
-
-struct SettingsPages : RecordingRoad {
-    InProcessInstrument instrument;
-    CMeasureDoc* doc = nullptr;
-
-    void Open(int channels)
-    {
-        ASSERT_TRUE(instrument.Start(1, kScanMs, folder.Ini()));
-        ASSERT_TRUE(StartProgram());
-        // The program's window as large as a user's screen gives it.
-        MainWindow()->resize(1600, 1000);
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        EnableChannels(channels);
-        doc = Project();
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return Pane() && Pane()->ItemOf(doc->DeviceRoot()); }));
-    }
-    CSettingsPane* Pane() { return doc && doc->Frame() ? doc->Frame()->SettingsPane() : nullptr; }
-    // A click on node's item in the settings pane's tree.
-    void ClickNode(CTreeData* node, bool twice = false)
-    {
-        QTreeWidget* tree = Pane()->Tree();
-        // The tree follows the document at the window's next tick.
-        WaitFor([&] { return Pane()->ItemOf(node) != nullptr; }, 5000);
-        QTreeWidgetItem* item = Pane()->ItemOf(node);
-        ASSERT_NE(item, nullptr) << node->Name();
-        // The user opens the branches down to the node.
-        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        if (twice)
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-    }
-    template <typename Page>
-    Page* OpenPage(CTreeData* node)
-    {
-        ClickNode(node);
-        WaitFor([&] { return dynamic_cast<Page*>(doc->OpenPage()) != nullptr; });
-        Page* page = dynamic_cast<Page*>(doc->OpenPage());
-        if (page)
-            WaitFor([&] { return page->Widget()->isVisible(); });
-        Settle(100);
-        return page;
-    }
-    CTreeData* SheetGroup() { return doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0); }
+struct SettingsPages : SettingsRoad {
     std::string FindRecording(const std::string& where)
     {
         std::string smf;
@@ -262,20 +215,7 @@ TEST_F(SettingsPages, AYtSheetFromTheAddSheetDialogKeepsItsChannelsAndScale)
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000));
 
     // Saved, closed and opened again: the project keeps what the pages set.
-    const std::string path = folder.Path("pages.smp");
-    if (doc->GetPathName().empty())
-        ui.ExpectFile(path);
-    ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
-    ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));
-    const std::string saved = doc->GetPathName();
-    const std::string name = added->Name();
-    ASSERT_TRUE(ChooseMenu("File", "Close(W)"));
-    ASSERT_TRUE(WaitFor([&] { return Project() == nullptr; }));
-    ui.ExpectFile(saved);
-    ASSERT_TRUE(ChooseMenu("File", "Open project(O)..."));
-    ASSERT_TRUE(WaitFor([&] { return Project() != nullptr && Project()->ActiveWindow(); }));
-    doc = Project();
-    CTreeData* again = SheetGroup()->FindChildByName(platform::Utf8ToCp932(name));
+    CTreeData* again = SaveCloseReopen("pages.smp", added->Name());
     ASSERT_NE(again, nullptr);
     CTreeData* item = again->FirstChild();
     ASSERT_NE(item, nullptr);

@@ -357,6 +357,74 @@ std::string CDlgSheetPage::ChannelLabel(int channelList, int32_t source) const
     return prefix + (row >= 0 ? GetItemText(channelList, row) : std::string());
 }
 
+void CDlgSheetPage::WriteSheetLimit(int id, bool minimum)
+{
+    namespace CF = SheetChannelField;
+    CTreeRecord& r = m_sheet.Record();
+    const size_t field = minimum ? CF::kFixedLow : CF::kFixedHigh;
+    double value = 0;
+    if (!ReadNumber(id, value, FormatNumber(r.F64(field), "% .4f")))
+        return;
+    // The sheet keeps the limit too: the page shows it when it opens again.
+    r.SetF64(field, value);
+    const int32_t mode = r.I32(SF::kScaleMode);
+    ForEachItem([=](CTreeRecord& item) {
+        item.SetF64(field, value);
+        item.SetI32(CF::kScaleMode, mode);
+    });
+    m_sheet.MarkDocumentModified();
+}
+
+void CDlgSheetPage::FillItemLists(int sourceList, int channelList)
+{
+    const CTreeRecord& r = PageNode().Record();
+    FillChannelLists(sourceList, channelList, r.I32(SheetChannelField::kDevice), r.I32(SheetChannelField::kChannel));
+}
+
+void CDlgSheetPage::OnItemChannel(int channelList, int nameEdit)
+{
+    const int row = GetCurSel(channelList);
+    if (row < 0)
+        return;
+    CTreeData& item = PageNode();
+    CTreeRecord& r = item.Record();
+    r.SetI32(SheetChannelField::kChannel, ChannelOfRow(row, r.I32(SheetChannelField::kDevice)));
+    item.SetName(ChannelLabel(channelList, r.I32(SheetChannelField::kDevice)));
+    item.FixNameDbcsTail();
+    SetText(nameEdit, item.Name());
+    item.MarkDocumentModified();
+}
+
+void CDlgSheetPage::OnItemSource(int sourceList, int channelList, int nameEdit)
+{
+    CTreeData& item = PageNode();
+    item.Record().SetI32(SheetChannelField::kDevice, std::max(GetCurSel(sourceList), 0));
+    FillItemLists(sourceList, channelList);
+    item.SetName(ChannelLabel(channelList, item.Record().I32(SheetChannelField::kDevice)));
+    item.FixNameDbcsTail();
+    SetText(nameEdit, item.Name());
+    item.MarkDocumentModified();
+}
+
+void CDlgSheetPage::OnItemDisplayCalc(int checkId, int sourceList, int channelList, int nameEdit)
+{
+    // The calculation channels stand after the document's devices: the box
+    // names them whatever the number of devices.
+    PageNode().Record().SetI32(SheetChannelField::kDevice, GetCheck(checkId) != 0 ? CalcSource() : 0);
+    FillItemLists(sourceList, channelList);
+    if (GetCount(channelList) > 0)
+        SetCurSel(channelList, 0);
+    OnItemChannel(channelList, nameEdit);
+    PageNode().MarkDocumentModified();
+}
+
+void CDlgSheetPage::ShowItemDisplayCalc(int checkId)
+{
+    const bool calc = PageNode().Record().I32(SheetChannelField::kDevice) == CalcSource();
+    Enable(checkId, HasCalcChannels() || calc);
+    SetCheck(checkId, calc ? 1 : 0);
+}
+
 void CDlgSheetPage::Snapshot()
 {
     m_before.clear();

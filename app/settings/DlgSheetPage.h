@@ -125,6 +125,11 @@ protected:
     // limits at the given offsets too); reported on the sheet.
     void ForEachItem(const std::function<void(CTreeRecord&)>& write);
 
+    // The limit typed into edit id (the minimum or the maximum) into the
+    // sheet and, with the sheet's scale mode, into every data item; a text
+    // that is not a number changes nothing.
+    void WriteSheetLimit(int id, bool minimum);
+
     // The window root (0x30000) above the page's node; null when none.
     CTreeData* WindowRoot() const;
     // The window's data item names follow their channels (the window
@@ -149,6 +154,17 @@ protected:
     static void PresetFromRange(CTreeRecord& r, bool xAxis);
     // The cursor kind of an X-Y sheet: the whole read-out field is the kind.
     void OnXyCursorKind();
+
+    // The channel of the data item the page edits: its source and channel
+    // lists filled from its record; a channel row chosen, a source chosen or
+    // "Display calculation" switched stores it and names the item after it
+    // ("No%d:" or "Calculation:" and the channel's text), shown in nameEdit.
+    void FillItemLists(int sourceList, int channelList);
+    void OnItemChannel(int channelList, int nameEdit);
+    void OnItemSource(int sourceList, int channelList, int nameEdit);
+    void OnItemDisplayCalc(int checkId, int sourceList, int channelList, int nameEdit);
+    // "Display calculation" enabled and checked as the item's source says.
+    void ShowItemDisplayCalc(int checkId);
 
     // The records of the sheet and its items as they are now, and put back
     // (a modal page's Cancel); false when nothing had changed.

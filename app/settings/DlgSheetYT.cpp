@@ -201,19 +201,7 @@ void CDlgSheetYT::OnLimitTyped(int id)
 {
     if (!IsCreated())
         return;
-    CTreeRecord& r = Sheet().Record();
-    const size_t field = id == IDC_YMIN ? CF::kFixedLow : CF::kFixedHigh;
-    double value = 0;
-    if (!ReadNumber(id, value, FormatNumber(r.F64(field), "% .4f")))
-        return;
-    // The sheet keeps the limit too: the page shows it when it opens again.
-    r.SetF64(field, value);
-    const int32_t mode = r.I32(SF::kScaleMode);
-    ForEachItem([=](CTreeRecord& item) {
-        item.SetF64(field, value);
-        item.SetI32(CF::kScaleMode, mode);
-    });
-    Sheet().MarkDocumentModified();
+    WriteSheetLimit(id, id == IDC_YMIN);
 }
 
 void CDlgSheetYT::OnDecimals()

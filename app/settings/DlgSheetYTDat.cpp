@@ -102,12 +102,7 @@ void CDlgSheetYTDat::OnCreateControls()
     BindSharedControls();
     On(IDC_NAME, Notify::KillFocus, [this] { WriteName(IDC_NAME, TreeKind::kYtChannel); });
     On(IDC_CHANNEL, Notify::SelChange, [this] { OnChannel(); });
-    On(IDC_SOURCE, Notify::SelChange, [this] {
-        Item().Record().SetI32(CF::kDevice, std::max(GetCurSel(IDC_SOURCE), 0));
-        FillLists();
-        RebuildName();
-        Item().MarkDocumentModified();
-    });
+    On(IDC_SOURCE, Notify::SelChange, [this] { OnItemSource(IDC_SOURCE, IDC_CHANNEL, IDC_NAME); });
     On(IDC_DISPLAY_CALC, Notify::Clicked, [this] { OnDisplayCalculation(); });
     On(IDC_SCALE_MODE, Notify::SelChange, [this] { OnScaleMode(); });
     for (int id : {IDC_YMAX, IDC_YMIN})
@@ -145,9 +140,8 @@ bool CDlgSheetYTDat::OnInitDialog()
     FillTransparencyCombo(IDC_TRANSPARENCY);
     FillCombo(IDC_CURSOR_KIND, {IDS_SET_NORMAL, IDS_SET_CROSS});
     FillScaleModeCombo(IDC_SCALE_MODE);
-    FillLists();
-    Enable(IDC_DISPLAY_CALC, HasCalcChannels() || r.I32(CF::kDevice) == CalcSource());
-    SetCheck(IDC_DISPLAY_CALC, r.I32(CF::kDevice) == CalcSource() ? 1 : 0);
+    FillItemLists(IDC_SOURCE, IDC_CHANNEL);
+    ShowItemDisplayCalc(IDC_DISPLAY_CALC);
     SetReadOnly(IDC_NAME, NamesFollowChannels());
     SetText(IDC_NAME, Item().Name());
     SelectClamped(IDC_DECIMALS, r.I32(CF::kDecimals));
@@ -190,40 +184,11 @@ bool CDlgSheetYTDat::OnInitDialog()
 
 // ---- channel -----------------------------------------------------------------------------------
 
-void CDlgSheetYTDat::FillLists()
-{
-    const CTreeRecord& r = Item().Record();
-    FillChannelLists(IDC_SOURCE, IDC_CHANNEL, r.I32(CF::kDevice), r.I32(CF::kChannel));
-}
-
-void CDlgSheetYTDat::RebuildName()
-{
-    Item().SetName(ChannelLabel(IDC_CHANNEL, Item().Record().I32(CF::kDevice)));
-    Item().FixNameDbcsTail();
-    SetText(IDC_NAME, Item().Name());
-}
-
-void CDlgSheetYTDat::OnChannel()
-{
-    const int row = GetCurSel(IDC_CHANNEL);
-    if (row < 0)
-        return;
-    CTreeRecord& r = Item().Record();
-    r.SetI32(CF::kChannel, ChannelOfRow(row, r.I32(CF::kDevice)));
-    RebuildName();
-    Item().MarkDocumentModified();
-}
+void CDlgSheetYTDat::OnChannel() { OnItemChannel(IDC_CHANNEL, IDC_NAME); }
 
 void CDlgSheetYTDat::OnDisplayCalculation()
 {
-    // The calculation channels stand after the document's devices: the box
-    // names them whatever the number of devices.
-    Item().Record().SetI32(CF::kDevice, GetCheck(IDC_DISPLAY_CALC) != 0 ? CalcSource() : 0);
-    FillLists();
-    if (GetCount(IDC_CHANNEL) > 0)
-        SetCurSel(IDC_CHANNEL, 0);
-    OnChannel();
-    Item().MarkDocumentModified();
+    OnItemDisplayCalc(IDC_DISPLAY_CALC, IDC_SOURCE, IDC_CHANNEL, IDC_NAME);
 }
 
 // ---- scale -------------------------------------------------------------------------------------

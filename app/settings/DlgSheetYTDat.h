@@ -76,8 +76,6 @@ protected:
     void EnableGridControls() override;
 
 private:
-    void FillLists();
-    void RebuildName();
     void ShowLimits();
     void EnableLimits();
     void ApplyToAll();

@@ -186,6 +186,105 @@ inline constexpr uint32_t IDS_SET_INTERVAL_S = 61183;
 inline constexpr uint32_t IDS_SET_ON = 61184;
 inline constexpr uint32_t IDS_SET_OFF = 61185;
 
+// Window root, window and picture group pages.
+inline constexpr uint32_t IDS_SET_DISPLAY_ADDITION = 61200;
+inline constexpr uint32_t IDS_SET_IMAGE_ADDITION = 61201;
+inline constexpr uint32_t IDS_SET_DISPLAY_PAGE = 61202;
+inline constexpr uint32_t IDS_SET_DISPLAY_NAME = 61203;
+inline constexpr uint32_t IDS_SET_THUMBNAIL_DATA = 61204;
+inline constexpr uint32_t IDS_SET_DISPLAY_DELETE = 61205;
+inline constexpr uint32_t IDS_SET_RANGE_GROUP = 61206;
+inline constexpr uint32_t IDS_SET_START = 61207;
+inline constexpr uint32_t IDS_SET_END = 61208;
+inline constexpr uint32_t IDS_SET_D = 61209;
+inline constexpr uint32_t IDS_SET_STEP = 61210;
+inline constexpr uint32_t IDS_SET_AUTO_PLAY = 61211;
+inline constexpr uint32_t IDS_SET_REPEAT = 61212;
+inline constexpr uint32_t IDS_SET_PEAK = 61213;
+inline constexpr uint32_t IDS_SET_PIXEL_SKIPPING = 61214;
+inline constexpr uint32_t IDS_SET_RELATIVE = 61215;
+inline constexpr uint32_t IDS_SET_DAY_AND_TIME = 61216;
+inline constexpr uint32_t IDS_SET_TIME_ONLY = 61217;
+inline constexpr uint32_t IDS_SET_VIEW_POINTS = 61218;
+inline constexpr uint32_t IDS_SET_VIEW_POINTS_XY = 61219;
+inline constexpr uint32_t IDS_SET_SAMPLES = 61220;
+inline constexpr uint32_t IDS_SET_SYNC_NAMES = 61221;
+inline constexpr uint32_t IDS_SET_X_MS = 61222;
+inline constexpr uint32_t IDS_SET_X_S = 61223;
+inline constexpr uint32_t IDS_SET_X_US = 61224;
+inline constexpr uint32_t IDS_SET_THUMBNAIL_INDEX = 61225;
+inline constexpr uint32_t IDS_SET_TIME_AXIS = 61226;
+inline constexpr uint32_t IDS_SET_WINDOW_ROOT_PAGE = 61227;
+inline constexpr uint32_t IDS_SET_PICTURE_GROUP_PAGE = 61228;
+
+// Bar and digital pages.
+inline constexpr uint32_t IDS_SET_GRAPH_SHEET_NAME = 61240;
+inline constexpr uint32_t IDS_SET_CH_GROUP = 61241;
+inline constexpr uint32_t IDS_SET_DATA_ADDITON = 61242;
+inline constexpr uint32_t IDS_SET_AUTOMATED_ALLOCATION = 61243;
+inline constexpr uint32_t IDS_SET_DIRECTION = 61244;
+inline constexpr uint32_t IDS_SET_SHOW_D_VALUE = 61245;
+inline constexpr uint32_t IDS_SET_BAR_SCALE_GROUP = 61246;
+inline constexpr uint32_t IDS_SET_SPLIT = 61247;
+inline constexpr uint32_t IDS_SET_BAR_STYLE_GROUP = 61248;
+inline constexpr uint32_t IDS_SET_GAP = 61249;
+inline constexpr uint32_t IDS_SET_OFFSET = 61250;
+inline constexpr uint32_t IDS_SET_BAR_ADVANCED = 61251;
+inline constexpr uint32_t IDS_SET_GRAPH_DATA_NAME = 61252;
+inline constexpr uint32_t IDS_SET_SCALE_SETTING = 61253;
+inline constexpr uint32_t IDS_SET_STYLE_SETTING = 61254;
+inline constexpr uint32_t IDS_SET_BAR_PAGE = 61255;
+inline constexpr uint32_t IDS_SET_DIGITAL_SHEET_NAME = 61256;
+inline constexpr uint32_t IDS_SET_DATA_ADDITION = 61257;
+inline constexpr uint32_t IDS_SET_DIGITAL_ADVANCED = 61258;
+inline constexpr uint32_t IDS_SET_DIGITAL_DATA_NAME = 61259;
+inline constexpr uint32_t IDS_SET_DIGITAL_PAGE = 61260;
+inline constexpr uint32_t IDS_SET_SPECIFIC_VALUE = 5281;
+inline constexpr uint32_t IDS_SET_RANGE_BAR = 5280;
+inline constexpr uint32_t IDS_SET_VERTICAL = 5282;
+inline constexpr uint32_t IDS_SET_HORIZON = 5283;
+inline constexpr uint32_t IDS_SET_HORIZON_BAR = 5284;
+inline constexpr uint32_t IDS_SET_VERTICAL_BAR = 5285;
+inline constexpr uint32_t IDS_SET_METER = 5286;
+
+// Picture and camera pages.
+inline constexpr uint32_t IDS_SET_IMAGE_NAME = 61280;
+inline constexpr uint32_t IDS_SET_FILENAME = 61281;
+inline constexpr uint32_t IDS_SET_IMAGE_DELETE = 61282;
+inline constexpr uint32_t IDS_SET_PICTURE_FILTER = 61283;
+inline constexpr uint32_t IDS_SET_FILE_TYPE_ERROR = 61284;
+inline constexpr uint32_t IDS_SET_THERMAL_IMAGE_NAME = 61285;
+inline constexpr uint32_t IDS_SET_DISPLAY_CAMERA = 61286;
+inline constexpr uint32_t IDS_SET_DISPLAY_STYLE = 61287;
+inline constexpr uint32_t IDS_SET_PROPORTIONAL = 61288;
+inline constexpr uint32_t IDS_SET_SHEET_SIZE = 61289;
+inline constexpr uint32_t IDS_SET_CAM_RESOLUTION = 61290;
+inline constexpr uint32_t IDS_SET_PICTURE_PAGE = 61291;
+inline constexpr uint32_t IDS_SET_CAMERA_PAGE = 61292;
+
+// Alarm pages.
+inline constexpr uint32_t IDS_SET_OUTPUT_NO = 281;
+inline constexpr uint32_t IDS_SET_OUTPUT_BEEP = 284;
+inline constexpr uint32_t IDS_SET_OUTPUT_FILE = 285;
+inline constexpr uint32_t IDS_SET_ALARM_ADDITION = 61300;
+inline constexpr uint32_t IDS_SET_ALARM_STOP = 61301;
+inline constexpr uint32_t IDS_SET_STOP_TIME = 61302;
+inline constexpr uint32_t IDS_SET_SECONDS = 61303;
+inline constexpr uint32_t IDS_SET_BLINK_CONDITION = 61304;
+inline constexpr uint32_t IDS_SET_ALARM_NAME = 61305;
+inline constexpr uint32_t IDS_SET_INPUT_DEVICE_LABEL = 61306;
+inline constexpr uint32_t IDS_SET_UP_LEVEL = 61307;
+inline constexpr uint32_t IDS_SET_DOWN_LEVEL = 61308;
+inline constexpr uint32_t IDS_SET_OUTPUT_DEVICE = 61309;
+inline constexpr uint32_t IDS_SET_OUTPUT_LEVEL = 61310;
+inline constexpr uint32_t IDS_SET_DELAY = 61311;
+inline constexpr uint32_t IDS_SET_DO_NOTE = 61312;
+inline constexpr uint32_t IDS_SET_ALARM_DELETE = 61313;
+inline constexpr uint32_t IDS_SET_ALARM_PAGE = 61314;
+inline constexpr uint32_t IDS_SET_ALARM_GROUP_PAGE = 61315;
+inline constexpr uint32_t IDS_SET_OUT_OF_RANGE = 61316;
+inline constexpr uint32_t IDS_SET_DECIMAL_CAPTION = 61320;
+
 // The text of id in the current language (the table is registered on first use).
 std::string SettingsString(uint32_t id);
 // The text of id with its "%s", "%d" and "%u" parts filled in order.

@@ -133,6 +133,9 @@ constexpr size_t kStripRect = 272;      // 4 x int32: the thumbnail strip inside
 // The display window root (0x30000).
 namespace WindowField {
 constexpr size_t kDisplayStart = 256;   // int64: analysis, the first sample shown
+constexpr size_t kDisplayEnd = 264;     // int64: analysis, the last sample shown
+constexpr size_t kDisplayCurrent = 272; // int64: analysis, the data cursor
+constexpr size_t kDataLength = 280;     // int64: analysis, the samples the window has
 constexpr size_t kRecStartTime = 308;   // 7 x int32 of the first device's start time
 constexpr size_t kDisplayCount = 336;   // int64
 constexpr size_t kLabelOption = 344;    // 32-bit: data items named after their channels

@@ -266,6 +266,48 @@ TEST(BlockCache, ExtremesOfConvertedSamplesEqualThoseOfEverySample)
     dev.SetOpenModeForTest(1);
 }
 
+// Lines of sixteen or thirty-two rising channels: the cache writes a whole
+// block's records of all channels at once, and falls back to one channel at
+// a time for a block where a sample lies outside its channel's valid raw
+// values (a flagged sample); ties everywhere on the narrow channels.
+TEST(BlockCache, ManyRisingChannelsKeptTogetherEqualEverySample)
+{
+    CacheIni ini;
+    std::mt19937 rng(16);
+    for (const auto& [channels, lines] : {std::pair<int, int64_t>{16, 420000}, {32, 260000}}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        Recording r;
+        r.channels = channels;
+        r.lines = lines; // two levels
+        std::uniform_int_distribution<int> wide(-32768, 32767);
+        std::uniform_int_distribution<int> narrow(-3, 3);
+        r.raw.resize(size_t(r.lines * r.channels));
+        for (int64_t i = 0; i < r.lines; ++i)
+            for (int ch = 1; ch <= r.channels; ++ch) {
+                int32_t v = ch % 5 == 2 ? narrow(rng) : wide(rng);
+                if (ch == 7 && rng() % 3000 == 0)
+                    v = -32768; // flagged: a status, no extreme
+                r.raw[size_t(i * r.channels + ch - 1)] = v;
+            }
+        ConvertingDevice dev;
+        dev.convert = [](int ch, int32_t raw, int* status) -> double {
+            if (ch == 7 && raw == -32768)
+                *status = 3;
+            return ch % 3 == 0 ? raw * 0.25 - 1.0 : raw * 10.0 / 32768.0;
+        };
+        Record(dev, ini.queue, r, 1);
+        CDeviceData* reader = dev.CreateDeviceData();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_EQ(reader->Read(0, 1), 1);
+        ASSERT_EQ(reader->GetBlockLevels(), 2);
+        const auto ranges = Ranges(r.lines, 20, rng);
+        for (const int ch : {1, 2, 7, 15, 16, channels - 1, channels})
+            ExpectEverySample({reader}, dev, r, ch, ranges);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+}
+
 TEST(BlockCache, PairsAndByteSamples)
 {
     CacheIni ini;

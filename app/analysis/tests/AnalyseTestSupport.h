@@ -123,10 +123,14 @@ public:
     void EnableSetting(int on) override
     {
         enableCalls.push_back(on);
+        // The device's settings section (taken here) comes before the
+        // display-data lock.
+        enabledUnderDisplayLock = enabledUnderDisplayLock || CAnalyseDoc::HoldsDisplayLock();
         FakeMemoryDevice::EnableSetting(on);
     }
     std::map<int, int> types;     // channel -> data type (0 when absent)
     std::vector<int> enableCalls; // EnableSetting's arguments in order
+    bool enabledUnderDisplayLock = false;
 };
 
 inline CDevice* MakeGeneric(int32_t) { return CDevGeneric::Create(); }

@@ -483,3 +483,37 @@ TEST_F(DispDevDataTest, ClosingWhileTheReaderRunsEndsItQuickly)
 }
 
 } // namespace
+
+// A paint holds the display-data lock while it asks for a thumbnail, which
+// starts a reader (the devices' settings are disabled: each device takes a
+// section of its own) or stops one (they come back). The devices hear of it
+// once the paint has left the lock, so the sections always come first and no
+// two threads can take the two locks in opposite orders.
+TEST_F(DispDevDataTest, DeviceSettingsAreHeldAndGivenBackOutsideTheDisplayLock)
+{
+    Make(400000);
+    std::vector<DISP_BLOCK> blocks;
+    {
+        CAnalyseDoc::DisplayLock paint(*doc);
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, blocks));
+        EXPECT_TRUE(device->enableCalls.empty()) << "told under the display lock";
+    }
+    EXPECT_EQ(device->enableCalls, (std::vector<int>{0}));
+    EXPECT_EQ(doc->GetSettingsLockCount(), 1);
+    {
+        // Painting while the reader runs and the device's section is held.
+        CAnalyseDoc::DisplayLock paint(*doc);
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kSheet, 0, 0, blocks));
+    }
+    {
+        // A thumbnail without a reader: the running one is stopped.
+        CAnalyseDoc::DisplayLock paint(*doc);
+        Cache()->SetThumbnailStale();
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 1, blocks));
+        EXPECT_EQ(device->enableCalls, (std::vector<int>{0}));
+    }
+    EXPECT_FALSE(Cache()->IsReaderRunning());
+    EXPECT_EQ(doc->GetSettingsLockCount(), 0);
+    EXPECT_EQ(device->enableCalls, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(device->enabledUnderDisplayLock);
+}

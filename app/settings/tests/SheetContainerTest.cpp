@@ -280,22 +280,21 @@ TEST_F(Container, TheTableGivesEachKindItsPageAndOthersNone)
     CSettingsPageTable table;
     CTreeData* yt = tree.AddSheet(TreeKind::kYtSheet, "Y-T1", 1);
     CTreeData* xy = tree.AddSheet(TreeKind::kXySheet, "X-Y1", 1);
-    CTreeData* digital = tree.AddSheet(TreeKind::kDigitalSheet, "Digital1", 1);
+    CTreeData* fft = tree.AddSheet(TreeKind::kFftSheet, "FFT1", 1);
     EXPECT_NE(dynamic_cast<CDlgDevRoot*>(table.MakePage(SettingsPageKind::DevRoot, *tree.deviceRoot, &window).get()),
               nullptr);
     EXPECT_NE(dynamic_cast<CDlgSheetYT*>(table.MakePage(SettingsPageKind::SheetYT, *yt, &window).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgSheetXY*>(table.MakePage(SettingsPageKind::SheetXY, *xy, &window).get()), nullptr);
-    // Kinds whose pages are not in the program yet leave the pane empty.
-    EXPECT_EQ(table.MakePage(SettingsPageKind::SheetDigit, *digital, &window), nullptr);
+    // Kinds whose settings belong to another object leave the pane empty.
+    EXPECT_EQ(table.MakePage(SettingsPageKind::Sheet, *fft, &window), nullptr);
     EXPECT_EQ(table.MakePage(SettingsPageKind::SheetYT, *yt->FirstChild(), &window), nullptr);
-    EXPECT_EQ(table.RunModalPage(SettingsPageKind::DecimalPoint, nullptr, &window, &window), platform::IDCANCEL);
     // A page registered later plugs in without the windows changing.
     int made = 0;
-    table.RegisterPage(TreeKind::kDigitalSheet, [&made](CTreeData&, platform::MessageTarget*) {
+    table.RegisterPage(TreeKind::kFftSheet, [&made](CTreeData&, platform::MessageTarget*) {
         ++made;
         return std::unique_ptr<SettingsPage>();
     });
-    table.MakePage(SettingsPageKind::SheetDigit, *digital, &window);
+    table.MakePage(SettingsPageKind::Sheet, *fft, &window);
     EXPECT_EQ(made, 1);
     // The add-sheet commands add a sheet with its slots.
     table.RunAddSheet(*tree.sheetGroup, TreeKind::kXyChannel, &window);
