@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/AnalysisSetDlg.h"
 #include "analysis/AnalysisSpectrum.h"
 #include "analysis/AnalysisStrings.h"
 #include "analysis/SpectrumInput.h"
@@ -452,8 +453,14 @@ void CAnalysisDevice::Post(uint32_t code, intptr_t data)
 int CAnalysisDevice::ShowSetting(int n, platform::MessageTarget* parent)
 {
     if (n == -1) {
-        // The device dialog is modal; without one there is nothing to run.
+        if (m_setDialog)
+            return 0;
         m_settingChannel = -1;
+        CAnalysisSetDlg dialog(this, parent, m_message, m_owner);
+        dialog.SetCallBack(CallBackFunc, this);
+        m_setDialog = &dialog;
+        dialog.DoModal();
+        m_setDialog = nullptr;
     } else if (CAnalysisSpectrum* channel = GetChannel(n)) {
         if (channel->IsSettingShow())
             return 0;
@@ -618,6 +625,8 @@ int CAnalysisDevice::CallBackProc(uint32_t code, intptr_t data)
 
 void CAnalysisDevice::ChannelCallBackProc(int, uint32_t code, intptr_t)
 {
+    if (code == kNoticeChanged && m_setDialog)
+        m_setDialog->Reload();
     if (code == kNoticeSettingShown || code == kNoticeChanged)
         Post(code, m_settingChannel);
 }

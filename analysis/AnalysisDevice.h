@@ -14,6 +14,7 @@
 #include "analysis/AnaChannelInf.h"
 #include "analysis/AnaInf.h"
 
+class CAnalysisSetDlg;
 class CAnalysisSpectrum;
 class CDevice;
 class CDeviceData;
@@ -165,6 +166,7 @@ private:
     std::vector<CDevice*> m_devices;          // not owned
     std::vector<CDeviceData*> m_deviceData;   // one per device, given back to it
     int m_settingChannel = -1;
+    CAnalysisSetDlg* m_setDialog = nullptr; // while it runs
     int m_onLine = 0;
     int m_analysisVisible = -1;
     unsigned long m_samplingRate = 100000;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/AnalysisChannelSetDlg.h"
 #include "analysis/AnalysisDevice.h"
 #include "analysis/AnalysisStrings.h"
 #include "analysis/Fft.h"
@@ -78,10 +79,16 @@ int CAnalysisSpectrum::SetItemData(unsigned long data)
 }
 unsigned long CAnalysisSpectrum::GetItemData() const { return m_itemData; }
 
-int CAnalysisSpectrum::ShowSetting(platform::MessageTarget*, uint32_t, platform::MessageTarget*)
+int CAnalysisSpectrum::ShowSetting(platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* window)
 {
-    // The channel dialog runs modally: once this returns it has closed, so
-    // the shown flag does not outlive the call.
+    const int32_t type = m_inf.GetType();
+    if (type < ANA_AUTO_POWER_SPECTRUM || type > ANA_POWER_SPECTRUM_DENSITY)
+        return 1;
+    // The channel dialog runs modally: once it has closed the shown flag
+    // goes, or the channel could never be shown again.
+    m_settingShown = 1;
+    CAnalysisChannelSetDlg dialog(this, parent, message, window);
+    dialog.DoModal();
     m_settingShown = 0;
     return 1;
 }

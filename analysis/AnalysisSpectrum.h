@@ -43,7 +43,7 @@ public:
     virtual int DoProcess(CWave* in, CWave* out, int dataSize, int average, double step, const char* debugCsv);
     virtual int SetItemData(unsigned long data);
     virtual unsigned long GetItemData() const;
-    // There is no settings dialog yet: showing one that has closed again.
+    // Runs the channel's settings dialog until it closes; 1.
     virtual int ShowSetting(platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* window);
     virtual int HideSetting();
     virtual int GetSettingSize(CSize& size);

@@ -7,8 +7,10 @@
 #include <new>
 
 #include "calc/CalcCh.h"
+#include "calc/CalcSetDlg.h"
 #include "framework/Device.h"
 #include "framework/DeviceData.h"
+#include "framework/dialogs/SettingWnd.h"
 #include "platform/core/MessageTarget.h"
 
 CCalc::CCalc() = default;
@@ -72,6 +74,7 @@ int CCalc::AddDevice(CDevice* device)
     m_devices.push_back(MakeEntry(device));
     for (auto& channel : m_channels)
         channel->AddDevice();
+    RefreshSettingDialog();
     return GetDeviceCount();
 }
 
@@ -91,6 +94,7 @@ int CCalc::InsertDevice(int index, CDevice* device)
     m_devices.insert(m_devices.begin() + index, MakeEntry(device));
     for (auto& channel : m_channels)
         channel->InsertDevice(index);
+    RefreshSettingDialog();
     return GetDeviceCount();
 }
 
@@ -102,6 +106,7 @@ void CCalc::DeleteDevice(int index)
     m_devices.erase(m_devices.begin() + index);
     for (auto& channel : m_channels)
         channel->DeleteDevice(index);
+    RefreshSettingDialog();
 }
 
 CDevice* CCalc::GetDevice(int index) const
@@ -219,6 +224,7 @@ int CCalc::AddCalcCh(CCalcCh* channel)
     channel->SetChannel(GetCalcChNum() + 1);
     m_channels.emplace_back(channel);
     channel->SetCallBackFunc(CalcChCallBackFunc, this);
+    RefreshSettingDialog();
     return 1;
 }
 
@@ -281,6 +287,7 @@ void CCalc::InsertCalcCh(int number, CCalcCh* channel)
     m_channels.emplace(m_channels.begin() + (number - 1), channel);
     channel->SetCallBackFunc(CalcChCallBackFunc, this);
     Renumber();
+    RefreshSettingDialog();
 }
 
 void CCalc::InsertCalcCh(int number, CALC_TYPE type)
@@ -296,6 +303,7 @@ void CCalc::DeleteCalcCh(int number)
         return;
     m_channels.erase(m_channels.begin() + (number - 1));
     Renumber();
+    RefreshSettingDialog();
 }
 
 // A channel may read another through func, difx, ddifx, intx or dintx, and
@@ -477,12 +485,27 @@ int CCalc::SetSamplingRate(uint32_t interval)
 
 int CCalc::GetSettingChannel() { return m_settingChannel; }
 
-// The settings dialog and the channel dialogs belong to the program's dialog
-// layer; without one there is nothing to show.
+void CCalc::RefreshSettingDialog()
+{
+    if (m_setDialog)
+        m_setDialog->Reload();
+}
+
 int CCalc::ShowSetting(int number, platform::MessageTarget* parent)
 {
-    if (number == -1)
-        return 0;
+    if (number == -1) {
+        if (m_setDialog)
+            return 0; // it runs already
+        CCalcSetDlg dialog(this, parent, m_message, m_owner);
+        dialog.SetCallBack(CalcCallBackFunc, this);
+        m_setDialog = &dialog;
+        m_settingChannel = -1;
+        dialog.DoModal();
+        m_setDialog = nullptr;
+        m_settingChannel = -1;
+        Post(kNoticeShown, m_identifier);
+        return 1;
+    }
     if (number < 1 || number > GetCalcChNum())
         return 0;
     if (!m_channels[size_t(number) - 1]->ShowSetting(parent, m_message, m_owner))
@@ -505,6 +528,11 @@ int CCalc::HideSetting()
 
 int CCalc::GetSettingSize(CSize& size)
 {
+    if (m_settingChannel == -1 && m_setDialog) {
+        const platform::Size s = m_setDialog->GetChildClientSize();
+        size = CSize{s.cx, s.cy};
+        return 1;
+    }
     if (m_settingChannel >= 1 && m_settingChannel <= GetCalcChNum())
         return m_channels[size_t(m_settingChannel) - 1]->GetSettingSize(size);
     return 0;
@@ -541,10 +569,12 @@ int CCalc::CalcCallBackProc(uint32_t code, intptr_t data)
 
 void CCalc::CalcChCallBackProc(int, uint32_t code, intptr_t)
 {
-    if (code == 1)
+    if (code == 1) {
         Post(kNoticeShown, m_identifier);
-    else if (code == 5)
+    } else if (code == 5) {
+        RefreshSettingDialog();
         Post(kNoticeChanged, m_identifier);
+    }
 }
 
 int CCalc::CalcCallBackFunc(uint32_t code, intptr_t data, void* manager)

@@ -13,6 +13,7 @@
 #include "calc/CalcInf.h"
 
 class CCalcCh;
+class CCalcSetDlg;
 class CDevice;
 class CDeviceData;
 struct CSize;
@@ -111,11 +112,13 @@ private:
     void ReleaseEntry(DeviceEntry& entry);
     void Renumber();
     void Post(uint32_t code, intptr_t parameter);
+    void RefreshSettingDialog();
 
     int32_t m_identifier = 0;
     platform::MessageTarget* m_owner = nullptr;
     uint32_t m_message = 0;
     int m_settingChannel = -1;
+    CCalcSetDlg* m_setDialog = nullptr; // while it runs
     std::vector<std::unique_ptr<CCalcCh>> m_channels;
     std::vector<DeviceEntry> m_devices;
     CCalcCache m_intCache;

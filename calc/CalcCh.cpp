@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "calc/Calc.h"
+#include "calc/CalcChSetDlg.h"
 #include "calc/CalcStrings.h"
 #include "framework/Device.h"
 #include "framework/DeviceCommon.h"
@@ -68,7 +69,13 @@ void CCalcCh::Construct()
     ClearCalcCount();
 }
 
-CCalcCh::~CCalcCh() = default;
+CCalcCh::~CCalcCh()
+{
+    if (m_dialog) {
+        m_dialog->ShowWindow(false);
+        m_dialog.reset();
+    }
+}
 
 void CCalcCh::RegisterFunctions()
 {
@@ -98,9 +105,42 @@ void CCalcCh::SetChannel(int number) { m_number = number; }
 int CCalcCh::GetChannel() { return m_number; }
 
 // The setting dialog would refill its device lists here; a channel has none.
-void CCalcCh::DeleteDevice(int) {}
-void CCalcCh::AddDevice() {}
-void CCalcCh::InsertDevice(int) {}
+// The dialog's lists follow the manager's devices.
+void CCalcCh::DeleteDevice(int) { RefreshDialog(); }
+void CCalcCh::AddDevice() { RefreshDialog(); }
+void CCalcCh::InsertDevice(int) { RefreshDialog(); }
+
+void CCalcCh::RefreshDialog()
+{
+    if (!m_dialog || !m_dialog->IsWindow())
+        return;
+    m_dialog->RefreshLists();
+    if (m_settingShown)
+        m_dialog->Exchange(0);
+}
+
+int CCalcCh::CheckFormula(int* position)
+{
+    if (position)
+        *position = 0;
+    if (m_inf.GetType() != CALC_TYPE_FORMULA)
+        return 0;
+    const std::string formula = m_inf.GetFormula();
+    const FORMULA_ERROR_CODE code = m_function->FormulaCheck(formula.c_str(), position);
+    m_inf.SetSubType(code);
+    m_hasLast = false;
+    m_analyzed = false;
+    if (code != FORMULA_OK)
+        return code;
+    m_function->Analize(formula);
+    m_analyzed = true;
+    return 0;
+}
+
+std::string& CCalcCh::GetFormulaErrorStr(int code, std::string& text) const
+{
+    return m_function->GetErrorStr(FORMULA_ERROR_CODE(code), text);
+}
 
 int CCalcCh::ResetCalc()
 {
@@ -389,10 +429,35 @@ void CCalcCh::SetCalcInf(const CALC_INF& inf)
 
 const CALC_INF* CCalcCh::GetCalcInfPtr() { return &m_inf; }
 
-int CCalcCh::ShowSetting(platform::MessageTarget*, uint32_t, platform::MessageTarget*) { return 0; }
-int CCalcCh::HideSetting() { return 1; }
-int CCalcCh::GetSettingSize(CSize&) { return 0; }
-int CCalcCh::IsSettingShow() { return 0; }
+int CCalcCh::ShowSetting(platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* owner)
+{
+    if (!m_dialog) {
+        std::unique_ptr<CCalcChSetDlg> dialog = CCalcChSetDlg::Make(m_inf.GetType(), false);
+        if (!dialog || !dialog->Create(this, parent, message, owner))
+            return 0;
+        m_dialog = std::move(dialog);
+    }
+    m_dialog->Refresh(0);
+    m_dialog->Exchange(0);
+    m_dialog->ShowWindow(true);
+    m_settingShown = 1;
+    return 1;
+}
+
+int CCalcCh::HideSetting()
+{
+    if (!m_dialog || !m_settingShown)
+        return 1;
+    // What the user typed is taken over first; a refused value keeps it shown.
+    if (!m_dialog->IsWindow() || !m_dialog->Apply())
+        return 0;
+    m_dialog->ShowWindow(false);
+    m_settingShown = 0;
+    return 1;
+}
+
+int CCalcCh::GetSettingSize(CSize& size) { return m_dialog && m_dialog->GetClientSize(size) ? 1 : 0; }
+int CCalcCh::IsSettingShow() { return m_settingShown; }
 
 void CCalcCh::DoCallBackFunc(uint32_t code, intptr_t data)
 {

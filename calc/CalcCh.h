@@ -15,6 +15,7 @@
 #include "calc/Function.h"
 
 class CCalc;
+class CCalcChSetDlg;
 struct CSize;
 namespace platform { class MessageTarget; }
 
@@ -44,8 +45,9 @@ public:
     virtual double DoCalcRMS(int64_t position, long device, long channel, long count, int* error, int valueKind);
     virtual void SetCalcInf(const CALC_INF& inf);
     virtual const CALC_INF* GetCalcInfPtr();
-    // The channel setting dialogs live with the program's dialogs; a channel
-    // without one shows nothing.
+    // The kind's setting dialog, made on the first call, shown modeless in
+    // parent; 0 when no window can be made. HideSetting takes over what was
+    // typed first and refuses (0) while a value is refused.
     virtual int ShowSetting(platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* owner);
     virtual int HideSetting();
     virtual int GetSettingSize(CSize& size);
@@ -70,6 +72,14 @@ public:
                     bool stopAtFailure);
 
     int IsDoCalc() const { return m_busy ? 1 : 0; }
+    CCalc* GetManager() const { return m_manager; }
+    // Checks the formula of the record and keeps the result in its sub-kind
+    // field: 0 and the formula parsed, or the fault code (and its position)
+    // with which the channel refuses to run. 0 for the fixed kinds.
+    int CheckFormula(int* position);
+    std::string& GetFormulaErrorStr(int code, std::string& text) const;
+    // The modeless setting dialog; null before the first ShowSetting.
+    CCalcChSetDlg* GetSettingDialog() const { return m_dialog.get(); }
     // The kind's title; null for a kind outside 0 to 9.
     const char* GetFuncTitle(std::string& title) const;
     const char* GetCalcFormula(std::string& text) const;
@@ -95,6 +105,7 @@ private:
     double SamplingSeconds() const;
     static double TermValue(CCalcCh& self, int64_t i, int* error, const void* term);
 
+    void RefreshDialog();
     bool CanCalcBlock() const;
     // Device values of positions first .. first + count - 1 as ReadValue gives each.
     // The number of positions with a code other than CALC_OK.
@@ -152,4 +163,6 @@ private:
     int m_columnCount = 0;
     CallBack m_callBack = nullptr;
     void* m_callBackContext = nullptr;
+    std::unique_ptr<CCalcChSetDlg> m_dialog;
+    int m_settingShown = 0;
 };

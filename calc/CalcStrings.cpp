@@ -37,6 +37,8 @@ const platform::StringEntry kCalcStrings[] = {
     {3525, "(%f * %s:CH%02d) - (%f * CH%02d) + %f", nullptr},
     {3526, "(%f * %s:CH%02d) * (%f * CH%02d) + %f", nullptr},
     {3527, "(%f * %s:CH%02d) / (%f * CH%02d) + %f", nullptr},
+    {3528, "Registered to the operation list. ", "演算リストに登録しました。"},
+    {3529, "Failed in registration to the operation list. ", "演算リストへの登録に失敗しました。"},
     {3590, "No.%d:%s", nullptr},
     {3591, "Device None", "デバイスなし"},
     {3600, "Syntax checking is finished in an orderly manner.", "構文チェックは正常に終了しました。"},
@@ -83,6 +85,41 @@ const platform::StringEntry kCalcStrings[] = {
     {3669, " There are some errors in usage of \";\".", "\";\"の使い方に誤りがあります。"},
     {3670, "There is any operator at the end of arithmetic expression.", "演算式の最後に演算子があります。"},
     {3671, "There are two and more decimal points in numeric value.", "数値に小数点が二つ以上あります。"},
+    // 3700s: the texts of the setting dialogs.
+    {3700, "Calculation Settings", "演算設定"},
+    {3701, "Calculation type", "演算タイプ"},
+    {3702, "Channel", "チャンネル"},
+    {3703, "Type", "タイプ"},
+    {3704, "Expression", "演算式"},
+    {3705, "Add", "追加"},
+    {3706, "Chanege Set", "設定変更"},
+    {3707, "Registered expression", "登録演算式"},
+    {3708, "OK", "OK"},
+    {3709, "Cancel", "キャンセル"},
+    {3710, "Calculation List", "演算リスト"},
+    {3711, "No.", "No."},
+    {3712, "Comment", "コメント"},
+    {3713, "Calculation", "演算"},
+    {3714, "Select", "選択"},
+    {3715, "Remove", "削除"},
+    {3716, "Unit", "単位"},
+    {3717, "Device", "デバイス"},
+    {3718, "Color", "色"},
+    {3719, "Decimal places", "小数点"},
+    {3720, "Scale max", "スケール上限"},
+    {3721, "Scale min", "スケール下限"},
+    {3722, "Apply", "適用"},
+    {3723, "Undo", "元に戻す"},
+    {3724, "Register", "登録"},
+    {3725, "Formula", "演算式"},
+    {3726, "Points", "点数"},
+    {3727, "Exponent", "指数"},
+    {3728, "Constant", "定数"},
+    {3729, "Function", "関数"},
+    {3730, "Channel settings", "チャンネル設定"},
+    {3731, "The operator \"divided by\" needs a B other than 0.", "除算ではBに0以外を指定してください。"},
+    {3733, "The calculation list could not be written to the INI file.", "演算リストをINIファイルに書き込めませんでした。"},
+    {3732, "The number of points must be between 1 and 1000.", "点数は1～1000の範囲で指定してください。"},
 };
 
 } // namespace
@@ -91,4 +128,10 @@ void RegisterCalcStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { platform::RegisterStrings(kCalcStringModule, kCalcStrings, std::size(kCalcStrings)); });
+}
+
+std::string CalcString(uint32_t id)
+{
+    RegisterCalcStrings();
+    return platform::LoadString(kCalcStringModule, id);
 }

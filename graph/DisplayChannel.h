@@ -55,6 +55,7 @@ public:
     virtual double GetChannelCursorDataHz(int n) const;
     virtual void SetChannelCursorDataHz(int n, double hz);
 
+    CDisplayDevice* GetOwner() const { return m_owner; }
     // The running settings dialog; null when none runs.
     CDisplayChannelSetDlg* GetSettingDialog() const { return m_dialog; }
     // The analysis channel whose use this channel has announced (0: none).

@@ -3,6 +3,7 @@
 #include "analysis/Wave.h"
 #include "framework/dialogs/SettingWnd.h"
 #include "platform/core/MessageTarget.h"
+#include "platform/ui/ScriptedUi.h"
 #include "testing/fakes/FakeSpectrumDevice.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +409,11 @@ TEST(AnalysisDevice, InvalidChannelNumbersGiveNeutralResults)
 
 TEST(AnalysisDevice, SettingsNoticesAndAddingByCallback)
 {
+    // Each shown setting runs its dialog, which the user closes at once.
+    platform::ScriptedUi ui([](const std::string& text) { ADD_FAILURE() << text; });
+    ui.Install();
+    for (int i = 0; i < 4; ++i)
+        ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); });
     Fixture f(10000);
     f.Init(Inf(256, 0, 100, 2));
     f.Add(Channel(0, 1));

@@ -222,6 +222,8 @@ TEST_F(FftSheet, TheFftGraphsNameIsTypedInPlaceAndItsCursorLineDraggedInTheWindo
     const int graph = display->GetAnalysisChannel(name);
     ASSERT_GT(graph, 0);
 
+    // The graph's channel is selected first: its settings dialog opens, and is closed.
+    ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "FFT Advanced settings");
     ui.ExpectDialog([](platform::Dialog& d) {
         auto& box = static_cast<CDlgSheetInput&>(d);
         auto* edit = qobject_cast<QLineEdit*>(box.Control(CDlgSheetInput::IDC_TEXT));

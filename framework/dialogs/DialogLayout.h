@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Dialog.h"
 
@@ -19,3 +20,5 @@ struct ControlDef {
 // Adds the controls in table order (their window order) at their places,
 // and gives the window its fixed size.
 void AddControls(platform::Dialog& dialog, std::initializer_list<ControlDef> controls, platform::Size size);
+// The same for a table built at run time.
+void AddControls(platform::Dialog& dialog, const std::vector<ControlDef>& controls, platform::Size size);

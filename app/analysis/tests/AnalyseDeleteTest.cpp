@@ -75,13 +75,15 @@ struct DeleteCase : SwitcherCase {
 TEST_F(DeleteCase, OnlyTheDeletableKindsAreAskedFor)
 {
     Open();
+    // The calculation group's settings are its modal dialog, closed at once.
+    ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "Calculation Settings");
     for (CTreeData* node : {doc->GetDeviceRootNode(), doc->GetDeviceNode(0), doc->GetWindowNode(),
                             Group(TreeKind::kSheetGroup), Group(TreeKind::kReport), doc->GetCalcNode()}) {
         Select(node);
         doc->DeleteCurrentNode();
         EXPECT_EQ(doc->GetCurrentNode(), node) << node->Name();
     }
-    EXPECT_TRUE(ui.Asked().empty()) << "nothing is asked";
+    EXPECT_EQ(ui.Asked().size(), 1u) << "nothing is asked but the calculation settings";
     platform::CommandUi state;
     state.id = ID_ANA_DELETE;
     doc->OnUpdateCmdMsg(state);

@@ -1,0 +1,280 @@
+// The FFT settings dialog driven as a user drives it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <functional>
+
+#include "DisplayTestSupport.h"
+#include "graph/DisplayChannelSetDlg.h"
+#include "graph/DisplaySetDlg.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace {
+
+using D = CDisplaySetDlg;
+
+template <class W>
+W* Find(platform::Dialog& d, int id)
+{
+    return qobject_cast<W*>(d.Control(id));
+}
+
+void Choose(platform::Dialog& d, int id, int index)
+{
+    auto* combo = Find<QComboBox>(d, id);
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    for (int guard = 0; combo->currentIndex() != index && guard < 40; ++guard)
+        QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+void Type(platform::Dialog& d, int id, const char* text)
+{
+    auto* edit = Find<QLineEdit>(d, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void Press(platform::Dialog& d, int id)
+{
+    auto* b = Find<QAbstractButton>(d, id);
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+TEST(DisplaySetDlgRules, ModesLimitsAndTypedNumbers)
+{
+    // X: linear/log by auto/preset.
+    EXPECT_EQ(D::XMode(false, 0), 1);
+    EXPECT_EQ(D::XMode(false, 1), 2);
+    EXPECT_EQ(D::XMode(true, 0), 4);
+    EXPECT_EQ(D::XMode(true, 1), 5);
+    // Y: Auto(ALL), Auto(X axis preset value), Preset value, Analysis conditions.
+    const int linear[] = {1, 7, 2, 3}, log[] = {4, 8, 5, 6};
+    for (int range = 0; range < 4; ++range) {
+        EXPECT_EQ(D::YMode(false, range), linear[range]);
+        EXPECT_EQ(D::YMode(true, range), log[range]);
+        bool l = true;
+        int r = -1;
+        D::SplitYMode(linear[range], l, r);
+        EXPECT_FALSE(l);
+        EXPECT_EQ(r, range);
+        D::SplitYMode(log[range], l, r);
+        EXPECT_TRUE(l);
+        EXPECT_EQ(r, range);
+    }
+    bool l = true;
+    int r = -1;
+    D::SplitXMode(3, l, r); // no dialog offers 3: linear auto
+    EXPECT_FALSE(l);
+    EXPECT_EQ(r, 0);
+
+    EXPECT_EQ(D::FormatLimit(100), "100.0");
+    EXPECT_EQ(D::FormatLimit(2.5), "2.5");
+    EXPECT_EQ(D::FormatLimit(0.0001), "0.0001");
+    EXPECT_EQ(D::FormatLimit(-3), "-3.0");
+
+    struct Case {
+        const char* typed;
+        bool log;
+        const char* kept;
+    } cases[] = {
+        {"1.23456", false, "1.2345"}, {"", false, "0"},   {"-", true, "0"},       {"-", false, "-"},
+        {"-2", true, "-"},            {"1..", false, "1."}, {"1234567", false, "123456"}, {"12a", false, "12"},
+        {"0.5", true, "0.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(D::CleanLimit(c.typed, c.log), c.kept) << c.typed;
+}
+
+class DisplaySetDialog : public ::testing::Test {
+protected:
+    void SetUp() override { ui.Install(); }
+    void TearDown() override { EXPECT_EQ(ui.Remaining(), 0u); }
+    int Run(std::function<void(platform::Dialog&)> drive)
+    {
+        ui.ExpectDialog(
+            [drive](platform::Dialog& d) {
+                d.Widget()->show();
+                QApplication::setActiveWindow(d.Widget());
+                drive(d);
+            },
+            "FFT settings");
+        return f.display->ShowSettingModeEdesEx(-1, nullptr);
+    }
+    std::vector<uint32_t> Notices()
+    {
+        std::vector<uint32_t> codes;
+        while (const auto m = f.owner.Pop())
+            if (m->msg == graphtest::kDisplayNotice)
+                codes.push_back(uint32_t(m->wParam));
+        return codes;
+    }
+
+    platform::ScriptedUi ui{[](const std::string& text) { ADD_FAILURE() << text; }};
+    graphtest::DisplayFixture f{2, 2};
+};
+
+// The X axis set to log with preset limits, passed to every channel; the
+// toggles and name stored; each change announced.
+TEST_F(DisplaySetDialog, AxisSettingsReachTheSheetAndItsChannels)
+{
+    Notices();
+    Run([&](platform::Dialog& d) {
+        Type(d, D::IDC_NAME, "Bearing");
+        Press(d, D::IDC_GRID);
+        ui.ExpectMessage("Alter display setting?", platform::IDOK);
+        Press(d, D::IDC_X_ALL);
+        EXPECT_TRUE(d.IsEnabled(D::IDC_X_SCALE));
+        Choose(d, D::IDC_X_SCALE, 1);
+        Choose(d, D::IDC_X_RANGE, 1);
+        EXPECT_TRUE(d.IsEnabled(D::IDC_X_MIN));
+        Type(d, D::IDC_X_MAX, "200");
+        Type(d, D::IDC_X_MIN, "-");
+        EXPECT_EQ(d.GetText(D::IDC_X_MIN), "0") << "no negative limit on a log axis";
+        Type(d, D::IDC_X_MIN, "10.123456");
+        EXPECT_EQ(d.GetText(D::IDC_X_MIN), "10.1234");
+        Find<QLineEdit>(d, D::IDC_X_MAX)->setFocus();
+        Press(d, D::IDC_OK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    const DISP_SPECT_INF* inf = f.display->GetInfo2();
+    EXPECT_EQ(inf->GetSheetName(), "Bearing");
+    EXPECT_EQ(inf->GetXAxisMode(), 5);
+    EXPECT_DOUBLE_EQ(inf->GetXMin(), 10.1234);
+    EXPECT_DOUBLE_EQ(inf->GetXMax(), 200.0);
+    EXPECT_EQ(inf->GetXAll(), 1);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(f.display->GetChannelInfo(n)->GetXMode(), 5) << n;
+        EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(n)->GetXMax(), 200.0) << n;
+    }
+    const std::vector<uint32_t> codes = Notices();
+    EXPECT_NE(std::count(codes.begin(), codes.end(), CDisplayDevice::kNoticeChanged), 0);
+}
+
+// An X maximum below the minimum is refused on OK; Cancel leaves every
+// record byte for byte as it was.
+TEST_F(DisplaySetDialog, InvertedRangeIsRefusedAndCancelRestores)
+{
+    DISP_SPECT_INF* inf = f.display->GetInfo2();
+    inf->SetXAxisMode(2);
+    inf->SetXAll(1);
+    inf->SetXMin(10);
+    inf->SetXMax(100);
+    const DISP_SPECT_INF before = *inf;
+    const DISP_SPECT_CHANNEL_INF channelBefore = *f.display->GetChannelInfo(1);
+    Run([&](platform::Dialog& d) {
+        Type(d, D::IDC_X_MAX, "5");
+        // Leaving the field with the range inverted takes the old value back.
+        Find<QLineEdit>(d, D::IDC_X_MIN)->setFocus();
+        EXPECT_EQ(d.GetText(D::IDC_X_MAX), "100.0") << "the inverted range is refused";
+        EXPECT_EQ(d.GetFocusId(), D::IDC_X_MAX);
+        Choose(d, D::IDC_X_SCALE, 1);
+        Choose(d, D::IDC_TRANSPARENCY, 5);
+        Press(d, D::IDC_CASCADE);
+        Press(d, D::IDC_CANCEL);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(std::memcmp(before.data(), inf->data(), DISP_SPECT_INF::kSize), 0);
+    EXPECT_EQ(std::memcmp(channelBefore.data(), f.display->GetChannelInfo(1)->data(), DISP_SPECT_CHANNEL_INF::kSize), 0);
+}
+
+// Y data addition asks the display for a channel; the dialog shows it.
+TEST_F(DisplaySetDialog, YDataAdditionAddsAChannel)
+{
+    Run([&](platform::Dialog& d) {
+        Press(d, D::IDC_ADD_CHANNEL);
+        Press(d, D::IDC_OK);
+    });
+    EXPECT_EQ(f.display->GetChannelCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+using C = CDisplayChannelSetDlg;
+
+class ChannelSetDialog : public DisplaySetDialog {
+protected:
+    int RunChannel(std::function<void(platform::Dialog&)> drive)
+    {
+        ui.ExpectDialog(
+            [drive](platform::Dialog& d) {
+                d.Widget()->show();
+                QApplication::setActiveWindow(d.Widget());
+                drive(d);
+            },
+            "FFT Advanced settings");
+        return f.display->ShowSettingModeEdesEx(1, nullptr);
+    }
+};
+
+// Axis choices give the channel's modes; limits typed are checked as typed.
+TEST_F(ChannelSetDialog, AxesAndLimits)
+{
+    RunChannel([&](platform::Dialog& d) {
+        Choose(d, C::IDC_Y_RANGE, 1); // Auto(X axis preset value)
+        EXPECT_EQ(f.display->GetChannelInfo(1)->GetYMode(), 7);
+        Choose(d, C::IDC_Y_SCALE, 1);
+        EXPECT_EQ(f.display->GetChannelInfo(1)->GetYMode(), 8);
+        Choose(d, C::IDC_X_RANGE, 1);
+        Choose(d, C::IDC_X_SCALE, 1);
+        EXPECT_EQ(f.display->GetChannelInfo(1)->GetXMode(), 5);
+        Type(d, C::IDC_X_MIN, "-");
+        EXPECT_EQ(d.GetText(C::IDC_X_MIN), "0");
+        Type(d, C::IDC_X_MAX, "250.12345");
+        EXPECT_EQ(d.GetText(C::IDC_X_MAX), "250.1234");
+        Type(d, C::IDC_X_MIN, "1");
+        Press(d, C::IDC_OK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(1)->GetXMax(), 250.1234);
+    EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(1)->GetXMin(), 1.0);
+}
+
+// Save keeps the cursors as they stand, ten at most; saved and read again,
+// the records are the same.
+TEST_F(ChannelSetDialog, SavedCursorsStopAtTen)
+{
+    RunChannel([&](platform::Dialog& d) {
+        Press(d, C::IDC_READOUT);
+        EXPECT_TRUE(d.IsEnabled(C::IDC_SAVE));
+        for (int i = 0; i < 11; ++i)
+            Press(d, C::IDC_SAVE);
+        EXPECT_EQ(d.GetItemCount(C::IDC_SAVED), 10);
+        Press(d, C::IDC_OK);
+    });
+    const DISP_SPECT_CHANNEL_INF* inf = f.display->GetChannelInfo(1);
+    ASSERT_EQ(inf->GetSavedCount(), 10);
+    EXPECT_EQ(inf->GetSaved(9).GetName(), "Cursor information10");
+    EXPECT_DOUBLE_EQ(inf->GetSaved(0).GetHz1(), f.display->GetCursorHz(1));
+    // Deleting one row (confirmed) moves the later ones up.
+    RunChannel([&](platform::Dialog& d) {
+        auto* list = Find<QTreeWidget>(d, C::IDC_SAVED);
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 1)).center());
+        EXPECT_TRUE(d.IsEnabled(C::IDC_UNSAVE));
+        ui.ExpectMessage("Selection cursor information is deleted.", platform::IDOK);
+        Press(d, C::IDC_UNSAVE);
+        EXPECT_EQ(d.GetItemCount(C::IDC_SAVED), 9);
+        Press(d, C::IDC_OK);
+    });
+    EXPECT_EQ(inf->GetSavedCount(), 9);
+    EXPECT_EQ(inf->GetSaved(0).GetName(), "Cursor information2");
+}
+
+} // namespace
