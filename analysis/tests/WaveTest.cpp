@@ -29,8 +29,9 @@ TEST(Wave, PointsLieWhereTheirLayoutPutsThem)
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(wave.GetYReal(i), 10.0 + i);
             EXPECT_EQ(wave.GetYImaginary(i), c.hasImaginary ? 30.0 + i : 0.0);
-            if (c.hasX)
+            if (c.hasX) {
                 EXPECT_EQ(wave.GetX(i), 20.0 + i);
+            }
         }
         // Outside the array: setters refuse, the real part reads 1, the others 0.
         EXPECT_EQ(wave.SetYReal(4, 1.0), 1);

@@ -36,9 +36,11 @@ using analysisroad::AnalysisWindowRoad;
 using Set = CAnalysisSetDlg;
 using Ch = CAnalysisChannelSetDlg;
 
-constexpr double kSineHz = 50.0;
-constexpr double kRunSeconds = 3.0;
-constexpr int kIntervalMs = 1;
+// The instrument's shortest scan interval, and a sine well inside its band
+// over more than one frame of 1024 samples.
+constexpr double kSineHz = 10.0;
+constexpr double kRunSeconds = 12.0;
+constexpr int kIntervalMs = 10;
 
 template <class W>
 W* Find(platform::Dialog& d, int id)
@@ -196,6 +198,7 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     const double rate = double(doc->GetDevice(0)->GetSampleCount()) / kRunSeconds;
     EXPECT_NEAR(peak, kSineHz * 1024 / rate, 2.0) << "recorded at " << rate << " Hz; the spectrum's X says "
                                                   << wave->GetX(peak) << " Hz";
+    EXPECT_NEAR(wave->GetX(peak), kSineHz, 0.5) << "the frequency the sheet shows at the peak";
     Redraw();
     Shot(MainWindow(), "fft-sheet-from-settings");
 
