@@ -494,6 +494,9 @@ CAmpTW2200General::~CAmpTW2200General()
     // for a window whose channel is gone.
     if (CAmpTW2200GeneralDlg* dlg = GetAmpDlg(); dlg && m_host && m_host->IsCurrentSettingChannel(m_channel))
         dlg->UpdateValueEnable(0);
+    // The window hands its edits back to this channel as it goes: it must go
+    // while the channel is still whole, not from the base's destructor.
+    CAmpTW2200General::DestroyAmpSetting();
 }
 
 int CAmpTW2200General::SetInputType(int32_t type)
