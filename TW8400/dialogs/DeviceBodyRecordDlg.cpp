@@ -1,5 +1,6 @@
 #include "TW8400/dialogs/DeviceBodyRecordDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::string S(uint32_t id) { return LoadModuleString(id); }
 
 void Stop(const std::string& text) { platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONERROR); }
 
-constexpr int kWidth = 552;
+// Wide enough for the TW8400 family's four tabs side by side.
+constexpr int kWidth = 640;
 constexpr int kPageLeft = 16;
 constexpr int kPageTop = 42;
 
@@ -49,9 +51,9 @@ void CDeviceBodyRecordDlg::OnCreateControls()
 {
     AddControls(*this,
                 {{IDC_TABS, ControlKind::Tab, {}, {8, 8, kWidth - 8, 34}},
-                 {IDC_OK, ControlKind::DefaultButton, S(IDS_TW8400_OK), {254, 372, 344, 400}},
-                 {IDC_CANCEL, ControlKind::Button, S(IDS_TW8400_CANCEL), {350, 372, 440, 400}},
-                 {IDC_APPLY, ControlKind::Button, S(IDS_TW8400_APPLY), {446, 372, 536, 400}}},
+                 {IDC_OK, ControlKind::DefaultButton, S(IDS_TW8400_OK), {kWidth - 298, 372, kWidth - 208, 400}},
+                 {IDC_CANCEL, ControlKind::Button, S(IDS_TW8400_CANCEL), {kWidth - 202, 372, kWidth - 112, 400}},
+                 {IDC_APPLY, ControlKind::Button, S(IDS_TW8400_APPLY), {kWidth - 106, 372, kWidth - 16, 400}}},
                 {kWidth, 410});
     On(IDC_TABS, platform::Notify::SelChange, [this] { SwitchPage(); });
     On(IDC_OK, platform::Notify::Clicked, [this] { OnOK(); });
@@ -91,7 +93,8 @@ bool CDeviceBodyRecordDlg::OnInitDialog()
             continue;
         }
         const platform::Size size = page->GetChildClientSize();
-        page->MoveChild(platform::Rect{kPageLeft, kPageTop, kPageLeft + size.cx, kPageTop + size.cy});
+        const int left = std::max(kPageLeft, (kWidth - size.cx) / 2);
+        page->MoveChild(platform::Rect{left, kPageTop, left + size.cx, kPageTop + size.cy});
     }
     for (uint32_t id : {IDS_TW8400_BR_TAB_START, IDS_TW8400_BR_TAB_CONDITIONS, IDS_TW8400_BR_TAB_END})
         AddString(IDC_TABS, S(id));
