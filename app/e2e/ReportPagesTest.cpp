@@ -199,3 +199,54 @@ TEST_F(ReportRoad, ACommentAndALineAreDrawnWhereTheyWerePutAfterSavingAndInTheAn
 }
 
 } // namespace
+
+namespace {
+
+// The report page's buttons follow the design mode switched from either
+// window's menu; in the analysis window the page adds a line as well.
+TEST_F(ReportRoad, TheReportPageFollowsTheDesignModeInBothWindows)
+{
+    Open(2);
+    CTreeData* report = Report(doc->ActiveWindow());
+    ASSERT_NE(report, nullptr);
+    auto* page = OpenPage<CDlgReport>(report);
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const bool design = SysData().IsDesignMode() != 0;
+        EXPECT_EQ(page->IsEnabled(CDlgReport::IDC_COMMENT), design);
+        EXPECT_EQ(page->IsEnabled(CDlgReport::IDC_LINE), design);
+        ASSERT_TRUE(ChooseMenu("Measure", "Design mode"));
+        ASSERT_NE(SysData().IsDesignMode() != 0, design);
+        EXPECT_EQ(page->IsEnabled(CDlgReport::IDC_COMMENT), !design);
+        EXPECT_EQ(page->IsEnabled(CDlgReport::IDC_LINE), !design);
+    }
+
+    const std::string smf = RecordOneRun(300000, kScanMs, folder.Path("records"), "Modes");
+    ASSERT_FALSE(smf.empty());
+    CAnalyseDoc* analysis = OpenStoredData(smf);
+    ASSERT_NE(analysis, nullptr);
+    analysis->FirstView()->GetParentFrame()->Widget()->showMaximized();
+    CTreeData* anaReport = analysis->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kReport, 0);
+    ASSERT_NE(anaReport, nullptr);
+    const int before = anaReport->CountChildren();
+    // "Character output" adds a comment and leaves the report's page open.
+    ASSERT_TRUE(WaitFor([&] { return MenuBarHas("Cursor") && ChooseMenu("Cursor", "Character output"); }));
+    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CDlgReport*>(analysis->GetSettingsPage()) != nullptr; }));
+    auto* anaPage = dynamic_cast<CDlgReport*>(analysis->GetSettingsPage());
+    if (!SysData().IsDesignMode()) {
+        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    }
+    ASSERT_TRUE(anaPage->IsEnabled(CDlgReport::IDC_LINE));
+    Click(*anaPage, CDlgReport::IDC_LINE);
+    ASSERT_TRUE(WaitFor([&] { return anaReport->CountChildren() == before + 2; }));
+    EXPECT_EQ(anaReport->LastChild()->Kind(), TreeKind::kLine);
+    Settle(200);
+    Shot(MainWindow(), "report-analysis-page");
+    anaPage = dynamic_cast<CDlgReport*>(analysis->GetSettingsPage());
+    ASSERT_NE(anaPage, nullptr) << "the report stays selected";
+    ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    EXPECT_FALSE(anaPage->IsEnabled(CDlgReport::IDC_COMMENT));
+    EXPECT_FALSE(anaPage->IsEnabled(CDlgReport::IDC_LINE));
+}
+
+} // namespace
