@@ -114,6 +114,8 @@ CMeasureFrame::CMeasureFrame()
         SysData().m_bDesignMode = SysData().m_bDesignMode ? 0 : 1;
         if (CMeasureDispView* view = View())
             view->Invalidate(false);
+        if (CMeasureDoc* doc = Doc(); doc && doc->OpenPage())
+            doc->OpenPage()->OnDesignModeChanged();
     });
     OnUpdate(ID_DESIGN_MODE, [](platform::CommandUi& ui) { ui.SetCheck(SysData().m_bDesignMode ? 1 : 0); });
     OnCommand(ID_NOTHING_642, [] {});

@@ -94,8 +94,11 @@ void CAnalyseFrame::RegisterFrameCommands()
     }
     OnCommand(ID_DESIGN_MODE, [this] {
         SysData().m_bDesignMode = SysData().m_bDesignMode ? 0 : 1;
-        if (CAnalyseDoc* doc = Doc())
+        if (CAnalyseDoc* doc = Doc()) {
             doc->ApplyCurrentPage();
+            if (SettingsPage* page = doc->GetSettingsPage())
+                page->OnDesignModeChanged();
+        }
     });
     OnUpdate(ID_DESIGN_MODE, [](platform::CommandUi& ui) { ui.SetCheck(SysData().IsDesignMode() ? 1 : 0); });
     OnCommand(ID_ANA_ALARM_STOP, [this] { AlarmStop(); });

@@ -106,18 +106,7 @@ struct AcquisitionWindow : RecordingRoad {
     }
     // A left press the user lets go of at to: in design mode the object
     // under the press follows the mouse until then.
-    void Drag(QPoint from, QPoint to)
-    {
-        bool released = false;
-        QTimer::singleShot(0, Client(), [&] {
-            QTest::mouseMove(Client(), to);
-            QTest::mouseRelease(Client(), Qt::LeftButton, {}, to);
-            released = true;
-        });
-        QTest::mousePress(Client(), Qt::LeftButton, {}, from);
-        // Outside design mode the press returns at once: the release follows it.
-        ASSERT_TRUE(WaitFor([&] { return released; }, 5000));
-    }
+    void Drag(QPoint from, QPoint to) { ASSERT_TRUE(DragOn(Client(), from, to)); }
     // Waits for the view to draw what changed.
     void Repainted()
     {

@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,6 +47,23 @@ int ColumnsWithColour(const QImage& img, platform::COLORREF colour, const platfo
         }
     return n;
 }
+bool DragOn(QWidget* client, QPoint from, QPoint to)
+{
+    bool released = false;
+    QTimer::singleShot(0, client, [&] {
+        QTest::mouseMove(client, to);
+        QTest::mouseRelease(client, Qt::LeftButton, {}, to);
+        released = true;
+    });
+    QTest::mousePress(client, Qt::LeftButton, {}, from);
+    // Outside design mode the press returns at once: the release follows it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!released && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return released;
+}
+
 kxsim::SimSignal RampOf(int ch) { return kxsim::SimSignal::Ramp(RampStart(ch), 1); }
 
 bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)

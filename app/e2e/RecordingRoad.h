@@ -20,6 +20,8 @@
 
 class CTreeData;
 class QImage;
+class QPoint;
+class QWidget;
 
 // The signal of channel ch: a ramp of one raw step a scan, each channel from
 // its own start, so that a lost, repeated or misplaced sample shows.
@@ -53,6 +55,10 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& path);
 CTreeData* FirstNodeOfKind(CTreeData* node, int32_t kind);
 // Columns of img within r holding colour somewhere in r's rows.
 int ColumnsWithColour(const QImage& img, platform::COLORREF colour, const platform::Rect& r);
+// A left press on client at from let go of at to, as a user drags: in
+// design mode the object under the press follows the mouse until then (the
+// press returns only after the release). False when the release never came.
+bool DragOn(QWidget* client, QPoint from, QPoint to);
 
 class RecordingRoad : public AppHarness {
 protected:

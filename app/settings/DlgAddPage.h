@@ -12,6 +12,7 @@ class CDlgAddPage : public CDlgSettingsPage {
 public:
     // The window's mode changed: the button follows it.
     void EnableAdd();
+    void OnDesignModeChanged() override { EnableAdd(); }
 
 protected:
     // buttonId with caption asks for an object of kind (0: the window's

@@ -9,6 +9,9 @@
 #include "app/settings/DlgDispBKGD.h"
 #include "app/settings/DlgDispRoot.h"
 #include "app/settings/DlgMoniRoot.h"
+#include "app/settings/DlgReport.h"
+#include "app/settings/DlgReportCmnt.h"
+#include "app/settings/DlgReportLine.h"
 #include "app/settings/DlgSheet.h"
 #include "app/settings/DlgSheetBMP.h"
 #include "app/settings/DlgSheetBar.h"
@@ -81,6 +84,15 @@ CSettingsPageTable::CSettingsPageTable()
     });
     RegisterPage(kCameraSheet, [](CTreeData& node, platform::MessageTarget* owner) {
         return std::make_unique<CDlgSheetCamInfr>(node, owner);
+    });
+    RegisterPage(kReport, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CDlgReport>(node, owner);
+    });
+    RegisterPage(kComment, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CDlgReportCmnt>(node, owner);
+    });
+    RegisterPage(kLine, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CDlgReportLine>(node, owner);
     });
     RegisterPage(kAlarmGroup, [](CTreeData& node, platform::MessageTarget* owner) {
         return std::make_unique<CDlgAlarm>(node, owner);

@@ -61,6 +61,9 @@ public:
     virtual void OnCursorDisplayFlipped() {}
     virtual void OnReadoutFlipped(uint32_t /*bit*/) {}
     virtual void OnDivDisplayFlipped() {}
+    // The window's layout design mode was switched: pages whose buttons
+    // change the layout follow it.
+    virtual void OnDesignModeChanged() {}
 };
 
 // The add-sheet dialog's request to the window that opened it: select the

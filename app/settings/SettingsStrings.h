@@ -34,6 +34,28 @@ inline constexpr uint32_t IDS_SET_ADD_FFT_CAPTION = 61569;
 inline constexpr uint32_t IDS_SET_ADD_BAR_CAPTION = 61570;
 inline constexpr uint32_t IDS_SET_PC_INTERVAL_SHORT = 61571;
 
+// The report pages.
+inline constexpr uint32_t IDS_SET_REPORT_PAGE = 61400;
+inline constexpr uint32_t IDS_SET_MEMO_ADDITION = 61401;
+inline constexpr uint32_t IDS_SET_COMMENT = 61402;
+inline constexpr uint32_t IDS_SET_ADD_LINE = 61403;
+inline constexpr uint32_t IDS_SET_COMMENT_PAGE = 61404;
+inline constexpr uint32_t IDS_SET_COMMENT_DELETE = 61405;
+inline constexpr uint32_t IDS_SET_FONT_COLOR = 61406;
+inline constexpr uint32_t IDS_SET_AUTO_SIZE = 61407;
+inline constexpr uint32_t IDS_SET_FONT = 61408;
+inline constexpr uint32_t IDS_SET_STYLE = 61409;
+inline constexpr uint32_t IDS_SET_STYLE_NORMAL = 61410;
+inline constexpr uint32_t IDS_SET_STYLE_BOLD = 61411;
+inline constexpr uint32_t IDS_SET_STYLE_ITALIC = 61412;
+inline constexpr uint32_t IDS_SET_STYLE_BOLD_ITALIC = 61413;
+inline constexpr uint32_t IDS_SET_LINE_PAGE = 61414;
+inline constexpr uint32_t IDS_SET_LINE_NAME = 61415;
+inline constexpr uint32_t IDS_SET_LINE_DELETE = 61416;
+inline constexpr uint32_t IDS_SET_LINE_COLOR = 61417;
+inline constexpr uint32_t IDS_SET_LINE_WIDTH = 61418;
+inline constexpr uint32_t IDS_SET_PATTERN = 61419;
+
 // The pages' own block.
 inline constexpr uint32_t IDS_SET_NOT_A_NUMBER = 61000;
 inline constexpr uint32_t IDS_SET_SHEET_TYPE_ERROR = 61001;
