@@ -181,4 +181,29 @@ TEST_F(ChannelListActions, APeriodTheInstrumentReportsIsHeldWithinTheRange)
     }
 }
 
+// The gauge factor typed in place is held within 1.0 .. 4.0; a text that
+// is no number changes nothing.
+TEST_F(ChannelListActions, TheGaugeFactorTypedInPlaceKeepsItsBounds)
+{
+    List& list = ShownUnit(1);
+    const struct {
+        const char* typed;
+        int32_t hundredths;
+        const char* shown;
+    } cases[] = {{"2.5", 250, "2.50"}, {"0.5", 100, "1.00"}, {"4.5", 400, "4.00"}, {"1", 100, "1.00"},
+                 {"3.99", 399, "3.99"}, {"abc", 399, "3.99"}};
+    for (const auto& c : cases) {
+        list.OnClickCell(1, List::kColGauge);
+        ASSERT_TRUE(list.IsVisible(List::IDC_EDIT_GAUGE)) << c.typed;
+        list.SetText(List::IDC_EDIT_GAUGE, c.typed);
+        if (std::string(c.typed) == "abc")
+            m_ui->ExpectMessage("Not a number", platform::IDOK);
+        list.CommitEditor(List::IDC_EDIT_GAUGE);
+        ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+        EXPECT_EQ(Dev().GetAmp(12)->GetAmpInfPtr()->I32(82), c.hundredths) << c.typed;
+        EXPECT_EQ(list.CellText(1, List::kColGauge), c.shown) << c.typed;
+    }
+    EXPECT_EQ(m_ui->Remaining(), 0u);
+}
+
 } // namespace
