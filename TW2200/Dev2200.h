@@ -93,7 +93,7 @@ protected:
     bool InitialProc() override;
     int ReceiveProc(int) override;
     void SendWaitCommand() override;
-    int BalanceUnit(int unit, bool all) override;
+    int BalanceUnit(int unit, int channelInUnit, bool all) override;
     void ServeLiveValues(int ch) override;
     void SendRecordSettingsAtStart() override;
 

@@ -71,7 +71,7 @@ void CDev2200::SendWaitCommand()
     m_requests.clear();
 }
 
-int CDev2200::BalanceUnit(int, bool)
+int CDev2200::BalanceUnit(int, int, bool)
 {
     constexpr int32_t kUnit = 0;
     if (!m_driver)

@@ -589,8 +589,9 @@ protected:
     static constexpr int kScanGapLogLimit = 20;
     // The error whose text tells that the instrument does not answer.
     static constexpr int kErrAnswerTimeout = 9;
-    // Balances one unit (all: every unit) and stores the values into its channels.
-    virtual int BalanceUnit(int unit, bool all);
+    // Balances one channel of a unit (channelInUnit 0: the whole unit; all:
+    // every unit) and stores the values read back into the unit's channels.
+    virtual int BalanceUnit(int unit, int channelInUnit, bool all);
     // At the end of a start in a record mode other than 2: the interval or
     // trigger settings of the instrument's own recording.
     virtual void SendRecordSettingsAtStart();

@@ -191,14 +191,15 @@ int CDevTW2200::GetLastErrorStr(int code, std::string& text)
 
 // ---- initial balance ----
 
-// Balances one unit (all: every unit) and stores the values into its channels.
-int CDevTW2200::BalanceUnit(int unit, bool all)
+// Balances one channel of a unit, the whole unit (channelInUnit 0) or every
+// unit, and stores the values read back into the units' channels.
+int CDevTW2200::BalanceUnit(int unit, int channelInUnit, bool all)
 {
-    if (!m_driver)
+    if (!m_driver || channelInUnit < 0 || channelInUnit > kUnitChannels)
         return 0;
     // The balance and its results are one exchange with the instrument.
     platform::Lock exchange(m_driver->ExchangeLock());
-    if (all ? !m_driver->InitialBalanceAll() : !m_driver->InitialBalance(unit, 0))
+    if (all ? !m_driver->InitialBalanceAll() : !m_driver->InitialBalance(unit, channelInUnit))
         return 0;
     const int first = all ? 1 : unit;
     const int last = all ? kUnitSlots : unit;
@@ -228,9 +229,9 @@ void CDevTW2200::SendWaitCommand()
             m_requests.erase(m_requests.begin());
         }
         if (request.code == kRequestBalanceUnit)
-            BalanceUnit(request.unit, false);
+            BalanceUnit(request.unit, request.arg, false);
         else if (request.code == kRequestBalanceAll)
-            BalanceUnit(0, true);
+            BalanceUnit(0, 0, true);
         ++m_requestsTaken;
     }
 }
@@ -240,7 +241,7 @@ void CDevTW2200::SendWaitCommand()
 int CDevTW2200::QueueBalance(int32_t code, int32_t unit, int32_t arg)
 {
     if (GetRecState() != 0 || GetDeviceStatus() != 3 || !m_receiving)
-        return BalanceUnit(unit, code == kRequestBalanceAll);
+        return BalanceUnit(unit, code == kRequestBalanceAll ? 0 : arg, code == kRequestBalanceAll);
     int64_t ticket = 0;
     {
         std::lock_guard lock(m_requestLock);

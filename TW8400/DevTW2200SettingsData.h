@@ -11,6 +11,9 @@
 struct TW8400_DEVICE_SETTINGS {
     static constexpr int kGroups = 3;
     static constexpr int kPulseUnits = 30;
+    // The count-clear period a pulse unit takes.
+    static constexpr int32_t kPulsePeriodMin = 1;
+    static constexpr int32_t kPulsePeriodMax = 65280;
     static constexpr int32_t kMaxRecordInterval = 4320000;
 
     // Multi-scan groups: on/off, interval and recording time in hundredths

@@ -2,6 +2,7 @@
 // their types, the channels they hold, what each supports, and the extra
 // items of the display list.
 
+#include <algorithm>
 #include <cstring>
 
 #include "TW8400/DevTW2200.h"
@@ -110,6 +111,9 @@ int32_t CDevTW2200::CheckScanInterval(int32_t flag, int32_t v) const
 
 int CDevTW2200::SetPulsePeriodValue(int32_t unit, int32_t v)
 {
+    // The instrument's answer and a stored record may hold any number: a
+    // unit counts within this range.
+    v = std::clamp(v, TW8400_DEVICE_SETTINGS::kPulsePeriodMin, TW8400_DEVICE_SETTINGS::kPulsePeriodMax);
     if (unit < 1 || unit > TW8400_DEVICE_SETTINGS::kPulseUnits || m_settings.pulse[unit - 1] == v)
         return 0;
     m_settings.pulse[unit - 1] = v;

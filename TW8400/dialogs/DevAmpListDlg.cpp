@@ -191,7 +191,7 @@ bool CDevAmpListDlg::OnInitDialog()
         m_period.SubclassDlgItem(IDC_CLEAR_PERIOD, *this);
         m_period.SetAllowDecimal(false);
         m_period.SetAllowMinus(false);
-        m_period.SetRange(1, 65280);
+        m_period.SetRange(TW8400_DEVICE_SETTINGS::kPulsePeriodMin, TW8400_DEVICE_SETTINGS::kPulsePeriodMax);
         if (pulse) {
             ResetContent(IDC_CLEAR_PERIOD);
             for (const char* p : kPeriods)

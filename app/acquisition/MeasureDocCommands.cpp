@@ -232,11 +232,7 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
             return true;
         }
         return false;
-    case kMapSheet:
-        // The map sheet shows a page of its own library.
-        if (node->Object())
-            return node->Object()->ShowSetting(-1, frame) != 0;
-        return false;
+    case kMapSheet: page(SettingsPageKind::SheetMap); return false;
     case kBarSheet: page(SettingsPageKind::SheetBar); return false;
     case kPictureGroup: page(SettingsPageKind::DispBKGD); return false;
     case kPicture: page(SettingsPageKind::SheetBMP); return false;

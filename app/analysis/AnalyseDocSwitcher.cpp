@@ -126,6 +126,7 @@ bool CAnalyseDoc::MakePage(CTreeData& node)
     case kLine: kind = SettingsPageKind::ReportLine; break;
     case kAlarmGroup: kind = SettingsPageKind::Alarm; break;
     case kAlarm: kind = SettingsPageKind::AlarmDat; break;
+    case kMapSheet: kind = SettingsPageKind::SheetMap; break;
     default: return false;
     }
     m_pSettingsWnd = GetSettingsPages().MakePage(kind, node, m_pOwnerWnd);
@@ -223,8 +224,9 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
         if (display)
             display->ShowSetting(k == kFftSheet ? -1 : index, m_pOwnerWnd);
     } else if (k == kMapSheet) {
+        // The sheet library's page, held open in the pane as the other sheets' pages.
         if (map)
-            map->ShowSetting(-1, m_pOwnerWnd);
+            MakePage(*node);
     } else {
         // The project page belongs to the acquisition window's settings pane.
         MakePage(*node);

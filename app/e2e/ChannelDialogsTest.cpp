@@ -327,16 +327,8 @@ TEST_P(ChannelDialogs, TheAnalysedRecordingShowsItsInstrumentReadOnly)
     EnableChannels(2);
     const std::string smf = RecordOneRun(1000000, 100, workDir + "/runs", "analysed");
     ASSERT_FALSE(smf.empty());
-    // A TW2200 connection offers no stored-data dialog: the file opens as
-    // one dropped on the program would.
-    CAnalyseDoc* doc = nullptr;
-    if (Tw2200()) {
-        GetPlatformApp()->Docs().OpenDocumentFile(smf);
-        WaitFor([&] { return AnalysisDocument() != nullptr; });
-        doc = AnalysisDocument();
-    } else {
-        doc = OpenStoredData(smf);
-    }
+    // Both families' connections open their recordings from File > Open stored data file.
+    CAnalyseDoc* doc = OpenStoredData(smf);
     ASSERT_NE(doc, nullptr);
     auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
     ASSERT_NE(view, nullptr);

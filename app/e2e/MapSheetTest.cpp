@@ -2,7 +2,7 @@
 // to the project's acquisition window and to an analysis window by the
 // add-sheet commands' road, both windows draw it as a sheet that says the
 // map product is not installed; its settings page opens from the settings
-// tree and edits its record; the project (and the analysis window's
+// tree in the window's settings pane and edits its record; the project (and the analysis window's
 // settings file) saved and opened again give the sheet its record back byte
 // for byte.
 #include "RecordingRoad.h"
@@ -13,6 +13,7 @@
 #include "app/settings/SettingsPane.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
 #include "app/settings/DlgSettingsPage.h"
 #include "app/sheetview/SheetDispView.h"
 #include "app/shell/GlblSysData.h"
@@ -130,6 +131,27 @@ struct MapSheetRoad : RecordingRoad {
         QTest::mouseClick(on, Qt::LeftButton, {}, on->rect().center());
     }
 
+    // A click on node's item in the pane's tree, its branch opened.
+    static void ClickItem(CSettingsPane& pane, CTreeData* node)
+    {
+        QTreeWidgetItem* item = pane.ItemOf(node);
+        ASSERT_NE(item, nullptr) << node->Name();
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        QTreeWidget* tree = pane.Tree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+    // The page stands in the pane under the tree, as every sheet's page
+    // does, not in a window of its own.
+    static void ExpectInPane(CSettingsPane& pane, Dlg& page)
+    {
+        ASSERT_TRUE(WaitFor([&] { return pane.PageHost() && pane.PageHost()->isAncestorOf(page.Widget()); }))
+            << "the map sheet's page is in the settings pane";
+        EXPECT_FALSE(page.Widget()->isWindow());
+        EXPECT_TRUE(page.Widget()->isVisible());
+    }
+
     InProcessInstrument instrument;
 };
 
@@ -163,12 +185,11 @@ TEST_F(MapSheetRoad, AnAcquisitionWindowsMapSheetSaysTheProductIsMissingAndKeeps
     CSettingsPane* pane = doc->Frame()->SettingsPane();
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(WaitFor([&] { return pane->ItemOf(node) != nullptr; }));
-    QTreeWidget* tree = pane->Tree();
-    tree->scrollToItem(pane->ItemOf(node));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(pane->ItemOf(node)).center());
+    ClickItem(*pane, node);
     Dlg* page = ShownPage(*sheet);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(doc->CurrentNode(), node);
+    ExpectInPane(*pane, *page);
     Settle(200);
     Shot(page->Widget(), "map-sheet-settings-page");
     Shot(MainWindow(), "map-sheet-settings-in-pane");
@@ -178,6 +199,18 @@ TEST_F(MapSheetRoad, AnAcquisitionWindowsMapSheetSaysTheProductIsMissingAndKeeps
     EXPECT_FALSE(sheet->Record().IsLayerShown(0));
     Settle(200);
     Shot(page->Widget(), "map-sheet-settings-page-edited");
+    // Another node's page takes the pane's place; the map page comes back
+    // with the sheet's item, as it was left.
+    CTreeData* windowNode = doc->ActiveWindow();
+    ASSERT_NE(windowNode, nullptr);
+    ClickItem(*pane, windowNode);
+    ASSERT_TRUE(WaitFor([&] { return doc->CurrentNode() == windowNode && !page->IsVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return !pane->PageHost()->isAncestorOf(page->Widget()); }))
+        << "the window's page took the pane's place";
+    ClickItem(*pane, node);
+    ASSERT_EQ(ShownPage(*sheet), page);
+    ExpectInPane(*pane, *page);
+    EXPECT_EQ(page->GetText(Dlg::IDC_NAME), "Harbour run");
 
     // Saved, closed and opened again: the sheet's record comes back as saved.
     const std::string path = folder.Path("maps.smp");
@@ -234,11 +267,18 @@ TEST_F(MapSheetRoad, AnAnalysisWindowsMapSheetSaysTheProductIsMissingAndKeepsIts
     Settle(300);
     ExpectNotInstalledShown(view->Client(), node, "map-sheet-analysis-window");
 
-    // The analysis window has no settings tree of its own yet: its page
-    // opens as a click on the sheet's tree item opens it.
-    ASSERT_EQ(doc->OpenSettingsDialog(node, 0), 1);
+    // The page opens from the window's settings tree, in its pane.
+    auto* analysisFrame = dynamic_cast<CAnalyseFrame*>(frame);
+    ASSERT_NE(analysisFrame, nullptr);
+    CSettingsPane* pane = analysisFrame->SettingsPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->ItemOf(node) != nullptr; }));
+    ClickItem(*pane, node);
     Dlg* page = ShownPage(*sheet);
     ASSERT_NE(page, nullptr);
+    ExpectInPane(*pane, *page);
+    Settle(200);
+    Shot(MainWindow(), "map-sheet-settings-in-analysis-pane");
     EditOnThePage(*page, "Route map");
     ASSERT_TRUE(WaitFor([&] { return node->Name() == "Route map"; }));
     const std::vector<uint8_t> record = SheetBytes(*sheet);

@@ -23,6 +23,7 @@
 #include "app/settings/DlgSheetXYDat.h"
 #include "app/settings/DlgSheetYT.h"
 #include "app/settings/DlgSheetYTDat.h"
+#include "app/settings/MapSheetPage.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/Ui.h"
 
@@ -99,6 +100,9 @@ CSettingsPageTable::CSettingsPageTable()
     });
     RegisterPage(kAlarm, [](CTreeData& node, platform::MessageTarget* owner) {
         return std::make_unique<CDlgAlarmDat>(node, owner);
+    });
+    RegisterPage(kMapSheet, [](CTreeData& node, platform::MessageTarget* owner) {
+        return std::make_unique<CMapSheetPage>(node, owner);
     });
     RegisterModal(kYtChannel, RunItemPage<CDlgSheetYTDat>);
     RegisterModal(kXyChannel, RunItemPage<CDlgSheetXYDat>);

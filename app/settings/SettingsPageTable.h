@@ -5,8 +5,9 @@
 // the program registers its kind here; the windows never change for it. A
 // kind without an entry gets no page (an empty pane). Kinds whose settings
 // belong to another object (devices, calculation, spectrum analysis and
-// display, plug-in sheets) are handed to that object's own settings window
-// by the windows before they ask the table.
+// display) are handed to that object's own settings window by the windows
+// before they ask the table; the map sheet's page, the sheet library's own,
+// is held open by a page of the table so that it stands in the pane.
 
 #include "app/settings/SettingsPages.h"
 

@@ -38,6 +38,7 @@ enum class SettingsPageKind {
     SheetDigitDat, // digital channel's advanced settings, modal
     SheetBarDat,  // bar channel's advanced settings, modal
     DecimalPoint, // default decimal places, modal
+    SheetMap,     // map sheet (0x31700): the page of the map sheet library
 };
 
 // A modeless page open for one node.

@@ -333,9 +333,23 @@ int CPlatformApp::EditConnectInf(int flag)
 int CPlatformApp::SetCurrentDevice(CDevice* device)
 {
     m_pCurrentDevice = device;
-    if (device)
+    // A device of another series (a project of the other family opened in
+    // this session) leaves the connection as it is: its code beside this
+    // series would make the next new project's device of the wrong family.
+    if (device && !IsOtherSeriesDevice(device->GetDeviceCode()))
         m_connectInf.SetDeviceCode(device->GetDeviceCode());
     return 0;
+}
+
+bool CPlatformApp::IsOtherSeriesDevice(int32_t deviceCode) const
+{
+    const int32_t series = m_connectInf.GetSeriesCode();
+    bool mine = false;
+    bool other = false;
+    for (const PluginAbout& plugin : m_loader.LoadedPlugins())
+        if (std::find(plugin.deviceCodes.begin(), plugin.deviceCodes.end(), deviceCode) != plugin.deviceCodes.end())
+            (plugin.seriesCode == series ? mine : other) = true;
+    return other && !mine;
 }
 
 int32_t CPlatformApp::GetCurrentDeviceCode() const
@@ -450,17 +464,17 @@ void CPlatformApp::OpenData(bool limited)
         return;
     platform::FileRequest request;
     std::vector<std::string> accepted;
-    if (m_nConnectMode == 1) {
-        request.filter = "Analyse Data(*.smf;*.dat;*.csv)|*.smf;*.dat;*.csv|Analyse Data(*.smf)|*.smf|"
-                         "Analyse Data(*.dat)|*.dat|CSV File(*.csv)|*.csv|";
-        accepted = {"smf", "dat", "csv"};
-    } else if (m_nConnectMode == 2) {
+    if (m_nConnectMode == 2) {
         request.filter = "Analyse Data(*.smf;*.drt;*.fsd;*.fpp;*.dat;*.csv)|*.smf;*.drt;*.fsd;*.fpp;*.dat;*.csv|"
                          "Analyse Data(*.smf)|*.smf|Analyse Data(*.drt)|*.drt|Analyse Data(*.fsd)|*.fsd|"
                          "Analyse Data(*.fpp)|*.fpp|Analyse Data(*.dat)|*.dat|CSV File(*.csv)|*.csv|";
         accepted = {"smf", "drt", "fsd", "fpp", "dat", "csv"};
     } else {
-        return;
+        // Every other connection (the TW2200 series among them) records
+        // .smf files and reads its instrument's .dat files: they open too.
+        request.filter = "Analyse Data(*.smf;*.dat;*.csv)|*.smf;*.dat;*.csv|Analyse Data(*.smf)|*.smf|"
+                         "Analyse Data(*.dat)|*.dat|CSV File(*.csv)|*.csv|";
+        accepted = {"smf", "dat", "csv"};
     }
     request.open = true;
     request.mustExist = true;

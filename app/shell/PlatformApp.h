@@ -112,6 +112,8 @@ private:
     void DeleteLeftoverRecordings();
     bool CloseOpenProject();
     void OpenData(bool limited);
+    // Whether only plug-ins of another series than the connection's make devices of this code.
+    bool IsOtherSeriesDevice(int32_t deviceCode) const;
 
     ShellServices& m_services;
     PluginLoader& m_loader;

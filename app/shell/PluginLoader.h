@@ -5,6 +5,7 @@
 
 #include "framework/Settings.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 struct PluginAbout {
     std::string fileName;
     tagVerInfo version{};
+    // The series it connects to and the device codes it makes.
+    int32_t seriesCode = 0;
+    std::vector<int32_t> deviceCodes;
 };
 
 class PluginLoader {

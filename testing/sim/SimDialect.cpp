@@ -92,7 +92,7 @@ const SimCommandRow kTw8400Rows[] = {
     {"EFA", K::Action, "i", "", "", A::FinishAutoRecord},
     {"ELO", K::Action, "", "", "", A::NoAnswer},
     {"EBA", K::Action, "UC", "", "", A::Balance},
-    {"EPC", K::Action, "uc", "", "", A::Accept},
+    {"EPC", K::Action, "uC", "", "", A::Accept}, // channel 0: every channel of the unit
     {"RMF", K::Action, "iti", "", "", A::ReadFileBlock},
     {"RRB", K::Action, "u", "", "", A::ReadSamples},
 };

@@ -122,4 +122,48 @@ TEST_F(ChannelWindows2200, TheOneListAndItsValues)
     frame->BaseShowSetting(0);
 }
 
+// "ALL" in this family's list: an edit reaches the enabled channels of the
+// edited channel's input type and the edited row, each sent once; without
+// it only the edited channel.
+TEST_F(ChannelWindows2200, AllReachesOnlyEnabledChannelsOfTheSameType)
+{
+    ASSERT_EQ(Dev().ShowSetting(-4, nullptr), 1);
+    dialogtest::Settle();
+    Frame* frame = Dev().GetAmpListDlg(0);
+    ASSERT_NE(frame, nullptr);
+    List& list = *frame->GetCAmpListDlg(0);
+    const struct {
+        bool all;
+        int decimals;
+        std::vector<int> reached;
+    } cases[] = {
+        {false, 2, {1}},
+        {true, 3, {1, 2, 4, 5, 7, 8, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        for (int ch = 1; ch <= 10; ++ch) {
+            Dev().GetAmp(ch)->SetInputType(ch == 3 ? T::INPUT_TC : T::INPUT_VOLTAGE);
+            Dev().GetAmp(ch)->GetAmpInfPtr()->SetInput(ch == 1 || ch == 6 ? 0 : 1); // 1, the edited row, and 6 off
+            Dev().GetAmp(ch)->SetDecimalPoint(0);
+        }
+        list.UpdateDlgData();
+        list.SetCheck(List::IDC_ALL, c.all ? 1 : 0);
+        list.OnClickCell(0, List::kColDecimal);
+        ASSERT_TRUE(list.IsVisible(List::IDC_EDIT_DECIMAL));
+        m_sim.ClearReceived();
+        list.SetCurSel(List::IDC_EDIT_DECIMAL, c.decimals);
+        list.CommitEditor(List::IDC_EDIT_DECIMAL);
+        ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+        for (int ch = 1; ch <= 10; ++ch) {
+            const bool reached = std::find(c.reached.begin(), c.reached.end(), ch) != c.reached.end();
+            EXPECT_EQ(Dev().GetAmp(ch)->GetDecimalPoint(), reached ? c.decimals : 0) << c.all << " channel " << ch;
+            EXPECT_EQ(list.CellText(ch - 1, List::kColDecimal),
+                      Dev().GetAmp(ch)->GetDecimalPointString(Dev().GetAmp(ch)->GetDecimalPoint()))
+                << c.all << " channel " << ch;
+        }
+    }
+    EXPECT_EQ(m_ui->Remaining(), 0u);
+    frame->BaseShowSetting(0);
+}
+
 } // namespace

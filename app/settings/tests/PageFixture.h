@@ -13,6 +13,7 @@
 #include "app/settings/tests/PageInput.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/TreeMapObject.h"
 #include "platform/core/MessageTarget.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -99,6 +100,8 @@ public:
             return new IntervalObject(calcIntervals, calcChannels);
         if (init.kind == TreeKind::kAnalysisGroup)
             return new IntervalObject(analysisIntervals, noChannels);
+        if (init.kind == TreeKind::kMapSheet)
+            return new CTreeMapObject(init.owner, init.noticeMessage, nullptr, init.runningNumber);
         return nullptr;
     }
     int MaxChannelCount() override { return channelSlots; }

@@ -252,7 +252,7 @@ TEST(AboutBox, BuildLetterAndAFullLengthBuildText)
     v.nBuild = 1;
     std::array<tagVerInfo, CAboutDlg::kLibraryCount> libraries{};
     libraries.fill(v);
-    PluginAbout plugin{std::string(300, 'p') + ".so", v};
+    PluginAbout plugin{std::string(300, 'p') + ".so", v, 0, {}};
     CAboutDlg dialog(v, libraries, {plugin});
     const std::string text = dialog.ModulesText();
     const std::string build = "(build " + std::string(sizeof v.szPrivateBuild, 'x') + ")\n";
@@ -501,12 +501,22 @@ TEST_F(ShellAppTest, OpenDataInModeTwoAndModeZero)
     a.ExitInstance();
     app.reset();
 
-    platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 9, folder.Ini());
+    // Mode 0 (a TW2200 connection) still opens its recordings and instrument files.
+    platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 0x400, folder.Ini());
     CPlatformApp& b = Start();
-    const size_t asked = ui.Asked().size();
-    Frame().SendCommand(ID_OPEN_DATA); // no dialog at all
-    EXPECT_EQ(ui.Asked().size(), asked);
-    EXPECT_EQ(b.CountAnalyseDocs(), 0);
+    ASSERT_EQ(b.GetConnectMode(), 0);
+    const std::string smf = workDir + "/y.smf";
+    std::ofstream(smf) << "x";
+    ui.ExpectFile(smf);
+    Frame().SendCommand(ID_OPEN_DATA);
+    EXPECT_EQ(ui.FileRequests().back(),
+              "Analyse Data(*.smf;*.dat;*.csv)|*.smf;*.dat;*.csv|Analyse Data(*.smf)|*.smf|Analyse Data(*.dat)|*.dat|"
+              "CSV File(*.csv)|*.csv|");
+    EXPECT_EQ(b.CountAnalyseDocs(), 1);
+    ui.ExpectFile(fpp);
+    Frame().SendCommand(ID_OPEN_DATA);
+    EXPECT_EQ(SysData().GetMessageText(), "File Type Error");
+    EXPECT_EQ(b.CountAnalyseDocs(), 1);
 }
 
 TEST_F(ShellAppTest, SetProjectBringsBackOrReopensTheProject)
@@ -557,9 +567,10 @@ TEST_F(ShellAppTest, EnvironmentSettingsReachTheGlobalSettings)
 
 class CodeDevice : public FakeDevice {
 public:
-    int32_t GetDeviceCode() override { return 777; }
+    int32_t GetDeviceCode() override { return code; }
     int IsOpen() override { return open; }
     int IsConnect() override { return connected; }
+    int32_t code = 777;
     int open = 0;
     int connected = 0;
 };
@@ -578,6 +589,33 @@ TEST_F(ShellAppTest, CurrentDeviceCodeOnlyWhileConnected)
     a.SetCurrentDevice(nullptr);
     EXPECT_EQ(a.GetCurrentDeviceCode(), 0);
     EXPECT_EQ(a.ConnectInf().GetDeviceCode(), 777);
+}
+
+// A device of the other family (its project opened in this session) does
+// not give its code to this family's connection; one of this family does.
+TEST_F(ShellAppTest, ADeviceOfAnotherSeriesLeavesTheConnectionsDeviceCode)
+{
+    loader.plugins = {{"TW8400.so", {}, 0x40, {401}}, {"TW2200.so", {}, 0x400, {400}}};
+    CPlatformApp a(services, loader);
+    a.ConnectInf().SetSeriesCode(0x40);
+    a.ConnectInf().SetDeviceCode(401);
+    struct Case {
+        int32_t code;
+        int32_t kept;
+    } cases[] = {{400, 401}, {401, 401}, {777, 777}};
+    for (const Case& c : cases) {
+        CodeDevice device;
+        device.code = c.code;
+        a.SetCurrentDevice(&device);
+        EXPECT_EQ(a.ConnectInf().GetDeviceCode(), c.kept) << c.code;
+        a.SetCurrentDevice(nullptr);
+    }
+    a.ConnectInf().SetSeriesCode(0x400);
+    CodeDevice tw2200;
+    tw2200.code = 400;
+    a.SetCurrentDevice(&tw2200);
+    EXPECT_EQ(a.ConnectInf().GetDeviceCode(), 400);
+    a.SetCurrentDevice(nullptr);
 }
 
 } // namespace
