@@ -70,6 +70,9 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
                 auto* comment = Find<QLineEdit>(c, CCalcChSetDlg::IDC_COMMENT);
                 comment->setFocus();
                 QTest::keyClicks(comment, "double plus");
+                // The scale its graph is drawn on.
+                dialogdriving::TypeOver(c, CCalcChSetDlg::IDC_SCALE_MAX, "10");
+                dialogdriving::TypeOver(c, CCalcChSetDlg::IDC_SCALE_MIN, "-10");
                 Settle();
                 Shot(c.Widget(), "calc-formula-dialog");
                 Press(c, CCalcChSetDlg::IDC_OK);
@@ -147,8 +150,6 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
     ASSERT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount()) << "the item shows a calculation";
     ASSERT_EQ(entry->Record().I32(SheetChannelField::kChannel), 0) << "channel F1";
-    Redraw();
-    Shot(MainWindow(), "calc-analysis-window");
 
     // The graph: each block the sheet drew holds the extremes of the
     // formula's values over its samples.
@@ -175,6 +176,9 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
         EXPECT_NEAR(block.maximum, high, 1e-9 * (1 + std::fabs(high))) << block.first << ".." << block.last;
         EXPECT_NEAR(block.minimum, low, 1e-9 * (1 + std::fabs(low))) << block.first << ".." << block.last;
     }
+
+    Redraw();
+    Shot(MainWindow(), "calc-analysis-window");
 
     // The data table: the item's column holds the formula's value at each sample.
     ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Data display(D)"));

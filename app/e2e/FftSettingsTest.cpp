@@ -193,6 +193,12 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     EXPECT_EQ(shown->GetSettingChannel(), -1);
     EXPECT_EQ(ui.Remaining(), 0u);
     Shot(MainWindow(), "fft-sheet-settings");
+    QWidget* sheetSettings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "FFT settings")
+            sheetSettings = w;
+    ASSERT_NE(sheetSettings, nullptr) << "the sheet's settings window shows";
+    Shot(sheetSettings, "fft-sheet-settings-window");
 
     // A click on the graph selects its channel and opens nothing: the
     // graph's cursors and labels take the click.
