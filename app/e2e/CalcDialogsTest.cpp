@@ -150,6 +150,9 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
     ASSERT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount()) << "the item shows a calculation";
     ASSERT_EQ(entry->Record().I32(SheetChannelField::kChannel), 0) << "channel F1";
+    Redraw();
+    ASSERT_NE(doc->GetCalcDispData(), nullptr);
+    EXPECT_EQ(doc->GetCalcDispData()->GetChannelCount(), 1) << "the sheet read the channel to draw it";
 
     // The graph: each block the sheet drew holds the extremes of the
     // formula's values over its samples.
