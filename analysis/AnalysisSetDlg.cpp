@@ -46,16 +46,9 @@ CAnalysisSetDlg::CAnalysisSetDlg(CAnalysisDevice* device, platform::MessageTarge
 
 CAnalysisSetDlg::~CAnalysisSetDlg() { Dialog::DestroyWindow(); }
 
-void CAnalysisSetDlg::SetCallBack(CallBackFn fn, void* user)
-{
-    m_callBack = fn;
-    m_callBackUser = user;
-}
+void CAnalysisSetDlg::SetCallBack(CallBackFn fn, void* user) { m_callBack.Set(fn, user); }
 
-int CAnalysisSetDlg::CallBack(uint32_t code, intptr_t data)
-{
-    return m_callBack ? m_callBack(code, data, m_callBackUser) : 0;
-}
+int CAnalysisSetDlg::CallBack(uint32_t code, intptr_t data) { return m_callBack(code, data); }
 
 int CAnalysisSetDlg::GetOnLineMode() const { return m_device ? m_device->GetOnLineMode() : 0; }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/dialogs/ChildDlg.h"
+#include "framework/dialogs/OwnerCallBack.h"
 
 class CAnalysisDevice;
 
@@ -37,7 +38,7 @@ public:
     static constexpr const char* kDebugFileName = "Korundex_Debug_.csv";
 
     // (code, data, user): 2 add a channel of type data, 4 settings changed.
-    using CallBackFn = int (*)(uint32_t code, intptr_t data, void* user);
+    using CallBackFn = OwnerCallBack::Fn;
 
     // The value of each entry of the combos, in their order.
     static constexpr int kTypes[4] = {2, 1, 3, 4};
@@ -77,8 +78,7 @@ private:
     CAnalysisDevice* m_device;
     uint32_t m_message;
     platform::MessageTarget* m_window;
-    CallBackFn m_callBack = nullptr;
-    void* m_callBackUser = nullptr;
+    OwnerCallBack m_callBack;
     int m_row = 0;
     std::string m_averageText = "0";
     bool m_averageChanged = false;

@@ -25,16 +25,9 @@ CCalcSetDlg::CCalcSetDlg(CCalc* calc, platform::MessageTarget* parent, uint32_t 
 
 CCalcSetDlg::~CCalcSetDlg() { Dialog::DestroyWindow(); }
 
-void CCalcSetDlg::SetCallBack(CallBack callBack, void* context)
-{
-    m_callBack = callBack;
-    m_callBackContext = context;
-}
+void CCalcSetDlg::SetCallBack(CallBack callBack, void* context) { m_callBack.Set(callBack, context); }
 
-int CCalcSetDlg::DoCallBack(uint32_t code, intptr_t data)
-{
-    return m_callBack ? m_callBack(code, data, m_callBackContext) : 0;
-}
+int CCalcSetDlg::DoCallBack(uint32_t code, intptr_t data) { return m_callBack(code, data); }
 
 void CCalcSetDlg::OnCreateControls()
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/dialogs/ChildDlg.h"
+#include "framework/dialogs/OwnerCallBack.h"
 
 class CCalc;
 
@@ -26,7 +27,7 @@ public:
     // The kinds of the kind combo, in its order: the formula first.
     static constexpr int kKinds[10] = {9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-    using CallBack = int (*)(uint32_t code, intptr_t data, void* context);
+    using CallBack = OwnerCallBack::Fn;
 
     CCalcSetDlg(CCalc* calc, platform::MessageTarget* parent, uint32_t message, platform::MessageTarget* owner);
     ~CCalcSetDlg() override;
@@ -58,6 +59,5 @@ private:
     platform::MessageTarget* m_owner;
     int m_kindIndex = 0;
     int m_row = 0;
-    CallBack m_callBack = nullptr;
-    void* m_callBackContext = nullptr;
+    OwnerCallBack m_callBack;
 };

@@ -123,18 +123,11 @@ int CDisplaySetDlg::DoModal(CDisplayDevice* display, platform::MessageTarget* pa
     return result;
 }
 
-void CDisplaySetDlg::SetCallBack(CallBack callBack, void* user)
-{
-    m_callBack = callBack;
-    m_callBackUser = user;
-}
+void CDisplaySetDlg::SetCallBack(CallBack callBack, void* user) { m_callBack.Set(callBack, user); }
 
 bool CDisplaySetDlg::CopySheetSettings(DISP_SPECT_INF&) const { return false; }
 
-int CDisplaySetDlg::DoCallBack(uint32_t code, intptr_t data)
-{
-    return m_callBack ? m_callBack(code, data, m_callBackUser) : 0;
-}
+int CDisplaySetDlg::DoCallBack(uint32_t code, intptr_t data) { return m_callBack(code, data); }
 
 void CDisplaySetDlg::OnCreateControls()
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/dialogs/ColorButton.h"
+#include "framework/dialogs/OwnerCallBack.h"
 #include "framework/dialogs/SettingWnd.h"
 
 class CDisplayDevice;
@@ -50,7 +51,7 @@ public:
     static constexpr uint32_t kMsgReload = 0x0400 + 400;
     // (code, data, user): 2 add a display channel, 4 settings changed, 7
     // delete the sheet.
-    using CallBack = int (*)(uint32_t code, intptr_t data, void* user);
+    using CallBack = OwnerCallBack::Fn;
 
     CDisplaySetDlg();
     ~CDisplaySetDlg() override;
@@ -101,8 +102,7 @@ protected:
     // Calls the callback; 0 without one.
     int DoCallBack(uint32_t code, intptr_t data);
 
-    CallBack m_callBack = nullptr;
-    void* m_callBackUser = nullptr;
+    OwnerCallBack m_callBack;
 
 private:
     void EnableAxes();

@@ -181,7 +181,10 @@ public:
     // "Divided display" (false) and "Cascade display" (true) of a Y-T or X-Y sheet.
     void SwitchDisplayMode(bool cascade);
     void OnUpdateDisplayMode(platform::CommandUi& ui, bool cascade);
-    // Deletes the selected node after the user agreed (only the kinds a user may delete).
+    // Deletes the selected node after the user agreed (only the kinds a user
+    // may delete). Asked while a modal dialog of the window runs (a sheet
+    // channel's own Delete button), the dialog is closed first and the node
+    // is deleted once the operation that ran the dialog has returned.
     void DeleteSelectedObject();
     // Every pointer of the window into the subtree of top is let go and a
     // page open for a node of it closed; top is about to be deleted.
@@ -280,6 +283,10 @@ public:
     ChannelDocument* TableChannelDocument() const override { return const_cast<CMeasureDoc*>(this); }
 
 private:
+    // Counts a settings operation that may run a modal dialog; the deletion
+    // asked meanwhile runs when the outermost one ends.
+    class ModalRun;
+    void RunPendingDelete();
     void RegisterCommands();
     // The settings' parent and the notices' owner: the window's frame.
     platform::MessageTarget* FrameTarget() const;
@@ -322,6 +329,8 @@ private:
     CMeasureFrame* m_pFrame = nullptr;
     CTreeData* m_pCurrentNode = nullptr;
     CTreeData* m_pActiveWindow = nullptr;
+    int m_nModalDepth = 0;
+    CTreeData* m_pPendingDelete = nullptr;
     std::unique_ptr<SettingsPage> m_pSettingPage;
     // Requests of "Divided display" and "Cascade display" for the sheet page
     // made next: 0 none, 1 or 4; the sheet pages made; the device function

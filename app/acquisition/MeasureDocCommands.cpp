@@ -23,10 +23,12 @@
 #include "framework/Device.h"
 #include "graph/DisplayDevice.h"
 #include "platform/ui/ChildFrame.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MdiFrame.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +84,30 @@ CTreeData* FirstSheetGroup(CTreeData* windowRoot)
 }
 
 } // namespace
+
+class CMeasureDoc::ModalRun {
+public:
+    explicit ModalRun(CMeasureDoc& doc) : m_doc(doc) { ++m_doc.m_nModalDepth; }
+    ~ModalRun()
+    {
+        if (--m_doc.m_nModalDepth == 0)
+            m_doc.RunPendingDelete();
+    }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+private:
+    CMeasureDoc& m_doc;
+};
+
+void CMeasureDoc::RunPendingDelete()
+{
+    CTreeData* node = std::exchange(m_pPendingDelete, nullptr);
+    if (!IsNodeInTree(Root(), node))
+        return;
+    m_pCurrentNode = node;
+    DeleteSelectedObject();
+}
 
 void CMeasureDoc::RegisterCommands()
 {
@@ -261,6 +287,7 @@ int CMeasureDoc::OpenSettingPage(CTreeData* node, bool force)
 {
     if (!node || (!force && node == m_pCurrentNode))
         return 1;
+    ModalRun run(*this);
     CTreeData* previous = m_pCurrentNode;
     if (previous) {
         m_pSettingPage.reset();
@@ -327,6 +354,7 @@ int CMeasureDoc::OpenModalSetting(CTreeData* node)
 {
     if (!node)
         return 1;
+    ModalRun run(*this);
     CTreeData* previous = m_pCurrentNode;
     m_pCurrentNode = node;
     platform::MessageTarget* frame = FrameTarget();
@@ -362,6 +390,7 @@ int CMeasureDoc::OpenRequestedPage(const PageRequest* request)
     CTreeData* node = request ? reinterpret_cast<CTreeData*>(request->node) : nullptr;
     if (!node)
         return 1;
+    ModalRun run(*this);
     CTreeData* before = m_pCurrentNode;
     m_pCurrentNode = node;
     auto* parent = reinterpret_cast<platform::MessageTarget*>(request->parent);
@@ -629,6 +658,8 @@ void CMeasureDoc::ForgetSubtree(CTreeData* top)
         m_pSettingPage.reset();
     if (IsWithin(m_pCurrentNode, top))
         m_pCurrentNode = nullptr;
+    if (IsWithin(m_pPendingDelete, top))
+        m_pPendingDelete = nullptr;
     if (IsWithin(m_pActiveWindow, top))
         m_pActiveWindow = nullptr;
     if (CMeasureDispView* view = View())
@@ -645,6 +676,13 @@ void CMeasureDoc::DeleteSelectedObject()
     CTreeData* node = m_pCurrentNode;
     if (!node || !IsDeletable(node->Kind()))
         return;
+    if (m_nModalDepth > 0) {
+        // No node or object goes under a dialog that still runs on it.
+        m_pPendingDelete = node;
+        if (platform::Dialog* running = platform::Dialog::RunningModal())
+            running->EndDialog(platform::IDCANCEL);
+        return;
+    }
     const int32_t k = node->Kind();
     const int32_t item = node->Record().ItemIndex();
     platform::Ui& ui = platform::GetUi();

@@ -279,8 +279,11 @@ CAnalyseDispView::Channel CAnalyseDispView::ResolveChannel(int d, int c) const
     if (ch.source.missing)
         return ch;
     if (ch.source.calc) {
+        // The cache takes a channel added since it last read when it is
+        // first asked for it: the manager's count says what may be asked.
         ch.cache = doc->GetCalcDispData();
-        ch.index = ch.cache && c >= 0 && c < ch.cache->GetChannelCount() ? c : -1;
+        const int count = doc->GetCalc() ? doc->GetCalc()->GetCalcChNum() : 0;
+        ch.index = ch.cache && c >= 0 && c < count ? c : -1;
         ch.present = ch.index >= 0;
         ch.hasSamples = doc->GetSampleCount(ch.source.dataDevice) > 0 || doc->GetTotalSamples() > 0;
         return ch;

@@ -196,6 +196,11 @@ public:
     // Makes node current and shows its page, after the node being left has
     // closed its own; 0 (the old node stays current) when it refused.
     int OpenSettingsDialog(CTreeData* node, int force);
+    // What a click on an object of the view selects: as OpenSettingsDialog,
+    // but a spectrum graph's channel, whose settings are a modal dialog, is
+    // only made current (its cursors and labels take the click); its dialog
+    // opens from the tree and from the context menu.
+    int SelectFromView(CTreeData* node, int force);
     int OpenAdvancedSettings(const AdvancedRequest& request);
     // Makes node current and opens its settings as modal dialogs.
     int OpenNodeSettingsModal(CTreeData* node, int ignored = 0);
@@ -348,8 +353,8 @@ public:
     CTreeData* SheetActiveLayout() const override { return m_pActiveDisplayNode; }
     void SetSheetActiveLayout(CTreeData* layout) override { m_pActiveDisplayNode = layout; }
     CTreeData* SheetSelectedNode() const override { return m_pCurrentNode; }
-    void SelectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 0); }
-    void ReselectSheetNode(CTreeData* node) override { OpenSettingsDialog(node, 1); }
+    void SelectSheetNode(CTreeData* node) override { SelectFromView(node, 0); }
+    void ReselectSheetNode(CTreeData* node) override { SelectFromView(node, 1); }
     // The view's Delete: the current node, as the document's deletion takes it.
     void DeleteSheetSelection() override { DeleteCurrentNode(); }
     int SheetDocumentType() const override { return 1; }
@@ -507,6 +512,7 @@ private:
     CTreeData* m_pPendingDelete = nullptr;
     bool m_bPendingSelectParent = false;
     bool m_bDeleting = false;
+    bool m_bSelectingFromView = false;
     AdvancedRequest m_advancedRequest; // posted to the frame by the context command
     int m_nWaveMode = 1;
     bool m_bFreshTree = false;

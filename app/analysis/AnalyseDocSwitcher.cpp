@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -217,11 +218,18 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
     if (IsDeviceKind(k)) {
         objectShown = device && device->ShowSetting(index, m_pOwnerWnd) != 0;
     } else if (k == kCalcGroup || k == kCalcChannel) {
+        // The group's settings and an analysis's run modally: a deletion
+        // asked from inside them waits until they have returned.
+        ModalScope scope(*this);
         objectShown = calc && calc->ShowSetting(k == kCalcGroup ? -1 : index, m_pOwnerWnd) != 0;
     } else if (k == kAnalysisGroup || k == kAnalysisChannel) {
+        ModalScope scope(*this);
         objectShown = analysis && analysis->ShowSetting(k == kAnalysisGroup ? -1 : index, m_pOwnerWnd) != 0;
     } else if (k == kFftSheet || k == kFftChannel) {
-        if (display)
+        // A channel's settings run modally too; a click on it in the view
+        // only selects it.
+        ModalScope scope(*this);
+        if (display && !(k == kFftChannel && m_bSelectingFromView))
             display->ShowSetting(k == kFftSheet ? -1 : index, m_pOwnerWnd);
     } else if (k == kMapSheet) {
         // The sheet library's page, held open in the pane as the other sheets' pages.
@@ -363,6 +371,15 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
     ClearRequests();
     EndSwitch(previous);
     return 1;
+}
+
+int CAnalyseDoc::SelectFromView(CTreeData* node, int force)
+{
+    const bool quiet = node && node->Kind() == TreeKind::kFftChannel;
+    const bool before = std::exchange(m_bSelectingFromView, quiet);
+    const int result = OpenSettingsDialog(node, force);
+    m_bSelectingFromView = before;
+    return result;
 }
 
 int CAnalyseDoc::OpenAdvancedSettings(const AdvancedRequest& request)
@@ -530,24 +547,7 @@ void CAnalyseDoc::RunPendingDelete()
     DeleteNow(node, selectParent);
 }
 
-bool CAnalyseDoc::IsInTree(const CTreeData* node) const
-{
-    CTreeData* root = m_tree.Root();
-    if (!root || !node)
-        return false;
-    std::vector<CTreeData*> stack{root};
-    while (!stack.empty()) {
-        CTreeData* n = stack.back();
-        stack.pop_back();
-        if (n == node)
-            return true;
-        if (n->Next())
-            stack.push_back(n->Next());
-        if (n->FirstChild())
-            stack.push_back(n->FirstChild());
-    }
-    return false;
-}
+bool CAnalyseDoc::IsInTree(const CTreeData* node) const { return IsNodeInTree(m_tree.Root(), node); }
 
 void CAnalyseDoc::ForgetDeleted(CTreeData& node)
 {

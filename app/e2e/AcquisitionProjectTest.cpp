@@ -66,11 +66,7 @@ struct AcquisitionProject : RecordingRoad {
 
     void Open()
     {
-        ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        doc = Project();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartConnected(instrument, 100, doc));
         ASSERT_TRUE(WaitFor([&] { return Yt() && Yt()->FirstChild() && !Drawn(Yt()).IsEmpty(); }));
     }
     CTreeData* SheetGroup()

@@ -56,11 +56,7 @@ struct AcquisitionWindow : RecordingRoad {
 
     void Open()
     {
-        ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-        doc = Project();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartConnected(instrument, 100, doc));
         view = doc->Frame()->View();
         ASSERT_NE(view, nullptr);
         // The window has drawn its sheets once their channels are known.

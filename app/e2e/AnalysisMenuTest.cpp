@@ -43,28 +43,6 @@ protected:
         const TreeRect r = sheet->ObjectRect();
         return {(r.left + r.right) / 2, r.top + 4};
     }
-    // A right click as a user makes it: press and release at one point.
-    void RightClick(QPoint at)
-    {
-        QTest::mousePress(view->Client(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(view->Client(), Qt::RightButton, {}, at);
-    }
-    // The user picks the item of the context menu whose text is item.
-    void ExpectMenuChoice(const std::string& item, std::vector<std::string>* seen = nullptr)
-    {
-        ui.ExpectPopup([item, seen](const platform::Menu& menu) -> uint32_t {
-            uint32_t chosen = 0;
-            for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-                const std::string text = menu.GetMenuString(uint32_t(i), platform::MF_BYPOSITION);
-                if (seen)
-                    seen->push_back(text);
-                if (text == item && menu.IsEnabled(menu.GetMenuItemID(i)))
-                    chosen = menu.GetMenuItemID(i);
-            }
-            EXPECT_NE(chosen, 0u) << item << " is in the menu and enabled";
-            return chosen;
-        });
-    }
 };
 
 TEST_F(AnalysisMenuRoad, TheContextMenuTurnsTheClickedSheetsCursorsOnAndDeletesIt)

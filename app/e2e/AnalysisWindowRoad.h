@@ -12,6 +12,7 @@
 #include "app/shell/GlblSysData.h"
 #include "framework/DeviceData.h" // before Qt: it has a member named "slots"
 #include "platform/ui/ChildFrame.h"
+#include "platform/ui/Menu.h"
 
 #include <QTest>
 #include <QWidget>
@@ -80,6 +81,29 @@ protected:
     void Click(platform::Point p)
     {
         QTest::mouseClick(view->Client(), Qt::LeftButton, {}, QPoint(p.x, p.y));
+    }
+    // A right click as a user makes it: press and release at one point.
+    void RightClick(platform::Point p) { RightClick(QPoint(p.x, p.y)); }
+    void RightClick(QPoint at)
+    {
+        QTest::mousePress(view->Client(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(view->Client(), Qt::RightButton, {}, at);
+    }
+    // The user picks the item of the context menu whose text is item.
+    void ExpectMenuChoice(const std::string& item, std::vector<std::string>* seen = nullptr)
+    {
+        ui.ExpectPopup([item, seen](const platform::Menu& menu) -> uint32_t {
+            uint32_t chosen = 0;
+            for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+                const std::string text = menu.GetMenuString(uint32_t(i), platform::MF_BYPOSITION);
+                if (seen)
+                    seen->push_back(text);
+                if (text == item && menu.IsEnabled(menu.GetMenuItemID(i)))
+                    chosen = menu.GetMenuItemID(i);
+            }
+            EXPECT_NE(chosen, 0u) << item << " is in the menu and enabled";
+            return chosen;
+        });
     }
     void Redraw()
     {

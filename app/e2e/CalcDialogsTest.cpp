@@ -1,41 +1,42 @@
 // Calculation channels made by a user in the program: a recording from the
 // simulated instrument opened for analysis, "Calculation settings" adds a
 // formula channel, its dialog takes the formula typed, and the channel then
-// gives the formula's values over the recorded samples.
+// gives the formula's values over the recorded samples; put on the window's
+// Y-T sheet, its graph and data table show those values.
 
 #include "AnalysisWindowRoad.h"
+#include "DialogDriving.h"
 
 #include "calc/Calc.h"
 #include "calc/CalcCh.h"
 #include "calc/CalcChFormulaDlg.h"
 #include "calc/CalcChSetDlg.h"
+#include "calc/CalcFuncListDlg.h"
 #include "calc/CalcSetDlg.h"
+#include "app/settings/DlgSheetYTDat.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/TreeData.h"
+#include "platform/core/Profile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
 using analysisroad::AnalysisWindowRoad;
-
-template <class W>
-W* Find(platform::Dialog& d, int id)
-{
-    return qobject_cast<W*>(d.Control(id));
-}
-
-void Press(platform::Dialog& d, int id)
-{
-    auto* button = Find<QPushButton>(d, id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using dialogdriving::Choose;
+using dialogdriving::Find;
+using dialogdriving::Press;
 
 class CalcDialogsE2e : public AnalysisWindowRoad {};
 
@@ -69,6 +70,9 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
                 auto* comment = Find<QLineEdit>(c, CCalcChSetDlg::IDC_COMMENT);
                 comment->setFocus();
                 QTest::keyClicks(comment, "double plus");
+                // The scale its graph is drawn on.
+                dialogdriving::TypeOver(c, CCalcChSetDlg::IDC_SCALE_MAX, "10");
+                dialogdriving::TypeOver(c, CCalcChSetDlg::IDC_SCALE_MIN, "-10");
                 Settle();
                 Shot(c.Widget(), "calc-formula-dialog");
                 Press(c, CCalcChSetDlg::IDC_OK);
@@ -113,8 +117,146 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
         ++checked;
     }
     EXPECT_GT(checked, 20);
+
+    // Shown on the window's Y-T sheet: its first data item's advanced
+    // settings, from the context menu, take the calculation channel.
+    LeaveDesignMode();
+    CTreeData* yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    CTreeData* entry = yt->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    Redraw();
+    const platform::Rect band = SheetPainter::LoadRect(*entry, SheetChannelField::kBandRect);
+    ASSERT_FALSE(band.IsEmpty());
+    ExpectMenuChoice("Data display settings");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            QApplication::setActiveWindow(d.Widget());
+            auto* calcBox = Find<QCheckBox>(d, CDlgSheetYTDat::IDC_DISPLAY_CALC);
+            ASSERT_NE(calcBox, nullptr);
+            ASSERT_TRUE(calcBox->isEnabled()) << "a calculation channel is there to show";
+            QTest::mouseClick(calcBox, Qt::LeftButton, {}, QPoint(8, calcBox->height() / 2));
+            auto* channel = Find<QComboBox>(d, CDlgSheetYTDat::IDC_CHANNEL);
+            ASSERT_NE(channel, nullptr);
+            EXPECT_NE(channel->currentText().toStdString().find("F1"), std::string::npos)
+                << channel->currentText().toStdString();
+            Settle();
+            Shot(d.Widget(), "calc-yt-item-dialog");
+            Press(d, CDlgSheetYTDat::IDC_OK);
+        },
+        "Y-T  Advanced settings");
+    RightClick(Centre(band));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    ASSERT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount()) << "the item shows a calculation";
+    ASSERT_EQ(entry->Record().I32(SheetChannelField::kChannel), 0) << "channel F1";
+    Redraw();
+    ASSERT_NE(doc->GetCalcDispData(), nullptr);
+    EXPECT_EQ(doc->GetCalcDispData()->GetChannelCount(), 1) << "the sheet read the channel to draw it";
+
+    // The graph: each block the sheet drew holds the extremes of the
+    // formula's values over its samples.
+    // Read as the cache reads: under the display-data lock.
+    auto formula = [&](int64_t pos) {
+        CAnalyseDoc::DisplayLock hold(*doc);
+        double a = 0, b = 0;
+        EXPECT_EQ(calc->ReadDeviceValue(0, 1, pos, a, 0), CALC_OK);
+        EXPECT_EQ(calc->ReadDeviceValue(0, 2, pos, b, 0), CALC_OK);
+        return a * 2 + b;
+    };
+    ASSERT_NE(doc->GetCalcDispData(), nullptr);
+    std::vector<DISP_BLOCK> blocks;
+    ASSERT_TRUE(WaitFor([&] {
+        Redraw();
+        return doc->GetCalcDispData()->CopyBlockTable(DispDevData::kSheet, 0, 0, blocks) && !blocks.empty() &&
+               blocks.front().valid == 1;
+    }, 5000));
+    for (const DISP_BLOCK& block : blocks) {
+        ASSERT_EQ(block.valid, 1) << block.first;
+        double high = formula(block.first), low = high;
+        for (int64_t p = block.first; p <= block.last; ++p)
+            high = std::max(high, formula(p)), low = std::min(low, formula(p));
+        EXPECT_NEAR(block.maximum, high, 1e-9 * (1 + std::fabs(high))) << block.first << ".." << block.last;
+        EXPECT_NEAR(block.minimum, low, 1e-9 * (1 + std::fabs(low))) << block.first << ".." << block.last;
+    }
+
     Redraw();
     Shot(MainWindow(), "calc-analysis-window");
+
+    // The data table: the item's column holds the formula's value at each sample.
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Data display(D)"));
+    ASSERT_TRUE(WaitFor([&] { return doc->GetWaveMode() == 0; }));
+    Redraw();
+    Shot(MainWindow(), "calc-data-table");
+    const int64_t samples = doc->GetTotalSamples();
+    ASSERT_GT(samples, 100);
+    for (int64_t p = 0; p < samples; ++p) {
+        const double v = formula(p);
+        ASSERT_NEAR(view->GetTableCell(p + 2, 1), v, 1e-9 * (1 + std::fabs(v))) << "sample " << p;
+    }
+    CloseWindow();
+}
+
+// Each kind's dialog and the registered expressions, as a user opens them
+// from "Calculation settings": their grabs are kept to look at.
+TEST_F(CalcDialogsE2e, EveryKindsDialogAndTheRegisteredExpressionsOpenFromCalculationSettings)
+{
+    platform::ProfileWriteString("Calculate", "FunctionNum", "1", folder.Ini());
+    platform::ProfileWriteString("Calculate", "Function1",
+                                 R"ini(9, "double plus", "V", "val(1,1)*2+val(1,2)", 10.000000, -10.000000, 255)ini",
+                                 folder.Ini());
+    OpenRecording();
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> titles;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            QApplication::setActiveWindow(d.Widget());
+            auto* kind = Find<QComboBox>(d, CCalcSetDlg::IDC_KIND);
+            auto* list = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST);
+            ASSERT_TRUE(kind && list);
+            for (int i = 0; i < kind->count(); ++i) {
+                const std::string text = kind->itemText(i).toStdString();
+                Choose(d, CCalcSetDlg::IDC_KIND, text.c_str());
+                Press(d, CCalcSetDlg::IDC_ADD);
+                ASSERT_EQ(list->topLevelItemCount(), i + 1) << text;
+                ui.ExpectDialog([&, i](platform::Dialog& c) {
+                    titles.push_back(c.Title());
+                    c.Widget()->show();
+                    Settle();
+                    Shot(c.Widget(), "calc-kind-" + std::to_string(i));
+                    c.PressEscape();
+                });
+                const QRect cell = list->visualRect(list->model()->index(i, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+                Press(d, CCalcSetDlg::IDC_CHANGE);
+                EXPECT_EQ(ui.Remaining(), 0u) << text << ": its dialog opened";
+            }
+            ui.ExpectDialog(
+                [&](platform::Dialog& r) {
+                    r.Widget()->show();
+                    auto* registered = Find<QTreeWidget>(r, CCalcFuncListDlg::IDC_LIST);
+                    ASSERT_NE(registered, nullptr);
+                    ASSERT_EQ(registered->topLevelItemCount(), 1);
+                    EXPECT_EQ(registered->topLevelItem(0)->text(1).toStdString(), "double plus");
+                    EXPECT_EQ(registered->topLevelItem(0)->text(2).toStdString(), "val(1,1)*2+val(1,2)");
+                    Settle();
+                    Shot(r.Widget(), "calc-registered-expressions");
+                    r.PressEscape();
+                },
+                "Calculation List");
+            Press(d, CCalcSetDlg::IDC_REGISTERED);
+            Settle();
+            Shot(d.Widget(), "calc-settings-every-kind");
+            Press(d, CCalcSetDlg::IDC_OK);
+        },
+        "Calculation Settings");
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_EQ(titles.size(), 10u);
+    ASSERT_NE(doc->GetCalc(), nullptr);
+    EXPECT_EQ(doc->GetCalc()->GetCalcChNum(), 10);
     CloseWindow();
 }
 

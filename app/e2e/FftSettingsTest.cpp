@@ -4,6 +4,7 @@
 // sheet added from its command shows the peak at the sine's frequency.
 
 #include "AnalysisWindowRoad.h"
+#include "DialogDriving.h"
 
 #include "analysis/AnalysisChannelSetDlg.h"
 #include "analysis/AnalysisDevice.h"
@@ -21,18 +22,23 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 namespace {
 
 using analysisroad::AnalysisWindowRoad;
+using dialogdriving::Choose;
+using dialogdriving::Find;
+using dialogdriving::Press;
 using Set = CAnalysisSetDlg;
 using Ch = CAnalysisChannelSetDlg;
 
@@ -41,31 +47,6 @@ using Ch = CAnalysisChannelSetDlg;
 constexpr double kSineHz = 10.0;
 constexpr double kRunSeconds = 12.0;
 constexpr int kIntervalMs = 10;
-
-template <class W>
-W* Find(platform::Dialog& d, int id)
-{
-    return qobject_cast<W*>(d.Control(id));
-}
-
-void Press(platform::Dialog& d, int id)
-{
-    auto* b = Find<QPushButton>(d, id);
-    ASSERT_NE(b, nullptr) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void Choose(platform::Dialog& d, int id, const char* text)
-{
-    auto* combo = Find<QComboBox>(d, id);
-    ASSERT_NE(combo, nullptr) << id;
-    const int target = combo->findText(text);
-    ASSERT_GE(target, 0) << text;
-    combo->setFocus();
-    for (int guard = 0; combo->currentIndex() != target && guard < 40; ++guard)
-        QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-    ASSERT_EQ(combo->currentIndex(), target);
-}
 
 CTreeData* LastOfKind(CTreeData* node, int32_t kind)
 {
@@ -82,17 +63,19 @@ CTreeData* LastOfKind(CTreeData* node, int32_t kind)
 class FftSettingsE2e : public AnalysisWindowRoad {
 protected:
     // A click on node's item in the settings pane's tree.
-    void ClickNode(CTreeData* node)
+    void ClickNode(CTreeData* node, bool twice = false)
     {
         CSettingsPane* pane = frame ? frame->SettingsPane() : nullptr;
         ASSERT_NE(pane, nullptr);
         WaitFor([&] { return pane->ItemOf(node) != nullptr; }, 5000);
-        QTreeWidgetItem* item = pane->ItemOf(node);
-        ASSERT_NE(item, nullptr) << node->Name();
-        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        pane->Tree()->scrollToItem(item);
-        QTest::mouseClick(pane->Tree()->viewport(), Qt::LeftButton, {}, pane->Tree()->visualItemRect(item).center());
+        dialogdriving::ClickNode(*pane, node, twice);
+    }
+    // What the view shows of the sheet, drawn anew.
+    QImage SheetImage(const CTreeData& sheet)
+    {
+        Redraw();
+        const TreeRect r = sheet.ObjectRect();
+        return view->Client()->grab(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)).toImage();
     }
     // A sine recorded at 1 ms, opened for analysis.
     void OpenSine()
@@ -202,12 +185,42 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     Redraw();
     Shot(MainWindow(), "fft-sheet-from-settings");
 
-    // The graph's X axis set to log and a cursor saved, from the settings of
-    // the sheet's channel: a click on its item in the tree.
+    // The sheet's own settings show beside the tree when its node is chosen.
+    CDisplayDevice* shown = sheet->Object()->GetDisplay();
+    ASSERT_NE(shown, nullptr);
+    ClickNode(sheet);
+    Settle(200);
+    EXPECT_EQ(shown->GetSettingChannel(), -1);
+    EXPECT_EQ(ui.Remaining(), 0u);
+    Shot(MainWindow(), "fft-sheet-settings");
+    QWidget* sheetSettings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "FFT settings")
+            sheetSettings = w;
+    ASSERT_NE(sheetSettings, nullptr) << "the sheet's settings window shows";
+    Shot(sheetSettings, "fft-sheet-settings-window");
+
+    // A click on the graph selects its channel and opens nothing: the
+    // graph's cursors and labels take the click.
     CTreeData* item = sheet->FirstChild();
     ASSERT_NE(item, nullptr);
     CDisplayDevice* display = sheet->Object()->GetDisplay();
     ASSERT_NE(display, nullptr);
+    LeaveDesignMode();
+    Redraw();
+    platform::Rect graph;
+    display->GetChannelRect(1, graph);
+    ASSERT_FALSE(graph.IsEmpty()) << "the graph is drawn";
+    const platform::Point inside{graph.left + graph.Width() / 3, (graph.top + graph.bottom) / 2};
+    const size_t asked = ui.Asked().size();
+    Click(inside);
+    Settle(100);
+    EXPECT_EQ(doc->GetCurrentNode(), item) << "the graph's channel is selected";
+    EXPECT_EQ(ui.Asked().size(), asked) << ::testing::PrintToString(ui.Asked());
+
+    // The graph's X axis set to log and a cursor saved, from the settings of
+    // the sheet's channel: the sheet's context menu opens them.
+    ExpectMenuChoice("Data display settings");
     ui.ExpectDialog(
         [&](platform::Dialog& c) {
             c.Widget()->show();
@@ -221,12 +234,16 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
             EXPECT_TRUE(c.IsEnded());
         },
         "FFT Advanced settings");
-    ClickNode(item);
-    EXPECT_EQ(ui.Remaining(), 0u);
+    RightClick(inside);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << ::testing::PrintToString(ui.Asked());
     EXPECT_EQ(display->GetChannelInfo(1)->GetXMode(), 4);
     ASSERT_EQ(display->GetChannelInfo(1)->GetSavedCount(), 1);
     const DISP_SPECT_CHANNEL_INF kept = *display->GetChannelInfo(1);
-    Redraw();
+    const QImage before = SheetImage(*sheet);
+    const int64_t shownAt = Position();
+    // The measuring cursors are the window's, not the settings': the user
+    // puts them back where they stood to compare the rest.
+    const platform::Point cursor1 = display->GetCursorPoint(1), cursor2 = display->GetCursorPoint(2);
     Shot(MainWindow(), "fft-sheet-log-axis");
 
     // Saved with the window and opened again, the sheet is as it was left.
@@ -250,8 +267,76 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     frame = view ? dynamic_cast<CAnalyseFrame*>(view->GetParentFrame()) : nullptr;
     ASSERT_NE(frame, nullptr);
     frame->Widget()->showMaximized();
+    Settle(300);
+    // At the position it was left at.
+    doc->m_nRequestPos = shownAt;
+    doc->m_nDispRequest = 3;
+    ASSERT_TRUE(WaitFor([&] {
+        Redraw();
+        CAnalysisDevice* again = doc->GetAnalysisNode()->Object()->GetAnalysis();
+        const CWave* wave = again ? again->GetWaveData(1) : nullptr;
+        return Position() == shownAt && wave && wave->GetAvailable() == 1;
+    }, 15000)) << "at " << Position() << ", not " << shownAt;
     Redraw();
+    ASSERT_EQ(display->GetCursorLineCount(), 2);
+    if (cursor1.x > display->GetCursorPoint(2).x) {
+        display->SetCursorPoint(2, cursor2);
+        display->SetCursorPoint(1, cursor1);
+    } else {
+        display->SetCursorPoint(1, cursor1);
+        display->SetCursorPoint(2, cursor2);
+    }
+    const QImage after = SheetImage(*sheet);
     Shot(MainWindow(), "fft-sheet-reopened");
+    ASSERT_EQ(after.size(), before.size()) << "the sheet keeps its place";
+    // Within the sheet's frame (which marks the selection) the same pixels:
+    // the axes, grid, spectrum, peak and titles. The cursors' value texts
+    // may read the neighbouring spectrum line: a few digits at most.
+    int differing = 0;
+    constexpr int kFrame = 6;
+    for (int y = kFrame; y < after.height() - kFrame; ++y)
+        for (int x = kFrame; x < after.width() - kFrame; ++x)
+            differing += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(differing, 200) << "of " << after.width() * after.height() << " pixels of the sheet";
+    if (differing >= 200 && std::getenv("KX_SHOTS")) {
+        QImage marked = after.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    marked.setPixel(x, y, qRgb(0, 255, 0));
+        marked.save(QString::fromStdString(std::string(std::getenv("KX_SHOTS")) + "/fft-sheet-reopened-diff.png"));
+    }
+
+    // A second graph added from the channel's settings, then deleted with
+    // the Delete button of its own: it goes once its dialog has closed.
+    item = sheet->FirstChild();
+    ASSERT_NE(item, nullptr);
+    ui.ExpectDialog(
+        [&](platform::Dialog& c) {
+            Press(c, CDisplayChannelSetDlg::IDC_ADD_CHANNEL);
+            Settle(100);
+            Press(c, CDisplayChannelSetDlg::IDC_OK);
+        },
+        "FFT Advanced settings");
+    ClickNode(item);
+    EXPECT_EQ(ui.Remaining(), 0u);
+    ASSERT_EQ(display->GetChannelCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return item->Next() != nullptr; })) << "the tree shows the second graph";
+    CTreeData* second = item->Next();
+    ui.ExpectDialog(
+        [&](platform::Dialog& c) {
+            Press(c, CDisplayChannelSetDlg::IDC_DELETE);
+            Settle(400);
+            EXPECT_EQ(display->GetChannelCount(), 2) << "nothing is deleted under the open dialog";
+        },
+        "FFT Advanced settings");
+    ui.ExpectMessage("Delete?", platform::IDYES);
+    ClickNode(second);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << ::testing::PrintToString(ui.Asked());
+    EXPECT_EQ(display->GetChannelCount(), 1);
+    EXPECT_EQ(item->Next(), nullptr);
+    Redraw();
+    Shot(MainWindow(), "fft-second-graph-deleted");
     CloseWindow();
 }
 

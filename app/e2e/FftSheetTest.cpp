@@ -222,8 +222,8 @@ TEST_F(FftSheet, TheFftGraphsNameIsTypedInPlaceAndItsCursorLineDraggedInTheWindo
     const int graph = display->GetAnalysisChannel(name);
     ASSERT_GT(graph, 0);
 
-    // The graph's channel is selected first: its settings dialog opens, and is closed.
-    ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "FFT Advanced settings");
+    // The click selects the graph's channel and opens no dialog of its own:
+    // only the name's editor.
     ui.ExpectDialog([](platform::Dialog& d) {
         auto& box = static_cast<CDlgSheetInput&>(d);
         auto* edit = qobject_cast<QLineEdit*>(box.Control(CDlgSheetInput::IDC_TEXT));

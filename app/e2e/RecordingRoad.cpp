@@ -160,6 +160,15 @@ CMeasureDoc* RecordingRoad::Project()
                                                       : nullptr;
 }
 
+void RecordingRoad::StartConnected(InProcessInstrument& instrument, int intervalMs, CMeasureDoc*& doc)
+{
+    ASSERT_TRUE(instrument.Start(1, intervalMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+}
+
 bool RecordingRoad::WaitDeviceOpened(int slot, int deadlineMs)
 {
     return WaitFor(

@@ -66,6 +66,10 @@ protected:
     CMeasureDoc* Project();
     // Waits until the project's device slot has read its instrument.
     bool WaitDeviceOpened(int slot = 0, int deadlineMs = 30000);
+    // Starts the simulated instrument (a scan every intervalMs) and the
+    // program connected to it; doc is the project once its device has read
+    // the instrument.
+    void StartConnected(InProcessInstrument& instrument, int intervalMs, CMeasureDoc*& doc);
     // Switches channels 1..n of the device on and the others off, as its
     // settings page would.
     void EnableChannels(int n);

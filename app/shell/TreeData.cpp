@@ -913,6 +913,24 @@ bool IsNodeWithin(const CTreeData* node, const CTreeData& top)
     return false;
 }
 
+bool IsNodeInTree(const CTreeData* root, const CTreeData* node)
+{
+    if (!root || !node)
+        return false;
+    std::vector<const CTreeData*> stack{root};
+    while (!stack.empty()) {
+        const CTreeData* n = stack.back();
+        stack.pop_back();
+        if (n == node)
+            return true;
+        if (n->Next())
+            stack.push_back(n->Next());
+        if (n->FirstChild())
+            stack.push_back(n->FirstChild());
+    }
+    return false;
+}
+
 CTreeData* AddDeviceItemNode(CTreeData& device, int32_t code, std::string_view cp932Name)
 {
     int32_t kind = 0;

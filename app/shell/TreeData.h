@@ -179,6 +179,9 @@ private:
 
 // Whether node is top itself or lies in top's subtree.
 bool IsNodeWithin(const CTreeData* node, const CTreeData& top);
+// Whether node is one of the tree's nodes, walked down from root: a pointer
+// to a node that went is compared, never read.
+bool IsNodeInTree(const CTreeData* root, const CTreeData* node);
 // The group node of a device's extended display item, as the last child of
 // device: code -4 or below -99 a channel group, -3 the system item, -2 the
 // trigger item; named cp932Name. Null for a code that makes no node.
