@@ -363,6 +363,12 @@ public:
     void SetTriggerState(int state) { m_triggerSetState = state; }
     int64_t GetMIntervalRecTimes() const { return m_settings.groupCount < 0 ? 0 : m_settings.groupCount; }
     void SetMIntervalRecTimes(int64_t n) { m_settings.groupCount = n; }
+    // The alarms of the instrument's own recording: how often a level must
+    // be passed (SAP) and the alarm output (SAM).
+    int32_t GetAlarmPassCount() const { return m_settings.alarmValue; }
+    void SetAlarmPassCount(int32_t n) { m_settings.alarmValue = n; }
+    int32_t GetAlarmOutputCode() const { return m_settings.alarmByte[0]; }
+    void SetAlarmOutputCode(int32_t code) { m_settings.alarmByte[0] = uint8_t(code); }
     int GetPreTriggerAlarm() const { return m_settings.preTriggerAlarm; }
     int SetPreTriggerAlarm(int on);
     int GetPreTriggerLevelTrigger() const { return m_settings.preTriggerMode; }

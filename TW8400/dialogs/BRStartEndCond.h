@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TW8400/dialogs/BRAlarmTable.h"
 #include "TW8400/dialogs/BRConditionBlock.h"
 
 class CDevTW2200;
@@ -27,6 +28,12 @@ public:
 
     CDevTW2200* Device() const { return m_device; }
     void* Opener() const { return m_opener; }
+    // The sheet's alarm table, which both conditions share (not owned).
+    void SetAlarmTable(BR_ALARM_TABLE* table) { m_alarms = table; }
+    BR_ALARM_TABLE* AlarmTable() const { return m_alarms; }
+    // The device's alarms into the table with this kind's own flags, and back.
+    bool LoadAlarmTable(int kind) { return m_alarms && m_alarms->Load(m_device, kind); }
+    bool SaveAlarmTable(int kind) const { return m_alarms && m_alarms->Save(m_device, kind); }
 
     int32_t m_levelTrigger = 0; // 0 off, 1 with OR, 2 with AND
     int32_t m_orAnd = 1;        // 1 OR, 2 AND
@@ -42,4 +49,5 @@ public:
 private:
     CDevTW2200* m_device;
     void* m_opener;
+    BR_ALARM_TABLE* m_alarms = nullptr;
 };

@@ -4,10 +4,13 @@
 
 #include "TW8400/DevTW2200.h"
 #include "TW8400/TW8400Strings.h"
+#include "TW8400/dialogs/BRChannelKinds.h"
 #include "TW8400/dialogs/BRIntervalFields.h"
 #include "TW8400/dialogs/BRRecordCond.h"
 #include "TW8400/dialogs/BRStartEndCond.h"
 #include "TW8400/dialogs/DeviceBRIntervalRecordDlg.h"
+#include "TW8400/dialogs/DeviceBRStepLevelDlg.h"
+#include "TW8400/dialogs/DeviceBRTriggerDlg.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "framework/dialogs/DialogLayout.h"
 
@@ -84,6 +87,8 @@ void CDeviceBRAssumptionDlg::OnCreateControls()
     On(IDC_OR, platform::Notify::Clicked, [this] { CheckRadioButton(IDC_OR, IDC_AND, IDC_OR); });
     On(IDC_AND, platform::Notify::Clicked, [this] { CheckRadioButton(IDC_OR, IDC_AND, IDC_AND); });
     On(IDC_MULTIPLE_SETTINGS, platform::Notify::Clicked, [this] { OnMultipleSettings(); });
+    On(IDC_TRIGGER_SETTINGS, platform::Notify::Clicked, [this] { OnTriggerSettings(); });
+    On(IDC_STEP_LEVEL_SETTINGS, platform::Notify::Clicked, [this] { OnStepLevelSettings(); });
     On(IDC_INTERVAL, platform::Notify::SelChange, [this] { UpdateTotalTime(); });
 }
 
@@ -101,9 +106,6 @@ bool CDeviceBRAssumptionDlg::OnInitDialog()
         Show(IDC_STEP_LEVEL, false);
         Show(IDC_STEP_LEVEL_SETTINGS, false);
     }
-    // The per-channel trigger and the step-level windows are not offered here.
-    Show(IDC_TRIGGER_SETTINGS, false);
-    Show(IDC_STEP_LEVEL_SETTINGS, false);
     char text[32];
     const double minimum = m_record ? m_record->m_minimumMs / 1000.0 : 0.0;
     std::snprintf(text, sizeof text, tw2200 ? "%.1f" : "%.2f", minimum);
@@ -268,5 +270,23 @@ void CDeviceBRAssumptionDlg::OnMultipleSettings()
     if (!m_record)
         return;
     CDeviceBRIntervalRecordDlg dlg(&m_record->m_timers, this, m_record);
+    dlg.DoModal();
+}
+
+void CDeviceBRAssumptionDlg::OnTriggerSettings()
+{
+    if (!m_record)
+        return;
+    CDeviceBRTriggerDlg dlg(this, m_record->Device(), &m_record->m_channels);
+    dlg.DoModal();
+}
+
+void CDeviceBRAssumptionDlg::OnStepLevelSettings()
+{
+    if (!m_record || IsTW2200())
+        return;
+    CDevTW2200* dev = m_record->Device();
+    const bool editable = brchannel::SettingsEditable(dev);
+    CDeviceBRStepLevelDlg dlg(this, editable, &m_record->m_stepLevel, dev);
     dlg.DoModal();
 }

@@ -72,6 +72,8 @@ private:
     bool IsTW2200() const;
     bool IsMultiScan() const;
     void OnMultipleSettings();
+    void OnTriggerSettings();
+    void OnStepLevelSettings();
 
     CBRRecordCond* m_record;
     CBRStartEndCond* m_start;

@@ -7,6 +7,8 @@
 #include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/BRDateTimeText.h"
 #include "TW8400/dialogs/BRStartEndCond.h"
+#include "TW8400/dialogs/DeviceBRAlarmDlg.h"
+#include "TW8400/dialogs/DeviceBRTriggerDlg.h"
 #include "TW8400/dialogs/DeviceBRWeekDlg.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "framework/dialogs/DialogLayout.h"
@@ -71,6 +73,8 @@ void CDeviceBRStartEndDlg::OnCreateControls()
     On(IDC_OR, platform::Notify::Clicked, [this] { CheckRadioButton(IDC_OR, IDC_AND, IDC_OR); });
     On(IDC_AND, platform::Notify::Clicked, [this] { CheckRadioButton(IDC_OR, IDC_AND, IDC_AND); });
     On(IDC_WEEKDAY, platform::Notify::Clicked, [this] { OnWeekday(); });
+    On(IDC_TRIGGER_SETTINGS, platform::Notify::Clicked, [this] { OnTriggerSettings(); });
+    On(IDC_ALARM_SETTINGS, platform::Notify::Clicked, [this] { OnAlarmSettings(); });
     On(IDC_DATE, platform::Notify::KillFocus, [this] {
         if (!GetText(IDC_DATE).empty())
             NormaliseDate();
@@ -94,9 +98,6 @@ bool CDeviceBRStartEndDlg::OnInitDialog()
         Show(IDC_EACH_CYCLE, true);
         Show(IDC_WEEKDAY, !IsTW2200());
     }
-    // The per-channel trigger and alarm pages are not offered here.
-    Show(IDC_TRIGGER_SETTINGS, false);
-    Show(IDC_ALARM_SETTINGS, false);
     LoadStartConditions();
     EnableStartControls(kStateEdit);
     Show(IDC_REMOTE_JUNCTION, IsTW2200());
@@ -251,4 +252,22 @@ void CDeviceBRStartEndDlg::OnWeekday()
     CDeviceBRWeekDlg dlg(this, &mask, !(dev && dev->IsInternalFile()));
     dlg.DoModal();
     m_record->m_weekday = mask;
+}
+
+void CDeviceBRStartEndDlg::OnTriggerSettings()
+{
+    if (!m_record)
+        return;
+    CDeviceBRTriggerDlg dlg(this, m_record->Device(), &m_record->m_channels);
+    dlg.DoModal();
+}
+
+void CDeviceBRStartEndDlg::OnAlarmSettings()
+{
+    if (!m_record || !m_record->AlarmTable())
+        return;
+    CDevTW2200* dev = m_record->Device();
+    // Each page edits its own condition's flags: the start the first group, the end the second.
+    CDeviceBRAlarmDlg dlg(m_record->AlarmTable(), this, dev && dev->IsInternalFile(), dev, m_kind == kEndPage ? 1 : 0);
+    dlg.DoModal();
 }

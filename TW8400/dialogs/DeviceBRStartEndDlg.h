@@ -63,6 +63,8 @@ private:
     bool IsTW2200() const;
     void OnDateOn();
     void OnWeekday();
+    void OnTriggerSettings();
+    void OnAlarmSettings();
     // The typed fields read and clamped; moved tells whether either had to be.
     bool ReadDate(int32_t& day, bool& moved) const;
     int32_t ReadTime(bool& moved) const;

@@ -40,3 +40,26 @@ void SelectRows(platform::Dialog& dialog, int id, const std::vector<int>& rows)
         if (QTreeWidgetItem* item = list->topLevelItem(row))
             item->setSelected(true);
 }
+
+void OnRowsSelected(platform::Dialog& dialog, int id, std::function<void()> changed)
+{
+    if (QTreeWidget* list = ListOf(dialog, id))
+        QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [changed = std::move(changed)] { changed(); });
+}
+
+void ShowRow(platform::Dialog& dialog, int id, int row)
+{
+    if (QTreeWidget* list = ListOf(dialog, id))
+        if (QTreeWidgetItem* item = list->topLevelItem(row))
+            list->scrollToItem(item);
+}
+
+int LastVisibleRow(const platform::Dialog& dialog, int id)
+{
+    QTreeWidget* list = ListOf(dialog, id);
+    if (!list || list->topLevelItemCount() == 0)
+        return 0;
+    const QRect view = list->viewport()->rect();
+    QTreeWidgetItem* item = list->itemAt(QPoint(1, view.bottom() - 1));
+    return item ? list->indexOfTopLevelItem(item) : list->topLevelItemCount() - 1;
+}

@@ -111,7 +111,7 @@ TEST_F(ConditionsSheet, AnImpossibleStartIsBroughtIntoRangeAndTheUserIsTold)
     using P = CDeviceBRStartEndDlg;
     RunSheet([&](CDeviceBodyRecordDlg& sheet) {
         P& start = *sheet.StartPage();
-        EXPECT_EQ(sheet.GetCount(CDeviceBodyRecordDlg::IDC_TABS), 3);
+        EXPECT_EQ(sheet.GetCount(CDeviceBodyRecordDlg::IDC_TABS), 4) << "the pre-trigger tab of the TW8400 family";
         dialogtest::Click(start, P::IDC_DATE_ON);
         ASSERT_EQ(start.GetCheck(P::IDC_DATE_ON), 1);
         ASSERT_TRUE(start.IsEnabled(P::IDC_DATE)) << start.GetEnableState();
