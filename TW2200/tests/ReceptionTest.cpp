@@ -54,6 +54,8 @@ protected:
     void SetUp() override
     {
         m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
+        // The main body's channels measure voltage on the 2 V range.
+        m_sim.SetSetting("SCA", {0}, TwoVoltInputs());
         m_sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
         m_sim.SetSignal(10, kxsim::SimSignal::Ramp(1000, 1));
         m_sim.SetSetting("SSI", {}, {"0", "0.1"});
@@ -149,6 +151,36 @@ TEST_F(Reception2200, EverySampleIsTimedByTheCounterInTenthsAndLossesAreReported
             }
         }
     m_sim.SetCounterOrigin(0);
+}
+
+// The family's device reads its recording as the TW8400 does: the newest
+// line a read gives is checked against the channels' alarms, through the
+// framework's interface the program's alarm evaluation uses.
+TEST_F(Reception2200, TheNewestLineReadIsCheckedAgainstTheChannelsAlarms)
+{
+    StartPcRecording(1);
+    Scan(5, 5);
+    CDevice& dev = *m_dev;
+    const int channels = dev.GetDataChannelCount();
+    ASSERT_GE(channels, 1);
+    ASSERT_EQ(dev.GetDataChannel(0), 1);
+    std::vector<int16_t> lines(size_t(channels) * 5);
+    ASSERT_EQ(dev.Read(0, 1, lines.data(), 0), 1);
+    const int16_t first = lines[0];
+    // An upper level two steps of channel 1's ramp above its first sample.
+    const double level = dev.Calc(1, int32_t(first + 2));
+    ASSERT_GT(level, dev.Calc(1, int32_t(first)));
+    ASSERT_EQ(dev.SetAlarmInf(1, 1, level, 0, 0.0, 0), 1);
+    int32_t cUpper = 0, upper = 0, cLower = 0, lower = 0;
+    ASSERT_EQ(dev.Read(0, 2, lines.data(), 0), 2);
+    ASSERT_EQ(dev.GetAlarmConditin(1, cUpper, upper, cLower, lower), 1);
+    EXPECT_EQ(upper, 0) << "the second sample is below the level";
+    ASSERT_EQ(dev.Read(0, 5, lines.data(), 0), 5);
+    ASSERT_EQ(dev.GetAlarmConditin(1, cUpper, upper, cLower, lower), 1);
+    EXPECT_EQ(upper, 1) << "the fifth sample is above the level";
+    EXPECT_EQ(cUpper, 1);
+    EXPECT_EQ(lower, 0);
+    StopRecording();
 }
 
 // The instrument counts from 0 again in the middle of a run: what was

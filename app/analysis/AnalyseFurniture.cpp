@@ -225,8 +225,11 @@ bool CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner)
         !doc->GetAmpEnable(d, c + 1))
         return false;
     // Made outside the display-data lock: a thumbnail request may wait for the reader.
+    // Drawn from single samples, the thumbnail is never refined into peaks.
+    const CTreeData* window = doc->GetWindowNode();
+    const int singleSamples = window && window->Record().I32(WindowField::kThumbIndex) == 1 ? 1 : 0;
     std::vector<DISP_BLOCK> blocks;
-    if (!cache->CopyBlockTable(DispDevData::kThumbnail, c, 0, blocks) || blocks.empty())
+    if (!cache->CopyBlockTable(DispDevData::kThumbnail, c, singleSamples, blocks) || blocks.empty())
         return false;
     const DISP_CHANNEL* entry = cache->GetChannel(c);
     const DISP_RANGE* range = doc->GetDispRange(d, c + 1);

@@ -9,6 +9,7 @@
 // wants in the document with request code 3, which the view's refresh
 // carries out.
 
+#include "app/sheetview/SheetFields.h"
 #include "platform/ui/GdiTypes.h"
 
 #include <array>
@@ -22,8 +23,8 @@ class CAutoRunCtrl {
 public:
     enum Button { kRun = 0, kBack = 1, kForward = 2, kStepDown = 3, kStepUp = 4, kButtons = 5 };
     // The auto-run settings in the window root's record.
-    static constexpr size_t kStepField = 352; // int64; its sign is the direction
-    static constexpr size_t kLoopField = 360; // int32
+    static constexpr size_t kStepField = WindowField::kAutoStep; // int64; its sign is the direction
+    static constexpr size_t kLoopField = WindowField::kAutoRepeat; // int32
 
     virtual ~CAutoRunCtrl() = default;
 

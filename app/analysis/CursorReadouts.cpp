@@ -263,10 +263,21 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
             arrow(pmin, 3, arrowSize);
             arrow(Point{pmin.x, pmax.y}, 2, arrowSize);
         }
-        const int y = pmin.y + (pmax.y - pmin.y) / 2;
+        int y = pmin.y + (pmax.y - pmin.y) / 2;
+        // Between close extremes the peak-to-peak texts would cover the Max and Min
+        // labels: they move past the Min label, or past the Max label when that
+        // leaves the plot.
+        const std::string ppValue = m_view.FormatValue(ch, range.maximum - range.minimum, 0);
+        const int th = DeviceTextExtent(dc, ppValue, std::max(1, labelHeight), true).cy;
+        const int lo = std::max(pmin.y, pmax.y), hi = std::min(pmin.y, pmax.y);
+        if (lo - hi < th + th / 4 && (options & (kReadMax | kReadMin))) {
+            const bool minBelow = pmin.y >= pmax.y;
+            const int below = lo + th + th / 8 + th / 2 + 1, above = hi - th - th / 8 - th / 2 - 1;
+            y = (minBelow ? below + th / 2 <= plot.bottom : above - th / 2 < plot.top) ? below : above;
+        }
         if (!onlyInside || Inside(plot, Point{pmin.x, y})) {
             text(pmin.x - unit, y, 5, AnalyseString(IDS_ANA_MARK_PP));
-            text(pmin.x + unit, y, 7, m_view.FormatValue(ch, range.maximum - range.minimum, 0));
+            text(pmin.x + unit, y, 7, ppValue);
         }
     }
     m_optionsShown = options;

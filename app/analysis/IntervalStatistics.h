@@ -44,7 +44,8 @@ public:
     double Average() const { return m_count ? (m_positive + m_negative) / double(m_count) : 0.0; }
     double Area() const { return m_positive - m_negative; }
     double AreaPlus() const { return m_positive; }
-    double AreaMinus() const { return -m_negative; }
+    // 0 - x rather than -x: no negative area reads "-0.0000".
+    double AreaMinus() const { return 0.0 - m_negative; }
     double Rms() const;
     double StdN() const;
     double StdN1() const;

@@ -151,6 +151,11 @@ TEST_F(BarSheetPages, TheWindowsOtherPagesOpenFromTheTree)
     EXPECT_EQ(root->Record().I64(WindowField::kDisplayCount), 16384);
     Type(*display, CDlgDispRoot::IDC_NAME, "Overview");
     EXPECT_EQ(window->Name(), "Overview");
+    // The pane's tree names the window as it was typed.
+    EXPECT_TRUE(WaitFor([&] {
+        const QTreeWidgetItem* item = Pane()->ItemOf(window);
+        return item && item->text(0) == "Overview";
+    }, 5000));
     Shot(MainWindow(), "page-display");
     Shot(display->Widget(), "page-display-alone");
 

@@ -355,7 +355,11 @@ bool CConvCSV::WriteHeader(Run& run)
 {
     const std::string s(1, run.style.separator);
     std::string& h = run.out;
-    h += "FileName" + s + run.sourceName + "\n";
+    // Names are the user's: one holding the separator or a quote is quoted,
+    // so that it stays one field.
+    h += "FileName" + s;
+    csvtext::AppendTextField(h, run.sourceName, run.style.separator);
+    h += "\n";
     if (CDevice* d = run.firstDevice) {
         const DEVICE_TIME start = d->GetRecStartTime();
         h += "Date" + s + Printf("%d/%d/%d", start.year, start.month, start.day) + "\n";
@@ -395,7 +399,9 @@ bool CConvCSV::WriteHeader(Run& run)
                 if (CCalcCh* c = run.calc->GetCalcCh(ch))
                     c->GetCalcFormula(formula);
                 std::snprintf(id, sizeof id, "F%03d", ch);
-                h += ExportString(IDS_CSV_CALCULATION) + s + id + s + s + "(" + formula + ")\n";
+                h += ExportString(IDS_CSV_CALCULATION) + s + id + s + s;
+                csvtext::AppendTextField(h, "(" + formula + ")", run.style.separator);
+                h += "\n";
             }
         }
     }

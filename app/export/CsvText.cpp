@@ -90,4 +90,31 @@ void AppendInt(std::string& out, int64_t value)
     out.append(text, size_t(r.ptr - text));
 }
 
+void AppendTextField(std::string& out, std::string_view text, char separator)
+{
+    if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string TextLine(const std::vector<std::string>& fields, char separator)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i)
+            line += separator;
+        AppendTextField(line, fields[i], separator);
+    }
+    line += '\n';
+    return line;
+}
+
 } // namespace csvtext

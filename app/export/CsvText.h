@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace csvtext {
 
@@ -24,5 +26,12 @@ struct CsvStyle {
 // with blanks to width.
 void AppendFixed(std::string& out, double value, int precision, int width = 0, char mark = '.');
 void AppendInt(std::string& out, int64_t value);
+
+// A text field (a name, a heading, a value as shown) of a file split on
+// separator: in double quotes, its own quotes doubled, when it holds the
+// separator, a quote or a line break, so that a spreadsheet reads it whole.
+void AppendTextField(std::string& out, std::string_view text, char separator);
+// The fields joined by separator, each as AppendTextField writes it, and "\n".
+std::string TextLine(const std::vector<std::string>& fields, char separator);
 
 } // namespace csvtext

@@ -1,15 +1,18 @@
 #include "app/settings/DlgDispRoot.h"
 
 #include "app/draw/ChannelDocument.h"
+#include "app/draw/ChannelLabels.h"
 #include "app/draw/ChannelLists.h"
 #include "app/draw/ChannelWalk.h"
 #include "app/settings/DevRootRules.h"
 #include "app/settings/SettingsStrings.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/PlatformApp.h"
 #include "app/shell/TreeData.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -27,6 +30,20 @@ struct LastThumbnail {
 LastThumbnail g_lastThumbnail;
 
 std::string Whole(int64_t v) { return std::to_string(v); }
+
+// A caption too long for one line of the page, broken at the blank nearest
+// its middle.
+std::string TwoLines(std::string text)
+{
+    const size_t middle = text.size() / 2;
+    const size_t before = text.rfind(' ', middle), after = text.find(' ', middle);
+    const size_t at = before == std::string::npos ? after
+                      : after == std::string::npos ? before
+                      : middle - before <= after - middle ? before : after;
+    if (at != std::string::npos)
+        text[at] = '\n';
+    return text;
+}
 
 } // namespace
 
@@ -46,6 +63,20 @@ int64_t CDlgDispRoot::ClampPoints(int64_t points)
     return points == 0 ? kDefaultPoints : std::clamp(points, kMinPoints, kMaxPoints);
 }
 
+int64_t CDlgDispRoot::ClampStep(int64_t step, int64_t count)
+{
+    return std::clamp<int64_t>(step, 1, std::max<int64_t>(count / 10, 1));
+}
+
+void CDlgDispRoot::StoreWindowValue(size_t offset, int32_t value)
+{
+    CTreeData* root = WindowRoot();
+    if (!root || root->Record().I32(offset) == value)
+        return;
+    root->Record().SetI32(offset, value);
+    root->MarkDocumentModified();
+}
+
 void CDlgDispRoot::OnCreateControls()
 {
     using K = ControlKind;
@@ -61,7 +92,7 @@ void CDlgDispRoot::OnCreateControls()
         {IDC_THUMB_CHANNEL, K::DropList, {}, {162, 78, 314, 102}},
         {IDC_TRIG_POINT, K::Button, S(IDS_SET_TRIG_POINT), {6, 110, 130, 134}},
         {IDC_DELETE, K::Button, S(IDS_SET_DISPLAY_DELETE), {162, 110, 314, 150}},
-        {IDC_RANGE_GROUP, K::GroupBox, S(IDS_SET_RANGE_GROUP), {6, 158, 314, 292}},
+        {IDC_RANGE_GROUP, K::GroupBox, S(IDS_SET_RANGE_GROUP), {6, 158, 314, 408}},
         {IDC_START_LABEL, K::Static, S(IDS_SET_START), {14, 179, 60, 197}},
         {IDC_START, K::Edit, {}, {64, 176, 180, 198}},
         {IDC_INTERVAL, K::Static, {}, {186, 179, 306, 197}},
@@ -69,20 +100,28 @@ void CDlgDispRoot::OnCreateControls()
         {IDC_END, K::Edit, {}, {64, 204, 180, 226}},
         {IDC_CURSOR_LABEL, K::Static, S(IDS_SET_D), {14, 235, 60, 253}},
         {IDC_CURSOR, K::Edit, {}, {64, 232, 180, 254}},
-        {IDC_TIME_AXIS_LABEL, K::Static, S(IDS_SET_TIME_AXIS), {14, 263, 100, 281}},
-        {IDC_TIME_AXIS, K::DropList, {}, {104, 260, 306, 284}},
-        {IDC_POINTS_LABEL, K::Static, S(IDS_SET_VIEW_POINTS), {6, 303, 168, 321}},
-        {IDC_POINTS, K::Edit, {}, {172, 300, 246, 322}},
-        {IDC_SAMPLES, K::Static, S(IDS_SET_SAMPLES), {250, 303, 314, 321}},
-        {IDC_OK, K::Button, S(IDS_SET_OK), {128, 332, 218, 358}, modalOnly},
-        {IDC_CANCEL, K::Button, S(IDS_SET_CANCEL), {224, 332, 314, 358}, modalOnly},
-    }, {320, IsChildPage() ? 330 : 364});
+        {IDC_AUTO_PLAY, K::GroupBox, S(IDS_SET_AUTO_PLAY), {14, 262, 306, 318}},
+        {IDC_STEP_LABEL, K::Static, S(IDS_SET_STEP), {22, 287, 60, 305}},
+        {IDC_STEP, K::Edit, {}, {64, 284, 180, 306}},
+        {IDC_REPEAT, K::CheckBox, S(IDS_SET_REPEAT), {190, 286, 300, 306}},
+        {IDC_THUMB_INDEX_LABEL, K::Static, S(IDS_SET_THUMBNAIL_INDEX), {14, 331, 100, 349}},
+        {IDC_THUMB_INDEX, K::DropList, {}, {104, 328, 306, 352}},
+        {IDC_TIME_AXIS_LABEL, K::Static, S(IDS_SET_TIME_AXIS), {14, 367, 100, 385}},
+        {IDC_TIME_AXIS, K::DropList, {}, {104, 364, 306, 388}},
+        {IDC_POINTS_LABEL, K::Static, S(IDS_SET_VIEW_POINTS), {6, 419, 168, 437}},
+        {IDC_POINTS_XY_LABEL, K::Static, S(IDS_SET_VIEW_POINTS_XY), {6, 419, 168, 437}},
+        {IDC_POINTS, K::Edit, {}, {172, 416, 246, 438}},
+        {IDC_SAMPLES, K::Static, S(IDS_SET_SAMPLES), {250, 419, 314, 437}},
+        {IDC_SYNC_NAMES, K::CheckBox, TwoLines(S(IDS_SET_SYNC_NAMES)), {6, 446, 314, 484}},
+        {IDC_OK, K::Button, S(IDS_SET_OK), {128, 494, 218, 520}, modalOnly},
+        {IDC_CANCEL, K::Button, S(IDS_SET_CANCEL), {224, 494, 314, 520}, modalOnly},
+    }, {320, IsChildPage() ? 492 : 526});
     On(IDC_OK, Notify::Clicked, [this] {
         OnOK();
         EndDialog(platform::IDCANCEL);
     });
-    On(IDC_CANCEL, Notify::Clicked, [this] { EndDialog(platform::IDCANCEL); });
-    On(IDC_NAME, Notify::KillFocus, [this] { WriteName(IDC_NAME, TreeKind::kWindowEntry); });
+    On(IDC_CANCEL, Notify::Clicked, [this] { OnCancel(); });
+    On(IDC_NAME, Notify::KillFocus, [this] { WriteName(IDC_NAME, TreeKind::kWindowEntry, kDisplayNameBytes); });
     On(IDC_THUMB_DEVICE, Notify::SelChange, [this] { OnThumbDevice(); });
     On(IDC_THUMB_CHANNEL, Notify::SelChange, [this] { OnThumbChannel(); });
     On(IDC_TRIG_POINT, Notify::Clicked, [this] {
@@ -93,17 +132,24 @@ void CDlgDispRoot::OnCreateControls()
     On(IDC_START, Notify::KillFocus, [this] { OnStart(); });
     On(IDC_END, Notify::KillFocus, [this] { OnEnd(); });
     On(IDC_CURSOR, Notify::KillFocus, [this] { OnCursor(); });
+    On(IDC_STEP, Notify::KillFocus, [this] { OnStep(); });
     On(IDC_POINTS, Notify::KillFocus, [this] { OnPoints(); });
-    On(IDC_TIME_AXIS, Notify::SelChange, [this] {
-        if (CTreeData* root = WindowRoot()) {
-            root->Record().SetI32(WF::kTimeMode, std::max(GetCurSel(IDC_TIME_AXIS), 0));
-            root->MarkDocumentModified();
-        }
-    });
+    On(IDC_REPEAT, Notify::Clicked, [this] { StoreWindowValue(WF::kAutoRepeat, GetCheck(IDC_REPEAT) != 0 ? 1 : 0); });
+    On(IDC_THUMB_INDEX, Notify::SelChange,
+       [this] { StoreWindowValue(WF::kThumbIndex, std::max(GetCurSel(IDC_THUMB_INDEX), 0)); });
+    On(IDC_TIME_AXIS, Notify::SelChange,
+       [this] { StoreWindowValue(WF::kTimeMode, std::max(GetCurSel(IDC_TIME_AXIS), 0)); });
+    On(IDC_SYNC_NAMES, Notify::Clicked, [this] { OnSyncNames(); });
 }
 
 bool CDlgDispRoot::OnInitDialog()
 {
+    // The modal page gives back what it was opened on when cancelled, its
+    // own corrections on opening included.
+    if (!IsChildPage())
+        for (CTreeData* n : {&PageNode(), WindowRoot()})
+            if (n)
+                m_before.Keep(*n);
     CTreeRecord& r = Rec();
     MakeToggles({IDC_TRIG_POINT});
     SetToggle(IDC_TRIG_POINT, r.I32(LF::kTriggerPoint));
@@ -116,16 +162,45 @@ bool CDlgDispRoot::OnInitDialog()
         const int d = r.I32(LF::kThumbDevice), c = r.I32(LF::kThumbChannel);
         FillChannelCombo(*doc, *this, IDC_THUMB_DEVICE, IDC_THUMB_CHANNEL, d, c, false);
     }
+    FillCombo(IDC_THUMB_INDEX, {IDS_SET_PEAK, IDS_SET_PIXEL_SKIPPING});
     FillCombo(IDC_TIME_AXIS, {IDS_SET_RELATIVE, IDS_SET_DAY_AND_TIME, IDS_SET_TIME_ONLY});
-    if (const CTreeData* root = WindowRoot())
-        SelectClamped(IDC_TIME_AXIS, root->Record().I32(WF::kTimeMode));
+    if (const CTreeData* root = WindowRoot()) {
+        const CTreeRecord& w = root->Record();
+        SelectClamped(IDC_THUMB_INDEX, w.I32(WF::kThumbIndex));
+        SelectClamped(IDC_TIME_AXIS, w.I32(WF::kTimeMode));
+        SetCheck(IDC_REPEAT, w.I32(WF::kAutoRepeat) != 0 ? 1 : 0);
+        SetCheck(IDC_SYNC_NAMES, w.I32(WF::kLabelOption) != 0 ? 1 : 0);
+    }
     Enable(IDC_DELETE, SysData().IsDesignMode() != 0);
-    // An acquisition window follows its newest samples: its range is not typed.
-    if (!IsAnalysis())
-        for (int id : {IDC_START, IDC_START_LABEL, IDC_END, IDC_END_LABEL, IDC_CURSOR, IDC_CURSOR_LABEL, IDC_TRIG_POINT})
+    // The points typed count across a Y-T sheet of an acquisition window and
+    // across an X-Y sheet of an analysis window (its Y-T sheets show the range).
+    Show(IsAnalysis() ? IDC_POINTS_LABEL : IDC_POINTS_XY_LABEL, false);
+    if (!IsAnalysis()) {
+        // An acquisition window follows its newest samples: its range, the
+        // auto-run and the thumbnail's drawing belong to analysis windows.
+        for (int id : {IDC_START, IDC_START_LABEL, IDC_END, IDC_END_LABEL, IDC_CURSOR, IDC_CURSOR_LABEL,
+                       IDC_TRIG_POINT, IDC_AUTO_PLAY, IDC_STEP, IDC_STEP_LABEL, IDC_REPEAT, IDC_THUMB_INDEX,
+                       IDC_THUMB_INDEX_LABEL})
             Enable(id, false);
+        // Its thumbnail channel is chosen only with the many-channel interface.
+        const CPlatformApp* app = GetPlatformApp();
+        if (!app || app->GetConnectMode() != 1)
+            for (int id : {IDC_THUMB_LABEL, IDC_THUMB_DEVICE, IDC_THUMB_CHANNEL})
+                Enable(id, false);
+    }
     Refresh();
     return true;
+}
+
+void CDlgDispRoot::OnCancel()
+{
+    if (IsChildPage())
+        return;
+    // The click on Cancel has taken the focus, and the edit that lost it has
+    // stored what was typed: that, too, goes back.
+    if (m_before.GiveBack())
+        PageNode().MarkDocumentModified();
+    EndDialog(platform::IDCANCEL);
 }
 
 void CDlgDispRoot::OnOK()
@@ -136,10 +211,11 @@ void CDlgDispRoot::OnOK()
         OnStart(false);
         OnEnd(false);
         OnCursor(false);
+        OnStep(false);
     }
     OnPoints(false);
     Refresh();
-    WriteName(IDC_NAME, TreeKind::kWindowEntry);
+    WriteName(IDC_NAME, TreeKind::kWindowEntry, kDisplayNameBytes);
 }
 
 CTreeData* CDlgDispRoot::WindowRoot() const
@@ -171,10 +247,12 @@ void CDlgDispRoot::Refresh()
     m_shown[0] = w.I64(WF::kDisplayStart);
     m_shown[1] = w.I64(WF::kDisplayEnd);
     m_shown[2] = w.I64(WF::kDisplayCurrent);
+    m_shown[3] = w.I64(WF::kAutoStep);
     if (IsAnalysis()) {
         SetText(IDC_START, Whole(m_shown[0]));
         SetText(IDC_END, Whole(m_shown[1]));
         SetText(IDC_CURSOR, Whole(m_shown[2]));
+        SetText(IDC_STEP, Whole(m_shown[3]));
     }
 }
 
@@ -185,7 +263,7 @@ void CDlgDispRoot::RefreshOnTimer()
         return;
     const CTreeRecord& w = root->Record();
     if (w.I64(WF::kDisplayStart) != m_shown[0] || w.I64(WF::kDisplayEnd) != m_shown[1] ||
-        w.I64(WF::kDisplayCurrent) != m_shown[2])
+        w.I64(WF::kDisplayCurrent) != m_shown[2] || w.I64(WF::kAutoStep) != m_shown[3])
         Refresh();
 }
 
@@ -199,90 +277,87 @@ bool CDlgDispRoot::ReadWhole(int id, int64_t& value)
     return true;
 }
 
-void CDlgDispRoot::OnStart(bool refresh)
+void CDlgDispRoot::EditWindowValue(int id, size_t field, bool analysisOnly, bool refresh,
+                                   const std::function<int64_t(int64_t, const CTreeRecord&)>& correct)
 {
     CTreeData* root = WindowRoot();
-    if (!IsCreated() || !root || !IsAnalysis())
+    if (!IsCreated() || !root || (analysisOnly && !IsAnalysis()))
         return;
     CTreeRecord& w = root->Record();
-    int64_t start = w.I64(WF::kDisplayStart);
-    if (!ReadWhole(IDC_START, start))
+    int64_t value = w.I64(field);
+    if (!ReadWhole(id, value))
         return;
-    const int64_t end = w.I64(WF::kDisplayEnd), n = std::max<int64_t>(w.I64(WF::kDataLength), 1);
-    start = std::max<int64_t>(start, 0);
-    if (end - start <= 0)
-        start = end - 1;
-    if (end - start >= n)
-        start = end - n + 1;
-    start = std::max<int64_t>(start, 0);
-    if (start != w.I64(WF::kDisplayStart)) {
-        w.SetI64(WF::kDisplayStart, start);
+    value = correct(value, w);
+    if (value != w.I64(field)) {
+        w.SetI64(field, value);
         root->MarkDocumentModified();
     }
     if (refresh)
         Refresh();
+}
+
+namespace {
+// The samples an analysis window has (at least one, so that a range fits).
+int64_t Samples(const CTreeRecord& w) { return std::max<int64_t>(w.I64(WF::kDataLength), 1); }
+} // namespace
+
+void CDlgDispRoot::OnStart(bool refresh)
+{
+    EditWindowValue(IDC_START, WF::kDisplayStart, true, refresh, [](int64_t start, const CTreeRecord& w) {
+        const int64_t end = w.I64(WF::kDisplayEnd), n = Samples(w);
+        start = std::max<int64_t>(start, 0);
+        if (end - start <= 0)
+            start = end - 1;
+        if (end - start >= n)
+            start = end - n + 1;
+        return std::max<int64_t>(start, 0);
+    });
 }
 
 void CDlgDispRoot::OnEnd(bool refresh)
 {
-    CTreeData* root = WindowRoot();
-    if (!IsCreated() || !root || !IsAnalysis())
-        return;
-    CTreeRecord& w = root->Record();
-    int64_t end = w.I64(WF::kDisplayEnd);
-    if (!ReadWhole(IDC_END, end))
-        return;
-    const int64_t start = w.I64(WF::kDisplayStart), n = std::max<int64_t>(w.I64(WF::kDataLength), 1);
-    end = std::min(end, n - 1);
-    if (end - start <= 0)
-        end = start + 1;
-    if (end - start >= n)
-        end = start + n - 1;
-    end = std::min(end, n - 1);
-    if (end != w.I64(WF::kDisplayEnd)) {
-        w.SetI64(WF::kDisplayEnd, end);
-        root->MarkDocumentModified();
-    }
-    if (refresh)
-        Refresh();
+    EditWindowValue(IDC_END, WF::kDisplayEnd, true, refresh, [](int64_t end, const CTreeRecord& w) {
+        const int64_t start = w.I64(WF::kDisplayStart), n = Samples(w);
+        end = std::min(end, n - 1);
+        if (end - start <= 0)
+            end = start + 1;
+        if (end - start >= n)
+            end = start + n - 1;
+        return std::min(end, n - 1);
+    });
 }
 
 void CDlgDispRoot::OnCursor(bool refresh)
 {
-    CTreeData* root = WindowRoot();
-    if (!IsCreated() || !root || !IsAnalysis())
-        return;
-    CTreeRecord& w = root->Record();
-    int64_t cursor = w.I64(WF::kDisplayCurrent);
-    if (!ReadWhole(IDC_CURSOR, cursor))
-        return;
-    const int64_t n = std::max<int64_t>(w.I64(WF::kDataLength), 1);
-    cursor = std::clamp<int64_t>(cursor, 0, n - 1);
-    if (cursor != w.I64(WF::kDisplayCurrent)) {
-        w.SetI64(WF::kDisplayCurrent, cursor);
-        root->MarkDocumentModified();
-    }
-    if (refresh)
-        Refresh();
+    EditWindowValue(IDC_CURSOR, WF::kDisplayCurrent, true, refresh, [](int64_t cursor, const CTreeRecord& w) {
+        return std::clamp<int64_t>(cursor, 0, Samples(w) - 1);
+    });
 }
 
 void CDlgDispRoot::OnPoints(bool refresh)
 {
+    // The views draw the new count; the project keeps it when saved.
+    EditWindowValue(IDC_POINTS, WF::kDisplayCount, false, refresh,
+                    [](int64_t points, const CTreeRecord&) { return std::clamp(points, kMinPoints, kMaxPoints); });
+}
+
+void CDlgDispRoot::OnStep(bool refresh)
+{
+    EditWindowValue(IDC_STEP, WF::kAutoStep, true, refresh,
+                    [](int64_t step, const CTreeRecord& w) { return ClampStep(step, w.I64(WF::kDataLength)); });
+}
+
+void CDlgDispRoot::OnSyncNames()
+{
     CTreeData* root = WindowRoot();
-    if (!IsCreated() || !root)
+    if (!root)
         return;
-    CTreeRecord& w = root->Record();
-    int64_t points = w.I64(WF::kDisplayCount);
-    if (!ReadWhole(IDC_POINTS, points))
-        return;
-    points = std::clamp(points, kMinPoints, kMaxPoints);
-    if (points != w.I64(WF::kDisplayCount)) {
-        w.SetI64(WF::kDisplayCount, points);
-        // The views draw the new count; the project keeps it when saved.
-        root->MarkDocumentModified();
-    }
-    if (refresh)
-        Refresh();
+    const int32_t on = GetCheck(IDC_SYNC_NAMES) != 0 ? 1 : 0;
+    root->Record().SetI32(WF::kLabelOption, on);
+    // Switched on, the data items take their channels' names at once.
+    if (on)
+        RefreshWindowChannelLabels(root);
+    root->MarkDocumentModified();
 }
 
 void CDlgDispRoot::OnThumbDevice()

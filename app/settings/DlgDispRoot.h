@@ -1,14 +1,17 @@
 #pragma once
 // CDlgDispRoot: the page of one display window: its name, the channel its
 // thumbnail shows, the trigger-point marker, and the window's view range:
-// in analysis windows the first and last sample shown and the data cursor,
-// in both windows the samples shown across a sheet and how times are
-// written. Every typed value is held inside what the recording has; a
-// corrected value is shown as it was stored.
+// in analysis windows the first and last sample shown, the data cursor, the
+// auto-run step and repeat and how the thumbnail is drawn, in both windows
+// the samples shown across a sheet, how times are written and whether data
+// item names follow their channels. Every typed value is held inside what
+// the recording has; a corrected value is shown as it was stored.
 
 #include "app/settings/DlgSettingsPage.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class CDlgDispRoot : public CDlgSettingsPage {
 public:
@@ -21,7 +24,11 @@ public:
     static constexpr int IDC_START = 1099;
     static constexpr int IDC_END = 1101;
     static constexpr int IDC_CURSOR = 1103;
+    static constexpr int IDC_STEP = 1111;
     static constexpr int IDC_POINTS = 1119;
+    static constexpr int IDC_SYNC_NAMES = 1131;
+    static constexpr int IDC_REPEAT = 1262;
+    static constexpr int IDC_THUMB_INDEX = 1273;
     static constexpr int IDC_TIME_AXIS = 1278;
     static constexpr int IDC_CANCEL = 1213;
     static constexpr int IDC_OK = 1374;
@@ -35,10 +42,17 @@ public:
     static constexpr int IDC_POINTS_LABEL = 3328;
     static constexpr int IDC_SAMPLES = 3329;
     static constexpr int IDC_TIME_AXIS_LABEL = 3330;
+    static constexpr int IDC_AUTO_PLAY = 3331;
+    static constexpr int IDC_STEP_LABEL = 3332;
+    static constexpr int IDC_THUMB_INDEX_LABEL = 3333;
+    static constexpr int IDC_POINTS_XY_LABEL = 3334;
 
     static constexpr int64_t kMinPoints = 4;
     static constexpr int64_t kMaxPoints = 16384;
     static constexpr int64_t kDefaultPoints = 1024;
+    // Bytes of the display name: its 64-byte field less the terminator and
+    // the byte a dangling lead byte would take.
+    static constexpr size_t kDisplayNameBytes = 62;
 
     // pane: in the window's settings pane; else a modal dialog over owner.
     CDlgDispRoot(CTreeData& window, platform::MessageTarget* owner, bool pane);
@@ -51,6 +65,9 @@ public:
     // Points per sheet as the page stores them: 0 is the default, the rest
     // held between the limits.
     static int64_t ClampPoints(int64_t points);
+    // The auto-run step typed for a recording of count samples: from 1 to a
+    // tenth of the count (1 for fewer than ten samples).
+    static int64_t ClampStep(int64_t step, int64_t count);
     // The last thumbnail channel chosen on any display page (-1: none yet).
     static void ForgetLastThumbnail();
 
@@ -58,17 +75,29 @@ protected:
     void OnCreateControls() override;
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
 
 private:
     CTreeData* WindowRoot() const;
     void Refresh();
     bool ReadWhole(int id, int64_t& value);
+    // The whole number typed into edit id as the window root's 64-bit field,
+    // corrected by correct (the typed value, the record); stored and reported
+    // when it changed, shown as stored when refresh.
+    void EditWindowValue(int id, size_t field, bool analysisOnly, bool refresh,
+                         const std::function<int64_t(int64_t, const CTreeRecord&)>& correct);
     void OnStart(bool refresh = true);
     void OnEnd(bool refresh = true);
     void OnCursor(bool refresh = true);
     void OnPoints(bool refresh = true);
+    void OnStep(bool refresh = true);
+    void OnSyncNames();
+    // A 32-bit option of the window root: stored and reported when it changed.
+    void StoreWindowValue(size_t offset, int32_t value);
     void OnThumbDevice();
     void OnThumbChannel();
-    // start, end and cursor as last shown (the timer refreshes on a change elsewhere).
-    int64_t m_shown[3] = {0, 0, 0};
+    // start, end, cursor and step as last shown (the timer refreshes on a change elsewhere).
+    int64_t m_shown[4] = {0, 0, 0, 0};
+    // The modal page's records as it opened: the entry's and the window root's.
+    RecordCopies m_before;
 };

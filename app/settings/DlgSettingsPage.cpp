@@ -58,13 +58,32 @@ void CDlgSettingsPage::Place(std::initializer_list<ControlDef> controls, platfor
     AddControls(*this, controls, size);
 }
 
-bool CDlgSettingsPage::WriteName(int editId, int32_t kind)
+void CDlgSettingsPage::RecordCopies::Keep(CTreeData& node)
+{
+    const CTreeRecord& r = node.Record();
+    m_copies.emplace_back(&node, std::vector<uint8_t>(r.data(), r.data() + r.size()));
+}
+
+bool CDlgSettingsPage::RecordCopies::GiveBack() const
+{
+    bool changed = false;
+    for (const auto& [node, bytes] : m_copies) {
+        CTreeRecord& r = node->Record();
+        if (std::equal(bytes.begin(), bytes.end(), r.data()))
+            continue;
+        std::copy(bytes.begin(), bytes.end(), r.data());
+        changed = true;
+    }
+    return changed;
+}
+
+bool CDlgSettingsPage::WriteName(int editId, int32_t kind, size_t maxBytes)
 {
     if (!IsCreated() || (kind != 0 && m_node.Kind() != kind))
         return false;
-    // The name takes 61 bytes of the edit's text, cut before a character.
+    // The name takes maxBytes of the edit's text, cut before a character.
     const std::string cp932 = platform::Utf8ToCp932(GetText(editId));
-    const std::string name = cp932.substr(0, platform::Cp932FitLength(cp932, kNameChars));
+    const std::string name = cp932.substr(0, platform::Cp932FitLength(cp932, maxBytes));
     if (name == m_node.Record().RawName())
         return false;
     m_node.Record().SetRawName(name);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CColorButton;
@@ -57,6 +58,18 @@ public:
     // has the focus; a modal page behaves as any dialog.
     void PressEnter() override;
 
+    // Records of nodes as they were, given back on a modal page's Cancel.
+    class RecordCopies {
+    public:
+        void Keep(CTreeData& node);
+        void Clear() { m_copies.clear(); }
+        // Every kept record as it was; false when none had changed.
+        bool GiveBack() const;
+
+    private:
+        std::vector<std::pair<CTreeData*, std::vector<uint8_t>>> m_copies;
+    };
+
     // The state of a toggle button (1 pressed, shown yellow).
     int GetToggle(int id) const;
 
@@ -83,10 +96,10 @@ protected:
     // the page takes size.
     void Place(std::initializer_list<ControlDef> controls, platform::Size size);
 
-    // The name edit's text (61 characters, never half a character) as the
-    // node's name when it changed, while the node is of kind; reported.
-    // kind 0 writes whatever the node's kind.
-    bool WriteName(int editId, int32_t kind);
+    // The name edit's text (maxBytes CP932 bytes, never half a character)
+    // as the node's name when it changed, while the node is of kind;
+    // reported. kind 0 writes whatever the node's kind.
+    bool WriteName(int editId, int32_t kind, size_t maxBytes = kNameChars);
 
     // Toggle buttons: colour check buttons with the yellow on colour.
     void MakeToggles(std::initializer_list<int> ids);

@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingsStrings.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
@@ -40,7 +41,7 @@ void CDlgSheetBMP::OnCreateControls()
 bool CDlgSheetBMP::OnInitDialog()
 {
     SetText(IDC_NAME, PageNode().Name());
-    SetText(IDC_PATH, std::string(platform::RawField(Rec().data() + CTreeRecord::kPicturePath, kPathBytes + 1)));
+    SetText(IDC_PATH, platform::GetCp932Field(Rec().data() + CTreeRecord::kPicturePath, kPathBytes + 1));
     return true;
 }
 
@@ -70,17 +71,22 @@ bool CDlgSheetBMP::TakeFile(const std::string& path)
         SysData().SetLastErrorText(SettingsString(IDS_SET_FILE_TYPE_ERROR), kMessageErrorBack);
         return false;
     }
-    // The record keeps the path's bytes: a path too long for its field is
-    // refused rather than cut into a path that names another file.
-    if (path.size() > kPathBytes) {
+    // The record keeps the path in the project's code page: a path that
+    // does not fit its field, or holds a character the code page lacks, is
+    // refused rather than kept as a path that names another file.
+    const std::string cp932 = platform::Utf8ToCp932(path);
+    if (platform::Cp932ToUtf8(cp932) != path) {
+        platform::GetUi().MessageBox(FormatText(ShellString(IDS_PICTURE_PATH_CHARS), {path}), {},
+                                     platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
+    if (cp932.size() > kPathBytes) {
         platform::GetUi().MessageBox(SettingsFormat(IDS_SET_TEXT_TOO_LONG, {int64_t(kPathBytes)}), {},
                                      platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     SetText(IDC_PATH, path);
-    uint8_t* field = Rec().data() + CTreeRecord::kPicturePath;
-    std::memset(field, 0, kPathBytes + 1);
-    std::memcpy(field, path.data(), path.size());
+    platform::PutCp932Field(Rec().data() + CTreeRecord::kPicturePath, kPathBytes + 1, path);
     PageNode().LoadPicture();
     PageNode().MarkDocumentModified();
     return true;

@@ -427,25 +427,15 @@ void CDlgSheetPage::ShowItemDisplayCalc(int checkId)
 
 void CDlgSheetPage::Snapshot()
 {
-    m_before.clear();
-    auto keep = [this](CTreeData* n) {
-        m_before.emplace_back(n, std::vector<uint8_t>(n->Record().data(), n->Record().data() + n->Record().size()));
-    };
-    keep(&m_sheet);
+    m_before.Clear();
+    m_before.Keep(m_sheet);
     for (CTreeData* item : Items(m_sheet))
-        keep(item);
+        m_before.Keep(*item);
 }
 
 bool CDlgSheetPage::Restore()
 {
-    bool changed = false;
-    for (auto& [node, bytes] : m_before) {
-        CTreeRecord& r = node->Record();
-        if (std::equal(bytes.begin(), bytes.end(), r.data()))
-            continue;
-        std::copy(bytes.begin(), bytes.end(), r.data());
-        changed = true;
-    }
+    const bool changed = m_before.GiveBack();
     if (changed)
         m_sheet.MarkDocumentModified();
     return changed;

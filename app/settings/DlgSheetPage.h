@@ -177,5 +177,5 @@ protected:
 
 private:
     CTreeData& m_sheet;
-    std::vector<std::pair<CTreeData*, std::vector<uint8_t>>> m_before;
+    RecordCopies m_before;
 };

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsPageTable.h"
 
 #include "app/settings/DecimalPoint.h"
+#include "app/settings/Dialog_CC_Calc.h"
 #include "app/settings/DisplayObjSetDlg.h"
 #include "app/settings/DlgAlarm.h"
 #include "app/settings/DlgAlarmDat.h"
@@ -128,10 +129,15 @@ int CSettingsPageTable::RunAddSheet(CTreeData& sheetGroup, int32_t channelKind, 
     return platform::IDOK;
 }
 
-ProgramSettingsPages::ProgramSettingsPages() { SetSettingsPages(&m_table); }
+ProgramSettingsPages::ProgramSettingsPages()
+{
+    SetSettingsPages(&m_table);
+    SysData().SetIntervalStatFactory(MakeIntervalStatDialog);
+}
 
 ProgramSettingsPages::~ProgramSettingsPages()
 {
     if (&GetSettingsPages() == &m_table)
         SetSettingsPages(nullptr);
+    SysData().SetIntervalStatFactory(nullptr);
 }

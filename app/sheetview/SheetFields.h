@@ -140,6 +140,9 @@ constexpr size_t kRecStartTime = 308;   // 7 x int32 of the first device's start
 constexpr size_t kDisplayCount = 336;   // int64
 constexpr size_t kLabelOption = 344;    // 32-bit: data items named after their channels
 constexpr size_t kTimeMode = 348;       // time texts: 0 elapsed, 1 date and time, 2 clock
+constexpr size_t kAutoStep = 352;       // int64: analysis, the auto-run control's step in samples
+constexpr size_t kAutoRepeat = 360;     // analysis: the auto-run starts over at the end (0/1)
+constexpr size_t kThumbIndex = 364;     // analysis: thumbnail from 0 peaks of every block, 1 single samples
 } // namespace WindowField
 
 // The title-hidden and frame-hidden options of a sheet of kind: from the

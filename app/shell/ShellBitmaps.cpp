@@ -68,12 +68,44 @@ platform::Bitmap DrawBackgroundPicture()
     return bitmap;
 }
 
+// The picture of a picture object without a file to show: a framed
+// landscape (sun, two hills) on a light panel, so that the object is seen
+// where it lies and is plainly not the user's picture.
+platform::Bitmap DrawFallBackPicture()
+{
+    constexpr int w = 160, h = 120;
+    platform::Bitmap bitmap;
+    if (!bitmap.Create(w, h))
+        return bitmap;
+    DrawContext dc(bitmap);
+    dc.FillSolidRect(Rect{0, 0, w, h}, 0x00F4ECE4);
+    dc.Draw3dRect(Rect{0, 0, w, h}, 0x00FFFFFF, 0x00907060);
+    const Rect frame{24, 18, w - 24, h - 18};
+    dc.SelectPen(platform::Pen{platform::PS_SOLID, 2, 0x00907060});
+    dc.SelectBrush(platform::Brush::SolidOf(0x00F0D8B8));
+    dc.Rectangle(frame);
+    dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, 0x0030A0E0});
+    dc.SelectBrush(platform::Brush::SolidOf(0x0040C0F0));
+    dc.Ellipse(Rect{frame.right - 34, frame.top + 10, frame.right - 14, frame.top + 30});
+    const platform::Point farHill[] = {{frame.left + 2, frame.bottom - 2}, {frame.left + 44, frame.top + 34},
+                                       {frame.left + 84, frame.bottom - 2}};
+    const platform::Point nearHill[] = {{frame.left + 40, frame.bottom - 2}, {frame.left + 82, frame.top + 22},
+                                        {frame.right - 2, frame.bottom - 2}};
+    dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, 0x00508050});
+    dc.SelectBrush(platform::Brush::SolidOf(0x0070A070));
+    dc.Polygon(farHill, 3);
+    dc.SelectBrush(platform::Brush::SolidOf(0x00409040));
+    dc.Polygon(nearHill, 3);
+    return bitmap;
+}
+
 } // namespace
 
 platform::Bitmap LoadShellBitmap(uint32_t id)
 {
     switch (id) {
     case IDB_MDI_BACKGROUND: return DrawBackgroundPicture();
+    case IDB_PICTURE_FALLBACK: return DrawFallBackPicture();
     case IDB_PROJECT_TOOLBAR: return DrawToolbarStrip(ToolbarStrip::Project);
     case IDB_ANALYSIS_TOOLBAR: return DrawToolbarStrip(ToolbarStrip::Analysis);
     default: return {};

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 inline constexpr uint32_t IDB_MDI_BACKGROUND = 120;
+// What a picture object shows without a bitmap file of its own.
+inline constexpr uint32_t IDB_PICTURE_FALLBACK = 183;
 inline constexpr uint32_t IDB_PROJECT_TOOLBAR = 349;
 inline constexpr uint32_t IDB_ANALYSIS_TOOLBAR = 424;
 

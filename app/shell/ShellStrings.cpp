@@ -84,6 +84,9 @@ const platform::StringEntry kShellStrings[] = {
     {IDS_FILE_TYPE_ERROR, "File Type Error", nullptr},
     {IDS_IMPORT_READ_ERROR, "File Read Error", nullptr},
     {IDS_IMPORT_NO_DISPLAY, "No display settings in the file", nullptr},
+    {IDS_PICTURE_MISSING, "Picture file not found: %s", nullptr},
+    {IDS_PICTURE_UNREADABLE, "Picture file cannot be read as a bitmap: %s", nullptr},
+    {IDS_PICTURE_PATH_CHARS, "The path holds characters a project file cannot keep:\n%s", nullptr},
 };
 
 } // namespace

@@ -85,6 +85,9 @@ inline constexpr uint32_t IDS_DISPLAY_DATA_FILTER = 60139;
 inline constexpr uint32_t IDS_FILE_TYPE_ERROR = 60140;
 inline constexpr uint32_t IDS_IMPORT_READ_ERROR = 60141;
 inline constexpr uint32_t IDS_IMPORT_NO_DISPLAY = 60142;
+inline constexpr uint32_t IDS_PICTURE_MISSING = 60143;
+inline constexpr uint32_t IDS_PICTURE_UNREADABLE = 60144;
+inline constexpr uint32_t IDS_PICTURE_PATH_CHARS = 60145;
 
 // Registers the table (once; safe from any thread).
 void RegisterShellStrings();

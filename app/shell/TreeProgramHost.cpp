@@ -6,6 +6,7 @@
 #include "app/shell/TreeCalcObject.h"
 #include "app/shell/TreeDisplayObject.h"
 #include "app/shell/TreeMapObject.h"
+#include "app/shell/TreePictureObject.h"
 #include "app/shell/TreeRecord.h"
 #include "framework/PluginLoader.h"
 #include "framework/Settings.h"
@@ -45,6 +46,8 @@ CTreeObject* CTreeProgramHost::CreateObject(const TreeObjectInit& init)
     case TreeKind::kMapSheet:
         return new CTreeMapObject(init.owner, init.noticeMessage, init.settingsSize >= 512 ? init.settings : nullptr,
                                   init.runningNumber);
+    case TreeKind::kPicture:
+        return new CTreePictureObject(init.picturePath ? init.picturePath : "");
     default:
         return nullptr;
     }

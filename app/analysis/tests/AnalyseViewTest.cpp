@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -336,6 +338,47 @@ TEST_F(ViewCase, StatisticsOfTheIntervalAreHandedOverAsTexts)
     view->DrawCursorReadouts(dc, ch, 0, true, 10, Rect{0, 0, 300, 100}, 10.0, -10.0, 10, 12);
     EXPECT_EQ(view->StatText(3), "3.0000");
     EXPECT_TRUE(view->StatText(8).empty());
+}
+
+// The Max, Min and peak-to-peak labels of an interval never cover one
+// another, whether the extremes stand far apart, close together, or close
+// together at the bottom or the top of the plot.
+TEST_F(ViewCase, ExtremeLabelsNeverOverlap)
+{
+    const struct {
+        double high, low;
+        const char* what;
+    } cases[] = {{6.0, -6.0, "far apart"},
+                 {0.1, -0.1, "close in the middle"},
+                 {-9.7, -9.9, "close at the bottom"},
+                 {9.9, 9.7, "close at the top"}};
+    using namespace SheetField;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        doc.reset();
+        Make(100, [&](int, int64_t i) { return i == 30 ? c.high : i == 31 ? c.low : (c.high + c.low) / 2; });
+        SetRange(0, 99);
+        Canvas canvas;
+        DrawContext dc(canvas.bitmap);
+        TextBoxes boxes;
+        dc.SetRecorder(&boxes);
+        const CAnalyseDispView::Channel ch = view->ResolveChannel(0, 0);
+        const Rect plot{0, 0, 300, 200};
+        view->DrawCursorReadouts(dc, ch, kReadMax | kReadMin | kReadPeakPeak | kReadArrow, false, 12, plot, 10.0,
+                                 -10.0, 10, 60);
+        ASSERT_EQ(boxes.texts.size(), 6u);
+        for (size_t i = 0; i < boxes.texts.size(); ++i)
+            for (size_t j = i + 1; j < boxes.texts.size(); ++j) {
+                const Rect& a = boxes.texts[i].box;
+                const Rect& b = boxes.texts[j].box;
+                EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    << Describe(boxes.texts[i]) << " and " << Describe(boxes.texts[j]);
+            }
+        const auto pp = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const auto& t) { return t.text == "P-P"; });
+        ASSERT_NE(pp, boxes.texts.end());
+        EXPECT_TRUE(pp->box.top >= plot.top && pp->box.bottom <= plot.bottom) << Describe(*pp);
+    }
 }
 
 TEST_F(ViewCase, DataTableRowsColumnsAndCells)

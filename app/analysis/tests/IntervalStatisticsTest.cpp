@@ -57,6 +57,7 @@ TEST(IntervalStatistics, ConstantAndOffsetDataGiveExactDeviations)
     EXPECT_EQ(constant[13], "0.0000");
     EXPECT_EQ(constant[14], "0.0000");
     EXPECT_EQ(constant[8], "7.2500");
+    EXPECT_EQ(constant[11], "0.0000") << "positive data has no negative area, not even -0";
     // Large values with a small spread: the sum of squares would lose it all.
     std::vector<double> offset;
     for (int i = 0; i < 10000; ++i)

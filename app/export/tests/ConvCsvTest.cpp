@@ -158,7 +158,8 @@ TEST_F(CsvEngine, PeakCalculationColumnsHaveMaxAndMinTitles)
     const std::vector<std::string> lines = Lines(Read(out));
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[8], "No1,-001,CH001,(),");
-    EXPECT_EQ(lines[9], "No2,Calculation,F001,,(val(1,1)*2)");
+    // A formula holding the separator stays one field.
+    EXPECT_EQ(lines[9], "No2,Calculation,F001,,\"(val(1,1)*2)\"");
     EXPECT_EQ(lines[10], "Point,No1[V](max),No1[V](min),No2(max),No2(min)");
     // Every row has as many fields as the title row.
     for (size_t i = 11; i < lines.size(); ++i)
@@ -191,6 +192,11 @@ TEST_F(CsvEngine, ARecordingWithoutAFirstDeviceUsesTheFirstOneItHas)
     EXPECT_EQ(Lines(Read(out)), (std::vector<std::string>{"FileName,x.smf", "Date,", "Time,", "Data num,0",
                                                           "Sampling,1,us", "Channel Count,0", "Step,1", "", "Time",
                                                           "", ""}));
+    // A file name holding the separator or a quote stays one field.
+    ASSERT_EQ(engine.Convert(out.c_str(), Meas(1, 0), CDataPubTrig(), CDataPubAlrm(), 0, nullptr, nullptr, 0, 2, o,
+                             "run 1,\"b\".smf", nullptr, nullptr),
+              CConvCSV::kConvertDone);
+    EXPECT_EQ(Lines(Read(out))[0], "FileName,\"run 1,\"\"b\"\".smf\"");
 }
 
 TEST_F(CsvEngine, TimesBeforeTheOriginRoundTheSecondDownAndLongIntervalsDoNotWrap)

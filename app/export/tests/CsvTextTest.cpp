@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/export/CsvText.h"
+#include "framework/CsvReader.h"
 
 namespace {
 
@@ -109,6 +110,41 @@ TEST(CsvText, IntegersArePrintfs)
         csvtext::AppendInt(out, v);
         EXPECT_EQ(out, std::to_string(v));
     }
+}
+
+TEST(CsvText, TextFieldsAreQuotedOnlyWhereASpreadsheetWouldSplitThem)
+{
+    struct Case {
+        const char* text;
+        char separator;
+        const char* written;
+    } cases[] = {
+        {"CH1", ',', "CH1"},
+        {"", ',', ""},
+        {"1,2345", ';', "1,2345"},
+        {"a,b", ',', "\"a,b\""},
+        {"a;b", ';', "\"a;b\""},
+        {"a;b", ',', "a;b"},
+        {"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+        {"two\nlines", ',', "\"two\nlines\""},
+        {"tab\there", '\t', "\"tab\there\""},
+        {"温度,℃", ',', "\"温度,℃\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        csvtext::AppendTextField(out, c.text, c.separator);
+        EXPECT_EQ(out, c.written) << c.text;
+    }
+    // A line of such fields reads back field for field.
+    const std::vector<std::string> fields = {"Sheet;1", "x\"y", "plain", "1,5"};
+    const std::string line = csvtext::TextLine(fields, ';');
+    ASSERT_EQ(line.back(), '\n');
+    std::vector<std::string_view> read;
+    std::string scratch;
+    csvimport::SplitFields(std::string_view(line).substr(0, line.size() - 1), ';', read, scratch);
+    ASSERT_EQ(read.size(), fields.size()) << line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(std::string(read[i]), fields[i]);
 }
 
 } // namespace

@@ -69,6 +69,23 @@ TEST_F(PicturePages, APathLongerThanTheFieldIsRefusedWhole)
     EXPECT_EQ(StoredPath(), "/data/a.bmp");
 }
 
+TEST_F(PicturePages, APathIsKeptInTheProjectsCodePage)
+{
+    BMP page(*picture, &window);
+    ShowPage(page);
+    // The record holds the path as the project file keeps texts, and the
+    // page shows it back as typed.
+    ASSERT_TRUE(page.TakeFile("/データ/温度計.bmp"));
+    EXPECT_EQ(StoredPath(), platform::Utf8ToCp932("/データ/温度計.bmp"));
+    BMP again(*picture, &window);
+    ShowPage(again);
+    EXPECT_EQ(again.GetText(BMP::IDC_PATH), "/データ/温度計.bmp");
+    // A character the code page lacks would name another file: refused.
+    user.ExpectMessage("cannot keep", platform::IDOK);
+    EXPECT_FALSE(page.TakeFile("/data/😀.bmp"));
+    EXPECT_EQ(StoredPath(), platform::Utf8ToCp932("/データ/温度計.bmp"));
+}
+
 TEST_F(PicturePages, TheNameAndDeleteOfAPicture)
 {
     BMP page(*picture, &window);
