@@ -472,6 +472,7 @@ void CDeviceData::ReleaseBlockData()
     m_levels = 0;
     m_blockBuilt = false;
     m_slots.clear();
+    m_validStale = true;
 }
 
 int CDeviceData::ChannelRecordIndex(int channel)

@@ -303,6 +303,8 @@ private:
     std::vector<int16_t> m_keptRaw;       // of KeepRawRun: a run's records before they are written
     std::vector<uint32_t> m_keptOffsets;
     std::vector<int16_t> m_validLow16, m_validHigh16; // the channels' valid raw samples, as the scan has them
+    bool m_validStale = true;     // the channels' orders changed since they were laid out
+    bool m_validTogether = false; // they suit KeepRisingRun16
     std::vector<std::unique_ptr<Decoder>> m_decoders; // per channel and value of a pair asked for
     uint64_t m_decoderClock = 0;
     int64_t m_queryEnd = -1; // where the last extremes query ended

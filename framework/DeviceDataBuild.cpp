@@ -49,6 +49,7 @@ void CDeviceData::PrepareSlotOrders()
     if (int(m_slots.size()) == channels && (channels == 0 || m_blocks[0]->HasColumns()))
         return;
     m_slots.assign(size_t(channels), {});
+    m_validStale = true;
     std::vector<CBlockData::ColumnKind> kinds(static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c) {
         LayOutSlot(m_slots[size_t(c)], m_device->GetDataChannel(c));
@@ -77,6 +78,7 @@ void CDeviceData::SetColumns(const std::vector<CBlockData::ColumnKind>& kinds)
 void CDeviceData::SwitchToValues(int record)
 {
     std::vector<CBlockData::ColumnKind> kinds;
+    m_validStale = true;
     for (size_t c = 0; c < m_slots.size(); ++c) {
         SlotOrder& order = m_slots[c];
         if (record < 0 || size_t(record) == c)
@@ -170,6 +172,7 @@ bool CDeviceData::CoverRaws(int record, int32_t low, int32_t high)
     SlotOrder& order = m_slots[size_t(record)];
     if (order.checkedLow <= low && high <= order.checkedHigh)
         return true;
+    m_validStale = true;
     const int32_t lowest = order.width == 1 ? 0 : INT16_MIN;
     const int32_t highest = order.width == 1 ? UINT8_MAX : INT16_MAX;
     if (order.checkedLow > order.checkedHigh)
@@ -550,14 +553,20 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // Not cleared: the device writes the lines, and the scan reads past them
     // only into lanes it drops.
     if (piece->size < size_t(bytes / 2 + 1)) {
+        // New memory costs far more than its bytes (its pages are had and,
+        // when given back, unmapped): the piece of the long reads is had
+        // once for the longest, a short one in steps of 64 kB.
+        constexpr int64_t kStep = int64_t(64) << 10;
+        const int64_t longest = std::max(m_bulkBytes, lineBytes) + kScanPaddingBytes + int64_t(kAlign);
+        const int64_t had = isShort ? (bytes + kStep - 1) / kStep * kStep : std::max(bytes, longest);
         try {
-            piece->data = platform::PageArray<int16_t>(size_t(bytes / 2 + 1));
+            piece->data = platform::PageArray<int16_t>(size_t(had / 2 + 1));
         } catch (const std::bad_alloc&) {
             piece->data.reset();
             piece->size = 0;
             return kNoMemory;
         }
-        piece->size = size_t(bytes / 2 + 1);
+        piece->size = size_t(had / 2 + 1);
     }
     const uintptr_t at = reinterpret_cast<uintptr_t>(piece->data.get());
     int16_t* aligned = piece->data.get() + ((kAlign - at % kAlign) % kAlign) / sizeof(int16_t);
@@ -701,16 +710,37 @@ bool CDeviceData::KeepRawRunTogether(const Scan& scan, int64_t run, int64_t bloc
     if (!HasAvx2() || scan.width != 2 || channels % 16 != 0 || channels == 0 || scan.firstSlot != 0 ||
         !data.AllRaw() || data.OffsetBytes() != 2)
         return false;
-    m_validLow16.resize(channels);
-    m_validHigh16.resize(channels);
-    for (size_t c = 0; c < channels; ++c) {
-        const SlotOrder& order = m_slots[c];
-        if (order.kind != SlotOrder::kRaw || order.values != 1 || order.slot[0] != int(c) || !order.Rising())
-            return false;
-        // No valid raw value yet: an empty run (1 > 0) every sample lies outside.
-        const bool none = order.validLow > order.validHigh;
-        m_validLow16[c] = int16_t(none ? 1 : std::max(order.validLow, int32_t(INT16_MIN)));
-        m_validHigh16[c] = int16_t(none ? 0 : std::min(order.validHigh, int32_t(INT16_MAX)));
+    // The channels' valid raw samples change only as new raw values are
+    // looked at: they are laid out again after that, not for every run.
+    if (m_validStale) {
+        m_validStale = false;
+        m_validTogether = false;
+        m_validLow16.resize(channels);
+        m_validHigh16.resize(channels);
+        for (size_t c = 0; c < channels; ++c) {
+            const SlotOrder& order = m_slots[c];
+            if (order.kind != SlotOrder::kRaw || order.values != 1 || order.slot[0] != int(c) || !order.Rising())
+                return false;
+            // No valid raw value yet: an empty run (1 > 0) every sample lies outside.
+            const bool none = order.validLow > order.validHigh;
+            m_validLow16[c] = int16_t(none ? 1 : std::max(order.validLow, int32_t(INT16_MIN)));
+            m_validHigh16[c] = int16_t(none ? 0 : std::min(order.validHigh, int32_t(INT16_MAX)));
+        }
+        m_validTogether = true;
+    }
+    if (!m_validTogether || m_validLow16.size() != channels)
+        return false;
+    // The records of a block a few on are had in the processor's cache
+    // meanwhile: the tables are far larger than it, and every block's
+    // records would otherwise wait for memory when written.
+    constexpr int64_t kAhead = 4;
+    if (block + kAhead < data.GetBlockCount()) {
+        const char* raw = reinterpret_cast<const char*>(data.RawRecordsOf(block + kAhead));
+        const char* offsets = reinterpret_cast<const char*>(data.OffsetsOf(block + kAhead));
+        for (size_t b = 0; b < channels * 4; b += 64) {
+            __builtin_prefetch(raw + b, 1);
+            __builtin_prefetch(offsets + b, 1);
+        }
     }
     const size_t base = size_t(run) * size_t(scan.slots);
     const RawRunColumns in{scan.high16.data() + base, scan.low16.data() + base, scan.highAt.data() + base,

@@ -75,6 +75,26 @@ inline void Settle(const int16_t* line, int stride, int n, int lanes, const int1
 
 #define KX_AVX2 __attribute__((target("avx2"), always_inline)) inline
 KX_AVX2 __m256i Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+// The extremes of lines [from, n) (at least one), `stride` apart.
+KX_AVX2 void LinesExtremes(const int16_t* line, int from, int n, int stride, __m256i& gh, __m256i& gl)
+{
+    gh = gl = Load16(line + int64_t(from) * stride);
+    for (int i = from + 1; i < n; ++i) {
+        const __m256i x = Load16(line + int64_t(i) * stride);
+        gh = _mm256_max_epi16(gh, x);
+        gl = _mm256_min_epi16(gl, x);
+    }
+}
+// A group's extremes into the run's: a strictly better one takes its mark
+// (where the group holds it).
+KX_AVX2 void TakeGroup16(__m256i gh, __m256i gl, __m256i hiMark, __m256i loMark, __m256i& hi, __m256i& hiAt,
+                         __m256i& lo, __m256i& loAt)
+{
+    hiAt = _mm256_blendv_epi8(hiAt, hiMark, _mm256_cmpgt_epi16(gh, hi));
+    loAt = _mm256_blendv_epi8(loAt, loMark, _mm256_cmpgt_epi16(lo, gl));
+    hi = _mm256_max_epi16(hi, gh);
+    lo = _mm256_min_epi16(lo, gl);
+}
 #undef KX_AVX2
 
 // Sixteen slots from `line` on, down the n lines of a run (where the
@@ -100,17 +120,9 @@ __attribute__((target("avx2"))) void Lanes16(const int16_t* line, int n, int str
             gl = _mm256_min_epi16(_mm256_min_epi16(_mm256_min_epi16(x0, x1), _mm256_min_epi16(x2, x3)),
                                   _mm256_min_epi16(_mm256_min_epi16(x4, x5), _mm256_min_epi16(x6, x7)));
         } else {
-            gh = gl = Load16(line + int64_t(base) * stride);
-            for (int i = base + 1; i < n; ++i) {
-                const __m256i x = Load16(line + int64_t(i) * stride);
-                gh = _mm256_max_epi16(gh, x);
-                gl = _mm256_min_epi16(gl, x);
-            }
+            LinesExtremes(line, base, n, stride, gh, gl);
         }
-        hiGroup = _mm256_blendv_epi8(hiGroup, group, _mm256_cmpgt_epi16(gh, hi));
-        loGroup = _mm256_blendv_epi8(loGroup, group, _mm256_cmpgt_epi16(lo, gl));
-        hi = _mm256_max_epi16(hi, gh);
-        lo = _mm256_min_epi16(lo, gl);
+        TakeGroup16(gh, gl, group, group, hi, hiGroup, lo, loGroup);
     }
     alignas(32) int16_t h[16], hg[16], l[16], lg[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(h), hi);
@@ -118,6 +130,74 @@ __attribute__((target("avx2"))) void Lanes16(const int16_t* line, int n, int str
     _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lg), loGroup);
     Settle(line, stride, n, lanes, h, hg, l, lg, high, highAt, low, lowAt);
+}
+
+// Lanes16 for short runs. Finding an extreme's first line among the eight
+// of its group, slot by slot after the run, costs about as much as the scan
+// of a few hundred lines: here each group also tells which of its pairs of
+// lines first reaches its extremes (the pairs' extremes are at hand on the
+// way to the group's), so that one line, not eight, is looked at afterwards.
+// Worth its few more instructions a group only while runs are short.
+constexpr int kPairTrackedLines = 800;
+
+// The first line of the first pair of a group (from line `first`) whose
+// extreme (a, b, c: of its first three pairs) is the group's: 6 minus the
+// largest of 6, 4, 2 whose pair holds it, past the group's first line.
+__attribute__((target("avx2"), always_inline)) inline __m256i FirstPair(__m256i first, __m256i a, __m256i b,
+                                                                       __m256i c, __m256i extreme)
+{
+    const __m256i six = _mm256_set1_epi16(6);
+    const __m256i largest = _mm256_max_epi16(
+        _mm256_and_si256(_mm256_cmpeq_epi16(a, extreme), six),
+        _mm256_max_epi16(_mm256_and_si256(_mm256_cmpeq_epi16(b, extreme), _mm256_set1_epi16(4)),
+                         _mm256_and_si256(_mm256_cmpeq_epi16(c, extreme), _mm256_set1_epi16(2))));
+    return _mm256_sub_epi16(_mm256_add_epi16(first, six), largest);
+}
+
+__attribute__((target("avx2"))) void PairTrackedLanes16(const int16_t* line, int n, int stride, int lanes,
+                                                        int16_t* high, int16_t* highAt, int16_t* low, int16_t* lowAt)
+{
+    // hiAt and loAt: the first line of the pair that first reached each
+    // extreme, or of the last, shorter group (searched whole afterwards).
+    __m256i hi = Load16(line), lo = hi, hiAt = _mm256_setzero_si256(), loAt = hiAt, first = hiAt;
+    const __m256i eight = _mm256_set1_epi16(kGroup);
+    const int whole = n / kGroup;
+    for (int g = 0; g < whole; ++g, first = _mm256_add_epi16(first, eight)) {
+        const int16_t* p = line + int64_t(g) * kGroup * stride;
+        const __m256i x0 = Load16(p), x1 = Load16(p + stride), x2 = Load16(p + 2 * stride);
+        const __m256i x3 = Load16(p + 3 * stride), x4 = Load16(p + 4 * stride), x5 = Load16(p + 5 * stride);
+        const __m256i x6 = Load16(p + 6 * stride), x7 = Load16(p + 7 * stride);
+        const __m256i h01 = _mm256_max_epi16(x0, x1), h23 = _mm256_max_epi16(x2, x3);
+        const __m256i h45 = _mm256_max_epi16(x4, x5), h67 = _mm256_max_epi16(x6, x7);
+        const __m256i l01 = _mm256_min_epi16(x0, x1), l23 = _mm256_min_epi16(x2, x3);
+        const __m256i l45 = _mm256_min_epi16(x4, x5), l67 = _mm256_min_epi16(x6, x7);
+        const __m256i gh = _mm256_max_epi16(_mm256_max_epi16(h01, h23), _mm256_max_epi16(h45, h67));
+        const __m256i gl = _mm256_min_epi16(_mm256_min_epi16(l01, l23), _mm256_min_epi16(l45, l67));
+        TakeGroup16(gh, gl, FirstPair(first, h01, h23, h45, gh), FirstPair(first, l01, l23, l45, gl), hi, hiAt, lo,
+                    loAt);
+    }
+    const int tail = whole * kGroup; // the last, shorter group's first line (n when none)
+    if (tail < n) {
+        __m256i gh, gl;
+        LinesExtremes(line, tail, n, stride, gh, gl);
+        TakeGroup16(gh, gl, first, first, hi, hiAt, lo, loAt);
+    }
+    alignas(32) int16_t h[16], ha[16], l[16], la[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ha), hiAt);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(la), loAt);
+    auto lineOf = [&](int at, int s, int16_t value) {
+        if (at >= tail)
+            return FirstLineHolding(line, stride, n, tail / kGroup, s, value);
+        return int16_t(at + (line[int64_t(at) * stride + s] != value));
+    };
+    for (int k = 0; k < lanes; ++k) {
+        high[k] = h[k];
+        low[k] = l[k];
+        highAt[k] = lineOf(ha[k], k, h[k]);
+        lowAt[k] = lineOf(la[k], k, l[k]);
+    }
 }
 
 bool HasAvx2()
@@ -300,8 +380,9 @@ void ScanRunExtremes(ScanPath path, const int16_t* lines, int64_t count, int str
             const int n = int(std::min<int64_t>(runLines, count - first));
             const int16_t* line = lines + first * stride;
             for (int s = 0; s < slots; s += 16)
-                Lanes16(line + s, n, stride, std::min(16, slots - s), high + out + s, highAt + out + s,
-                        low + out + s, lowAt + out + s);
+                (n <= kPairTrackedLines ? PairTrackedLanes16 : Lanes16)(line + s, n, stride, std::min(16, slots - s),
+                                                                       high + out + s, highAt + out + s,
+                                                                       low + out + s, lowAt + out + s);
         }
         return;
     }

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -57,9 +59,11 @@ public:
     explicit PageArray(size_t count, bool present = true) : m_pages(count * sizeof(T), present), m_count(count)
     {
         // The pages are zero already; a type with member initialisers is
-        // constructed on them (cheap now that they are present).
+        // constructed on them, unless its initial value is all zero bytes:
+        // writing every page again would cost what making them present saved.
         if constexpr (!std::is_trivially_default_constructible_v<T>)
-            std::uninitialized_value_construct_n(get(), count);
+            if (!InitialValueIsZero())
+                std::uninitialized_value_construct_n(get(), count);
     }
     PageArray(PageArray&& other) noexcept : m_pages(std::move(other.m_pages)), m_count(std::exchange(other.m_count, 0))
     {
@@ -90,6 +94,17 @@ public:
     }
 
 private:
+    static bool InitialValueIsZero()
+    {
+        static const bool zero = [] {
+            alignas(T) unsigned char bytes[sizeof(T)] = {};
+            ::new (static_cast<void*>(bytes)) T();
+            constexpr unsigned char none[sizeof(T)] = {};
+            return std::memcmp(bytes, none, sizeof(T)) == 0;
+        }();
+        return zero;
+    }
+
     PageBuffer m_pages;
     size_t m_count = 0;
 };

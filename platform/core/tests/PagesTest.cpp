@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -80,3 +81,30 @@ TEST(Pages, MemoryThatCannotBeHadThrows)
 }
 
 } // namespace
+
+namespace {
+// Initial values whose bytes are all zero, and one that only looks like zero.
+struct ZeroRecord {
+    int32_t valid = 0;
+    int64_t at = 0;
+    double value = 0.0;
+};
+struct NegativeZero {
+    double value = -0.0;
+};
+} // namespace
+
+// The pages start zero: an array of a type whose initial value is all zero
+// bytes holds it without being written; any other is constructed.
+TEST(Pages, ArraysOfZeroInitialValuesAndOfOthersHoldThem)
+{
+    const platform::PageArray<ZeroRecord> zeros(5000);
+    for (const ZeroRecord& r : zeros) {
+        ASSERT_EQ(r.valid, 0);
+        ASSERT_EQ(r.at, 0);
+        ASSERT_EQ(r.value, 0.0);
+    }
+    const platform::PageArray<NegativeZero> negative(5000);
+    for (const NegativeZero& r : negative)
+        ASSERT_TRUE(std::signbit(r.value));
+}
