@@ -92,9 +92,11 @@ int CDev2200::BalanceUnit(int, int, bool)
 // The one unit's values; an instrument not measuring is told to.
 void CDev2200::ServeLiveValues(int)
 {
-    const int read = DMY_GetInstantVal(0, m_instantVal);
+    int32_t values[kUnitChannels] = {};
+    const int read = DMY_GetInstantVal(0, values);
     if (read == 0) {
-        HandValuesToList(m_instantVal);
+        KeepInstantValues(values);
+        HandValuesToList(values);
     } else if (read == 12) {
         DMY_OpenDevice();
     }

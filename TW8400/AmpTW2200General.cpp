@@ -1677,6 +1677,15 @@ void CAmpTW2200General::DispValue(double value)
         m_valueDlg->DispValue(value);
 }
 
+void CAmpTW2200General::DispCount(int32_t count)
+{
+    m_liveCount.store(count);
+    std::lock_guard hold(m_valueDlgLock);
+    for (CAmpSetDlg* window : {static_cast<CAmpSetDlg*>(m_settingDlg), m_valueDlg})
+        if (auto* dlg = dynamic_cast<CAmpTW2200GeneralDlg*>(window))
+            dlg->Post(CAmpTW2200GeneralDlg::kMsgShowCount, 0, 0);
+}
+
 void CAmpTW2200General::SetValueDlg(CAmpSetDlg* dlg)
 {
     std::lock_guard hold(m_valueDlgLock);

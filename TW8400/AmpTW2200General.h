@@ -4,6 +4,7 @@
 // raw counts to physical values, the mending of a record read from the
 // instrument or a file, and the per-channel instrument commands.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -307,6 +308,11 @@ public:
     void DispValue(const char* text) override;
     // A live value for the channel's windows; the device's worker calls it.
     void DispValue(double value) override;
+    // The instrument's count for the channel's windows; the device's worker
+    // calls it. The windows convert it on their own thread: the conversion
+    // reads the channel's settings, which they edit there.
+    void DispCount(int32_t count);
+    int32_t GetLiveCount() const { return m_liveCount.load(); }
     // A second window that shows the channel's live values while it runs
     // (the channel list's modal channel window); null to let it go. The
     // worker never reaches a window that is going.
@@ -379,4 +385,5 @@ protected:
     int32_t m_minVal = 0;
     bool m_extremesSeen = false;
     mutable std::mutex m_valueDlgLock; // the value windows as the worker reaches them
+    std::atomic<int32_t> m_liveCount{0}; // the last count handed by the worker
 };

@@ -223,8 +223,10 @@ public:
     virtual bool DMY_OpenDevice() { return true; }
     bool DMY_CloseDevice();
     virtual int DMY_IsRecording() { return m_driver ? 1 : 0; }
-    const int32_t* GetInstantValues() const { return m_instantVal; }
-    double GetLastInstantValue() const { return m_lastInstantValue; }
+    // The unit's values the worker read last, by place in the unit.
+    int32_t GetInstantValue(int place) const;
+    // The last channel value a window asked for, converted on the caller's thread.
+    double GetLastInstantValue();
     // Channel texts.
     CAmpTW2200General* GetAmp(int ch);
     std::string GetAmpTypeStr(int type) override;
@@ -724,8 +726,12 @@ protected:
     std::vector<CAmpTW2200General::UnitReadout> m_unitReadout; // by unit
     std::vector<uint8_t> m_unitReadoutValid;
     int64_t m_readMask2 = 0;
+    // The unit's last values: written by the worker, cleared by the windows.
+    mutable std::mutex m_instantLock;
     int32_t m_instantVal[kUnitChannels] = {};
-    std::atomic<double> m_lastInstantValue{0.0}; // written by the worker, read by the windows
+    void KeepInstantValues(const int32_t values[kUnitChannels]);
+    std::atomic<int32_t> m_lastInstantCount{0};
+    std::atomic<int> m_lastInstantChannel{0};
     std::atomic<int> m_valueSuspend{0};
     // The settings-sent flag: the device settings were sent; every setter
     // that changes one, and the end of a recording or monitoring, clear it.

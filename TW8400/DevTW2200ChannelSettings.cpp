@@ -403,10 +403,13 @@ int CDevTW2200::AmpSettingApplyCmdSendReq(int32_t value)
     const int read = DMY_GetInstantVal(unit, values);
     if (read == 0) {
         const int place = GetChannelNo(ch);
-        m_lastInstantValue = amp->Data_Scale_Calculate(*amp->GetAmpInfPtr(), values[place - 1]);
-        // The window scales and converts the input's own value itself (its
-        // unsaved scaling and unit may differ from the channel's).
-        amp->DispValue(amp->InputValueOf(values[place - 1]));
+        // Only the count leaves the worker: converting it reads the channel's
+        // settings, which an open window edits on its own thread. The window
+        // scales and converts the input's own value itself (its unsaved
+        // scaling and unit may differ from the channel's).
+        m_lastInstantCount = values[place - 1];
+        m_lastInstantChannel = ch;
+        amp->DispCount(values[place - 1]);
     } else if (read == 12) {
         DMY_OpenDevice();
     }
@@ -415,7 +418,30 @@ int CDevTW2200::AmpSettingApplyCmdSendReq(int32_t value)
 
 // ---- live values ----
 
-void CDevTW2200::DMY_InitInstantVal() { std::memset(m_instantVal, 0, sizeof m_instantVal); }
+void CDevTW2200::DMY_InitInstantVal()
+{
+    std::lock_guard hold(m_instantLock);
+    std::memset(m_instantVal, 0, sizeof m_instantVal);
+}
+
+void CDevTW2200::KeepInstantValues(const int32_t values[kUnitChannels])
+{
+    std::lock_guard hold(m_instantLock);
+    std::memcpy(m_instantVal, values, sizeof m_instantVal);
+}
+
+int32_t CDevTW2200::GetInstantValue(int place) const
+{
+    std::lock_guard hold(m_instantLock);
+    return place >= 0 && place < kUnitChannels ? m_instantVal[place] : 0;
+}
+
+double CDevTW2200::GetLastInstantValue()
+{
+    const int ch = m_lastInstantChannel.load();
+    CAmpTW2200General* amp = ch >= 1 ? GetAmp(ch) : nullptr;
+    return amp ? amp->Data_Scale_Calculate(*amp->GetAmpInfPtr(), m_lastInstantCount.load()) : 0.0;
+}
 
 int CDevTW2200::DMY_GetInstantVal(int32_t unit, int32_t values[kUnitChannels])
 {
@@ -426,7 +452,10 @@ int CDevTW2200::DMY_GetInstantVal(int32_t unit, int32_t values[kUnitChannels])
 
 int CDevTW2200::DMY_GetInstantVal(int32_t unit)
 {
-    const int r = DMY_GetInstantVal(unit, m_instantVal);
+    int32_t values[kUnitChannels] = {};
+    const int r = DMY_GetInstantVal(unit, values);
+    if (r == 0)
+        KeepInstantValues(values);
     return r == 12 ? 0 : r;
 }
 

@@ -249,9 +249,12 @@ int CDevTW2200::DevSettingApplyProc(int32_t value)
 
 void CDevTW2200::ServeLiveValues(int ch)
 {
-    const int read = DMY_GetInstantVal(m_model.UnitOfChannel(ch), m_instantVal);
-    if (read == 0)
-        HandValuesToList(m_instantVal);
+    int32_t values[kUnitChannels] = {};
+    const int read = DMY_GetInstantVal(m_model.UnitOfChannel(ch), values);
+    if (read == 0) {
+        KeepInstantValues(values);
+        HandValuesToList(values);
+    }
     else if (read == 12)
         DMY_OpenDevice();
 }

@@ -240,6 +240,11 @@ void CAmpTW2200GeneralDlg::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lP
             m_page->DispValue(m_pendingValue.load());
         return;
     }
+    if (msg == kMsgShowCount) {
+        if (m_page && m_amp)
+            m_page->DispValue(m_amp->InputValueOf(m_amp->GetLiveCount()));
+        return;
+    }
     CAmpSetDlgBase::OnMessage(msg, wParam, lParam);
 }
 

@@ -24,6 +24,8 @@ public:
     static constexpr uint32_t kTemplate = 108;
     // Posted to the window when a live value waits in GetPendingValue.
     static constexpr uint32_t kMsgShowValue = platform::WM_USER + 301;
+    // The channel's live count, converted here on the window's thread.
+    static constexpr uint32_t kMsgShowCount = platform::WM_USER + 302;
     enum : int {
         IDC_NAME_LABEL = 1047,
         IDC_NAME = 10004,

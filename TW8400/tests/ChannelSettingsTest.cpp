@@ -177,7 +177,7 @@ TEST_P(ChannelSettings, LiveValueOfAChannel)
     EXPECT_EQ(TestDevice::CallBackFunc(5, (3 << 16) | 1001, &Dev()), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the caller waited for the worker";
     EXPECT_TRUE(m_owner.WaitFor(CDevice::kNoticeMessage, 19, 0).has_value());
-    EXPECT_TRUE(WaitUntil([&] { return Dev().GetInstantValues()[2] == 777; }));
+    EXPECT_TRUE(WaitUntil([&] { return Dev().GetInstantValue(2) == 777; }));
 }
 
 TEST_P(ChannelSettings, TopBitOfTheMaskCreatesEveryLaterChannel)

@@ -467,6 +467,8 @@ TEST_F(ConditionPages, OkSendsTheInstrumentsCommandsAndAFreshDeviceReadsThemBack
         dialogtest::Click(sheet, Sheet::IDC_CANCEL);
     });
     EXPECT_EQ(m_ui->Remaining(), 0u);
+    // The device's worker posts to the owner until it is closed.
+    m_dev->Close();
 }
 
 // The instrument refuses a write part-way and the user cancels: the device
