@@ -1,5 +1,7 @@
 #include "analysis/AnalysisChannelSetDlg.h"
 
+#include "framework/dialogs/ComboByData.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -197,23 +199,9 @@ void CAnalysisChannelSetDlg::FillChannels(int index)
     SetDroppedWidth(IDC_CHANNEL, widest);
 }
 
-int CAnalysisChannelSetDlg::SelectByData(int id, int data)
-{
-    const int n = GetCount(id);
-    for (int i = 0; i < n; ++i)
-        if (int(GetItemData(id, i)) == data) {
-            SetCurSel(id, i);
-            return data;
-        }
-    SetCurSel(id, n > 0 ? 0 : -1);
-    return n > 0 ? int(GetItemData(id, 0)) : data;
-}
+int CAnalysisChannelSetDlg::SelectByData(int id, int data) { return SelectComboByData(*this, id, data); }
 
-int CAnalysisChannelSetDlg::SelectedData(int id) const
-{
-    const int i = GetCurSel(id);
-    return i >= 0 ? int(GetItemData(id, i)) : -1;
-}
+int CAnalysisChannelSetDlg::SelectedData(int id) const { return ComboSelectedData(*this, id); }
 
 int CAnalysisChannelSetDlg::Exchange(int store)
 {

@@ -1,5 +1,7 @@
 #include "calc/CalcChSetDlg.h"
 
+#include "framework/dialogs/ComboByData.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -254,24 +256,9 @@ void CCalcChSetDlg::FillChannels(int id, int deviceIndex)
     }
 }
 
-int CCalcChSetDlg::SelectByData(int id, int data)
-{
-    const int n = GetCount(id);
-    for (int i = 0; i < n; ++i)
-        if (int(GetItemData(id, i)) == data) {
-            SetCurSel(id, i);
-            return data;
-        }
-    // The first entry stands for a value the list no longer has.
-    SetCurSel(id, n > 0 ? 0 : -1);
-    return n > 0 ? int(GetItemData(id, 0)) : data;
-}
+int CCalcChSetDlg::SelectByData(int id, int data) { return SelectComboByData(*this, id, data); }
 
-int CCalcChSetDlg::SelectedData(int id) const
-{
-    const int i = GetCurSel(id);
-    return i >= 0 ? int(GetItemData(id, i)) : -1;
-}
+int CCalcChSetDlg::SelectedData(int id) const { return ComboSelectedData(*this, id); }
 
 void CCalcChSetDlg::RefreshLists()
 {
