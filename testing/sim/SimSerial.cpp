@@ -1,5 +1,8 @@
 #include "testing/sim/SimSerial.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "testing/sim/SimCommandStream.h"
 #include "testing/sim/SimInstrument.h"
 
@@ -33,6 +36,7 @@ bool SimSerial::Start(std::string* error)
     if (!m_pty.Open(error))
         return false;
     m_slavePath = m_pty.SlavePath();
+    m_reserveFd = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     m_stop = false;
     m_dropped = false;
     if (!m_thread.Start([this] { return Run(); }, platform::ThreadPriority::Normal, "sim-serial")) {
@@ -49,6 +53,10 @@ void SimSerial::Stop()
     m_stop = true;
     m_thread.Join(kJoinMs);
     m_pty.Close();
+    if (m_reserveFd >= 0) {
+        ::close(m_reserveFd);
+        m_reserveFd = -1;
+    }
 }
 
 uint32_t SimSerial::Run()

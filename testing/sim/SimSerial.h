@@ -34,6 +34,10 @@ private:
     platform::Thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_dropped{false};
+    // A descriptor of the line's own side held until Stop: the terminal's
+    // number stays taken after a drop, so a program reopening the path finds
+    // a dead line, never another test's instrument.
+    int m_reserveFd = -1;
     std::string m_slavePath;
 };
 
