@@ -512,7 +512,12 @@ int CDevTW2200::UpdateData()
 {
     if (!m_reader)
         return 0;
-    if (m_common->GetSampleCount() > 0)
+    int64_t held = 0;
+    {
+        std::lock_guard lock(m_recordFileLock);
+        held = m_common->GetSampleCount();
+    }
+    if (held > 0)
         SendMessageToApp(kNoticeDataArrival, 0);
     return 1;
 }
@@ -631,7 +636,13 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
 
 int CDevTW2200::Read(int64_t pos, int count, int16_t* out, int)
 {
-    const int got = ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    int got = 0;
+    {
+        // The worker appends to the file under the same lock: the header the
+        // reader shares with the writer (end time, sample count) is whole.
+        std::lock_guard lock(m_recordFileLock);
+        got = ReadFileSamples(m_reader.get(), pos, count, out, 0);
+    }
     // The newest line read goes to the channels of a live device (an
     // analysed recording has no alarms to raise, and its reader runs on a
     // thread of its own).

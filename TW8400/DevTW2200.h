@@ -662,6 +662,9 @@ protected:
         int32_t arg = 0;
     };
     std::mutex m_requestLock;
+    // The writer (worker) and the reader (windows) of the record file share
+    // its header records; appending and reading take this lock.
+    mutable std::mutex m_recordFileLock;
     std::vector<BalanceRequest> m_requests;
     std::atomic<int64_t> m_requestsTaken{0};
     CRingBuffer* m_preRing = nullptr; // the reception's ring while it runs (worker only)
@@ -744,7 +747,7 @@ protected:
     std::unique_ptr<CDevSysSetDlg> m_sysDlg;
     std::vector<std::unique_ptr<CAmpListDlgBase>> m_ampListDlg =
         std::vector<std::unique_ptr<CAmpListDlgBase>>(kAmpListPages);
-    int m_ampListNo = 0;
+    std::atomic<int> m_ampListNo{0};
     // The modal channel list while it runs; the lock keeps the worker from
     // reaching one that is ending.
     mutable std::mutex m_modalListLock;

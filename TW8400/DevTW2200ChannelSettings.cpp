@@ -66,7 +66,10 @@ int CDevTW2200::QueueAndWait(int code, const char* text)
         return 0;
     if (!m_ampEvent)
         return 1;
-    const bool done = m_ampEvent->Wait(kCommandDoneWaitMs);
+    // The signal may still be an earlier command's, set after the reset
+    // above while the worker was finishing it: the command is done only
+    // once the worker has given the command slot back, which it does last.
+    const bool done = m_ampEvent->Wait(kCommandDoneWaitMs) && BusyWait(kCommandDoneWaitMs) == 0;
     m_ampEvent->Reset();
     if (!done) {
         SetLastError(kErrorWaitTimeout);
@@ -296,7 +299,10 @@ int CDevTW2200::SetAmpEnable(int ch, int on)
         return 0;
     char text[16];
     std::snprintf(text, sizeof text, "0%d", ch);
-    return SetCommand(10, text, int(std::strlen(text)), -1);
+    // The worker changes the channel's settings and sends them: the caller
+    // waits, so that nothing reads the channel while it changes.
+    // A channel the instrument did not take stays on.
+    return QueueAndWait(10, text) > 0 && GetAmpEnable(ch) == 0 ? 1 : 0;
 }
 
 int CDevTW2200::AmpEnableProc(const char* text, int length)
@@ -310,6 +316,8 @@ int CDevTW2200::AmpEnableProc(const char* text, int length)
         return -1;
     AMP_INF* inf = amp->GetAmpInfPtr();
     if (!on) {
+        AMP_INF before;
+        amp->GetAmpInf(before);
         inf->SetInput(0);
         if (amp->GetInputType() != CAmpTW2200General::INPUT_NONE) {
             amp->SetInputType(CAmpTW2200General::INPUT_NONE);
@@ -319,8 +327,11 @@ int CDevTW2200::AmpEnableProc(const char* text, int length)
         SetUpdateValueEnableSuspend();
         const int sent = AmpSettingApplyProc(ch);
         SetUpdateValueEnableResume();
-        if (sent < 0)
+        if (sent < 0) {
+            // The instrument did not take it: the channel stays as it was.
+            amp->SetAmpInf(before);
             return -1;
+        }
         amp->RenewDlgBkup();
     } else {
         inf->SetInput(1);

@@ -313,6 +313,7 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
     const int wait = GetWaitStatus();
     if (wait == 0) {
         platform::Lock lock(m_deviceLock);
+        std::lock_guard file(m_recordFileLock);
         if (ring->GetCount() == 1) {
             DATE_TIME when;
             ring->GetLast(when, work);
@@ -336,6 +337,7 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
         SendStartTriggerMessage();
         if (ring->GetCount() > 0) {
             platform::Lock lock(m_deviceLock);
+            std::lock_guard file(m_recordFileLock);
             preResult = WriteRingToRecord(*ring);
             ring = std::make_unique<CRingBuffer>(channels, ring->GetSlotCount());
             m_preRing = ring.get();
@@ -811,7 +813,7 @@ int CDevTW2200::ReceiveProc(int)
     }
     EndSilenceWatch(*driver, silence, lost, resultFlag);
     // Whatever ended the run, every sample received goes to the disk.
-    if (W->FlushData() != 0) {
+    if (std::lock_guard lock(m_recordFileLock); W->FlushData() != 0) {
         std::string text;
         PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written: %s\n",
                     GetErrorStr(uint32_t(W->GetWriteErrorCode()), text).c_str());
@@ -839,6 +841,9 @@ bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)
 {
     if (writer->GetPendingCount() == 0)
         return true;
+    // The record file's header (its end time and sample count) is shared
+    // with the reader the windows use.
+    std::lock_guard lock(m_recordFileLock);
     if (writer->FlushData() != 0)
         return false;
     SetSampleCount(writer->GetSamplePoint());
@@ -849,6 +854,7 @@ bool CDevTW2200::TakeTriggerPosition(CFileTW2200* writer)
 {
     {
         platform::Lock lock(m_deviceLock);
+        std::lock_guard file(m_recordFileLock);
         if (!IsTriggerPos())
             return true;
         if (writer->FlushData() != 0)
@@ -870,7 +876,10 @@ bool CDevTW2200::AppendReceivedSample(CFileTW2200* writer, const std::vector<int
     std::copy(received.begin(), received.end(), work.begin());
     ConvertEnableData(work.data());
     const UNEVEN_DATA0 s{time.time, time.day, work.data()};
-    writer->AppendData(&s, 1);
+    {
+        std::lock_guard lock(m_recordFileLock);
+        writer->AppendData(&s, 1);
+    }
     SetSampleCount(writer->GetSamplePoint());
     SendMonitorDataArrivalMessage();
     return !writer->HasWriteError();

@@ -115,6 +115,7 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
         break;
     case 10:
         result = AmpEnableProc(text, length);
+        SetAmpEvent();
         break;
     case 12:
         result = AmpReadProc(-1, -1);

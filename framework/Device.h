@@ -492,7 +492,9 @@ protected:
     int m_recordMode = 0;
     std::unique_ptr<DEVICE_COMMON> m_common;
     std::vector<CAmp*> m_amps; // owned; entry i is channel i + 1, may be null
-    int m_settingTarget = -1;
+    // Which settings window is current; the worker reads it to find where
+    // live values go.
+    std::atomic<int> m_settingTarget{-1};
     // Device windows of start modes 0 and 1, then the target -4 windows of
     // start modes 0 and 1. The second device window is owned (Close deletes it).
     CDevSetDlg* m_devSetDlg[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -7,6 +7,18 @@
 
 namespace testing_support {
 
+// How many times slower the code runs in this build: a test that lets the
+// program run for a while before looking (a run's first scans, the samples
+// of half a second) gives it that much longer. The sanitizers' builds check
+// the program's memory and threads; its timing is checked by the others.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 8;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 // True as soon as condition() holds; false when it still does not after
 // timeoutMs (polled every millisecond).
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)

@@ -148,7 +148,7 @@ TEST_F(ChannelDialog, ApplySendsTheChannelAndNothingWhenUnchanged)
     const AMP_INF before = dlg.GetBackup();
     m_sim.ClearReceived();
     Apply(dlg);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
     EXPECT_TRUE(dlg.GetBackup() == before);
 
     SelectRange(dlg, 3); // 2V
@@ -169,7 +169,7 @@ TEST_F(ChannelDialog, ApplySendsTheChannelAndNothingWhenUnchanged)
 
     m_sim.ClearReceived();
     Apply(dlg);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty()) << "an unchanged Apply sends nothing";
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{}) << "an unchanged Apply sends nothing";
 }
 
 // A window not closed by OK gives its channel the scaling it had back.
@@ -229,6 +229,11 @@ TEST_F(ChannelDialog, LiveValuesInTheChosenUnit)
         EXPECT_NEAR(page.ConvertedValue(c.raw), c.shown, 1e-9) << c.range << "/" << c.unit;
     }
     // Through the window as the worker hands it: the output and the raw value.
+    // The window's own live values are off first, so that none of the
+    // instrument's takes the place of the value handed here.
+    dlg.UpdateValueEnable(0);
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    dialogtest::Settle();
     Dev().GetAmp(4)->SetUnitCode(6);
     SelectRange(dlg, 9);
     Dev().GetAmp(4)->SetUnitCode(6);
@@ -275,7 +280,7 @@ TEST_F(ChannelDialog, TypedValuesAreCheckedBeforeAnythingIsSent)
     m_sim.ClearReceived();
     m_ui->ExpectMessage("Parameter is incorrect, or out of range.", platform::IDOK);
     EXPECT_EQ(dlg.Apply(), 0);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
 
     TypeScaling(dlg, "-2", "7", "0", "100");
     m_ui->ExpectMessage("Parameter is incorrect, or out of range.", platform::IDOK);
@@ -305,7 +310,7 @@ TEST_F(ChannelDialog, ApplyWhileTheInstrumentIsBusyIsReported)
     m_sim.ClearReceived();
     m_ui->ExpectMessage("recording or busy", platform::IDOK);
     EXPECT_EQ(dlg.Apply(), 0);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
     Dev().SetDeviceStatus(0);
 }
 

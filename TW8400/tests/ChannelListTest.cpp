@@ -199,7 +199,7 @@ TEST_F(ChannelList, AnInputTypeChosenInPlaceIsSent)
     list.OnClickCell(4, List::kColType);
     m_sim.ClearReceived();
     SelectItem(list, List::IDC_EDIT_TYPE, tc);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
 }
 
 // With "ALL", an edit reaches the channels of the edited channel's type
@@ -276,7 +276,7 @@ TEST_F(ChannelList, AScalingValueThatIsNoNumberIsRefused)
     m_ui->ExpectMessage("Not a number", platform::IDOK);
     list.CommitEditor(List::IDC_EDIT_OUTPUT_MAX);
     EXPECT_EQ(Dev().GetAmp(2)->GetOutputMax(), before);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
     EXPECT_EQ(m_ui->Remaining(), 0u);
 }
 
@@ -295,7 +295,7 @@ TEST_F(ChannelList, AnEditWhileTheInstrumentIsBusyIsReported)
     list.CommitEditor(List::IDC_EDIT_NAME);
     Dev().SetDeviceStatus(0);
     EXPECT_EQ(Dev().GetAmp(3)->GetAmpInfPtr()->GetComment(), before);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
     EXPECT_EQ(m_ui->Remaining(), 0u);
 }
 

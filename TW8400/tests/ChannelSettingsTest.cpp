@@ -138,13 +138,29 @@ TEST_P(ChannelSettings, ChannelsAreSwitchedOffThroughTheWorker)
     EXPECT_EQ(Dev().SetAmpEnable(3, 1), 0) << "switching on is not queued";
     EXPECT_EQ(Dev().SetAmpEnable(0, 0), 0);
     EXPECT_EQ(Dev().SetAmpEnable(301, 0), 0);
+    // The caller waits for the worker: nothing reads the channel while it
+    // changes, and when the call returns the channel is off.
     ASSERT_EQ(Dev().SetAmpEnable(3, 0), 1);
-    // The command state stays busy from queuing until the worker is done.
-    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    EXPECT_FALSE(Dev().IsDeviceBusy());
+    EXPECT_EQ(Dev().GetAmpEnable(3), 0);
     EXPECT_EQ(InstrumentInput(3).first, "0") << "channel 3 was not sent as None";
     EXPECT_EQ(Dev().GetAmp(3)->GetInputType(), Amp::INPUT_NONE);
     EXPECT_EQ(Dev().GetAmp(3)->GetAmpInfPtr()->GetInput(), 0);
     EXPECT_EQ(Dev().GetEnableAmpCount(), 0);
+}
+
+// A switch-off the instrument refuses is reported as such: the channel
+// stays on.
+TEST_P(ChannelSettings, ASwitchOffTheInstrumentRefusesLeavesTheChannelOn)
+{
+    // Channel 3 has a voltage input in the instrument.
+    ASSERT_EQ(Dev().GetAmp(3)->GetInputType(), Amp::INPUT_VOLTAGE);
+    ASSERT_EQ(Dev().GetAmpEnable(3), 1);
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SCA", 1});
+    EXPECT_EQ(Dev().SetAmpEnable(3, 0), 0);
+    EXPECT_EQ(Dev().GetAmpEnable(3), 1);
+    EXPECT_EQ(Dev().GetAmp(3)->GetInputType(), Amp::INPUT_VOLTAGE);
+    EXPECT_EQ(InstrumentInput(3).first, "1");
 }
 
 TEST_P(ChannelSettings, LiveValueOfAChannel)

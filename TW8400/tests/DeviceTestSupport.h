@@ -207,6 +207,17 @@ inline std::vector<std::string> ReceivedLines(const kxsim::SimInstrument& sim)
     return out;
 }
 
+// The lines the instrument received but the live-value reads ("RRB") that a
+// shown channel window asks for on its own timer: what an action sent.
+inline std::vector<std::string> SentSettings(const kxsim::SimInstrument& sim)
+{
+    std::vector<std::string> out;
+    for (std::string& line : ReceivedLines(sim))
+        if (line.rfind("RRB", 0) != 0)
+            out.push_back(std::move(line));
+    return out;
+}
+
 // A TW8400 device opened on the simulated instrument over TCP, its initial
 // read done and the instrument's log of received lines cleared. The units
 // the instrument has (place, type, name) are the fixture's to say.

@@ -151,7 +151,7 @@ TEST_F(SystemInfoDialog, RefusedFieldsSendNothing)
         Type(dlg, fields);
         m_ui->ExpectMessage("Parameter is incorrect, or out of range.", platform::IDOK);
         EXPECT_FALSE(dlg.SetDeviceClock());
-        EXPECT_TRUE(ReceivedLines(m_sim).empty());
+        EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
         EXPECT_EQ(m_ui->Remaining(), 0u);
     }
     // The year field keeps the family's bounds as the user leaves it.

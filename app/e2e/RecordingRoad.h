@@ -10,6 +10,7 @@
 #include "platform/core/Process.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
+#include "testing/WaitUntil.h"
 
 #include "platform/ui/GdiTypes.h"
 
@@ -47,6 +48,9 @@ std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<in
 // of the first sample.
 int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
                             const std::string& what);
+// A run that starts measuring anew begins with one of the scans of its
+// first second (at 10 ms), not with a count left from an earlier run.
+constexpr int64_t kFirstScans = 100 * testing_support::kSlowdown;
 
 // The rows of a CSV file, each split into its fields at the commas.
 std::vector<std::vector<std::string>> CsvRows(const std::string& path);

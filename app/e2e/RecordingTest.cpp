@@ -113,7 +113,7 @@ TEST_F(RecordingRoad, ASeriesOfThreeRunsIsSavedSampleForSample)
             EXPECT_EQ(channels[size_t(c)], c + 1);
         EXPECT_EQ(samples.size(), kSamplesPerRun) << smf;
         // Each run starts measuring anew: it begins with one of its first scans.
-        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, smf), 100) << smf;
+        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, smf), kFirstScans) << smf;
         written.push_back(std::filesystem::last_write_time(smf));
 
         // The settings file beside it holds the window's tree.
@@ -148,7 +148,7 @@ TEST_F(RecordingRoad, ASeriesOfThreeRunsIsSavedSampleForSample)
         const std::string smf = day + "/Series00" + std::to_string(run) + ".smf";
         const std::vector<SavedSample> samples = ReadSavedSamples(smf, &channels);
         EXPECT_EQ(samples.size(), kSamplesPerRun);
-        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, smf), 100) << smf;
+        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, smf), kFirstScans) << smf;
         EXPECT_GT(std::filesystem::last_write_time(smf), written[size_t(run - 1)]) << "written anew";
     }
 

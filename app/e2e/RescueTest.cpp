@@ -116,7 +116,7 @@ protected:
         std::vector<int32_t> channels;
         const std::vector<SavedSample> samples = ReadSavedSamples(path, &channels);
         ASSERT_EQ(channels.size(), size_t(kChannels));
-        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, path), 100) << "from about the run's first scan on";
+        EXPECT_LT(ExpectUnbrokenRamps(samples, channels, path), kFirstScans) << "from about the run's first scan on";
         EXPECT_GE(int64_t(samples.size()), atLeast) << "every sample of the last second before the fault";
         EXPECT_GT(atLeast, 100) << "the recording ran long enough to tell";
     }

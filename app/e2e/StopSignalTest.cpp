@@ -32,7 +32,7 @@ TEST_F(RecordingRoad, AStopSignalDuringARecordingEndsTheProgramWithTheRecordingS
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
         << SysData().GetMessageText();
     // Some samples recorded first; no scripted answer: nobody is asked.
-    QTimer::singleShot(500, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(500 * testing_support::kSlowdown, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunMessageLoop(60000), 0);
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
 

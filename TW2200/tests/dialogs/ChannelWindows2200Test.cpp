@@ -74,7 +74,7 @@ TEST_F(ChannelWindows2200, ApplySendsTheFamilysCommands)
     Dlg& dlg = Window(3);
     m_sim.ClearReceived();
     dlg.Fire(Dlg::IDC_APPLY, platform::Notify::Clicked);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
 
     Select(dlg, Dlg::IDC_RANGE, "20V");
     dlg.Fire(Dlg::IDC_APPLY, platform::Notify::Clicked);

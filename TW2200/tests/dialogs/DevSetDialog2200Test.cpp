@@ -125,7 +125,7 @@ TEST_F(DeviceSettingsDialog2200, TheModalWindowClosesWithoutWriting)
         "Data memory");
     ASSERT_EQ(Dev().ShowSettingOfDoMode(-1, nullptr, 1000000), 1);
     EXPECT_EQ(Dev().GetRepeatCount(), repeat);
-    EXPECT_TRUE(ReceivedLines(m_sim).empty());
+    EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{});
 }
 
 } // namespace
