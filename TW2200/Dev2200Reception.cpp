@@ -96,6 +96,7 @@ int CDev2200::ReceiveProc(int)
     m_silenceLimitMs = SilenceLimitMs();
     int gapsLogged = 0;
     bool started = false;
+    CScanAssembler::Gap preStartGap; // gaps while waiting for the start
     bool first = true;
     bool resultFlag = false;
     bool lost = false;
@@ -151,6 +152,7 @@ int CDev2200::ReceiveProc(int)
             waiting = true;
         }
         int64_t sampleTicks = 0;
+        CScanAssembler::Gap passGap;
         if (complete) {
             const int64_t ticks = assembler.Ticks();
             if (counterTiming) {
@@ -171,7 +173,12 @@ int CDev2200::ReceiveProc(int)
                 if (GetAmpPtr(j) && GetAmpEnable(j) && (started || (m_triggerFlags & 1)))
                     triggerState = CheckTrigger(j, value, first ? 1 : 0);
             }
-            NoteScanGap(assembler.Accept(), ticks, gapsLogged);
+            passGap = assembler.Accept();
+            NoteScanGap(passGap, ticks, gapsLogged, started);
+            if (!started) {
+                preStartGap.lost += passGap.lost;
+                preStartGap.flagged += passGap.flagged;
+            }
             if (started || (m_triggerFlags & 1))
                 first = false;
             if (started && m_triggerFlags == 2)
@@ -179,8 +186,12 @@ int CDev2200::ReceiveProc(int)
         }
         const DATE_TIME sampleTime = AddDateTime(DATE_TIME{}, sampleTicks, m_model);
 
-        if (!started && complete)
+        if (!started && complete) {
+            const int64_t before = W->GetSamplePoint() + W->GetPendingCount();
             TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
+            if (started)
+                CountGapsAtStart(W->GetSamplePoint() + W->GetPendingCount() - before, preStartGap, passGap);
+        }
 
         // The instrument's own recording: its state every pass.
         bool skip = !started;
@@ -231,7 +242,7 @@ int CDev2200::ReceiveProc(int)
     }
     EndSilenceWatch(*driver, silence, lost, resultFlag);
     // Whatever ended the run, every sample received goes to the disk.
-    if (W->FlushData() != 0) {
+    if (std::lock_guard lock(m_recordFileLock); W->FlushData() != 0) {
         PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written\n");
         SetLastError(kErrReception);
         resultFlag = true;

@@ -711,8 +711,8 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
         start = 0;
         end = 0;
     }
-    const DEVICE_COMMON keepCommon = *m_common;
-    const DEVICE_EXT_TW2200 keepExt = m_ext;
+    // The device's own header records stay as they are: a window's reader
+    // may be reading them meanwhile. The header saved is a copy.
     DEVICE_COMMON work = *m_common;
     int result = 0;
 
@@ -745,8 +745,10 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     }
     const int64_t count = end <= 0 ? source.GetSamplePoint() : end - start + 1;
     // The device's sampling period is that of the data it saves.
-    if (source.GetSamplingRate() > 0)
-        SetRecordPeriod(source.GetSamplingRate());
+    if (source.GetSamplingRate() > 0) {
+        m_samplingRate = source.GetSamplingRate();
+        m_headerSamplingRate = source.GetSamplingRate();
+    }
     // A whole recording begins with its first sample and ends with its last:
     // the device's clock at the start of monitoring, or of the run before the
     // instrument's first scan, is not when the recording began.
@@ -756,8 +758,6 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
     }
     if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), m_model.deviceExtSize))
         result = SaveSection(out, source, work, start, end, index);
-    *m_common = keepCommon;
-    m_ext = keepExt;
     if (result)
         SendProgressMsg(100, 100);
     return result;

@@ -581,7 +581,14 @@ protected:
     // Sleeps ms, or less when a stop is asked for.
     void PauseReception(uint32_t ms);
     // The scans no sample holds before the sample at ticks, counted and logged.
-    void NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged);
+    // Logs a gap; it counts against the recording only when counted (scans
+    // lost before a run's first sample are no part of it).
+    void NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged, bool counted);
+    // A run's start wrote `written` samples taken before this pass's one
+    // (none, the one before it, or the pre-trigger history): the gaps among
+    // the recorded samples count.
+    void CountGapsAtStart(int64_t written, const CScanAssembler::Gap& beforeStart,
+                          const CScanAssembler::Gap& thisPass);
     void LogScanLoss();
     // The pause after a pass that had no answer, before asking again.
     static constexpr uint32_t kSilentPassPauseMs = 200;

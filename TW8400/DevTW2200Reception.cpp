@@ -438,7 +438,7 @@ void CDevTW2200::PauseReception(uint32_t ms)
         platform::SleepMs(uint32_t(std::min<int64_t>(kStepMs, until - now)));
 }
 
-void CDevTW2200::NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged)
+void CDevTW2200::NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged, bool counted)
 {
     if ((gap.lost > 0 || gap.flagged > 0) && logged++ < kScanGapLogLimit) {
         if (gap.lost > 0)
@@ -449,8 +449,22 @@ void CDevTW2200::NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int&
             PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans before %lld flagged invalid by the instrument\n",
                         (long long)gap.flagged, (long long)ticks);
     }
+    if (!counted)
+        return;
     m_lostScans += gap.lost;
     m_flaggedScans += gap.flagged;
+}
+
+void CDevTW2200::CountGapsAtStart(int64_t written, const CScanAssembler::Gap& beforeStart,
+                                  const CScanAssembler::Gap& thisPass)
+{
+    // Of a longer history the gaps are not told apart by sample: all of
+    // those while waiting count (the most that can be in it).
+    if (written <= 0)
+        return;
+    const CScanAssembler::Gap& within = written == 1 ? thisPass : beforeStart;
+    m_lostScans += within.lost;
+    m_flaggedScans += within.flagged;
 }
 
 void CDevTW2200::LogScanLoss()
@@ -566,6 +580,7 @@ int CDevTW2200::ReceiveProc(int)
     W->WriteHeader();
     SetSampleCount(0);
     bool started = false;
+    CScanAssembler::Gap preStartGap; // gaps while waiting for the start
     bool first = true;
     int preResult = 0;
     InitCheckTrigger();
@@ -702,6 +717,7 @@ int CDevTW2200::ReceiveProc(int)
 
         // 3: a complete sample.
         int64_t sampleTicks = 0;
+        CScanAssembler::Gap passGap;
         if (aligned ? assembler.IsComplete() : (gotScan && CheckDataGetStatus(status) == 2)) {
             complete = true;
             if (aligned) {
@@ -729,7 +745,12 @@ int CDevTW2200::ReceiveProc(int)
             }
             if (aligned) {
                 const int64_t ticks = assembler.Ticks();
-                NoteScanGap(assembler.Accept(), ticks, gapsLogged);
+                passGap = assembler.Accept();
+                NoteScanGap(passGap, ticks, gapsLogged, started);
+                if (!started) {
+                    preStartGap.lost += passGap.lost;
+                    preStartGap.flagged += passGap.flagged;
+                }
             }
             if (started || (m_triggerFlags & 1))
                 first = false;
@@ -739,8 +760,12 @@ int CDevTW2200::ReceiveProc(int)
         const DATE_TIME sampleTime = FromTicks(sampleTicks, m_model);
 
         // 4: before the start.
-        if (!started && complete)
+        if (!started && complete) {
+            const int64_t before = W->GetSamplePoint() + W->GetPendingCount();
             TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
+            if (started)
+                CountGapsAtStart(W->GetSamplePoint() + W->GetPendingCount() - before, preStartGap, passGap);
+        }
 
         // 5: the instrument's own state.
         bool skip = false;

@@ -3,8 +3,9 @@
 // every interval and across its 32-bit wrap; scans lost to an overflow and
 // scans flagged invalid are counted and reported; a counter that falls back
 // goes on exactly an interval after the last sample; a short silence leaves
-// no gap; and a stop returns within a second after a start the instrument
-// refused or never answered.
+// no gap; a refused scan interval is told and the run follows the
+// instrument's; and a stop returns within a second after a start the
+// instrument refused or never answered.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "TW2200/Dev2200.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/TW8400Strings.h"
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "platform/core/MessageTarget.h"
 #include "testing/sim/SimInstrument.h"
@@ -244,6 +246,63 @@ TEST_F(Reception2200, AShortSilenceLeavesNoGapAndTheRunGoesOn)
     for (int16_t k = 0; k < 25; ++k)
         scans.push_back(k);
     ExpectScans(ReadRecord(m_dev->GetTempFile()), scans, 1);
+}
+
+// Scans the instrument dropped while the run waited for its go fall before
+// the recording's first sample: the recording lost none of them.
+TEST_F(Reception2200, ScansLostBeforeTheGoAreNoPartOfTheRecording)
+{
+    m_dev->SetScanInterval(1);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(100000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_TRUE(WaitForNotice(m_owner, kMsg, 20).has_value()) << "no first scan";
+    // Of six scans taken at once the instrument keeps two: four are lost
+    // while the run waits; the device reads the two kept.
+    m_sim.SetScanBacklog(2);
+    const int64_t asked = Reads("RRB");
+    m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return Reads("RRB") >= asked + 4; }));
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(2, 2);
+    StopRecording();
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_GE(rows.size(), 2u);
+    std::vector<int16_t> scans;
+    for (size_t i = 0; i < rows.size(); ++i)
+        scans.push_back(int16_t(rows[0].ch1 + int16_t(i)));
+    ExpectScans(rows, scans, 1);
+}
+
+// The instrument refuses the scan interval: the user is told, and the run
+// records at the interval the instrument reports, its samples timed by it,
+// without a loss counted.
+TEST_F(Reception2200, ARefusedScanIntervalIsToldAndTheRunFollowsTheInstrument)
+{
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SSI", 1});
+    m_owner.Clear();
+    m_dev->SetScanInterval(5); // asked: 500 ms; the instrument stays at 100 ms
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(500000), 1);
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    bool told = false, ready = false;
+    while (!ready) {
+        const auto m = m_owner.WaitFor(kMsg, 20000);
+        ASSERT_TRUE(m.has_value()) << "no first scan";
+        told = told || (m->wParam == CDevTW2200::kNoticeShowMessage && m->lParam == IDS_TW8400_SCAN_INTERVAL_REFUSED);
+        ready = m->wParam == 20;
+    }
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 100000);
+    Scan(4, 5);
+    StopRecording();
+    EXPECT_TRUE(told) << "the user was not told of the refusal";
+    EXPECT_EQ(m_dev->GetScanIntervalTenths(), 1);
+    EXPECT_EQ(m_dev->GetDeviceScanTime(), 100000u);
+    EXPECT_EQ(m_dev->GetLostScanCount(), 0);
+    ExpectScans(ReadRecord(m_dev->GetTempFile()), {0, 1, 2, 3, 4}, 1);
 }
 
 // A start the instrument refused, or one it never answers: the stop

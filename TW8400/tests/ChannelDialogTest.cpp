@@ -155,7 +155,7 @@ TEST_F(ChannelDialog, ApplySendsTheChannelAndNothingWhenUnchanged)
     TypeScaling(dlg, "-2", "2", "0", "100");
     Apply(dlg);
     ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
-    const std::vector<std::string> sent = ReceivedLines(m_sim);
+    const std::vector<std::string> sent = SentSettings(m_sim);
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[0].substr(0, 6), "SCA 2,");
     EXPECT_NE(sent[0].find(", 1, 2, "), std::string::npos) << "channel 12: voltage, the 2V code: " << sent[0];
@@ -229,15 +229,15 @@ TEST_F(ChannelDialog, LiveValuesInTheChosenUnit)
         EXPECT_NEAR(page.ConvertedValue(c.raw), c.shown, 1e-9) << c.range << "/" << c.unit;
     }
     // Through the window as the worker hands it: the output and the raw value.
+    Dev().GetAmp(4)->SetUnitCode(6);
+    SelectRange(dlg, 9);
+    Dev().GetAmp(4)->SetUnitCode(6);
+    page.SetData(Dev().GetAmp(4)->GetAmpInfPtr());
     // The window's own live values are off first, so that none of the
     // instrument's takes the place of the value handed here.
     dlg.UpdateValueEnable(0);
     ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
     dialogtest::Settle();
-    Dev().GetAmp(4)->SetUnitCode(6);
-    SelectRange(dlg, 9);
-    Dev().GetAmp(4)->SetUnitCode(6);
-    page.SetData(Dev().GetAmp(4)->GetAmpInfPtr());
     dlg.DispValue(100.0);
     ASSERT_TRUE(dialogtest::WaitFor([&] { return page.GetLastRaw() == 100.0; }));
     EXPECT_EQ(page.GetText(Page::IDC_OUTPUT_VALUE), "212.0000");
