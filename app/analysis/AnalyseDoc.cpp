@@ -451,8 +451,12 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
     destroyDevices(); // those no node took: type 0 and beyond the table
     file.Close();
 
+    // A fresh tree gets a display window with the recording's channels. One
+    // read from the settings file keeps the windows it was saved with:
+    // appending one on every open grew the file with each open and save.
     m_pCurrentNode = m_tree.windowRoot;
-    AddNode(0);
+    if (m_bFreshTree || !m_tree.windowRoot || !m_tree.windowRoot->FirstChild())
+        AddNode(0);
     return 1;
 }
 

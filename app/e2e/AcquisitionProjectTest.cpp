@@ -326,3 +326,35 @@ TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsS
 }
 
 } // namespace
+
+namespace {
+
+// An analysis window closed with its changes saved and opened again, three
+// times over: its tree is the same each time, no window appended.
+TEST_F(AcquisitionProject, AnAnalysisWindowSavedAndOpenedAgainKeepsItsTree)
+{
+    Open();
+    smftest::DeviceSpec device;
+    device.samples = 500;
+    device.data = smftest::Lines16(500, 2, 100);
+    smftest::FileSpec file;
+    file.devices.push_back(device);
+    const std::string recording = workDir + "/cycled.smf";
+    smftest::WriteBytes(recording, smftest::BuildSmf(file));
+    std::string outline;
+    for (int cycle = 0; cycle <= 3; ++cycle) {
+        CAnalyseDoc* analysis = OpenStoredData(recording);
+        ASSERT_NE(analysis, nullptr) << "cycle " << cycle;
+        const std::string now = Outline(analysis->GetRootNode());
+        if (cycle == 0)
+            outline = now;
+        else
+            EXPECT_EQ(now, outline) << "cycle " << cycle;
+        analysis->SetModifiedFlag();
+        ui.ExpectMessage("cycled.smf", platform::IDYES);
+        ASSERT_TRUE(analysis->FirstView()->GetParentFrame()->Close());
+        ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() == nullptr; })) << "cycle " << cycle;
+    }
+}
+
+} // namespace

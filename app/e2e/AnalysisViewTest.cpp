@@ -100,7 +100,7 @@ TEST_F(RecordingRoad, ARecordingTheProgramMadeIsDrawnInAnAnalysisWindow)
     EXPECT_FALSE(strip.IsEmpty());
     EXPECT_LT(strip.bottom, SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect).top);
 
-    ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
+    // Only looked at: the window closes without asking to save.
     ASSERT_TRUE(frame->Close());
 }
 

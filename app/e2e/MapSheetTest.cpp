@@ -298,8 +298,8 @@ TEST_F(MapSheetRoad, AnAnalysisWindowsMapSheetSaysTheProductIsMissingAndKeepsIts
     doc->FirstView()->GetParentFrame()->Widget()->showMaximized();
     Settle(300);
     Shot(MainWindow(), "map-sheet-analysis-reopened");
-    ui.ExpectMessage("route.smf", platform::IDNO);
-    doc->FirstView()->GetParentFrame()->Close();
+    // Opened and looked at: it closes without asking to save.
+    ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(RecordingRoad, ASeriesOfThreeRunsIsSavedSampleForSample)
     auto* area = MainWindow()->findChild<QMdiArea*>();
     ASSERT_NE(area, nullptr);
     ASSERT_NE(area->activeSubWindow(), nullptr);
-    ui.ExpectMessage("Save changes to Series003.smf?", platform::IDNO, platform::MB_YESNOCANCEL);
+    // Opened and looked at: it closes without asking to save.
     area->activeSubWindow()->close();
     ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() == nullptr; }));
 

@@ -200,7 +200,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     })) << "the frame is gone from the view";
     Shot(MainWindow(), "zoom-window-closed");
 
-    ui.ExpectMessage(std::filesystem::path(smf).filename().string(), platform::IDNO);
+    // Zooming changes no setting: the window closes without asking to save.
     ASSERT_TRUE(frame->Close());
 }
 

@@ -66,16 +66,18 @@ TEST_F(AnalyseSettingsTest, OlderFilesGetTheGroupsTheyLackAndKeepTheirCounters)
     EXPECT_EQ(ChildNames(root)[4], "Alarm");
     EXPECT_EQ(doc->GetAnalysisNode(), root->GetChild(2));
     EXPECT_EQ(doc->GetAlarmNode(), root->GetChild(4));
-    // The misplaced sheet made no node but used up its number: the next Y-T
-    // sheet (the display every open adds) is Y-T3.
+    // The file's display is kept as it is, with no other added.
     CTreeData* window = doc->GetWindowNode();
-    ASSERT_EQ(window->CountChildren(), 2);
+    ASSERT_EQ(window->CountChildren(), 1);
     EXPECT_EQ(window->GetChild(0)->CountChildren(), 2);
-    EXPECT_EQ(window->GetChild(1)->GetCheck(), 0);
-    CTreeData* added = window->GetChild(1)->GetChild(1);
+    // The misplaced sheet made no node but used up its number: the next Y-T
+    // sheet is Y-T3.
+    ASSERT_NE(doc->CommandSheetGroup(), nullptr);
+    doc->SetCurrentNode(doc->CommandSheetGroup(), 0);
+    doc->AddNode(TreeKind::kYtSheet);
+    CTreeData* added = doc->CommandSheetGroup()->GetChild(doc->CommandSheetGroup()->CountChildren() - 1);
     ASSERT_NE(added, nullptr);
-    ASSERT_NE(added->FirstChild(), nullptr);
-    EXPECT_EQ(added->FirstChild()->Name(), "Y-T3");
+    EXPECT_EQ(added->Name(), "Y-T3");
 }
 
 TEST_F(AnalyseSettingsTest, CalculationRecordsAreConvertedByTheFilesVersion)
@@ -144,9 +146,9 @@ TEST_F(AnalyseSettingsTest, SettingsAndDataSurviveASaveAndReopen)
     ASSERT_TRUE(again->OnOpenDocument(folder / "copy.smf"));
     EXPECT_EQ(again->GetDeviceSetup(0), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(again->GetRootNode()->Name(), "Plant");
-    // The saved display and the one this open added; the bar sheet kept its name.
+    // The saved display and no other; the bar sheet kept its name.
     CTreeData* window = again->GetWindowNode();
-    ASSERT_EQ(window->CountChildren(), 2);
+    ASSERT_EQ(window->CountChildren(), 1);
     EXPECT_EQ(ChildNames(window->GetChild(0)->GetChild(1)), (std::vector<std::string>{"Y-T1", "Digital1", "Graph 1"}));
     ASSERT_NE(again->GetDevice(0), nullptr);
     EXPECT_EQ(again->GetDevice(0)->GetSampleCount(), 16);
