@@ -308,7 +308,10 @@ TEST_F(AcquisitionWindow, TheProjectPageRenamesTheProjectAndTakesDisplaySettings
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(WaitFor([&] { return name->isVisible(); }));
     EXPECT_EQ(name->text().toStdString(), doc->Root()->Name());
-    // Typed, then the user clicks elsewhere: the name is taken.
+    // Typed, then the user clicks elsewhere: the name is taken. (Focus moves
+    // only within the active window: it is made active first.)
+    name->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(name->window()));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, "Line 7");
