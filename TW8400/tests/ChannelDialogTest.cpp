@@ -234,7 +234,10 @@ TEST_F(ChannelDialog, LiveValuesInTheChosenUnit)
     Dev().GetAmp(4)->SetUnitCode(6);
     page.SetData(Dev().GetAmp(4)->GetAmpInfPtr());
     // The window's own live values are off first, so that none of the
-    // instrument's takes the place of the value handed here.
+    // instrument's takes the place of the value handed here (after any send
+    // in flight, which switches them on again when it ends).
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    dialogtest::Settle();
     dlg.UpdateValueEnable(0);
     ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
     dialogtest::Settle();

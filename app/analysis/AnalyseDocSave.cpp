@@ -70,8 +70,15 @@ bool CAnalyseDoc::OnSaveDocument(const std::string& path)
             return false;
         }
     CMeasureFile file;
-    if (!file.Save(path.c_str(), m_PubMeas, m_PubTrig, m_PubAlrm, int(devices.size()), devices.data(), 0, 0,
-                   m_bSaveThroughTemp)) {
+    bool saved = false;
+    {
+        // Saving onto the recording's own file closes and opens the devices'
+        // data files: the display readers keep out meanwhile.
+        DisplayLock lock(*this);
+        saved = file.Save(path.c_str(), m_PubMeas, m_PubTrig, m_PubAlrm, int(devices.size()), devices.data(), 0, 0,
+                          m_bSaveThroughTemp) != 0;
+    }
+    if (!saved) {
         PutLog("Saving %s: %s\n", path.c_str(), file.GetErrorText().c_str());
         platform::GetUi().MessageBox(AnalyseString(IDS_ANA_SAVE_FAILED), {}, platform::MB_OK);
         return false;
