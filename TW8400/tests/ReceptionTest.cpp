@@ -593,9 +593,11 @@ TEST_F(ReceptionOnSim, AReaderOfTheRunningRecordIsNeverMoreThanABatchBehind)
     m_sim.Clock().Advance(1000 * m_sim.ScanIntervalUs());
     const int64_t total = m_sim.ScansTaken();
     // A sample is complete once unit 3 has answered; of the reads counted,
-    // one may be in flight and two may have found nothing yet. A tenth of a
-    // second at 10 ms is eleven samples at most, the batch being written.
-    constexpr int64_t kSlack = 3;
+    // one may be in flight and two may have found nothing yet (more in a
+    // build that runs slower, where the worker lags its own answers). A
+    // tenth of a second at 10 ms is eleven samples at most, the batch being
+    // written.
+    constexpr int64_t kSlack = 3 * testing_support::kSlowdown;
     constexpr int64_t kBatch = 11;
     int64_t midway = 0, worst = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

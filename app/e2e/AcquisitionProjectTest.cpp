@@ -69,6 +69,18 @@ struct AcquisitionProject : RecordingRoad {
         ASSERT_NO_FATAL_FAILURE(StartConnected(instrument, 100, doc));
         ASSERT_TRUE(WaitFor([&] { return Yt() && Yt()->FirstChild() && !Drawn(Yt()).IsEmpty(); }));
     }
+    // A recording of one device with two channels of lines, in the work folder.
+    std::string WriteRecording(const std::string& name, int samples)
+    {
+        smftest::DeviceSpec device;
+        device.samples = samples;
+        device.data = smftest::Lines16(samples, 2, 100);
+        smftest::FileSpec file;
+        file.devices.push_back(device);
+        const std::string path = workDir + "/" + name;
+        smftest::WriteBytes(path, smftest::BuildSmf(file));
+        return path;
+    }
     CTreeData* SheetGroup()
     {
         CTreeData* window = doc ? doc->ActiveWindow() : nullptr;
@@ -282,13 +294,7 @@ TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
 TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsSettingsFile)
 {
     Open();
-    smftest::DeviceSpec device;
-    device.samples = 2000;
-    device.data = smftest::Lines16(2000, 2, 100);
-    smftest::FileSpec file;
-    file.devices.push_back(device);
-    const std::string recording = workDir + "/analysed.smf";
-    smftest::WriteBytes(recording, smftest::BuildSmf(file));
+    const std::string recording = WriteRecording("analysed.smf", 2000);
 
     CAnalyseDoc* analysis = OpenStoredData(recording);
     ASSERT_NE(analysis, nullptr);
@@ -325,22 +331,12 @@ TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsS
     Shot(MainWindow(), "acquisition-analysis-settings-imported");
 }
 
-} // namespace
-
-namespace {
-
 // An analysis window closed with its changes saved and opened again, three
 // times over: its tree is the same each time, no window appended.
 TEST_F(AcquisitionProject, AnAnalysisWindowSavedAndOpenedAgainKeepsItsTree)
 {
     Open();
-    smftest::DeviceSpec device;
-    device.samples = 500;
-    device.data = smftest::Lines16(500, 2, 100);
-    smftest::FileSpec file;
-    file.devices.push_back(device);
-    const std::string recording = workDir + "/cycled.smf";
-    smftest::WriteBytes(recording, smftest::BuildSmf(file));
+    const std::string recording = WriteRecording("cycled.smf", 500);
     std::string outline;
     for (int cycle = 0; cycle <= 3; ++cycle) {
         CAnalyseDoc* analysis = OpenStoredData(recording);
