@@ -7,6 +7,9 @@
 #include "calc/CalcChSetDlg.h"
 #include "graph/DisplayDevice.h"
 #include "graph/DisplaySetDlg.h"
+#include "platform/ui/Dialog.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -22,6 +25,17 @@ CCalc* CalcOf(const CTreeData& node)
     return o ? o->GetCalc() : nullptr;
 }
 
+// The object shows its window as it would stand alone; the pane places it
+// and shows it there. Until then it stays hidden rather than open for a
+// moment as a window of its own.
+std::unique_ptr<SettingsPage> Held(std::unique_ptr<SettingsPage> page)
+{
+    platform::Dialog* dialog = page->PageDialog();
+    if (QWidget* w = dialog ? dialog->Widget() : nullptr; w && w->isWindow())
+        w->hide();
+    return page;
+}
+
 } // namespace
 
 std::unique_ptr<SettingsPage> CObjectSettingsPage::MakeFftSheetPage(CTreeData& node, platform::MessageTarget* owner)
@@ -29,7 +43,7 @@ std::unique_ptr<SettingsPage> CObjectSettingsPage::MakeFftSheetPage(CTreeData& n
     CDisplayDevice* display = DisplayOf(node);
     if (!display || !display->ShowSetting(-1, owner))
         return nullptr;
-    return std::unique_ptr<SettingsPage>(new CObjectSettingsPage(node, Owner::FftSheet));
+    return Held(std::unique_ptr<SettingsPage>(new CObjectSettingsPage(node, Owner::FftSheet)));
 }
 
 std::unique_ptr<SettingsPage> CObjectSettingsPage::MakeCalcChannelPage(CTreeData& node,
@@ -38,7 +52,7 @@ std::unique_ptr<SettingsPage> CObjectSettingsPage::MakeCalcChannelPage(CTreeData
     CCalc* calc = CalcOf(node);
     if (!calc || !calc->ShowSetting(node.Record().ItemIndex(), owner))
         return nullptr;
-    return std::unique_ptr<SettingsPage>(new CObjectSettingsPage(node, Owner::CalcChannel));
+    return Held(std::unique_ptr<SettingsPage>(new CObjectSettingsPage(node, Owner::CalcChannel)));
 }
 
 platform::Dialog* CObjectSettingsPage::PageDialog()

@@ -51,6 +51,13 @@ struct ObjectPagesCase : ViewCase {
         SetSettingsPages(nullptr);
     }
     void Open() { Make(1000, [](int ch, int64_t i) { return double(ch) + double(i % 10) / 10.0; }); }
+    // Until the pane places it, the page's window is not shown as a window.
+    static void ExpectNoWindowOfItsOwn(platform::Dialog& page)
+    {
+        QWidget* w = page.Widget();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isWindow() && w->isVisible()) << "shown as a window of its own";
+    }
     // Places the page's window as the settings pane does, as a child of
     // the pane, and checks it stands there and not as a window of its own.
     void ExpectPlaceable(platform::Dialog& page)
@@ -86,6 +93,7 @@ TEST_F(ObjectPagesCase, TheFftSheetsSettingsAreItsPageAndTakeAChange)
     EXPECT_EQ(page->PageDialog(), display.GetSettingDialog());
     EXPECT_EQ(display.GetSettingChannel(), -1);
     EXPECT_TRUE(ui.Asked().empty()) << "nothing runs modally";
+    ExpectNoWindowOfItsOwn(*page->PageDialog());
 
     ExpectPlaceable(*page->PageDialog());
 
@@ -107,6 +115,7 @@ TEST_F(ObjectPagesCase, TheFftSheetsSettingsAreItsPageAndTakeAChange)
     ASSERT_EQ(doc->OpenSettingsDialog(sheet, 0), 1);
     ASSERT_NE(doc->GetSettingsPage(), nullptr);
     EXPECT_EQ(doc->GetSettingsPage()->PageDialog(), dialog);
+    ExpectNoWindowOfItsOwn(*dialog);
     EXPECT_TRUE(ui.Asked().empty());
 }
 
@@ -131,6 +140,7 @@ TEST_F(ObjectPagesCase, ACalculationChannelsDialogIsItsPageAndTheGroupStaysModal
     ASSERT_NE(ch->GetSettingDialog(), nullptr);
     EXPECT_EQ(page->PageDialog(), ch->GetSettingDialog());
     EXPECT_EQ(calc.GetSettingChannel(), channel->Record().ItemIndex());
+    ExpectNoWindowOfItsOwn(*page->PageDialog());
 
     ExpectPlaceable(*page->PageDialog());
 
