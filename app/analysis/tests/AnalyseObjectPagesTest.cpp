@@ -3,8 +3,8 @@
 // sheet's "FFT settings" and a calculation channel's setting dialog become
 // the node's page (the object's own window, which the settings pane puts
 // beside the tree), a change made in it reaches the object's record, and
-// leaving the node hides the window and lets the page go; coming back shows
-// the same window again.
+// leaving the node hides the window and lets the page go (unless the window
+// refuses what was typed in it); coming back shows the same window again.
 #include "AnalyseViewFixture.h"
 
 #include "app/settings/SettingsPageTable.h"
@@ -143,6 +143,17 @@ TEST_F(ObjectPagesCase, ACalculationChannelsDialogIsItsPageAndTheGroupStaysModal
     ExpectNoWindowOfItsOwn(*page->PageDialog());
 
     ExpectPlaceable(*page->PageDialog());
+
+    // A value its dialog cannot take keeps the channel current, its page
+    // open as it was, with what the user typed.
+    page->PageDialog()->SetText(CCalcChSetDlg::IDC_SCALE_MAX, "abc");
+    ui.ExpectMessage("", platform::IDOK);
+    EXPECT_EQ(doc->OpenSettingsDialog(Layout(), 0), 0);
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_EQ(doc->GetCurrentNode(), channel);
+    ASSERT_EQ(doc->GetSettingsPage(), page) << "the page stays";
+    EXPECT_EQ(page->PageDialog()->GetText(CCalcChSetDlg::IDC_SCALE_MAX), "abc");
+    page->PageDialog()->SetText(CCalcChSetDlg::IDC_SCALE_MAX, "5");
 
     // The calculation group's settings still run modally, and the channel's
     // window is hidden when the group is chosen.
