@@ -1,6 +1,9 @@
 #include "graph/DisplayChannelSetDlg.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +28,8 @@ constexpr size_t kMaxDecimals = 4;
 constexpr size_t kMaxIntegerDigits = 6;
 constexpr platform::COLORREF kToggleOn = 0x00FFFF;
 constexpr double kLogFloor = 0.0001;
+// The saved-cursor list: the name, whether shown, and the seven read-outs.
+constexpr int kSavedColumns = 9;
 constexpr int IDC_ANALYSIS_LABEL = 1031, IDC_TRANSPARENCY_LABEL = 1030, IDC_DISPLAY_LABEL = 1034,
               IDC_X_LABEL = 1035, IDC_Y_LABEL = 1036, IDC_MIN_LABEL = 1037, IDC_MAX_LABEL = 1038,
               IDC_SCALE_LABEL = 1039, IDC_FORMAT_LABEL = 1041, IDC_CURSOR_LABEL = 1109, IDC_NAME_LABEL = 1029;
@@ -91,6 +96,56 @@ int CDisplayChannelSetDlg::DoModal(CDisplayChannel* channel, platform::MessageTa
 }
 
 void CDisplayChannelSetDlg::RequestClose() { m_closeRequest = 0; }
+
+void CDisplayChannelSetDlg::InsertSavedColumns()
+{
+    // Saved cursors: the name, then whether shown and each read-out.
+    const int width = std::max(GetControlRect(IDC_SAVED).Width() - 24, 100);
+    int shares[kSavedColumns];
+    for (int i = 0; i < kSavedColumns; ++i) {
+        shares[i] = i == 0 ? width * 2 / 10 : width * (i + 2) / 10 - width * (i + 1) / 10;
+        InsertColumn(IDC_SAVED, i, S(uint32_t(15001 + i)), shares[i]);
+    }
+    auto* list = qobject_cast<QTreeWidget*>(Control(IDC_SAVED));
+    if (!list)
+        return;
+    // A share narrower than its heading at the font in use would cut the
+    // heading ("Maximu"): the column takes the heading's own width.
+    // The name column shows a saved cursor's own name ("Cursor information10")
+    // whole, so that the rows are told apart.
+    const int textMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    shares[0] = std::max(shares[0], list->fontMetrics().horizontalAdvance(QString::fromStdString(
+                                        S(15011) + std::to_string(DISP_SPECT_CHANNEL_INF::kMaxSaved))) +
+                                        textMargin);
+    int total = 0;
+    for (int i = 0; i < kSavedColumns; ++i) {
+        const int w = std::max(shares[i], list->header()->sectionSizeHint(i));
+        list->setColumnWidth(i, w);
+        total += w;
+    }
+    // The list (and the dialog with it) grows to show every column whole;
+    // the controls along the right edge follow it.
+    const int extra = total - width;
+    if (extra <= 0)
+        return;
+    const int right = GetControlRect(IDC_SAVED).right;
+    for (const int id : {IDC_ADD_CHANNEL, IDC_ALLOCATE, IDC_DELETE, IDC_FORMAT_LABEL, IDC_X_FORMAT, IDC_Y_FORMAT,
+                         IDC_SAVED}) {
+        platform::Rect rc = GetControlRect(id);
+        if (rc.right == right) {
+            rc.right += extra;
+            MoveControl(id, rc);
+        }
+    }
+    for (const int id : {IDC_OK, IDC_CLOSE}) {
+        platform::Rect rc = GetControlRect(id);
+        rc.left += extra;
+        rc.right += extra;
+        MoveControl(id, rc);
+    }
+    if (QWidget* w = Widget())
+        w->setFixedSize(w->width() + extra, w->height());
+}
 
 void CDisplayChannelSetDlg::OnTimer(uintptr_t id)
 {
@@ -188,12 +243,7 @@ bool CDisplayChannelSetDlg::OnInitDialog()
         toggles[i]->SetButtonType(CColorButton::kCheck);
         toggles[i]->SetOnColor(kToggleOn);
     }
-    // Saved cursors: the name, then whether shown and each read-out.
-    const int width = std::max(GetControlRect(IDC_SAVED).Width() - 24, 100);
-    for (int i = 0; i < 9; ++i) {
-        const int w = i == 0 ? width * 2 / 10 : width * (i + 2) / 10 - width * (i + 1) / 10;
-        InsertColumn(IDC_SAVED, i, S(uint32_t(15001 + i)), w);
-    }
+    InsertSavedColumns();
     SetLabelEditing(IDC_SAVED, true);
     if (!display || display->GetOnLineMode() != CAnalysisDevice::kOnLineRecorded) {
         for (const int id : {IDC_CURSOR_LABEL, IDC_READOUT, 1046, 1047, 1048, 1049, 1050, 1051, 1052, IDC_CURSOR_KIND,

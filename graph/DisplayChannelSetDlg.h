@@ -92,6 +92,10 @@ private:
     void Announce();
     void StoreAndAnnounce();
     void FillSaved();
+    // The saved-cursor list's columns: the shares of the list's width, each
+    // widened to its heading where the share is narrower, the dialog
+    // widened when they need more than the list has.
+    void InsertSavedColumns();
     void RebuildSavedFromList();
     void OnLimitChange(int id);
     void OnLimitLeft(int id);

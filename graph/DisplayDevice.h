@@ -80,6 +80,8 @@ public:
     virtual DISP_SPECT_CHANNEL_INF* GetChannelInfo(int n);
     // -1 the display dialog, n a channel's settings, 0 none shown yet.
     virtual int GetSettingChannel() const;
+    // The modeless display settings dialog; null before the first ShowSetting (-1).
+    CDisplaySetDlg* GetSettingDialog() const { return m_dialog.get(); }
     virtual int ShowSetting(int n, platform::MessageTarget* parent);
     virtual int ShowSettingModeEdesEx(int n, platform::MessageTarget* parent);
     virtual int HideSetting();

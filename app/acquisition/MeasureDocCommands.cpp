@@ -233,12 +233,15 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
     switch (k) {
     case kDeviceRoot: page(SettingsPageKind::DevRoot); return false;
     case kCalcGroup:
-    case kCalcChannel:
         if (CCalc* calc = CalcOf(CalcRoot())) {
-            calc->ShowSetting(k == kCalcGroup ? -1 : item, frame);
+            calc->ShowSetting(-1, frame);
             return true;
         }
         return false;
+    case kCalcChannel:
+        // The channel's own dialog, held open in the pane as a page.
+        page(SettingsPageKind::CalcChannel);
+        return m_pSettingPage != nullptr;
     case kAnalysisGroup:
     case kAnalysisChannel:
         if (CAnalysisDevice* analysis = AnalysisOf(AnalysisRoot())) {
@@ -252,12 +255,7 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
     case kXySheet: page(SettingsPageKind::SheetXY); m_bXyPageMade = !requested; return false;
     case kDigitalSheet: page(SettingsPageKind::SheetDigit); return false;
     case kCameraSheet: page(SettingsPageKind::SheetCamInfr); return false;
-    case kFftSheet:
-        if (node->Object() && node->Object()->GetDisplay()) {
-            node->Object()->GetDisplay()->ShowSetting(-1, frame);
-            return true;
-        }
-        return false;
+    case kFftSheet: page(SettingsPageKind::SheetFft); return false;
     case kMapSheet: page(SettingsPageKind::SheetMap); return false;
     case kBarSheet: page(SettingsPageKind::SheetBar); return false;
     case kPictureGroup: page(SettingsPageKind::DispBKGD); return false;
@@ -289,10 +287,12 @@ int CMeasureDoc::OpenSettingPage(CTreeData* node, bool force)
         return 1;
     ModalRun run(*this);
     CTreeData* previous = m_pCurrentNode;
+    // An object's window that refuses to close (a calculation channel
+    // whose formula does not check) keeps its page in the pane as it was.
     if (previous) {
-        m_pSettingPage.reset();
         if (!HideObjectSettings(previous))
             return 0;
+        m_pSettingPage.reset();
     }
     m_pCurrentNode = node;
     if (node->Kind() == kSheetGroup) {
@@ -721,7 +721,6 @@ void CMeasureDoc::DeleteSelectedObject()
                 calc->DeleteCalcCh(item);
                 if (CalcRoot())
                     CalcRoot()->UpdateCalcLabels();
-                calc->ShowSetting(item, FrameTarget());
             }
             break;
         case kAnalysisChannel:
@@ -764,6 +763,10 @@ void CMeasureDoc::DeleteSelectedObject()
             objects[i]->Record().SetI32(CTreeRecord::kDrawOrder, int32_t(i));
     }
     m_pCurrentNode = next;
+    // The calculation channel left selected shows its own settings in the
+    // pane, not those of the channel that moved into the deleted one's place.
+    if (k == kCalcChannel && next && next->Kind() == kCalcChannel)
+        ShowPageOf(next, false);
     if (CMeasureDispView* view = View()) {
         view->SetRememberedObject(next);
         view->RefreshDisplay(false);

@@ -17,6 +17,8 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using platform::DrawContext;
 using platform::Rect;
@@ -41,6 +43,38 @@ const char* UnitText(int unit)
     case 1: return "s";
     default: return "";
     }
+}
+
+// A heading as it fits its column: its own size when it fits; else smaller,
+// down to two thirds; else at that size with its middle given way to "…",
+// keeping most of the start (the device and channel number) and the end.
+struct Heading {
+    std::string text;
+    int height;
+};
+
+Heading FitHeading(DrawContext& dc, const std::string& text, int width, int height)
+{
+    const int smallest = std::max(1, height * 2 / 3);
+    for (int h = height; h > smallest; --h)
+        if (DeviceTextExtent(dc, text, h, true).cx <= width)
+            return {text, h};
+    if (DeviceTextExtent(dc, text, smallest, true).cx <= width)
+        return {text, smallest};
+    // Whole characters only: the places where a UTF-8 character starts.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    const size_t count = starts.size();
+    for (size_t keep = count; keep-- > 0;) {
+        const size_t head = (2 * keep + 2) / 3, tail = keep - head;
+        std::string cut = text.substr(0, head < count ? starts[head] : text.size()) + "\u2026" +
+                          text.substr(tail ? starts[count - tail] : text.size());
+        if (keep == 0 || DeviceTextExtent(dc, cut, smallest, true).cx <= width)
+            return {std::move(cut), smallest};
+    }
+    return {std::string(), smallest};
 }
 
 } // namespace
@@ -172,14 +206,19 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
     };
     const int x0 = area.left, y0 = area.top;
     const int line = m.headerHeight / 2;
-    text(x0 + 4, y0 + (line - m.textSize) / 2, AnalyseString(IDS_ANA_TIME));
+    // Each heading stays within its column, clear of the column's lines.
+    auto heading = [&](int x, int top, int width, const std::string& t) {
+        const Heading fitted = FitHeading(dc, t, width - 8, m.textSize);
+        DrawDeviceText(dc, x + 4, top + (line - fitted.height) / 2, 0, fitted.text, kBlack, fitted.height, true);
+    };
+    heading(x0, y0, m.timeWidth, AnalyseString(IDS_ANA_TIME));
     int drawn = 0;
     for (int c = 0; c < pageColumns && firstColumn + c < channels; ++c, ++drawn) {
         const CTreeData* entry = sheet.GetChild(m_tableChannels[size_t(firstColumn + c)]);
         const int x = x0 + m.timeWidth + c * m.channelWidth;
         const Channel ch = entry ? ResolveChannel(*entry) : Channel{};
-        text(x + 4, y0 + (line - m.textSize) / 2, entry ? entry->Name() : std::string());
-        text(x + 4, y0 + line + (line - m.textSize) / 2, "[" + ch.source.unit + "]");
+        heading(x, y0, m.channelWidth, entry ? entry->Name() : std::string());
+        heading(x, y0 + line, m.channelWidth, "[" + ch.source.unit + "]");
     }
     const int right = drawn == channels ? x0 + usableWidth : x0 + m.timeWidth + drawn * m.channelWidth + 10;
     dc.MoveTo(x0, y0 + m.headerHeight);

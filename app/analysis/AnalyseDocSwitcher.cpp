@@ -128,6 +128,8 @@ bool CAnalyseDoc::MakePage(CTreeData& node)
     case kAlarmGroup: kind = SettingsPageKind::Alarm; break;
     case kAlarm: kind = SettingsPageKind::AlarmDat; break;
     case kMapSheet: kind = SettingsPageKind::SheetMap; break;
+    case kFftSheet: kind = SettingsPageKind::SheetFft; break;
+    case kCalcChannel: kind = SettingsPageKind::CalcChannel; break;
     default: return false;
     }
     m_pSettingsWnd = GetSettingsPages().MakePage(kind, node, m_pOwnerWnd);
@@ -217,20 +219,27 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
     objectShown = false;
     if (IsDeviceKind(k)) {
         objectShown = device && device->ShowSetting(index, m_pOwnerWnd) != 0;
-    } else if (k == kCalcGroup || k == kCalcChannel) {
+    } else if (k == kCalcGroup) {
         // The group's settings and an analysis's run modally: a deletion
         // asked from inside them waits until they have returned.
         ModalScope scope(*this);
-        objectShown = calc && calc->ShowSetting(k == kCalcGroup ? -1 : index, m_pOwnerWnd) != 0;
+        objectShown = calc && calc->ShowSetting(-1, m_pOwnerWnd) != 0;
+    } else if (k == kCalcChannel) {
+        // The channel's own dialog, held open in the pane as a page.
+        objectShown = calc && MakePage(*node);
     } else if (k == kAnalysisGroup || k == kAnalysisChannel) {
         ModalScope scope(*this);
         objectShown = analysis && analysis->ShowSetting(k == kAnalysisGroup ? -1 : index, m_pOwnerWnd) != 0;
-    } else if (k == kFftSheet || k == kFftChannel) {
-        // A channel's settings run modally too; a click on it in the view
-        // only selects it.
+    } else if (k == kFftSheet) {
+        // The display's own settings, held open in the pane as a page.
+        if (display)
+            MakePage(*node);
+    } else if (k == kFftChannel) {
+        // A channel's settings run modally; a click on it in the view only
+        // selects it.
         ModalScope scope(*this);
-        if (display && !(k == kFftChannel && m_bSelectingFromView))
-            display->ShowSetting(k == kFftSheet ? -1 : index, m_pOwnerWnd);
+        if (display && !m_bSelectingFromView)
+            display->ShowSetting(index, m_pOwnerWnd);
     } else if (k == kMapSheet) {
         // The sheet library's page, held open in the pane as the other sheets' pages.
         if (map)
@@ -317,10 +326,12 @@ int CAnalyseDoc::OpenSettingsDialog(CTreeData* node, int force)
     if (!force && node == m_pCurrentNode)
         return 1;
     CTreeData* previous = m_pCurrentNode;
+    // An object's window that refuses to close (a calculation channel
+    // whose formula does not check) keeps its page in the pane as it was.
     if (previous) {
-        m_pSettingsWnd.reset();
         if (!LeaveNode(previous))
             return 0;
+        m_pSettingsWnd.reset();
     }
     m_pCurrentNode = node;
     if (!node)
@@ -615,7 +626,6 @@ void CAnalyseDoc::DeleteNow(CTreeData* node, bool selectParent)
             calc->DeleteCalcCh(index);
             if (m_tree.calcRoot)
                 m_tree.calcRoot->UpdateCalcLabels();
-            calc->ShowSetting(index, m_pOwnerWnd);
         }
     } else if (k == kAnalysisChannel) {
         CTreeObject* o = m_tree.analysisRoot ? m_tree.analysisRoot->Object() : nullptr;
@@ -643,6 +653,10 @@ void CAnalyseDoc::DeleteNow(CTreeData* node, bool selectParent)
     if (!current || (current->DocumentType() != 0 && current->DocumentType() != 1))
         current = m_tree.windowRoot;
     m_pCurrentNode = current;
+    // The calculation channel left selected shows its own settings in the
+    // pane, not those of the channel that moved into the deleted one's place.
+    if (!selectParent && k == kCalcChannel && current->Kind() == kCalcChannel)
+        MakePage(*current);
     if (CAnalyseDispView* view = View())
         view->SetCurrentSheet(current);
     m_bDeleting = false;

@@ -18,6 +18,8 @@
 #include "platform/ui/MdiFrame.h"
 #include "platform/ui/View.h"
 
+#include <string>
+
 namespace {
 
 constexpr uint32_t kYellow = 0x0000FFFF;
@@ -232,8 +234,19 @@ void CAnalyseFrame::OnSheetNotice(uint32_t msg, uint32_t code, intptr_t lParam)
     }
     if (code == 4)
         Invalidate();
+    // The names the tree shows: a sheet renamed in its settings is shown
+    // under its new name in the pane's tree at once.
+    auto labels = [](const CTreeData* node) {
+        std::string all = node->Name();
+        for (const CTreeData* c = node->FirstChild(); c; c = c->Next())
+            all += '\n' + c->Name();
+        return all;
+    };
+    const std::string before = labels(sheet);
     relabel(sheet);
     doc->SetModifiedFlag();
+    if (labels(sheet) != before)
+        doc->UpdateAllViews();
 }
 
 // ---- the settings pages' requests -----------------------------------------------------------------

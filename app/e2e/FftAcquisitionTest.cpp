@@ -1,8 +1,8 @@
 // Calculation and spectrum settings in the acquisition window of the running
 // program, connected to the simulated instrument: "Calculation settings" from
 // the window's menu adds a calculation channel, the tree's FFT analysis adds
-// an analysis channel through its settings, an FFT graph sheet shows its own
-// settings beside the tree, and a graph channel deleted with the Delete
+// an analysis channel through its settings, the calculation channel and an
+// FFT graph sheet show their own settings in the pane beside the tree, and a graph channel deleted with the Delete
 // button of its own settings goes once that dialog has closed.
 
 #include "DialogDriving.h"
@@ -19,9 +19,13 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
 #include "calc/Calc.h"
+#include "calc/CalcCh.h"
+#include "calc/CalcChSetDlg.h"
 #include "calc/CalcSetDlg.h"
 #include "graph/DisplayChannelSetDlg.h"
 #include "graph/DisplayDevice.h"
+#include "graph/DisplaySetDlg.h"
+#include "graph/DispSpectInf.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -44,6 +48,15 @@ struct FftAcquisition : RecordingRoad {
         Settle(300);
     }
     CSettingsPane* Pane() const { return doc->Frame()->SettingsPane(); }
+    // The window stands in the pane under the tree, not as a window of its own.
+    void ExpectInPane(QWidget* w, const char* what)
+    {
+        ASSERT_NE(w, nullptr) << what;
+        ASSERT_TRUE(WaitFor([&] { return Pane()->PageHost()->isAncestorOf(w); })) << what << " in the pane";
+        EXPECT_FALSE(w->isWindow()) << what;
+        EXPECT_TRUE(w->isVisible()) << what;
+    }
+    static CCalc* CalcOf(CTreeData* root) { return root && root->Object() ? root->Object()->GetCalc() : nullptr; }
     void ClickNode(const CTreeData* node, bool twice = false)
     {
         ASSERT_TRUE(WaitFor([&] { return Pane()->ItemOf(node) != nullptr; })) << node->Name();
@@ -77,6 +90,15 @@ TEST_F(FftAcquisition, SettingsFromTheMenuAndTheTreeAndAGraphChannelDeletedFromI
     EXPECT_EQ(ui.Remaining(), 0u);
     ASSERT_TRUE(WaitFor([&] { return doc->CalcRoot()->FirstChild() != nullptr; })) << "the tree shows the channel";
     EXPECT_EQ(doc->CalcRoot()->FirstChild()->Kind(), TreeKind::kCalcChannel);
+    // The channel's own setting dialog stands in the pane when its node is chosen.
+    CTreeData* calcChannel = doc->CalcRoot()->FirstChild();
+    ClickNode(calcChannel);
+    Settle(200);
+    CCalcCh* calcCh = CalcOf(doc->CalcRoot())->GetCalcCh(calcChannel->Record().ItemIndex());
+    ASSERT_NE(calcCh, nullptr);
+    ASSERT_NE(calcCh->GetSettingDialog(), nullptr);
+    ExpectInPane(calcCh->GetSettingDialog()->Widget(), "the calculation channel's dialog");
+    Shot(MainWindow(), "acquisition-calc-channel-in-pane");
 
     // The tree's FFT analysis: its settings add a spectrum.
     CTreeData* analysisNode = doc->AnalysisRoot();
@@ -110,6 +132,12 @@ TEST_F(FftAcquisition, SettingsFromTheMenuAndTheTreeAndAGraphChannelDeletedFromI
     ClickNode(sheet);
     Settle(300);
     EXPECT_EQ(display->GetSettingChannel(), -1) << "the sheet's settings are shown";
+    ASSERT_NE(display->GetSettingDialog(), nullptr);
+    ExpectInPane(display->GetSettingDialog()->Widget(), "the sheet's settings");
+    // A change there reaches the display's record.
+    const int grid = display->GetInfo2()->GetGrid();
+    Press(*display->GetSettingDialog(), CDisplaySetDlg::IDC_GRID);
+    EXPECT_NE(display->GetInfo2()->GetGrid(), grid);
     Shot(MainWindow(), "acquisition-fft-sheet-settings");
 
     // The graph's channel: a double click on its item opens its settings,

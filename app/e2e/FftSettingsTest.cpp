@@ -17,6 +17,8 @@
 #include "app/settings/SettingsPane.h"
 #include "graph/DisplayChannelSetDlg.h"
 #include "graph/DisplayDevice.h"
+#include "graph/DisplaySetDlg.h"
+#include "graph/DispSpectInf.h"
 #include "platform/core/Profile.h"
 #include "testing/sim/SimDialect.h"
 
@@ -192,13 +194,33 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     Settle(200);
     EXPECT_EQ(shown->GetSettingChannel(), -1);
     EXPECT_EQ(ui.Remaining(), 0u);
-    Shot(MainWindow(), "fft-sheet-settings");
-    QWidget* sheetSettings = nullptr;
+    // They stand in the pane under the tree, not in a window of their own.
+    CSettingsPane* pane = frame->SettingsPane();
+    CDisplaySetDlg* sheetSettings = shown->GetSettingDialog();
+    ASSERT_NE(sheetSettings, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->PageHost()->isAncestorOf(sheetSettings->Widget()); }))
+        << "the sheet's settings are in the settings pane";
+    EXPECT_FALSE(sheetSettings->Widget()->isWindow());
+    EXPECT_TRUE(sheetSettings->Widget()->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "FFT settings")
-            sheetSettings = w;
-    ASSERT_NE(sheetSettings, nullptr) << "the sheet's settings window shows";
-    Shot(sheetSettings, "fft-sheet-settings-window");
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == "FFT settings") << "no window of its own";
+    // A change made there: the sheet renamed and its grid turned over.
+    const int grid = shown->GetInfo2()->GetGrid();
+    QApplication::setActiveWindow(sheetSettings->Widget()->window());
+    Press(*sheetSettings, CDisplaySetDlg::IDC_GRID);
+    dialogdriving::TypeOver(*sheetSettings, CDisplaySetDlg::IDC_NAME, "Sine spectrum");
+    QTest::keyClick(Find<QLineEdit>(*sheetSettings, CDisplaySetDlg::IDC_NAME), Qt::Key_Tab);
+    Settle(100);
+    EXPECT_NE(shown->GetInfo2()->GetGrid(), grid);
+    EXPECT_EQ(shown->GetInfo2()->GetSheetName(), "Sine spectrum");
+    const int keptGrid = shown->GetInfo2()->GetGrid();
+    EXPECT_TRUE(WaitFor([&] {
+        QTreeWidgetItem* item = pane->ItemOf(sheet);
+        return item && item->text(0) == "Sine spectrum";
+    }, 5000)) << "the tree names the sheet as renamed";
+    Redraw();
+    Shot(MainWindow(), "fft-sheet-settings");
+    Shot(pane->Widget(), "fft-sheet-settings-pane");
 
     // A click on the graph selects its channel and opens nothing: the
     // graph's cursors and labels take the click.
@@ -263,6 +285,8 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     EXPECT_EQ(display->GetChannelInfo(1)->GetSavedCount(), 1);
     EXPECT_EQ(std::memcmp(kept.data() + 144, display->GetChannelInfo(1)->data() + 144, 56 + 8), 0)
         << "the saved cursor came back";
+    EXPECT_EQ(display->GetInfo2()->GetGrid(), keptGrid) << "the change made in the pane came back";
+    EXPECT_EQ(display->GetInfo2()->GetSheetName(), "Sine spectrum");
     view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
     frame = view ? dynamic_cast<CAnalyseFrame*>(view->GetParentFrame()) : nullptr;
     ASSERT_NE(frame, nullptr);

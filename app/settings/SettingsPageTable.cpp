@@ -24,6 +24,7 @@
 #include "app/settings/DlgSheetYT.h"
 #include "app/settings/DlgSheetYTDat.h"
 #include "app/settings/MapSheetPage.h"
+#include "app/sheetview/ObjectSettingsPage.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/Ui.h"
 
@@ -104,6 +105,8 @@ CSettingsPageTable::CSettingsPageTable()
     RegisterPage(kMapSheet, [](CTreeData& node, platform::MessageTarget* owner) {
         return std::make_unique<CMapSheetPage>(node, owner);
     });
+    RegisterPage(kFftSheet, CObjectSettingsPage::MakeFftSheetPage);
+    RegisterPage(kCalcChannel, CObjectSettingsPage::MakeCalcChannelPage);
     RegisterModal(kYtChannel, RunItemPage<CDlgSheetYTDat>);
     RegisterModal(kXyChannel, RunItemPage<CDlgSheetXYDat>);
     RegisterModal(kBarChannel, RunItemPage<CDlgSheetBarDat>);

@@ -4,10 +4,11 @@
 // window's settings pane, and a runner of the modal page. A page added to
 // the program registers its kind here; the windows never change for it. A
 // kind without an entry gets no page (an empty pane). Kinds whose settings
-// belong to another object (devices, calculation, spectrum analysis and
-// display) are handed to that object's own settings window by the windows
-// before they ask the table; the map sheet's page, the sheet library's own,
-// is held open by a page of the table so that it stands in the pane.
+// belong to another object (devices, calculation, spectrum analysis) are
+// handed to that object's own settings window by the windows before they ask
+// the table; the map sheet's page, the FFT graph sheet's and a calculation
+// channel's settings windows are held open by pages of the table so that
+// they stand in the pane.
 
 #include "app/settings/SettingsPages.h"
 

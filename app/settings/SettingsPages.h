@@ -39,6 +39,8 @@ enum class SettingsPageKind {
     SheetBarDat,  // bar channel's advanced settings, modal
     DecimalPoint, // default decimal places, modal
     SheetMap,     // map sheet (0x31700): the page of the map sheet library
+    SheetFft,     // FFT graph sheet (0x31600): its display object's own settings
+    CalcChannel,  // calculation channel (0x21000): the channel's own setting dialog
 };
 
 // A modeless page open for one node.

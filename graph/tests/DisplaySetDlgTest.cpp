@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -275,6 +278,49 @@ TEST_F(ChannelSetDialog, SavedCursorsStopAtTen)
     });
     EXPECT_EQ(inf->GetSavedCount(), 9);
     EXPECT_EQ(inf->GetSaved(0).GetName(), "Cursor information2");
+}
+
+// Every heading and name of the saved-cursor list reads whole at the
+// program's font, every column shows within the list, and OK and CLOSE stand
+// beside each other under it, inside the dialog.
+TEST_F(ChannelSetDialog, EveryHeadingOfTheSavedCursorListReadsWhole)
+{
+    RunChannel([&](platform::Dialog& d) {
+        auto* list = Find<QTreeWidget>(d, C::IDC_SAVED);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->columnCount(), 9);
+        // Full, the list has its scroll bar.
+        Press(d, C::IDC_READOUT);
+        for (int i = 0; i < 10; ++i)
+            Press(d, C::IDC_SAVE);
+        QApplication::processEvents();
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < list->columnCount(); ++i) {
+            const QString text = list->headerItem()->text(i);
+            EXPECT_LE(metrics.horizontalAdvance(text) + 2 * margin, list->columnWidth(i))
+                << text.toStdString() << " is cut";
+        }
+        EXPECT_LE(header->length(), list->viewport()->width()) << "a column stands beyond the list's right edge";
+        // The saved cursors' names read whole too: the rows are told apart.
+        const int textMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        ASSERT_EQ(list->topLevelItemCount(), 10);
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QString name = list->topLevelItem(r)->text(0);
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(name) + textMargin, list->columnWidth(0))
+                << name.toStdString() << " is cut";
+        }
+        QWidget* ok = d.Control(C::IDC_OK);
+        QWidget* close = d.Control(C::IDC_CLOSE);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(close, nullptr);
+        EXPECT_LE(close->geometry().right(), d.Widget()->width());
+        EXPECT_LE(ok->geometry().right(), close->geometry().left());
+        EXPECT_GE(ok->geometry().top(), list->geometry().bottom());
+        EXPECT_EQ(close->geometry().right(), list->geometry().right()) << "the right edges stay in line";
+        Press(d, C::IDC_OK);
+    });
 }
 
 } // namespace

@@ -403,6 +403,50 @@ TEST_F(ViewCase, DataTableRowsColumnsAndCells)
     EXPECT_EQ(view->TableColumns(), 4);
 }
 
+// Every heading of the data table stands within its column, clear of the
+// column's lines: a long channel name gets smaller and then gives up its
+// middle, keeping its start (device and channel) and its end; a short one
+// is drawn as it is.
+TEST_F(ViewCase, DataTableHeadingsStayWithinTheirColumns)
+{
+    Make(100, [](int ch, int64_t i) { return double(i) * ch; }, 6);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 0, 1000, 1000}, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+    const std::string names[] = {"No1:CH1 inlet temperature of the left pump bank",
+                                 "No1:CH2 inlet temperature of the right pump bank", "Calculation:F1:double plus",
+                                 "No1:CH4"};
+    int i = 0;
+    for (CTreeData* c = sheet->FirstChild(); c; c = c->Next())
+        c->SetName(names[i++]);
+    Bitmap bitmap;
+    bitmap.Create(800, 400);
+    DrawContext dc(bitmap);
+    TextBoxes boxes;
+    dc.SetRecorder(&boxes);
+    view->DrawDataTable(dc, Rect{0, 0, 800, 400}, *sheet, 4);
+    ASSERT_EQ(view->TableColumns(), 4);
+    // The time column, then the channels' columns: their lines are 2 pixels wide.
+    constexpr int kTime = 104, kColumn = 150, kHeader = 68;
+    std::vector<std::string> headings;
+    for (const auto& t : boxes.texts) {
+        if (t.box.top >= kHeader)
+            continue;
+        const int column = t.box.left < kTime ? -1 : (t.box.left - kTime) / kColumn;
+        const int left = column < 0 ? 0 : kTime + column * kColumn;
+        const int right = column < 0 ? kTime : left + kColumn;
+        EXPECT_GT(t.box.left, left + 1) << Describe(t);
+        EXPECT_LT(t.box.right, right - 1) << Describe(t) << " runs past its column";
+        if (column >= 0 && t.text.front() != '[')
+            headings.push_back(t.text);
+    }
+    ASSERT_EQ(headings.size(), 4u);
+    EXPECT_EQ(headings[0].rfind("No1:CH1", 0), 0u) << headings[0];
+    EXPECT_EQ(headings[1].rfind("No1:CH2", 0), 0u) << headings[1];
+    EXPECT_NE(headings[0].find("\u2026"), std::string::npos) << headings[0];
+    EXPECT_NE(headings[0], headings[1]) << "the two are told apart";
+    EXPECT_EQ(headings[0].substr(headings[0].size() - 4), "bank") << "the end is kept";
+    EXPECT_EQ(headings[3], "No1:CH4");
+}
+
 TEST_F(ViewCase, XyCurveEndsAtTheFirstUnreadablePoint)
 {
     // X = channel 2 (0 .. 99), Y = channel 1 (50); Y unreadable from sample 50 on.
