@@ -17,6 +17,9 @@ class CDlgDispRoot : public CDlgSettingsPage {
 public:
     static constexpr int kDialogId = 148;
     static constexpr int IDC_DELETE = 1014;
+    static constexpr int IDC_ADD_XY = 1007;
+    static constexpr int IDC_ADD_DIGITAL = 1008;
+    static constexpr int IDC_ADD_YT = 1009;
     static constexpr int IDC_TRIG_POINT = 1027;
     static constexpr int IDC_THUMB_CHANNEL = 1055;
     static constexpr int IDC_THUMB_DEVICE = 1069;
@@ -86,6 +89,13 @@ private:
     // when it changed, shown as stored when refresh.
     void EditWindowValue(int id, size_t field, bool analysisOnly, bool refresh,
                          const std::function<int64_t(int64_t, const CTreeRecord&)>& correct);
+    // The acquisition window's shown range: its first and last sample and
+    // the samples it holds; false when it holds none.
+    bool LiveRange(int64_t& start, int64_t& end, int64_t& heldFirst, int64_t& held) const;
+    // Shows the range; keepFocused: not into the edit being typed in.
+    void ShowLiveRange(bool keepFocused);
+    // The start or end typed in an acquisition window moves its shown range.
+    void MoveLiveRange(int id, bool refresh);
     void OnStart(bool refresh = true);
     void OnEnd(bool refresh = true);
     void OnCursor(bool refresh = true);
