@@ -40,16 +40,7 @@ struct CommentBox : ::testing::Test {
 // Columns and rows of b that hold ink (anything not white).
 Rect InkOf(const platform::Bitmap& b)
 {
-    Rect ink{b.Width(), b.Height(), -1, -1};
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            if (b.GetPixel(x, y) != kPaper) {
-                ink.left = std::min(ink.left, x);
-                ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1);
-                ink.bottom = std::max(ink.bottom, y + 1);
-            }
-    return ink;
+    return InkBounds(b, [](platform::COLORREF c) { return c != kPaper; });
 }
 
 // A text is drawn whole: no glyph is cut at the box's edges, so the columns
