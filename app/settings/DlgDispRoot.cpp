@@ -154,10 +154,13 @@ bool CDlgDispRoot::OnInitDialog()
 {
     // The modal page gives back what it was opened on when cancelled, its
     // own corrections on opening included.
-    if (!IsChildPage())
+    if (!IsChildPage()) {
         for (CTreeData* n : {&PageNode(), WindowRoot()})
             if (n)
                 m_before.Keep(*n);
+        if (const LiveShownRange* live = LiveShownRangeOf(PageNode()))
+            m_shownFirstBefore = live->ShownFirst();
+    }
     CTreeRecord& r = Rec();
     MakeToggles({IDC_TRIG_POINT});
     SetToggle(IDC_TRIG_POINT, r.I32(LF::kTriggerPoint));
@@ -207,6 +210,8 @@ void CDlgDispRoot::OnCancel()
         return;
     // The click on Cancel has taken the focus, and the edit that lost it has
     // stored what was typed: that, too, goes back.
+    if (LiveShownRange* live = LiveShownRangeOf(PageNode()))
+        live->SetShownFirst(m_shownFirstBefore);
     if (m_before.GiveBack())
         PageNode().MarkDocumentModified();
     EndDialog(platform::IDCANCEL);

@@ -110,4 +110,6 @@ private:
     int64_t m_shown[4] = {0, 0, 0, 0};
     // The modal page's records as it opened: the entry's and the window root's.
     RecordCopies m_before;
+    // And the acquisition window's first shown sample.
+    int64_t m_shownFirstBefore = -1;
 };

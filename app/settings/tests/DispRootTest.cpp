@@ -332,4 +332,26 @@ TEST_F(DispRootPage, CancelOfTheModalPageGivesBothRecordsBackByteForByte)
     }
 }
 
+// Cancel of the modal page in an acquisition window also puts its shown
+// range back where it was.
+TEST_F(DispRootPage, CancelOfTheModalPagePutsTheShownRangeBack)
+{
+    PageTree live{0};
+    live.AddDevice(2, "No1:TW8400");
+    live.windowRoot->Record().SetI64(WF::kDisplayCount, 100);
+    live.doc.held = 1000;
+    const std::vector<uint8_t> window0 = Bytes(*live.windowRoot);
+    user.ExpectDialog([&](platform::Dialog& d) {
+        d.Widget()->show();
+        d.Enable(D::IDC_START, true);
+        Type(d, D::IDC_START, "200");
+        EXPECT_EQ(live.doc.shownFirst, 200);
+        Click(d, D::IDC_CANCEL);
+    });
+    D page(*live.window, &window, false);
+    EXPECT_EQ(page.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(live.doc.shownFirst, LiveShownRange::kFollowNewest);
+    EXPECT_EQ(Bytes(*live.windowRoot), window0);
+}
+
 } // namespace
