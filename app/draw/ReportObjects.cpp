@@ -57,6 +57,30 @@ void DrawCommentText(platform::DrawContext& dc, const CTreeData& node, const pla
     dc.SetBkMode(oldMode);
 }
 
+void FitCommentFont(platform::DrawContext& dc, const std::string& text, platform::Font& font, int width)
+{
+    // Wide characters make the text wider than its characters' average
+    // width says, and glyphs reach past their advance (an italic's slant, a
+    // side bearing): the font narrows, then lowers, until the text and a
+    // margin for those fit the width.
+    for (int guard = 0; guard < 32; ++guard) {
+        const platform::Size extent = dc.GetTextExtent(text);
+        const int margin = std::max(1, extent.cy / (font.italic ? 4 : 10));
+        const int room = width - 2 * margin;
+        if (extent.cx <= room || room <= 0 || extent.cx <= 0)
+            return;
+        if (font.width <= 0)
+            font.width = std::max(1, dc.GetTextMetrics().aveCharWidth);
+        if (font.width > 1)
+            font.width = std::max(1, std::min(font.width - 1, int(int64_t(font.width) * room / extent.cx)));
+        else if (font.height > 2)
+            font.height = std::max(2, std::min(font.height - 1, int(int64_t(font.height) * room / extent.cx)));
+        else
+            return;
+        dc.SelectFont(font);
+    }
+}
+
 void DrawComment(platform::DrawContext& dc, const CTreeData& node, const platform::Rect& rc)
 {
     const std::string text = node.Name();
@@ -65,26 +89,7 @@ void DrawComment(platform::DrawContext& dc, const CTreeData& node, const platfor
     const size_t length = platform::Utf8ToCp932(text).size();
     platform::Font font = CommentFont(node, rc.Height(), rc.Width() / int(length + 2));
     const platform::Font old = dc.SelectFont(font);
-    // Wide characters make the text wider than its characters' average
-    // width says, and glyphs reach past their advance (an italic's slant, a
-    // side bearing): the font narrows, then lowers, until the text and a
-    // margin for those fit the box.
-    for (int guard = 0; guard < 32; ++guard) {
-        const platform::Size extent = dc.GetTextExtent(text);
-        const int margin = std::max(1, extent.cy / (font.italic ? 4 : 10));
-        const int room = rc.Width() - 2 * margin;
-        if (extent.cx <= room || room <= 0 || extent.cx <= 0)
-            break;
-        if (font.width <= 0)
-            font.width = std::max(1, dc.GetTextMetrics().aveCharWidth);
-        if (font.width > 1)
-            font.width = std::max(1, std::min(font.width - 1, int(int64_t(font.width) * room / extent.cx)));
-        else if (font.height > 2)
-            font.height = std::max(2, std::min(font.height - 1, int(int64_t(font.height) * room / extent.cx)));
-        else
-            break;
-        dc.SelectFont(font);
-    }
+    FitCommentFont(dc, text, font, rc.Width());
     DrawCommentText(dc, node, rc);
     dc.SelectFont(old);
 }
