@@ -11,8 +11,9 @@
 //   channel val(1,1)*2+val(1,2) (thumbnail and default sheet), interval
 //   statistics over the whole file, and a synthetic device of 10^10 samples
 //   (against reading the same samples through the device).
-// The first paint is also set against reading the shown range and the single
-// samples its quick thumbnail shows.
+// The first paint is timed on 7 windows opened anew (medians), and also set
+// against reading the shown range and the single samples its quick thumbnail
+// shows.
 // While a reader refines a thumbnail the main thread takes the display-data
 // lock every 10 ms as a paint would; the longest wait is reported, and the
 // longest the reader held the lock at once (the wait also holds the time the
@@ -67,6 +68,12 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // Processor time of the process: on a machine busy with other work the wall
@@ -357,25 +364,47 @@ int main()
     const double plainAllCpu = g_plainCpu;
 
     if (Wanted("paint")) {
-        Window w;
-        if (!w.Open(r.path)) {
-            std::printf("the recording does not open\n");
-            return 1;
+        // The first paint is a short step, and one timing of it swings with
+        // whatever else the machine does: it is timed on several windows,
+        // each opened anew, taking turns with the plain read of the shown
+        // range, and the medians are reported.
+        constexpr int kFirstPaints = 7;
+        std::unique_ptr<Window> opened;
+        std::vector<double> paints, plains, paintCpus, plainCpus, quicks, ratios, cpuRatios;
+        AnalyseDisplayRange range{};
+        int64_t shown = 0;
+        for (int k = 0; k < kFirstPaints; ++k) {
+            opened.reset();
+            opened = std::make_unique<Window>();
+            if (!opened->Open(r.path)) {
+                std::printf("the recording does not open\n");
+                return 1;
+            }
+            if (k == 0)
+                std::printf("open (file, settings, device tables): %.3f s\n", opened->openSeconds);
+            range = opened->doc->GetDisplayRange();
+            shown = range.last - range.first + 1;
+            plains.push_back(PlainRead(r, range.first, shown));
+            plainCpus.push_back(g_plainCpu);
+            t0 = Clock::now();
+            const std::clock_t c0 = std::clock();
+            opened->Cache().GetBlockTable(DispDevData::kThumbnail, 0, 1);
+            quicks.push_back(Seconds(t0));
+            opened->Sheets(opened->Cache(), kChannels);
+            paints.push_back(Seconds(t0));
+            paintCpus.push_back(CpuSeconds(c0));
+            ratios.push_back(paints.back() / plains.back());
+            cpuRatios.push_back(paintCpus.back() / plainCpus.back());
         }
-        std::printf("open (file, settings, device tables): %.3f s\n", w.openSeconds);
-        const AnalyseDisplayRange range = w.doc->GetDisplayRange();
-        const int64_t shown = range.last - range.first + 1;
-        const double plainShown = PlainRead(r, range.first, shown);
-        const double plainShownCpu = g_plainCpu;
-        t0 = Clock::now();
-        std::clock_t c0 = std::clock();
-        w.Cache().GetBlockTable(DispDevData::kThumbnail, 0, 1);
-        const double quick = Seconds(t0);
-        w.Sheets(w.Cache(), kChannels);
-        const double paint = Seconds(t0);
-        Report("first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", paint, plainShown);
-        ReportCpu(CpuSeconds(c0), plainShownCpu);
-        std::printf("  of which the quick thumbnail: %.3f s\n", quick);
+        Window& w = *opened;
+        const double paint = Median(paints), plainShown = Median(plains);
+        std::printf("%-58s %10.3f s  plain %9.3f s  ratio %8.2f\n",
+                    "first paint: 16-channel Y-T sheet (quick thumbnail + sheets)", paint, plainShown, Median(ratios));
+        std::printf("  processor time: %.3f s  plain %.3f s  ratio %.2f\n", Median(paintCpus), Median(plainCpus),
+                    Median(cpuRatios));
+        std::printf("  (medians of %d windows opened anew; ratios from %.2f to %.2f)\n", kFirstPaints,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("  of which the quick thumbnail: %.3f s\n", Median(quicks));
         const double plainThumb = PlainSamples(r, DispDevData::kMaxBlocks);
         std::printf("  against reading the shown range and the thumbnail's %d samples (%.3f s): ratio %.2f\n",
                     DispDevData::kMaxBlocks, plainShown + plainThumb, paint / (plainShown + plainThumb));
@@ -396,7 +425,7 @@ int main()
             plainCpu += g_plainCpu;
             w.SetRange(at, at + shown - 1);
             t0 = Clock::now();
-            c0 = std::clock();
+            const std::clock_t c0 = std::clock();
             w.Sheets(w.Cache(), kChannels);
             ours += Seconds(t0);
             oursCpu += CpuSeconds(c0);
@@ -406,7 +435,7 @@ int main()
 
         w.SetRange(0, r.lines - 1);
         t0 = Clock::now();
-        c0 = std::clock();
+        std::clock_t c0 = std::clock();
         w.Sheets(w.Cache(), kChannels);
         Report("zoom: whole recording (16 channels)", Seconds(t0), plainAll);
         ReportCpu(CpuSeconds(c0), plainAllCpu);
