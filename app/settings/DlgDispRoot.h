@@ -1,11 +1,13 @@
 #pragma once
 // CDlgDispRoot: the page of one display window: its name, the channel its
-// thumbnail shows, the trigger-point marker, and the window's view range:
-// in analysis windows the first and last sample shown, the data cursor, the
-// auto-run step and repeat and how the thumbnail is drawn, in both windows
-// the samples shown across a sheet, how times are written and whether data
-// item names follow their channels. Every typed value is held inside what
-// the recording has; a corrected value is shown as it was stored.
+// thumbnail shows, the trigger-point marker, buttons that add a Y-T, X-Y or
+// digital sheet to it, and the window's view range: in analysis windows the
+// first and last sample shown, the data cursor, the auto-run step and repeat
+// and how the thumbnail is drawn; in acquisition windows (with the
+// many-channel interface) the first and last of the held samples shown; in
+// both windows the samples shown across a sheet, how times are written and
+// whether data item names follow their channels. Every typed value is held
+// inside what the recording has; a corrected value is shown as it was stored.
 
 #include "app/settings/DlgSettingsPage.h"
 
