@@ -53,6 +53,18 @@ platform::Rect ColourBounds(const QImage& img, platform::COLORREF colour, const 
     return ink;
 }
 
+// The first shown data item of the display's first shown Y-T sheet, whose
+// drawing notes the samples it shows; null when there is none.
+CTreeData* FirstShownYtItem(CTreeData* display)
+{
+    for (CTreeData* s = display->FindNthChildOfKind(TreeKind::kSheetGroup, 0)->FirstChild(); s; s = s->Next())
+        if (s->Kind() == TreeKind::kYtSheet && s->GetCheck() != 0)
+            for (CTreeData* c = s->FirstChild(); c; c = c->Next())
+                if (c->GetCheck() != 0)
+                    return c;
+    return nullptr;
+}
+
 struct DisplayPageRoad : SettingsRoad {
     // A click on node's item in the analysis window's settings tree; the page it opens.
     template <typename Page>
@@ -133,13 +145,7 @@ TEST_F(DisplayPageRoad, TheAddButtonsAddSheetsAndStartAndEndMoveTheLiveRange)
     EXPECT_EQ(page->GetText(D::IDC_END), std::to_string(newest));
     EXPECT_EQ(page->GetText(D::IDC_START), std::to_string(newest - 39));
 
-    // The first Y-T data item of the window, whose drawing notes what it shows.
-    CTreeData* item = nullptr;
-    for (CTreeData* s = display->FindNthChildOfKind(TreeKind::kSheetGroup, 0)->FirstChild(); s && !item; s = s->Next())
-        if (s->Kind() == TreeKind::kYtSheet && s->GetCheck() != 0)
-            for (CTreeData* c = s->FirstChild(); c && !item; c = c->Next())
-                if (c->GetCheck() != 0)
-                    item = c;
+    CTreeData* item = FirstShownYtItem(display);
     ASSERT_NE(item, nullptr);
     const QImage following = Drawn(client);
     EXPECT_EQ(item->Record().I64(SheetChannelField::kEndSample), newest + 1);
@@ -182,6 +188,56 @@ TEST_F(DisplayPageRoad, TheAddButtonsAddSheetsAndStartAndEndMoveTheLiveRange)
     AddEachSheet([&] { return dynamic_cast<D*>(analysis->GetSettingsPage()); }, anaDisplay, view->Client(),
                  "analysis");
     Shot(MainWindow(), "display-page-analysis-sheets-added");
+}
+
+// While a recording runs: the page's range follows the newest samples, a
+// start typed holds the sheets where it says while samples keep arriving,
+// and an end typed beyond the newest sample lets them follow again.
+TEST_F(DisplayPageRoad, WhileRecordingATypedStartHoldsTheSheetsAndAnEndAtTheNewestFollowsAgain)
+{
+    Open(2);
+    CTreeData* display = doc->ActiveWindow();
+    auto* page = OpenPage<D>(display);
+    ASSERT_NE(page, nullptr);
+    Type(*page, D::IDC_POINTS, "40");
+    CTreeData* item = FirstShownYtItem(display);
+    ASSERT_NE(item, nullptr);
+    const auto shownEnd = [&] { return item->Record().I64(SheetChannelField::kEndSample); };
+
+    SetRuns(1, 60'000'000, kScanMs, folder.Path("records"), "Moving");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000));
+    int64_t b = 0, h = 0;
+    ASSERT_TRUE(WaitFor([&] { return doc->HeldSamples(b, h) && h >= 100; }, 20000));
+    page = dynamic_cast<D*>(doc->OpenPage());
+    ASSERT_NE(page, nullptr);
+    // The page's range moves on with the samples.
+    const std::string endBefore = page->GetText(D::IDC_END);
+    EXPECT_TRUE(WaitFor([&] { return page->GetText(D::IDC_END) != endBefore; }, 10000)) << endBefore;
+
+    // A start typed: the sheets hold their range while the samples go on.
+    ASSERT_TRUE(doc->HeldSamples(b, h));
+    const int64_t typedStart = b + 20;
+    Type(*page, D::IDC_START, std::to_string(typedStart));
+    ASSERT_EQ(doc->ShownFirst(), typedStart);
+    const std::string heldEnd = page->GetText(D::IDC_END);
+    ASSERT_TRUE(WaitFor([&] { return shownEnd() == std::stoll(heldEnd) + 1; }, 5000)) << shownEnd();
+    const int64_t newestThen = b + h - 1;
+    ASSERT_TRUE(WaitFor([&] { return doc->HeldSamples(b, h) && b + h - 1 > newestThen + 50; }, 20000));
+    Drawn(doc->View()->Client());
+    EXPECT_EQ(shownEnd(), std::stoll(heldEnd) + 1) << "the sheets stay where the start put them";
+    EXPECT_EQ(page->GetText(D::IDC_START), std::to_string(typedStart));
+    EXPECT_EQ(page->GetText(D::IDC_END), heldEnd);
+    Shot(MainWindow(), "display-page-acquisition-held-while-recording");
+
+    // An end beyond the newest sample: the sheets follow the samples again.
+    Type(*page, D::IDC_END, "999999999");
+    EXPECT_EQ(doc->ShownFirst(), LiveShownRange::kFollowNewest);
+    const int64_t followedFrom = b + h;
+    EXPECT_TRUE(WaitFor([&] { return shownEnd() > followedFrom; }, 10000)) << shownEnd();
+
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 30000));
 }
 
 TEST_F(DisplayPageRoad, ACommentIsDrawnWholeInItsChosenFaceAndANewLineShowsOnWhiteSheets)
