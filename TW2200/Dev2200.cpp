@@ -9,6 +9,7 @@
 #include "TW2200/Conv2200.h"
 #include "TW2200/Driver2200.h"
 #include "TW2200/TW2200Strings.h"
+#include "TW8400/DateTime.h"
 #include "TW8400/DriverTW2200COM.h"
 #include "TW8400/DriverTW2200LAN.h"
 #include "TW8400/DriverTW2200USB.h"
@@ -154,6 +155,38 @@ int CDev2200::SetDevSetupInf(void* setup, int size, int flags)
     return SetDevSetupInf2(setup, size, flags);
 }
 
+bool CDev2200::ConditionsFit(const DEVICE_EXT_TW2200& b) const
+{
+    using E = DEVICE_EXT_TW2200;
+    const int32_t lastDay = GetDayCount(m_model.maxYear, 12, 31);
+    auto timeFits = [&](size_t at) { return b.I32(at) >= 0 && b.I32(at) < m_model.TicksPerDay(); };
+    auto dayFits = [&](size_t at) { return b.I32(at) == -1 || (b.I32(at) >= 0 && b.I32(at) <= lastDay); };
+    for (size_t cond : {ext2200::kStartTrigger, ext2200::kEndTrigger}) {
+        if (b.U8(cond) > 2)
+            return false; // level trigger: off, OR, AND
+        for (size_t i = 1; i < 4; ++i)
+            if (b.U8(cond + i) > 1)
+                return false; // date, alarm, remote junction: on or off
+    }
+    // The start's and the end's own four alarm flags.
+    if (b.U8(ext2200::kStartByte) > 0x0F || b.U8(ext2200::kEndByte) > 0x0F)
+        return false;
+    if (!timeFits(ext2200::kStartTime) || !timeFits(ext2200::kEndTime) || !dayFits(ext2200::kStartDay) ||
+        !dayFits(ext2200::kEndDay))
+        return false;
+    if (b.U8(ext2200::kRecordMode) > 3 || b.U8(ext2200::kIntervalOff) > 1 || b.U8(E::kRecordTrigger) > 2 ||
+        b.U8(ext2200::kAlarmOutput) > 0x0F)
+        return false;
+    // Periods in hundredths of a second: an hour at most.
+    constexpr int32_t kLongestPeriod = 360000;
+    for (int i = 0; i < ext2200::kIntervals; ++i) {
+        const int32_t period = b.I32(ext2200::kIntervalPeriod + 4 * size_t(i));
+        if (period < 0 || period > kLongestPeriod)
+            return false;
+    }
+    return true;
+}
+
 int CDev2200::SetDevSetupInf2(const void* setup, int size, int flags)
 {
     if (IsInternalMonitor())
@@ -162,6 +195,15 @@ int CDev2200::SetDevSetupInf2(const void* setup, int size, int flags)
         return 0;
     DEVICE_EXT_TW2200 in = m_ext;
     std::memcpy(in.data(), setup, ext2200::kSize);
+    // Conditions the instrument cannot hold are not taken, none of them:
+    // the device keeps the ones it has, and the user learns why.
+    const bool conditionsFit = ConditionsFit(in);
+    if (!conditionsFit) {
+        PutErrorLog("CDev2200::SetDevSetupInf2(): recording conditions out of range, kept the device's own\n");
+        PostShowMessage(IDS_TW2200_CONDITIONS_REFUSED);
+        for (size_t off = ext2200::kStartTrigger; off < ext2200::kSize; ++off)
+            in.SetU8(off, m_ext.U8(off));
+    }
     const bool same = std::memcmp(in.data(), m_ext.data(), ext2200::kSize) == 0;
     const bool main = flags == 0 || (flags & 1) != 0;
     const bool alarm = flags == 0 || (flags & 8) != 0;
@@ -192,7 +234,7 @@ int CDev2200::SetDevSetupInf2(const void* setup, int size, int flags)
         m_ext.SetU8(ext2200::kAlarmByte, in.U8(ext2200::kAlarmByte));
     }
     m_triggerSetState = 2;
-    return 1;
+    return conditionsFit ? 1 : 0;
 }
 
 void CDev2200::SetDeviceComment(const char* text)

@@ -98,6 +98,12 @@ protected:
     void SendRecordSettingsAtStart() override;
 
 private:
+    // Whether the recording conditions of a setup block (bytes 193 on) are
+    // ones the family's instrument can hold: every code within its values,
+    // times within a day, dates within the years it takes, intervals within
+    // an hour. The family cannot be asked for its conditions, so a block
+    // kept with a project is all there is to take them from.
+    bool ConditionsFit(const DEVICE_EXT_TW2200& block) const;
     // The record of the memory-recording settings (SRD) this family sends.
     TW2DRV_INF_INTERNAL_RECORD InternalRecord() const;
     // SIG with the recording mode; sends the record of the stored intervals

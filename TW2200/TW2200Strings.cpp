@@ -17,6 +17,10 @@ const platform::StringEntry kStrings[] = {
      "The instrument restarted its count of samples. The recording keeps what it has received and continues "
      "from the time of the restart.",
      nullptr},
+    {IDS_TW2200_CONDITIONS_REFUSED,
+     "The recording conditions kept with the project are not ones the instrument can hold and were not taken. "
+     "The instrument records with the conditions the device holds: check them in the recording conditions.",
+     nullptr},
     {IDS_TW2200_RANGE_50V, "50V", nullptr},
 };
 

@@ -98,7 +98,10 @@ inline void OpenOnLan(CDevTW2200& dev, kxsim::SimTcpServer& lan, const TempIniFo
                       platform::QueueTarget& owner, uint32_t msg)
 {
     std::string error;
-    ASSERT_TRUE(lan.Start(&error)) << error;
+    // A second device opens on the instrument the first one left.
+    if (lan.Port() == 0) {
+        ASSERT_TRUE(lan.Start(&error)) << error;
+    }
     ini.Write("TW8400", "TCP_PORT", std::to_string(lan.Port()));
     tConnectInf inf;
     inf.SetKind(tConnectInf::kLan);

@@ -400,8 +400,9 @@ void CMeasureFrame::SetUpDeviceSubtree(int slot, CTreeData* node, bool restore)
     const int n = slot + 1;
     GLBL_SYSDATA& sys = SysData();
     // Saved channel settings go back to the device the first time it opens
-    // in this window (a project that filled every record keeps them all).
-    if (matched && sys.m_nSaveDevSetPC && !s->settingsRestored && kept.ampSettingCount < kept.ampSettingMax) {
+    // in this window, all of them also when the project holds one for every
+    // channel the device can have (a TW2200's ten always fill its array).
+    if (matched && sys.m_nSaveDevSetPC && !s->settingsRestored && kept.ampSettingCount <= kept.ampSettingMax) {
         for (int ch = 1; ch <= kept.ampSettingCount; ++ch) {
             sys.SetLastErrorText(FormatText("Device %d:CH%d Amp setup", {int64_t(n), int64_t(ch)}), kMessageSetupBack);
             sys.RefreshMainFrameMessage();
