@@ -114,8 +114,10 @@ private:
     SheetPaintSetup PaintSetup(CTreeData& sheet) const;
     // Frame, background and title of a sheet of the kind's colour.
     void BeginSheet(SheetPainter& painter, platform::COLORREF kindColour);
-    // scratch (0 or 1): where a calculation channel's samples are computed.
-    ChannelWindow WindowOf(const SheetChannelSource& source, int span, int scratch = 0);
+    // scratch (0 or 1): where a calculation channel's samples are computed;
+    // shown: the window stands where the display page put it (Y-T and X-Y
+    // sheets), else it ends at the newest sample.
+    ChannelWindow WindowOf(const SheetChannelSource& source, int span, int scratch = 0, bool shown = false);
     void DrawYtSheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawXySheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
@@ -129,7 +131,8 @@ private:
     // A channel's band: stored for the mouse, its separator, and its rings
     // when the channel is selected.
     void BeginBand(SheetPainter& painter, CTreeData& entry, const platform::Rect& band, bool first);
-    // The newest sample number and the first one shown, into the entry; the newest back.
+    // The sample after the last one shown and the first one shown, into the
+    // entry; the former back.
     int64_t StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const;
 
     int m_bMenuShown = 0;

@@ -115,7 +115,7 @@ void CMeasureDoc::ResetDocument()
     DeleteContents();
     SysData().m_nRunState = RUNSTATE_IDLE;
     m_pSettingPage.reset();
-    m_nDisplayOffset = 0;
+    m_nShownFirst = kFollowNewest;
     m_nDisplaySpan = 0;
     m_bStoppedByUser = 0;
 }
@@ -397,7 +397,7 @@ CTreeData* CMeasureDoc::AddObjectFor(intptr_t argument)
     const int32_t kind = m_pCurrentNode ? m_pCurrentNode->Kind() : -1;
     if (kind == TreeKind::kDeviceRoot)
         return argument ? AddObject(reinterpret_cast<const uint8_t*>(argument)) : nullptr;
-    if (kind == TreeKind::kSheetGroup || kind == TreeKind::kReport)
+    if (kind == TreeKind::kSheetGroup || kind == TreeKind::kReport || kind == TreeKind::kWindowEntry)
         return AddObject(int32_t(argument));
     return AddObject();
 }
@@ -439,6 +439,18 @@ const DISP_RANGE* CMeasureDoc::TableRange(int d, int c) const
 {
     MeasureSlot* s = Slot(d);
     return s && c >= 0 && size_t(c) < s->channelDisp.size() ? &s->channelDisp[size_t(c)] : nullptr;
+}
+
+bool CMeasureDoc::HeldSamples(int64_t& first, int64_t& count) const
+{
+    for (int d = 0; d < DeviceCount(); ++d)
+        if (const MeasureSlot* s = Slot(d); s && s->readBuffers) {
+            first = s->readBuffers->First();
+            count = s->readBuffers->End() - first;
+            return count > 0;
+        }
+    first = count = 0;
+    return false;
 }
 
 MeasureSlot* CMeasureDoc::Slot(int slot) const

@@ -8,6 +8,7 @@
 
 #include "app/sheetview/SheetChannels.h"
 #include "app/sheetview/SheetViewDocument.h"
+#include "app/settings/LiveShownRange.h"
 #include "app/settings/SettingsPages.h"
 #include "app/draw/ChannelDocument.h"
 #include "app/draw/RectTrackerEx.h"
@@ -74,7 +75,8 @@ class CMeasureDoc : public platform::Document,
                     public ChannelDocument,
                     public SheetViewDocument,
                     public SheetChannelTables,
-                    public ProjectPageHost {
+                    public ProjectPageHost,
+                    public LiveShownRange {
 public:
     // Device node states (record field of the node): 1 opening, 2 opened.
     static constexpr size_t kDeviceNodeState = 264;
@@ -192,8 +194,14 @@ public:
 
     // --- ProjectPageHost -------------------------------------------------------------
     bool ImportDisplaySettings(const std::string& path) override;
+    // --- LiveShownRange ------------------------------------------------------------------
+    // The first device's read window.
+    bool HeldSamples(int64_t& first, int64_t& count) const override;
+    int64_t ShownFirst() const override { return m_nShownFirst; }
+    void SetShownFirst(int64_t first) override { m_nShownFirst = first; }
+
     // Live display state reset by each start.
-    int64_t m_nDisplayOffset = 0;
+    int64_t m_nShownFirst = kFollowNewest;
     int32_t m_nDisplaySpan = 0;
     int32_t m_bStoppedByUser = 0;
 

@@ -72,7 +72,7 @@ void CMeasureFrame::ResetLiveDisplay()
         windows->Record().SetI64(328, span);
         doc->m_nDisplaySpan = int32_t(span & 0xFFFFFFFF);
     }
-    doc->m_nDisplayOffset = 0;
+    doc->m_nShownFirst = LiveShownRange::kFollowNewest;
     doc->m_bStoppedByUser = 0;
     SysData().m_pRunDoc = doc;
 }

@@ -75,7 +75,8 @@ uint16_t CMeasureDispView::ChannelWindow::Word(int i) const { return buffer ? bu
 
 int64_t CMeasureDispView::ChannelWindow::Sample(int i) const { return (buffer ? buffer->First() : 0) + first + i; }
 
-CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSource& src, int span, int scratch)
+CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSource& src, int span, int scratch,
+                                                           bool shown)
 {
     ChannelWindow w;
     CMeasureDoc* doc = Doc();
@@ -105,9 +106,11 @@ CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSou
     w.buffer = buffer;
     w.device = device;
     w.pair = !src.calc && !w.logic && buffer->HasSecondValue();
-    const int available = buffer->Count();
-    w.count = std::min(available, std::max(0, span));
-    w.first = available - w.count;
+    int64_t first = 0, count = 0;
+    LiveShownRange::Place(buffer->First(), buffer->Count(), span,
+                          shown ? doc->ShownFirst() : LiveShownRange::kFollowNewest, first, count);
+    w.first = int(first);
+    w.count = int(count);
     if (src.calc)
         ComputeCalcWindow(w, src, scratch);
     return w;
@@ -212,7 +215,7 @@ void CMeasureDispView::BeginBand(SheetPainter& painter, CTreeData& entry, const 
 
 int64_t CMeasureDispView::StoreWindowEnds(CTreeRecord& rec, const ChannelWindow& w) const
 {
-    const int64_t end = w.buffer ? w.buffer->End() : 0;
+    const int64_t end = w.buffer ? w.buffer->First() + w.first + w.count : 0;
     rec.SetI64(SheetChannelField::kEndSample, end);
     rec.SetI64(SheetChannelField::kFirstShown, std::max<int64_t>(0, end - m_nDisplayCount));
     return end;
@@ -279,8 +282,8 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
                      ys.missing ? SheetColour::kBlack : ys.colour, textHeight);
 
         const bool drawable = plot.Width() > unit && plot.Height() > unit;
-        const ChannelWindow wy = drawable ? WindowOf(ys, m_nDisplayCount, 0) : ChannelWindow{};
-        const ChannelWindow wx = drawable ? WindowOf(xs, m_nDisplayCount, 1) : ChannelWindow{};
+        const ChannelWindow wy = drawable ? WindowOf(ys, m_nDisplayCount, 0, true) : ChannelWindow{};
+        const ChannelWindow wx = drawable ? WindowOf(xs, m_nDisplayCount, 1, true) : ChannelWindow{};
         StoreWindowEnds(rec, wy);
         // A logic channel on either axis has nothing to plot.
         const bool logic = wx.logic || wy.logic;

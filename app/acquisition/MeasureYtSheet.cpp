@@ -291,7 +291,7 @@ void CMeasureDispView::DrawYtChannel(YtPass& pass, CTreeData& entry, size_t k)
     if (!pass.overlay || k == 0)
         painter.DrawPlotFrame(plot);
 
-    const ChannelWindow w = plot.Width() > unit ? WindowOf(src, m_nDisplayCount) : ChannelWindow{};
+    const ChannelWindow w = plot.Width() > unit ? WindowOf(src, m_nDisplayCount, 0, true) : ChannelWindow{};
     const int64_t end = StoreWindowEnds(rec, w);
     if (w.buffer)
         pass.newest = std::max(pass.newest, end - 1);

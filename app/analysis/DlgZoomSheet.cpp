@@ -402,6 +402,8 @@ void DlgZoom::DrawComment(CTreeData& node, DrawContext& dc)
     }
     rc.right = std::min(rc.right, m_rcGraph.right);
     rc.bottom = std::min(rc.bottom, m_rcGraph.bottom);
+    // Whole inside its box, as the views draw it.
+    FitCommentFont(dc, text, font, rc.Width());
     const int saved = dc.SaveDC();
     dc.IntersectClipRect(m_rcGraph);
     DrawCommentText(dc, node, rc);

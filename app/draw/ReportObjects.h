@@ -10,6 +10,8 @@
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/GdiTypes.h"
 
+#include <string>
+
 class CTreeData;
 namespace platform { class DrawContext; }
 
@@ -19,6 +21,13 @@ platform::Font CommentFont(const CTreeData& node, int height, int width);
 // The comment's text on one line, centred in rc, transparent, in its colour,
 // in the font selected now.
 void DrawCommentText(platform::DrawContext& dc, const CTreeData& node, const platform::Rect& rc);
+// Narrows, then lowers, font (selected in dc) until text fits whole in
+// width pixels, its glyphs' overhang included; the font selected last.
+void FitCommentFont(platform::DrawContext& dc, const std::string& text, platform::Font& font, int width);
+// The comment as a window draws it in its box rc: its font as high as the
+// box and a character's width for every (text bytes + 2)th of it, lowered
+// and narrowed where the text would not fit whole inside the box.
+void DrawComment(platform::DrawContext& dc, const CTreeData& node, const platform::Rect& rc);
 // The line from start to end in its colour, style and arrowheads.
 void DrawLineObject(platform::DrawContext& dc, const CTreeData& node, platform::Point start, platform::Point end,
                     double widthUnit, int arrowSize);

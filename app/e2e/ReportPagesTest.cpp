@@ -179,12 +179,9 @@ TEST_F(ReportRoad, ACommentAndALineAreDrawnWhereTheyWerePutAfterSavingAndInTheAn
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     const std::string smf = RecordOneRun(300000, kScanMs, folder.Path("records"), "Memo");
     ASSERT_FALSE(smf.empty());
-    CAnalyseDoc* analysis = OpenStoredData(smf);
-    ASSERT_NE(analysis, nullptr);
-    auto* view = dynamic_cast<CAnalyseDispView*>(analysis->FirstView());
+    CAnalyseDispView* view = OpenAnalysisWindow(smf);
     ASSERT_NE(view, nullptr);
-    view->GetParentFrame()->Widget()->showMaximized();
-    Settle(300);
+    CAnalyseDoc* analysis = AnalysisDocument();
     CTreeData* anaReport = analysis->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kReport, 0);
     ASSERT_NE(anaReport, nullptr);
     CTreeData* anaComment = anaReport->FindNthChildOfKind(TreeKind::kComment, 0);
@@ -223,9 +220,8 @@ TEST_F(ReportRoad, TheReportPageFollowsTheDesignModeInBothWindows)
 
     const std::string smf = RecordOneRun(300000, kScanMs, folder.Path("records"), "Modes");
     ASSERT_FALSE(smf.empty());
-    CAnalyseDoc* analysis = OpenStoredData(smf);
-    ASSERT_NE(analysis, nullptr);
-    analysis->FirstView()->GetParentFrame()->Widget()->showMaximized();
+    ASSERT_NE(OpenAnalysisWindow(smf), nullptr);
+    CAnalyseDoc* analysis = AnalysisDocument();
     CTreeData* anaReport = analysis->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kReport, 0);
     ASSERT_NE(anaReport, nullptr);
     const int before = anaReport->CountChildren();

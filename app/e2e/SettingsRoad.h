@@ -6,6 +6,8 @@
 #include "RecordingRoad.h"
 
 #include "app/acquisition/MeasureFrame.h"
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
 #include "app/settings/SettingsPane.h"
 #include "app/shell/TreeData.h"
 #include "platform/core/Text.h"
@@ -77,6 +79,18 @@ struct SettingsRoad : RecordingRoad {
             return nullptr;
         doc = Project();
         return SheetGroup()->FindChildByName(platform::Utf8ToCp932(name));
+    }
+    // Opens the recording at smf for analysis as a user picks it, its window
+    // maximised; the window's view, null when none opened.
+    CAnalyseDispView* OpenAnalysisWindow(const std::string& smf)
+    {
+        CAnalyseDoc* analysis = OpenStoredData(smf);
+        auto* view = analysis ? dynamic_cast<CAnalyseDispView*>(analysis->FirstView()) : nullptr;
+        if (view) {
+            view->GetParentFrame()->Widget()->showMaximized();
+            Settle(300);
+        }
+        return view;
     }
     CTreeData* SheetGroup() { return doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0); }
 };

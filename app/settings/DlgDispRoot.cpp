@@ -5,6 +5,7 @@
 #include "app/draw/ChannelLists.h"
 #include "app/draw/ChannelWalk.h"
 #include "app/settings/DevRootRules.h"
+#include "app/settings/LiveShownRange.h"
 #include "app/settings/SettingsStrings.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/shell/GlblSysData.h"
@@ -92,30 +93,33 @@ void CDlgDispRoot::OnCreateControls()
         {IDC_THUMB_CHANNEL, K::DropList, {}, {162, 78, 314, 102}},
         {IDC_TRIG_POINT, K::Button, S(IDS_SET_TRIG_POINT), {6, 110, 130, 134}},
         {IDC_DELETE, K::Button, S(IDS_SET_DISPLAY_DELETE), {162, 110, 314, 150}},
-        {IDC_RANGE_GROUP, K::GroupBox, S(IDS_SET_RANGE_GROUP), {6, 158, 314, 408}},
-        {IDC_START_LABEL, K::Static, S(IDS_SET_START), {14, 179, 60, 197}},
-        {IDC_START, K::Edit, {}, {64, 176, 180, 198}},
-        {IDC_INTERVAL, K::Static, {}, {186, 179, 306, 197}},
-        {IDC_END_LABEL, K::Static, S(IDS_SET_END), {14, 207, 60, 225}},
-        {IDC_END, K::Edit, {}, {64, 204, 180, 226}},
-        {IDC_CURSOR_LABEL, K::Static, S(IDS_SET_D), {14, 235, 60, 253}},
-        {IDC_CURSOR, K::Edit, {}, {64, 232, 180, 254}},
-        {IDC_AUTO_PLAY, K::GroupBox, S(IDS_SET_AUTO_PLAY), {14, 262, 306, 318}},
-        {IDC_STEP_LABEL, K::Static, S(IDS_SET_STEP), {22, 287, 60, 305}},
-        {IDC_STEP, K::Edit, {}, {64, 284, 180, 306}},
-        {IDC_REPEAT, K::CheckBox, S(IDS_SET_REPEAT), {190, 286, 300, 306}},
-        {IDC_THUMB_INDEX_LABEL, K::Static, S(IDS_SET_THUMBNAIL_INDEX), {14, 331, 100, 349}},
-        {IDC_THUMB_INDEX, K::DropList, {}, {104, 328, 306, 352}},
-        {IDC_TIME_AXIS_LABEL, K::Static, S(IDS_SET_TIME_AXIS), {14, 367, 100, 385}},
-        {IDC_TIME_AXIS, K::DropList, {}, {104, 364, 306, 388}},
-        {IDC_POINTS_LABEL, K::Static, S(IDS_SET_VIEW_POINTS), {6, 419, 168, 437}},
-        {IDC_POINTS_XY_LABEL, K::Static, S(IDS_SET_VIEW_POINTS_XY), {6, 419, 168, 437}},
-        {IDC_POINTS, K::Edit, {}, {172, 416, 246, 438}},
-        {IDC_SAMPLES, K::Static, S(IDS_SET_SAMPLES), {250, 419, 314, 437}},
-        {IDC_SYNC_NAMES, K::CheckBox, TwoLines(S(IDS_SET_SYNC_NAMES)), {6, 446, 314, 484}},
-        {IDC_OK, K::Button, S(IDS_SET_OK), {128, 494, 218, 520}, modalOnly},
-        {IDC_CANCEL, K::Button, S(IDS_SET_CANCEL), {224, 494, 314, 520}, modalOnly},
-    }, {320, IsChildPage() ? 492 : 526});
+        {IDC_ADD_YT, K::Button, S(IDS_SET_KIND_YT), {6, 158, 104, 182}},
+        {IDC_ADD_XY, K::Button, S(IDS_SET_KIND_XY), {111, 158, 209, 182}},
+        {IDC_ADD_DIGITAL, K::Button, S(IDS_SET_KIND_DIGITAL), {216, 158, 314, 182}},
+        {IDC_RANGE_GROUP, K::GroupBox, S(IDS_SET_RANGE_GROUP), {6, 188, 314, 438}},
+        {IDC_START_LABEL, K::Static, S(IDS_SET_START), {14, 209, 60, 227}},
+        {IDC_START, K::Edit, {}, {64, 206, 180, 228}},
+        {IDC_INTERVAL, K::Static, {}, {186, 209, 306, 227}},
+        {IDC_END_LABEL, K::Static, S(IDS_SET_END), {14, 237, 60, 255}},
+        {IDC_END, K::Edit, {}, {64, 234, 180, 256}},
+        {IDC_CURSOR_LABEL, K::Static, S(IDS_SET_D), {14, 265, 60, 283}},
+        {IDC_CURSOR, K::Edit, {}, {64, 262, 180, 284}},
+        {IDC_AUTO_PLAY, K::GroupBox, S(IDS_SET_AUTO_PLAY), {14, 292, 306, 348}},
+        {IDC_STEP_LABEL, K::Static, S(IDS_SET_STEP), {22, 317, 60, 335}},
+        {IDC_STEP, K::Edit, {}, {64, 314, 180, 336}},
+        {IDC_REPEAT, K::CheckBox, S(IDS_SET_REPEAT), {190, 316, 300, 336}},
+        {IDC_THUMB_INDEX_LABEL, K::Static, S(IDS_SET_THUMBNAIL_INDEX), {14, 361, 100, 379}},
+        {IDC_THUMB_INDEX, K::DropList, {}, {104, 358, 306, 382}},
+        {IDC_TIME_AXIS_LABEL, K::Static, S(IDS_SET_TIME_AXIS), {14, 397, 100, 415}},
+        {IDC_TIME_AXIS, K::DropList, {}, {104, 394, 306, 418}},
+        {IDC_POINTS_LABEL, K::Static, S(IDS_SET_VIEW_POINTS), {6, 449, 168, 467}},
+        {IDC_POINTS_XY_LABEL, K::Static, S(IDS_SET_VIEW_POINTS_XY), {6, 449, 168, 467}},
+        {IDC_POINTS, K::Edit, {}, {172, 446, 246, 468}},
+        {IDC_SAMPLES, K::Static, S(IDS_SET_SAMPLES), {250, 449, 314, 467}},
+        {IDC_SYNC_NAMES, K::CheckBox, TwoLines(S(IDS_SET_SYNC_NAMES)), {6, 476, 314, 514}},
+        {IDC_OK, K::Button, S(IDS_SET_OK), {128, 524, 218, 550}, modalOnly},
+        {IDC_CANCEL, K::Button, S(IDS_SET_CANCEL), {224, 524, 314, 550}, modalOnly},
+    }, {320, IsChildPage() ? 522 : 556});
     On(IDC_OK, Notify::Clicked, [this] {
         OnOK();
         EndDialog(platform::IDCANCEL);
@@ -129,6 +133,10 @@ void CDlgDispRoot::OnCreateControls()
         PageNode().MarkDocumentModified();
     });
     On(IDC_DELETE, Notify::Clicked, [this] { PostRequest(ParentWnd(), kDeleteSelected, 0); });
+    // Each adds a sheet of its kind to this display's sheet group.
+    On(IDC_ADD_YT, Notify::Clicked, [this] { PostRequest(ParentWnd(), kAddObject, TreeKind::kYtSheet); });
+    On(IDC_ADD_XY, Notify::Clicked, [this] { PostRequest(ParentWnd(), kAddObject, TreeKind::kXySheet); });
+    On(IDC_ADD_DIGITAL, Notify::Clicked, [this] { PostRequest(ParentWnd(), kAddObject, TreeKind::kDigitalSheet); });
     On(IDC_START, Notify::KillFocus, [this] { OnStart(); });
     On(IDC_END, Notify::KillFocus, [this] { OnEnd(); });
     On(IDC_CURSOR, Notify::KillFocus, [this] { OnCursor(); });
@@ -146,10 +154,13 @@ bool CDlgDispRoot::OnInitDialog()
 {
     // The modal page gives back what it was opened on when cancelled, its
     // own corrections on opening included.
-    if (!IsChildPage())
+    if (!IsChildPage()) {
         for (CTreeData* n : {&PageNode(), WindowRoot()})
             if (n)
                 m_before.Keep(*n);
+        if (const LiveShownRange* live = LiveShownRangeOf(PageNode()))
+            m_shownFirstBefore = live->ShownFirst();
+    }
     CTreeRecord& r = Rec();
     MakeToggles({IDC_TRIG_POINT});
     SetToggle(IDC_TRIG_POINT, r.I32(LF::kTriggerPoint));
@@ -176,16 +187,17 @@ bool CDlgDispRoot::OnInitDialog()
     // across an X-Y sheet of an analysis window (its Y-T sheets show the range).
     Show(IsAnalysis() ? IDC_POINTS_LABEL : IDC_POINTS_XY_LABEL, false);
     if (!IsAnalysis()) {
-        // An acquisition window follows its newest samples: its range, the
-        // auto-run and the thumbnail's drawing belong to analysis windows.
-        for (int id : {IDC_START, IDC_START_LABEL, IDC_END, IDC_END_LABEL, IDC_CURSOR, IDC_CURSOR_LABEL,
-                       IDC_TRIG_POINT, IDC_AUTO_PLAY, IDC_STEP, IDC_STEP_LABEL, IDC_REPEAT, IDC_THUMB_INDEX,
-                       IDC_THUMB_INDEX_LABEL})
+        // An acquisition window has no data cursor: the auto-run and the
+        // thumbnail's drawing belong to analysis windows.
+        for (int id : {IDC_CURSOR, IDC_CURSOR_LABEL, IDC_TRIG_POINT, IDC_AUTO_PLAY, IDC_STEP, IDC_STEP_LABEL,
+                       IDC_REPEAT, IDC_THUMB_INDEX, IDC_THUMB_INDEX_LABEL})
             Enable(id, false);
-        // Its thumbnail channel is chosen only with the many-channel interface.
+        // Its shown range is moved, and its thumbnail channel chosen, only
+        // with the many-channel interface.
         const CPlatformApp* app = GetPlatformApp();
-        if (!app || app->GetConnectMode() != 1)
-            for (int id : {IDC_THUMB_LABEL, IDC_THUMB_DEVICE, IDC_THUMB_CHANNEL})
+        if (!app || app->GetConnectMode() != 1 || !LiveShownRangeOf(PageNode()))
+            for (int id : {IDC_THUMB_LABEL, IDC_THUMB_DEVICE, IDC_THUMB_CHANNEL, IDC_START, IDC_START_LABEL, IDC_END,
+                           IDC_END_LABEL})
                 Enable(id, false);
     }
     Refresh();
@@ -198,6 +210,8 @@ void CDlgDispRoot::OnCancel()
         return;
     // The click on Cancel has taken the focus, and the edit that lost it has
     // stored what was typed: that, too, goes back.
+    if (LiveShownRange* live = LiveShownRangeOf(PageNode()))
+        live->SetShownFirst(m_shownFirstBefore);
     if (m_before.GiveBack())
         PageNode().MarkDocumentModified();
     EndDialog(platform::IDCANCEL);
@@ -206,14 +220,15 @@ void CDlgDispRoot::OnCancel()
 void CDlgDispRoot::OnOK()
 {
     // Every edit is read before any is shown again: a refresh would put
-    // the stored values over texts not yet read.
+    // the stored values over texts not yet read. The points come first: in
+    // an acquisition window a moved start or end sets them anew.
+    OnPoints(false);
+    OnStart(false);
+    OnEnd(false);
     if (IsAnalysis()) {
-        OnStart(false);
-        OnEnd(false);
         OnCursor(false);
         OnStep(false);
     }
-    OnPoints(false);
     Refresh();
     WriteName(IDC_NAME, TreeKind::kWindowEntry, kDisplayNameBytes);
 }
@@ -253,14 +268,52 @@ void CDlgDispRoot::Refresh()
         SetText(IDC_END, Whole(m_shown[1]));
         SetText(IDC_CURSOR, Whole(m_shown[2]));
         SetText(IDC_STEP, Whole(m_shown[3]));
+    } else {
+        ShowLiveRange(false);
+    }
+}
+
+bool CDlgDispRoot::LiveRange(int64_t& start, int64_t& end, int64_t& heldFirst, int64_t& held) const
+{
+    const LiveShownRange* live = LiveShownRangeOf(PageNode());
+    const CTreeData* root = WindowRoot();
+    if (!live || !root || !live->HeldSamples(heldFirst, held))
+        return false;
+    int64_t index = 0, count = 0;
+    LiveShownRange::Place(heldFirst, held, ClampPoints(root->Record().I64(WF::kDisplayCount)), live->ShownFirst(),
+                          index, count);
+    start = heldFirst + index;
+    end = start + std::max<int64_t>(count, 1) - 1;
+    return true;
+}
+
+void CDlgDispRoot::ShowLiveRange(bool keepFocused)
+{
+    int64_t range[2] = {0, 0}, b = 0, h = 0;
+    const bool held = LiveRange(range[0], range[1], b, h);
+    // What the user is typing stays as it is.
+    const int focused = keepFocused ? GetFocusId() : 0;
+    for (int i = 0; i < 2; ++i) {
+        const int id = i == 0 ? IDC_START : IDC_END;
+        if (id == focused)
+            continue;
+        m_shown[i] = range[i];
+        SetText(id, held ? Whole(range[i]) : std::string());
     }
 }
 
 void CDlgDispRoot::RefreshOnTimer()
 {
     const CTreeData* root = WindowRoot();
-    if (!IsCreated() || !root || !IsAnalysis())
+    if (!IsCreated() || !root)
         return;
+    if (!IsAnalysis()) {
+        // The range of a window following its newest samples moves on every tick.
+        int64_t start = 0, end = 0, b = 0, h = 0;
+        if (LiveRange(start, end, b, h) && (start != m_shown[0] || end != m_shown[1]))
+            ShowLiveRange(true);
+        return;
+    }
     const CTreeRecord& w = root->Record();
     if (w.I64(WF::kDisplayStart) != m_shown[0] || w.I64(WF::kDisplayEnd) != m_shown[1] ||
         w.I64(WF::kDisplayCurrent) != m_shown[2] || w.I64(WF::kAutoStep) != m_shown[3])
@@ -301,8 +354,49 @@ namespace {
 int64_t Samples(const CTreeRecord& w) { return std::max<int64_t>(w.I64(WF::kDataLength), 1); }
 } // namespace
 
+void CDlgDispRoot::MoveLiveRange(int id, bool refresh)
+{
+    LiveShownRange* live = LiveShownRangeOf(PageNode());
+    CTreeData* root = WindowRoot();
+    int64_t start = 0, end = 0, b = 0, h = 0;
+    if (!IsCreated() || IsAnalysis() || !IsEnabled(id) || !live || !root || !LiveRange(start, end, b, h))
+        return;
+    // Unchanged is what the edit showed (the range itself moves on while the
+    // window follows its newest samples).
+    const int64_t shown = m_shown[id == IDC_START ? 0 : 1];
+    int64_t typed = shown;
+    if (GetText(id).empty() || !ReadWhole(id, typed))
+        return;
+    typed = std::max<int64_t>(typed, 0);
+    CTreeRecord& w = root->Record();
+    const int64_t points = ClampPoints(w.I64(WF::kDisplayCount)), newest = b + h - 1;
+    // Fewer samples than a sheet shows leave nothing to move.
+    if (typed != shown && h >= points) {
+        // Both ends are shown, so a window spans end - start + 1 samples,
+        // never fewer than a sheet's least.
+        bool follow = false;
+        if (id == IDC_START) {
+            start = std::clamp(typed, b, std::max(b, end - (kMinPoints - 1)));
+        } else {
+            end = std::clamp(typed, std::min(start + (kMinPoints - 1), newest), newest);
+            // Up to the newest sample: the window follows what arrives.
+            follow = end == newest;
+        }
+        const int64_t count = std::min(end - start + 1, kMaxPoints);
+        live->SetShownFirst(follow ? LiveShownRange::kFollowNewest : start);
+        w.SetI64(WF::kDisplayCount, count);
+        root->MarkDocumentModified();
+    }
+    if (refresh)
+        Refresh();
+}
+
 void CDlgDispRoot::OnStart(bool refresh)
 {
+    if (!IsAnalysis()) {
+        MoveLiveRange(IDC_START, refresh);
+        return;
+    }
     EditWindowValue(IDC_START, WF::kDisplayStart, true, refresh, [](int64_t start, const CTreeRecord& w) {
         const int64_t end = w.I64(WF::kDisplayEnd), n = Samples(w);
         start = std::max<int64_t>(start, 0);
@@ -316,6 +410,10 @@ void CDlgDispRoot::OnStart(bool refresh)
 
 void CDlgDispRoot::OnEnd(bool refresh)
 {
+    if (!IsAnalysis()) {
+        MoveLiveRange(IDC_END, refresh);
+        return;
+    }
     EditWindowValue(IDC_END, WF::kDisplayEnd, true, refresh, [](int64_t end, const CTreeRecord& w) {
         const int64_t start = w.I64(WF::kDisplayStart), n = Samples(w);
         end = std::min(end, n - 1);

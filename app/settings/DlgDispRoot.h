@@ -1,11 +1,13 @@
 #pragma once
 // CDlgDispRoot: the page of one display window: its name, the channel its
-// thumbnail shows, the trigger-point marker, and the window's view range:
-// in analysis windows the first and last sample shown, the data cursor, the
-// auto-run step and repeat and how the thumbnail is drawn, in both windows
-// the samples shown across a sheet, how times are written and whether data
-// item names follow their channels. Every typed value is held inside what
-// the recording has; a corrected value is shown as it was stored.
+// thumbnail shows, the trigger-point marker, buttons that add a Y-T, X-Y or
+// digital sheet to it, and the window's view range: in analysis windows the
+// first and last sample shown, the data cursor, the auto-run step and repeat
+// and how the thumbnail is drawn; in acquisition windows (with the
+// many-channel interface) the first and last of the held samples shown; in
+// both windows the samples shown across a sheet, how times are written and
+// whether data item names follow their channels. Every typed value is held
+// inside what the recording has; a corrected value is shown as it was stored.
 
 #include "app/settings/DlgSettingsPage.h"
 
@@ -17,6 +19,9 @@ class CDlgDispRoot : public CDlgSettingsPage {
 public:
     static constexpr int kDialogId = 148;
     static constexpr int IDC_DELETE = 1014;
+    static constexpr int IDC_ADD_XY = 1007;
+    static constexpr int IDC_ADD_DIGITAL = 1008;
+    static constexpr int IDC_ADD_YT = 1009;
     static constexpr int IDC_TRIG_POINT = 1027;
     static constexpr int IDC_THUMB_CHANNEL = 1055;
     static constexpr int IDC_THUMB_DEVICE = 1069;
@@ -86,6 +91,13 @@ private:
     // when it changed, shown as stored when refresh.
     void EditWindowValue(int id, size_t field, bool analysisOnly, bool refresh,
                          const std::function<int64_t(int64_t, const CTreeRecord&)>& correct);
+    // The acquisition window's shown range: its first and last sample and
+    // the samples it holds; false when it holds none.
+    bool LiveRange(int64_t& start, int64_t& end, int64_t& heldFirst, int64_t& held) const;
+    // Shows the range; keepFocused: not into the edit being typed in.
+    void ShowLiveRange(bool keepFocused);
+    // The start or end typed in an acquisition window moves its shown range.
+    void MoveLiveRange(int id, bool refresh);
     void OnStart(bool refresh = true);
     void OnEnd(bool refresh = true);
     void OnCursor(bool refresh = true);
@@ -100,4 +112,6 @@ private:
     int64_t m_shown[4] = {0, 0, 0, 0};
     // The modal page's records as it opened: the entry's and the window root's.
     RecordCopies m_before;
+    // And the acquisition window's first shown sample.
+    int64_t m_shownFirstBefore = -1;
 };

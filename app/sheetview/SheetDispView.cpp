@@ -753,16 +753,7 @@ void CSheetDispView::DrawPicture(CTreeData& node, const Rect& rc, DrawContext& d
     dc.SetStretchBltMode(oldMode);
 }
 
-void CSheetDispView::DrawComment(CTreeData& node, const Rect& rc, DrawContext& dc)
-{
-    const std::string text = node.Name();
-    if (text.empty())
-        return;
-    const size_t length = platform::Utf8ToCp932(text).size();
-    const platform::Font old = dc.SelectFont(CommentFont(node, rc.Height(), rc.Width() / int(length + 2)));
-    DrawCommentText(dc, node, rc);
-    dc.SelectFont(old);
-}
+void CSheetDispView::DrawComment(CTreeData& node, const Rect& rc, DrawContext& dc) { ::DrawComment(dc, node, rc); }
 
 void CSheetDispView::DrawCameraObject(CTreeData& node, DrawContext& dc)
 {

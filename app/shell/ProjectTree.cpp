@@ -164,6 +164,13 @@ CTreeData* CProjectTree::AddObject(CTreeData* selected, const uint8_t* connectBl
     case kSheetGroup:
         made = AddSheet(selected, kind);
         break;
+    case kWindowEntry:
+        // The display's own page asks for a Y-T, X-Y or digital sheet: it
+        // goes into the display's sheet group.
+        if (kind == kYtSheet || kind == kXySheet || kind == kDigitalSheet)
+            if (CTreeData* group = selected->FindNthChildOfKind(kSheetGroup, 0))
+                made = AddSheet(group, kind);
+        break;
     case kYtSheet: case kYtChannel: case kXySheet: case kXyChannel:
     case kDigitalSheet: case kDigitalChannel: case kBarSheet: case kBarChannel: {
         CTreeData* sheet = IsPlainSheet(selectedKind) ? selected : selected->Parent();
@@ -202,7 +209,9 @@ CTreeData* CProjectTree::AddObject(CTreeData* selected, const uint8_t* connectBl
         for (int i = 0; i < 4; ++i)
             rec.SetI32(CTreeRecord::kLayoutRect + 4 * size_t(i), r[i]);
         if (line) {
-            rec.SetI32(640, 0xFFFFFF);
+            // Drawn in white over the acquisition window's dark sheets and
+            // in black over the analysis window's white ones.
+            rec.SetI32(640, selected->DocumentType() == 1 ? 0x000000 : 0xFFFFFF);
             rec.SetI32(644, 17);
             if (const int arrow = m_host.ArrowSize(); arrow != 0)
                 rec.SetI32(1024, arrow - 1);

@@ -136,8 +136,11 @@ QFont MakeQFont(const Font& f, const QString& defaultFamily)
 {
     QString family = defaultFamily;
     if (!f.face.empty()) {
+        // The names the machine lists are its families and the generic
+        // names ("Serif", "Monospace") that stand for one of them; only a
+        // face it does not know at all is drawn in the default family.
         QString face = ToQString(f.face);
-        if (QFontDatabase::hasFamily(face))
+        if (QFontDatabase::hasFamily(face) || QFontDatabase::families().contains(face, Qt::CaseInsensitive))
             family = face;
     }
     QFont q(family);

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cinttypes>
 #include <cmath>
 #include <condition_variable>
@@ -42,10 +43,11 @@ double Wave(int ch, int64_t i) { return std::sin(double(i) * 0.02 * ch) * 8.0; }
 
 // The texts a picture writes and its dotted (grid) strokes.
 struct Recorder : platform::DrawRecorder {
-    void OnText(std::string_view text, const Rect&, platform::COLORREF colour) override
+    void OnText(std::string_view text, const Rect& box, platform::COLORREF colour) override
     {
         texts.emplace_back(text);
         colours.push_back(colour);
+        boxes.push_back(box);
     }
     void OnLine(Point from, Point to, const platform::Pen& pen) override
     {
@@ -58,6 +60,7 @@ struct Recorder : platform::DrawRecorder {
     bool Wrote(const std::string& t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
     std::vector<std::string> texts;
     std::vector<platform::COLORREF> colours;
+    std::vector<Rect> boxes;
     int vertical = 0;
     int horizontal = 0;
     std::vector<int> verticalAt;
@@ -687,12 +690,32 @@ TEST_F(ZoomCase, ReportCommentsAndLinesInsideTheGraphAreDrawnEnlarged)
     add(TreeKind::kComment, "Pump on", TreeRect{cx, cy - 10, cx + 60, cy + 10}, 0x00C000);
     add(TreeKind::kLine, "", TreeRect{cx, cy + 20, cx + 60, cy + 40}, 0xC000C0);
     add(TreeKind::kComment, "Outside", TreeRect{plot.left - 30, cy, plot.left + 30, cy + 20}, 0x00C0C0);
+    // Wide characters in italics, wider than their count says.
+    CTreeData* wide = add(TreeKind::kComment, "WMW MWM", TreeRect{cx, cy - 40, cx + 60, cy - 20}, 0xC00000);
+    wide->Record().SetI32(1088, 2);
     DlgZoom* z = Open(ZoomRequest{128, 256, 4.0, 0, 512, 1.0});
     Recorder rec;
     const platform::Bitmap pic = z->RenderPicture(&rec);
     SaveShot(pic, "zoom-window-report");
     EXPECT_TRUE(rec.Wrote("Pump on"));
     EXPECT_FALSE(rec.Wrote("Outside")) << "its corner lies outside the view's graph";
+    // The texts are drawn whole: their ink is as wide as the text, not cut at their boxes.
+    for (const auto& [text, isInk] :
+         {std::pair<std::string, bool (*)(int, int, int)>{"Pump on", [](int r, int g, int b) { return g > r + 60 && g > b + 60; }},
+          std::pair<std::string, bool (*)(int, int, int)>{"WMW MWM", [](int r, int g, int b) { return b > r + 60 && b > g + 60; }}}) {
+        const size_t at = size_t(std::find(rec.texts.begin(), rec.texts.end(), text) - rec.texts.begin());
+        ASSERT_LT(at, rec.boxes.size()) << text;
+        int left = INT_MAX, right = INT_MIN;
+        for (int y = rec.boxes[at].top; y < rec.boxes[at].bottom; ++y)
+            for (int x = 0; x < pic.Width(); ++x) {
+                const platform::COLORREF c = pic.GetPixel(x, y);
+                if (isInk(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF))) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+            }
+        EXPECT_GE(right - left, rec.boxes[at].Width() - 6) << text << ": " << left << " " << right;
+    }
     EXPECT_GT(ColourColumns(pic, 0xC000C0, z->GraphRect()), 100) << "the line, four times as long";
 
     // Zoomed as far as it goes the comment's font is brought within the window.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,23 @@ inline platform::Bitmap FilledBitmap(int w, int h, platform::COLORREF color)
     platform::DrawContext dc(b);
     dc.FillSolidRect(platform::Rect{0, 0, w, h}, color);
     return b;
+}
+
+// The columns and rows of b that hold pixels for which isInk holds (left >
+// right when none do).
+template <typename IsInk>
+platform::Rect InkBounds(const platform::Bitmap& b, IsInk isInk)
+{
+    platform::Rect ink{b.Width(), b.Height(), -1, -1};
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (isInk(b.GetPixel(x, y))) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    return ink;
 }
 
 inline std::filesystem::path ShotFolder()

@@ -119,16 +119,7 @@ TEST_F(ScaleFontTest, FontHeightFollowsTheResolution)
 // The inked columns and rows of colour in b.
 Rect InkOf(const Bitmap& b, COLORREF color)
 {
-    Rect ink{b.Width(), b.Height(), -1, -1};
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            if (b.GetPixel(x, y) == color) {
-                ink.left = std::min(ink.left, x);
-                ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1);
-                ink.bottom = std::max(ink.bottom, y + 1);
-            }
-    return ink;
+    return InkBounds(b, [color](COLORREF c) { return c == color; });
 }
 
 TEST_F(ScaleFontTest, TextsLieOnTheirSideOfThePoint)

@@ -187,6 +187,112 @@ TEST_F(DispRootPage, AnAcquisitionWindowsRangeIsNotTyped)
     EXPECT_EQ(live.windowRoot->Record().I64(WF::kDisplayCount), 300);
 }
 
+// The three add buttons ask the window for a Y-T, an X-Y and a digital
+// sheet, in design mode or not.
+TEST_F(DispRootPage, TheAddButtonsAskForAYtAnXyAndADigitalSheet)
+{
+    for (const int design : {0, 1}) {
+        SysData().m_bDesignMode = design;
+        window.requests.clear();
+        D page(*tree.window, &window, true);
+        ShowPage(page);
+        EXPECT_TRUE(LayoutFaults(page).empty()) << ::testing::PrintToString(LayoutFaults(page));
+        for (const auto& [id, kind] : {std::pair{D::IDC_ADD_YT, TreeKind::kYtSheet},
+                                       std::pair{D::IDC_ADD_XY, TreeKind::kXySheet},
+                                       std::pair{D::IDC_ADD_DIGITAL, TreeKind::kDigitalSheet}}) {
+            EXPECT_TRUE(page.IsEnabled(id)) << id;
+            const size_t before = window.requests.size();
+            Click(page, id);
+            ASSERT_EQ(window.requests.size(), before + 1) << id;
+            EXPECT_EQ(window.requests.back().code, uintptr_t(CDlgSettingsPage::kAddObject));
+            EXPECT_EQ(window.requests.back().lParam, kind);
+        }
+    }
+    SysData().m_bDesignMode = 0;
+}
+
+// An acquisition window holding samples 5000 to 20999 shows 1,000 of them:
+// the start and end typed move its shown range and set its points per
+// sheet, held inside what it holds; an end at the newest sample follows
+// what arrives again.
+TEST_F(DispRootPage, StartAndEndTypedMoveAnAcquisitionWindowsShownRange)
+{
+    PageTree live{0};
+    live.AddDevice(2, "No1:TW8400");
+    CTreeRecord& w = live.windowRoot->Record();
+    w.SetI64(WF::kDisplayCount, 1000);
+    live.doc.heldFirst = 5000;
+    live.doc.held = 16000;
+    D page(*live.window, &window, true);
+    ShowPage(page);
+    // The many-channel interface lets the range be typed (the program's
+    // connection mode; the test has no program).
+    for (int id : {D::IDC_START, D::IDC_END})
+        page.Enable(id, true);
+    EXPECT_EQ(page.GetText(D::IDC_START), "20000");
+    EXPECT_EQ(page.GetText(D::IDC_END), "20999");
+    struct Case {
+        int id;
+        const char* typed;
+        int64_t shownFirst, points;
+        const char *start, *end;
+    } cases[] = {
+        {D::IDC_START, "12000", 12000, 9000, "12000", "20999"},  // the end stays
+        {D::IDC_END, "14999", 12000, 3000, "12000", "14999"},
+        {D::IDC_START, "100", 5000, 10000, "5000", "14999"},     // before the oldest held sample
+        {D::IDC_START, "14998", 14996, 4, "14996", "14999"},    // at the end: the least window
+        {D::IDC_END, "14000", 14996, 4, "14996", "14999"},       // before the start: the least window
+        {D::IDC_END, "-3", 14996, 4, "14996", "14999"},
+        {D::IDC_END, "16000", 14996, 1005, "14996", "16000"},
+        {D::IDC_END, "99999", LiveShownRange::kFollowNewest, 6004, "14996", "20999"}, // follows again
+    };
+    for (const Case& c : cases) {
+        Type(page, c.id, c.typed);
+        EXPECT_EQ(live.doc.shownFirst, c.shownFirst) << c.typed;
+        EXPECT_EQ(w.I64(WF::kDisplayCount), c.points) << c.typed;
+        EXPECT_EQ(page.GetText(D::IDC_START), c.start) << c.typed;
+        EXPECT_EQ(page.GetText(D::IDC_END), c.end) << c.typed;
+    }
+    // Following, the range moves on with the samples that arrive.
+    live.doc.heldFirst += 500;
+    page.RefreshOnTimer();
+    EXPECT_EQ(page.GetText(D::IDC_START), "15496");
+    EXPECT_EQ(page.GetText(D::IDC_END), "21499");
+    // Not a number: told, and the range stays.
+    user.ExpectMessage("1x", platform::IDOK);
+    Type(page, D::IDC_START, "1x");
+    EXPECT_EQ(live.doc.shownFirst, LiveShownRange::kFollowNewest);
+    EXPECT_EQ(page.GetText(D::IDC_START), "15496");
+    // Fewer samples held than a sheet shows: nothing to move.
+    live.doc.held = 3000;
+    w.SetI64(WF::kDisplayCount, 4000);
+    page.RefreshOnTimer();
+    Type(page, D::IDC_START, "5600");
+    EXPECT_EQ(live.doc.shownFirst, LiveShownRange::kFollowNewest);
+    EXPECT_EQ(w.I64(WF::kDisplayCount), 4000);
+}
+
+// Where the window's sheets stand among the samples it holds.
+TEST(LiveShownRangePlace, AWindowStandsInsideTheHeldSamples)
+{
+    struct Case {
+        int64_t heldFirst, held, span, shownFirst, index, count;
+    } cases[] = {
+        {0, 100, 40, LiveShownRange::kFollowNewest, 60, 40},
+        {0, 30, 40, LiveShownRange::kFollowNewest, 0, 30},
+        {1000, 100, 40, 1010, 10, 40},
+        {1000, 100, 40, 900, 0, 40},   // left the held samples: the oldest
+        {1000, 100, 40, 1090, 60, 40}, // too new for a whole window
+        {1000, 0, 40, 1010, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t index = -1, count = -1;
+        LiveShownRange::Place(c.heldFirst, c.held, c.span, c.shownFirst, index, count);
+        EXPECT_EQ(index, c.index) << c.shownFirst;
+        EXPECT_EQ(count, c.count) << c.shownFirst;
+    }
+}
+
 TEST_F(DispRootPage, TheModalPageEndsAsACancelWithTheTypedValuesKept)
 {
     user.ExpectDialog([&](platform::Dialog& d) {
@@ -224,6 +330,28 @@ TEST_F(DispRootPage, CancelOfTheModalPageGivesBothRecordsBackByteForByte)
         EXPECT_EQ(Bytes(*tree.windowRoot), window0) << escape;
         EXPECT_EQ(Bytes(*tree.window), entry0) << escape;
     }
+}
+
+// Cancel of the modal page in an acquisition window also puts its shown
+// range back where it was.
+TEST_F(DispRootPage, CancelOfTheModalPagePutsTheShownRangeBack)
+{
+    PageTree live{0};
+    live.AddDevice(2, "No1:TW8400");
+    live.windowRoot->Record().SetI64(WF::kDisplayCount, 100);
+    live.doc.held = 1000;
+    const std::vector<uint8_t> window0 = Bytes(*live.windowRoot);
+    user.ExpectDialog([&](platform::Dialog& d) {
+        d.Widget()->show();
+        d.Enable(D::IDC_START, true);
+        Type(d, D::IDC_START, "200");
+        EXPECT_EQ(live.doc.shownFirst, 200);
+        Click(d, D::IDC_CANCEL);
+    });
+    D page(*live.window, &window, false);
+    EXPECT_EQ(page.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(live.doc.shownFirst, LiveShownRange::kFollowNewest);
+    EXPECT_EQ(Bytes(*live.windowRoot), window0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "app/draw/tests/DrawKitFakes.h"
 #include "app/settings/DlgSettingsPage.h"
+#include "app/settings/LiveShownRange.h"
 #include "app/settings/tests/PageInput.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
@@ -112,8 +113,21 @@ public:
     int channelSlots = 32;
 };
 
-class PageDocument : public KitDocument {
+class PageDocument : public KitDocument, public LiveShownRange {
 public:
+    // The samples an acquisition window holds and the first one it shows.
+    bool HeldSamples(int64_t& first, int64_t& count) const override
+    {
+        first = heldFirst;
+        count = held;
+        return held > 0;
+    }
+    int64_t ShownFirst() const override { return shownFirst; }
+    void SetShownFirst(int64_t first) override { shownFirst = first; }
+    int64_t heldFirst = 0;
+    int64_t held = 0;
+    int64_t shownFirst = kFollowNewest;
+
     // "CH<n>:D<d>", the form the channel list reads its channel number from.
     std::string GetChannelNodeName(int d, int c) const override
     {

@@ -210,6 +210,48 @@ TEST_F(TreeAddObjectTest, ADeviceThatDoesNotOpenAsksForAnotherConnection)
     EXPECT_EQ(project.DeviceCount(), 1);
 }
 
+// A new line shows on the sheets of its window: white over the acquisition
+// window's dark sheets, black over the analysis window's white ones.
+TEST_F(TreeAddObjectTest, ANewLineContrastsWithItsWindowsSheets)
+{
+    for (const int type : {0, 1}) {
+        if (type == 1) {
+            root->SetAnalyseDoc(&doc);
+            project.windowRoot = Add(root, TreeKind::kWindowRoot); // nodes take the type of their parent
+        }
+        CTreeData* window = project.AddObject(project.windowRoot);
+        ASSERT_NE(window, nullptr);
+        CTreeData* line = project.AddObject(window->FindNthChildOfKind(TreeKind::kReport, 0), nullptr,
+                                            TreeKind::kLine);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->Record().U32(640), type == 1 ? 0x000000u : 0xFFFFFFu) << type;
+    }
+}
+
+// The display's own page adds Y-T, X-Y and digital sheets: each goes into
+// the display's sheet group; other kinds are not added there.
+TEST_F(TreeAddObjectTest, ASheetAskedForOnADisplayGoesIntoItsSheetGroup)
+{
+    AddEnabledDevice();
+    CTreeData* window = project.AddObject(project.windowRoot);
+    ASSERT_NE(window, nullptr);
+    CTreeData* group = SheetGroup(window);
+    for (const int32_t kind : {TreeKind::kYtSheet, TreeKind::kXySheet, TreeKind::kDigitalSheet}) {
+        const int before = group->CountChildren();
+        CTreeData* sheet = project.AddObject(window, nullptr, kind);
+        ASSERT_NE(sheet, nullptr) << kind;
+        EXPECT_EQ(sheet->Parent(), group);
+        EXPECT_EQ(sheet->Kind(), kind);
+        EXPECT_EQ(group->CountChildren(), before + 1);
+        EXPECT_NE(sheet->FirstChild(), nullptr) << "with its first channel";
+    }
+    const int children = window->CountChildren(), sheets = group->CountChildren();
+    for (const int32_t kind : {0, TreeKind::kBarSheet, TreeKind::kComment, TreeKind::kWindowEntry})
+        EXPECT_EQ(project.AddObject(window, nullptr, kind), nullptr) << kind;
+    EXPECT_EQ(window->CountChildren(), children);
+    EXPECT_EQ(group->CountChildren(), sheets);
+}
+
 TEST_F(TreeAddObjectTest, ReportObjectsPicturesAlarmsAndCalculations)
 {
     host.arrowSize = 5;

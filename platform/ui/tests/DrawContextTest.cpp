@@ -1,4 +1,8 @@
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/QtConvert.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +325,28 @@ TEST(DrawContext, FontCellHeightAndFallback)
     bold.weight = FW_BOLD;
     c.dc.SelectFont(bold);
     EXPECT_GE(c.dc.GetTextExtent("MMMM").cx, narrowWidth);
+}
+
+// Every face the machine lists is drawn as itself, the generic names that
+// stand for one of its families among them; only an unknown face falls back
+// to the default family.
+TEST(DrawContext, EveryListedFaceIsDrawnAsItself)
+{
+    int generic = 0;
+    for (const QString& family : QFontDatabase::families()) {
+        Font f;
+        f.height = 20;
+        f.face = family.toStdString();
+        QFont wanted(family);
+        wanted.setPixelSize(18);
+        EXPECT_EQ(QFontInfo(ToQFont(f)).family().toStdString(), QFontInfo(wanted).family().toStdString()) << f.face;
+        if (!QFontDatabase::hasFamily(family) && QFontInfo(wanted).family() != "DejaVu Sans")
+            ++generic;
+    }
+    EXPECT_GT(generic, 0) << "no generic name of a family other than the default to check";
+    Font unknown;
+    unknown.face = "No Such Face";
+    EXPECT_EQ(QFontInfo(ToQFont(unknown)).family().toStdString(), "DejaVu Sans");
 }
 
 namespace {
