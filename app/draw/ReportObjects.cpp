@@ -19,6 +19,10 @@ namespace {
 std::string CommentFace(const CTreeRecord& r)
 {
     const std::string_view stored = platform::RawField(r.data() + 1024, 64);
+    // No face chosen (a new comment): every paint would otherwise convert
+    // each of the machine's face names to find none.
+    if (stored.empty())
+        return {};
     std::string face = platform::Cp932ToUtf8(stored);
     const std::vector<ScreenFont>& fonts = SysData().m_aFontList;
     for (const ScreenFont& f : fonts)
