@@ -86,6 +86,12 @@ public:
     int ReadPhysical(int64_t pos, int count, float* out, int mode) override;
     using CDevice::Calc;
     double Calc(int ch, int32_t raw, int* status) override;
+    // Samples convert through the base device's Calc (const void* form),
+    // which leaves the form above aside: by the channel's amplifier.
+    void CalcRaws(int ch, int32_t first, int count, double* values, int* statuses) override
+    {
+        CalcRawsByAmp(ch, first, count, values, statuses);
+    }
     int Save(CFileEx& file, int64_t start, int64_t end, int32_t index) override;
 
     void GetDeviceSamplingTime(MONITOR_SAMPLING& sampling) override;

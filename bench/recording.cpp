@@ -63,6 +63,11 @@ public:
     int ReadPhysical(const int16_t*, float*, int) override { return 0; }
     int ReadPhysical(int64_t, int, float*, int) override { return 0; }
     int Save(CFileEx&, int64_t, int64_t, int32_t) override { return 0; }
+    // Converts as the base device does, as the program's devices do.
+    void CalcRaws(int ch, int32_t first, int count, double* values, int* statuses) override
+    {
+        CalcRawsByAmp(ch, first, count, values, statuses);
+    }
     CAmp* CreateAmp(int type, int ch) override
     {
         CAmp* amp = new CAmp(ch);
@@ -371,7 +376,7 @@ void BM_Record_RawWrite(benchmark::State& state)
     platform::CloseFile(file);
 }
 
-BENCHMARK(BM_MaxMin_BuildVsPlain)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_MaxMin_BuildVsPlain)->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_MaxMin_Cache_Whole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaxMin_Plain_Whole)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaxMin_Cache_Random)->Unit(benchmark::kMicrosecond);

@@ -32,6 +32,11 @@ public:
     int Open(CMeasureFile& file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t rate,
              int64_t start, int64_t count) override;
     int Read(int64_t start, int count, int16_t* out, int mode) override;
+    // Its Calc is the base device's own.
+    void CalcRaws(int ch, int32_t first, int count, double* values, int* statuses) override
+    {
+        CalcRawsByAmp(ch, first, count, values, statuses);
+    }
     int ReadPhysical(const int16_t* line, float* out, int mode) override;
     int ReadPhysical(int64_t start, int count, float* out, int mode) override;
     int Save(CFileEx& file, int64_t start, int64_t count, int32_t index) override;

@@ -520,6 +520,33 @@ double CDevice::Calc(int ch, const void* value)
     }
 }
 
+void CDevice::CalcRaws(int ch, int32_t first, int count, double* values, int* statuses)
+{
+    const bool bytes = m_common->GetDataType() == 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t sample[2];
+        if (bytes)
+            sample[0] = uint8_t(first + i);
+        else
+            platform::PutI16LE(sample, int16_t(first + i));
+        statuses[i] = 0;
+        values[i] = Calc(ch, static_cast<const void*>(sample), &statuses[i]);
+    }
+}
+
+void CDevice::CalcRawsByAmp(int ch, int32_t first, int count, double* values, int* statuses)
+{
+    const int type = m_common->GetDataType();
+    if (type != 0 && type != 1)
+        return CDevice::CalcRaws(ch, first, count, values, statuses);
+    const CAmp* amp = ch >= 1 && IsAmpExist(ch) ? m_amps[size_t(ch) - 1] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int32_t raw = type == 0 ? int32_t(uint8_t(first + i)) : int32_t(int16_t(first + i));
+        values[i] = amp ? amp->Calc(raw) : double(raw);
+        statuses[i] = 0;
+    }
+}
+
 int32_t CDevice::MakeErrorMsgPatam(int a, int b) { return int32_t((uint32_t(a) << 16) | (uint32_t(b) & 0xFFFF)); }
 
 uint32_t CDevice::SetItemData(uint32_t value)

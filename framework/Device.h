@@ -231,6 +231,13 @@ public:
     virtual double Calc(int ch, double value);
     virtual double Calc(int ch, int32_t raw, int* err);
     virtual double Calc(int ch, int32_t raw);
+    // The conversions of the raw sample values first .. first + count - 1
+    // of channel ch, each with its status: what Calc (const void* form)
+    // answers for a sample holding that value, in the device's data type.
+    // The readers convert whole runs of raw values at once through it. This
+    // one asks Calc for each value; a device whose Calc is the base device's
+    // own answers through CalcRawsByAmp, without the calls between.
+    virtual void CalcRaws(int ch, int32_t first, int count, double* values, int* statuses);
     // 146-151
     virtual int CopySetting(CDevice* const* devices, int count, tDevCopyParam* param);
     virtual int SetTimeAdjustAll(CDevice* const* devices, int count);
@@ -376,6 +383,11 @@ public:
     CDevice& operator=(const CDevice&) = delete;
 
 protected:
+    // CalcRaws of a device that leaves Calc (const void*, int32_t forms) and
+    // IsAmpExist as the base device has them: the channel's amplifier
+    // converts each value, no status. Samples other than 8- or 16-bit ones
+    // go through Calc.
+    void CalcRawsByAmp(int ch, int32_t first, int count, double* values, int* statuses);
     // The settings window follows the recording state.
     friend class CDevSetDlg;
 

@@ -219,6 +219,7 @@ private:
     bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
     bool DecoderHolds(Decoder& d, const uint8_t* line);
     void LearnRaw(Decoder& d, int32_t raw);
+    void KeepRaw(Decoder& d, int32_t raw, double value, int status);
     bool IsCached(int64_t position, int64_t count) const;
     void* LineAt(int64_t position);
     int LoadLine(int64_t position, int64_t wanted);
@@ -259,7 +260,8 @@ private:
     void SwitchToValues(int record);
     void LayOutSlot(SlotOrder& order, int channel);
     bool CoverRaws(int record, int32_t low, int32_t high);
-    bool LookAtRaw(SlotOrder& order, int32_t raw, bool upward);
+    bool LookAtRaw(SlotOrder& order, int32_t raw, bool upward, double value, int status, bool& valid);
+    bool WidenRaws(SlotOrder& order, int32_t to, bool upward, bool tentative);
     bool SlotOrdersHold(const uint8_t* line);
     int ConvertRaw(const SlotOrder& order, int32_t raw, double& value);
     static int32_t RawAt(const SlotOrder& order, int second, const uint8_t* line);

@@ -135,18 +135,19 @@ void CDeviceData::LayOutSlot(SlotOrder& order, int channel)
     order.kind = SlotOrder::kRaw;
 }
 
-// One more raw value through the device's conversion, next to those looked
-// at (above them when upward): false when the conversions seen so far no
-// longer order exactly as the raw values do.
-bool CDeviceData::LookAtRaw(SlotOrder& order, int32_t raw, bool upward)
+
+// One more raw value, converted, next to those looked at (above them when
+// upward): false when the conversions seen so far no longer order exactly as
+// the raw values do. valid says whether it joined the run of valid values.
+bool CDeviceData::LookAtRaw(SlotOrder& order, int32_t raw, bool upward, double value, int status, bool& valid)
 {
-    double value = 0.0;
-    const int status = ConvertRaw(order, raw, value);
+    valid = false;
     if (status != 0 || std::isnan(value))
         return true; // invalid, outside the run
     if (order.validLow > order.validHigh) {
         order.validLow = order.validHigh = raw;
         order.valueLow = order.valueHigh = value;
+        valid = true;
         return true;
     }
     if (upward ? order.validHigh != raw - 1 : order.validLow != raw + 1)
@@ -160,6 +161,61 @@ bool CDeviceData::LookAtRaw(SlotOrder& order, int32_t raw, bool upward)
         order.validHigh = raw, order.valueHigh = value;
     else
         order.validLow = raw, order.valueLow = value;
+    valid = true;
+    return true;
+}
+
+// The raw values looked at widened to `to` (upward: above them, else below),
+// those in between looked at in order; false when the channel can no longer
+// be compared raw. A tentative widening stops, without failing, before a
+// value that would break the order and after one that is invalid: it looks at
+// values no sample has shown yet.
+bool CDeviceData::WidenRaws(SlotOrder& order, int32_t to, bool upward, bool tentative)
+{
+    constexpr int kBatch = 256;
+    double values[kBatch];
+    int statuses[kBatch];
+    while (upward ? order.checkedHigh < to : order.checkedLow > to) {
+        const int n = int(std::min<int64_t>(kBatch, upward ? int64_t(to) - order.checkedHigh
+                                                           : int64_t(order.checkedLow) - to));
+        const int32_t first = upward ? order.checkedHigh + 1 : order.checkedLow - n;
+        m_device->CalcRaws(order.channel, first, n, values, statuses);
+        int k = 0;
+        // Most often the run of valid values goes on through the batch in
+        // its known direction: checked in one tight pass.
+        const bool adjacent = upward ? order.validHigh == order.checkedHigh : order.validLow == order.checkedLow;
+        if (order.direction != 0 && order.validLow <= order.validHigh && adjacent) {
+            const bool rising = (order.direction > 0) == upward; // values grow as k does
+            double last = upward ? order.valueHigh : order.valueLow;
+            for (; k < n; ++k) {
+                const double v = values[upward ? k : n - 1 - k];
+                // NaN fails both comparisons: it ends the pass, as a status does.
+                if (statuses[upward ? k : n - 1 - k] != 0 || !(rising ? v > last : v < last))
+                    break;
+                last = v;
+            }
+            if (k > 0) {
+                const int32_t reached = upward ? first + k - 1 : first + n - k;
+                if (upward)
+                    order.validHigh = order.checkedHigh = reached, order.valueHigh = last;
+                else
+                    order.validLow = order.checkedLow = reached, order.valueLow = last;
+            }
+        }
+        for (; k < n; ++k) {
+            const int i = upward ? k : n - 1 - k;
+            const int32_t raw = first + i;
+            bool valid = false;
+            const bool holds = LookAtRaw(order, raw, upward, values[i], statuses[i], valid);
+            if (!holds && tentative)
+                return true;
+            (upward ? order.checkedHigh : order.checkedLow) = raw;
+            if (!holds)
+                return false;
+            if (tentative && !valid)
+                return true;
+        }
+    }
     return true;
 }
 
@@ -167,8 +223,13 @@ bool CDeviceData::LookAtRaw(SlotOrder& order, int32_t raw, bool upward)
 // once; false when the channel can no longer be compared raw. Once a valid
 // value is known, its neighbours are looked at too, so that the direction is
 // known before any key is made (or never matters: a single valid value).
+// A side that grows takes a margin of values beyond it as well, where they
+// keep the order: samples rise and fall gradually, and without it nearly
+// every run of a slope would meet a value not looked at yet and be kept
+// channel by channel instead of all channels at once.
 bool CDeviceData::CoverRaws(int record, int32_t low, int32_t high)
 {
+    constexpr int32_t kMargin = 512;
     SlotOrder& order = m_slots[size_t(record)];
     if (order.checkedLow <= low && high <= order.checkedHigh)
         return true;
@@ -177,21 +238,22 @@ bool CDeviceData::CoverRaws(int record, int32_t low, int32_t high)
     const int32_t highest = order.width == 1 ? UINT8_MAX : INT16_MAX;
     if (order.checkedLow > order.checkedHigh)
         order.checkedLow = low, order.checkedHigh = low - 1;
+    const bool growsUp = high > order.checkedHigh, growsDown = low < order.checkedLow;
     const int before = order.direction;
-    while (order.checkedHigh < high)
-        if (!LookAtRaw(order, ++order.checkedHigh, true))
-            return false;
-    while (order.checkedLow > low)
-        if (!LookAtRaw(order, --order.checkedLow, false))
-            return false;
+    if (!WidenRaws(order, high, true, false) || !WidenRaws(order, low, false, false))
+        return false;
     if (order.direction == 0 && order.validLow <= order.validHigh) {
         if (order.validHigh == order.checkedHigh && order.checkedHigh < highest &&
-            !LookAtRaw(order, ++order.checkedHigh, true))
+            !WidenRaws(order, order.checkedHigh + 1, true, false))
             return false;
         if (order.direction == 0 && order.validLow == order.checkedLow && order.checkedLow > lowest &&
-            !LookAtRaw(order, --order.checkedLow, false))
+            !WidenRaws(order, order.checkedLow - 1, false, false))
             return false;
     }
+    if (growsUp && order.validHigh == order.checkedHigh)
+        WidenRaws(order, std::min(highest, order.checkedHigh + kMargin), true, true);
+    if (growsDown && order.validLow == order.checkedLow)
+        WidenRaws(order, std::max(lowest, order.checkedLow - kMargin), false, true);
     if (order.direction != before)
         for (auto& level : m_blocks)
             level->SetFalling(record, order.direction < 0);
@@ -313,6 +375,11 @@ void CDeviceData::LearnRaw(Decoder& d, int32_t raw)
 {
     double value = 0.0;
     const int status = ConvertRaw(d.order, raw, value);
+    KeepRaw(d, raw, value, status);
+}
+
+void CDeviceData::KeepRaw(Decoder& d, int32_t raw, double value, int status)
+{
     const size_t k = size_t(raw + d.bias);
     d.values[k] = value;
     d.known[k / 64] |= uint64_t(1) << (k % 64);
@@ -367,18 +434,28 @@ bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* v
     // Every raw value between the lowest and the highest met is converted
     // (each once for the decoder's life), so that a run is a table look-up
     // once its values' span is known.
+    auto learnSpan = [&](int32_t from, int32_t to) {
+        constexpr int kBatch = 256;
+        double converted[kBatch];
+        int statuses[kBatch];
+        for (int32_t at = from; at <= to; at += kBatch) {
+            const int n = int(std::min<int64_t>(kBatch, int64_t(to) - at + 1));
+            m_device->CalcRaws(d.order.channel, at, n, converted, statuses);
+            for (int k = 0; k < n; ++k)
+                if (!d.Known(at + k))
+                    KeepRaw(d, at + k, converted[k], statuses[k]);
+        }
+    };
     auto learnUpTo = [&](int32_t raw) {
         const bool none = d.learntLow > d.learntHigh;
-        const int32_t from = none ? raw : std::min(raw, d.learntLow);
-        const int32_t to = none ? raw : std::max(raw, d.learntHigh);
-        for (int32_t r = from; r <= to; ++r) {
-            if (!none && r == d.learntLow)
-                r = d.learntHigh; // converted already
-            else if (!d.Known(r))
-                LearnRaw(d, r);
-        }
-        d.learntLow = from;
-        d.learntHigh = to;
+        if (none)
+            learnSpan(raw, raw);
+        else if (raw < d.learntLow)
+            learnSpan(raw, d.learntLow - 1);
+        else if (raw > d.learntHigh)
+            learnSpan(d.learntHigh + 1, raw);
+        d.learntLow = none ? raw : std::min(raw, d.learntLow);
+        d.learntHigh = none ? raw : std::max(raw, d.learntHigh);
     };
     const double* table = d.values.get();
     for (int64_t i = 0; i < n; ++i) {
@@ -544,10 +621,21 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     }
     const int64_t bytes = count * lineBytes + kScanPaddingBytes + int64_t(kAlign);
     Piece* piece = &m_pieces[0];
-    if (isShort)
-        for (int i = 1; i < kPieces; ++i)
+    if (isShort) {
+        Piece* last = nullptr;
+        for (int i = 1; i < kPieces; ++i) {
             if (i == 1 || m_pieces[i].used < piece->used)
                 piece = &m_pieces[i];
+            if (!last || m_pieces[i].used > last->used)
+                last = &m_pieces[i];
+        }
+        // A walk that has gone past the piece it read last reads into that
+        // piece again: its lines are behind the walk, and the same few
+        // hundred kilobytes, written and scanned again and again, stay in
+        // the processor's cache where a round of pieces would not.
+        if (m_walking && last->first >= 0 && position >= last->first + last->count)
+            piece = last;
+    }
     piece->first = -1;
     piece->count = 0;
     // Not cleared: the device writes the lines, and the scan reads past them

@@ -16,6 +16,7 @@
 #include "TW8400/tests/DriverTestSupport.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
+#include "testing/ExpectCalcRaws.h"
 
 namespace {
 
@@ -234,5 +235,8 @@ TEST(DataFile2200, ALeftOverRecordFileIsRescuedWithItsSettings)
     UNEVEN_DATA0 last;
     list.GetData(49, last);
     EXPECT_EQ(last.values[2], 49 + 2);
+    // Runs of raw values convert as each sample does.
+    for (const int ch : {1, 2, 3, 4, 11})
+        ExpectCalcRawsAsCalc(*back, ch);
     back->Destroy();
 }

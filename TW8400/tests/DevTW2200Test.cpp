@@ -21,6 +21,7 @@
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 #include "platform/core/MessageTarget.h"
+#include "testing/ExpectCalcRaws.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimSerial.h"
 #include "testing/sim/SimTcpServer.h"
@@ -416,6 +417,25 @@ TEST_F(Analysed, OpensARecordingAndReadsItsSamples)
     EXPECT_EQ(dev->Calc(301, 5, &status), 0.0);
     EXPECT_EQ(dev->Close(), 1);
     EXPECT_TRUE(std::filesystem::exists(m_smf)); // reading never touches the file
+}
+
+// Runs of raw values convert as each sample does: channels of the
+// recording, one with a user scale, one not recorded, one the device lacks.
+TEST_F(Analysed, RunsOfRawValuesConvertAsEachSampleDoes)
+{
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(m_smf.c_str()), 1) << smf.GetErrorText();
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1) << dev->GetLastError();
+    AMP_INF* scaled = dev->GetAmpPtr(2)->GetAmpInfPtr();
+    scaled->SetUserScaleOn(1);
+    scaled->SetX1(-1000.0);
+    scaled->SetY1(5.0);
+    scaled->SetX2(3000.0);
+    scaled->SetY2(-7.5);
+    for (const int ch : {1, 2, 15, 3, 301, 0})
+        ExpectCalcRawsAsCalc(*dev, ch);
+    EXPECT_EQ(dev->Close(), 1);
 }
 
 TEST_F(Analysed, SavedAgainReadsBackTheSame)

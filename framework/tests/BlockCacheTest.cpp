@@ -266,6 +266,63 @@ TEST(BlockCache, ExtremesOfConvertedSamplesEqualThoseOfEverySample)
     dev.SetOpenModeForTest(1);
 }
 
+// Slowly rising and falling samples, as most recordings hold: the raw values
+// looked at grow a little at a time, and the conversions break just beyond
+// the samples met early (a fold, a flagged stretch, no numbers, a flat top)
+// and are met there later. Every extreme is that of every sample; a channel
+// whose samples never reach its break stays compared raw (a few conversions
+// per raw value, not one per sample).
+TEST(BlockCache, SlopesMeetingABreakInTheConversionEqualEverySample)
+{
+    CacheIni ini;
+    Recording r;
+    r.channels = 16;
+    r.lines = 400000; // two levels
+    std::mt19937 rng(5);
+    r.raw.resize(size_t(r.lines * r.channels));
+    for (int64_t i = 0; i < r.lines; ++i) {
+        // -200 up to 1500 over the first half, back down over the second.
+        const int64_t half = r.lines / 2;
+        const int32_t slope = int32_t(-200 + 1700 * (i < half ? i : r.lines - 1 - i) / half);
+        for (int ch = 1; ch <= r.channels; ++ch) {
+            const int32_t noise = int32_t(rng() % 7) - 3;
+            // Channels 1 and 4 stop a little past their break, within what
+            // the cache may look at ahead of the samples.
+            const int32_t top = ch == 1 ? 1100 : ch == 4 ? 820 : ch == 5 ? 250 : 1500;
+            r.raw[size_t(i * r.channels + ch - 1)] = std::min(slope, top) + noise;
+        }
+    }
+    ConvertingDevice dev;
+    dev.convert = [](int ch, int32_t raw, int* status) -> double {
+        switch (ch) {
+        case 1: return raw <= 1000 ? raw * 0.5 : (2000 - raw) * 0.5; // folds back above 1000
+        case 2:                                                      // a flagged stretch, valid again above it
+            if (raw >= 700 && raw <= 720)
+                *status = 5;
+            return raw * 0.5;
+        case 3: return raw >= 600 && raw <= 650 ? kNaN : raw * 2.0; // no numbers in a stretch
+        case 4: return std::min(raw, 800) * 1.0;                    // flat from 800 on
+        case 5: return raw <= 300 ? raw * 1.0 : 600.0 - raw;        // folds beyond what the samples reach
+        default: return raw * 0.25 - 1.0;
+        }
+    };
+    Record(dev, ini.queue, r, 1);
+    CDeviceData* reader = dev.CreateDeviceData();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Read(0, 1), 1);
+    ASSERT_EQ(reader->GetBlockLevels(), 2);
+    std::fill(dev.conversions.begin(), dev.conversions.end(), 0);
+    double hi = 0, lo = 0;
+    ASSERT_EQ(reader->GetMaxMinValue(5, 0, long(r.lines), hi, lo, nullptr, nullptr, 0), 0);
+    EXPECT_LE(dev.conversions[5], 20000);
+    const auto ranges = Ranges(r.lines, 20, rng);
+    for (int ch = 1; ch <= 6; ++ch)
+        ExpectEverySample({reader}, dev, r, ch, ranges);
+    ExpectEverySample({reader}, dev, r, 16, ranges);
+    dev.DeleteDeviceData(reader);
+    dev.SetOpenModeForTest(1);
+}
+
 // Lines of sixteen or thirty-two rising channels: the cache writes a whole
 // block's records of all channels at once, and falls back to one channel at
 // a time for a block where a sample lies outside its channel's valid raw

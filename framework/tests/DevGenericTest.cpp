@@ -8,6 +8,7 @@
 #include "framework/DevGeneric.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
+#include "testing/ExpectCalcRaws.h"
 
 using namespace smftest;
 
@@ -319,4 +320,22 @@ TEST_F(DevGenericTest, BigEndianRecordingSavedOntoItselfReadsTheSame)
     ASSERT_EQ(dev->Read(2, 1, raw, 0), 1);
     EXPECT_EQ(raw[0], 0x0203 + 20);
     EXPECT_EQ(raw[1], 0x0203 + 21);
+}
+
+// Runs of raw values convert as each sample does, for 16- and 8-bit samples,
+// channels with and without an amplifier, and channels that do not exist.
+TEST_F(DevGenericTest, RunsOfRawValuesConvertAsEachSampleDoes)
+{
+    for (const int32_t dataType : {1, 0}) {
+        SCOPED_TRACE(dataType);
+        FileSpec spec = OneDevice(20, {ChannelSpec{}, ChannelSpec{5, 1, -3.25, 7.0}, ChannelSpec{0}});
+        spec.devices[0].dataType = dataType;
+        if (dataType == 0)
+            spec.devices[0].data = std::vector<uint8_t>(size_t(20 * 2), 9);
+        CDevice* dev = OpenSpec(spec, dataType == 0 ? "g8.smf" : "g16.smf");
+        ASSERT_NE(dev, nullptr);
+        for (const int ch : {1, 2, 3, 0, 40})
+            ExpectCalcRawsAsCalc(*dev, ch);
+        Release();
+    }
 }
