@@ -250,7 +250,7 @@ private:
                     std::vector<uint8_t>& kept);
     bool KeepRawRunTogether(const Scan& scan, int64_t run, int64_t block, CBlockData& data, RawRunKeeper* above,
                             std::vector<uint8_t>& kept);
-    int ReadLines(int64_t position, int64_t count, const uint8_t*& lines);
+    int ReadLines(int64_t position, int64_t count, const uint8_t*& lines, bool bulk = false);
     bool ScanRun(Scan& scan, int run, int64_t start, int64_t count, const uint8_t* lines, int record, Extremes& found,
                  int32_t& status);
     void ScanLines(const SlotOrder& order, const uint8_t* lines, int64_t firstLine, int64_t count, Extremes& found,
@@ -312,9 +312,10 @@ private:
     int64_t m_queryEnd = -1; // where the last extremes query ended
     bool m_walking = false;  // the current one starts there
     int m_blockGeneration = 0;         // counts the times every block was forgotten
-    // Large enough that a cache build of a long recording spends little on
-    // what each read costs besides its bytes (the system call, the stretch of
-    // blocks it serves): the scan keeps pace with the lines arriving from the
-    // processor's outer cache, and smaller reads measured slower, not faster.
-    int64_t m_bulkBytes = int64_t(2048) << 10;
+    // Large enough that a read costs little besides its bytes (the system
+    // call, the stretch of blocks it serves), small enough that the piece the
+    // system copies the lines into, and the scan then reads, stays in the
+    // processor's second-level cache: longer reads into a larger piece
+    // measured slower on the first paint and the reader's passes.
+    int64_t m_bulkBytes = int64_t(768) << 10;
 };

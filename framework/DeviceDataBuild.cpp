@@ -581,8 +581,11 @@ void CDeviceData::ForgetPieces()
 // Lines [position, position + count) into one of the cache's own pieces,
 // with room after them for the raw scan's whole registers; the lines read
 // (fewer at the end of the recording), or the reader's error. Lines a kept
-// piece holds are not read again while the recording stays as it is.
-int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& lines)
+// piece holds are not read again while the recording stays as it is. A bulk
+// read (of blocks being built, for every channel at once) goes to the piece
+// of the long reads whatever its length: nothing asks for its lines again,
+// and the short pieces keep theirs.
+int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& lines, bool bulk)
 {
     const int type = ReadType();
     const int64_t total = m_device->GetSampleCount();
@@ -612,7 +615,7 @@ int CDeviceData::ReadLines(int64_t position, int64_t count, const uint8_t*& line
     // of the finest block it ends in: the next query (the next few samples,
     // or the other part of that block) most often wants them, and lines
     // further on come with the next blocks.
-    const bool isShort = count * lineBytes <= kShortPieceBytes;
+    const bool isShort = !bulk && count * lineBytes <= kShortPieceBytes;
     const int64_t asked = count;
     if (m_walking && isShort && wanted >= 1 && still && StoredLevels() > 0) {
         const int64_t perBlock = m_blocks.back()->GetLinesPerBlock();
@@ -1022,7 +1025,7 @@ int CDeviceData::BuildStoredBlocks(int64_t first, int64_t last, bool coarser, in
             // After a short read a piece may start inside a block; it then
             // runs to that block's end only, so that runs stay whole blocks.
             const int64_t want = wholeBlocks && at % perBlock != 0 ? perBlock - at % perBlock : end - at;
-            const int got = ReadLines(at, std::min(want, pieceLines), lines);
+            const int got = ReadLines(at, std::min(want, pieceLines), lines, true);
             if (got < 0)
                 return got;
             if (got == 0)
