@@ -242,7 +242,9 @@ TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges
     ASSERT_TRUE(WaitFor([&] { return Yt() != nullptr; }));
     EXPECT_EQ(Yt()->Name(), "Saved Y-T");
     EXPECT_EQ(doc->GetPathName(), saved);
-    // Opened as it was saved: its windows, none appended.
+    // Opened as it was saved: its windows, none appended. The device's
+    // channels join the tree once the instrument has answered.
+    WaitFor([&] { return Outline(doc->DeviceRoot()) == devices; });
     EXPECT_EQ(Outline(doc->DeviceRoot()), devices);
     EXPECT_EQ(doc->WindowRoot()->CountChildren(), windows);
     EXPECT_EQ(Outline(doc->WindowRoot()->FirstChild()), firstWindow);
