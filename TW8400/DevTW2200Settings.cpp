@@ -224,11 +224,11 @@ bool CDevTW2200::DoGettingSystemInformation()
     if (typeOk) {
         m_settings.typeText = type.substr(0, 11);
         m_settings.typeText2 = second.substr(0, 7);
-        m_common->SetDeviceType(m_settings.typeText);
+        SetDevTypeStr(m_settings.typeText);
     }
     if (serialOk) {
         m_settings.serialText = serial.substr(0, 7);
-        m_common->SetSerialNo(m_settings.serialText);
+        SetDevSerialNoStr(m_settings.serialText);
     }
     return typeOk && serialOk;
 }

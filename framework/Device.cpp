@@ -78,8 +78,29 @@ void CDevice::SetFileName(const char* path)
 }
 
 int32_t CDevice::GetDeviceCode() { return m_common->GetDeviceCode(); }
-std::string CDevice::GetDeviceTypeStr() { return m_common->GetDeviceType(); }
-std::string CDevice::GetDeviceSerialNoStr() { return m_common->GetSerialNo(); }
+std::string CDevice::GetDeviceTypeStr()
+{
+    platform::Lock lock(m_commonLock);
+    return m_common->GetDeviceType();
+}
+
+std::string CDevice::GetDeviceSerialNoStr()
+{
+    platform::Lock lock(m_commonLock);
+    return m_common->GetSerialNo();
+}
+
+void CDevice::SetDevTypeStr(const std::string& type)
+{
+    platform::Lock lock(m_commonLock);
+    m_common->SetDeviceType(type);
+}
+
+void CDevice::SetDevSerialNoStr(const std::string& serial)
+{
+    platform::Lock lock(m_commonLock);
+    m_common->SetSerialNo(serial);
+}
 void CDevice::SetDevComment(const char* comment)
 {
     platform::Lock lock(m_commonLock);

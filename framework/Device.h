@@ -388,6 +388,10 @@ protected:
     // converts each value, no status. Samples other than 8- or 16-bit ones
     // go through Calc.
     void CalcRawsByAmp(int ch, int32_t first, int count, double* values, int* statuses);
+    // The instrument's type and serial number as an initial read finds them
+    // on the device's worker; windows may read them meanwhile.
+    void SetDevTypeStr(const std::string& type);
+    void SetDevSerialNoStr(const std::string& serial);
     // The settings window follows the recording state.
     friend class CDevSetDlg;
 

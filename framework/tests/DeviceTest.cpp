@@ -558,20 +558,33 @@ TEST_F(DeviceTest, DeviceLevelAlarmsNeedAnalyseModeOrAnInitialisedDevice)
 // window reads it for the tree's label: every read sees one whole comment.
 TEST_F(DeviceTest, TheCommentAWindowReadsWhileTheWorkerWritesItIsWhole)
 {
-    FakeDevice dev;
+    // The instrument's type and serial number come with the initial read too.
+    struct IdentifiedDevice : FakeDevice {
+        using CDevice::SetDevSerialNoStr;
+        using CDevice::SetDevTypeStr;
+    } dev;
     const std::string first(31, 'a'), second(31, 'b');
+    const std::string types[2] = {std::string(11, 'T'), std::string(11, 't')};
+    const std::string serials[2] = {std::string(7, '1'), std::string(7, '2')};
     dev.SetDevComment(first.c_str());
+    dev.SetDevTypeStr(types[0]);
+    dev.SetDevSerialNoStr(serials[0]);
     std::atomic<bool> stop{false};
     std::thread worker([&] {
         for (int i = 0; i < 20000 && !stop; ++i) {
             dev.SetDevComment((i % 2 ? first : second).c_str());
             dev.SetTriggerAddr(i % 2 ? 1 : -1);
+            dev.SetDevTypeStr(types[i % 2]);
+            dev.SetDevSerialNoStr(serials[i % 2]);
         }
     });
     int mixed = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string seen = dev.GetDevComment();
         if (seen != first && seen != second)
+            ++mixed;
+        const std::string type = dev.GetDeviceTypeStr(), serial = dev.GetDeviceSerialNoStr();
+        if ((type != types[0] && type != types[1]) || (serial != serials[0] && serial != serials[1]))
             ++mixed;
         const int64_t trigger = dev.GetTriggerAddr();
         if (trigger != 1 && trigger != -1 && trigger != 0)
