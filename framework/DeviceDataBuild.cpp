@@ -135,7 +135,6 @@ void CDeviceData::LayOutSlot(SlotOrder& order, int channel)
     order.kind = SlotOrder::kRaw;
 }
 
-
 // One more raw value, converted, next to those looked at (above them when
 // upward): false when the conversions seen so far no longer order exactly as
 // the raw values do. valid says whether it joined the run of valid values.
