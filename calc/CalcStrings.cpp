@@ -92,7 +92,7 @@ const platform::StringEntry kCalcStrings[] = {
     {3703, "Type", "タイプ"},
     {3704, "Expression", "演算式"},
     {3705, "Add", "追加"},
-    {3706, "Chanege Set", "設定変更"},
+    {3706, "Change Set", "設定変更"},
     {3707, "Registered expression", "登録演算式"},
     {3708, "OK", "OK"},
     {3709, "Cancel", "キャンセル"},

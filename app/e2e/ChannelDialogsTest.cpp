@@ -188,7 +188,7 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
                     }
                     EXPECT_TRUE(c.IsEnded());
                 },
-                "Channel seting");
+                "Channel setting");
             DoubleClickCell(tree, 0, List::kColChannel);
             Settle();
             EXPECT_EQ(tree->topLevelItem(0)->text(List::kColRange).toStdString(), "20V");
@@ -197,7 +197,7 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
             QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
     EXPECT_EQ(ui.Remaining(), 0u);
 

@@ -189,7 +189,7 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
             d.PressEscape();
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
     EXPECT_EQ(ui.Remaining(), 0u);
     // The window goes on as before: still connected, the message line clear.

@@ -116,7 +116,7 @@ const platform::StringEntry kDialogStrings[] = {
     {IDS_CLEAR, "Clear", "クリア"},
     {IDS_CONV_TWO_POINTS, "Two points", "2点指定"},
     {IDS_CONV_GRADIENT_OFFSET, "Gradient and offset", "傾きとオフセット"},
-    {IDS_GRADIENT, "Gradienrt", "傾き"},
+    {IDS_GRADIENT, "Gradient", "傾き"},
     {IDS_OFFSET, "Offset", "オフセット"},
     {IDS_INPUT, "Input", "入力"},
     {IDS_OUTPUT, "Output", "出力"},

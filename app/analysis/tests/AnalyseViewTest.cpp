@@ -187,16 +187,16 @@ TEST_F(ViewCase, GridLegendsByGridAndDivisionSettings)
     CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
     CTreeRecord& r = sheet->Record();
     const std::string time = "  [Time] sec .msec ";
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. auto T. auto " + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. auto T. auto " + time);
     r.SetI32(SheetField::kGridByStep, 1);
     r.SetF64(SheetField::kValueStep, 0.5);
     r.SetF64(SheetField::kTimeStep, 100.0);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 0.500 /div T. 100.000 ms/div" + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 0.500 /div T. 100.000 ms/div" + time);
     r.SetI32(SheetField::kDivDisplay, 1);
     sheet->FirstChild()->Record().SetI32(SheetChannelField::kDivValue, 5);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. 100.000 ms/div" + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 5 [V]/div T. 100.000 ms/div" + time);
     r.SetI32(SheetField::kGridByStep, 0);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. auto " + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 5 [V]/div T. auto " + time);
 }
 
 TEST_F(ViewCase, TimePerDivisionTexts)
