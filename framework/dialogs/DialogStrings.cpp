@@ -123,6 +123,18 @@ const platform::StringEntry kDialogStrings[] = {
     {IDS_REVISION_VALUE, "Revision Value", "補正値"},
     {IDS_REVISION_APPLY, "Revise Apply", "補正実行"},
     {IDS_TIME_REVISION, "Time revision", "時間軸補正"},
+    {IDS_FILECOPY_CAPTION, "Data transfer", "データ転送"},
+    {IDS_FILECOPY_SOURCE, "Source:", "転送元："},
+    {IDS_FILECOPY_DEST, "Destination:", "転送先："},
+    {IDS_FILECOPY_REF, "Ref...", "参照..."},
+    {IDS_FILECOPY_COPY, "Copy", "転送"},
+    {IDS_FILECOPY_DONE, "Data transfer is completed.", "データ転送が終了しました。"},
+    {IDS_FILECOPY_FAILED, "Data transfer failed.", "データの転送に失敗しました。"},
+    {IDS_FILECOPY_CANCELLED, "The data transfer was stopped; the destination is as it was.",
+     "データ転送を中止しました。転送先は変更されていません。"},
+    {IDS_FILECOPY_NO_SOURCE, "Choose the file to transfer.", "転送するファイルを選んでください。"},
+    {IDS_FILECOPY_NO_DEST, "Choose where the file is to go.", "転送先を選んでください。"},
+    {IDS_FILECOPY_SAME, "The source and the destination are the same file.", "転送元と転送先が同じファイルです。"},
 };
 
 } // namespace
