@@ -537,6 +537,19 @@ int64_t CDevTW2200::GetSampleCount()
     return n;
 }
 
+int64_t CDevTW2200::GetSpannedSampleCount()
+{
+    const int64_t n = GetSampleCount();
+    // An analysed recording is counted by time already; a ring keeps its
+    // last samples only.
+    if (m_openMode != 1 || n <= 0 || !m_reader)
+        return n;
+    std::lock_guard lock(m_recordFileLock);
+    if (m_reader->IsRingMode())
+        return n;
+    return std::max(n, m_reader->GetVirtualSampleCount());
+}
+
 // ---- reading values ----
 
 void CDevTW2200::SetChDataIndex()
@@ -934,13 +947,26 @@ void CDevTW2200::SetScanInterval(int32_t v)
 
 double CDevTW2200::GetScanIntervalForApplication(int32_t code) const
 {
+    return ScanIntervalForRate(m_generalSampleTime, code);
+}
+
+double CDevTW2200::ScanIntervalForRate(uint32_t rateUs, int32_t code) const
+{
     const double least = GetScanIntervalMin(code);
     const double most = m_model.IsTW2200() ? 3600.0 : 300.0;
-    double t = std::floor(m_generalSampleTime / 100000.0) / 10.0;
+    // Whole steps of the series' scan interval: a TW8400 scans at any
+    // hundredth of a second.
+    const uint32_t stepUs = m_model.IsTW2200() ? 100000u : 10000u;
+    double t = double(rateUs / stepUs) * stepUs / 1e6;
     t = std::clamp(t, least, most);
     if ((code == 1 || code == 2) && t < 1.0)
         t = least;
     return t;
+}
+
+uint32_t CDevTW2200::ChkSamplingRate(uint32_t rate)
+{
+    return uint32_t(std::llround(ScanIntervalForRate(rate, GetScanIntervalKind()) * 1e6));
 }
 
 double CDevTW2200::GetScanIntervalMin(int32_t code) const

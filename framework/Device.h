@@ -178,6 +178,8 @@ public:
     virtual int SetSamplingRate(uint32_t rate);
     virtual uint32_t GetSamplingRate();
     virtual uint32_t GetGeneralSampleRate();
+    // The interval a recording by the PC asked for rate records at: rate,
+    // unless the instrument scans at another (its own, or the nearest it can).
     virtual uint32_t ChkSamplingRate(uint32_t rate);
     virtual int ChgSamplingRateforPCRec(uint32_t rate);
     virtual int SetPCSamplingRate(uint32_t rate);
@@ -330,6 +332,10 @@ public:
     // answers 0.
     virtual int64_t GetLostScanCount() const { return 0; }
     virtual int64_t GetFlaggedScanCount() const { return 0; }
+    // The sampling periods the recorded samples span, from the first to the
+    // last: the sample count, and the samples a gap left out. A saved
+    // file's measuring time is this many periods.
+    virtual int64_t GetSpannedSampleCount() { return GetSampleCount(); }
     // What GetMeasureStatus answers while a run receives and the instrument
     // does not answer (the run goes on, asking again).
     static constexpr int kMeasureStatusNoAnswer = 6;

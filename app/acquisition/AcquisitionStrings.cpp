@@ -100,6 +100,12 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_MENU_MARK, "Mark", nullptr},
     {IDS_MENU_ANNOTATION, "Annotation", nullptr},
     {IDS_MENU_DATA_SEND, "Data send", nullptr},
+    {IDS_RUN_AT_INSTRUMENT_INTERVAL,
+     "Instrument No%d cannot scan every %s.\nThe recording takes a sample every %s, as the instruments scan.",
+     nullptr},
+    {IDS_RUN_INTERVALS_DIFFER,
+     "The instruments cannot scan at one interval near %s: %s.\nSet a recording interval they can all scan at.",
+     nullptr},
 
 };
 

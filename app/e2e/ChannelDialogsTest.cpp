@@ -143,6 +143,21 @@ protected:
             Type(edit, text);
         }
     }
+    // The device's channel list, opened from its item in the project tree.
+    void OpenChannelList(QTreeWidget*& list)
+    {
+        CMeasureDoc* doc = Project();
+        CSettingsPane* pane = doc->Frame()->SettingsPane();
+        ASSERT_NE(pane, nullptr);
+        CTreeData* listNode = FirstNodeOfKind(doc->DeviceNode(0)->FirstChild(), TreeKind::kDeviceItem);
+        ASSERT_NE(listNode, nullptr);
+        QTreeWidget* projectTree = pane->Tree();
+        QTreeWidgetItem* item = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(listNode)) != nullptr; }));
+        projectTree->scrollToItem(item);
+        QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, projectTree->visualItemRect(item).center());
+        ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    }
     static void ClickCell(QTreeWidget* tree, int row, int column)
     {
         const QRect cell = tree->visualRect(tree->model()->index(row, column));
@@ -348,18 +363,8 @@ TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
         instrument.sim.SetSignal(ch, kxsim::SimSignal::Constant(int16_t(1000 * ch)));
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-    CMeasureDoc* doc = Project();
-    CSettingsPane* pane = doc->Frame()->SettingsPane();
-    ASSERT_NE(pane, nullptr);
-    CTreeData* listNode = FirstNodeOfKind(doc->DeviceNode(0)->FirstChild(), TreeKind::kDeviceItem);
-    ASSERT_NE(listNode, nullptr);
-    QTreeWidget* projectTree = pane->Tree();
-    QTreeWidgetItem* item = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(listNode)) != nullptr; }));
-    projectTree->scrollToItem(item);
-    QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, projectTree->visualItemRect(item).center());
     QTreeWidget* list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(OpenChannelList(list));
     QWidget* window = list->window();
     // The instrument's values, once a second.
     char third[32];
@@ -382,6 +387,46 @@ TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
     EXPECT_EQ(sca.substr(0, fifth.size()), fifth) << sca;
     EXPECT_EQ(Project()->Device(0)->GetAmpType(5), CAmpTW2200General::INPUT_TC);
     Shot(window, Name("channel_list_after"));
+}
+
+// The present values of the channel list are the instrument's newest scans:
+// the instrument scans ten times a second and hands its scans out oldest
+// first, while the list asks once a second.
+TEST_P(ChannelDialogs, ThePresentValuesOfTheChannelListAreTheNewestScans)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    QTreeWidget* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenChannelList(list));
+    // The scan a shown value of channel 3 is, among the instrument's last ones.
+    const CAmp* third = Project()->Device(0)->GetAmpPtr(3);
+    ASSERT_NE(third, nullptr);
+    auto shownScan = [&](int64_t newest) -> int64_t {
+        const std::string text = list->topLevelItem(2)->text(List::kColValue).toStdString();
+        for (int64_t scan = newest; scan >= 0 && scan > newest - 4096; --scan) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.4f", third->Calc(int32_t(RampStart(3) + scan)));
+            if (text == value)
+                return scan;
+        }
+        return -1;
+    };
+    // Three seconds (thirty scans) on, the value shown is at most a second's scans old.
+    const int64_t opened = instrument.sim.ScansTaken();
+    ASSERT_TRUE(WaitFor([&] { return instrument.sim.ScansTaken() >= opened + 30; }, 20000));
+    int64_t behind = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int64_t newest = instrument.sim.ScansTaken() - 1;
+            const int64_t shown = shownScan(newest);
+            behind = shown < 0 ? -1 : newest - shown;
+            return shown >= 0 && behind <= 15;
+        },
+        5000))
+        << "the list shows a scan " << behind << " behind the newest";
+    Shot(list->window(), Name("channel_list_newest"));
 }
 
 // "System settings": the instrument's identity and modules, and its clock set.

@@ -130,9 +130,12 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
             auto& dlg = static_cast<CConnectDevDlg&>(d);
-            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 1);
-            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 0), "TW8400 Series");
-            CConnectDevPage* page = dlg.GetPage(0);
+            // Both families are offered; the connection's own is chosen.
+            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 2);
+            const int chosen = dlg.GetChosenIndex();
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, chosen), "TW8400 Series");
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 1 - chosen), "TW2200 Series");
+            CConnectDevPage* page = dlg.GetPage(chosen);
             ASSERT_NE(page, nullptr);
             dlg.Widget()->show();
             Settle();

@@ -313,7 +313,7 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
             auto& dlg = static_cast<CConnectDevDlg&>(d);
             d.Widget()->show();
             Settle(50);
-            CConnectDevPage* lan = dlg.GetPage(0);
+            CConnectDevPage* lan = dlg.GetPage(dlg.GetChosenIndex());
             ASSERT_NE(lan, nullptr);
             auto* typing =
                 lan->Widget()->findChild<QRadioButton*>(QString::number(CConnectLanDlg::IDC_TYPING_MODE));
