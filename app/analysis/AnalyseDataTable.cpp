@@ -289,8 +289,8 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
         for (int c = 0; c < drawn; ++c) {
             const Channel& ch = shownChannels[size_t(c)];
             const int d = ch.source.dataDevice;
-            const bool lost = d >= 0 && d < int(measured.size()) && r < int(measured[size_t(d)].size()) &&
-                              measured[size_t(d)][size_t(r)] == 0;
+            const bool lost = ch.Drawable() && d >= 0 && d < int(measured.size()) &&
+                              r < int(measured[size_t(d)].size()) && measured[size_t(d)][size_t(r)] == 0;
             text(x0 + m.timeWidth + c * m.channelWidth + 4, y, TableValueText(ch, sample, lost));
         }
     }

@@ -157,10 +157,13 @@ bool CSettingsPane::Impl::Attach()
         if (std::exchange(checkClicked, nullptr) == item && !twice)
             return;
         inClick = true;
-        if (!twice) {
+        if (!twice && node && HasDialogPage(node->Kind()) && node->Parent()) {
+            // The item's sheet is current with its page, and the item's own
+            // page opens over it.
+            owner.PaneChooseNode(node->Parent());
+            owner.PaneOpenAdvanced(node);
+        } else if (!twice) {
             owner.PaneChooseNode(node);
-            if (node && HasDialogPage(node->Kind()))
-                owner.PaneOpenAdvanced(node);
         } else if (node && IsDataItem(node->Kind()) && !HasDialogPage(node->Kind())) {
             owner.PaneOpenAdvanced(node);
         }

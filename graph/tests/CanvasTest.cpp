@@ -201,5 +201,6 @@ TEST(Canvas, TheAnalysisLineIsNeverCutInsideANumber)
             if (t.text != "FFT1" && (t.text.find("average") != std::string::npos || t.text.find("data") == 0))
                 shown = t.text;
         EXPECT_EQ(shown, c.shown ? std::string(c.shown) : line) << c.width;
+        s.Shot("canvas-analysis-line-" + std::to_string(c.width));
     }
 }

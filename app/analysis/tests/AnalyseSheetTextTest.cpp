@@ -263,7 +263,7 @@ TEST_F(TextCase, CursorReadoutsBeyondTheShownRangeAreThoseOfTheirSamples)
     SetRange(500, 900, 600);
     TimeTexts texts;
     view->SetDrawRecorder(&texts);
-    Render(800, 600);
+    Shot(Render(800, 600), "analysis-cursors-before-the-range");
     view->SetDrawRecorder(nullptr);
     const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
     auto has = [&](const std::string& t) {
@@ -404,7 +404,7 @@ TEST_F(TextCase, TheDecimalPlacesChosenForASheetAreThoseOfItsValues)
     SetRange(0, 999, 500);
     TimeTexts texts;
     view->SetDrawRecorder(&texts);
-    Render(800, 600);
+    Shot(Render(800, 600), "analysis-sheet-decimals");
     view->SetDrawRecorder(nullptr);
     const auto inside = [&](const CTreeData& sheet, const std::string& text) {
         const TreeRect r = sheet.ObjectRect();
