@@ -87,6 +87,7 @@ public:
     uint32_t ChkSamplingRate(uint32_t rate) override;
 
     int Read(int64_t pos, int count, int16_t* out, int mode) override;
+    int ReadMeasuredFlags(int64_t pos, int count, uint8_t* measured) override;
     int ReadPhysical(const int16_t* raw, float* out, int mode) override;
     int ReadPhysical(int64_t pos, int count, float* out, int mode) override;
     using CDevice::Calc;
@@ -197,6 +198,11 @@ public:
     // count samples on an even time grid from a record file of unevenly
     // spaced samples; start below 0 reads the latest ones. The samples copied.
     int ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval);
+    // The grid points ReadFileSamples reads, each with the index (among the
+    // samples the walk read) and the values of the sample it shows:
+    // visit(point, index, sample). The points visited.
+    template <typename Visit>
+    int WalkFileGrid(CFileTW2200* file, int64_t start, int count, uint32_t interval, Visit&& visit);
 
     static void InitDeviceCommon(const char* comment, DEVICE_COMMON* common,
                                  const CInstrumentModel& model = CInstrumentModel::TW8400());

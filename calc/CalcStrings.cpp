@@ -119,6 +119,7 @@ const platform::StringEntry kCalcStrings[] = {
     {3730, "Channel settings", "チャンネル設定"},
     {3731, "The operator \"divided by\" needs a B other than 0.", "除算ではBに0以外を指定してください。"},
     {3733, "The calculation list could not be written to the INI file.", "演算リストをINIファイルに書き込めませんでした。"},
+    {3734, "(at character %d of the formula)", "（演算式の%d文字目）"},
     {3732, "The number of points must be between 1 and 1000.", "点数は1～1000の範囲で指定してください。"},
 };
 

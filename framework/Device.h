@@ -223,6 +223,11 @@ public:
     virtual int Read(int64_t pos, int count, int16_t* out, int mode) = 0;
     virtual int ReadPhysical(const int16_t* raw, float* out, int count) = 0;
     virtual int ReadPhysical(int64_t pos, int count, float* out, int mode) = 0;
+    // Which of count samples from pos were measured (1) and which only hold
+    // the sample before a gap of the recording, where scans were lost (0):
+    // the number of samples answered. 0: the device keeps no gaps, every
+    // sample it reads was measured.
+    virtual int ReadMeasuredFlags(int64_t /*pos*/, int /*count*/, uint8_t* /*measured*/) { return 0; }
     // 137-145
     virtual int64_t SearchTriggerPos(int64_t pos, int a, int b, uint32_t c);
     virtual void SetCursorPos(int64_t pos);

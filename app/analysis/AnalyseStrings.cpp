@@ -98,6 +98,7 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_CTX_COMMENT, "Input comment", nullptr},
     {IDS_ANA_CTX_LINE, "Straight line input", nullptr},
     {IDS_ANA_CTX_EDIT, "Edit", "編集"},
+    {IDS_ANA_LOST_SAMPLE, "---", nullptr},
 };
 
 void Register()
