@@ -73,7 +73,7 @@ void CAnalyseDispView::OnInitialUpdate()
 {
     ReadColourSettings(GetIniFileName());
     if (CAnalyseDoc* doc = Doc())
-        doc->SetViewTarget(this);
+        doc->SetViewTarget(PostHandle());
     FollowActiveLayout(true);
     Invalidate(false);
 }

@@ -2,6 +2,8 @@
 // Thread-safe posting to a window's Qt object: a gate that closes when the
 // window goes, so that a worker posting late gets false instead of a crash.
 
+#include "platform/core/MessageTarget.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -25,7 +27,9 @@ public:
     intptr_t lParam;
 };
 
-class PostGate {
+// Also a MessageTarget of its own: a thread that may still post after the
+// window is gone holds the gate, never the window.
+class PostGate : public MessageTarget {
 public:
     void Open(QObject* target)
     {
@@ -37,7 +41,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_target = nullptr;
     }
-    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
     {
         std::lock_guard lock(m_mutex);
         if (!m_target)

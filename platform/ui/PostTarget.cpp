@@ -36,6 +36,8 @@ bool PostTarget::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     return m_post->gate->Post(msg, wParam, lParam);
 }
 
+std::shared_ptr<MessageTarget> PostTarget::PostHandle() const { return m_post->gate; }
+
 bool PostTarget::SetTimer(uintptr_t id, uint32_t periodMs)
 {
     return m_post->timers.Start(m_post->object, id, periodMs);

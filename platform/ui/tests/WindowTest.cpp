@@ -182,6 +182,20 @@ TEST(Window, PostFromAnyThreadAndAfterDestroy)
     late.join();
 }
 
+TEST(Window, PostHandleOutlivesTheWindowAndRefusesOnceItGoes)
+{
+    std::shared_ptr<MessageTarget> handle;
+    {
+        Recorder w;
+        handle = w.PostHandle();
+        ASSERT_TRUE(handle->Post(WM_USER + 100, 1, 0));
+        EXPECT_TRUE(WaitFor([&] { return w.messages.size() == 1; }));
+    }
+    EXPECT_FALSE(handle->Post(WM_USER + 100, 2, 0));
+    std::thread late([&] { EXPECT_FALSE(handle->Post(WM_USER + 100, 3, 0)); });
+    late.join();
+}
+
 TEST(Window, WidgetDeletedByItsParentClosesThePostGate)
 {
     Recorder w;
