@@ -12,6 +12,21 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#define KX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef KX_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+// Exported by the runtime, though its header does not declare them: the
+// calling thread's reads and writes go unrecorded between the two.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace platform {
 
 class PostedMessageEvent : public QEvent {
@@ -25,6 +40,37 @@ public:
     uint32_t msg;
     uintptr_t wParam;
     intptr_t lParam;
+
+    // Qt's post queue hands the event from the poster's thread to the window's
+    // under a lock inside Qt, where the race detector cannot see it. It is told
+    // here instead. The event itself is made unseen, since every event filter
+    // of the program reads an event's type before the window's event() does;
+    // the poster then releases at the event's address and the receiver
+    // acquires there before it reads anything the poster wrote before posting
+    // (wParam and lParam often point at such data).
+    static PostedMessageEvent* HandOver(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+    {
+#ifdef KX_THREAD_SANITIZER
+        __tsan_ignore_thread_begin();
+        auto* e = new PostedMessageEvent(msg, wParam, lParam);
+        __tsan_ignore_thread_end();
+        __tsan_release(e);
+        return e;
+#else
+        return new PostedMessageEvent(msg, wParam, lParam);
+#endif
+    }
+    // For a window's event(): the posted message e carries, or null when e is
+    // some other event.
+    static const PostedMessageEvent* Received(QEvent* e)
+    {
+        if (e->type() != EventType())
+            return nullptr;
+#ifdef KX_THREAD_SANITIZER
+        __tsan_acquire(e);
+#endif
+        return static_cast<const PostedMessageEvent*>(e);
+    }
 };
 
 // Also a MessageTarget of its own: a thread that may still post after the
@@ -46,7 +92,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_target)
             return false;
-        QCoreApplication::postEvent(m_target, new PostedMessageEvent(msg, wParam, lParam));
+        QCoreApplication::postEvent(m_target, PostedMessageEvent::HandOver(msg, wParam, lParam));
         return true;
     }
 

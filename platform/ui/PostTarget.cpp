@@ -60,8 +60,7 @@ void PostTarget::PumpPendingMessages(const std::function<bool(uint32_t, uintptr_
 
 bool PostTarget::DispatchEvent(QEvent* e)
 {
-    if (e->type() == PostedMessageEvent::EventType()) {
-        const auto* m = static_cast<PostedMessageEvent*>(e);
+    if (const PostedMessageEvent* m = PostedMessageEvent::Received(e)) {
         if (m_post->filter && m_post->filter(*m))
             return true; // removed and dropped
         OnMessage(m->msg, m->wParam, m->lParam);
