@@ -17,7 +17,7 @@
 #include "TW2200/Conv2200.h"
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
-#include "TW2200/tests/InstFileBuilder.h"
+#include "testing/records/TW2200InstFile.h"
 #include "TW8400/DataList.h"
 #include "TW8400/DateTime.h"
 #include "TW8400/FileTW2200.h"

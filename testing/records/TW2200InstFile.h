@@ -1,7 +1,7 @@
 #pragma once
 // A TW2200 instrument recording file built from named fields, for the
-// conversion tests and the fuzz seeds: the header fields the conversion
-// reads at their places, then the records.
+// conversion tests, the fuzz seeds and the benchmark: the header fields the
+// conversion reads at their places, then the records.
 
 #include <algorithm>
 #include <array>
