@@ -20,6 +20,7 @@
 #include "testing/records/TW2200InstFile.h"
 #include "TW8400/DataList.h"
 #include "TW8400/DateTime.h"
+#include "TW8400/FileRecordTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "framework/MeasureFile.h"
@@ -165,6 +166,72 @@ TEST_F(Convert2200, ConvertedFileReadsBackWithItsChannelsSettingsAndSamples)
         EXPECT_EQ(samples[k].values[0], int16_t(100 + k)) << k;
         EXPECT_EQ(samples[k].values[1], int16_t(-200 - int(k))) << k;
     }
+}
+
+// A day-long recording fills record after record: every sample lands in
+// order, across midnight, in records that follow each other (numbers,
+// links and the family's cache slots), whichever piece of the converted
+// file they were written in.
+TEST_F(Convert2200, ALongRecordingFillsRecordAfterRecord)
+{
+    InstFile f;
+    f.Use({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    f.interval = 1;
+    f.firstTime[0] = 23, f.firstTime[1] = 50, f.firstTime[2] = 0;
+    constexpr int kRows = 60000; // 10 minutes to midnight and 90 after it
+    const auto value = [](int r, int c) { return int16_t((r * 7 + c * 1000) % 30000 - 15000); };
+    for (int r = 0; r < kRows; ++r) {
+        std::vector<int16_t> values;
+        for (int c = 0; c < 10; ++c)
+            values.push_back(value(r, c));
+        f.rows.push_back({uint16_t(r), uint32_t(r), values});
+    }
+    const std::string dst = Out();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(dst.c_str()), 1) << smf.GetErrorText();
+    CFileEx* data = smf.GetDataFile(0);
+    ASSERT_NE(data, nullptr);
+    data->Seek(20, 1);
+    DEVICE_COMMON common;
+    DEVICE_EXT_TW2200 ext;
+    CFileTW2200 section(data, &common, &ext, CInstrumentModel::TW2200());
+    ASSERT_EQ(section.ReadHeader(true), 0) << section.GetErrorText();
+    EXPECT_EQ(common.GetSampleCount(), kRows);
+    const int32_t perRecord = section.GetSamplesPerRecord();
+    ASSERT_EQ(perRecord, 141); // 3,968 / (10 x 2 + 8)
+    const int32_t records = section.GetRecordCount();
+    ASSERT_EQ(records, (kRows + perRecord - 1) / perRecord);
+    const int32_t day = GetDayCount(26, 1, 15);
+    const int32_t start = 23 * 36000 + 50 * 600;
+    int r = 0;
+    for (int32_t n = 1; n <= records; ++n) {
+        CFileRecordTW2200 rec;
+        ASSERT_TRUE(section.ReadRecord(n, &rec)) << n;
+        ASSERT_EQ(rec.GetNumber(), n);
+        ASSERT_EQ(rec.GetNext(), n < records ? n + 1 : 0) << n;
+        ASSERT_EQ(rec.GetSlot(), (n - 1) % 64) << n;
+        ASSERT_EQ(rec.GetCount(), std::min(perRecord, kRows - (n - 1) * perRecord)) << n;
+        for (int32_t k = 0; k < rec.GetCount(); ++k, ++r) {
+            DATE_TIME t;
+            int16_t values[10];
+            ASSERT_TRUE(rec.GetSample(k, t, values));
+            const int64_t tenths = int64_t(start) + r;
+            ASSERT_EQ(t.day, day + int32_t(tenths / 864000)) << r;
+            ASSERT_EQ(t.time, int32_t(tenths % 864000)) << r;
+            for (int c = 0; c < 10; ++c)
+                ASSERT_EQ(values[c], value(r, c)) << r << "," << c;
+            if (k == 0) {
+                ASSERT_EQ(rec.GetTime().time, t.time) << n;
+                ASSERT_EQ(rec.GetTime().day, t.day) << n;
+            }
+        }
+    }
+    EXPECT_EQ(r, kRows);
+    EXPECT_EQ(section.GetStartTime().time, start);
+    EXPECT_EQ(section.GetEndTime().time, int32_t((int64_t(start) + kRows - 1) % 864000));
+    EXPECT_EQ(section.GetEndTime().day, day + 1);
 }
 
 // Each record holds a value a channel in use, in channel order: the values
