@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "TW2200/Amp2200.h"
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
@@ -82,6 +86,45 @@ void PutBodyRecordTime(uint32_t seconds, DEVICE_EXT_TW2200& ext, size_t timeOff,
     ext.SetI32(dayOff, days == 0 ? -1 : int32_t(days - kEpochDays));
 }
 
+#if defined(__x86_64__)
+// The samples of records whose values are in channel order, a record at a
+// step with SSSE3, while each record's elapsed time lies at or after the one
+// before it (`previous` at first) and before `limit`: each becomes its time
+// + base on `day` and its values byte-swapped, as the loop of one record at
+// a time puts them. A record is read with two 16-byte loads that end 26
+// bytes after its start (so while `left` bytes of records from it reach
+// that far), and a sample put with two stores that end 28 bytes after its
+// start: behind a sample of fewer than ten values they fall on the samples
+// that follow it, so the caller leaves the last sample of its run to the
+// loop of one at a time. The records put; previous becomes the last one's
+// time.
+__attribute__((target("ssse3"))) int32_t PutSamplesInOrder(const uint8_t* rec, int32_t n, int64_t left, int64_t size,
+                                                           uint8_t* at, size_t put, int64_t& previous, int64_t limit,
+                                                           int64_t base, int32_t day)
+{
+    // Bytes 0 to 15 of a record: its time word in host order, then zeros
+    // for the day, then its first four values swapped; bytes 10 to 25: the
+    // values from the third on, swapped.
+    const __m128i low = _mm_setr_epi8(5, 4, 3, 2, -1, -1, -1, -1, 7, 6, 9, 8, 11, 10, 13, 12);
+    const __m128i high = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m128i stamp = _mm_setr_epi32(int32_t(base), day, 0, 0);
+    int64_t last = previous;
+    int32_t k = 0;
+    for (; k < n && left >= 26; ++k, rec += size, at += put, left -= size) {
+        const int64_t elapsed = platform::GetU32BE(rec + 2);
+        if (elapsed < last || elapsed >= limit)
+            break;
+        last = elapsed;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + 10));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(_mm_shuffle_epi8(a, low), stamp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm_shuffle_epi8(b, high));
+    }
+    previous = last;
+    return k;
+}
+#endif
+
 // The samples: each record's values of the channels written (value c the
 // record's value place[c]), at the first record's time plus the record's
 // own elapsed time, put straight into the records of the data section.
@@ -105,6 +148,10 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
     bool inOrder = true;
     for (size_t c = 0; c < values; ++c)
         inOrder = inOrder && place[c] == int(c);
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    const bool steps = inOrder && values <= size_t(CInstFileTW2200::kMaxChannels) && ssse3;
+#endif
     // Elapsed times below limit fall on `day`, at their time + base.
     int64_t previous = 0, limit = -1, base = 0;
     int32_t day = 0;
@@ -121,7 +168,20 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
             if (!at)
                 return false;
             const int32_t m = int32_t(std::min<int64_t>(room, n - i));
-            for (int32_t j = 0; j < m; ++j, rec += size, at += put) {
+            for (int32_t j = 0; j < m;) {
+#if defined(__x86_64__)
+                if (steps) {
+                    // A sample of ten values fills the bytes its stores reach.
+                    const int32_t wide = m - j - (put < 28 ? 1 : 0);
+                    const int32_t done =
+                        PutSamplesInOrder(rec, wide, (n - i - j) * size, size, at, put, previous, limit, base, day);
+                    j += done;
+                    rec += done * size;
+                    at += done * put;
+                    if (j == m)
+                        break;
+                }
+#endif
                 const int64_t elapsed = platform::GetU32BE(rec + 2);
                 if (elapsed >= limit || elapsed < previous) [[unlikely]] {
                     if (elapsed < previous) {
@@ -142,6 +202,9 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
                     for (size_t c = 0; c < values; ++c)
                         platform::PutI16LE(at + 8 + 2 * c, platform::GetI16BE(rec + 6 + 2 * size_t(place[c])));
                 }
+                ++j;
+                rec += size;
+                at += put;
             }
             out.Took(m, {int32_t(previous + base), day});
             i += m;

@@ -42,7 +42,8 @@ struct InstFile {
     InstFile() { Use({1, 2}); }
     // Only these channels in use (their input type voltage unless set), in
     // channel order: the records hold one value each of them.
-    void Use(std::initializer_list<int> used)
+    void Use(std::initializer_list<int> used) { Use(std::vector<int>(used)); }
+    void Use(const std::vector<int>& used)
     {
         for (size_t i = 0; i < ch.size(); ++i) {
             const bool on = std::find(used.begin(), used.end(), int(i + 1)) != used.end();
