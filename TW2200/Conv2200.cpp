@@ -4,11 +4,17 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "TW2200/Amp2200.h"
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
 #include "TW2200/InstFileTW2200.h"
+#include "TW8400/ByteSwap.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
 #include "framework/Log.h"
 #include "platform/core/Text.h"
@@ -52,7 +58,6 @@ constexpr int32_t kLongestInterval = 36000;
 // Days between 1970-01-01 and 1981-01-01.
 constexpr int64_t kEpochDays = 4018;
 constexpr int64_t kTicksPerDay = 864000;
-constexpr int kWriteBatch = 256;
 
 size_t ChannelRecord(int ch) { return kChannelRecords + 32 * size_t(ch - 1); }
 
@@ -79,6 +84,134 @@ void PutBodyRecordTime(uint32_t seconds, DEVICE_EXT_TW2200& ext, size_t timeOff,
     const int64_t days = tenths / kTicksPerDay;
     ext.SetI32(timeOff, int32_t(tenths % kTicksPerDay));
     ext.SetI32(dayOff, days == 0 ? -1 : int32_t(days - kEpochDays));
+}
+
+#if defined(__x86_64__)
+// The samples of records whose values are in channel order, a record at a
+// step with SSSE3, while each record's elapsed time lies at or after the one
+// before it (`previous` at first) and before `limit`: each becomes its time
+// + base on `day` and its values byte-swapped, as the loop of one record at
+// a time puts them. A record is read with two 16-byte loads that end 26
+// bytes after its start (so while `left` bytes of records from it reach
+// that far), and a sample put with two stores that end 28 bytes after its
+// start: behind a sample of fewer than ten values they fall on the samples
+// that follow it, so the caller leaves the last sample of its run to the
+// loop of one at a time. The records put; previous becomes the last one's
+// time.
+__attribute__((target("ssse3"))) int32_t PutSamplesInOrder(const uint8_t* rec, int32_t n, int64_t left, int64_t size,
+                                                           uint8_t* at, size_t put, int64_t& previous, int64_t limit,
+                                                           int64_t base, int32_t day)
+{
+    // Bytes 0 to 15 of a record: its time word in host order, then zeros
+    // for the day, then its first four values swapped; bytes 10 to 25: the
+    // values from the third on, swapped.
+    const __m128i low = _mm_setr_epi8(5, 4, 3, 2, -1, -1, -1, -1, 7, 6, 9, 8, 11, 10, 13, 12);
+    const __m128i high = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m128i stamp = _mm_setr_epi32(int32_t(base), day, 0, 0);
+    int64_t last = previous;
+    int32_t k = 0;
+    for (; k < n && left >= 26; ++k, rec += size, at += put, left -= size) {
+        const int64_t elapsed = platform::GetU32BE(rec + 2);
+        if (elapsed < last || elapsed >= limit)
+            break;
+        last = elapsed;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + 10));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(_mm_shuffle_epi8(a, low), stamp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm_shuffle_epi8(b, high));
+    }
+    previous = last;
+    return k;
+}
+#endif
+
+// The samples: each record's values of the channels written (value c the
+// record's value place[c]), at the first record's time plus the record's
+// own elapsed time, put straight into the records of the data section.
+// False with the reason in why (empty when the converted file could not
+// be written).
+bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& start, const std::vector<int>& place,
+                 std::string& why)
+{
+    const int64_t records = in.GetRecordCount();
+    CFileEx* file = writer.GetFileHandle();
+    // Without a channel in use the record file keeps no sample (logged).
+    if (records <= 0 || writer.GetSamplesPerRecord() <= 0)
+        return true;
+    if (!file || writer.GetChannelPerRecode() != int32_t(place.size()))
+        return false;
+    CRecordStream out(writer, *file, records / writer.GetSamplesPerRecord() + 1);
+    const int64_t size = in.RecordSize();
+    const size_t put = out.SampleBytes();
+    const size_t values = place.size();
+    // The values in the record's own order: swapped as one run.
+    bool inOrder = true;
+    for (size_t c = 0; c < values; ++c)
+        inOrder = inOrder && place[c] == int(c);
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    const bool steps = inOrder && values <= size_t(CInstFileTW2200::kMaxChannels) && ssse3;
+#endif
+    // Elapsed times below limit fall on `day`, at their time + base.
+    int64_t previous = 0, limit = -1, base = 0;
+    int32_t day = 0;
+    for (int64_t first = 0; first < records;) {
+        int64_t n = 0;
+        const uint8_t* rec = in.ReadRecords(first, n);
+        if (!rec) {
+            why = in.GetErrorText();
+            return false;
+        }
+        for (int64_t i = 0; i < n;) {
+            int32_t room = 0;
+            uint8_t* at = out.Place(room);
+            if (!at)
+                return false;
+            const int32_t m = int32_t(std::min<int64_t>(room, n - i));
+            for (int32_t j = 0; j < m;) {
+#if defined(__x86_64__)
+                if (steps) {
+                    // A sample of ten values fills the bytes its stores reach.
+                    const int32_t wide = m - j - (put < 28 ? 1 : 0);
+                    const int32_t done =
+                        PutSamplesInOrder(rec, wide, (n - i - j) * size, size, at, put, previous, limit, base, day);
+                    j += done;
+                    rec += done * size;
+                    at += done * put;
+                    if (j == m)
+                        break;
+                }
+#endif
+                const int64_t elapsed = platform::GetU32BE(rec + 2);
+                if (elapsed >= limit || elapsed < previous) [[unlikely]] {
+                    if (elapsed < previous) {
+                        why = "the instrument file's records run back in time at record " +
+                              std::to_string(first + i + j);
+                        return false;
+                    }
+                    const int64_t days = (start.time + elapsed) / kTicksPerDay;
+                    base = start.time - days * kTicksPerDay;
+                    limit = (days + 1) * kTicksPerDay - start.time;
+                    day = int32_t(start.day + days);
+                }
+                previous = elapsed;
+                CFileRecordTW2200::PutSampleTime(at, int32_t(elapsed + base), day);
+                if (inOrder) {
+                    SwapWordsTo(at + 8, rec + 6, values);
+                } else {
+                    for (size_t c = 0; c < values; ++c)
+                        platform::PutI16LE(at + 8 + 2 * c, platform::GetI16BE(rec + 6 + 2 * size_t(place[c])));
+                }
+                ++j;
+                rec += size;
+                at += put;
+            }
+            out.Took(m, {int32_t(previous + base), day});
+            i += m;
+        }
+        first += n;
+    }
+    return out.Finish();
 }
 
 } // namespace
@@ -303,32 +436,9 @@ int CConv2200::Convert(const char* source, const char* destination)
     if (writer.WriteHeader() != 0)
         return fail(writeFailed);
 
-    // The samples: each record's values of the channels written, in their
-    // order, at the first record's time plus its own elapsed time.
-    std::vector<int16_t> values(size_t(kWriteBatch) * written.size() + 1);
-    std::vector<UNEVEN_DATA0> batch;
-    int16_t record[CInstFileTW2200::kMaxChannels] = {};
-    int64_t previous = -1;
-    for (int64_t r = 0; r < in.GetRecordCount(); ++r) {
-        uint16_t word = 0;
-        uint32_t elapsed = 0;
-        if (!in.ReadRecord(r, word, elapsed, record))
-            return fail(in.GetErrorText());
-        if (int64_t(elapsed) < previous)
-            return fail("the instrument file's records run back in time at record " + std::to_string(r));
-        previous = elapsed;
-        int16_t* row = values.data() + batch.size() * written.size();
-        for (size_t c = 0; c < written.size(); ++c)
-            row[c] = record[place[c]];
-        const DATE_TIME t = AddDateTime(start, elapsed, model);
-        batch.push_back({t.time, t.day, row});
-        if (int(batch.size()) == kWriteBatch || r + 1 == in.GetRecordCount()) {
-            writer.WriteData(batch.data(), int(batch.size()));
-            batch.clear();
-            if (writer.HasWriteError())
-                return fail(writeFailed);
-        }
-    }
+    std::string why;
+    if (!CopySamples(in, writer, start, place, why))
+        return fail(why.empty() ? writeFailed : why);
     if (in.GetRecordCount() < in.GetClaimedRecordCount())
         PutLog("CConv2200::Convert(): %s: the header claims %lld records, the file holds %lld\n", source,
                (long long)in.GetClaimedRecordCount(), (long long)in.GetRecordCount());

@@ -11,8 +11,9 @@ constexpr size_t kModelOffset = 4;
 constexpr size_t kModelCompare = 9; // the eight characters and their NUL
 constexpr size_t kRecordCountOffset = 52;
 constexpr size_t kChannelCountOffset = 60;
-// Records read from the file at once.
-constexpr int64_t kChunkBytes = int64_t(64) << 10;
+// Records read from the file at once: a read costs a call, and the
+// records are used once, in order.
+constexpr int64_t kChunkBytes = int64_t(512) << 10;
 
 } // namespace
 
@@ -59,22 +60,35 @@ bool CInstFileTW2200::ReadHeader()
     return true;
 }
 
+const uint8_t* CInstFileTW2200::ReadRecords(int64_t first, int64_t& count)
+{
+    count = 0;
+    if (first < 0 || first >= m_records)
+        return nullptr;
+    const int64_t size = RecordSize();
+    if (first < m_chunkFirst || first >= m_chunkFirst + m_chunkCount) {
+        const int64_t n = std::min(std::max<int64_t>(kChunkBytes / size, 1), m_records - first);
+        m_chunk.resize(size_t(n * size));
+        const int64_t pos = kRecordsStart + first * size;
+        m_chunkCount = 0;
+        const int64_t bytes = int64_t(m_chunk.size());
+        if (m_file.Seek(pos, 0) != pos || m_file.Read(m_chunk.data(), bytes) != bytes) {
+            Fail("record " + std::to_string(first) + " of the instrument file cannot be read");
+            return nullptr;
+        }
+        m_chunkFirst = first;
+        m_chunkCount = n;
+    }
+    count = m_chunkFirst + m_chunkCount - first;
+    return m_chunk.data() + (first - m_chunkFirst) * size;
+}
+
 bool CInstFileTW2200::ReadRecord(int64_t index, uint16_t& word, uint32_t& elapsed, int16_t* values)
 {
-    if (index < 0 || index >= m_records || !values)
+    int64_t count = 0;
+    const uint8_t* p = values ? ReadRecords(index, count) : nullptr;
+    if (!p)
         return false;
-    const int64_t size = RecordSize();
-    if (index < m_chunkFirst || index >= m_chunkFirst + m_chunkCount) {
-        const int64_t count = std::min(std::max<int64_t>(kChunkBytes / size, 1), m_records - index);
-        m_chunk.resize(size_t(count * size));
-        const int64_t pos = kRecordsStart + index * size;
-        m_chunkCount = 0;
-        if (m_file.Seek(pos, 0) != pos || m_file.Read(m_chunk.data(), int64_t(m_chunk.size())) != int64_t(m_chunk.size()))
-            return Fail("record " + std::to_string(index) + " of the instrument file cannot be read");
-        m_chunkFirst = index;
-        m_chunkCount = count;
-    }
-    const uint8_t* p = m_chunk.data() + (index - m_chunkFirst) * size;
     word = platform::GetU16BE(p);
     elapsed = platform::GetU32BE(p + 2);
     for (int c = 0; c < m_channels; ++c)

@@ -39,6 +39,12 @@ public:
     // Record index (from 0): its word, elapsed tenths and the channel
     // values in host order; false on a short read.
     bool ReadRecord(int64_t index, uint16_t& word, uint32_t& elapsed, int16_t* values);
+    // The bytes of the records from first on as the file has them (RecordSize
+    // bytes each, big-endian), as many as one read brings (count, at least
+    // 1); null with the reason in GetErrorText on a short read. They stay
+    // valid until the next read.
+    const uint8_t* ReadRecords(int64_t first, int64_t& count);
+    int64_t RecordSize() const { return 2 * int64_t(m_channels) + 6; }
 
     const uint8_t* Header() const { return m_header.data(); }
     uint8_t U8(size_t off) const { return m_header[off]; }
@@ -52,7 +58,6 @@ public:
 
 private:
     bool Fail(const std::string& text);
-    int64_t RecordSize() const { return 2 * int64_t(m_channels) + 6; }
 
     CFileEx m_file;
     std::string m_error;

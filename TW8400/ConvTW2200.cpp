@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "TW8400/AmpTW2200General.h"
+#include "TW8400/ByteSwap.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/FileRecordTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
 #include "framework/DeviceCommon.h"
 #include "framework/Log.h"
@@ -101,18 +103,6 @@ void PutText(AMP_INF& inf, size_t off, size_t size, const char* text)
     uint8_t field[64] = {};
     std::memcpy(field, text, std::min(std::strlen(text), size));
     inf.SetBytes(off, field, size);
-}
-
-// n 16-bit words from big-endian at from to little-endian at to.
-void SwapWords(uint8_t* to, const uint8_t* from, int n)
-{
-    for (int c = 0; c < n; ++c) {
-        uint16_t w;
-        std::memcpy(&w, from + 2 * c, 2);
-        if constexpr (std::endian::native == std::endian::little)
-            w = uint16_t((w << 8) | (w >> 8));
-        std::memcpy(to + 2 * c, &w, 2);
-    }
 }
 
 #if defined(__x86_64__)
@@ -237,132 +227,6 @@ CConvTW2200::Steps WidestSteps()
             return s;
     return Steps::One;
 }
-
-// Records of the record file built in place, one after the other, and
-// written a window of the converted file at a time: a window ends where the
-// file reaches a multiple of kWindowBytes, so that each write fills whole
-// pages of the system's file cache. The samples go from the instrument file
-// straight into the bytes written. Each record is counted by the record file
-// as it is ended (TakeRecords); its bytes go out with its window.
-class RecordStream {
-public:
-    static constexpr size_t kRecordBytes = CFileRecordTW2200::kSize;
-    static constexpr size_t kHeaderBytes = CFileRecordTW2200::kHeaderSize;
-
-    // records: as many as the converted file can come to.
-    RecordStream(CFileTW2200& writer, CFileEx& file, int64_t records)
-        : m_writer(writer), m_file(file), m_capacity(writer.GetSamplesPerRecord()),
-          m_channels(writer.GetChannelPerRecode()), m_sampleBytes(8 + 2 * size_t(m_channels)),
-          m_size(kRecordBytes * size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(kRecordBytes) + 3))),
-          m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
-          m_count(m_capacity)
-    {
-    }
-
-    size_t SampleBytes() const { return m_sampleBytes; }
-
-    // The place of the next sample, and in room how many follow it in the
-    // same record (at least 1): a new record is begun when the one built is
-    // full. Null when a window before could not be written.
-    uint8_t* Place(int32_t& room)
-    {
-        if (m_count >= m_capacity && !Begin())
-            return nullptr;
-        room = m_capacity - m_count;
-        return m_record + kHeaderBytes + size_t(m_count) * m_sampleBytes;
-    }
-    // n samples were put at the place, the last stamped last.
-    void Took(int32_t n, const DATE_TIME& last)
-    {
-        m_count += n;
-        if (n > 0)
-            m_last = last;
-    }
-
-    // Ends the last record and writes what is left; false when a write failed.
-    bool Finish()
-    {
-        if (m_record && !End())
-            return false;
-        m_count = m_capacity;
-        return m_filled == 0 || WriteAt(m_pos, m_filled);
-    }
-
-private:
-    // A record that ends a window is carried into the next: the buffer
-    // holds a window, the record across its end and the one built after it.
-    static constexpr int64_t kWindowBytes = int64_t(1) << 20;
-
-    // Ends the record being built: its count, its time (of its first
-    // sample), zeros after its samples (the buffer is used again); then it
-    // is counted, and known to follow the ones before it in the file.
-    bool End()
-    {
-        platform::PutI32LE(m_record + CFileRecordTW2200::kCountAt, m_count);
-        if (m_count > 0)
-            std::memcpy(m_record + CFileRecordTW2200::kTimeAt, m_record + kHeaderBytes, 8);
-        const size_t used = kHeaderBytes + size_t(m_count) * m_sampleBytes;
-        std::memset(m_record + used, 0, kRecordBytes - used);
-        const int64_t pos = m_writer.TakeRecords(m_record, 1, m_count, m_last);
-        if (pos < 0 || (m_pos >= 0 && pos != m_pos + int64_t(m_filled)))
-            return false;
-        if (m_pos < 0) {
-            m_pos = pos;
-            m_windowEnd = (pos / kWindowBytes + 1) * kWindowBytes;
-        }
-        m_filled += kRecordBytes;
-        m_record = nullptr;
-        return true;
-    }
-
-    // A new record; the full one before it is told that one follows, and
-    // the window is written when the records reach its end.
-    bool Begin()
-    {
-        if (m_record) {
-            platform::PutI32LE(m_record + CFileRecordTW2200::kNextAt, m_number + 1);
-            if (!End())
-                return false;
-        }
-        if (m_pos >= 0 && m_pos + int64_t(m_filled) >= m_windowEnd) {
-            const size_t window = size_t(m_windowEnd - m_pos);
-            if (!WriteAt(m_pos, window))
-                return false;
-            std::memmove(m_bytes.get(), m_bytes.get() + window, m_filled - window);
-            m_filled -= window;
-            m_pos = m_windowEnd;
-            m_windowEnd += kWindowBytes;
-        }
-        m_record = m_bytes.get() + m_filled;
-        ++m_number;
-        CFileRecordTW2200::PutHeader(m_record, m_number,
-                                     (m_number - 1) % CInstrumentModel::TW8400().recordCacheSlots, m_capacity,
-                                     m_channels);
-        m_count = 0;
-        return true;
-    }
-
-    // The first n bytes of the buffer at pos of the file.
-    bool WriteAt(int64_t pos, size_t n)
-    {
-        return m_file.Seek(pos, 0) == pos && m_file.Write(m_bytes.get(), int64_t(n)) == int64_t(n);
-    }
-
-    CFileTW2200& m_writer;
-    CFileEx& m_file;
-    const int32_t m_capacity;
-    const int32_t m_channels;
-    const size_t m_sampleBytes;
-    const size_t m_size;
-    const std::unique_ptr<uint8_t[]> m_bytes;
-    int64_t m_pos = -1;      // where the buffer's first byte goes; -1 before the first record
-    int64_t m_windowEnd = 0; // where the window being built ends
-    size_t m_filled = 0;     // bytes of ended records in the buffer
-    int32_t m_number;        // number of the newest record
-    int32_t m_count;         // samples in the record being built
-    uint8_t* m_record = nullptr;
-    DATE_TIME m_last;
-};
 
 } // namespace
 
@@ -586,7 +450,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     CFileEx* file = writer.GetFileHandle();
     if (!file)
         return Fail("the converted file cannot be written");
-    RecordStream out(writer, *file, m_slots / writer.GetSamplesPerRecord() + 1);
+    CRecordStream out(writer, *file, m_slots / writer.GetSamplesPerRecord() + 1);
     // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
         int64_t previous = -1; // time of the last record taken
@@ -658,7 +522,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             }
             p.previous = word;
             CFileRecordTW2200::PutSampleTime(at, int32_t(t + p.base), p.stamp.day);
-            SwapWords(at + 8, rec + 6, words);
+            SwapWordsTo(at + 8, rec + 6, size_t(words));
             at += put;
         }
         const int32_t took = int32_t(size_t(at - begin) / put);

@@ -62,6 +62,7 @@ public:
     bool IsOpen() const;
     CFileEx* GetFileHandle() const { return m_file; }
     void SetFileObject(CFileEx* file);
+    const CInstrumentModel& GetModel() const { return *m_model; }
     // Why the last ReadHeader or ReadRecord refused the file.
     const std::string& GetErrorText() const { return m_error; }
     // True once a write to the file failed (a full disk); cleared by Open.

@@ -51,6 +51,19 @@ const platform::StringEntry kCsvStrings[] = {
     {IDS_CSVIMP_CLIPPED, "%lld values lay beyond the range of the data type and were set to its nearest limit.",
      nullptr},
     {IDS_CSVIMP_REFUSED_CAPTION, "CSV file", "CSVファイル"},
+    {IDS_CSVIMP_CHANGED,
+     "The file %s changed while it was imported; nothing was written. Import it again once it is complete.", nullptr},
+    {IDS_CSVIMP_INVALID,
+     "%lld samples were no numbers (nan, inf); their A/D channels hold the invalid value %d there.", nullptr},
+    {IDS_CSVIMP_OPEN_QUOTE, "Line %lld ends inside the quoted field of column %d: its closing quote is missing.",
+     nullptr},
+    {IDS_CSVIMP_EXTRA_CHANNEL_INFO,
+     "Line %lld describes channel %d after \"//CH-INF\", but the header names %d channels (data lines must follow a "
+     "\"//DATA\" line).",
+     nullptr},
+    {IDS_CSVIMP_DECIMAL_POINT, "Decimal mark: . (point)", nullptr},
+    {IDS_CSVIMP_DECIMAL_BOTH, "Decimal mark: , or . (comma or point)", nullptr},
+    {IDS_CSVIMP_TIME_COLUMN, "First column is the time (not imported)", nullptr},
 };
 
 void Register()

@@ -44,6 +44,15 @@ inline constexpr uint32_t IDS_CSVIMP_DATA_COUNT = 62440;    // %lld announced, %
 inline constexpr uint32_t IDS_CSVIMP_WRITE_FAILED = 62441;  // %s reason
 inline constexpr uint32_t IDS_CSVIMP_CLIPPED = 62442;       // %lld values
 inline constexpr uint32_t IDS_CSVIMP_REFUSED_CAPTION = 62443;
+inline constexpr uint32_t IDS_CSVIMP_CHANGED = 62444;            // %s path
+inline constexpr uint32_t IDS_CSVIMP_INVALID = 62445;            // %lld samples, %d invalid value
+inline constexpr uint32_t IDS_CSVIMP_OPEN_QUOTE = 62446;         // %lld line, %d column
+inline constexpr uint32_t IDS_CSVIMP_EXTRA_CHANNEL_INFO = 62447; // %lld line, %d channel, %d channels
+
+// The window's further texts.
+inline constexpr uint32_t IDS_CSVIMP_DECIMAL_POINT = 62450;
+inline constexpr uint32_t IDS_CSVIMP_DECIMAL_BOTH = 62451;
+inline constexpr uint32_t IDS_CSVIMP_TIME_COLUMN = 62452;
 
 // A text in the current language.
 std::string CsvString(uint32_t id);

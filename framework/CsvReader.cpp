@@ -35,30 +35,52 @@ size_t AfterClosingQuote(std::string_view line, size_t p, char separator)
 }
 
 // The number text ready for from_chars: trimmed, a leading '+' dropped, and
-// with decimalComma one ',' turned into '.' in buffer. False when there is
-// no room (no number is that long).
-bool NumberText(std::string_view field, bool decimalComma, char (&buffer)[128], std::string_view& out)
-{
-    std::string_view t = Trim(field);
-    if (!t.empty() && t[0] == '+' && (t.size() < 2 || (t[1] != '-' && t[1] != '+')))
-        t.remove_prefix(1);
-    if (!decimalComma || t.find(',') == std::string_view::npos) {
-        out = t;
+// with decimalComma one ',' turned into '.' in a copy (in buffer, or in
+// spill for a text longer than it). False for a text of more than one mark.
+class NumberText {
+public:
+    bool Take(std::string_view field, bool decimalComma, std::string_view& out)
+    {
+        std::string_view t = Trim(field);
+        if (!t.empty() && t[0] == '+' && (t.size() < 2 || (t[1] != '-' && t[1] != '+')))
+            t.remove_prefix(1);
+        const size_t comma = decimalComma ? t.find(',') : std::string_view::npos;
+        if (comma == std::string_view::npos) {
+            out = t;
+            return true;
+        }
+        if (t.find(',', comma + 1) != std::string_view::npos || t.find('.') != std::string_view::npos)
+            return false;
+        char* copy = m_buffer;
+        if (t.size() > sizeof m_buffer) {
+            m_spill.assign(t);
+            copy = m_spill.data();
+        } else {
+            std::memcpy(copy, t.data(), t.size());
+        }
+        copy[comma] = '.';
+        out = std::string_view(copy, t.size());
         return true;
     }
-    if (t.size() > sizeof buffer || std::count(t.begin(), t.end(), ',') != 1 || t.find('.') != std::string_view::npos)
-        return false;
-    std::memcpy(buffer, t.data(), t.size());
-    *std::find(buffer, buffer + t.size(), ',') = '.';
-    out = std::string_view(buffer, t.size());
-    return true;
-}
+
+private:
+    char m_buffer[128];
+    std::string m_spill;
+};
 
 template <typename T>
 bool WholeNumber(std::string_view t, T& value)
 {
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     return ec == std::errc() && end == t.data() + t.size();
+}
+
+// Whether the text is NaN or an infinity as from_chars reads them.
+bool IsNonFinite(std::string_view t)
+{
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size() && !std::isfinite(value);
 }
 
 // Whether a decimal number that from_chars found out of range is too large
@@ -133,6 +155,7 @@ bool CCsvReader::Open(const std::string& path, std::string* error)
     if (m_file == platform::kInvalidFile)
         return false;
     m_length = platform::FileLength(m_file);
+    m_modified = platform::FileModified(m_file);
     m_buffer.resize(kBlockBytes);
     m_pos = m_end = 0;
     m_fileOffset = 0;
@@ -176,7 +199,18 @@ bool CCsvReader::Fill()
     }
     m_end += size_t(got);
     m_fileOffset += got;
+    if (m_hook)
+        m_hook(m_fileOffset);
     return true;
+}
+
+bool CCsvReader::IsUnchanged() const
+{
+    if (m_file == platform::kInvalidFile)
+        return false;
+    if (m_eof && m_fileOffset != m_length)
+        return false;
+    return platform::FileLength(m_file) == m_length && platform::FileModified(m_file) == m_modified;
 }
 
 CCsvReader::Status CCsvReader::Next(std::string_view& line)
@@ -248,8 +282,9 @@ LineKind KindOf(std::string_view line)
     return LineKind::Values;
 }
 
-void SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch)
+bool SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch)
 {
+    bool closed = true;
     out.clear();
     scratch.clear();
     // Unfolded quoted fields are kept as offsets until scratch stops growing.
@@ -291,6 +326,7 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string_
                     scratch += line[p];
                 ++p;
             }
+            closed = closed && end < n;
             if (copied) {
                 folded.push_back({out.size(), before, scratch.size() - before});
                 out.emplace_back();
@@ -307,13 +343,14 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string_
     }
     for (const Folded& f : folded)
         out[f.index] = std::string_view(scratch).substr(f.begin, f.size);
+    return closed;
 }
 
 Number ParseFloat(std::string_view field, bool decimalComma, float& out)
 {
-    char buffer[128];
+    NumberText text;
     std::string_view t;
-    if (!NumberText(field, decimalComma, buffer, t))
+    if (!text.Take(field, decimalComma, t))
         return Number::Bad;
     if (t.empty()) {
         out = 0.0f;
@@ -321,9 +358,11 @@ Number ParseFloat(std::string_view field, bool decimalComma, float& out)
     }
     const char* first = t.data();
     const char* last = first + t.size();
+    // NaN and infinities come only from their texts: a number beyond the
+    // float range is out of range.
     const auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
     if (ec == std::errc() && end == last)
-        return std::isfinite(out) ? Number::Ok : Number::Bad;
+        return Number::Ok;
     if (end != last || ec != std::errc::result_out_of_range)
         return Number::Bad;
     double d = 0.0;
@@ -341,9 +380,9 @@ Number ParseFloat(std::string_view field, bool decimalComma, float& out)
 
 Number ParseDouble(std::string_view field, bool decimalComma, double& out)
 {
-    char buffer[128];
+    NumberText text;
     std::string_view t;
-    if (!NumberText(field, decimalComma, buffer, t))
+    if (!text.Take(field, decimalComma, t))
         return Number::Bad;
     if (t.empty()) {
         out = 0.0;
@@ -357,9 +396,9 @@ Number ParseDouble(std::string_view field, bool decimalComma, double& out)
 
 Number ParseAD(std::string_view field, bool decimalComma, int16_t& out)
 {
-    char buffer[128];
+    NumberText text;
     std::string_view t;
-    if (!NumberText(field, decimalComma, buffer, t))
+    if (!text.Take(field, decimalComma, t))
         return Number::Bad;
     if (t.empty()) {
         out = 0;
@@ -371,8 +410,13 @@ Number ParseAD(std::string_view field, bool decimalComma, int16_t& out)
         value = double(whole);
     } else {
         bool huge = false;
-        if (!FiniteDouble(t, value, huge) && !huge)
-            return Number::Bad;
+        if (!FiniteDouble(t, value, huge) && !huge) {
+            // NaN and infinities have no place among 16-bit values.
+            if (!IsNonFinite(t))
+                return Number::Bad;
+            out = kInvalidAD;
+            return Number::Invalid;
+        }
         value = std::round(value);
     }
     if (value > 32767.0 || value < -32768.0) {
@@ -422,7 +466,7 @@ bool ParsePlainFloats(std::string_view line, char separator, int count, uint8_t*
 {
     return ParsePlain<float>(line, separator, count, [out](int i, float v) {
         std::memcpy(out + size_t(i) * 4, &v, 4);
-        return std::isfinite(v);
+        return true;
     });
 }
 

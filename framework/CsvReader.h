@@ -7,6 +7,7 @@
 // but never cut, and numbers read with std::from_chars.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     int64_t LineNumber() const { return m_lineNumber; }
     int64_t Position() const { return m_fileOffset - int64_t(m_end - m_pos); }
     int64_t Length() const { return m_length; }
+    // Whether the file is still as it was when opened: the same length and
+    // time of change, and, once its end was met, that length read whole. A
+    // file cut or written to while it is read says no.
+    bool IsUnchanged() const;
+
+    // For tests: called after each block read, with the file offset reached.
+    void SetReadHook(std::function<void(int64_t offset)> hook) { m_hook = std::move(hook); }
 
 private:
     bool Fill();
@@ -49,8 +57,10 @@ private:
     size_t m_end = 0; // end of the bytes read
     int64_t m_fileOffset = 0; // file offset of m_buffer[m_end]
     int64_t m_length = 0;
+    int64_t m_modified = -1;
     int64_t m_lineNumber = 0;
     bool m_eof = false;
+    std::function<void(int64_t)> m_hook;
 };
 
 namespace csvimport {
@@ -64,21 +74,34 @@ LineKind KindOf(std::string_view line);
 // blanks and the separator or the end of the line, "" inside it standing for
 // one quote. A separator at the very end opens no further field. Quoted
 // fields with doubled quotes are unfolded into scratch, which out may point
-// into: keep both until the fields are used.
-void SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch);
+// into: keep both until the fields are used. False when the line ends inside
+// a quoted field (its closing quote missing): that field then runs to the
+// end of the line.
+bool SplitFields(std::string_view line, char separator, std::vector<std::string_view>& out, std::string& scratch);
+
+// The decimal mark follows the separator: where ',' separates the fields
+// only '.' is one; where ';' or a tab does, ',' is one as well.
+inline bool TakesDecimalComma(char separator) { return separator != ','; }
 
 // How a field read as a number turned out.
-enum class Number { Ok, Clipped, Bad };
+enum class Number { Ok, Clipped, Invalid, Bad };
+
+// The raw value an A/D channel holds for a sample that is no number: the
+// one the instruments' channels mark as invalid.
+inline constexpr int16_t kInvalidAD = -32768;
 
 // A 32-bit float of the field: blanks around it and an empty field (0) are
 // allowed; decimalComma takes ',' as the decimal mark too. A finite value
-// beyond the float range is set to the largest float of its sign (Clipped);
-// text, infinities and NaN are Bad.
+// beyond the float range is set to the largest float of its sign (Clipped).
+// NaN and infinities ("nan", "inf", as the program's export writes them)
+// are kept; other text is Bad.
 Number ParseFloat(std::string_view field, bool decimalComma, float& out);
-// The same for a double (the channel records' factors and ranges).
+// A finite double (the channel records' factors and ranges): NaN and
+// infinities are Bad, a value beyond the range of a double Clipped.
 Number ParseDouble(std::string_view field, bool decimalComma, double& out);
 // A 16-bit A/D value: a whole number, or a decimal one rounded to the
 // nearest; beyond -32768 .. 32767 it is set to the nearer limit (Clipped).
+// NaN and infinities give kInvalidAD (Invalid).
 Number ParseAD(std::string_view field, bool decimalComma, int16_t& out);
 // The common case at the speed of the number conversion alone: a line of
 // plain numbers (no quotes, no '+', no empty field, each within the range

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Bytes.h"
+#include "platform/core/File.h"
 #include "platform/core/Paths.h"
 
 namespace {
@@ -27,6 +28,10 @@ bool CCsvSmfWriter::Open(const std::string& destination, std::string* error)
             *error = "no file name in " + destination;
         return false;
     }
+    // The rename at the end would replace a file the user protected as
+    // readily as any other.
+    if (!platform::MayReplaceFile(m_destination, error))
+        return false;
     // A folder of our own beside the destination, on its file system: the
     // file in it is ours alone, and the rename moves it into place whole.
     const std::string dir = platform::FileDir(m_destination);

@@ -22,7 +22,8 @@ public:
     CCsvSmfWriter(const CCsvSmfWriter&) = delete;
     CCsvSmfWriter& operator=(const CCsvSmfWriter&) = delete;
 
-    // Makes the temporary file; false with the reason in error.
+    // Makes the temporary file; false with the reason in error, also for a
+    // destination the user protected (platform::MayReplaceFile).
     bool Open(const std::string& destination, std::string* error);
     // The head sections for one device sampled every periodUs microseconds,
     // the device's common record (which learns where its channel records

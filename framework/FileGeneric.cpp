@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "framework/CsvExportLayout.h"
 #include "framework/CsvImportStrings.h"
 #include "framework/CsvSmfWriter.h"
 #include "framework/Device.h"
@@ -39,6 +40,13 @@ constexpr int64_t kProgressLines = 4096;
 
 bool IsHeaderKind(LineKind k) { return k != LineKind::Empty && k != LineKind::Comment && k != LineKind::Values; }
 
+// The fields of a line that hold channels: those after the time column when
+// the line has one.
+size_t FirstChannelField(const std::vector<std::string_view>& fields, bool timeColumn)
+{
+    return timeColumn && !fields.empty() ? 1 : 0;
+}
+
 DEVICE_TIME TimeOf(int64_t seconds)
 {
     DEVICE_TIME t;
@@ -50,6 +58,7 @@ DEVICE_TIME TimeOf(int64_t seconds)
 
 struct CFileGeneric::Run {
     CCsvReader reader;
+    std::string path;
     std::string pending; // a line given back, read again next
     bool hasPending = false;
     int64_t pendingNumber = 0;
@@ -265,13 +274,18 @@ bool CFileGeneric::ReadChannelInfo(Run& run)
     const int known = m_common.GetChannelRecordCount();
     int read = 0;
     std::string_view line;
-    while ((known <= 0 || read < known) && NextLine(run, line)) {
+    while (NextLine(run, line)) {
         const LineKind kind = csvimport::KindOf(line);
         if (kind == LineKind::Empty || kind == LineKind::Comment)
             continue;
         if (kind != LineKind::Values) {
             Unread(run, line);
             break;
+        }
+        // A line past the channels the header names describes no channel.
+        if (known > 0 && read >= known) {
+            Refuse(run, CsvFormat(IDS_CSVIMP_EXTRA_CHANNEL_INFO, static_cast<long long>(run.line), read + 1, known));
+            return false;
         }
         if (read >= kMaxChannels) {
             Refuse(run, CsvFormat(IDS_CSVIMP_TOO_MANY_COLUMNS, static_cast<long long>(run.line), read + 1,
@@ -301,9 +315,12 @@ bool CFileGeneric::SetChannelInfo(Run& run, std::string_view line, int channel)
     // The fields of the file replace the whole record but the defaults.
     DefaultChannel(rec, channel);
     run.infoGiven[size_t(channel) - 1] = true;
-    csvimport::SplitFields(line, m_options.separator, run.fields, run.scratch);
+    if (!csvimport::SplitFields(line, m_options.separator, run.fields, run.scratch)) {
+        Refuse(run, CsvFormat(IDS_CSVIMP_OPEN_QUOTE, static_cast<long long>(run.line), int(run.fields.size())));
+        return false;
+    }
     const auto field = [&](size_t i) { return i < run.fields.size() ? run.fields[i] : std::string_view(); };
-    const bool comma = m_options.decimalComma != 0 && m_options.separator != ',';
+    const bool comma = csvimport::TakesDecimalComma(m_options.separator);
     const double defaults[] = {kDefaultADGain, 1.0, 0, 0, 5.0, -5.0};
     double values[6] = {};
     for (size_t i : {0u, 1u, 4u, 5u}) {
@@ -397,7 +414,7 @@ int CFileGeneric::ScanChannelCount(const char* source, char separator, int64_t s
         std::string_view line;
         if (h == Header::Data && count <= 0 && FirstValueLine(run, line)) {
             csvimport::SplitFields(line, m_options.separator, run.fields, run.scratch);
-            count = int(run.fields.size());
+            count = int(run.fields.size() - FirstChannelField(run.fields, m_options.timeColumn != 0));
         }
         if (h == Header::Failed)
             count = 0;
@@ -420,9 +437,20 @@ int CFileGeneric::RunOptionsWindow(const char* source, CSV_IMPORT_OPTIONS& optio
 
 int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options)
 {
-    m_options = options;
-    const int count = ScanChannelCount(source, options.separator, 0);
+    // The window starts from the file's first line, unless the file is one
+    // the program's data export wrote: then its header is skipped, its time
+    // column left out and its rows' interval taken.
     options.skipLines = 0;
+    csvimport::ExportLayout layout;
+    if (source && csvimport::ReadExportLayout(source, layout)) {
+        options.separator = layout.separator;
+        options.skipLines = layout.headerLines;
+        options.timeColumn = layout.timeColumn ? 1 : 0;
+        if (layout.periodUs > 0)
+            options.period = layout.periodUs;
+    }
+    m_options = options;
+    const int count = ScanChannelCount(source, options.separator, options.skipLines);
     CSV_IMPORT_OPTIONS edited = options;
     if (RunOptionsWindow(source, edited, count) != kDone)
         return kCancelled;
@@ -453,6 +481,7 @@ int CFileGeneric::Import(const char* source, const char* destination, uint32_t o
 {
     m_error.clear();
     m_clipped = 0;
+    m_invalid = 0;
     m_dataCount = 0;
     m_sampleWidth = 0;
     m_sourcePeriod = m_options.period;
@@ -468,6 +497,8 @@ int CFileGeneric::Import(const char* source, const char* destination, uint32_t o
         m_error = CsvFormat(IDS_CSVIMP_CANNOT_OPEN, source, why.c_str());
         return kCannotOpen;
     }
+    run.reader.SetReadHook(m_readHook);
+    run.path = source;
     auto progress = std::make_unique<CDlgProgress>();
     if (progress->Create(nullptr, 0, CsvString(IDS_CSVIMP_PROGRESS_TITLE).c_str(),
                          CsvString(IDS_CSVIMP_PROGRESS_TEXT).c_str()))
@@ -489,21 +520,36 @@ int CFileGeneric::Import(const char* source, const char* destination, uint32_t o
 bool CFileGeneric::ParseLine(Run& run, std::string_view line, uint8_t* out)
 {
     const int n = m_common.GetChannelRecordCount();
-    const bool plain = m_sampleWidth == kWidthFloat ? csvimport::ParsePlainFloats(line, m_options.separator, n, out)
-                                                    : csvimport::ParsePlainAD(line, m_options.separator, n, out);
-    if (plain)
+    const char separator = m_options.separator;
+    const bool time = m_options.timeColumn != 0;
+    // The values after the time column, when its field is plain.
+    std::string_view values = line;
+    bool plain = true;
+    if (time) {
+        const size_t at = line.find(separator);
+        plain = line.substr(0, at).find('"') == std::string_view::npos;
+        values = at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
+    }
+    if (plain && (m_sampleWidth == kWidthFloat ? csvimport::ParsePlainFloats(values, separator, n, out)
+                                                : csvimport::ParsePlainAD(values, separator, n, out)))
         return true;
-    csvimport::SplitFields(line, m_options.separator, run.fields, run.scratch);
-    const int present = int(std::min<size_t>(run.fields.size(), size_t(n)));
+    if (!csvimport::SplitFields(line, separator, run.fields, run.scratch)) {
+        Refuse(run, CsvFormat(IDS_CSVIMP_OPEN_QUOTE, static_cast<long long>(run.line), int(run.fields.size())));
+        return false;
+    }
+    const size_t first = FirstChannelField(run.fields, time);
+    const size_t count = run.fields.size() - first;
+    const int present = int(std::min<size_t>(count, size_t(n)));
     // Fields beyond the channels would be lost: only empty ones may be there.
-    for (size_t i = size_t(n); i < run.fields.size(); ++i)
-        if (!platform::TrimBlanks(run.fields[i]).empty()) {
-            Refuse(run, CsvFormat(IDS_CSVIMP_RAGGED, static_cast<long long>(run.line), int(run.fields.size()), n));
+    for (size_t i = size_t(n); i < count; ++i)
+        if (!platform::TrimBlanks(run.fields[first + i]).empty()) {
+            Refuse(run, CsvFormat(IDS_CSVIMP_RAGGED, static_cast<long long>(run.line), int(run.fields.size()),
+                                  n + int(first)));
             return false;
         }
-    const bool comma = m_options.decimalComma != 0 && m_options.separator != ',';
+    const bool comma = csvimport::TakesDecimalComma(separator);
     for (int i = 0; i < present; ++i) {
-        const std::string_view f = run.fields[size_t(i)];
+        const std::string_view f = run.fields[first + size_t(i)];
         Number r;
         if (m_sampleWidth == kWidthFloat) {
             float v = 0;
@@ -516,8 +562,10 @@ bool CFileGeneric::ParseLine(Run& run, std::string_view line, uint8_t* out)
         }
         if (r == Number::Clipped) {
             ++m_clipped;
+        } else if (r == Number::Invalid) {
+            ++m_invalid;
         } else if (r == Number::Bad) {
-            Refuse(run, CsvFormat(IDS_CSVIMP_NOT_A_NUMBER, static_cast<long long>(run.line), i + 1,
+            Refuse(run, CsvFormat(IDS_CSVIMP_NOT_A_NUMBER, static_cast<long long>(run.line), int(first) + i + 1,
                                   csvimport::QuoteField(f).c_str()));
             return false;
         }
@@ -557,7 +605,8 @@ int CFileGeneric::WriteFile(Run& run, const char* destination, uint32_t outputPe
         m_sampleWidth = m_options.floatData ? kWidthFloat : kWidthAD;
     if (m_common.GetChannelRecordCount() < 1) {
         csvimport::SplitFields(first, m_options.separator, run.fields, run.scratch);
-        const int n = int(std::min<size_t>(run.fields.size(), size_t(kMaxChannels) + 1));
+        const size_t columns = run.fields.size() - FirstChannelField(run.fields, m_options.timeColumn != 0);
+        const int n = int(std::min<size_t>(columns, size_t(kMaxChannels) + 1));
         if (n < 1)
             return Refuse(CsvString(IDS_CSVIMP_NO_DATA));
         if (n > kMaxChannels)
@@ -639,6 +688,10 @@ int CFileGeneric::WriteFile(Run& run, const char* destination, uint32_t outputPe
                 return kWriteFailed;
             }
     }
+    // A file cut or written to while it was read would be taken for what
+    // was read of it: its last line may end inside a number.
+    if (!run.reader.IsUnchanged())
+        return Refuse(CsvFormat(IDS_CSVIMP_CHANGED, run.path.c_str()));
     const int64_t lines = m_common.GetSampleCount();
     const int64_t start = platform::UnixTimeNow();
     m_common.SetRecStartTime(TimeOf(start));
@@ -656,16 +709,25 @@ int ConvertCsvFile(const char* source, const char* destination, uint32_t outputP
 {
     CFileGeneric import;
     CSV_IMPORT_OPTIONS options;
-    options.decimalComma = GetDecimalPointCode() == ',' ? 1 : 0;
-    if (options.decimalComma)
+    // Where the locale writes 1,5 the program's CSV files separate with ';'.
+    if (GetDecimalPointCode() == ',')
         options.separator = ';';
     import.SetOptions(options);
     const int result = import.Convert(source, destination, outputPeriod);
     const std::string caption = CsvString(IDS_CSVIMP_REFUSED_CAPTION);
-    if (result != CFileGeneric::kDone && result != CFileGeneric::kCancelled && !import.GetErrorText().empty())
-        platform::GetUi().MessageBox(import.GetErrorText(), caption, platform::MB_OK | platform::MB_ICONERROR);
-    else if (result == CFileGeneric::kDone && import.GetClippedCount() > 0)
-        platform::GetUi().MessageBox(CsvFormat(IDS_CSVIMP_CLIPPED, static_cast<long long>(import.GetClippedCount())),
-                                     caption, platform::MB_OK | platform::MB_ICONWARNING);
+    if (result != CFileGeneric::kDone) {
+        if (result != CFileGeneric::kCancelled && !import.GetErrorText().empty())
+            platform::GetUi().MessageBox(import.GetErrorText(), caption, platform::MB_OK | platform::MB_ICONERROR);
+        return result;
+    }
+    std::string notes;
+    if (import.GetClippedCount() > 0)
+        notes = CsvFormat(IDS_CSVIMP_CLIPPED, static_cast<long long>(import.GetClippedCount()));
+    if (import.GetInvalidCount() > 0)
+        notes += (notes.empty() ? "" : "\n") +
+                 CsvFormat(IDS_CSVIMP_INVALID, static_cast<long long>(import.GetInvalidCount()),
+                           static_cast<int>(csvimport::kInvalidAD));
+    if (!notes.empty())
+        platform::GetUi().MessageBox(notes, caption, platform::MB_OK | platform::MB_ICONWARNING);
     return result;
 }

@@ -8,6 +8,7 @@
 // refused with the reason and leaves nothing behind.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,11 +25,13 @@ class CCsvSmfWriter;
 struct CSV_IMPORT_OPTIONS {
     uint32_t period = 100000; // microseconds between lines ("Sampling Speed")
     int64_t skipLines = 0;    // lines before anything is read
-    char separator = ',';     // ',', ';' or '\t'
+    // ',', ';' or '\t'. It decides the decimal mark too: '.' where ','
+    // separates, ',' and '.' where ';' or a tab does (csvimport::TakesDecimalComma).
+    char separator = ',';
     int32_t floatData = 1;    // 1: 32-bit float samples, 0: 16-bit A/D values
-    // ',' is a decimal mark too (files of a locale that writes 1,5; their
-    // fields are then separated by ';' or tabs).
-    int32_t decimalComma = 0;
+    // 1: the first column is the time of the line (as the program's data
+    // export writes it), not a channel.
+    int32_t timeColumn = 0;
 };
 
 class CFileGeneric {
@@ -69,6 +72,11 @@ public:
     const std::string& GetErrorText() const { return m_error; }
     // Values beyond the range of the sample type, set to its limit.
     int64_t GetClippedCount() const { return m_clipped; }
+    // Samples of A/D channels that were no numbers ("nan", "inf"), held as
+    // the channel's invalid value (csvimport::kInvalidAD).
+    int64_t GetInvalidCount() const { return m_invalid; }
+    // For tests: called after each block of the source read by an import.
+    void SetReadHook(std::function<void(int64_t offset)> hook) { m_readHook = std::move(hook); }
     // Lines written by the last import.
     int64_t GetLineCount() const { return m_common.GetSampleCount(); }
     const DEVICE_COMMON& GetCommon() const { return m_common; }
@@ -115,8 +123,11 @@ private:
     std::unique_ptr<CDlgProgress> m_progress;
     std::string m_error;
     int64_t m_clipped = 0;
+    int64_t m_invalid = 0;
+    std::function<void(int64_t)> m_readHook;
 };
 
 // The plug-in loader's converter for ".csv" files: Convert, then the reason
-// of a refusal or the count of values set to a limit shown to the user.
+// of a refusal, or the counts of values set to a limit and of A/D samples
+// held as invalid, shown to the user.
 int ConvertCsvFile(const char* source, const char* destination, uint32_t outputPeriod);

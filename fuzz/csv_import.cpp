@@ -1,15 +1,17 @@
 // Fuzz target of the CSV import: the first byte chooses the options
-// (delimiter, data type, decimal comma, lines to skip), the rest is the
+// (delimiter, data type, time column, lines to skip), the rest is the
 // text file. Whatever the file holds, the import either refuses it with a
 // reason and leaves no file, or writes one whose generic device reads back
 // as many lines and channels as the import reported. The reader's fields
-// and numbers are exercised line by line as well.
+// and numbers are exercised line by line as well, and the reading of the
+// data export's header.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/CsvExportLayout.h"
 #include "framework/CsvReader.h"
 #include "framework/DevGeneric.h"
 #include "framework/FileGeneric.h"
@@ -79,12 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char separators[] = {',', '\t', ';', ','};
     options.separator = separators[choice & 3];
     options.floatData = (choice >> 2) & 1;
-    options.decimalComma = (choice >> 3) & 1;
+    options.timeColumn = (choice >> 3) & 1;
     options.skipLines = (choice >> 4) & 3;
     const uint32_t outputPeriods[] = {0, 0, 50, 200000};
     std::filesystem::remove(scratch.output);
 
     ReadLines(scratch.input, options.separator);
+    csvimport::ExportLayout layout;
+    csvimport::ReadExportLayout(scratch.input, layout);
     CFileGeneric import;
     import.ScanChannelCount(scratch.input.c_str(), options.separator, options.skipLines);
     import.SetOptions(options);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TW2200/tests/InstFileBuilder.h"
+#include "testing/records/TW2200InstFile.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"

@@ -19,7 +19,7 @@ CCSVSheet::CCSVSheet(const CSV_IMPORT_OPTIONS& options, const std::string& path,
                      int channelCount)
     // The window shows the caption of its page, from the first on.
     : Dialog(CsvString(IDS_CSVIMP_PAGE1_CAPTION)), m_options(options),
-      m_page2(std::make_unique<CPageCSV2>(*this, path, channelCount)),
+      m_page2(std::make_unique<CPageCSV2>(*this, path, channelCount, options.separator)),
       m_page1(std::make_unique<CPageCSV1>(*this, options, path, import, *m_page2))
 {
 }

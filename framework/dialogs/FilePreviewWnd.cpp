@@ -425,9 +425,9 @@ void CFilePreviewWnd::DrawRows(platform::DrawContext& dc)
         char number[32];
         std::snprintf(number, sizeof number, "%*lld", std::min(numberColumns, 20), static_cast<long long>(line + 1));
         dc.TextOut(0, y, number);
-        // Enough bytes for the columns shown: a character takes at most two
-        // bytes a column.
-        const std::string text = ReadPrefix(start, 2 * columns + 8);
+        // Enough bytes for the columns shown: a character takes at least one
+        // column and at most four bytes (UTF-8).
+        const std::string text = ReadPrefix(start, 4 * columns + 8);
         const auto cells = preview::LineCells(text, m_utf8, columns);
         for (const auto& run : preview::VisibleRuns(cells, m_firstColumn, m_visibleColumns + 1))
             dc.TextOut(textX + int(run.column) * m_charWidth, y, run.text);

@@ -31,8 +31,6 @@ CPageCSV1::~CPageCSV1() { Dialog::DestroyWindow(); }
 
 void CPageCSV1::OnCreateControls()
 {
-    // Where the locale writes 1,5 the first delimiter is the semicolon.
-    const uint32_t first = m_options.decimalComma ? IDS_CSVIMP_SEMICOLON : IDS_CSVIMP_COMMA;
     AddControls(*this,
                 {{IDC_SPEED_LABEL, ControlKind::Static, CsvString(IDS_CSVIMP_SAMPLING_SPEED), {16, 22, 196, 44}},
                  {IDC_SPEED, ControlKind::Edit, {}, {200, 18, 330, 44}},
@@ -40,16 +38,20 @@ void CPageCSV1::OnCreateControls()
                  {IDC_SKIP_LABEL, ControlKind::Static, CsvString(IDS_CSVIMP_SKIP_LINES), {16, 60, 196, 82}},
                  {IDC_SKIP, ControlKind::Edit, {}, {200, 56, 330, 82}},
                  {IDC_SKIP_UNIT, ControlKind::Static, CsvString(IDS_CSVIMP_LINES), {338, 60, 420, 82}},
-                 {IDC_DELIMITER, ControlKind::GroupBox, CsvString(IDS_CSVIMP_DELIMITER), {16, 104, 272, 176}},
-                 {IDC_COMMA, ControlKind::Button, CsvString(first), {30, 130, 146, 162}, platform::Dialog::kGroup},
-                 {IDC_TAB, ControlKind::Button, CsvString(IDS_CSVIMP_TAB), {152, 130, 258, 162}},
-                 {IDC_DATA_TYPE, ControlKind::GroupBox, CsvString(IDS_CSVIMP_DATA_TYPE), {288, 104, 544, 176}},
-                 {IDC_AD, ControlKind::Button, CsvString(IDS_CSVIMP_AD_DATA), {302, 130, 418, 162},
+                 {IDC_DELIMITER, ControlKind::GroupBox, CsvString(IDS_CSVIMP_DELIMITER), {16, 104, 304, 176}},
+                 {IDC_COMMA, ControlKind::Button, CsvString(IDS_CSVIMP_COMMA), {26, 130, 114, 162},
                   platform::Dialog::kGroup},
-                 {IDC_FLOAT, ControlKind::Button, CsvString(IDS_CSVIMP_FLOAT_DATA), {424, 130, 530, 162}}},
+                 {IDC_SEMICOLON, ControlKind::Button, CsvString(IDS_CSVIMP_SEMICOLON), {118, 130, 206, 162}},
+                 {IDC_TAB, ControlKind::Button, CsvString(IDS_CSVIMP_TAB), {210, 130, 294, 162}},
+                 {IDC_DATA_TYPE, ControlKind::GroupBox, CsvString(IDS_CSVIMP_DATA_TYPE), {320, 104, 544, 176}},
+                 {IDC_AD, ControlKind::Button, CsvString(IDS_CSVIMP_AD_DATA), {330, 130, 434, 162},
+                  platform::Dialog::kGroup},
+                 {IDC_FLOAT, ControlKind::Button, CsvString(IDS_CSVIMP_FLOAT_DATA), {438, 130, 534, 162}},
+                 {IDC_TIME_COLUMN, ControlKind::CheckBox, CsvString(IDS_CSVIMP_TIME_COLUMN), {16, 192, 544, 216}}},
                 {560, 330});
-    const std::pair<CColorButton*, int> buttons[] = {
-        {&m_comma, IDC_COMMA}, {&m_tab, IDC_TAB}, {&m_ad, IDC_AD}, {&m_float, IDC_FLOAT}};
+    const std::pair<CColorButton*, int> buttons[] = {{&m_comma, IDC_COMMA}, {&m_semicolon, IDC_SEMICOLON},
+                                                     {&m_tab, IDC_TAB},     {&m_ad, IDC_AD},
+                                                     {&m_float, IDC_FLOAT}};
     for (auto [button, id] : buttons) {
         button->SubclassDlgItem(id, *this);
         button->SetButtonType(CColorButton::kRadio);
@@ -59,13 +61,22 @@ void CPageCSV1::OnCreateControls()
 
 void CPageCSV1::DoDataExchange(platform::DataExchange& dx)
 {
-    unsigned speed = m_options.period;
+    std::string speed = std::to_string(m_options.period);
     dx.Text(IDC_SPEED, speed);
-    dx.MinMax(speed, 1u, 0xFFFFFFFFu);
+    uint64_t period = 0;
+    if (dx.Saving()) {
+        const std::string_view t = platform::TrimBlanks(speed);
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), period);
+        if (ec != std::errc() || end != t.data() + t.size() || period < 1 || period > UINT32_MAX)
+            dx.Fail(CsvString(IDS_CSVIMP_BAD_PERIOD));
+    }
     std::string skip = std::to_string(m_options.skipLines);
     dx.Text(IDC_SKIP, skip);
+    int timeColumn = m_options.timeColumn != 0 ? 1 : 0;
+    dx.Check(IDC_TIME_COLUMN, timeColumn);
     if (!dx.Saving()) {
-        m_comma.SetCheck(m_options.separator != '\t' ? 1 : 0);
+        m_comma.SetCheck(m_options.separator == ',' ? 1 : 0);
+        m_semicolon.SetCheck(m_options.separator == ';' ? 1 : 0);
         m_tab.SetCheck(m_options.separator == '\t' ? 1 : 0);
         m_float.SetCheck(m_options.floatData == 1 ? 1 : 0);
         m_ad.SetCheck(m_options.floatData == 1 ? 0 : 1);
@@ -78,10 +89,11 @@ void CPageCSV1::DoDataExchange(platform::DataExchange& dx)
         dx.Fail(CsvString(IDS_CSVIMP_BAD_SKIP));
     if (dx.Failed())
         return;
-    m_options.period = speed;
+    m_options.period = uint32_t(period);
     m_options.skipLines = lines;
-    m_options.separator = m_comma.GetCheck() ? (m_options.decimalComma ? ';' : ',') : '\t';
+    m_options.separator = m_semicolon.GetCheck() ? ';' : m_tab.GetCheck() ? '\t' : ',';
     m_options.floatData = m_ad.GetCheck() ? 0 : 1;
+    m_options.timeColumn = timeColumn;
 }
 
 void CPageCSV1::OnSetActive()
@@ -89,19 +101,26 @@ void CPageCSV1::OnSetActive()
     m_sheet.SetWizardButtons(CCSVSheet::PSWIZB_NEXT);
     m_activeSeparator = m_options.separator;
     m_activeSkip = m_options.skipLines;
+    m_activeTimeColumn = m_options.timeColumn;
 }
 
 bool CPageCSV1::OnWizardNext()
 {
     if (!UpdateData(true))
         return false;
-    if (m_options.separator != m_activeSeparator || m_options.skipLines != m_activeSkip) {
+    if (m_options.separator != m_activeSeparator || m_options.skipLines != m_activeSkip ||
+        m_options.timeColumn != m_activeTimeColumn) {
         platform::WaitCursor wait;
         ++m_scans;
-        const int count = m_import ? m_import->ScanChannelCount(m_path.c_str(), m_options.separator,
-                                                                m_options.skipLines)
-                                   : 0;
+        int count = 0;
+        if (m_import) {
+            CSV_IMPORT_OPTIONS scan = m_import->GetOptions();
+            scan.timeColumn = m_options.timeColumn;
+            m_import->SetOptions(scan);
+            count = m_import->ScanChannelCount(m_path.c_str(), m_options.separator, m_options.skipLines);
+        }
         m_page2.SetChannelCount(count);
     }
+    m_page2.SetSeparator(m_options.separator);
     return true;
 }

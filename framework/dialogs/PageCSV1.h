@@ -1,8 +1,9 @@
 #pragma once
 // CPageCSV1: the first page of the CSV import window: the sampling speed,
-// the lines to skip, the delimiter and the data type. Leaving it with a new
-// delimiter or skip count counts the file's channels again for the second
-// page.
+// the lines to skip, the delimiter (which decides the decimal mark too) and
+// the data type, and whether the first column is the lines' time. Leaving
+// it with a new delimiter, skip count or time column counts the file's
+// channels again for the second page.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,8 @@ public:
     static constexpr int IDC_TAB = 2329;
     static constexpr int IDC_AD = 2330;
     static constexpr int IDC_FLOAT = 2331;
+    static constexpr int IDC_SEMICOLON = 2332;
+    static constexpr int IDC_TIME_COLUMN = 2333;
     // Yellow: the button that is chosen.
     static constexpr platform::COLORREF kOnColor = 0x0000FFFF;
 
@@ -33,7 +36,8 @@ public:
     // The page becomes the current one: only Next is offered.
     void OnSetActive();
     // Takes the controls' values (false, with a message, keeps the page)
-    // and counts the channels again when the delimiter or skip count changed.
+    // and counts the channels again when the delimiter, the skip count or
+    // the time column changed.
     bool OnWizardNext();
     const CSV_IMPORT_OPTIONS& GetOptions() const { return m_options; }
     // How often the file was scanned from this page.
@@ -49,8 +53,9 @@ private:
     std::string m_path;
     CFileGeneric* m_import;
     CPageCSV2& m_page2;
-    CColorButton m_comma, m_tab, m_ad, m_float;
+    CColorButton m_comma, m_semicolon, m_tab, m_ad, m_float;
     char m_activeSeparator = ',';
     int64_t m_activeSkip = 0;
+    int32_t m_activeTimeColumn = 0;
     int m_scans = 0;
 };

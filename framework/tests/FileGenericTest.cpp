@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SmfBuilder.h"
 #include "TempIni.h"
 #include "framework/Amp.h"
+#include "framework/CsvExportLayout.h"
 #include "framework/DevGeneric.h"
 #include "framework/FileGeneric.h"
 #include "framework/MeasureFile.h"
@@ -100,13 +104,13 @@ protected:
     const std::string out = PathOf("out.smf");
 };
 
-CSV_IMPORT_OPTIONS Options(char separator = ',', int floatData = 1, int64_t skip = 0, int decimalComma = 0)
+CSV_IMPORT_OPTIONS Options(char separator = ',', int floatData = 1, int64_t skip = 0, int timeColumn = 0)
 {
     CSV_IMPORT_OPTIONS o;
     o.separator = separator;
     o.floatData = floatData;
     o.skipLines = skip;
-    o.decimalComma = decimalComma;
+    o.timeColumn = timeColumn;
     return o;
 }
 
@@ -128,8 +132,13 @@ TEST_F(FileGenericTest, TextFilesOfEveryShapeImportTheirNumbers)
         {"no line feed at the end", "1,2\n3,4", Options(), 0, 2, 100000, {1, 2, 3, 4}},
         {"quoted fields", "\"1.25\",\"-2\"\n \"3\" , 4\n", Options(), 0, 2, 100000, {1.25f, -2, 3, 4}},
         {"tab separated", "1\t2.5\n3\t4\n", Options('\t'), 0, 2, 100000, {1, 2.5f, 3, 4}},
-        {"semicolons with decimal commas", "1,5;2\n3;-4,25\n", Options(';', 1, 0, 1), 0, 2, 100000,
-         {1.5f, 2, 3, -4.25f}},
+        {"semicolons with decimal commas", "1,5;2\n3;-4,25\n", Options(';'), 0, 2, 100000, {1.5f, 2, 3, -4.25f}},
+        {"semicolons with decimal points", "1.5;2\n3;-4.25\n", Options(';'), 0, 2, 100000, {1.5f, 2, 3, -4.25f}},
+        {"tabs with decimal commas", "1,5\t2.5\n", Options('\t'), 0, 2, 100000, {1.5f, 2.5f}},
+        {"a time column is left out", "0,1.5,2\n0.1,2.5,3\n", Options(',', 1, 0, 1), 0, 2, 100000,
+         {1.5f, 2, 2.5f, 3}},
+        {"a time column holding the separator in quotes", "\"0;0\";1,5\n\"0;1\";2\n", Options(';', 1, 0, 1), 0, 1,
+         100000, {1.5f, 2}},
         {"empty fields are zeros", "1,,3\n,5,\n", Options(), 0, 3, 100000, {1, 0, 3, 0, 5, 0}},
         {"short value lines store zeros", "1,2,3\n4\n", Options(), 0, 3, 100000, {1, 2, 3, 4, 0, 0}},
         {"comments and empty lines", "# made by hand\n\n1,2\n  \n# more\n3,4\n", Options(), 0, 2, 100000,
@@ -230,6 +239,137 @@ TEST_F(FileGenericTest, FloatValuesBeyondTheFloatRangeAreSetToTheLimitAndCounted
     ReadBack r;
     ASSERT_TRUE(Read(r));
     EXPECT_EQ(r.values, (std::vector<float>{FLT_MAX, -FLT_MAX, 0.0f}));
+}
+
+// What the program's own export writes for samples that are no numbers
+// ("%f" of NaN and the infinities) reads back: a float channel keeps them,
+// an A/D channel holds its invalid value and the import counts them.
+TEST_F(FileGenericTest, TheExportsTextsOfNonNumbersReadBack)
+{
+    ASSERT_EQ(Import("nan,-nan,inf,-inf\n1.5,NaN,Infinity,-INF\n"), CFileGeneric::kDone) << import.GetErrorText();
+    EXPECT_EQ(import.GetInvalidCount(), 0);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    ASSERT_EQ(r.values.size(), 8u);
+    EXPECT_TRUE(std::isnan(r.values[0]));
+    EXPECT_TRUE(std::isnan(r.values[1]));
+    EXPECT_EQ(r.values[2], INFINITY);
+    EXPECT_EQ(r.values[3], -INFINITY);
+    EXPECT_EQ(r.values[4], 1.5f);
+    EXPECT_TRUE(std::isnan(r.values[5]));
+    EXPECT_EQ(r.values[6], INFINITY);
+    EXPECT_EQ(r.values[7], -INFINITY);
+
+    ASSERT_EQ(Import("nan,12,inf\n-inf,-7,3\n", Options(',', 0)), CFileGeneric::kDone) << import.GetErrorText();
+    EXPECT_EQ(import.GetInvalidCount(), 3);
+    EXPECT_EQ(import.GetClippedCount(), 0);
+    ReadBack ad;
+    ASSERT_TRUE(Read(ad));
+    EXPECT_EQ(ad.raw, (std::vector<int16_t>{-32768, 12, -32768, -32768, -7, 3}));
+}
+
+// The decimal mark follows the separator, whatever the locale: '.' where
+// ',' separates; ',' and '.' alike where ';' or a tab does, numbers of any
+// length included.
+TEST_F(FileGenericTest, TheDecimalMarkFollowsTheSeparatorInEveryLocale)
+{
+    const std::string digits(150, '3');
+    const std::string longPoint = "0." + digits, longComma = "0," + digits;
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        std::vector<float> values;
+    } cases[] = {
+        {"commas with points", "1.5,-2.25\n", ',', {1.5f, -2.25f}},
+        {"semicolons with commas", "1,5;-2,25\n", ';', {1.5f, -2.25f}},
+        {"semicolons with points", "1.5;-2.25\n", ';', {1.5f, -2.25f}},
+        {"tabs with both", "1,5\t-2.25\n", '\t', {1.5f, -2.25f}},
+        {"a long number with a point", longPoint + ";" + longComma + "\n", ';', {0.33333334f, 0.33333334f}},
+    };
+    const char* locales[] = {"C", "de_DE.utf8", "de_DE.UTF-8"};
+    struct Restore {
+        ~Restore() { std::setlocale(LC_NUMERIC, "C"); }
+    } restore;
+    for (const char* locale : locales) {
+        if (!std::setlocale(LC_NUMERIC, locale))
+            continue;
+        SCOPED_TRACE(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(Import(c.text, Options(c.separator)), CFileGeneric::kDone) << import.GetErrorText();
+            ReadBack r;
+            ASSERT_TRUE(Read(r));
+            EXPECT_EQ(r.values, c.values);
+        }
+    }
+}
+
+// A file cut or added to while the import reads it is refused, however
+// well its lines read: the last one may end inside a number. Nothing is
+// written.
+TEST_F(FileGenericTest, AFileChangedDuringTheImportIsRefusedAndWritesNothing)
+{
+    std::string text;
+    for (int i = 0; i < 400000; ++i)
+        text += std::to_string(i) + "," + std::to_string(230.140 + i % 7) + "\n";
+    ASSERT_GT(text.size(), size_t(3) << 20); // more than one block of the reader
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"cut to a third", [&](const std::string& p) { std::filesystem::resize_file(p, text.size() / 3); }},
+        {"cut to a line end", [&](const std::string& p) {
+             std::filesystem::resize_file(p, text.rfind('\n', text.size() / 2) + 1);
+         }},
+        {"added to", [&](const std::string& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "1,2\n"; }},
+    };
+    const std::string kept = "the user's own file";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << kept;
+        const std::string source = Source(text);
+        bool changed = false;
+        import.SetReadHook([&](int64_t) {
+            if (!std::exchange(changed, true))
+                c.change(source);
+        });
+        import.SetOptions(Options());
+        EXPECT_EQ(import.Import(source.c_str(), out.c_str(), 0), CFileGeneric::kRefused);
+        EXPECT_TRUE(changed);
+        EXPECT_NE(import.GetErrorText().find("changed while it was imported"), std::string::npos)
+            << import.GetErrorText();
+        EXPECT_NE(import.GetErrorText().find(source), std::string::npos);
+        std::ifstream in(out, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kept);
+        for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+            EXPECT_EQ(e.path().filename().string().find(".kx-import-"), std::string::npos) << e.path();
+    }
+    // Unchanged, the same file imports whole.
+    import.SetReadHook({});
+    ASSERT_EQ(Import(text), CFileGeneric::kDone) << import.GetErrorText();
+    EXPECT_EQ(import.GetLineCount(), 400000);
+}
+
+// A destination the user protected is refused by name, as every save
+// refuses it, and stays as it was.
+TEST_F(FileGenericTest, AWriteProtectedDestinationIsRefusedByName)
+{
+    const std::string kept = "protected";
+    std::ofstream(out, std::ios::binary | std::ios::trunc) << kept;
+    std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+    EXPECT_EQ(Import("1,2\n"), CFileGeneric::kWriteFailed);
+    EXPECT_NE(import.GetErrorText().find("Cannot replace '" + out + "': the file is write-protected"),
+              std::string::npos)
+        << import.GetErrorText();
+    std::filesystem::permissions(out, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kept);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_ini.Dir()))
+        files += e.path().extension() != ".ini" ? 1 : 0;
+    EXPECT_EQ(files, 2u); // the source and the kept file
 }
 
 TEST_F(FileGenericTest, TheDataTypeItemDecidesOverTheOption)
@@ -348,10 +488,14 @@ TEST_F(FileGenericTest, FilesThatCannotImportWholeAreRefusedAndLeaveNothing)
         {"comments only", "# nothing\n\n", Options(), "no data lines"},
         {"a header without data", "//CH\n2\n//DATA\n", Options(), "no data lines"},
         {"binary garbage", garbage, Options(), "is not a number"},
-        {"infinity", "1,inf\n", Options(), "\"inf\" is not a number"},
-        {"not a number", "nan\n", Options(), "\"nan\" is not a number"},
-        {"a decimal comma in a comma file", "1,5;2\n", Options(';'), "\"1,5\" is not a number"},
+        {"text that only begins as infinity", "1,infant\n", Options(), "\"infant\" is not a number"},
+        {"a decimal comma in a comma file", "\"1,5\",2\n", Options(), "\"1,5\" is not a number"},
+        {"two decimal marks", "1,5.5;2\n", Options(';'), "\"1,5.5\" is not a number"},
+        {"a line ending inside a quoted field", "1,2\n3,\"4\n", Options(),
+         "Line 2 ends inside the quoted field of column 2"},
         {"values between header items", "//CH\n2\n1,2\n", Options(), "Line 3 holds values between the header"},
+        {"more channel lines than the channel count", "//CH\n1\n//CH-INF\n1,0\n2,0\n//DATA\n1\n", Options(),
+         "Line 5 describes channel 2 after \"//CH-INF\", but the header names 1 channels"},
         {"a bad channel count", "//CH\ntwo\n//DATA\n1\n", Options(), "\"two\" is no valid value"},
         {"a bad sampling rate", "//SAMPLING RATE\n-5\n//DATA\n1\n", Options(), "\"-5\" is no valid value"},
         {"too many columns", wide + "\n", Options(), "at most 999"},
@@ -505,4 +649,106 @@ TEST_F(FileGenericTest, SamplesReadInTheByteOrderTheirFileDeclares)
     ReadBack r;
     ASSERT_TRUE(Read(r));
     EXPECT_EQ(r.raw, (std::vector<int16_t>{300, 301, 310, 311}));
+}
+
+namespace {
+
+// A file as the program's data export writes it: its header block, a line
+// a column (two channels of a device, one calculation channel), the title
+// row, then the rows.
+std::string ExportText(char sep, const std::string& timeTitle, int period, const char* unit, int step,
+                       const std::vector<std::string>& rows, const std::string& titles = "No1[V]|No2[V]|No3")
+{
+    const std::string s(1, sep);
+    std::string t = "FileName" + s + "/data/Export.smf\nDate" + s + "2026/1/15\nTime" + s + "12:30:45\n";
+    t += "Data num" + s + "5\nSampling" + s + std::to_string(period) + s + unit + "\nChannel Count" + s + "2\n";
+    t += "Step" + s + std::to_string(step) + "\n\n";
+    t += "No1" + s + "TW8400-001" + s + "CH001" + s + "(Voltage)" + s + "10V\n";
+    t += "No2" + s + "TW8400-001" + s + "CH002" + s + "(Voltage)" + s + "10V\n";
+    t += "No3" + s + "Calculation" + s + "F001" + s + s + "(CH1+CH2)\n";
+    std::string title = timeTitle;
+    for (size_t from = 0; from <= titles.size();) {
+        const size_t bar = std::min(titles.find('|', from), titles.size());
+        title += (title.empty() ? "" : s) + titles.substr(from, bar - from);
+        from = bar + 1;
+    }
+    t += title + "\n";
+    for (const std::string& r : rows)
+        t += r + "\n";
+    return t;
+}
+
+} // namespace
+
+TEST_F(FileGenericTest, TheExportsHeaderIsReadForItsLayout)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool recognised;
+        char separator;
+        int64_t headerLines;
+        uint32_t period;
+        bool timeColumn;
+    } cases[] = {
+        {"commas, points, 10 ms", ExportText(',', "Point", 10, "ms", 1, {"0,1,2,3"}), true, ',', 12, 10000, true},
+        {"semicolons, seconds of time, every fifth", ExportText(';', "Time(sec)", 100, "us", 5, {}), true, ';', 12,
+         500, true},
+        {"tabs without a time column", ExportText('\t', "", 2, "sec", 3, {}), true, '\t', 12, 6000000, false},
+        {"raw values, titles without units", ExportText(',', "", 1, "ms", 1, {}, "No1|No2|No3"), true, ',', 12, 1000,
+         false},
+        {"date and time", ExportText(',', "Time", 1, "ms", 1, {}), true, ',', 12, 1000, true},
+        {"an interval beyond 32 bits", ExportText(',', "Point", 5000, "sec", 1000, {}), true, ',', 12, 0, true},
+        {"no export", "1,2,3\n", false, 0, 0, 0, false},
+        {"a header without its blank line", "FileName,x\nDate,1\nTime,1\n", false, 0, 0, 0, false},
+        {"an unknown separator", "FileName|x\n\nPoint|No1\n", false, 0, 0, 0, false},
+        {"column lines to the end", "FileName,x\n\nNo1,A,CH001,(V),x\n", false, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        csvimport::ExportLayout layout;
+        ASSERT_EQ(csvimport::ReadExportLayout(Source(c.text), layout), c.recognised);
+        if (!c.recognised)
+            continue;
+        EXPECT_EQ(layout.separator, c.separator);
+        EXPECT_EQ(layout.headerLines, c.headerLines);
+        EXPECT_EQ(layout.periodUs, c.period);
+        EXPECT_EQ(layout.timeColumn, c.timeColumn);
+    }
+}
+
+// The options window opens with what the export's header says: the lines
+// up to the title row skipped, the rows' interval, the time column left
+// out; with them the file imports its values.
+TEST_F(FileGenericTest, TheOptionsWindowProposesHowToTakeTheExportsFile)
+{
+    ScriptedImport scripted;
+    const std::string text = ExportText(';', "Time(ms)", 20, "ms", 2,
+                                        {"0,000;1,500000;-2,000000;-0,500000", "40,000;1,750000;-2,250000;-0,500000"});
+    const std::string source = Source(text);
+    scripted.answer = CFileGeneric::kDone;
+    scripted.SetOptions(Options());
+    ASSERT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kDone) << scripted.GetErrorText();
+    EXPECT_EQ(scripted.given.separator, ';');
+    EXPECT_EQ(scripted.given.skipLines, 12);
+    EXPECT_EQ(scripted.given.period, 40000u);
+    EXPECT_EQ(scripted.given.timeColumn, 1);
+    EXPECT_EQ(scripted.shownChannels, 3);
+
+    // Taken as proposed (the scripted answer keeps all but the period).
+    CFileGeneric again;
+    again.SetOptions(scripted.given);
+    ASSERT_EQ(again.Import(source.c_str(), out.c_str(), 0), CFileGeneric::kDone) << again.GetErrorText();
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    EXPECT_EQ(r.channels, 3);
+    EXPECT_EQ(r.period, 40000u);
+    EXPECT_EQ(r.values, (std::vector<float>{1.5f, -2, -0.5f, 1.75f, -2.25f, -0.5f}));
+
+    // Any other file starts from its first line, as it did.
+    scripted.SetOptions(Options(',', 1, 4));
+    ASSERT_EQ(scripted.Convert(Source("1,2\n").c_str(), out.c_str(), 0), CFileGeneric::kDone);
+    EXPECT_EQ(scripted.given.skipLines, 0);
+    EXPECT_EQ(scripted.given.timeColumn, 0);
+    EXPECT_EQ(scripted.shownChannels, 2);
 }

@@ -206,6 +206,14 @@ int64_t FileLength(FileHandle h)
     return int64_t(st.st_size);
 }
 
+int64_t FileModified(FileHandle h)
+{
+    struct stat st;
+    if (fstat(h, &st) != 0)
+        return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+}
+
 int64_t FilePosition(FileHandle h)
 {
     const off_t pos = lseek(h, 0, SEEK_CUR);

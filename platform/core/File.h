@@ -32,6 +32,8 @@ int64_t WriteFile(FileHandle h, const void* buffer, int64_t count);
 // origin 0 start, 1 current, 2 end; new position or -1.
 int64_t SeekFile(FileHandle h, int64_t offset, int origin);
 int64_t FileLength(FileHandle h);
+// When the file's content last changed, in nanoseconds since 1970; -1 on error.
+int64_t FileModified(FileHandle h);
 int64_t FilePosition(FileHandle h);
 bool TruncateFile(FileHandle h, int64_t length);
 // Flushes to the disk.

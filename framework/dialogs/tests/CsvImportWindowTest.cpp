@@ -129,26 +129,80 @@ TEST_F(CsvImportWindow, AWrongNumberKeepsTheFirstPage)
     sheet.PressNext();
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     sheet.Page1().SetText(CPageCSV1::IDC_SKIP, "0");
-    sheet.Page1().SetText(CPageCSV1::IDC_SPEED, "0");
-    ui->ExpectMessage("", platform::IDOK);
+    // A sampling speed out of range or no number says what it takes.
+    for (const char* speed : {"0", "4294967296", "fast", "-1"}) {
+        SCOPED_TRACE(speed);
+        sheet.Page1().SetText(CPageCSV1::IDC_SPEED, speed);
+        ui->ExpectMessage("Enter a sampling speed from 1 to 4294967295 us.", platform::IDOK);
+        sheet.PressNext();
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    }
+    sheet.Page1().SetText(CPageCSV1::IDC_SPEED, "4294967295");
     sheet.PressNext();
-    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_EQ(ui->Remaining(), 0u);
 }
 
-TEST_F(CsvImportWindow, WhereNumbersTakeADecimalCommaTheFirstDelimiterIsTheSemicolon)
+// Comma, semicolon and tab are offered in every locale; the second page
+// shows the decimal mark the delimiter chosen takes.
+TEST_F(CsvImportWindow, TheDelimiterChosenDecidesTheDecimalMarkShown)
 {
     CSV_IMPORT_OPTIONS options;
-    options.decimalComma = 1;
     options.separator = ';';
     CCSVSheet sheet(options, Source("1,5;2\n"), &import, 2);
     ASSERT_TRUE(sheet.Create());
-    EXPECT_EQ(sheet.Page1().GetText(CPageCSV1::IDC_COMMA), "Semicolon");
-    EXPECT_EQ(CColorButton::FromDialogItem(&sheet.Page1(), CPageCSV1::IDC_COMMA)->GetCheck(), 1);
+    sheet.Widget()->show();
+    CPageCSV1& page1 = sheet.Page1();
+    EXPECT_EQ(page1.GetText(CPageCSV1::IDC_COMMA), "Comma(,)");
+    EXPECT_EQ(page1.GetText(CPageCSV1::IDC_SEMICOLON), "Semicolon");
+    EXPECT_EQ(page1.GetText(CPageCSV1::IDC_TAB), "TAB");
+    EXPECT_EQ(CColorButton::FromDialogItem(&page1, CPageCSV1::IDC_SEMICOLON)->GetCheck(), 1);
+    EXPECT_EQ(CColorButton::FromDialogItem(&page1, CPageCSV1::IDC_COMMA)->GetCheck(), 0);
+    struct Case {
+        int button;
+        char separator;
+        const char* mark;
+        int channels;
+    } cases[] = {
+        {CPageCSV1::IDC_SEMICOLON, ';', "Decimal mark: , or . (comma or point)", 2},
+        {CPageCSV1::IDC_COMMA, ',', "Decimal mark: . (point)", 2},
+        {CPageCSV1::IDC_TAB, '\t', "Decimal mark: , or . (comma or point)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.separator);
+        QTest::mouseClick(page1.Control(c.button), Qt::LeftButton);
+        sheet.PressNext();
+        ASSERT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(sheet.Page2().GetText(CPageCSV2::IDC_DECIMAL_MARK), c.mark);
+        EXPECT_EQ(sheet.Page2().GetChannelCount(), c.channels);
+        if (c.separator == ';') {
+            dialogtest::Settle();
+            dialogtest::Shot(sheet.Widget(), "csv-import-page2-decimal-mark");
+        }
+        sheet.PressBack();
+    }
+    QTest::mouseClick(page1.Control(CPageCSV1::IDC_SEMICOLON), Qt::LeftButton);
+    dialogtest::Settle();
+    dialogtest::Shot(sheet.Widget(), "csv-import-page1-delimiters");
     sheet.PressNext();
     sheet.PressFinish();
     EXPECT_EQ(sheet.GetOptions().separator, ';');
-    EXPECT_EQ(sheet.GetOptions().decimalComma, 1);
+}
+
+// The time column: leaving it out counts one channel less.
+TEST_F(CsvImportWindow, TheTimeColumnIsLeftOutOfTheChannels)
+{
+    CSV_IMPORT_OPTIONS options;
+    CCSVSheet sheet(options, Source("0.0,1,2\n0.1,3,4\n"), &import, 3);
+    ASSERT_TRUE(sheet.Create());
+    CPageCSV1& page1 = sheet.Page1();
+    EXPECT_EQ(page1.GetCheck(CPageCSV1::IDC_TIME_COLUMN), 0);
+    page1.SetCheck(CPageCSV1::IDC_TIME_COLUMN, 1);
+    sheet.PressNext();
+    EXPECT_EQ(page1.GetScanCount(), 1);
+    EXPECT_EQ(sheet.Page2().GetChannelCount(), 2);
+    sheet.PressFinish();
+    EXPECT_EQ(sheet.GetOptions().timeColumn, 1);
 }
 
 TEST_F(CsvImportWindow, ThePreviewPageShowsTheFile)
@@ -213,54 +267,81 @@ TEST_F(CsvImportWindow, TheProgramsConverterAsksAndImports)
               CFileGeneric::kRefused);
     EXPECT_FALSE(std::filesystem::exists(m_ini.Dir() / "c.smf"));
 
-    ui->ExpectDialog(
-        [](platform::Dialog& d) {
-            auto& sheet = static_cast<CCSVSheet&>(d);
-            QTest::mouseClick(sheet.Page1().Control(CPageCSV1::IDC_AD), Qt::LeftButton);
-            sheet.PressNext();
-            sheet.PressFinish();
-        },
-        "Import CSV file");
+    // As A/D data.
+    const auto asAD = [](platform::Dialog& d) {
+        auto& sheet = static_cast<CCSVSheet&>(d);
+        QTest::mouseClick(sheet.Page1().Control(CPageCSV1::IDC_AD), Qt::LeftButton);
+        sheet.PressNext();
+        sheet.PressFinish();
+    };
+    ui->ExpectDialog(asAD, "Import CSV file");
     ui->ExpectMessage("2 values lay beyond the range", platform::IDOK);
     EXPECT_EQ(ConvToSmf(Source("70000,-70000,1\n", "d.csv").c_str(), (m_ini.Dir() / "d.smf").string().c_str(), 0),
               0);
+
+    // What the export writes for non-numbers: an A/D channel holds its
+    // invalid value, and the user is told how many.
+    ui->ExpectDialog(asAD, "Import CSV file");
+    ui->ExpectMessage("2 samples were no numbers (nan, inf); their A/D channels hold the invalid value -32768 there.",
+                      platform::IDOK);
+    EXPECT_EQ(ConvToSmf(Source("nan,1\n2,-inf\n", "e.csv").c_str(), (m_ini.Dir() / "e.smf").string().c_str(), 0), 0);
     EXPECT_EQ(ui->Remaining(), 0u);
 }
 
 // Where the locale writes 1,5 the program's own CSV export separates with
-// semicolons: the import offers that first and reads its decimal commas.
-TEST_F(CsvImportWindow, WhereTheLocaleWritesDecimalCommasTheConverterReadsThem)
+// semicolons: the import chooses that first and reads its decimal commas.
+// A comma file with decimal points imports there as well when the user
+// picks the comma, and the semicolon file in the C locale.
+TEST_F(CsvImportWindow, EveryLocaleReadsCommaAndSemicolonFiles)
 {
-    if (!std::setlocale(LC_NUMERIC, "de_DE.utf8"))
-        GTEST_SKIP() << "no locale with a decimal comma here";
     struct Restore {
         ~Restore() { std::setlocale(LC_NUMERIC, "C"); }
     } restore;
     FreePlugin();
     SetGenericFileConverter(&ConvertCsvFile);
-    auto ui = dialogtest::Script();
-    ui->ExpectDialog(
-        [&](platform::Dialog& d) {
-            auto& sheet = static_cast<CCSVSheet&>(d);
-            EXPECT_EQ(sheet.Page1().GetText(CPageCSV1::IDC_COMMA), "Semicolon");
-            sheet.PressNext();
-            EXPECT_EQ(sheet.Page2().GetChannelCount(), 2);
-            sheet.PressFinish();
-        },
-        "Import CSV file");
-    const std::string out = (m_ini.Dir() / "comma.smf").string();
-    ASSERT_EQ(ConvToSmf(Source("1,5;2\n3;-4,25\n", "comma.csv").c_str(), out.c_str(), 0), 0);
-    std::setlocale(LC_NUMERIC, "C");
-    CMeasureFile::SetDeviceFactory([](int32_t) -> CDevice* { return CDevGeneric::Create(); });
-    CDevice* devices[2] = {};
-    CMeasureFile file;
-    ASSERT_TRUE(file.Open(out.c_str(), devices, 2, nullptr, 0));
-    float values[4] = {};
-    ASSERT_EQ(devices[0]->Read(0, 2, reinterpret_cast<int16_t*>(values), 0), 2);
-    EXPECT_EQ(values[0], 1.5f);
-    EXPECT_EQ(values[1], 2.0f);
-    EXPECT_EQ(values[2], 3.0f);
-    EXPECT_EQ(values[3], -4.25f);
-    devices[0]->Destroy();
-    CMeasureFile::SetDeviceFactory(nullptr);
+    struct Case {
+        const char* locale;
+        const char* text;
+        int button; // 0: as the window opens
+        char opened;
+    } cases[] = {
+        {"de_DE.utf8", "1,5;2\n3;-4,25\n", 0, ';'},
+        {"de_DE.utf8", "1.5,2\n3,-4.25\n", CPageCSV1::IDC_COMMA, ';'},
+        {"C", "1,5;2\n3;-4,25\n", CPageCSV1::IDC_SEMICOLON, ','},
+        {"C", "1.5\t2\n3\t-4,25\n", CPageCSV1::IDC_TAB, ','},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        if (!std::setlocale(LC_NUMERIC, c.locale))
+            continue; // no locale with a decimal comma here
+        auto ui = dialogtest::Script();
+        ui->ExpectDialog(
+            [&](platform::Dialog& d) {
+                auto& sheet = static_cast<CCSVSheet&>(d);
+                EXPECT_EQ(sheet.GetOptions().separator, c.opened);
+                if (c.button)
+                    QTest::mouseClick(sheet.Page1().Control(c.button), Qt::LeftButton);
+                sheet.PressNext();
+                EXPECT_EQ(sheet.Page2().GetChannelCount(), 2);
+                sheet.PressFinish();
+            },
+            "Import CSV file");
+        const std::string out = (m_ini.Dir() / ("locale" + std::to_string(++n) + ".smf")).string();
+        ASSERT_EQ(ConvToSmf(Source(c.text, "locale.csv").c_str(), out.c_str(), 0), 0);
+        EXPECT_EQ(ui->Remaining(), 0u);
+        std::setlocale(LC_NUMERIC, "C");
+        CMeasureFile::SetDeviceFactory([](int32_t) -> CDevice* { return CDevGeneric::Create(); });
+        CDevice* devices[2] = {};
+        CMeasureFile file;
+        ASSERT_TRUE(file.Open(out.c_str(), devices, 2, nullptr, 0));
+        float values[4] = {};
+        ASSERT_EQ(devices[0]->Read(0, 2, reinterpret_cast<int16_t*>(values), 0), 2);
+        EXPECT_EQ(values[0], 1.5f);
+        EXPECT_EQ(values[1], 2.0f);
+        EXPECT_EQ(values[2], 3.0f);
+        EXPECT_EQ(values[3], -4.25f);
+        devices[0]->Destroy();
+        CMeasureFile::SetDeviceFactory(nullptr);
+    }
 }

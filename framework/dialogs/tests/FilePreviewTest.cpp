@@ -163,6 +163,32 @@ TEST_F(PreviewTest, KeysAndBarsScrollWithinTheFile)
     EXPECT_TRUE(preview.HasFocus());
 }
 
+// Characters of three bytes take one column each: a row of them fills the
+// window to its right edge, as a row of letters does.
+TEST_F(PreviewTest, RowsOfLongCharactersFillTheWindow)
+{
+    std::string text;
+    for (const char* c : {"x", "\u20AC", "x\u20AC"}) {
+        for (int i = 0; i < 400; ++i)
+            text += c;
+        text += "\n";
+    }
+    Open(Write(text));
+    ASSERT_TRUE(dialogtest::WaitFor([&] { return !preview.IsReading(); }));
+    dialogtest::WaitFor([&] { return !preview.HasTimer(CFilePreviewWnd::kTimerId); }, 3000);
+    dialogtest::Settle();
+    const int numberColumns = 5;
+    const int textX = numberColumns * preview.GetCharWidth() + 3;
+    // The last column that fits in full.
+    const int lastColumn = textX + (preview.GetVisibleColumns() - 1) * preview.GetCharWidth();
+    ASSERT_GT(preview.GetVisibleColumns(), 20);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_GE(InkRight(row), lastColumn);
+    }
+    dialogtest::Shot(dialog.Widget(), "csv-preview-long-characters");
+}
+
 TEST(PreviewCells, TabsExpandToStopsEveryEightColumns)
 {
     const auto cells = preview::LineCells("abc\tX\t\tY", true, 100);

@@ -1,7 +1,7 @@
 #pragma once
 // A TW2200 instrument recording file built from named fields, for the
-// conversion tests and the fuzz seeds: the header fields the conversion
-// reads at their places, then the records.
+// conversion tests, the fuzz seeds and the benchmark: the header fields the
+// conversion reads at their places, then the records.
 
 #include <algorithm>
 #include <array>
@@ -42,7 +42,8 @@ struct InstFile {
     InstFile() { Use({1, 2}); }
     // Only these channels in use (their input type voltage unless set), in
     // channel order: the records hold one value each of them.
-    void Use(std::initializer_list<int> used)
+    void Use(std::initializer_list<int> used) { Use(std::vector<int>(used)); }
+    void Use(const std::vector<int>& used)
     {
         for (size_t i = 0; i < ch.size(); ++i) {
             const bool on = std::find(used.begin(), used.end(), int(i + 1)) != used.end();

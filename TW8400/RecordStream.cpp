@@ -1,0 +1,81 @@
+#include "TW8400/RecordStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TW8400/FileRecordTW2200.h"
+#include "TW8400/FileTW2200.h"
+#include "TW8400/InstrumentModel.h"
+#include "framework/FileEx.h"
+#include "platform/core/Bytes.h"
+
+CRecordStream::CRecordStream(CFileTW2200& writer, CFileEx& file, int64_t records)
+    : m_writer(writer), m_file(file), m_recordBytes(size_t(writer.GetModel().recordBlockSize)),
+      m_cacheSlots(std::max(writer.GetModel().recordCacheSlots, 1)), m_capacity(writer.GetSamplesPerRecord()),
+      m_channels(writer.GetChannelPerRecode()), m_sampleBytes(8 + 2 * size_t(m_channels)),
+      m_size(m_recordBytes *
+             size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(m_recordBytes) + 3))),
+      m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
+      m_count(m_capacity)
+{
+}
+
+bool CRecordStream::Finish()
+{
+    if (m_record && !End())
+        return false;
+    m_count = m_capacity;
+    return m_filled == 0 || WriteAt(m_pos, m_filled);
+}
+
+// Ends the record being built: its count, its time (of its first sample),
+// zeros after its samples (the buffer is used again); then it is counted,
+// and known to follow the ones before it in the file.
+bool CRecordStream::End()
+{
+    platform::PutI32LE(m_record + CFileRecordTW2200::kCountAt, m_count);
+    if (m_count > 0)
+        std::memcpy(m_record + CFileRecordTW2200::kTimeAt, m_record + kHeaderBytes, 8);
+    const size_t used = kHeaderBytes + size_t(m_count) * m_sampleBytes;
+    std::memset(m_record + used, 0, m_recordBytes - used);
+    const int64_t pos = m_writer.TakeRecords(m_record, 1, m_count, m_last);
+    if (pos < 0 || (m_pos >= 0 && pos != m_pos + int64_t(m_filled)))
+        return false;
+    if (m_pos < 0) {
+        m_pos = pos;
+        m_windowEnd = (pos / kWindowBytes + 1) * kWindowBytes;
+    }
+    m_filled += m_recordBytes;
+    m_record = nullptr;
+    return true;
+}
+
+// A new record; the full one before it is told that one follows, and the
+// window is written when the records reach its end.
+bool CRecordStream::Begin()
+{
+    if (m_record) {
+        platform::PutI32LE(m_record + CFileRecordTW2200::kNextAt, m_number + 1);
+        if (!End())
+            return false;
+    }
+    if (m_pos >= 0 && m_pos + int64_t(m_filled) >= m_windowEnd) {
+        const size_t window = size_t(m_windowEnd - m_pos);
+        if (!WriteAt(m_pos, window))
+            return false;
+        std::memmove(m_bytes.get(), m_bytes.get() + window, m_filled - window);
+        m_filled -= window;
+        m_pos = m_windowEnd;
+        m_windowEnd += kWindowBytes;
+    }
+    m_record = m_bytes.get() + m_filled;
+    ++m_number;
+    CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % m_cacheSlots, m_capacity, m_channels);
+    m_count = 0;
+    return true;
+}
+
+bool CRecordStream::WriteAt(int64_t pos, size_t n)
+{
+    return m_file.Seek(pos, 0) == pos && m_file.Write(m_bytes.get(), int64_t(n)) == int64_t(n);
+}
