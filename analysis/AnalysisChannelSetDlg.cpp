@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,13 @@ int CAnalysisChannelSetDlg::CutoffIndex(double frequency)
         if (kCutoffs[i] == frequency)
             return i;
     return 0;
+}
+
+std::string CAnalysisChannelSetDlg::LimitText(double value)
+{
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : DoubleToStr(value, "%.17g");
 }
 
 double CAnalysisChannelSetDlg::CutoffFrequency(int index) { return index >= 0 && index < 7 ? kCutoffs[index] : 0.1; }
@@ -213,8 +221,14 @@ int CAnalysisChannelSetDlg::Exchange(int store)
         SetText(IDC_COMMENT, inf->GetComment());
         m_colour.SetOffColor(inf->GetColour());
         Invalidate(IDC_COLOR);
-        SetText(IDC_MAX, DoubleToStr(inf->GetDispMax(), "%g"));
-        SetText(IDC_MIN, DoubleToStr(inf->GetDispMin(), "%g"));
+        m_shownMax = LimitText(inf->GetDispMax());
+        m_shownMin = LimitText(inf->GetDispMin());
+        // A stored value longer than a user may type is shown whole.
+        for (const auto& [id, text] : {std::pair{IDC_MAX, &m_shownMax}, std::pair{IDC_MIN, &m_shownMin}}) {
+            if (auto* e = qobject_cast<QLineEdit*>(Control(id)))
+                e->setMaxLength(std::max(kLimitChars, int(text->size())));
+            SetText(id, *text);
+        }
         SelectByData(IDC_DEVICE, inf->GetDeviceIndex());
         FillChannels(SelectedData(IDC_DEVICE));
         SelectByData(IDC_CHANNEL, inf->GetChannel());
@@ -229,8 +243,12 @@ int CAnalysisChannelSetDlg::Exchange(int store)
     std::string comment = GetText(IDC_COMMENT);
     inf->SetComment(comment);
     inf->SetColour(m_colour.GetOffColor());
-    inf->SetDispMax(StrToDouble(GetText(IDC_MAX).substr(0, 22).c_str()));
-    inf->SetDispMin(StrToDouble(GetText(IDC_MIN).substr(0, 22).c_str()));
+    // A limit is read back only when the user changed its text: one shown as
+    // loaded keeps the stored value to the last bit.
+    if (const std::string max = GetText(IDC_MAX); max != m_shownMax)
+        inf->SetDispMax(StrToDouble(max.substr(0, 22).c_str()));
+    if (const std::string min = GetText(IDC_MIN); min != m_shownMin)
+        inf->SetDispMin(StrToDouble(min.substr(0, 22).c_str()));
     if (const int device = SelectedData(IDC_DEVICE); device >= 0)
         inf->SetDeviceIndex(device);
     if (const int channel = SelectedData(IDC_CHANNEL); channel > 0)

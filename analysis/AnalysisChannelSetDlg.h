@@ -49,6 +49,9 @@ public:
     // A typed limit as the edit keeps it: digits, the first '.', a leading
     // '-'; at most 6 digits before the '.' and 4 after it. caret follows.
     static std::string CleanLimitText(std::string text, int& caret);
+    // A display limit as the edit shows it: the shortest text that reads
+    // back as the same double.
+    static std::string LimitText(double value);
     static int CutoffIndex(double frequency);
     static double CutoffFrequency(int index);
 
@@ -73,5 +76,6 @@ private:
     platform::MessageTarget* m_window;
     CColorButton m_colour;
     ANA_CHANNEL_INF m_undo;
+    std::string m_shownMax, m_shownMin; // the limits' texts as last loaded
     bool m_editing = false;
 };

@@ -1,5 +1,7 @@
 #include "analysis/AnalysisSetDlg.h"
 
+#include <QLineEdit>
+
 #include <QWidget>
 
 #include <algorithm>
@@ -108,6 +110,8 @@ bool CAnalysisSetDlg::OnInitDialog()
         SetItemData(IDC_TYPE, AddString(IDC_TYPE, LoadAnalysisString(id)), uintptr_t(type));
     }
     SetCurSel(IDC_TYPE, 0);
+    if (auto* e = qobject_cast<QLineEdit*>(Control(IDC_AVERAGE)))
+        e->setMaxLength(kAverageChars);
     for (const char* overlap : {"0%", "25%", "50%", "75%"})
         AddString(IDC_OVERLAP, overlap);
     for (const int frame : kFrames)

@@ -43,6 +43,7 @@ public:
     // The value of each entry of the combos, in their order.
     static constexpr int kTypes[4] = {2, 1, 3, 4};
     static constexpr int kOverlapSteps[4] = {100, 75, 50, 25};
+    static constexpr int kAverageChars = 6; // what the average edit takes
     static constexpr int kFrames[9] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65535};
 
     CAnalysisSetDlg(CAnalysisDevice* device, platform::MessageTarget* parent, uint32_t message,

@@ -6,19 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// Cuts UTF-8 text so that its stored CP932 form keeps within limit bytes.
-std::string FitStoredText(const std::string& text, size_t limit)
-{
-    std::string cp932 = platform::Utf8ToCp932(text);
-    if (cp932.size() <= limit)
-        return text;
-    return platform::Cp932ToUtf8(std::string_view(cp932).substr(0, platform::Cp932FitLength(cp932, limit)));
-}
-
-} // namespace
-
 CWave::CWave(int points)
 {
     if (points > 0) {
@@ -58,9 +45,9 @@ void CWave::SetSamplingFrequency(double frequency)
         m_maxX = frequency == 0.0 ? 0.0 : m_rawSize / frequency;
 }
 
-void CWave::SetUnit(const std::string& unit) { m_unit = FitStoredText(unit, 9); }
+void CWave::SetUnit(const std::string& unit) { m_unit = platform::FitCp932(unit, 9); }
 
-void CWave::SetComment(const std::string& comment) { m_comment = FitStoredText(comment, 255); }
+void CWave::SetComment(const std::string& comment) { m_comment = platform::FitCp932(comment, 255); }
 
 const char* CWave::GetUnitX() const { return m_kindX == DATA_KIND_TIME ? "s" : "Hz"; }
 

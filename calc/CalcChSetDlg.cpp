@@ -16,6 +16,7 @@
 #include "framework/DeviceCommon.h"
 #include "framework/Texts.h"
 #include "framework/dialogs/DialogLayout.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
 
 using platform::ControlKind;
@@ -194,6 +195,9 @@ bool CCalcChSetDlg::OnInitDialog()
             AddString(IDC_FUNCTION, fn);
     m_colour.SubclassDlgItem(IDC_COLOR, *this);
     FillUnits();
+    // The comment and unit go to the record in CP932: the limits count its bytes.
+    LimitTextCp932(IDC_COMMENT, kCommentChars);
+    LimitTextCp932(IDC_UNIT, kUnitChars);
     On(IDC_APPLY, platform::Notify::Clicked, [this] { Apply(); });
     On(IDC_UNDO, platform::Notify::Clicked, [this] { Exchange(0); });
     On(IDC_OK, platform::Notify::Clicked, [this] { OnOK(); });
@@ -289,7 +293,6 @@ void CCalcChSetDlg::DoDataExchange(platform::DataExchange& dx)
 {
     const KindFields f = FieldsOf(m_kind);
     dx.Text(IDC_COMMENT, m_comment);
-    dx.MaxChars(m_comment, kCommentChars);
     if (f.points) {
         dx.Text(IDC_POINTS, m_points);
         if (dx.Saving() && (m_points < 1 || m_points > CALC_INF::kMaxPoints))
@@ -381,7 +384,7 @@ int CCalcChSetDlg::Exchange(int store)
     CALC_INF inf = *m_channel->GetCalcInfPtr();
     inf.SetComment(m_comment);
     const std::string unit = GetText(IDC_UNIT);
-    inf.SetUnit(unit.substr(0, std::min<size_t>(unit.size(), kUnitChars)));
+    inf.SetUnit(platform::FitCp932(unit, kUnitChars));
     const int row = GetCurSel(IDC_UNIT);
     inf.SetUnitCode(row >= 0 && GetItemText(IDC_UNIT, row) == unit ? int32_t(GetItemData(IDC_UNIT, row)) : -1);
     if (HasSource()) {

@@ -17,6 +17,7 @@
 #include "graph/DisplayDevice.h"
 #include "graph/DisplaySetDlg.h"
 #include "graph/GraphStrings.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
 
 using platform::ControlKind;
@@ -27,12 +28,19 @@ constexpr size_t kMaxText = 30;
 constexpr size_t kMaxDecimals = 4;
 constexpr size_t kMaxIntegerDigits = 6;
 constexpr platform::COLORREF kToggleOn = 0x00FFFF;
+// A name typed or made here: as many bytes as the record's CP932 field keeps.
+constexpr size_t kNameBytes = 40;
 constexpr double kLogFloor = 0.0001;
 // The saved-cursor list: the name, whether shown, and the seven read-outs.
 constexpr int kSavedColumns = 9;
 constexpr int IDC_ANALYSIS_LABEL = 1031, IDC_TRANSPARENCY_LABEL = 1030, IDC_DISPLAY_LABEL = 1034,
               IDC_X_LABEL = 1035, IDC_Y_LABEL = 1036, IDC_MIN_LABEL = 1037, IDC_MAX_LABEL = 1038,
               IDC_SCALE_LABEL = 1039, IDC_FORMAT_LABEL = 1041, IDC_CURSOR_LABEL = 1109, IDC_NAME_LABEL = 1029;
+
+// The X range check of the FFT settings dialog reads this dialog's controls.
+static_assert(CDisplayChannelSetDlg::IDC_X_MIN == CDisplaySetDlg::IDC_X_MIN &&
+              CDisplayChannelSetDlg::IDC_X_MAX == CDisplaySetDlg::IDC_X_MAX &&
+              CDisplayChannelSetDlg::IDC_X_SCALE == CDisplaySetDlg::IDC_X_SCALE);
 
 bool IsNumberChar(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
@@ -226,8 +234,7 @@ bool CDisplayChannelSetDlg::OnInitDialog()
     AddString(IDC_CURSOR_KIND, S(50108));
     for (int percent = 0; percent <= 100; percent += 10)
         AddString(IDC_TRANSPARENCY, std::to_string(percent) + "%");
-    if (auto* e = qobject_cast<QLineEdit*>(Control(IDC_NAME)))
-        e->setMaxLength(40);
+    LimitTextCp932(IDC_NAME, kNameBytes);
     // The analysis channels: "AS<n>:<comment>", carrying n.
     CDisplayDevice* display = Display();
     CAnalysisDevice* analysis = display ? display->GetAnalysisDevice() : nullptr;
@@ -324,8 +331,7 @@ bool CDisplayChannelSetDlg::OnInitDialog()
         if (info.item < 0 || info.item >= int(m_saved.size()) || info.text.empty())
             return;
         std::string name = info.text;
-        if (name.size() > 32)
-            name.resize(31);
+        name = platform::FitCp932(name, DISP_CURSOR_SAVE::kNameSize - 1);
         m_saved[size_t(info.item)].SetName(name);
         SetItemText(IDC_SAVED, info.item, 0, name);
         info.text = name;
@@ -367,7 +373,7 @@ int CDisplayChannelSetDlg::Exchange(int store)
     DISP_SPECT_INF* sheet = display->GetInfo2();
     if (!store) {
         m_editing = true;
-        SetText(IDC_NAME, inf->GetName().substr(0, 40));
+        SetText(IDC_NAME, platform::FitCp932(inf->GetName(), kNameBytes));
         bool log = false;
         int range = 0;
         CDisplaySetDlg::SplitXMode(inf->GetXMode(), log, range);
@@ -403,13 +409,16 @@ int CDisplayChannelSetDlg::Exchange(int store)
         m_editing = false;
         return 1;
     }
-    inf->SetName(GetText(IDC_NAME).substr(0, 40));
+    inf->SetName(platform::FitCp932(GetText(IDC_NAME), kNameBytes));
     if (const int row = GetCurSel(IDC_ANALYSIS); row >= 0)
         inf->SetDataChannel(int(GetItemData(IDC_ANALYSIS, row)));
     inf->SetXMode(CDisplaySetDlg::XMode(GetCurSel(IDC_X_SCALE) == 1, GetCurSel(IDC_X_RANGE)));
     inf->SetYMode(CDisplaySetDlg::YMode(GetCurSel(IDC_Y_SCALE) == 1, GetCurSel(IDC_Y_RANGE)));
-    inf->SetXMin(LimitOf(IDC_X_MIN));
-    inf->SetXMax(LimitOf(IDC_X_MAX));
+    // An X range that cannot be drawn stays as stored until it is corrected.
+    if (CDisplaySetDlg::XRangeRefusal(LimitOf(IDC_X_MIN), LimitOf(IDC_X_MAX), GetCurSel(IDC_X_SCALE) == 1) == 0) {
+        inf->SetXMin(LimitOf(IDC_X_MIN));
+        inf->SetXMax(LimitOf(IDC_X_MAX));
+    }
     inf->SetYMin(LimitOf(IDC_Y_MIN));
     inf->SetYMax(LimitOf(IDC_Y_MAX));
     sheet->SetCascade(m_cascade.GetCheck());
@@ -449,7 +458,22 @@ void CDisplayChannelSetDlg::StoreAndAnnounce()
     if (m_editing)
         return;
     Exchange(1);
+    HandToSheetDialog();
     Announce();
+}
+
+// The sheet's settings page, when there is one, takes the sheet-wide values
+// this dialog stores, so that its next change does not write older ones back.
+void CDisplayChannelSetDlg::HandToSheetDialog()
+{
+    CDisplayDevice* display = Display();
+    CDisplaySetDlg* page = display ? display->GetSettingDialog() : nullptr;
+    if (!page)
+        return;
+    const DISP_SPECT_INF sheet = *display->GetInfo2();
+    page->SetToggles(sheet.GetCascade(), sheet.GetGrid(), sheet.GetScale(), sheet.GetTransparency());
+    page->SetReadout(sheet.GetCursorFlags(), sheet.GetReadoutOn());
+    page->Exchange(0);
 }
 
 void CDisplayChannelSetDlg::FillSaved()
@@ -561,14 +585,10 @@ void CDisplayChannelSetDlg::OnLimitLeft(int id)
     if (!m_channel || m_editing)
         return;
     const DISP_SPECT_CHANNEL_INF* inf = m_channel->GetChannelInfo();
-    const bool x = id == IDC_X_MIN || id == IDC_X_MAX;
-    if (x && LimitOf(IDC_X_MIN) > LimitOf(IDC_X_MAX)) {
-        m_editing = true;
-        SetText(id, CDisplaySetDlg::FormatLimit(id == IDC_X_MIN ? inf->GetXMin() : inf->GetXMax()));
-        m_editing = false;
-        SetFocus(id);
+    // A range that cannot be drawn is not stored; what was typed stays for
+    // the user to correct, in this field or the other.
+    if ((id == IDC_X_MIN || id == IDC_X_MAX) && CDisplaySetDlg::RefuseXRange(*this, id, S(10230)))
         return;
-    }
     const double recorded = id == IDC_X_MIN ? inf->GetXMin()
                             : id == IDC_X_MAX ? inf->GetXMax()
                             : id == IDC_Y_MIN ? inf->GetYMin()
@@ -605,7 +625,7 @@ void CDisplayChannelSetDlg::OnAnalysisChannel()
     const ANA_CHANNEL_INF* ana = analysis->GetChannelInfo(n);
     const std::string name = analysis->GetDeviceName() + ":AS" + std::to_string(n) + ":" + (ana ? ana->GetComment() : "");
     m_editing = true;
-    SetText(IDC_NAME, name.substr(0, 40));
+    SetText(IDC_NAME, platform::FitCp932(name, kNameBytes));
     m_editing = false;
     StoreAndAnnounce();
 }
@@ -624,7 +644,8 @@ void CDisplayChannelSetDlg::Allocate()
         DISP_SPECT_CHANNEL_INF* inf = display->GetChannelInfo(j);
         const ANA_CHANNEL_INF* ana = analysis->GetChannelInfo(n);
         inf->SetDataChannel(n);
-        inf->SetName((analysis->GetDeviceName() + ":AS" + std::to_string(n) + ":" + (ana ? ana->GetComment() : "")).substr(0, 40));
+        inf->SetName(platform::FitCp932(
+            analysis->GetDeviceName() + ":AS" + std::to_string(n) + ":" + (ana ? ana->GetComment() : ""), kNameBytes));
     }
     Exchange(0);
     Announce();
@@ -632,14 +653,8 @@ void CDisplayChannelSetDlg::Allocate()
 
 void CDisplayChannelSetDlg::OnOK()
 {
-    if (m_channel && LimitOf(IDC_X_MIN) > LimitOf(IDC_X_MAX)) {
-        const DISP_SPECT_CHANNEL_INF* inf = m_channel->GetChannelInfo();
-        m_editing = true;
-        SetText(IDC_X_MIN, CDisplaySetDlg::FormatLimit(inf->GetXMin()));
-        SetText(IDC_X_MAX, CDisplaySetDlg::FormatLimit(inf->GetXMax()));
-        m_editing = false;
+    if (m_channel && CDisplaySetDlg::RefuseXRange(*this, 0, S(10230)))
         return;
-    }
     Exchange(1);
     Announce();
     EndDialog(platform::IDOK);

@@ -91,6 +91,7 @@ private:
     CDisplayDevice* Display() const;
     void Announce();
     void StoreAndAnnounce();
+    void HandToSheetDialog();
     void FillSaved();
     // The saved-cursor list's columns: the shares of the list's width, each
     // widened to its heading where the share is narrower, the dialog

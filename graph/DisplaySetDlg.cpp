@@ -18,6 +18,7 @@
 #include "graph/DisplayChannelSetDlg.h"
 #include "graph/DisplayDevice.h"
 #include "graph/GraphStrings.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
 
 using platform::ControlKind;
@@ -27,6 +28,8 @@ namespace {
 constexpr int IDC_NAME_LABEL = 1040, IDC_TRANSPARENCY_LABEL = 1030, IDC_DISPLAY_LABEL = 1034, IDC_MIN_LABEL = 2026,
               IDC_MAX_LABEL = 2027, IDC_SCALE_LABEL = 1039, IDC_FORMAT_LABEL = 1041;
 constexpr platform::COLORREF kToggleOn = 0x00FFFF;
+// A name typed or made here: as many bytes as the record's CP932 field keeps.
+constexpr size_t kNameBytes = 40;
 constexpr double kLogFloor = 0.0001;
 
 std::string S(uint32_t id) { return LoadGraphString(id); }
@@ -99,6 +102,13 @@ std::string CDisplaySetDlg::CleanLimit(std::string text, bool log)
     else if (log && (text == "-" || StrToDouble(text.c_str()) < 0.0))
         text.pop_back();
     return text.empty() ? "0" : text;
+}
+
+uint32_t CDisplaySetDlg::XRangeRefusal(double min, double max, bool log)
+{
+    if (log && min <= 0.0)
+        return IDS_GRAPH_LOG_MINIMUM;
+    return max < min ? IDS_GRAPH_RANGE_INVERTED : 0;
 }
 
 int CDisplaySetDlg::Create(CDisplayDevice* display, platform::MessageTarget* parent, uint32_t message,
@@ -190,8 +200,7 @@ bool CDisplaySetDlg::OnInitDialog()
     AddString(IDC_CURSOR_KIND, S(50108));
     for (int percent = 0; percent <= 100; percent += 10)
         AddString(IDC_TRANSPARENCY, std::to_string(percent) + "%");
-    if (auto* e = qobject_cast<QLineEdit*>(Control(IDC_NAME)))
-        e->setMaxLength(40);
+    LimitTextCp932(IDC_NAME, kNameBytes);
     CColorButton* toggles[] = {&m_cascade, &m_grid, &m_scale, &m_readout};
     const int toggleIds[] = {IDC_CASCADE, IDC_GRID, IDC_SCALE, IDC_READOUT};
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +294,7 @@ int CDisplaySetDlg::Exchange(int store)
         const double limits[4] = {inf->GetXMin(), inf->GetXMax(), inf->GetYMin(), inf->GetYMax()};
         const int ids[4] = {IDC_X_MIN, IDC_X_MAX, IDC_Y_MIN, IDC_Y_MAX};
         for (int i = 0; i < 4; ++i)
-            SetText(ids[i], m_lastText[i] = FormatLimit(limits[i]));
+            SetText(ids[i], FormatLimit(limits[i]));
         SetCurSel(IDC_X_FORMAT, std::clamp(inf->GetXFormat(), 0, DISP_SPECT_INF::kMaxFormat));
         SetCurSel(IDC_Y_FORMAT, std::clamp(inf->GetYFormat(), 0, DISP_SPECT_INF::kMaxFormat));
         SetCheck(IDC_X_ALL, inf->GetXAll() ? 1 : 0);
@@ -303,7 +312,7 @@ int CDisplaySetDlg::Exchange(int store)
         m_editing = false;
         return 1;
     }
-    inf->SetSheetName(GetText(IDC_NAME).substr(0, 40));
+    inf->SetSheetName(platform::FitCp932(GetText(IDC_NAME), kNameBytes));
     // The number at the start of the item: "100%" counts 100, nothing too.
     const std::string percent = GetCurSel(IDC_TRANSPARENCY) >= 0 ? GetItemText(IDC_TRANSPARENCY, GetCurSel(IDC_TRANSPARENCY)) : "100";
     inf->SetTransparency(std::clamp(int(ParseLeadingNumber(percent)), 0, 100));
@@ -312,8 +321,11 @@ int CDisplaySetDlg::Exchange(int store)
     inf->SetScale(m_scale.GetCheck());
     inf->SetXAxisMode(XMode(GetCurSel(IDC_X_SCALE) == 1, GetCurSel(IDC_X_RANGE)));
     inf->SetYAxisMode(YMode(GetCurSel(IDC_Y_SCALE) == 1, GetCurSel(IDC_Y_RANGE)));
-    inf->SetXMin(LimitOf(IDC_X_MIN));
-    inf->SetXMax(LimitOf(IDC_X_MAX));
+    // An X range that cannot be drawn stays as stored until it is corrected.
+    if (XRangeRefusal(LimitOf(IDC_X_MIN), LimitOf(IDC_X_MAX), GetCurSel(IDC_X_SCALE) == 1) == 0) {
+        inf->SetXMin(LimitOf(IDC_X_MIN));
+        inf->SetXMax(LimitOf(IDC_X_MAX));
+    }
     inf->SetYMin(LimitOf(IDC_Y_MIN));
     inf->SetYMax(LimitOf(IDC_Y_MAX));
     inf->SetXFormat(std::max(GetCurSel(IDC_X_FORMAT), 0));
@@ -340,12 +352,30 @@ int CDisplaySetDlg::Apply()
     return 0;
 }
 
+// The hand-overs from a channel's dialog first reload every control from
+// the record, so that storing writes back nothing older than what that
+// dialog stored meanwhile.
 void CDisplaySetDlg::SetToggles(int cascade, int grid, int scale, int transparency)
 {
+    if (!m_display || !IsCreated())
+        return;
+    Exchange(0);
     m_cascade.SetCheck(cascade ? 1 : 0);
     m_grid.SetCheck(grid ? 1 : 0);
     m_scale.SetCheck(scale ? 1 : 0);
     SetCurSel(IDC_TRANSPARENCY, std::clamp(transparency / 10, 0, 10));
+    Exchange(1);
+}
+
+void CDisplaySetDlg::SetReadout(int flags, int display)
+{
+    if (!m_display || !IsCreated() || m_display->GetOnLineMode() != CAnalysisDevice::kOnLineRecorded)
+        return;
+    Exchange(0);
+    for (int id = IDC_FLAG_FIRST; id <= IDC_FLAG_LAST; ++id)
+        SetCheck(id, (flags >> (id - IDC_FLAG_FIRST)) & 1);
+    SetCurSel(IDC_CURSOR_KIND, std::clamp((flags >> 7) & 0xFF, 0, 1));
+    m_readout.SetCheck(display ? 1 : 0);
     Exchange(1);
 }
 
@@ -367,7 +397,19 @@ void CDisplaySetDlg::OnLimitChange(int id)
     }
 }
 
-bool CDisplaySetDlg::XRangeInverted() { return LimitOf(IDC_X_MAX) < LimitOf(IDC_X_MIN); }
+bool CDisplaySetDlg::RefuseXRange(platform::Dialog& d, int leaving, const std::string& title)
+{
+    const auto limit = [&d](int id) { return StrToDouble(d.GetText(id).c_str()); };
+    const uint32_t why = XRangeRefusal(limit(IDC_X_MIN), limit(IDC_X_MAX), d.GetCurSel(IDC_X_SCALE) == 1);
+    if (why == 0)
+        return false;
+    // Leaving one end of an inverted range, the user is most likely on the
+    // way to the other end: it is not taken, and said only on OK. A minimum
+    // a log axis cannot show is said as the minimum is left.
+    if (leaving == 0 || (why == IDS_GRAPH_LOG_MINIMUM && leaving == IDC_X_MIN))
+        platform::GetUi().MessageBox(S(why), title, platform::MB_OK | platform::MB_ICONWARNING);
+    return true;
+}
 
 void CDisplaySetDlg::OnLimitLeft(int id)
 {
@@ -375,16 +417,11 @@ void CDisplaySetDlg::OnLimitLeft(int id)
         return;
     const DISP_SPECT_INF* inf = m_display->GetInfo2();
     const int slot = id == IDC_X_MIN ? 0 : id == IDC_X_MAX ? 1 : id == IDC_Y_MIN ? 2 : 3;
-    if (slot <= 1 && XRangeInverted()) {
-        // An inverted range is never taken: the text goes back, the user stays.
-        m_editing = true;
-        SetText(id, m_lastText[slot]);
-        m_editing = false;
-        SetFocus(id);
+    // A range that cannot be drawn is not stored; what was typed stays for
+    // the user to correct, in this field or the other.
+    if (slot <= 1 && RefuseXRange(*this, id, S(10200)))
         return;
-    }
     const double recorded[4] = {inf->GetXMin(), inf->GetXMax(), inf->GetYMin(), inf->GetYMax()};
-    m_lastText[slot] = GetText(id);
     if (LimitOf(id) != recorded[slot]) {
         Exchange(1);
         PassToChannels();
@@ -458,20 +495,15 @@ void CDisplaySetDlg::Allocate()
         const ANA_CHANNEL_INF* ana = analysis->GetChannelInfo(next);
         ch->SetDataChannel(next);
         std::string name = analysis->GetDeviceName() + ":AS" + std::to_string(next) + ":" + (ana ? ana->GetComment() : "");
-        ch->SetName(name.substr(0, 40));
+        ch->SetName(platform::FitCp932(name, kNameBytes));
     }
     Apply();
 }
 
 void CDisplaySetDlg::OnOK()
 {
-    if (XRangeInverted()) {
-        m_editing = true;
-        SetText(IDC_X_MIN, m_lastText[0]);
-        SetText(IDC_X_MAX, m_lastText[1]);
-        m_editing = false;
+    if (RefuseXRange(*this, 0, S(10200)))
         return;
-    }
     Exchange(1);
     PassToChannels();
     Apply();
@@ -483,8 +515,12 @@ void CDisplaySetDlg::OnOK()
 
 void CDisplaySetDlg::ShowWindow(bool show)
 {
-    if (show)
+    // Shown again, the page shows the record as it is now: another dialog
+    // may have changed it while the page was hidden.
+    if (show) {
+        Exchange(0);
         TakeSnapshot();
+    }
     CSettingWnd::ShowWindow(show);
 }
 

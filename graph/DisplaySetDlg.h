@@ -77,6 +77,9 @@ public:
     void ShowWindow(bool show) override;
     // The toggles and transparency from a channel's dialog, then stored.
     void SetToggles(int cascade, int grid, int scale, int transparency);
+    // The read-out items (flag word) and the "Display" toggle from a
+    // channel's dialog, then stored.
+    void SetReadout(int flags, int display);
 
     // Axis modes from the controls and back: X 1, 2, 4, 5; Y 1-8.
     static int XMode(bool log, int range);
@@ -90,6 +93,15 @@ public:
     // characters or a stray character loses its last character, as does a
     // negative or a lone "-" on a logarithmic axis.
     static std::string CleanLimit(std::string text, bool log);
+    // Why an X range cannot be drawn: 0 when it can, else the id of the
+    // message that says so (a logarithmic axis needs a minimum above 0, and
+    // no axis takes a maximum below its minimum).
+    static uint32_t XRangeRefusal(double min, double max, bool log);
+    // Whether the X range typed into d (this dialog or a channel's, which
+    // share the control ids) is refused; leaving is the edit the focus
+    // leaves (0 on OK), which decides whether the user is told why, under
+    // title. The texts stay as typed, to be corrected.
+    static bool RefuseXRange(platform::Dialog& d, int leaving, const std::string& title);
 
 protected:
     void OnCreateControls() override;
@@ -112,7 +124,6 @@ private:
     void OnAllAxis(int id);
     void PassToChannels();
     void Allocate();
-    bool XRangeInverted();
     double LimitOf(int id) const;
     void TakeSnapshot();
     void RestoreSnapshot();
@@ -121,7 +132,6 @@ private:
     uint32_t m_message = 0;
     platform::MessageTarget* m_window = nullptr;
     CColorButton m_cascade, m_grid, m_scale, m_readout;
-    std::string m_lastText[4]; // X min, X max, Y min, Y max as last shown
     bool m_editing = false;
     bool m_modal = false;
     // The records when the dialog was shown: Cancel goes back to them.

@@ -13,6 +13,9 @@ const platform::StringEntry kGraphStrings[] = {
     {IDS_GRAPH_ANALYSIS, "Analysis", nullptr},
     {IDS_GRAPH_INVALID_INPUT, "Input value is ineffective.", nullptr},
     {IDS_GRAPH_INPUT_NUMBER, "Input numerical values.", nullptr},
+    {IDS_GRAPH_LOG_MINIMUM, "The minimum of a logarithmic axis must be above 0.",
+     "対数軸の最小値は0より大きい値を設定してください。"},
+    {IDS_GRAPH_RANGE_INVERTED, "The maximum must not be below the minimum.", "最大値は最小値以上の値を設定してください。"},
     // The FFT settings dialog.
     {10200, "FFT settings", "FFT設定"},
     {10201, "Analysis sheet name", "解析シート名"},

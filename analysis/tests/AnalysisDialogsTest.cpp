@@ -246,4 +246,61 @@ TEST_F(AnalysisDialogs, ChannelDialogWritesAndCancels)
     }
 }
 
+// The display limits as stored are shown and kept exactly: opened and left
+// with OK, the channel's record holds the same doubles, bit for bit, also
+// for a value longer than the edit takes.
+TEST_F(AnalysisDialogs, DisplayLimitsSurviveTheChannelDialogExactly)
+{
+    Start(CAnalysisDevice::kOnLineRecorded);
+    ANA_CHANNEL_INF start;
+    start.SetType(ANA_LINEAR_SPECTRUM);
+    start.SetDeviceIndex(0);
+    start.SetChannel(1);
+    ASSERT_EQ(analysis.AddChannel(&start), 0);
+    struct Case {
+        double max, min;
+        const char* shownMax;
+    } cases[] = {
+        {1000.1234, -0.5, "1000.1234"},
+        {0.1 + 0.2, 1e-7, "0.30000000000000004"},
+        {123456.7891, -123456.7891, "123456.7891"},
+        {12345678901.25, 0.0, "12345678901.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownMax);
+        ANA_CHANNEL_INF* inf = analysis.GetChannelInfo(1);
+        inf->SetDispMax(c.max);
+        inf->SetDispMin(c.min);
+        std::string shown;
+        Expect(
+            [&](platform::Dialog& d) {
+                shown = d.GetText(Ch::IDC_MAX);
+                Press(d, Ch::IDC_OK);
+            },
+            "Analytical Details Settings");
+        ASSERT_EQ(analysis.ShowSetting(1, nullptr), 1);
+        analysis.HideSetting();
+        EXPECT_EQ(shown, c.shownMax);
+        const double max = analysis.GetChannelInfo(1)->GetDispMax(), min = analysis.GetChannelInfo(1)->GetDispMin();
+        EXPECT_EQ(std::memcmp(&max, &c.max, sizeof max), 0) << max;
+        EXPECT_EQ(std::memcmp(&min, &c.min, sizeof min), 0) << min;
+    }
+}
+
+// The average count edit takes six characters at most.
+TEST_F(AnalysisDialogs, TheAverageEditTakesSixCharacters)
+{
+    Start(CAnalysisDevice::kOnLineRecorded);
+    Expect(
+        [&](platform::Dialog& d) {
+            Type(d, Set::IDC_AVERAGE, "00000012");
+            EXPECT_EQ(d.GetText(Set::IDC_AVERAGE), "000000");
+            Type(d, Set::IDC_AVERAGE, "016384");
+            Press(d, Set::IDC_OK);
+        },
+        "Analytical Settings");
+    analysis.ShowSetting(-1, nullptr);
+    EXPECT_EQ(analysis.GetInfo().GetAverageCount(), 16384);
+}
+
 } // namespace

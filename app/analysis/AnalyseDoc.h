@@ -36,6 +36,7 @@
 #include "platform/ui/Document.h"
 
 class CAnalyseDispView;
+class CAnalysisDevice;
 class CCalc;
 class CDevice;
 class CDlgData;
@@ -288,6 +289,12 @@ public:
     DispDevData* GetCalcDispData() const { return m_pCalcDispData.get(); }
     // The window node's display range; all zero without a window node.
     AnalyseDisplayRange GetDisplayRange() const;
+    // The samples at the two cursors of the sheet the cursor commands act
+    // on (or the window's first Y-T sheet), lower first; the display's
+    // current position twice when the window has no Y-T sheet.
+    std::array<int64_t, 2> GetCursorRange() const;
+    // The window's spectrum-analysis object; null without one.
+    CAnalysisDevice* GetAnalysis() const;
     // The recording's measurement, trigger and alarm sections.
     const CDataPubMeas& GetPubMeas() const { return m_PubMeas; }
     const CDataPubTrig& GetPubTrig() const { return m_PubTrig; }

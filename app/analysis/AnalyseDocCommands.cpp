@@ -14,6 +14,7 @@
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/TreeObject.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/MdiFrame.h"
@@ -112,6 +113,28 @@ CTreeData* CAnalyseDoc::ReadoutSheet() const
     CTreeData* layout = GetActiveDisplayNode();
     CTreeData* top = layout ? layout : m_tree.windowRoot;
     return top ? top->FindNodeOfKind(TreeKind::kYtSheet, 0) : nullptr;
+}
+
+std::array<int64_t, 2> CAnalyseDoc::GetCursorRange() const
+{
+    CTreeData* sheet = ReadoutSheet();
+    if (sheet && sheet->Kind() != TreeKind::kYtSheet) {
+        CTreeData* layout = GetActiveDisplayNode();
+        CTreeData* top = layout ? layout : m_tree.windowRoot;
+        sheet = top ? top->FindNodeOfKind(TreeKind::kYtSheet, 0) : nullptr;
+    }
+    if (!sheet) {
+        const int64_t at = WindowI64(kDisplayCurrent);
+        return {at, at};
+    }
+    const int64_t a = sheet->Record().I64(SheetField::kCursorA), b = sheet->Record().I64(SheetField::kCursorB);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+CAnalysisDevice* CAnalyseDoc::GetAnalysis() const
+{
+    CTreeObject* object = m_tree.analysisRoot ? m_tree.analysisRoot->Object() : nullptr;
+    return object ? object->GetAnalysis() : nullptr;
 }
 
 void CAnalyseDoc::OnReadoutToggle(uint32_t id, RequestWord word)

@@ -240,14 +240,17 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     EXPECT_EQ(doc->GetCurrentNode(), item) << "the graph's channel is selected";
     EXPECT_EQ(ui.Asked().size(), asked) << ::testing::PrintToString(ui.Asked());
 
-    // The graph's X axis set to log and a cursor saved, from the settings of
-    // the sheet's channel: the sheet's context menu opens them.
+    // The graph's X axis set to log, the sheet's cascade turned over and a
+    // cursor saved, from the settings of the sheet's channel: the sheet's
+    // context menu opens them.
+    const int cascade = display->GetInfo2()->GetCascade();
     ExpectMenuChoice("Data display settings");
     ui.ExpectDialog(
         [&](platform::Dialog& c) {
             c.Widget()->show();
             QApplication::setActiveWindow(c.Widget());
             Choose(c, CDisplayChannelSetDlg::IDC_X_SCALE, "Log");
+            Press(c, CDisplayChannelSetDlg::IDC_CASCADE);
             Press(c, CDisplayChannelSetDlg::IDC_READOUT);
             Press(c, CDisplayChannelSetDlg::IDC_SAVE);
             Settle();
@@ -260,6 +263,21 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << ::testing::PrintToString(ui.Asked());
     EXPECT_EQ(display->GetChannelInfo(1)->GetXMode(), 4);
     ASSERT_EQ(display->GetChannelInfo(1)->GetSavedCount(), 1);
+    EXPECT_NE(display->GetInfo2()->GetCascade(), cascade);
+    // The sheet's page, shown again, shows the cascade as the channel's
+    // settings left it: renaming the sheet there keeps both changes.
+    ClickNode(sheet);
+    Settle(200);
+    ASSERT_EQ(shown->GetSettingDialog(), sheetSettings);
+    QApplication::setActiveWindow(sheetSettings->Widget()->window());
+    dialogdriving::TypeOver(*sheetSettings, CDisplaySetDlg::IDC_NAME, "Sine spectrum log");
+    QTest::keyClick(Find<QLineEdit>(*sheetSettings, CDisplaySetDlg::IDC_NAME), Qt::Key_Tab);
+    Settle(100);
+    EXPECT_EQ(display->GetInfo2()->GetSheetName(), "Sine spectrum log");
+    EXPECT_NE(display->GetInfo2()->GetCascade(), cascade) << "the cascade set in the channel's settings stays";
+    Shot(pane->Widget(), "fft-sheet-settings-after-channel");
+    const int keptCascade = display->GetInfo2()->GetCascade();
+    LeaveDesignMode();
     const DISP_SPECT_CHANNEL_INF kept = *display->GetChannelInfo(1);
     const QImage before = SheetImage(*sheet);
     const int64_t shownAt = Position();
@@ -286,7 +304,8 @@ TEST_F(FftSettingsE2e, AnFftSetUpInFftSettingsIsShownByAnFftGraphSheet)
     EXPECT_EQ(std::memcmp(kept.data() + 144, display->GetChannelInfo(1)->data() + 144, 56 + 8), 0)
         << "the saved cursor came back";
     EXPECT_EQ(display->GetInfo2()->GetGrid(), keptGrid) << "the change made in the pane came back";
-    EXPECT_EQ(display->GetInfo2()->GetSheetName(), "Sine spectrum");
+    EXPECT_EQ(display->GetInfo2()->GetSheetName(), "Sine spectrum log");
+    EXPECT_EQ(display->GetInfo2()->GetCascade(), keptCascade) << "the cascade came back";
     view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
     frame = view ? dynamic_cast<CAnalyseFrame*>(view->GetParentFrame()) : nullptr;
     ASSERT_NE(frame, nullptr);

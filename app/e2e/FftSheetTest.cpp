@@ -4,12 +4,15 @@
 // sheet's node holds the spectrum display bound to that analysis object;
 // run and drawn as the sheet view draws it, it shows the sines' peaks.
 #include "AppHarness.h"
+#include "RecordingRoad.h"
 
 #include "analysis/AnaChannelInf.h"
 #include "analysis/AnalysisDevice.h"
 #include "analysis/Wave.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
+#include "app/export/ConvCsvDlg.h"
+#include "app/sheetview/SheetFields.h"
 #include "app/settings/DlgSheetInput.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
@@ -18,6 +21,7 @@
 #include "framework/tests/SmfBuilder.h"
 #include "graph/DisplayDevice.h"
 #include "graph/DrawInfo.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Bitmap.h"
@@ -31,6 +35,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -258,6 +264,126 @@ TEST_F(FftSheet, TheFftGraphsNameIsTypedInPlaceAndItsCursorLineDraggedInTheWindo
     view->Invalidate(false);
     Settle(100);
     Shot(MainWindow(), "analysis-fft-cursor-dragged");
+
+    ui.ExpectMessage("sines.smf", platform::IDNO);
+    ASSERT_TRUE(view->GetParentFrame()->Close());
+}
+
+// The rows of a CSV file after the one that begins with title.
+std::vector<std::vector<std::string>> RowsAfter(const std::string& path, const std::string& title)
+{
+    std::vector<std::vector<std::string>> rows = CsvRows(path);
+    auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return !r.empty() && r[0] == title; });
+    return at == rows.end() ? std::vector<std::vector<std::string>>{} : std::vector(at + 1, rows.end());
+}
+
+// File > Data conversion over the analysis window writes what the window
+// shows: on the frequency axis the spectrum its FFT graph draws, value for
+// value; on the time axis "Between cursors" the samples from one cursor of
+// its Y-T sheet to the other, both included.
+TEST_F(FftSheet, DataConversionWritesTheWindowsSpectrumAndTheSamplesBetweenItsCursors)
+{
+    OpenSinesWithFftSheet();
+    if (HasFatalFailure())
+        return;
+    auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->Widget()->showMaximized();
+    Settle(300);
+    doc->m_nRequestPos = 5000;
+    doc->m_nDispRequest = 3;
+    ASSERT_TRUE(WaitFor([&] {
+        view->Invalidate(false);
+        Settle(50);
+        const CWave* wave = analysis->GetWaveData(1);
+        return doc->GetDisplayRange().current == 5000 && wave && wave->GetAvailable() == 1;
+    }, 10000)) << "the sheet shows the spectrum";
+    // The X axis's numbers stand under the graph, readable on the window's
+    // white sheet.
+    platform::Rect band;
+    display->GetChannelRect(1, band);
+    ASSERT_FALSE(band.IsEmpty());
+    const QImage shown = view->Client()->grab().toImage();
+    int dark = 0;
+    for (int y = band.bottom - 11; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            dark += qGray(shown.pixel(x, y)) < 64 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the X axis shows its numbers";
+    Shot(MainWindow(), "analysis-fft-axis-numbers");
+
+    const CWave* wave = analysis->GetWaveData(1);
+    std::vector<double> drawn;
+    for (int i = 0; i < wave->GetViewDataSize(); ++i)
+        drawn.push_back(std::abs(wave->GetYComplexData(i)));
+
+    // The cursors of the window's Y-T sheet, the later one first.
+    CTreeData* yt = doc->GetWindowNode()->FindNodeOfKind(TreeKind::kYtSheet, 0);
+    ASSERT_NE(yt, nullptr);
+    yt->Record().SetI32(SheetField::kCursorReset, 0);
+    yt->Record().SetI64(SheetField::kCursorA, 1250);
+    yt->Record().SetI64(SheetField::kCursorB, 1000);
+
+    // File > Data conversion: fill sets the dialog up, then Execute runs and
+    // the dialog is left; the conversion's message is answered.
+    auto convert = [&](const std::function<void(CConvCsvDlg&)>& fill, const std::string& csv) {
+        ui.ExpectDialog(
+            [&](platform::Dialog& d) {
+                auto& dlg = static_cast<CConvCsvDlg&>(d);
+                dlg.Widget()->show();
+                fill(dlg);
+                dlg.Fire(CConvCsvDlg::IDC_ADD_ALL, platform::Notify::Clicked);
+                dlg.SetText(CConvCsvDlg::IDC_DESTINATION, csv);
+                dlg.Fire(CConvCsvDlg::IDC_DESTINATION, platform::Notify::KillFocus);
+                Shot(dlg.Widget(), "csv-dialog-" + platform::FileName(csv));
+                dlg.Fire(CConvCsvDlg::IDC_EXECUTE, platform::Notify::Clicked);
+                dlg.PressEscape();
+            },
+            "Conversion");
+        ui.ExpectMessage("CSV file is created.", platform::IDOK);
+        ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
+        ASSERT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+    };
+
+    const std::string spectrumCsv = workDir + "/spectrum.CSV";
+    convert(
+        [&](CConvCsvDlg& dlg) {
+            dlg.CheckRadioButton(CConvCsvDlg::IDC_TIME_AXIS, CConvCsvDlg::IDC_FREQUENCY_AXIS,
+                                 CConvCsvDlg::IDC_FREQUENCY_AXIS);
+            dlg.Fire(CConvCsvDlg::IDC_FREQUENCY_AXIS, platform::Notify::Clicked);
+            ASSERT_EQ(dlg.GetCount(CConvCsvDlg::IDC_SOURCES), 1) << "the window's analysis is offered";
+            EXPECT_EQ(dlg.GetItemText(CConvCsvDlg::IDC_SOURCES, 0), "Analysis");
+            EXPECT_EQ(dlg.GetText(CConvCsvDlg::IDC_AVAILABLE), "(0 - " + std::to_string(drawn.size() - 1) + ")");
+            EXPECT_TRUE(dlg.IsEnabled(CConvCsvDlg::IDC_ADD_ALL));
+        },
+        spectrumCsv);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::vector<std::string>> spectrum = RowsAfter(spectrumCsv, "Point");
+    ASSERT_EQ(spectrum.size(), drawn.size()) << spectrumCsv;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(spectrum[i].size(), 2u) << "row " << i;
+        EXPECT_EQ(spectrum[i][0], std::to_string(i));
+        ASSERT_NEAR(std::stod(spectrum[i][1]), drawn[i], 1e-6 + 1e-6 * drawn[i]) << "row " << i;
+    }
+
+    const std::string cursorsCsv = workDir + "/cursors.CSV";
+    convert(
+        [&](CConvCsvDlg& dlg) {
+            dlg.SetCurSel(CConvCsvDlg::IDC_RANGE_SOURCE, 2);
+            dlg.Fire(CConvCsvDlg::IDC_RANGE_SOURCE, platform::Notify::SelChange);
+            EXPECT_EQ(dlg.GetItemText(CConvCsvDlg::IDC_RANGE_SOURCE, 2), "Between cursors");
+            EXPECT_EQ(dlg.GetText(CConvCsvDlg::IDC_FROM), "1000");
+            EXPECT_EQ(dlg.GetText(CConvCsvDlg::IDC_TO), "1250");
+        },
+        cursorsCsv);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::vector<std::string>> samples = RowsAfter(cursorsCsv, "Point");
+    ASSERT_EQ(samples.size(), 251u) << cursorsCsv;
+    EXPECT_EQ(samples.front().front(), "1000");
+    EXPECT_EQ(samples.back().front(), "1250");
+    const std::vector<std::vector<std::string>> all = CsvRows(cursorsCsv);
+    EXPECT_NE(std::find(all.begin(), all.end(), std::vector<std::string>{"Channel Count", "1"}), all.end());
 
     ui.ExpectMessage("sines.smf", platform::IDNO);
     ASSERT_TRUE(view->GetParentFrame()->Close());

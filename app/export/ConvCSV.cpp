@@ -373,11 +373,12 @@ bool CConvCSV::WriteHeader(Run& run)
     }
     h += "Sampling" + s + std::to_string(run.period) + s + (run.unit == 0 ? "us" : run.unit == 1 ? "ms" : "sec") +
          "\n";
-    int enabled = 0;
-    for (CDevice* d : run.devices)
-        for (int ch = 1; d && ch <= d->GetAmpNum(); ++ch)
-            enabled += CCsvDevWrap::IsChannelInUse(d, ch) ? 1 : 0;
-    h += "Channel Count" + s + std::to_string(enabled) + "\n";
+    // The channels this file holds: those listed below, calculation
+    // channels included, whatever else the recording has.
+    int written = 0;
+    for (const auto& entry : run.entries)
+        written += entry->ColumnCount();
+    h += "Channel Count" + s + std::to_string(written) + "\n";
     h += "Step" + s + std::to_string(run.options.step) + "\n\n";
 
     // One line per channel that has columns, numbered as the titles are.

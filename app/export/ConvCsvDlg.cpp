@@ -161,8 +161,9 @@ void CConvCsvDlg::ApplyFileObjects(int64_t samples, std::optional<int64_t> start
 {
     m_sampleCount = std::max<int64_t>(0, samples);
     m_recStart = start;
+    // The range starts as the whole recording.
     m_first = 0;
-    m_last = 0;
+    m_last = std::max<int64_t>(0, m_sampleCount - 1);
 }
 
 void CConvCsvDlg::ReleaseObjects()
@@ -767,10 +768,7 @@ void CConvCsvDlg::OnAxis(int axis)
         m_rangeSource = 0;
         FillFrequencyCombos();
         EnableTimeOptions(false);
-        const bool has = m_analysis != nullptr;
-        for (int id : {IDC_SOURCES, IDC_CHANNELS, IDC_SELECTED, IDC_ADD, IDC_DELETE, IDC_ADD_ALL, IDC_DELETE_ALL,
-                       IDC_RANGE_KIND, IDC_RANGE_SOURCE})
-            Enable(id, has);
+        EnableFrequencyLists();
         ShowFrequencyRange();
     } else {
         m_rangeKind = 0;
@@ -784,6 +782,16 @@ void CConvCsvDlg::OnAxis(int axis)
         ApplyRangeSource();
     }
     ShowExample();
+}
+
+// The spectra's lists and range are offered only while there is an
+// analysis object to write them; a recording opened later brings one.
+void CConvCsvDlg::EnableFrequencyLists()
+{
+    const bool has = m_analysis != nullptr;
+    for (int id : {IDC_SOURCES, IDC_CHANNELS, IDC_SELECTED, IDC_ADD, IDC_DELETE, IDC_ADD_ALL, IDC_DELETE_ALL,
+                   IDC_RANGE_KIND, IDC_RANGE_SOURCE})
+        Enable(id, has);
 }
 
 void CConvCsvDlg::OnAllConversion()
@@ -841,10 +849,12 @@ void CConvCsvDlg::OnSourceKillFocus()
     FillSelected();
     Enable(IDC_RANGE_SOURCE, m_fromWindow);
     Enable(IDC_RANGE_KIND, !m_devices.empty());
-    if (m_axis == 0)
+    if (m_axis == 0) {
         ApplyRangeSource();
-    else
+    } else {
+        EnableFrequencyLists();
         ShowFrequencyRange();
+    }
 }
 
 void CConvCsvDlg::OnDestinationKillFocus()

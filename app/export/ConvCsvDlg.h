@@ -149,6 +149,7 @@ private:
     void FillTimeCombos();
     void FillFrequencyCombos();
     void EnableTimeOptions(bool on);
+    void EnableFrequencyLists();
     void ShowExample();
     void OnSourceKillFocus();
     void OnDestinationKillFocus();

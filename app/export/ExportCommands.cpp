@@ -20,8 +20,8 @@ void RunDataConversion()
             devices.push_back(doc->GetDevice(i));
         const AnalyseDisplayRange range = doc->GetDisplayRange();
         dlg.SetSource(int(devices.size()), devices.data(), doc->GetCalc(), {range.first, range.last},
-                      {range.current, range.current}, 0, doc->GetPubMeas(), doc->GetPubTrig(), doc->GetPubAlrm(),
-                      nullptr, doc->GetDataPath());
+                      doc->GetCursorRange(), 0, doc->GetPubMeas(), doc->GetPubTrig(), doc->GetPubAlrm(),
+                      doc->GetAnalysis(), doc->GetDataPath());
     }
     dlg.DoModal();
 }

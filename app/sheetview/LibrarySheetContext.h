@@ -20,6 +20,7 @@ struct LibrarySheetContext {
     platform::COLORREF back = 0;
     platform::COLORREF titleBarBack = 0x404040;
     platform::COLORREF frameLine = 0x606060;
+    platform::COLORREF labelFont = 0xFFFFFF; // the axis numbers
     int titleBarVisible = 1;
     int frameLineVisible = 1;
     int printerMode = 0;                 // the scaled-output flag
@@ -41,7 +42,7 @@ void FillLibrarySheetContext(Info& info, const LibrarySheetContext& c)
     info.SetBackColor(c.back);
     info.SetTitleBarBackColor(c.titleBarBack);
     info.SetFrameLineColor(c.frameLine);
-    info.SetLabelFontColor(0xFFFFFF);
+    info.SetLabelFontColor(c.labelFont);
     info.SetTitleBarFontColor(0xFFFFFF);
     info.SetTitleBarVisible(c.titleBarVisible);
     info.SetFrameLineVisible(c.frameLineVisible);

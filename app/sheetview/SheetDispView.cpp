@@ -688,6 +688,12 @@ void CSheetDispView::FillSheetRange(CSheetDrawInfo& info) const
 
 std::unique_ptr<CSheetDrawInfo> CSheetDispView::NewSheetDrawInfo() const { return std::make_unique<CSheetDrawInfo>(); }
 
+platform::COLORREF CSheetDispView::LabelColourOn(COLORREF back)
+{
+    const int r = int(back & 0xFF), g = int((back >> 8) & 0xFF), b = int((back >> 16) & 0xFF);
+    return 299 * r + 587 * g + 114 * b >= 128000 ? 0x000000 : 0xFFFFFF;
+}
+
 LibrarySheetContext CSheetDispView::LibraryContextOf(CTreeData& node, const Rect& rect, DrawContext& dc) const
 {
     const SheetOptions options = SheetOptionsOf(node, m_pCurrentGroup ? m_pCurrentGroup : node.Parent());
@@ -700,6 +706,9 @@ LibrarySheetContext CSheetDispView::LibraryContextOf(CTreeData& node, const Rect
     // takes the window's sheet colours.
     c.back = map ? 0 : m_crSheetBack;
     c.frameLine = map ? 0x606060 : m_crGrid;
+    // The graph writes its axis numbers in the label colour straight onto
+    // the sheet: white on a dark sheet, black on a light one.
+    c.labelFont = LabelColourOn(c.back);
     c.titleBarBack = kTitleBarColour;
     c.titleBarVisible = options.titleOff ? 0 : 1;
     c.frameLineVisible = options.frameOff ? 0 : 1;

@@ -96,6 +96,8 @@ public:
     // What an FFT graph or map sheet's library is handed to draw node in
     // rect (the sheet less its frame strips) on dc.
     LibrarySheetContext LibraryContextOf(CTreeData& node, const platform::Rect& rect, platform::DrawContext& dc) const;
+    // The colour that reads on a sheet of colour back: black or white.
+    static platform::COLORREF LabelColourOn(platform::COLORREF back);
 
     // ---- what the drawing Parts and tests read ------------------------------------
     int OutputWidth() const { return m_nOutWidth; }

@@ -469,4 +469,51 @@ TEST_F(CalcDialogs, ModelessDialogRefusesToHideWithARefusedValue)
     EXPECT_FALSE(dialog->IsVisible());
 }
 
+// Texts typed into the comment (41 bytes) and the unit (19 bytes) are
+// counted as the record stores them, in CP932: a Japanese text of the
+// allowed length is kept whole, a longer one stops before the character
+// that would not fit, never inside it.
+TEST_F(CalcDialogs, CommentAndUnitCountTheBytesTheRecordStores)
+{
+    const std::string ja = "\u5727"; // one character, two bytes in CP932
+    auto times = [](const std::string& t, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += t;
+        return out;
+    };
+    struct Case {
+        std::string comment, unit;      // typed
+        std::string keptComment, keptUnit;
+    } cases[] = {
+        {"pressure", "rpm", "pressure", "rpm"},
+        {times(ja, 20), times(ja, 9), times(ja, 20), times(ja, 9)},
+        {"a" + times(ja, 20), "a" + times(ja, 9), "a" + times(ja, 20), "a" + times(ja, 9)},
+        {times(ja, 21), times(ja, 10), times(ja, 20), times(ja, 9)},
+        {"ab" + times(ja, 20), "ab" + times(ja, 9), "ab" + times(ja, 19), "ab" + times(ja, 8)},
+        {times("x", 45), times("x", 25), times("x", 41), times("x", 19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        CCalcCh* ch = Add(CALC_TYPE_ABS);
+        Run(ch, [&](platform::Dialog& d) {
+            // Typed a character at a time, as a keyboard or input method does.
+            auto type = [](QLineEdit* edit, const std::string& text) {
+                edit->setFocus();
+                edit->selectAll();
+                for (const QChar ch : QString::fromStdString(text))
+                    edit->insert(QString(ch));
+            };
+            type(Find<QLineEdit>(d, Dlg::IDC_COMMENT), c.comment);
+            type(Find<QComboBox>(d, Dlg::IDC_UNIT)->lineEdit(), c.unit);
+            EXPECT_EQ(d.GetText(Dlg::IDC_COMMENT), c.keptComment);
+            Click(d, Dlg::IDC_OK);
+            EXPECT_TRUE(d.IsEnded());
+        });
+        EXPECT_EQ(ch->GetCalcInfPtr()->GetComment(), c.keptComment);
+        EXPECT_EQ(ch->GetCalcInfPtr()->GetUnit(), c.keptUnit);
+        Notices();
+    }
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -167,8 +169,8 @@ TEST_F(DisplaySetDialog, AxisSettingsReachTheSheetAndItsChannels)
     EXPECT_NE(std::count(codes.begin(), codes.end(), CDisplayDevice::kNoticeChanged), 0);
 }
 
-// An X maximum below the minimum is refused on OK; Cancel leaves every
-// record byte for byte as it was.
+// An X maximum below the minimum is not taken, the typed text kept, and
+// refused with a message on OK; Cancel leaves every record byte for byte as it was.
 TEST_F(DisplaySetDialog, InvertedRangeIsRefusedAndCancelRestores)
 {
     DISP_SPECT_INF* inf = f.display->GetInfo2();
@@ -180,10 +182,13 @@ TEST_F(DisplaySetDialog, InvertedRangeIsRefusedAndCancelRestores)
     const DISP_SPECT_CHANNEL_INF channelBefore = *f.display->GetChannelInfo(1);
     Run([&](platform::Dialog& d) {
         Type(d, D::IDC_X_MAX, "5");
-        // Leaving the field with the range inverted takes the old value back.
+        // Leaving the field with the range inverted: not taken, the text kept.
         Find<QLineEdit>(d, D::IDC_X_MIN)->setFocus();
-        EXPECT_EQ(d.GetText(D::IDC_X_MAX), "100.0") << "the inverted range is refused";
-        EXPECT_EQ(d.GetFocusId(), D::IDC_X_MAX);
+        EXPECT_EQ(d.GetText(D::IDC_X_MAX), "5") << "what was typed stays";
+        EXPECT_DOUBLE_EQ(inf->GetXMax(), 100.0) << "the inverted range is not stored";
+        ui.ExpectMessage("The maximum must not be below the minimum.", platform::IDOK);
+        Press(d, D::IDC_OK);
+        EXPECT_FALSE(d.IsEnded());
         Choose(d, D::IDC_X_SCALE, 1);
         Choose(d, D::IDC_TRANSPARENCY, 5);
         Press(d, D::IDC_CASCADE);
@@ -192,6 +197,59 @@ TEST_F(DisplaySetDialog, InvertedRangeIsRefusedAndCancelRestores)
     });
     EXPECT_EQ(std::memcmp(before.data(), inf->data(), DISP_SPECT_INF::kSize), 0);
     EXPECT_EQ(std::memcmp(channelBefore.data(), f.display->GetChannelInfo(1)->data(), DISP_SPECT_CHANNEL_INF::kSize), 0);
+}
+
+
+// A logarithmic X axis with preset limits, as a user sets it in either
+// dialog: a minimum of 0 is refused with a message and stays typed for
+// correction; a minimum typed before the maximum is kept, and the two are
+// stored once they make a range.
+struct LogAxisCase {
+    const char* title;
+    int scale, range, min, max, ok;
+};
+
+void SetLogPresetRange(platform::ScriptedUi& ui, platform::Dialog& d, const LogAxisCase& c,
+                       const std::function<double()>& storedMin, const std::function<double()>& storedMax)
+{
+    Choose(d, c.scale, 1);
+    Choose(d, c.range, 1);
+    const double before = storedMin();
+    Type(d, c.min, "0");
+    ui.ExpectMessage("The minimum of a logarithmic axis must be above 0.", platform::IDOK);
+    Find<QLineEdit>(d, c.max)->setFocus();
+    EXPECT_EQ(d.GetText(c.min), "0") << c.title;
+    EXPECT_DOUBLE_EQ(storedMin(), before) << c.title;
+    if (const char* dir = std::getenv("KX_SHOTS"); dir && *dir) {
+        std::string name = c.title;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        d.Widget()->grab().save(QString::fromStdString(std::string(dir) + "/log-minimum-refused-" + name + ".png"));
+    }
+    ui.ExpectMessage("The minimum of a logarithmic axis must be above 0.", platform::IDOK);
+    Press(d, c.ok);
+    EXPECT_FALSE(d.IsEnded()) << c.title;
+
+    Type(d, c.min, "10");
+    Type(d, c.max, "1000");
+    Find<QLineEdit>(d, c.min)->setFocus();
+    EXPECT_EQ(d.GetText(c.min), "10") << c.title;
+    EXPECT_DOUBLE_EQ(storedMin(), 10.0) << c.title;
+    EXPECT_DOUBLE_EQ(storedMax(), 1000.0) << c.title;
+    Press(d, c.ok);
+    EXPECT_TRUE(d.IsEnded()) << c.title;
+}
+
+TEST_F(DisplaySetDialog, ALogAxisRefusesAMinimumOfZeroAndKeepsWhatWasTyped)
+{
+    DISP_SPECT_INF* inf = f.display->GetInfo2();
+    inf->SetXAll(1);
+    inf->SetXMax(0);
+    Run([&](platform::Dialog& d) {
+        SetLogPresetRange(ui, d, {"FFT settings", D::IDC_X_SCALE, D::IDC_X_RANGE, D::IDC_X_MIN, D::IDC_X_MAX, D::IDC_OK},
+                          [&] { return inf->GetXMin(); }, [&] { return inf->GetXMax(); });
+    });
+    EXPECT_EQ(inf->GetXAxisMode(), 5);
+    EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(1)->GetXMin(), 10.0);
 }
 
 // Y data addition asks the display for a channel; the dialog shows it.
@@ -238,6 +296,7 @@ TEST_F(ChannelSetDialog, AxesAndLimits)
         EXPECT_EQ(f.display->GetChannelInfo(1)->GetXMode(), 5);
         Type(d, C::IDC_X_MIN, "-");
         EXPECT_EQ(d.GetText(C::IDC_X_MIN), "0");
+        ui.ExpectMessage("The minimum of a logarithmic axis must be above 0.", platform::IDOK);
         Type(d, C::IDC_X_MAX, "250.12345");
         EXPECT_EQ(d.GetText(C::IDC_X_MAX), "250.1234");
         Type(d, C::IDC_X_MIN, "1");
@@ -246,6 +305,19 @@ TEST_F(ChannelSetDialog, AxesAndLimits)
     });
     EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(1)->GetXMax(), 250.1234);
     EXPECT_DOUBLE_EQ(f.display->GetChannelInfo(1)->GetXMin(), 1.0);
+}
+
+
+TEST_F(ChannelSetDialog, ALogAxisRefusesAMinimumOfZeroAndKeepsWhatWasTyped)
+{
+    DISP_SPECT_CHANNEL_INF* inf = f.display->GetChannelInfo(1);
+    inf->SetXMax(0);
+    RunChannel([&](platform::Dialog& d) {
+        SetLogPresetRange(ui, d, {"FFT Advanced settings", C::IDC_X_SCALE, C::IDC_X_RANGE, C::IDC_X_MIN, C::IDC_X_MAX,
+                                  C::IDC_OK},
+                          [&] { return inf->GetXMin(); }, [&] { return inf->GetXMax(); });
+    });
+    EXPECT_EQ(inf->GetXMode(), 5);
 }
 
 // Save keeps the cursors as they stand, ten at most; saved and read again,
@@ -321,6 +393,51 @@ TEST_F(ChannelSetDialog, EveryHeadingOfTheSavedCursorListReadsWhole)
         EXPECT_EQ(close->geometry().right(), list->geometry().right()) << "the right edges stay in line";
         Press(d, C::IDC_OK);
     });
+}
+
+// Names typed into either dialog are counted as the records store them, in
+// CP932 (40 bytes): one of the allowed length is kept whole, a longer one
+// stops before the character that would not fit, never inside it.
+TEST_F(ChannelSetDialog, NamesCountTheBytesTheRecordStores)
+{
+    const std::string ja = "\u89e3"; // one character, two bytes in CP932
+    auto times = [](const std::string& t, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += t;
+        return out;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"Bearing", "Bearing"},
+        {times(ja, 20), times(ja, 20)},
+        {times(ja, 21), times(ja, 20)},
+        {"a" + times(ja, 20), "a" + times(ja, 19)},
+        {"ab" + times(ja, 19), "ab" + times(ja, 19)},
+        {times("x", 45), times("x", 40)},
+    };
+    // Typed a character at a time, as a keyboard or input method does.
+    auto typeName = [](platform::Dialog& d, int id, const std::string& text) {
+        auto* edit = Find<QLineEdit>(d, id);
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar ch : QString::fromStdString(text))
+            edit->insert(QString(ch));
+    };
+    for (const auto& [typed, kept] : cases) {
+        SCOPED_TRACE(typed);
+        RunChannel([&](platform::Dialog& d) {
+            typeName(d, C::IDC_NAME, typed);
+            EXPECT_EQ(d.GetText(C::IDC_NAME), kept);
+            Press(d, C::IDC_OK);
+        });
+        EXPECT_EQ(f.display->GetChannelInfo(1)->GetName(), kept);
+        Run([&](platform::Dialog& d) {
+            typeName(d, D::IDC_NAME, typed);
+            EXPECT_EQ(d.GetText(D::IDC_NAME), kept);
+            Press(d, D::IDC_OK);
+        });
+        EXPECT_EQ(f.display->GetInfo2()->GetSheetName(), kept);
+    }
 }
 
 } // namespace

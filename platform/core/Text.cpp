@@ -326,6 +326,16 @@ size_t Cp932FitLength(std::string_view cp932, size_t maxBytes)
     return i;
 }
 
+size_t Cp932Size(std::string_view utf8) { return Utf8ToCp932(utf8).size(); }
+
+std::string FitCp932(std::string_view utf8, size_t maxBytes)
+{
+    const std::string cp932 = Utf8ToCp932(utf8);
+    if (cp932.size() <= maxBytes)
+        return std::string(utf8);
+    return Cp932ToUtf8(std::string_view(cp932).substr(0, Cp932FitLength(cp932, maxBytes)));
+}
+
 bool PutCp932Field(uint8_t* field, size_t fieldSize, std::string_view utf8)
 {
     if (!field || fieldSize == 0)

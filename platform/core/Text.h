@@ -22,6 +22,12 @@ bool IsCp932LeadByte(uint8_t b);
 // splitting a double-byte character.
 size_t Cp932FitLength(std::string_view cp932, size_t maxBytes);
 
+// How many bytes utf8 takes in CP932, as a stored record keeps it.
+size_t Cp932Size(std::string_view utf8);
+// The longest start of utf8 whose CP932 form fits in maxBytes, cut before a
+// character, never inside one.
+std::string FitCp932(std::string_view utf8, size_t maxBytes);
+
 // Writes utf8 as CP932 into a text field of fieldSize bytes: at most
 // fieldSize - 1 bytes, never splitting a character, NUL-padded to the end.
 // Returns false when the text had to be cut.

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/core/Text.h"
+
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/PostGate.h"
 #include "platform/ui/QtConvert.h"
@@ -30,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QTabBar>
@@ -947,6 +950,35 @@ bool Dialog::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 bool Dialog::SetTimer(uintptr_t id, uint32_t periodMs) { return d->timers.Start(d->window, id, periodMs); }
 bool Dialog::KillTimer(uintptr_t id) { return d->timers.Kill(d->window, id); }
 bool Dialog::HasTimer(uintptr_t id) const { return d->timers.Has(id); }
+
+namespace {
+
+// Accepts a text while its CP932 form fits in a byte count.
+class Cp932LimitValidator : public QValidator {
+public:
+    Cp932LimitValidator(size_t bytes, QObject* parent) : QValidator(parent), m_bytes(bytes) {}
+    State validate(QString& input, int&) const override
+    {
+        return Cp932Size(input.toStdString()) <= m_bytes ? Acceptable : Invalid;
+    }
+
+private:
+    size_t m_bytes;
+};
+
+} // namespace
+
+void Dialog::LimitTextCp932(int id, size_t bytes)
+{
+    QWidget* w = Control(id);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable())
+        edit = combo->lineEdit();
+    if (!edit)
+        return;
+    edit->setMaxLength(32767);
+    edit->setValidator(new Cp932LimitValidator(bytes, edit));
+}
 
 void Dialog::SetText(int id, std::string_view text)
 {

@@ -189,6 +189,10 @@ public:
     // --- controls by id -------------------------------------------------------
     void SetText(int id, std::string_view text);
     std::string GetText(int id) const;
+    // What may be typed into edit (or editable combo) id: at most bytes in
+    // CP932, the form the record it goes to keeps; a keystroke past that is
+    // refused, so no character is ever cut in half. SetText is not limited.
+    void LimitTextCp932(int id, size_t bytes);
     void SetInt(int id, int value);
     // False when the text is not wholly an integer.
     bool GetInt(int id, int& value) const;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "analysis/AnaChannelInf.h"
@@ -494,9 +495,11 @@ TEST_F(CsvDialog, AWriteProtectedDestinationIsRefusedByName)
 }
 
 // The spectra of the recording's analysis channel at the stored cursor.
-TEST_F(CsvDialog, TheFrequencyAxisWritesTheSpectraOfTheAnalysisChannels)
+// A recording of 64 samples whose settings file holds an analysis of 16-point
+// frames with one linear spectrum of its channel 1.
+void WriteSpectrumRecording(const std::string& smf, const std::string& sdf)
 {
-    WriteSmf(Path("run.smf"), {Device16(64, 1)});
+    WriteSmf(smf, {Device16(64, 1)});
     ANA_INF inf = ANA_INF::MakeDefault();
     inf.SetFrameSize(16);
     inf.SetPositionMode(2);
@@ -510,8 +513,12 @@ TEST_F(CsvDialog, TheFrequencyAxisWritesTheSpectraOfTheAnalysisChannels)
     FileNode channel(0x22001, "AS1");
     std::memcpy(channel.rec.data() + 256, ch.data(), ch.size());
     group.children.push_back(channel);
-    platform::WriteFileAtomic(Path("run.sdf"), ProjectFile(2, 5, {FileNode(0x10000, "Devices"), group}));
+    platform::WriteFileAtomic(sdf, ProjectFile(2, 5, {FileNode(0x10000, "Devices"), group}));
+}
 
+TEST_F(CsvDialog, TheFrequencyAxisWritesTheSpectraOfTheAnalysisChannels)
+{
+    WriteSpectrumRecording(Path("run.smf"), Path("run.sdf"));
     Open(Path("run.smf"));
     ASSERT_NE(dlg->GetAnalysis(), nullptr);
     Click(Dlg::IDC_FREQUENCY_AXIS);
@@ -553,6 +560,52 @@ TEST_F(CsvDialog, CancelClearsEveryMarkOfTheBorrowedObjects)
     EXPECT_TRUE(dlg->IsEnded());
     EXPECT_EQ(device.GetItemData(), 0u);
     EXPECT_EQ(device.GetItemData(1), 0u);
+}
+
+// A recording opens with its whole range: Execute writes every sample, not
+// the first alone.
+TEST_F(CsvDialog, ARecordingOpensWithItsWholeRange)
+{
+    WriteSmf(Path("run.smf"), {Device16(10, 1)});
+    Open(Path("run.smf"));
+    EXPECT_EQ(dlg->GetFirst(), 0);
+    EXPECT_EQ(dlg->GetLast(), 9);
+    EXPECT_EQ(dlg->GetText(Dlg::IDC_FROM), "0");
+    EXPECT_EQ(dlg->GetText(Dlg::IDC_TO), "9");
+    Click(Dlg::IDC_ADD_ALL);
+    ui.ExpectMessage(ExportString(IDS_CSV_CREATED), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    const std::string text = Read(Path("run.CSV"));
+    std::vector<std::string> rows;
+    std::istringstream in(text.substr(text.rfind("Point")));
+    for (std::string line; std::getline(in, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 11u) << text;
+    EXPECT_EQ(rows[10].substr(0, 2), "9,");
+}
+
+// A window without an analysis object offers no spectra; a recording chosen
+// afterwards brings its own, and its channels can be added and written.
+TEST_F(CsvDialog, TheSpectraOfARecordingChosenLaterCanBeAdded)
+{
+    WriteSpectrumRecording(Path("run.smf"), Path("run.sdf"));
+    TypedDevice device({0}, 10, [](int ch, int64_t p) { return double(ch + p); });
+    Borrow(device, 1, 0, Path("live.smf"));
+    ASSERT_TRUE(dlg->Create());
+    Click(Dlg::IDC_FREQUENCY_AXIS);
+    EXPECT_TRUE(Items(Dlg::IDC_SOURCES).empty());
+    EXPECT_FALSE(dlg->IsEnabled(Dlg::IDC_ADD));
+
+    ui.ExpectFile(Path("run.smf"));
+    Click(Dlg::IDC_BROWSE_SOURCE);
+    ASSERT_NE(dlg->GetAnalysis(), nullptr);
+    EXPECT_EQ(Items(Dlg::IDC_SOURCES), std::vector<std::string>{"Analysis"});
+    EXPECT_EQ(dlg->GetText(Dlg::IDC_AVAILABLE), "(0 - 5)");
+    Add("AS1");
+    EXPECT_EQ(Items(Dlg::IDC_SELECTED), std::vector<std::string>{"Analysis:AS1"});
+    ui.ExpectMessage(ExportString(IDS_CSV_CREATED), platform::IDOK);
+    Click(Dlg::IDC_EXECUTE);
+    EXPECT_NE(Read(Path("run.CSV")).find("FFT data length"), std::string::npos);
 }
 
 } // namespace

@@ -227,6 +227,25 @@ TEST_F(CsvEngine, TimesBeforeTheOriginRoundTheSecondDownAndLongIntervalsDoNotWra
 // A recording keeps places for channels that measure nothing (input type
 // None: a unit the instrument does not have). They are no columns: neither
 // counted, listed, titled nor written.
+// The header counts the channels the file holds: a recording of four
+// channels of which two are chosen says two, as its list and titles do.
+TEST_F(CsvEngine, TheChannelCountIsTheCountOfChannelsWritten)
+{
+    TypedDevice device({0, 0, 0, 0}, 2, &Ramp);
+    device.SetItemData(2, 0u);
+    device.SetItemData(4, 0u);
+    CDevice* devices[] = {&device};
+    const std::string out = Path("chosen.csv");
+    ASSERT_EQ(engine.Convert(out.c_str(), Meas(1, 0), CDataPubTrig(), CDataPubAlrm(), 1, devices, nullptr, 0, 2,
+                             CsvOptions(), "", nullptr, nullptr),
+              CConvCSV::kConvertDone)
+        << engine.GetErrorText();
+    const std::vector<std::string> lines = Lines(Read(out));
+    ASSERT_EQ(lines.size(), 13u) << Read(out);
+    EXPECT_EQ(lines[5], "Channel Count,2");
+    EXPECT_EQ(lines[10], "Point,No1[V],No2[V]");
+}
+
 TEST_F(CsvEngine, ChannelsOfInputTypeNoneAreNeitherCountedNorWritten)
 {
     TypedDevice device({0, 0, 0, 0}, 2, &Ramp);

@@ -275,6 +275,18 @@ TEST_F(SheetView, MapSheetContextIsFilledInOrderAndByRunState)
     }
 }
 
+// The FFT graph writes its axis numbers straight onto the sheet in the
+// label colour: they must read on the window's sheet colour.
+TEST(SheetViewColours, AxisNumbersReadOnTheSheet)
+{
+    const std::pair<platform::COLORREF, platform::COLORREF> cases[] = {
+        {0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}, {0x00FFFF, 0x000000},
+        {0x800000, 0xFFFFFF}, {0xC0C0C0, 0x000000}, {0x404040, 0xFFFFFF},
+    };
+    for (const auto& [back, label] : cases)
+        EXPECT_EQ(CSheetDispView::LabelColourOn(back), label) << std::hex << back;
+}
+
 TEST_F(SheetView, FftSheetContextIsFilledAndItsAnalysisRunByRunState)
 {
     CTreeData* fft = tree.Add(tree.sheets, TreeKind::kFftSheet, "FFT", {0, 100, 750, 1000});
