@@ -636,12 +636,21 @@ void CMeasureFrame::UpdateStatusDialog(int statusKind)
         store(dlg.m_nDetail[size_t(i)], detail);
     }
     store(dlg.m_nDevCount, n);
-    // The caption's first 11 bytes, then one more of its asterisks a tick.
-    const std::string caption = AcqString(statusKind == 1 ? IDS_STS_CAPTION_DEVICE : IDS_STS_CAPTION_PC);
-    dlg.SetTitle(caption.substr(0, std::min(caption.size(), size_t(11 + s_nTick % 8))));
+    dlg.SetTitle(StatusCaption(AcqString(statusKind == 1 ? IDS_STS_CAPTION_DEVICE : IDS_STS_CAPTION_PC), s_nTick));
     if (changed || created)
         dlg.Update();
     dlg.Show(true);
+}
+
+std::string CMeasureFrame::StatusCaption(const std::string& text, uint32_t tick)
+{
+    // The text before its asterisks, then 0 to 7 of them, one more a tick:
+    // cut at the first asterisk, whatever the language, never inside a
+    // character.
+    const size_t stars = text.find('*');
+    if (stars == std::string::npos)
+        return text;
+    return text.substr(0, stars) + std::string(tick % 8, '*');
 }
 
 void CMeasureFrame::ResetAlarmsPeriodically()

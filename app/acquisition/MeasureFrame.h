@@ -98,6 +98,9 @@ public:
     CDDETransferThread* TransferThread() const { return m_pDdeThread.get(); }
     // The text a record field holds for sample k of the slot's read window.
     static std::string TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k);
+    // The status window's caption at a tick: its text up to the asterisks,
+    // then tick mod 8 of them.
+    static std::string StatusCaption(const std::string& text, uint32_t tick);
 
     // The main menu with the acquisition window's menus put in.
     static platform::Menu AcquisitionMenu(const platform::Menu& mainMenu);
