@@ -247,7 +247,10 @@ int CDev2200::ReceiveProc(int)
         SetLastError(kErrReception);
         resultFlag = true;
     }
-    SetSampleCount(W->GetSamplePoint());
+    {
+        std::lock_guard lock(m_recordFileLock);
+        CountSamplesOf(*W);
+    }
 
     m_receiving = 0;
     m_stopRequest = 0;

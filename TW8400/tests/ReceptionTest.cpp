@@ -370,7 +370,7 @@ TEST_F(ReceptionOnSim, SamplesAreTimedByTheInstrumentsCount)
     // The units keep two scans: of six taken at once, four are lost.
     m_sim.SetScanBacklog(2);
     m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken() - 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }));
     StopRecording();
 
     const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
@@ -381,6 +381,40 @@ TEST_F(ReceptionOnSim, SamplesAreTimedByTheInstrumentsCount)
     EXPECT_LE(rows[0].ticks, receiving);
     EXPECT_EQ(CheckScansAndTimes(rows), 4);
     EXPECT_EQ(m_dev->GetLostScanCount(), 4);
+}
+
+// After scans were lost, readers of the running recording find each sample
+// at its time: the sample count spans the lost scans, so the newest sample
+// is the last position (not one shifted back by the scans lost), and the
+// positions of the gap hold the sample before it, as a recording opened for
+// analysis shows it. After the stop the last position is the last sample.
+TEST_F(ReceptionOnSim, AfterLostScansEverySampleIsReadAtItsTime)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(4);
+    // The units keep two scans: of six taken at once, four (5 to 8) are lost.
+    m_sim.SetScanBacklog(2);
+    m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetLostScanCount() == 4 && m_dev->GetSampleCount() >= 11; }))
+        << m_dev->GetSampleCount();
+    auto expectPositions = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(m_dev->GetSampleCount(), 11) << "scans 0 to 10, whatever was lost between";
+        // A line holds every channel of the instrument, by number.
+        const size_t stride = size_t(m_dev->GetReaderFile()->GetChannelPerRecode());
+        ASSERT_GE(stride, 21u);
+        std::vector<int16_t> lines(11 * stride);
+        ASSERT_EQ(m_dev->Read(0, 11, lines.data(), 0), 11);
+        const int16_t scans[11] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 9, 10};
+        for (size_t p = 0; p < 11; ++p) {
+            EXPECT_EQ(lines[stride * p], scans[p]) << "position " << p;
+            EXPECT_EQ(lines[stride * p + 20], 1000 + scans[p]) << "position " << p;
+        }
+    };
+    expectPositions("while recording");
+    StopRecording();
+    expectPositions("after the stop");
 }
 
 // The PC falls behind in the middle of a pass (unit 1's answer is slow) while
@@ -707,7 +741,7 @@ TEST_F(ReceptionOnSim, EverySampleIsTimedByTheCounterAtEveryIntervalInBothAnswer
             // The units keep two scans: of six taken at once, four are lost.
             m_sim.SetScanBacklog(2);
             m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
-            ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
+            ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 11; }));
             StopRecording();
 
             const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
@@ -738,10 +772,11 @@ TEST_F(ReceptionOnSim, ScansFlaggedInvalidAreCountedApartFromLostOnes)
     Scan(2);
     m_sim.FlagScansInvalid(3, 3); // scans 3, 4 and 5
     m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 5; }));
+    // The count goes by the samples' times: scan 7 recorded.
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 8; }));
     m_sim.SetScanBacklog(2);
     m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs()); // scans 8 to 12: 8 to 10 lost
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 13; }));
     m_owner.Clear();
     StopRecording();
     const auto ended = WaitForNotice(m_owner, kMsg, -8);
