@@ -464,8 +464,8 @@ void CMeasureDoc::SelectRecordTarget(int target)
     if (m_pFrame)
         m_pFrame->UpdateFrameTitle();
     SetRecordMode(DeviceRoot(), target);
-    if (target == 1 && CurrentDeviceCode() == kCodeTw8400)
-        return;
+    // Either target's conditions open for the user to set, whatever the
+    // instrument: its recording folder and the copy of its files are set there.
     OpenModalSetting(DeviceRoot());
 }
 
