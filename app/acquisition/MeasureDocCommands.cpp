@@ -427,7 +427,7 @@ int CMeasureDoc::OpenRequestedPage(const PageRequest* request)
 
 // ---- recording target, device functions, sheets -------------------------------------------------
 
-std::string CMeasureDoc::RecordingTitle() const { return CMeasureFrame::FrameTitle(); }
+std::string CMeasureDoc::RecordingTitle() const { return CMeasureFrame::FrameTitle(this); }
 
 void CMeasureDoc::SetRecordMode(CTreeData* deviceRoot, int mode)
 {

@@ -187,9 +187,9 @@ void CMeasureFrame::OnActivate(bool active)
     }
 }
 
-std::string CMeasureFrame::FrameTitle()
+std::string CMeasureFrame::FrameTitle(const CMeasureDoc* doc)
 {
-    std::string title = platform::FileName(SysData().m_szProjectPath);
+    std::string title = doc ? doc->ProjectName() : platform::FileName(SysData().m_szProjectPath);
     if (SysData().m_nRecordTarget == 1)
         title += ShellString(IDS_RECORD_TO_DEVICE);
     else if (SysData().m_nRecordTarget == 2)
@@ -199,7 +199,7 @@ std::string CMeasureFrame::FrameTitle()
 
 void CMeasureFrame::UpdateFrameTitle()
 {
-    const std::string title = FrameTitle();
+    const std::string title = FrameTitle(Doc());
     if (GetTitle() != title)
         SetTitle(title);
 }
@@ -664,12 +664,12 @@ void CMeasureFrame::ResetAlarmsPeriodically()
     const int32_t interval = r.I32(268);
     const bool enabled = interval > 0 && (r.I32(260) != 0 || r.I32(264) != 0);
     if (!enabled) {
-        r.SetI64(272, now);
+        r.SetI64(CMeasureDoc::kAlarmLastReset, now);
         return;
     }
-    if (now - r.I64(272) > int64_t(interval) * 1000) {
+    if (now - r.I64(CMeasureDoc::kAlarmLastReset) > int64_t(interval) * 1000) {
         ResetAlarmOutputs();
-        r.SetI64(272, now);
+        r.SetI64(CMeasureDoc::kAlarmLastReset, now);
     }
 }
 

@@ -70,7 +70,7 @@ public:
     void SetViewMode(int mode) { m_nViewMode = mode; }
     int GetViewMode() const { return m_nViewMode; }
     // "<project file>(Recording to PC)" and the like.
-    static std::string FrameTitle();
+    static std::string FrameTitle(const CMeasureDoc* doc);
     void UpdateFrameTitle();
     bool IsExcelTransferOn();
 

@@ -115,8 +115,14 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
 
     switch (code) {
     case 1:
-        if (node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening)
+        if (node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening) {
+            // A device the program opened for a new project adds its
+            // channels to it: the project stays one the user has not changed.
+            const bool untouched = doc->IsUntouchedNewProject();
             OnDeviceOpened(slot, argument);
+            if (untouched)
+                doc->KeepUntouched();
+        }
         break;
     case 6:
     case 23:

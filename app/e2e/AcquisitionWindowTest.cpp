@@ -249,8 +249,9 @@ TEST_F(AcquisitionWindow, DeleteFromTheContextMenuAsksAndTheGroupCompacts)
 TEST_F(AcquisitionWindow, TheRecordingTargetNamesTheWindow)
 {
     Open();
-    const std::string project = platform::FileName(SysData().m_szProjectPath);
-    ASSERT_FALSE(project.empty());
+    // A new project goes by its own name until it is saved.
+    const std::string project = doc->ProjectName();
+    ASSERT_EQ(project, "Measure1");
     // The conditions of the instrument's recording open for the user to set,
     // as those of PC recording do: its recording folder, no PC interval.
     bool instrumentPage = false;

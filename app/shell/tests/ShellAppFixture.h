@@ -63,6 +63,7 @@ public:
     }
     bool EditConnection(tDevConnectInf& inf) override
     {
+        ++connectionsAsked;
         if (!connection)
             return false;
         inf = *connection;
@@ -100,6 +101,7 @@ public:
     bool saveWorks = true;
     std::optional<EnvSettings> environment;
     std::optional<tDevConnectInf> connection;
+    int connectionsAsked = 0;
     std::vector<std::string> savedFiles;
 
 private:
