@@ -30,6 +30,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MdiFrame.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QWidget>
 
@@ -154,6 +155,7 @@ void CMeasureFrame::StartDisplayTimer()
 void CMeasureFrame::KillDisplayTimer()
 {
     KillTimer(kDisplayTimer);
+    EndStart();
     m_pStsDlg.reset();
     m_openProgress.reset();
     m_openProgressSlot = -1;
@@ -247,6 +249,7 @@ void CMeasureFrame::OnTimer(uintptr_t id)
             Acquire(statusKind, newData);
         else if (sys.m_nRunState == RUNSTATE_DEV_RECORD_END || sys.m_nRunState == RUNSTATE_PC_RECORD_END)
             EndRun(newData);
+        FollowStart();
     }
     UpdateStatusDialog(statusKind);
     UpdateOpenProgress();
@@ -393,6 +396,45 @@ void CMeasureFrame::Acquire(int& statusKind, bool& newData)
         if (running == 0)
             sys.m_nRunState = RUNSTATE_PC_RECORD_END;
     }
+}
+
+void CMeasureFrame::BeginStart()
+{
+    m_startBegun = platform::MonotonicMs();
+    m_startText = SysData().GetMessageText();
+}
+
+void CMeasureFrame::FollowStart()
+{
+    if (!m_startBegun)
+        return;
+    CMeasureDoc* doc = Doc();
+    bool waiting = false;
+    if (doc && IsRunning(SysData().m_nRunState))
+        for (int i = 0; i < doc->DeviceCount() && !waiting; ++i) {
+            CDevice* device = doc->Device(i);
+            waiting = device && doc->RunMode(i) != 0 && device->GetSampleCount() == 0 && !device->IsRecordWaiting();
+        }
+    const int64_t spent = platform::MonotonicMs() - m_startBegun;
+    if (!waiting || spent > kStartBusyAtMostMs) {
+        EndStart();
+        return;
+    }
+    if (spent >= kStartBusyAfterMs && !m_startCursor) {
+        m_startCursor = std::make_unique<platform::WaitCursor>();
+        SysData().SetLastErrorText(AcqString(IDS_MSG_STARTING), kMessageNoticeBack);
+    }
+}
+
+void CMeasureFrame::EndStart()
+{
+    m_startBegun = 0;
+    if (!m_startCursor)
+        return;
+    m_startCursor.reset();
+    // The start's own notice again, unless something else was said since.
+    if (SysData().GetMessageText() == AcqString(IDS_MSG_STARTING))
+        SysData().SetLastErrorText(m_startText, kMessageNoticeBack);
 }
 
 void CMeasureFrame::StartNextRun()

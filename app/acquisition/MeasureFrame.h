@@ -18,6 +18,7 @@
 
 namespace platform {
 class Menu;
+class WaitCursor;
 struct CommandUi;
 } // namespace platform
 class CDDETransferThread;
@@ -40,6 +41,10 @@ public:
     // A record of the spreadsheet transfer: 300 fields of 20 bytes.
     static constexpr int kTransferFields = 300;
     static constexpr int kTransferFieldSize = 20;
+    // How long a start may take before the window shows it is busy, and how
+    // long it shows that at most.
+    static constexpr int64_t kStartBusyAfterMs = 300;
+    static constexpr int64_t kStartBusyAtMostMs = 60000;
 
     CMeasureFrame();
     ~CMeasureFrame() override;
@@ -81,6 +86,9 @@ public:
     int OnTreeRequest(uint32_t code, intptr_t lParam);
 
     CMeasureStsDlg* StatusDialog() const { return m_pStsDlg.get(); }
+    // A start of monitoring or recording is under way: its devices do not
+    // all record yet.
+    bool IsStarting() const { return m_startBegun != 0; }
     // The progress window of the device that is opening, if one is.
     CDlgProgress* OpenProgress() const { return m_openProgress.get(); }
     // The settings pane beside the view (tree and page), brought up to the document.
@@ -142,6 +150,12 @@ private:
     void UpdateOpenProgress();
     void SetOpenPhase(int phase, int phases);
     void StartNextRun();
+    // A start under way ends once every device it started has its first
+    // sample, waits for its trigger or has stopped; until then, past a
+    // moment, the window is busy: the wait cursor and a message saying so.
+    void BeginStart();
+    void FollowStart();
+    void EndStart();
     void UpdateStatusDialog(int statusKind);
     void ResetAlarmsPeriodically();
     void BuildTransferRecord(int slot, int k);
@@ -181,4 +195,7 @@ private:
     bool m_shown = false;
     bool m_bSettingsPane = s_bSettingsPaneWanted;
     bool m_nextRunPending = false;
+    int64_t m_startBegun = 0;
+    std::string m_startText;
+    std::unique_ptr<platform::WaitCursor> m_startCursor;
 };

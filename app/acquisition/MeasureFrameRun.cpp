@@ -345,6 +345,8 @@ void CMeasureFrame::OnRunStart()
     }
     if (target == 2 && pcStarted == 0)
         return refuse();
+    if (pcStarted > 0 || started > 0)
+        BeginStart();
     while (target == 1 && started > 0) {
         for (int i = 0; i < doc->DeviceCount() && started > 0; ++i) {
             int& left = retries[size_t(i)];
