@@ -94,6 +94,27 @@ TEST_F(Notices, TheTableOfDeviceNotices)
     EXPECT_EQ(sys.m_nRunState, RUNSTATE_IDLE);
 }
 
+TEST_F(Notices, ASettingTheInstrumentRefusedIsToldAndTheDeviceStays)
+{
+    NewProject();
+    SetUpRuns(1, 0);
+    ui.ExpectMessage("Device 1: (5)error 5", platform::IDOK);
+    Dev(0).Notify(uint32_t(-5), 5);
+    Pump();
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device and its settings stay in the project";
+    EXPECT_EQ(Message(), "Device 1: (5)error 5");
+    EXPECT_EQ(SysData().GetMessageBack(), kMessageErrorBack);
+    // While monitoring, the monitor goes on.
+    frame->OnMonitorStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
+    ui.ExpectMessage("Device 1: (5)error 5", platform::IDOK);
+    Dev(0).Notify(uint32_t(-5), 5);
+    Pump();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
+    EXPECT_EQ(doc->DeviceCount(), 1);
+}
+
 TEST_F(Notices, ErrorsOutsideARecordingRemoveTheDevice)
 {
     NewProject();
