@@ -27,7 +27,7 @@ fi
 
 source scripts/setup.sh
 kx_install_packages
-kx_build build
+kx_build_program build
 
 simulator=0
 args=()

@@ -29,14 +29,7 @@ bool CDev2200::InitialProc()
     }
     if (!m_internalMonitor) {
         // Without a fixed scan interval the recording's own interval is taken.
-        if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) == 0 || IsSaveMultiScan()) {
-            const double seconds = GetScanIntervalForApplication(GetScanIntervalKind());
-            const int32_t tenths = int32_t(seconds * 10.0 + 0.5);
-            if (tenths != GetScanIntervalTenths()) {
-                SetScanInterval(tenths);
-                SetRecordPeriod(GetDeviceScanTime());
-            }
-        }
+        TakeApplicationScanInterval();
         if (!SendScanSettings())
             return false;
     }

@@ -537,6 +537,19 @@ int64_t CDevTW2200::GetSampleCount()
     return n;
 }
 
+int64_t CDevTW2200::GetSpannedSampleCount()
+{
+    const int64_t n = GetSampleCount();
+    // An analysed recording is counted by time already; a ring keeps its
+    // last samples only.
+    if (m_openMode != 1 || n <= 0 || !m_reader)
+        return n;
+    std::lock_guard lock(m_recordFileLock);
+    if (m_reader->IsRingMode())
+        return n;
+    return std::max(n, m_reader->GetVirtualSampleCount());
+}
+
 // ---- reading values ----
 
 void CDevTW2200::SetChDataIndex()
@@ -557,15 +570,15 @@ void CDevTW2200::SetChDataIndex()
     }
 }
 
-int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval)
+template <typename Visit>
+int CDevTW2200::WalkFileGrid(CFileTW2200* file, int64_t start, int count, uint32_t interval, Visit&& visit)
 {
-    if (!file || !file->IsOpen() || !buffer)
+    if (!file || !file->IsOpen())
         return 0;
     uint32_t us = interval ? interval : file->GetViewSamplingRate();
     if (us == 0)
         return 0;
     const double d = TicksOfUs(us);
-    const int channels = file->GetChannelPerRecode();
     // Grid point p lies p intervals after the recording's start, counted from
     // the start whatever the read began with: a sample position shows one
     // sample in every read that holds it. (Ticks are whole: a point counted
@@ -628,10 +641,42 @@ int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int
             }
             holding = true;
         }
-        std::memcpy(buffer + size_t(k) * size_t(channels), held.values, size_t(channels) * sizeof(int16_t));
+        visit(k, position, held);
         ++copied;
     }
     return copied;
+}
+
+int CDevTW2200::ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval)
+{
+    if (!buffer)
+        return 0;
+    const int channels = file ? file->GetChannelPerRecode() : 0;
+    return WalkFileGrid(file, start, count, interval, [&](int k, int64_t, const UNEVEN_DATA0& held) {
+        std::memcpy(buffer + size_t(k) * size_t(channels), held.values, size_t(channels) * sizeof(int16_t));
+    });
+}
+
+int CDevTW2200::ReadMeasuredFlags(int64_t pos, int count, uint8_t* measured)
+{
+    if (pos < 0 || count <= 0 || !measured)
+        return 0;
+    // A point shows a sample of its own when the sample it shows is not
+    // the one the point before it showed already: the time grid holds a
+    // sample over the points of a gap.
+    const int64_t from = pos > 0 ? pos - 1 : 0;
+    const int lead = int(pos - from);
+    int64_t previous = -1;
+    int got = 0;
+    {
+        std::lock_guard lock(m_recordFileLock);
+        got = WalkFileGrid(m_reader.get(), from, count + lead, 0, [&](int k, int64_t index, const UNEVEN_DATA0&) {
+            if (k >= lead)
+                measured[k - lead] = index != previous ? 1 : 0;
+            previous = index;
+        });
+    }
+    return std::max(0, got - lead);
 }
 
 int CDevTW2200::Read(int64_t pos, int count, int16_t* out, int)
@@ -934,13 +979,26 @@ void CDevTW2200::SetScanInterval(int32_t v)
 
 double CDevTW2200::GetScanIntervalForApplication(int32_t code) const
 {
+    return ScanIntervalForRate(m_generalSampleTime, code);
+}
+
+double CDevTW2200::ScanIntervalForRate(uint32_t rateUs, int32_t code) const
+{
     const double least = GetScanIntervalMin(code);
     const double most = m_model.IsTW2200() ? 3600.0 : 300.0;
-    double t = std::floor(m_generalSampleTime / 100000.0) / 10.0;
+    // Whole steps of the series' scan interval: a TW8400 scans at any
+    // hundredth of a second.
+    const uint32_t stepUs = m_model.IsTW2200() ? 100000u : 10000u;
+    double t = double(rateUs / stepUs) * stepUs / 1e6;
     t = std::clamp(t, least, most);
     if ((code == 1 || code == 2) && t < 1.0)
         t = least;
     return t;
+}
+
+uint32_t CDevTW2200::ChkSamplingRate(uint32_t rate)
+{
+    return uint32_t(std::llround(ScanIntervalForRate(rate, GetScanIntervalKind()) * 1e6));
 }
 
 double CDevTW2200::GetScanIntervalMin(int32_t code) const

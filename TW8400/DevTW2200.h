@@ -76,12 +76,18 @@ public:
     int GetDevSetupInfSize() override { return m_model.deviceExtSize; }
     int GetDevSetupInf(void* setup) override;
     int64_t GetSampleCount() override;
+    // A recording's span by its samples' times: a gap counts the samples it left out.
+    int64_t GetSpannedSampleCount() override;
     uint32_t GetMaxSamplingRate() override;
     uint32_t GetMinSamplingRate() override { return 300000000u; }
     int SetSamplingRate(uint32_t rate) override;
     uint32_t GetGeneralSampleRate() override { return m_generalSampleTime; }
+    // The interval a recording by the PC asked for rate records at: the
+    // instrument is set to scan at it, or at the nearest interval it can.
+    uint32_t ChkSamplingRate(uint32_t rate) override;
 
     int Read(int64_t pos, int count, int16_t* out, int mode) override;
+    int ReadMeasuredFlags(int64_t pos, int count, uint8_t* measured) override;
     int ReadPhysical(const int16_t* raw, float* out, int mode) override;
     int ReadPhysical(int64_t pos, int count, float* out, int mode) override;
     using CDevice::Calc;
@@ -114,9 +120,11 @@ public:
     void SetScanInterval_TW8(int32_t v);
     // The TW2200 series' interval, in tenths of a second.
     void SetScanInterval(int32_t v);
-    // The general sample time in seconds, in 0.1 s steps, within what the
-    // A/D time code and the series allow.
+    // The general sample time in seconds, in the series' steps (0.1 s on the
+    // TW2200 series, 0.01 s on the TW8400 series), within what the A/D time
+    // code and the series allow.
     double GetScanIntervalForApplication(int32_t code) const;
+    double ScanIntervalForRate(uint32_t rateUs, int32_t code) const;
     // The shortest scan interval of an A/D time code, in seconds.
     double GetScanIntervalMin(int32_t code) const;
     int32_t IsInternalFile() const { return m_ext.I32(DEVICE_EXT_TW2200::kInternalFile); }
@@ -190,6 +198,11 @@ public:
     // count samples on an even time grid from a record file of unevenly
     // spaced samples; start below 0 reads the latest ones. The samples copied.
     int ReadFileSamples(CFileTW2200* file, int64_t start, int count, int16_t* buffer, uint32_t interval);
+    // The grid points ReadFileSamples reads, each with the index (among the
+    // samples the walk read) and the values of the sample it shows:
+    // visit(point, index, sample). The points visited.
+    template <typename Visit>
+    int WalkFileGrid(CFileTW2200* file, int64_t start, int count, uint32_t interval, Visit&& visit);
 
     static void InitDeviceCommon(const char* comment, DEVICE_COMMON* common,
                                  const CInstrumentModel& model = CInstrumentModel::TW8400());
@@ -545,6 +558,15 @@ protected:
     // The record period in both record files when the start follows the
     // instrument, the scan settings and "ELR"; false when ELR failed.
     bool SendScanSettings();
+    // Without the individual scan interval (or with multi-scan saving) the
+    // instrument scans at the general sample time: it goes into the scan
+    // interval of the series.
+    void TakeApplicationScanInterval();
+    // A recording by the PC takes its samples at the recording's interval:
+    // the instrument scans at it, its individual scan interval (on, and its
+    // value) set aside until the run ends.
+    void SetAsideIndividualScan();
+    void RestoreIndividualScan();
     int MeasureProc();
     int MonitorProc();
     int MeasureStopProc();
@@ -696,6 +718,10 @@ protected:
     // The writer (worker) and the reader (windows) of the record file share
     // its header records; appending and reading take this lock.
     mutable std::mutex m_recordFileLock;
+    // The individual scan interval set aside for a recording by the PC.
+    bool m_individualSetAside = false;
+    int32_t m_individualOn = 0;
+    int32_t m_individualValue = 0;
     std::vector<BalanceRequest> m_requests;
     std::atomic<int64_t> m_requestsTaken{0};
     CRingBuffer* m_preRing = nullptr; // the reception's ring while it runs (worker only)

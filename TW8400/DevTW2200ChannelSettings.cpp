@@ -13,6 +13,7 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/UnitList.h"
 #include "framework/dialogs/AmpSetDlg.h"
+#include "platform/core/Clock.h"
 #include "platform/core/MessageTarget.h"
 
 namespace {
@@ -28,6 +29,9 @@ constexpr uintptr_t kNoticeChannelChanged = 6;
 constexpr size_t kBurnOutFlag = 94;
 // How long a window's live-value request waits for a busy worker.
 constexpr int kLiveRequestWaitMs = 1;
+// A live value reads away at most this many scans of a unit, for at most this long.
+constexpr int kLiveDrainReads = 4097;
+constexpr int64_t kLiveDrainMs = 400;
 
 // Parses a non-negative decimal number; false for anything else.
 bool ParseDecimal(const char* text, int length, int32_t& out)
@@ -477,8 +481,19 @@ int CDevTW2200::DMY_ReqRealTimeInput(int32_t unit, int32_t values[kUnitChannels]
     const int r = m_driver->ReadUnitData(unit, data);
     if (r != 0)
         return r;
+    // The unit hands its scans out oldest first, and it scans faster than a
+    // window asks: the value shown is the newest, the one read before the
+    // unit has none newer. The reads are bounded; what is left is read away
+    // by the next request.
+    TW2DRV_INF_UNIT_DATA newest = data;
+    const int64_t until = platform::MonotonicMs() + kLiveDrainMs;
+    for (int reads = 1; reads < kLiveDrainReads && platform::MonotonicMs() < until; ++reads) {
+        if (m_driver->ReadUnitData(unit, data) != 0)
+            break;
+        newest = data;
+    }
     for (int i = 0; i < kUnitChannels; ++i)
-        values[i] = data.data[i]; // sign-extended
+        values[i] = newest.data[i]; // sign-extended
     return 0;
 }
 

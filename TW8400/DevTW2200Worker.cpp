@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "TW8400/DevTW2200.h"
@@ -281,8 +282,11 @@ bool CDevTW2200::InitialProc()
         int64_t size = 0;
         m_driver->GetFileCount(0, count, size);
     }
-    if (!m_internalMonitor && !SendScanSettings())
-        return false;
+    if (!m_internalMonitor) {
+        TakeApplicationScanInterval();
+        if (!SendScanSettings())
+            return false;
+    }
     if (m_recKind == 0 && !DoSettingInternalRecordProc())
         return false;
     if (m_internalMonitor)
@@ -304,6 +308,46 @@ bool CDevTW2200::InitialProc()
     m_scanStartKnown = true;
     m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
     return true;
+}
+
+void CDevTW2200::TakeApplicationScanInterval()
+{
+    if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) != 0 && !IsSaveMultiScan())
+        return;
+    const double seconds = GetScanIntervalForApplication(GetScanIntervalKind());
+    if (m_model.IsTW2200()) {
+        const int32_t tenths = int32_t(std::llround(seconds * 10.0));
+        if (tenths != GetScanIntervalTenths())
+            SetScanInterval(tenths);
+    } else {
+        const int32_t hundredths = int32_t(std::llround(seconds * 100.0));
+        if (hundredths != GetScanInterval100())
+            SetScanInterval_TW8(hundredths);
+    }
+    SetRecordPeriod(GetDeviceScanTime());
+}
+
+void CDevTW2200::SetAsideIndividualScan()
+{
+    if (m_recordMode != 2 || m_internalMonitor || m_individualSetAside)
+        return;
+    m_individualSetAside = true;
+    m_individualOn = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
+    m_individualValue = m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100();
+    m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 0);
+}
+
+void CDevTW2200::RestoreIndividualScan()
+{
+    if (!m_individualSetAside)
+        return;
+    m_individualSetAside = false;
+    m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
+    // The instrument is sent it with the next settings.
+    if (m_model.IsTW2200())
+        SetScanInterval(m_individualValue);
+    else
+        SetScanInterval_TW8(m_individualValue);
 }
 
 bool CDevTW2200::SendScanSettings()
@@ -348,6 +392,7 @@ int CDevTW2200::MeasureProc()
         if (m_recWriteFile != platform::kInvalidFile)
             SaveRecordResult();
         WriteRunSettings();
+        RestoreIndividualScan();
         ClearRecordStatus();
         SetMonitorFlag(0);
         m_recKind = -1;
@@ -355,6 +400,7 @@ int CDevTW2200::MeasureProc()
         return result;
     };
     SetRecState(m_recordMode == 1 ? 2 : 1);
+    SetAsideIndividualScan();
     if (!InitialProc()) {
         // A stop asked for while the start was under way ends it: the run
         // ends as asked, with nothing recorded.
@@ -377,6 +423,9 @@ int CDevTW2200::MeasureProc()
     if (m_recWriteFile != platform::kInvalidFile && !SaveRecordHeader(nullptr, 0))
         return finish(-1);
     const int result = ReceiveProc(0);
+    // Before the run's end is told: whoever saves the run meets the device
+    // as it will stay.
+    RestoreIndividualScan();
     if (result < 0) {
         // A record file that could not be written says so (a full disk).
         if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
@@ -505,6 +554,9 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
         SetDeviceStatus(1);
         SendRecordSettingsAtStart();
     } else {
+        // A sample's time is the instrument's own: the instrument is set to
+        // scan at the recording's interval (or the nearest it can).
+        m_generalSampleTime = ChkSamplingRate(m_generalSampleTime);
         WriteRecordFileHeader(m_generalSampleTime);
         m_recKind = 1;
         m_startedKind = 1;

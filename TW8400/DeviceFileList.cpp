@@ -31,7 +31,8 @@ void CDeviceFileInf::NormalizeDateText()
             c = ':';
 }
 
-bool CDeviceFileInf::CopyToFile(const std::string& destination, int32_t storage, bool showProgress)
+bool CDeviceFileInf::CopyToFile(const std::string& destination, int32_t storage, bool showProgress,
+                                const platform::Dialog* owner)
 {
     // Block numbers go out as 32-bit numbers.
     if (!m_driver || m_size < 0 || m_size / CDriverTW2200::kFileBlockBytes > INT32_MAX)
@@ -44,7 +45,7 @@ bool CDeviceFileInf::CopyToFile(const std::string& destination, int32_t storage,
     platform::ReplacementFile out;
     if (!out.Open(destination))
         return false;
-    CTransferProgress progress(showProgress, m_size);
+    CTransferProgress progress(showProgress, m_size, owner);
     uint8_t block[CDriverTW2200::kFileBlockBytes];
     for (int64_t done = 0; done < m_size;) {
         const int32_t number = int32_t(done / CDriverTW2200::kFileBlockBytes);

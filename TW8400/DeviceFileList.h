@@ -11,6 +11,9 @@
 #include <vector>
 
 class CDriverTW2200;
+namespace platform {
+class Dialog;
+} // namespace platform
 
 // One file of a storage.
 class CDeviceFileInf {
@@ -31,8 +34,9 @@ public:
     // Reads the file from storage into destination (created anew) block by
     // block while a progress window counts the bytes; false when the file
     // cannot be made or a block cannot be read (what was written stays:
-    // the caller deletes it).
-    bool CopyToFile(const std::string& destination, int32_t storage, bool showProgress = true);
+    // the caller deletes it). The progress window stands above owner.
+    bool CopyToFile(const std::string& destination, int32_t storage, bool showProgress = true,
+                    const platform::Dialog* owner = nullptr);
 
 private:
     CDriverTW2200* m_driver;

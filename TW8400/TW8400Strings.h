@@ -138,6 +138,8 @@ enum : uint32_t {
     IDS_TW8400_SYSINFO_ROW_VERSION = 11216,
     IDS_TW8400_CLOCK_NOT_SET = 11217,
     IDS_TW8400_INSTRUMENT_BUSY = 11218,
+    IDS_TW8400_CHANNEL_CAPTION_OF = 11219, // "%d" the channel
+    IDS_TW8400_SCALING_SAME_INPUTS = 11220,
     // The channel window and the channel list.
     IDS_TW8400_ON = 2,
     IDS_TW8400_OFF = 4,

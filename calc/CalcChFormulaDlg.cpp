@@ -162,19 +162,28 @@ void CCalcChFormulaDlg::StoreKind(CALC_INF& inf)
     inf.SetFormula(formula);
 }
 
-void CCalcChFormulaDlg::AfterStore()
+bool CCalcChFormulaDlg::AfterStore()
 {
     CCalcCh* channel = GetCalcCh();
     int position = 0;
     const int code = channel ? channel->CheckFormula(&position) : 0;
     if (code == 0)
-        return;
+        return true;
+    // The fault's place as the user counts it: characters from 1.
+    const std::string formula = channel->GetCalcInfPtr()->GetFormula();
+    const int bytes = std::clamp(position, 0, int(formula.size()));
+    const int character = int(QString::fromStdString(formula.substr(0, size_t(bytes))).size());
     std::string message;
     channel->GetFormulaErrorStr(code, message);
+    std::string where = CalcString(3734);
+    if (const size_t at = where.find("%d"); at != std::string::npos)
+        where.replace(at, 2, std::to_string(character + 1));
+    message += "\n" + where;
     platform::GetUi().MessageBox(message, {}, platform::MB_OK | platform::MB_ICONWARNING);
     SetFocus(IDC_FORMULA);
     if (auto* edit = qobject_cast<QLineEdit*>(Control(IDC_FORMULA)))
-        edit->setCursorPosition(std::clamp(position, 0, int(edit->text().size())));
+        edit->setCursorPosition(std::clamp(character, 0, int(edit->text().size())));
+    return false;
 }
 
 int CCalcChFormulaDlg::Register()

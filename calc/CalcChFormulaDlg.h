@@ -39,7 +39,7 @@ protected:
     bool OnInitDialog() override;
     void StoreKind(CALC_INF& inf) override;
     void LoadKind(const CALC_INF& inf) override;
-    void AfterStore() override;
+    bool AfterStore() override;
     bool HasSource() const override { return false; }
 
 private:

@@ -196,10 +196,7 @@ bool CCalcChSetDlg::OnInitDialog()
     FillUnits();
     On(IDC_APPLY, platform::Notify::Clicked, [this] { Apply(); });
     On(IDC_UNDO, platform::Notify::Clicked, [this] { Exchange(0); });
-    On(IDC_OK, platform::Notify::Clicked, [this] {
-        Apply();
-        Close(platform::IDOK);
-    });
+    On(IDC_OK, platform::Notify::Clicked, [this] { OnOK(); });
     On(IDC_CANCEL, platform::Notify::Clicked, [this] { Close(platform::IDCANCEL); });
     On(IDC_DEVICE, platform::Notify::SelChange, [this] {
         const int device = SelectedData(IDC_DEVICE);
@@ -399,7 +396,7 @@ int CCalcChSetDlg::Exchange(int store)
     inf.SetScaleMin(m_scaleMin);
     inf.SetDecimalPlaces(m_decimals);
     m_channel->SetCalcInf(inf);
-    AfterStore();
+    m_storedFault = !AfterStore();
     return 1;
 }
 
@@ -434,8 +431,11 @@ void CCalcChSetDlg::Close(int result)
 
 void CCalcChSetDlg::OnOK()
 {
+    // A fault the store showed keeps the dialog open, its caret at the fault.
+    m_storedFault = false;
     Apply();
-    Close(platform::IDOK);
+    if (!m_storedFault)
+        Close(platform::IDOK);
 }
 
 void CCalcChSetDlg::OnCancel()

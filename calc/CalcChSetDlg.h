@@ -100,8 +100,9 @@ protected:
     // After the common fields are written into inf: the kind's own.
     virtual void StoreKind(CALC_INF& inf);
     virtual void LoadKind(const CALC_INF& inf);
-    // After the record was written into the channel.
-    virtual void AfterStore() {}
+    // After the record was written into the channel: false when what it
+    // holds has a fault the user was shown (the dialog stays open on OK).
+    virtual bool AfterStore() { return true; }
     // Whether the kind edits a device and channel of its record.
     virtual bool HasSource() const;
 
@@ -120,6 +121,7 @@ protected:
     platform::MessageTarget* m_owner = nullptr;
     uint32_t m_message = 0;
     bool m_initialised = false;
+    bool m_storedFault = false; // the last store left a fault in the record
     CColorButton m_colour;
     uint32_t m_colourValue = CALC_INF::kDefaultColour;
 

@@ -92,7 +92,7 @@ const platform::StringEntry kCalcStrings[] = {
     {3703, "Type", "タイプ"},
     {3704, "Expression", "演算式"},
     {3705, "Add", "追加"},
-    {3706, "Chanege Set", "設定変更"},
+    {3706, "Change Set", "設定変更"},
     {3707, "Registered expression", "登録演算式"},
     {3708, "OK", "OK"},
     {3709, "Cancel", "キャンセル"},
@@ -119,6 +119,7 @@ const platform::StringEntry kCalcStrings[] = {
     {3730, "Channel settings", "チャンネル設定"},
     {3731, "The operator \"divided by\" needs a B other than 0.", "除算ではBに0以外を指定してください。"},
     {3733, "The calculation list could not be written to the INI file.", "演算リストをINIファイルに書き込めませんでした。"},
+    {3734, "(at character %d of the formula)", "（演算式の%d文字目）"},
     {3732, "The number of points must be between 1 and 1000.", "点数は1～1000の範囲で指定してください。"},
 };
 

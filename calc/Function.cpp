@@ -460,21 +460,23 @@ FORMULA_ERROR_CODE CFunction::FormulaCheck(std::string_view formula, int* positi
             }
         }
     }
-    // 14. bracket balance
+    // 14. bracket balance; the bracket reported open is the outermost one
+    // that nothing closed, not merely the first one of the formula.
     {
-        long depth = 0;
+        std::vector<size_t> open;
         for (size_t i = 0; i < n; ++i) {
             if (work[i] == '(') {
-                ++depth;
+                open.push_back(i);
             } else if (work[i] == ')') {
-                if (--depth < 0)
+                if (open.empty())
                     return answer(FORMULA_ERR_CLOSE_AHEAD, at(i));
-            } else if (work[i] == sep && depth == 0) {
+                open.pop_back();
+            } else if (work[i] == sep && open.empty()) {
                 return answer(FORMULA_ERR_SEPARATOR_USE, at(i));
             }
         }
-        if (depth != 0)
-            return answer(FORMULA_ERR_NO_CLOSE, at(work.find('(')));
+        if (!open.empty())
+            return answer(FORMULA_ERR_NO_CLOSE, at(open.front()));
     }
     // 15. trailing operator
     if (n > 0 && IsOperatorChar(work[n - 1]))

@@ -178,6 +178,8 @@ public:
     virtual int SetSamplingRate(uint32_t rate);
     virtual uint32_t GetSamplingRate();
     virtual uint32_t GetGeneralSampleRate();
+    // The interval a recording by the PC asked for rate records at: rate,
+    // unless the instrument scans at another (its own, or the nearest it can).
     virtual uint32_t ChkSamplingRate(uint32_t rate);
     virtual int ChgSamplingRateforPCRec(uint32_t rate);
     virtual int SetPCSamplingRate(uint32_t rate);
@@ -221,6 +223,11 @@ public:
     virtual int Read(int64_t pos, int count, int16_t* out, int mode) = 0;
     virtual int ReadPhysical(const int16_t* raw, float* out, int count) = 0;
     virtual int ReadPhysical(int64_t pos, int count, float* out, int mode) = 0;
+    // Which of count samples from pos were measured (1) and which only hold
+    // the sample before a gap of the recording, where scans were lost (0):
+    // the number of samples answered. 0: the device keeps no gaps, every
+    // sample it reads was measured.
+    virtual int ReadMeasuredFlags(int64_t /*pos*/, int /*count*/, uint8_t* /*measured*/) { return 0; }
     // 137-145
     virtual int64_t SearchTriggerPos(int64_t pos, int a, int b, uint32_t c);
     virtual void SetCursorPos(int64_t pos);
@@ -330,6 +337,10 @@ public:
     // answers 0.
     virtual int64_t GetLostScanCount() const { return 0; }
     virtual int64_t GetFlaggedScanCount() const { return 0; }
+    // The sampling periods the recorded samples span, from the first to the
+    // last: the sample count, and the samples a gap left out. A saved
+    // file's measuring time is this many periods.
+    virtual int64_t GetSpannedSampleCount() { return GetSampleCount(); }
     // What GetMeasureStatus answers while a run receives and the instrument
     // does not answer (the run goes on, asking again).
     static constexpr int kMeasureStatusNoAnswer = 6;

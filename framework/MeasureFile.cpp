@@ -366,7 +366,7 @@ int CMeasureFile::Save2(const char* path, CDataPubMeas& meas, CDataPubTrig& trig
     if (ok) {
         m_head.SetConfigAddr(out.GetPosition());
         if (n > 0 && devices && devices[0])
-            meas.SetMeasTime(devices[0]->GetSampleCount() * int64_t(meas.GetPeriod()));
+            meas.SetMeasTime(devices[0]->GetSpannedSampleCount() * int64_t(meas.GetPeriod()));
         ok = m_config.Save(out, meas, trig, alrm) != 0;
     }
     if (ok) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "graph/GraphStrings.h"
 #include "graph/GraphicsGraphWave.h"
@@ -180,6 +182,34 @@ std::string CGraphicsCanvas::GetFitString(DrawContext& dc, const std::string& te
     return {};
 }
 
+std::string CGraphicsCanvas::FitAnalysisString(DrawContext& dc, int width, const platform::Font*& font) const
+{
+    // Whole in the title's font, else whole in the small font, else its
+    // parts alone (the averaging first), each whole: a number is never cut.
+    const std::string text = GetAnalysisString();
+    std::vector<std::string> parts;
+    for (size_t from = text.find_first_not_of(' '); from != std::string::npos;) {
+        const size_t gap = text.find("  ", from);
+        parts.push_back(text.substr(from, gap == std::string::npos ? std::string::npos : gap - from));
+        from = gap == std::string::npos ? gap : text.find_first_not_of(' ', gap);
+    }
+    std::vector<std::pair<std::string, const platform::Font*>> tries{{text, font}, {text, m_smallFont}};
+    if (parts.size() > 1)
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            tries.push_back({*it, m_smallFont});
+    const platform::Font old = dc.GetFont();
+    for (const auto& [t, f] : tries) {
+        dc.SelectFont(f ? *f : old);
+        const bool fits = dc.GetTextExtent(t).cx < width;
+        dc.SelectFont(old);
+        if (fits) {
+            font = f;
+            return t;
+        }
+    }
+    return GetFitString(dc, text, width);
+}
+
 void CGraphicsCanvas::DrawSeparator(DrawContext& dc, int y) const
 {
     DrawLine(dc, m_sheetRect.left - 1, y, m_sheetRect.right + 1, y,
@@ -224,9 +254,12 @@ int CGraphicsCanvas::Draw(DrawContext& dc, const Rect& rect, int xDigits, int yD
         dc.SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
         dc.TextOut(m_titleRect.left + 2, m_titleRect.top + 2, m_sheetName);
         if (m_analysisChannel != 0 && m_titleInfoOn) {
-            // Cut to the room the sheet name leaves, so that neither covers the other.
+            // In the room the sheet name leaves, so that neither covers the other.
             const int nameWidth = m_sheetName.empty() ? 0 : dc.GetTextExtent(m_sheetName).cx + 2 * kTitleGap;
-            const std::string info = GetFitString(dc, GetAnalysisString(), m_titleRect.Width() - nameWidth - 2);
+            const platform::Font* font = m_middleFont;
+            const std::string info = FitAnalysisString(dc, m_titleRect.Width() - nameWidth - 2, font);
+            if (font)
+                dc.SelectFont(*font);
             if (!info.empty()) {
                 dc.SetTextAlign(platform::TA_RIGHT | platform::TA_TOP);
                 dc.TextOut(m_titleRect.right - 2, m_titleRect.top + 2, info);

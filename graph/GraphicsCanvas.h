@@ -92,6 +92,9 @@ public:
     const std::string& GetSheetName() const { return m_sheetName; }
     // The longest leading part of text narrower than width on dc.
     static std::string GetFitString(platform::DrawContext& dc, const std::string& text, int width);
+    // The analysis line as it fits width, and the font to draw it in (font
+    // comes in as the title's): never a number cut where a whole part fits.
+    std::string FitAnalysisString(platform::DrawContext& dc, int width, const platform::Font*& font) const;
 
 private:
     void DrawSeparator(platform::DrawContext& dc, int y) const;

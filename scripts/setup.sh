@@ -41,9 +41,21 @@ kx_install_packages() {
   fi
 }
 
+# What ./run.sh needs to start: the program (with the libraries it links),
+# its device plug-ins and the simulated instrument. Tests, benchmarks and fuzz
+# targets are left to ./test.sh.
+KX_PROGRAM_TARGETS=(korundex TW8400 TW2200 kx-sim)
+
 # kx_build <build dir> [extra cmake args]
 kx_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# kx_build_program <build dir>: configures and builds only KX_PROGRAM_TARGETS.
+kx_build_program() {
+  local dir=$1
+  cmake -S . -B "$dir" -G Ninja >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "${KX_PROGRAM_TARGETS[@]}"
 }

@@ -283,7 +283,7 @@ TEST_F(Reception2200, ARefusedScanIntervalIsToldAndTheRunFollowsTheInstrument)
 {
     m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SSI", 1});
     m_owner.Clear();
-    m_dev->SetScanInterval(5); // asked: 500 ms; the instrument stays at 100 ms
+    // The recording asks for 500 ms; the instrument stays at 100 ms.
     ASSERT_EQ(m_dev->SetRecordMode(2), 1);
     ASSERT_EQ(m_dev->SetSamplingRate(500000), 1);
     ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);

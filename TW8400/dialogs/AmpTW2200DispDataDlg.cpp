@@ -32,6 +32,13 @@ constexpr int kIndicatorWidth = 280;
 
 bool IsSwitchType(int32_t type) { return type == T::INPUT_DI || type == T::INPUT_CONTACT || type == T::INPUT_NONE; }
 
+// Two inputs the instrument takes as one (at the input's decimals).
+bool SameInput(const CAmpTW2200General& amp, double a, double b)
+{
+    const int32_t code = amp.GetInputDecimalCode();
+    return T::FormatDataValue(a, code) == T::FormatDataValue(b, code);
+}
+
 } // namespace
 
 CAmpTW2200DispDataDlg::CAmpTW2200DispDataDlg(CAmpSetDlgBase* owner) : CAmpDispDataDlg(owner), m_base(owner)
@@ -237,26 +244,30 @@ void CAmpTW2200DispDataDlg::ResetUnit(bool conversionOn)
     CheckAndSetScaling();
 }
 
-bool CAmpTW2200DispDataDlg::TypedScalingIsNumbers()
+uint32_t CAmpTW2200DispDataDlg::TypedScalingRefusal()
 {
     if (!IsVisibleNow() || !GetCheck(IDC_USE_CONVERSION))
-        return true;
+        return 0;
     const bool gain = GetCurSel(IDC_CONVERSION_TYPE) == kGainOffset;
     platform::Dialog* panel = gain ? static_cast<platform::Dialog*>(m_ab) : static_cast<platform::Dialog*>(m_inOut);
     if (!panel)
-        return true;
+        return 0;
     const std::vector<int> ids =
         gain ? std::vector<int>{CPhysConvABDlg::IDC_A, CPhysConvABDlg::IDC_B}
              : std::vector<int>{CPhysConvInOutDlg::IDC_IN_MIN, CPhysConvInOutDlg::IDC_IN_MAX,
                                 CPhysConvInOutDlg::IDC_OUT_MIN, CPhysConvInOutDlg::IDC_OUT_MAX};
-    for (int id : ids) {
-        double v = 0;
-        if (!ParseTypedNumber(panel->GetText(id), v)) {
-            panel->SetFocus(id);
-            return false;
+    std::vector<double> v(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (!ParseTypedNumber(panel->GetText(ids[i]), v[i])) {
+            panel->SetFocus(ids[i]);
+            return IDS_TW8400_PARAMETER_REFUSED;
         }
+    const CAmpTW2200General* amp = Amp();
+    if (!gain && amp && SameInput(*amp, v[0], v[1])) {
+        panel->SetFocus(CPhysConvInOutDlg::IDC_IN_MAX);
+        return IDS_TW8400_SCALING_SAME_INPUTS;
     }
-    return true;
+    return 0;
 }
 
 bool CAmpTW2200DispDataDlg::CheckAndSetScaling(bool* refused)
@@ -278,6 +289,7 @@ bool CAmpTW2200DispDataDlg::CheckAndSetScaling(bool* refused)
                 return false;
             }
     }
+    const double before[4] = {amp->GetInputMin(), amp->GetInputMax(), amp->GetOutputMin(), amp->GetOutputMax()};
     bool ok = true;
     // In order: each check sees the values stored before it.
     if (!amp->CheckAndSetInputMin(v[0]))
@@ -292,6 +304,19 @@ bool CAmpTW2200DispDataDlg::CheckAndSetScaling(bool* refused)
     if (!amp->CheckAndSetOutputMax(v[3]))
         ok = false;
     amp->SetOutputMax(v[3]);
+    if (SameInput(*amp, v[0], v[1])) {
+        // Corrected into one input (a maximum below the minimum, both
+        // beyond one end of the range): no conversion can be made of it.
+        amp->SetInputMin(before[0]);
+        amp->SetInputMax(before[1]);
+        amp->SetOutputMin(before[2]);
+        amp->SetOutputMax(before[3]);
+        if (refused)
+            *refused = true;
+        if (m_inOut && IsVisibleNow())
+            m_inOut->SetFocus(CPhysConvInOutDlg::IDC_IN_MAX);
+        return false;
+    }
     m_inMin = v[0];
     m_inMax = v[1];
     m_outMin = v[2];
@@ -351,9 +376,7 @@ void CAmpTW2200DispDataDlg::UpdateDlgData(int save)
             m_indicator->SetUnit(m_unitText.c_str());
         }
     }
-    const std::string bracketed = "[" + m_unitText + "]";
-    for (int id : {IDC_UNIT_LABEL, IDC_HELD_MAX_UNIT, IDC_HELD_MIN_UNIT, IDC_INPUT_UNIT, IDC_OUTPUT_UNIT})
-        Dialog::SetText(id, bracketed);
+    WriteUnitLabels();
     Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, m_format.c_str()));
     Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, m_format.c_str()));
 }
@@ -391,6 +414,14 @@ void CAmpTW2200DispDataDlg::EnableDialog(int enable)
 }
 
 // ---- live values ----
+
+void CAmpTW2200DispDataDlg::SetDisplayRange(double max, double min)
+{
+    m_dispMax = max;
+    m_dispMin = min;
+    if (m_indicator)
+        m_indicator->SetRange(max, min);
+}
 
 double CAmpTW2200DispDataDlg::ConvertedValue(double raw) const
 {
@@ -433,14 +464,16 @@ void CAmpTW2200DispDataDlg::ShowLiveValue()
     m_lastRaw = raw;
     m_shownValue = ConvertedValue(raw);
     const char* format = m_format.c_str();
-    // The hold follows the input's own value.
-    HoldValue(raw);
+    // The hold and the indicator show the output, in the unit they are
+    // labelled with and on the display range's scale: a raw input drawn
+    // there would read as an output it is not.
+    HoldValue(m_shownValue);
     if (!IsVisibleNow())
         return;
     if (m_indicator) {
         m_indicator->SetConversionOn(m_conversionOn);
         m_indicator->SetMaxMinVal(m_heldMax, m_heldMin);
-        m_indicator->DispVal(raw);
+        m_indicator->DispVal(m_shownValue);
     }
     Dialog::SetText(IDC_OUTPUT_VALUE, FormatDialogNumber(m_shownValue, format));
     Dialog::SetText(IDC_INPUT_VALUE, FormatDialogNumber(raw, format));

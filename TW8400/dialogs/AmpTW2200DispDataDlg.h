@@ -3,7 +3,7 @@
 // holds the channel's physical conversion (two points, or gain and
 // offset), its unit from the instrument's unit lists, and its live value:
 // converted as the page's unsaved settings say, with the highest and lowest
-// raw value since "Clear". The TW2200 family resets the unit to the
+// output since "Clear". The TW2200 family resets the unit to the
 // range's own whenever conversion goes off.
 
 #include <cstdint>
@@ -39,16 +39,21 @@ public:
 
     // Checks the two-point values against the channel's range: each out of
     // range is corrected in its field and in the channel, and the result
-    // is false. refused: a field that is no number (nothing is stored).
+    // is false. refused: a field that is no number, or inputs that the
+    // corrections made one (the channel's values are put back).
     bool CheckAndSetScaling(bool* refused = nullptr);
-    // With conversion on, the fields of its panel are numbers; else the
-    // first that is not gets the focus and the result is false.
-    bool TypedScalingIsNumbers();
+    // With conversion on: 0 when the fields of its panel can be taken, else
+    // the message that says why not, with the focus on the field: a field
+    // that is no number, or two points with one input (no line runs
+    // through them).
+    uint32_t TypedScalingRefusal();
     // The TW2200 family: with conversion off the channel's unit goes back
     // to its range's (a thermocouple keeps C, F or K) and its limits are
     // read again; then the scaling is checked.
     void ResetUnit(bool conversionOn);
 
+    // The range the indicator draws the output on (the channel's display range).
+    void SetDisplayRange(double max, double min);
     // The value shown for raw (what a live value of raw shows as output).
     double ConvertedValue(double raw) const;
     double GetLastRaw() const { return m_lastRaw; }

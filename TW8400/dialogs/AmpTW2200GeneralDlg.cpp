@@ -50,6 +50,16 @@ bool HasMeasurement(int32_t type)
            type == T::INPUT_PULSE;
 }
 
+// The window's caption names its channel.
+std::string CaptionOf(const CAmp* channel)
+{
+    if (!channel)
+        return S(IDS_TW8400_CHANNEL_CAPTION);
+    char text[160];
+    std::snprintf(text, sizeof text, S(IDS_TW8400_CHANNEL_CAPTION_OF).c_str(), channel->GetChannelNo());
+    return text;
+}
+
 void Tell(const std::string& caption, uint32_t id)
 {
     platform::GetUi().MessageBox(S(id), caption, platform::MB_OK | platform::MB_ICONERROR);
@@ -64,8 +74,7 @@ CAmpTW2200GeneralDlg::CAmpTW2200GeneralDlg(platform::MessageTarget* parent)
 
 CAmpTW2200GeneralDlg::CAmpTW2200GeneralDlg(CAmp* channel, int index, int enable, platform::MessageTarget* parent,
                                            uint32_t ownerMessage, platform::MessageTarget* ownerWindow)
-    : CAmpSetDlgBase(channel, index, enable, kTemplate, parent, ownerMessage, ownerWindow,
-                     S(IDS_TW8400_CHANNEL_CAPTION)),
+    : CAmpSetDlgBase(channel, index, enable, kTemplate, parent, ownerMessage, ownerWindow, CaptionOf(channel)),
       m_enable(enable), m_modal(true)
 {
     if (channel)
@@ -80,6 +89,7 @@ int CAmpTW2200GeneralDlg::Create(CAmp* channel, int channelNo, platform::Message
                                  platform::MessageTarget* messageWnd)
 {
     m_firstApplyPending = true;
+    SetTitle(CaptionOf(channel));
     return CAmpSetDlgBase::Create(channel, channelNo, parent, id, messageWnd);
 }
 
@@ -295,10 +305,13 @@ int CAmpTW2200GeneralDlg::UpdateDlgData(int save)
         Tell(Title(), IDS_TW8400_PARAMETER_REFUSED);
         return 0;
     }
-    if (m_page && type != T::INPUT_NONE && !IsSwitchType(type) && !m_page->TypedScalingIsNumbers()) {
-        Tell(Title(), IDS_TW8400_PARAMETER_REFUSED);
-        return 0;
-    }
+    if (m_page && type != T::INPUT_NONE && !IsSwitchType(type))
+        if (const uint32_t why = m_page->TypedScalingRefusal()) {
+            Tell(Title(), why);
+            return 0;
+        }
+    // A save the checks refuse leaves the channel as it was.
+    const AMP_INF before = rec;
     rec.SetColor(m_color.GetOffColor());
     m_amp->SetDecimalPoint(std::max(GetCurSel(IDC_DECIMAL), 0));
     rec.SetComment(GetText(IDC_NAME));
@@ -309,12 +322,18 @@ int CAmpTW2200GeneralDlg::UpdateDlgData(int save)
         m_amp->SetDecimalPoint(std::max(GetCurSel(IDC_DECIMAL), 0));
         if (m_page)
             m_page->GetData(&rec);
-        if (!ApplyCheck())
+        if (!ApplyCheck()) {
+            rec = before;
+            m_amp->GetCalcCoeff();
             return 0;
+        }
         if (m_page)
             m_page->SetData(&rec);
     }
     m_amp->SetSclCnv(m_amp->GetInputMax(), m_amp->GetInputMin(), m_amp->GetOutputMax(), m_amp->GetOutputMin());
+    // The display range follows the scaling, and the indicator draws on it.
+    if (m_page && type != T::INPUT_NONE && !IsSwitchType(type))
+        m_page->SetDisplayRange(rec.GetDispUpper(), rec.GetDispLower());
     // The gauge factor only from its own bounds (the field keeps them too).
     m_amp->SetGaugeRate(strain ? std::clamp(gauge, 1.0, 4.0) : gauge);
     balance = std::clamp(balance, -32768, 32768);

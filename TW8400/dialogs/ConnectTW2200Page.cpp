@@ -20,10 +20,12 @@ struct InterfaceItem {
     uint32_t text;
     int16_t type;
 };
-// What each family's instruments can be connected by, in list order.
+// What each family's instruments can be connected by, in list order. A
+// TW2200 on the LAN is reached as its device opens any other.
 constexpr InterfaceItem kTW8400Interfaces[] = {{IDS_TW8400_IF_LAN, tConnectInf::kLan}};
 constexpr InterfaceItem kTW2200Interfaces[] = {{IDS_TW8400_IF_USB, tConnectInf::kUsb},
-                                               {IDS_TW8400_IF_RS232C, tConnectInf::kSerial}};
+                                               {IDS_TW8400_IF_RS232C, tConnectInf::kSerial},
+                                               {IDS_TW8400_IF_LAN, tConnectInf::kLan}};
 
 } // namespace
 

@@ -423,9 +423,10 @@ int CDevSetTW2200Dlg::Apply()
     if (dev->GetOpenMode() != 1) {
         UpdateDlgData(1);
     } else {
-        // Nothing goes to an instrument that is busy recording.
+        // Nothing goes to an instrument that is busy recording, and nothing
+        // is taken from the window: what the user typed stays there.
         if (!dev->IsSettingIdle())
-            return 1;
+            return 0;
         UpdateDlgData(1);
         dev->DoSettingDevice();
         const int intervals = dev->GetRecordMode() == 2 ? dev->DoSettingEvenInterval(0) : dev->DoSettingBRInterval();

@@ -101,7 +101,8 @@ public:
     int UpdateDlgData(int save) override;
     // Takes the controls and, on a live idle instrument, sends the device
     // settings, the record intervals and the memory recording; 1 when the
-    // instrument took them (or there was nothing to send), else 0.
+    // instrument took them (or there was nothing to send), else 0. On a
+    // live instrument that is recording or busy it takes and sends nothing: 0.
     int Apply() override;
     // keepComment: the comment stays editable whatever enable says.
     void EnableDialog(int enable, int keepComment) override;
@@ -109,7 +110,10 @@ public:
     void UpdateRecordModeControls();
 
     // The user's actions (tests call them as the controls would).
-    void OnApplyButton();
+    // Apply, saying so when the instrument is busy; true when applied.
+    bool OnApplyButton();
+    // Closes the window only when Apply succeeded: a refused apply keeps
+    // what the user typed in front of the user.
     void OnOkButton();
     void OnTransfer();
     void OnFinishAutoRecord();

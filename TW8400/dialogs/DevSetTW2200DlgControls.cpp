@@ -283,17 +283,22 @@ void CDevSetTW2200Dlg::OnCancel()
         CDevSetDlg::OnCancel();
 }
 
-void CDevSetTW2200Dlg::OnApplyButton()
+bool CDevSetTW2200Dlg::OnApplyButton()
 {
+    CDevTW2200* dev = Dev();
+    if (dev && dev->GetOpenMode() == 1 && !dev->IsSettingIdle()) {
+        Message(IDS_TW8400_INSTRUMENT_BUSY, platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     if (m_device && m_device->GetRecordMode() != 1)
         SamplingCheck();
-    Apply();
+    return Apply() != 0;
 }
 
 void CDevSetTW2200Dlg::OnOkButton()
 {
-    OnApplyButton();
-    OnCancel();
+    if (OnApplyButton())
+        OnCancel();
 }
 
 void CDevSetTW2200Dlg::SamplingCheck()
@@ -356,6 +361,9 @@ void CDevSetTW2200Dlg::OnRecordConditions()
     CDevTW2200* dev = Dev();
     if (!dev)
         return;
-    CDeviceBodyRecordDlg sheet(this, nullptr, dev);
+    // The sheet works from the device: what is typed here (the scan and
+    // the groups' intervals its shortest interval follows) goes there first.
+    SaveToDevice();
+    CDeviceBodyRecordDlg sheet(this, m_driver, dev);
     sheet.DoModal();
 }

@@ -13,7 +13,9 @@
 #include "TW8400/dialogs/ListSelection.h"
 #include "framework/dialogs/DevSetDlg.h"
 #include "framework/dialogs/DialogLayout.h"
+#include "framework/Settings.h"
 #include "platform/core/File.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiStrings.h"
 
@@ -25,16 +27,30 @@ std::string S(uint32_t id) { return LoadModuleString(id); }
 
 int Message(uint32_t id, uint32_t style) { return platform::GetUi().MessageBox(S(id), {}, style); }
 
-// A column n characters wide: the width of n + 2 blanks in the list's font.
+// A column n characters wide: room for n + 2 characters of the list's font.
+// A blank is far narrower than a letter or digit in a proportional font, so
+// a digit stands for the character: 25 of them hold a 20-character name.
 int SpaceTextWidth(const platform::Dialog& dialog, int id, int n)
 {
-    return dialog.MeasureText(id, std::string(size_t(n + 2), ' ')).cx;
+    return dialog.MeasureText(id, std::string(size_t(n + 2), '0')).cx;
 }
+
+// Room beside the columns for the list's frame and its vertical scroll bar.
+constexpr int kListChrome = 24;
+constexpr int kMargin = 8;
 
 void EnableWindow(const platform::Dialog& dialog, bool on)
 {
     if (QWidget* w = dialog.Widget())
         w->setEnabled(on);
+}
+
+// Where the program's recordings go: the folder of the newest, else the
+// folder recordings go to until the user chooses another.
+std::string RecordingsFolder()
+{
+    const std::string data = GetDataDir();
+    return data.empty() ? platform::DocumentsDir() : data;
 }
 
 } // namespace
@@ -76,10 +92,30 @@ bool CDeviceFileListDlg::OnInitDialog()
 
 void CDeviceFileListDlg::InitListColumns()
 {
-    InsertColumn(IDC_LIST, 0, S(IDS_TW8400_COLUMN_FILE_NAME), SpaceTextWidth(*this, IDC_LIST, 25));
-    InsertColumn(IDC_LIST, 1, S(IDS_TW8400_COLUMN_FILE_SIZE), SpaceTextWidth(*this, IDC_LIST, 25));
-    InsertColumn(IDC_LIST, 2, S(IDS_TW8400_COLUMN_UPDATED), SpaceTextWidth(*this, IDC_LIST, 30));
+    const int widths[] = {SpaceTextWidth(*this, IDC_LIST, 25), SpaceTextWidth(*this, IDC_LIST, 25),
+                          SpaceTextWidth(*this, IDC_LIST, 30)};
+    InsertColumn(IDC_LIST, 0, S(IDS_TW8400_COLUMN_FILE_NAME), widths[0]);
+    InsertColumn(IDC_LIST, 1, S(IDS_TW8400_COLUMN_FILE_SIZE), widths[1]);
+    InsertColumn(IDC_LIST, 2, S(IDS_TW8400_COLUMN_UPDATED), widths[2]);
     AllowManySelected(*this, IDC_LIST);
+    FitToColumns(widths[0] + widths[1] + widths[2]);
+}
+
+void CDeviceFileListDlg::FitToColumns(int columns)
+{
+    // The list shows its three columns whole; the window grows with it and
+    // the buttons keep to its right edge.
+    const platform::Rect list = GetControlRect(IDC_LIST);
+    const int grow = list.left + columns + kListChrome - list.right;
+    QWidget* w = Widget();
+    if (grow <= 0 || !w)
+        return;
+    MoveControl(IDC_LIST, platform::Rect{list.left, list.top, list.right + grow, list.bottom});
+    for (int id : {int(IDC_TRANSFER), int(IDC_DELETE)}) {
+        const platform::Rect rc = GetControlRect(id);
+        MoveControl(id, platform::Rect{rc.left + grow, rc.top, rc.right + grow, rc.bottom});
+    }
+    w->setFixedSize(list.right + grow + kMargin, w->height());
 }
 
 bool CDeviceFileListDlg::FillList()
@@ -111,6 +147,7 @@ void CDeviceFileListDlg::OnTransfer()
             continue;
         platform::FileRequest request;
         request.open = false;
+        request.initialDir = RecordingsFolder();
         request.defaultExt = "dat";
         request.fileName = file->GetFileName();
         request.filter = "*.DAT|*.dat||";
@@ -120,7 +157,7 @@ void CDeviceFileListDlg::OnTransfer()
             break;
         EnableWindow(*this, false);
         // A failed copy leaves a file already at that path as it was.
-        const bool copied = file->CopyToFile(chosen->path, m_storage);
+        const bool copied = file->CopyToFile(chosen->path, m_storage, true, this);
         EnableWindow(*this, true);
         if (!copied) {
             // A file the user protected is refused before the copy begins.

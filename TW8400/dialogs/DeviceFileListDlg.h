@@ -41,6 +41,7 @@ protected:
 
 private:
     void InitListColumns();
+    void FitToColumns(int columns);
     bool FillList();
 
     std::unique_ptr<CDeviceFileList> m_list;

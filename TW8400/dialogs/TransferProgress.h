@@ -8,13 +8,18 @@
 #include <memory>
 
 class CDlgProgress;
+namespace platform {
+class Dialog;
+} // namespace platform
 
 class CTransferProgress {
 public:
-    // show false: no window at all.
-    CTransferProgress(bool show, int64_t steps);
+    // show false: no window at all. The window stands above owner (null:
+    // the modal dialog running, else the active window).
+    CTransferProgress(bool show, int64_t steps, const platform::Dialog* owner = nullptr);
     // The window titled and worded by the library's strings titleId and textId.
-    CTransferProgress(bool show, int64_t steps, uint32_t titleId, uint32_t textId);
+    CTransferProgress(bool show, int64_t steps, uint32_t titleId, uint32_t textId,
+                      const platform::Dialog* owner = nullptr);
     ~CTransferProgress();
     CTransferProgress(const CTransferProgress&) = delete;
     CTransferProgress& operator=(const CTransferProgress&) = delete;

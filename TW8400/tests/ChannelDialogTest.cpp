@@ -18,6 +18,8 @@
 #include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "TW8400/tests/DeviceTestSupport.h"
+#include "framework/AmpInf.h"
+#include "framework/dialogs/ConfirmDlg.h"
 #include "framework/dialogs/PhysConvInOutDlg.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 
@@ -249,6 +251,84 @@ TEST_F(ChannelDialog, LiveValuesInTheChosenUnit)
     TypeScaling(dlg, "0", "10", "0", "1000");
     page.UpdateDlgData(1);
     EXPECT_NEAR(page.ConvertedValue(2.5), 250.0, 1e-9);
+}
+
+// With scaling on, a live value is drawn as the output: the indicator, the
+// held values and the output field in the output's unit on the display
+// range's scale; only the input field shows the input, in its own unit.
+TEST_F(ChannelDialog, AScaledLiveValueIsDrawnAsTheOutput)
+{
+    Dlg& dlg = Window(4);
+    EXPECT_EQ(dlg.Title(), "Channel seting - CH4") << "the caption names its channel";
+    SelectType(dlg, T::INPUT_VOLTAGE);
+    SelectRange(dlg, 3); // +-2 V
+    TypeScaling(dlg, "-2", "2", "-1000", "1000");
+    Page& page = *dlg.GetPage();
+    page.SetCurSel(Page::IDC_UNIT, -1);
+    page.SetText(Page::IDC_UNIT, "kPa");
+    ASSERT_EQ(dlg.Apply(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    dialogtest::Settle();
+    dlg.UpdateValueEnable(0);
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    dialogtest::Settle();
+    page.OnHoldClear();
+    dlg.DispValue(1.0199);
+    ASSERT_TRUE(dialogtest::WaitFor([&] { return page.GetLastRaw() == 1.0199; }));
+    dialogtest::Settle();
+    EXPECT_EQ(page.GetText(Page::IDC_INPUT_VALUE), "1.0199");
+    EXPECT_EQ(page.GetText(Page::IDC_OUTPUT_VALUE), "509.9500");
+    EXPECT_EQ(page.GetText(Page::IDC_HELD_MAX), "509.9500");
+    EXPECT_EQ(page.GetText(Page::IDC_HELD_MIN), "509.9500");
+    EXPECT_EQ(page.GetText(Page::IDC_INPUT_UNIT), "[V]");
+    for (int id : {Page::IDC_OUTPUT_UNIT, Page::IDC_HELD_MAX_UNIT, Page::IDC_HELD_MIN_UNIT})
+        EXPECT_EQ(page.GetText(id), "[kPa]") << id;
+    const CConfirmDlg* indicator = page.GetIndicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_NEAR(indicator->GetValue(), 509.95, 1e-9);
+    EXPECT_NEAR(indicator->GetHeldMax(), 509.95, 1e-9);
+    EXPECT_EQ(indicator->GetUnit(), "kPa");
+    EXPECT_DOUBLE_EQ(indicator->GetRangeMax(), 1000.0);
+    EXPECT_DOUBLE_EQ(indicator->GetRangeMin(), -1000.0);
+    dialogtest::Shot(dlg.Widget(), "channel_scaled_live_value");
+}
+
+// Two points with one input make no conversion: refused with a message,
+// nothing sent, the channel as it was, whether typed so or corrected into
+// one (both inputs beyond the range's end).
+TEST_F(ChannelDialog, AScalingWithOneInputIsRefused)
+{
+    const struct {
+        const char* inMin;
+        const char* inMax;
+        const char* message;
+    } cases[] = {
+        {"1", "1", "Input-MIN and Input-MAX of the scaling are the same"},
+        {"-1.5", "-1.50", "Input-MIN and Input-MAX of the scaling are the same"},
+        {"5", "7", "Parameter is incorrect, or out of range."},
+    };
+    Dlg& dlg = Window(6);
+    SelectType(dlg, T::INPUT_VOLTAGE);
+    SelectRange(dlg, 3); // +-2 V
+    T* amp = Dev().GetAmp(6);
+    for (const auto& c : cases) {
+        const AMP_INF before = *amp->GetAmpInfPtr();
+        TypeScaling(dlg, c.inMin, c.inMax, "-1000", "1000");
+        m_sim.ClearReceived();
+        m_ui->ExpectMessage(c.message, platform::IDOK);
+        EXPECT_EQ(dlg.Apply(), 0) << c.inMin << " " << c.inMax;
+        ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+        EXPECT_EQ(SentSettings(m_sim), std::vector<std::string>{}) << c.inMin << " " << c.inMax;
+        EXPECT_EQ(amp->GetConversionOn(), before.GetUserScaleOn());
+        EXPECT_DOUBLE_EQ(amp->GetInputMin(), before.GetX2());
+        EXPECT_DOUBLE_EQ(amp->GetInputMax(), before.GetX1());
+        EXPECT_EQ(m_ui->Remaining(), 0u);
+    }
+    // Two inputs that differ are taken.
+    TypeScaling(dlg, "-1", "1", "-1000", "1000");
+    EXPECT_EQ(dlg.Apply(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !Dev().IsDeviceBusy(); }));
+    EXPECT_DOUBLE_EQ(amp->GetInputMax(), 1.0);
 }
 
 // DI and Contact keep no range, decimal point or unit from the window and

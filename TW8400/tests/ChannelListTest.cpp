@@ -308,7 +308,7 @@ TEST_F(ChannelList, TheModalFrameOpensAChannelWindow)
             d.Widget()->show();
             dialogtest::Settle();
             dialogtest::Shot(d.Widget(), "chlist_tw8400_modal");
-            EXPECT_EQ(frame.Title(), " Case Seting");
+            EXPECT_EQ(frame.Title(), " Case Setting");
             List& list = *frame.GetCAmpListDlg(0);
             m_ui->ExpectDialog(
                 [&](platform::Dialog& channel) {
@@ -320,7 +320,7 @@ TEST_F(ChannelList, TheModalFrameOpensAChannelWindow)
                     dlg.Fire(CAmpTW2200GeneralDlg::IDC_OK, platform::Notify::Clicked);
                     EXPECT_TRUE(channel.IsEnded());
                 },
-                "Channel seting");
+                "Channel setting");
             auto* tree = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
             ASSERT_NE(tree, nullptr);
             // A double click as the mouse makes it: a click, then the second press.
@@ -330,7 +330,7 @@ TEST_F(ChannelList, TheModalFrameOpensAChannelWindow)
             frame.Fire(Frame::IDC_OK, platform::Notify::Clicked);
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     EXPECT_EQ(Dev().ShowSettingOfDoMode(-100, nullptr, 0), 1);
     EXPECT_EQ(m_ui->Remaining(), 0u);
 }

@@ -196,6 +196,21 @@ TEST_P(ChannelSettings, LiveValueOfAChannel)
     EXPECT_TRUE(WaitUntil([&] { return Dev().GetInstantValue(2) == 777; }));
 }
 
+// The instrument hands its scans out oldest first: a live value is the
+// newest scan, however many the instrument took since the last read.
+TEST_P(ChannelSettings, ALiveValueIsTheNewestScan)
+{
+    m_sim.SetSignal(3, kxsim::SimSignal::Ramp(100, 1));
+    int32_t values[10] = {};
+    for (const int seconds : {1, 10, 3}) {
+        m_sim.Clock().AdvanceMs(1000 * seconds);
+        ASSERT_EQ(Dev().DMY_GetInstantVal(1, values), 0);
+        EXPECT_EQ(values[2], 100 + m_sim.ScansTaken() - 1) << "after " << seconds << " s";
+    }
+    // Nothing new since: the instrument has no value to give.
+    EXPECT_EQ(Dev().DMY_GetInstantVal(1, values), 12);
+}
+
 TEST_P(ChannelSettings, TopBitOfTheMaskCreatesEveryLaterChannel)
 {
     const int64_t mask = int64_t(uint64_t(1) << 63) | 0x5;

@@ -68,15 +68,16 @@ TEST(ConnectPage, NoPageOffTheUserInterfaceThread)
     EXPECT_EQ(page, nullptr);
 }
 
-TEST(ConnectPage, TheTW2200FamilyOffersUsbThenSerial)
+TEST(ConnectPage, TheTW2200FamilyOffersUsbThenSerialThenLan)
 {
     TempIniFolder ini;
     Host host;
     CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
     ASSERT_TRUE(page.Create(&host.dialog));
-    ASSERT_EQ(page.GetCount(CConnectTW2200Page::IDC_INTERFACE), 2);
+    ASSERT_EQ(page.GetCount(CConnectTW2200Page::IDC_INTERFACE), 3);
     EXPECT_EQ(page.GetItemText(CConnectTW2200Page::IDC_INTERFACE, 0), "USB");
     EXPECT_EQ(page.GetItemText(CConnectTW2200Page::IDC_INTERFACE, 1), "RS232C");
+    EXPECT_EQ(page.GetItemText(CConnectTW2200Page::IDC_INTERFACE, 2), "LAN");
     EXPECT_TRUE(page.GetUsbPage()->IsChildVisible());
     tConnectInf inf;
     ASSERT_EQ(page.GetData(&inf), 1);
@@ -91,6 +92,27 @@ TEST(ConnectPage, TheTW2200FamilyOffersUsbThenSerial)
     page.GetUsbPage()->SetCurSel(CConnectUSBDlg::IDC_DEVICE_NO, 2);
     ASSERT_EQ(page.GetData(&inf), 1);
     EXPECT_EQ(inf.GetUsbDeviceNo(), 3);
+}
+
+// A TW2200 on the LAN: the page's LAN choice gives the address typed.
+TEST(ConnectPage, TheTW2200FamilyTakesALanAddress)
+{
+    TempIniFolder ini;
+    Host host;
+    CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
+    ASSERT_TRUE(page.Create(&host.dialog));
+    page.SetCurSel(CConnectTW2200Page::IDC_INTERFACE, 2);
+    page.Fire(CConnectTW2200Page::IDC_INTERFACE, platform::Notify::SelChange);
+    ASSERT_NE(page.GetLanPage(), nullptr);
+    EXPECT_TRUE(page.GetLanPage()->IsChildVisible());
+    EXPECT_FALSE(page.GetUsbPage()->IsChildVisible());
+    tTcpInf tcp;
+    ASSERT_TRUE(tcp.SetAddress("192.168.3.44"));
+    page.GetLanPage()->SetData(tcp);
+    tConnectInf inf;
+    ASSERT_EQ(page.GetData(&inf), 1);
+    EXPECT_EQ(inf.GetKind(), tConnectInf::kLan);
+    EXPECT_EQ(inf.GetText(), "192.168.3.44");
 }
 
 TEST(ConnectPage, SerialChoiceConnectsToThePseudoTerminal)

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
 #include <QTest>
 #include <QWidget>
 
@@ -21,10 +26,13 @@
 #include "TW8400/dialogs/DevSetTW2200Dlg.h"
 #include "TW8400/dialogs/DevSetTW8400MultiScanDlg.h"
 #include "TW8400/dialogs/DevSetTW8400MultiScanGroupDlg.h"
+#include "TW8400/dialogs/BRRecordCond.h"
+#include "TW8400/dialogs/DeviceBodyRecordDlg.h"
 #include "TW8400/dialogs/DeviceFileListDlg.h"
 #include "TW8400/dialogs/ListSelection.h"
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "framework/MeasureFile.h"
+#include "framework/Settings.h"
 #include "framework/dialogs/RevisionValDlg.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "platform/core/File.h"
@@ -219,7 +227,9 @@ TEST_F(DeviceSettingsDialog, EnterTakesTheValuesAndStays)
     });
 }
 
-// While the instrument records, Apply sends nothing and saves nothing.
+// While the instrument records, Apply sends nothing, saves nothing and
+// says it failed; OK says why and keeps the window open with what was
+// typed, which a later OK sends.
 TEST_F(DeviceSettingsDialog, ApplyRefusesWhileTheInstrumentIsBusy)
 {
     ASSERT_EQ(Dev().SetRecordMode(2), 1);
@@ -228,12 +238,24 @@ TEST_F(DeviceSettingsDialog, ApplyRefusesWhileTheInstrumentIsBusy)
         dlg.SetText(Dlg::IDC_ITERATIONS, "9");
         Dev().SetDeviceStatus(1);
         m_sim.ClearReceived();
-        EXPECT_EQ(dlg.Apply(), 1);
+        EXPECT_EQ(dlg.Apply(), 0);
+        m_ui->ExpectMessage("recording or busy", platform::IDOK);
+        dlg.Fire(Dlg::IDC_OK, platform::Notify::Clicked);
+        EXPECT_FALSE(dlg.IsEnded()) << "the user's edits stay in front of the user";
+        EXPECT_EQ(dlg.GetText(Dlg::IDC_ITERATIONS), "9");
+        m_ui->ExpectMessage("recording or busy", platform::IDOK);
+        dlg.Fire(Dlg::IDC_APPLY, platform::Notify::Clicked);
+        EXPECT_TRUE(Lines(m_sim).empty());
+        EXPECT_EQ(Dev().GetRepeatCount(), 4);
         Dev().SetDeviceStatus(0);
-        dlg.PressEscape();
+        dlg.Fire(Dlg::IDC_OK, platform::Notify::Clicked);
+        EXPECT_TRUE(dlg.IsEnded());
     });
-    EXPECT_TRUE(Lines(m_sim).empty());
-    EXPECT_EQ(Dev().GetRepeatCount(), 4);
+    EXPECT_EQ(Dev().GetRepeatCount(), 9);
+    const std::vector<std::string> sent = Lines(m_sim);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().rfind("SRD ", 0), 0u) << sent.back();
+    EXPECT_NE(sent.back().find(", 9, 0, 1"), std::string::npos) << sent.back();
 }
 
 // PC recording that samples faster than the instrument scans is warned
@@ -368,6 +390,28 @@ TEST_F(DeviceSettingsDialog, TheRecordModeDecidesWhatIsShown)
     dialogtest::Settle();
     EXPECT_TRUE(dlg.IsEnabled(Dlg::IDC_APPLY));
     EXPECT_TRUE(dlg.IsEnabled(Dlg::IDC_COMMENT));
+}
+
+// "Recording conditions" takes what is typed into the device first and
+// hands the sheet the driver: the sheet's shortest interval is the scan
+// interval typed, not yet applied.
+TEST_F(DeviceSettingsDialog, RecordingConditionsSeeTheIntervalTypedAndTheDriver)
+{
+    ASSERT_EQ(Dev().SetRecordMode(1), 1);
+    Dev().SetScanInterval_TW8(10); // 0.1 s
+    Dlg& dlg = PaneWindow();
+    dlg.SetText(Dlg::IDC_SCAN_INTERVAL, "2");
+    m_ui->ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto& sheet = dynamic_cast<CDeviceBodyRecordDlg&>(d);
+            EXPECT_EQ(sheet.RecordConditions().m_minimumMs, 2000);
+            EXPECT_EQ(sheet.RecordConditions().Opener(), static_cast<void*>(Dev().GetDriver()));
+            d.PressEscape();
+        },
+        "Recording conditions");
+    dlg.Fire(Dlg::IDC_RECORD_CONDITIONS, platform::Notify::Clicked);
+    EXPECT_EQ(m_ui->Remaining(), 0u);
+    EXPECT_EQ(Dev().GetScanInterval100(), 200) << "the device holds what the window showed";
 }
 
 // In the instrument's own recording the storage's free space is shown and
@@ -534,6 +578,71 @@ TEST_F(DeviceSettingsDialog, TheFileListCopiesRecordingsToTheComputer)
     ASSERT_TRUE(platform::ReadWholeFile(target, copied));
     EXPECT_EQ(copied, kxsim::StoredFileContents("TW8DATA1.DAT", 1536));
     ASSERT_FALSE(m_ui->FileRequests().empty());
+}
+
+// The list shows a name of 20 characters whole in its columns; a transfer's
+// save dialog opens in the recordings folder, and its progress window
+// stands above the list for as long as the transfer runs.
+TEST_F(DeviceSettingsDialog, TheFileListShowsWholeNamesAndTheTransferStandsAboveIt)
+{
+    m_sim.AddFamilyStorages();
+    const std::string name = "PUMPHOUSE_NORTH1.DAT";
+    ASSERT_EQ(name.size(), 20u);
+    const std::string contents(6000, 'k');
+    m_sim.AddFile(1, name, contents, "2026/01/16 08:00:00");
+    ASSERT_EQ(Dev().SetRecordMode(1), 1);
+    const std::filesystem::path recordings = m_ini.Dir() / "recordings";
+    std::filesystem::create_directory(recordings);
+    ASSERT_EQ(SetDataDir((recordings / "Run1.smf").string()), 1);
+    Dlg& dlg = PaneWindow();
+    const std::string target = (recordings / "pump.dat").string();
+    using List = CDeviceFileListDlg;
+    m_ui->ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            dialogtest::Settle();
+            dialogtest::Shot(d.Widget(), "devset_file_list_long_name");
+            auto* tree = qobject_cast<QTreeWidget*>(d.Control(List::IDC_LIST));
+            ASSERT_NE(tree, nullptr);
+            int row = -1;
+            for (int i = 0; i < d.GetItemCount(List::IDC_LIST); ++i)
+                if (d.GetItemText(List::IDC_LIST, i, 0) == name)
+                    row = i;
+            ASSERT_GE(row, 0);
+            EXPECT_GT(tree->header()->sectionSize(0), d.MeasureText(List::IDC_LIST, name).cx + 12)
+                << "the name column holds the name whole";
+            EXPECT_LE(tree->header()->length(), tree->viewport()->width()) << "and the list all three columns";
+            SelectRows(d, List::IDC_LIST, {row});
+            // Watched while the transfer runs: the progress window and what it stands above.
+            bool shown = false, above = true;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->windowTitle() == "Data transfer ...") {
+                        if (!shown)
+                            dialogtest::Shot(w, "devset_transfer_progress");
+                        shown = true;
+                        above = above && w->windowHandle() &&
+                                w->windowHandle()->transientParent() == d.Widget()->windowHandle();
+                    }
+            });
+            watch.start(0);
+            m_ui->ExpectFile(target);
+            m_ui->ExpectMessage("Data transfer is completed.", platform::IDOK);
+            d.Fire(List::IDC_TRANSFER, platform::Notify::Clicked);
+            watch.stop();
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(above) << "the progress window stands above the list";
+        },
+        "Data Transfer");
+    dlg.Fire(Dlg::IDC_TRANSFER, platform::Notify::Clicked);
+    ASSERT_FALSE(m_ui->FileStarts().empty());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(m_ui->FileStarts().back(), recordings, ec))
+        << m_ui->FileStarts().back();
+    std::string copied;
+    ASSERT_TRUE(platform::ReadWholeFile(target, copied));
+    EXPECT_EQ(copied, contents);
 }
 
 // A transfer that fails, or would replace a file the user protected, is

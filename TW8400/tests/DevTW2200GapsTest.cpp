@@ -173,7 +173,8 @@ TEST(DevTW2200Units, ApplicationIntervalStaysWithinTheCodesLimits)
         double seconds;
     };
     const Case cases[] = {
-        {false, 1234567, 0, 1.2}, {false, 10000, 0, 0.01}, {true, 10000, 0, 0.1},
+        {false, 1234567, 0, 1.23}, {true, 1234567, 0, 1.2}, {false, 10000, 0, 0.01}, {true, 10000, 0, 0.1},
+        {false, 50000, 0, 0.05},   {true, 150000, 0, 0.1},
         {false, 700000, 1, 0.5},  {false, 1500000, 2, 1.5}, {false, 2000000, 3, 2.0},
         {false, 500000000, 0, 300.0}, {true, 500000000, 0, 500.0}, {true, 4000000000u, 0, 3600.0},
     };

@@ -325,16 +325,18 @@ TEST(DevTW2200, BodyFileNames)
 }
 
 // A recording: three channels (1, 2, 15), five samples 100 ms apart (or
-// the interval given, in hundredths of a second).
-std::vector<uint8_t> RecordingFile(int32_t interval = 10)
+// the interval given, in hundredths of a second); sample r at the time
+// steps[r] intervals after the start when steps are given.
+std::vector<uint8_t> RecordingFile(int32_t interval = 10, std::vector<int32_t> steps = {0, 1, 2, 3, 4})
 {
     const int n = 3;
+    const int rows = int(steps.size());
     const int64_t dataStart = 732 + 428 * n + 900;
-    std::vector<uint8_t> f(size_t(dataStart + 5 * (n + 3) * 2), 0);
+    std::vector<uint8_t> f(size_t(dataStart + rows * (n + 3) * 2), 0);
     uint8_t* h = f.data();
     std::memcpy(h, "//TW8400DAT", 11);
     platform::PutI32BE(h + 132, int32_t(dataStart));
-    platform::PutI32BE(h + 136, 5);
+    platform::PutI32BE(h + 136, rows);
     platform::PutI16BE(h + 144, n);
     platform::PutI16BE(h + 148, 0x3);       // channels 1, 2
     platform::PutI16BE(h + 150, 0x10);      // channel 15
@@ -347,9 +349,9 @@ std::vector<uint8_t> RecordingFile(int32_t interval = 10)
     platform::PutI32BE(h + 592, 1);
     for (int i = 0; i < n; ++i)
         h[672 + i * 292] = 1; // voltage, 100 V
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < rows; ++r) {
         uint8_t* p = h + dataStart + r * (n + 3) * 2;
-        platform::PutI32BE(p + 2, interval * r);
+        platform::PutI32BE(p + 2, interval * steps[size_t(r)]);
         for (int c = 0; c < n; ++c)
             platform::PutI16BE(p + 6 + c * 2, int16_t(1000 * c + r));
     }
@@ -568,6 +570,52 @@ TEST_F(Analysed, CopiedToATemporaryFileReadsAndSavesTheSame)
     DevicePtr dev(new CDevTW2200());
     ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
     ExpectSamples(*dev);
+}
+
+
+// Scans lost in mid-run leave no samples in the file: the grid holds the
+// sample before the gap over its points, and the device says which points
+// hold a sample of their own.
+TEST(DevTW2200Gaps, PointsInAGapAreNotMeasured)
+{
+    TempIniFolder ini;
+    ini.Write("FILE", "WORK_DIR", ini.Dir().string());
+    const std::string src = (ini.Dir() / "gap.dat").string();
+    const std::vector<uint8_t> bytes = RecordingFile(10, {0, 1, 4, 5, 6});
+    std::ofstream(src, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               std::streamsize(bytes.size()));
+    const std::string smfPath = (ini.Dir() / "gap.smf").string();
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(src.c_str(), smfPath.c_str()), 1);
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(smfPath.c_str()), 1) << smf.GetErrorText();
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1) << dev->GetLastError();
+    ASSERT_EQ(dev->GetSampleCount(), 7) << "the points span the gap";
+    int16_t raw[7 * 3] = {};
+    ASSERT_EQ(dev->Read(0, 7, raw, 0), 7);
+    const int16_t shown[7] = {0, 1, 1, 1, 2, 3, 4};
+    for (int p = 0; p < 7; ++p)
+        EXPECT_EQ(raw[p * 3], shown[p]) << "point " << p << " shows the sample before the gap";
+
+    const struct {
+        int64_t from;
+        int count;
+        int answered;
+        std::vector<uint8_t> measured;
+    } cases[] = {
+        {0, 7, 7, {1, 1, 0, 0, 1, 1, 1}},
+        {2, 3, 3, {0, 0, 1}},   // begins inside the gap
+        {4, 1, 1, {1}},         // the first point after it
+        {5, 10, 2, {1, 1}},     // runs past the end
+        {7, 2, 0, {}},          // after the end
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> measured(size_t(c.count), 9);
+        ASSERT_EQ(dev->ReadMeasuredFlags(c.from, c.count, measured.data()), c.answered) << c.from;
+        measured.resize(size_t(c.answered));
+        EXPECT_EQ(measured, c.measured) << c.from;
+    }
+    EXPECT_EQ(dev->ReadMeasuredFlags(-1, 3, nullptr), 0);
 }
 
 } // namespace

@@ -381,6 +381,54 @@ TEST_F(ReceptionOnSim, SamplesAreTimedByTheInstrumentsCount)
     EXPECT_LE(rows[0].ticks, receiving);
     EXPECT_EQ(CheckScansAndTimes(rows), 4);
     EXPECT_EQ(m_dev->GetLostScanCount(), 4);
+    // The recording spans every scan from its first to its last, the lost ones too.
+    EXPECT_EQ(m_dev->GetSampleCount(), m_sim.ScansTaken() - 4);
+    EXPECT_EQ(m_dev->GetSpannedSampleCount(), m_sim.ScansTaken());
+}
+
+// A recording by the PC at 50 ms of an instrument whose individual scan
+// interval is 10 ms: the instrument scans at 50 ms for the run, every sample
+// is a scan at its own time, and the individual interval is back after it.
+TEST_F(ReceptionOnSim, APcRecordingSetsTheInstrumentToItsIntervalForTheRun)
+{
+    ASSERT_EQ(m_dev->GetScanIntervalCheck(), 1);
+    ASSERT_EQ(m_dev->GetScanInterval100(), 1);
+    StartPcRecording(50000);
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 50000) << "the instrument scans at the recording's interval";
+    EXPECT_EQ(m_dev->GetDeviceCommonInf()->GetSamplingPeriod(), 50000u);
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    for (int n : {1, 2, 3})
+        Scan(n);
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].ch1 - rows[0].ch1, int64_t(i)) << "sample " << i << ": one scan each";
+        EXPECT_EQ(rows[i].ticks - rows[0].ticks, 5 * int64_t(i)) << "sample " << i << ": 50 ms apart";
+        EXPECT_EQ(rows[i].ch21, rows[i].ch1 + 1000) << "sample " << i << " mixes two scans";
+    }
+    EXPECT_EQ(m_dev->GetScanIntervalCheck(), 1) << "the individual scan interval is back";
+    EXPECT_EQ(m_dev->GetScanInterval100(), 1);
+}
+
+// The interval a PC recording takes for what it asks: the nearest the
+// instrument scans at, by the family's step and the A/D time's shortest.
+TEST(ReceptionPace, ThePcRecordingsIntervalIsOneTheInstrumentScansAt)
+{
+    const struct {
+        bool tw2200;
+        int32_t adCode;
+        uint32_t asked, taken;
+    } cases[] = {
+        {false, 0, 50000, 50000},     {false, 0, 1234567, 1230000}, {false, 0, 5000, 10000},
+        {false, 3, 500000, 2000000},  {true, 0, 500000, 500000},    {true, 0, 150000, 100000},
+        {true, 0, 50000, 100000},     {true, 1, 700000, 500000},    {true, 0, 4000000000u, 3600000000u},
+    };
+    for (const auto& c : cases) {
+        DevicePtr dev(new CDevTW2200(c.tw2200 ? CInstrumentModel::TW2200() : CInstrumentModel::TW8400()));
+        dev->SetScanIntervalKind(c.adCode);
+        EXPECT_EQ(dev->ChkSamplingRate(c.asked), c.taken) << c.tw2200 << " " << c.adCode << " " << c.asked;
+    }
 }
 
 // After scans were lost, readers of the running recording find each sample
@@ -454,8 +502,7 @@ TEST_F(ReceptionOnSim, OverflowedUnitsNeverMixScansAndTheLossIsReported)
 // recorded in far less than their 150 s of pauses.
 TEST_F(ReceptionOnSim, AReceptionThatIsBehindCatchesUp)
 {
-    m_dev->SetScanInterval_TW8(100);
-    StartPcRecording();
+    StartPcRecording(1000000);
     ASSERT_EQ(m_dev->MeasureGo(), 1);
     ASSERT_EQ(m_sim.ScanIntervalUs(), 1000000);
     Scan(300);
@@ -492,14 +539,10 @@ TEST_F(ReceptionOnSim, SavedDeviceRecordCarriesThePeriodAndTheInstrumentsIdentit
 {
     EXPECT_EQ(m_dev->GetDeviceCommonInf()->GetComment(), "KV83-522");
     EXPECT_EQ(m_dev->GetDeviceType(), 3);
-    const struct {
-        int32_t hundredths;
-        uint32_t periodUs;
-    } cases[] = {{1, 10000}, {100, 1000000}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.periodUs);
-        m_dev->SetScanInterval_TW8(c.hundredths);
-        StartPcRecording();
+    const uint32_t cases[] = {10000, 1000000};
+    for (const uint32_t periodUs : cases) {
+        SCOPED_TRACE(periodUs);
+        StartPcRecording(periodUs);
         ASSERT_EQ(m_dev->MeasureGo(), 1);
         Scan(3);
         StopRecording();
@@ -508,15 +551,15 @@ TEST_F(ReceptionOnSim, SavedDeviceRecordCarriesThePeriodAndTheInstrumentsIdentit
         ASSERT_EQ(smf.Open(path.c_str()), 1) << smf.GetErrorText();
         DEVICE_COMMON head;
         ASSERT_TRUE(smf.GetDeviceCommonInf(0, head));
-        EXPECT_EQ(head.GetSamplingPeriod(), c.periodUs);
-        EXPECT_EQ(head.GetHeaderSamplingRate(), c.periodUs);
+        EXPECT_EQ(head.GetSamplingPeriod(), periodUs);
+        EXPECT_EQ(head.GetHeaderSamplingRate(), periodUs);
         EXPECT_EQ(head.GetDeviceType(), "KV83-522");
         EXPECT_EQ(head.GetSerialNo(), "7654321");
         EXPECT_EQ(head.GetComment(), "KV83-522");
         DevicePtr back(new CDevTW2200());
-        ASSERT_EQ(back->Open(smf, 0, nullptr, 0, c.periodUs, 0, 0), 1);
-        EXPECT_EQ(back->GetSamplingRate(), c.periodUs);
-        EXPECT_EQ(back->GetReaderFile()->GetSamplingRate(), c.periodUs);
+        ASSERT_EQ(back->Open(smf, 0, nullptr, 0, periodUs, 0, 0), 1);
+        EXPECT_EQ(back->GetSamplingRate(), periodUs);
+        EXPECT_EQ(back->GetReaderFile()->GetSamplingRate(), periodUs);
         EXPECT_EQ(back->GetSampleCount(), 4);
     }
 }
@@ -902,7 +945,7 @@ TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
 // samples' times following it, without a loss counted.
 TEST_F(ReceptionOnSim, ARefusedScanIntervalIsToldAndTheRunFollowsTheInstrument)
 {
-    m_dev->SetScanInterval_TW8(20); // asked: 200 ms; the instrument stays at 10 ms
+    // The recording asks for 200 ms; the instrument stays at 10 ms.
     m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SSI", 1});
     m_owner.Clear();
     ASSERT_EQ(m_dev->SetRecordMode(2), 1);

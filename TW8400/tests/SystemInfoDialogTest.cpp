@@ -61,7 +61,7 @@ TEST_F(SystemInfoDialog, ShowsTheInstrumentItsModulesAndItsClock)
     Dlg& dlg = Window();
     dialogtest::Shot(dlg.Widget(), "sysinfo_tw8400");
     EXPECT_EQ(dlg.Title(), "System Info");
-    EXPECT_EQ(dlg.GetText(Dlg::IDC_INFO_GROUP), "Sytem Info.");
+    EXPECT_EQ(dlg.GetText(Dlg::IDC_INFO_GROUP), "System Info.");
     EXPECT_EQ(dlg.GetText(Dlg::IDC_TYPE), "TW8400");
     EXPECT_EQ(dlg.GetText(Dlg::IDC_ROM), "1.00");
     EXPECT_EQ(dlg.GetText(Dlg::IDC_PRODUCT), "0000001");

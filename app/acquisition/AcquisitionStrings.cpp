@@ -85,7 +85,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_FUNCTION_UNAVAILABLE, "This function can not be used!", nullptr},
     // This refusal has no English text of its own.
     {IDS_FUNCTION_UNAVAILABLE_JA, "\xE6\x9C\xAC\xE6\xA9\x9F\xE8\x83\xBD\xE3\x81\xAF\xE4\xBD\xBF\xE7\x94\xA8\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n", nullptr},
-    {IDS_CALC_REFERRED, "Since the function %s is  refering to F%d: , it cannot be deleted.", nullptr},
+    {IDS_CALC_REFERRED, "Since the function %s is referring to F%d:, it cannot be deleted.", nullptr},
     {IDS_ANALYSIS_REFERRED, "Can't be deleted, because it's referred from analysis sheet.", nullptr},
     {IDS_DELETE_ASK, "Delete?", nullptr},
     {IDS_CTX_NEW_WINDOW, "New Window", nullptr},
@@ -101,6 +101,12 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_MENU_MARK, "Mark", nullptr},
     {IDS_MENU_ANNOTATION, "Annotation", nullptr},
     {IDS_MENU_DATA_SEND, "Data send", nullptr},
+    {IDS_RUN_AT_INSTRUMENT_INTERVAL,
+     "Instrument No%d cannot scan every %s.\nThe recording takes a sample every %s, as the instruments scan.",
+     nullptr},
+    {IDS_RUN_INTERVALS_DIFFER,
+     "The instruments cannot scan at one interval near %s: %s.\nSet a recording interval they can all scan at.",
+     nullptr},
 
 };
 

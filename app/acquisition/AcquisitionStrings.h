@@ -97,6 +97,8 @@ inline constexpr uint32_t IDS_MENU_FEED = 60279;
 inline constexpr uint32_t IDS_MENU_MARK = 60280;
 inline constexpr uint32_t IDS_MENU_ANNOTATION = 60281;
 inline constexpr uint32_t IDS_MENU_DATA_SEND = 60282;
+inline constexpr uint32_t IDS_RUN_AT_INSTRUMENT_INTERVAL = 60780;
+inline constexpr uint32_t IDS_RUN_INTERVALS_DIFFER = 60781;
 
 // Registers the table (once; safe from any thread).
 void RegisterAcquisitionStrings();

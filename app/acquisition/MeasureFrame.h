@@ -71,6 +71,10 @@ public:
     void StopMeasuring();
     bool CheckSamplingRate();
     bool FitSamplingRate();
+    // The interval every instrument of a PC recording scans at: the
+    // recording's own, or, where an instrument cannot scan at it, the
+    // nearest they all can (kept, and said); false when there is none.
+    bool AgreeRecordingInterval();
     void CycleViewMode();
     void SetViewMode(int mode) { m_nViewMode = mode; }
     int GetViewMode() const { return m_nViewMode; }

@@ -24,6 +24,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,19 @@ std::string IntervalText(uint32_t us)
     if (us < 1000000)
         return std::to_string(us / 1000) + "( ms )";
     return std::to_string(us / 1000000) + "( s )";
+}
+
+// An interval as a user reads it: "100 ms", "1.5 s".
+std::string ReadableInterval(uint32_t us)
+{
+    char text[32];
+    if (us >= 1000000)
+        std::snprintf(text, sizeof text, "%g s", us / 1e6);
+    else if (us % 1000 == 0)
+        std::snprintf(text, sizeof text, "%u ms", us / 1000);
+    else
+        std::snprintf(text, sizeof text, "%u us", us);
+    return text;
 }
 
 } // namespace
@@ -135,6 +151,56 @@ bool CMeasureFrame::FitSamplingRate()
     platform::GetUi().MessageBox(AcqFormat(IDS_SAMPLING_RATE_RANGE, {IntervalText(shortest), IntervalText(longest)}),
                                  {}, platform::MB_OK | platform::MB_ICONWARNING);
     return false;
+}
+
+bool CMeasureFrame::AgreeRecordingInterval()
+{
+    CMeasureDoc* doc = Doc();
+    auto rec = doc ? doc->Recording() : nullptr;
+    if (!rec)
+        return false;
+    std::vector<std::pair<int, CDevice*>> recorded;
+    for (int i = 0; i < doc->DeviceCount(); ++i)
+        if (CDevice* device = doc->Device(i);
+            device && device->IsConnect() && device->IsDeviceRecordable() && !device->IsRecording())
+            recorded.emplace_back(i, device);
+    const uint32_t asked = rec->IntervalUs();
+    if (asked == 0)
+        return true; // refused by the sampling check with its own message
+    // An instrument that cannot scan at the interval moves it to the nearest
+    // it can; the others follow. Intervals that never settle cannot be had.
+    uint32_t interval = asked;
+    int mover = -1;
+    bool settled = false;
+    for (size_t round = 0; round <= recorded.size() && !settled; ++round) {
+        settled = true;
+        for (const auto& [slot, device] : recorded) {
+            const uint32_t scans = device->ChkSamplingRate(interval);
+            if (scans != interval && scans != 0) {
+                if (mover < 0)
+                    mover = slot;
+                interval = scans;
+                settled = false;
+            }
+        }
+    }
+    if (!settled) {
+        std::string each;
+        for (const auto& [slot, device] : recorded)
+            each += (each.empty() ? "" : ", ") +
+                    FormatText("No%d %s", {int64_t(slot + 1), ReadableInterval(device->ChkSamplingRate(asked))});
+        platform::GetUi().MessageBox(AcqFormat(IDS_RUN_INTERVALS_DIFFER, {ReadableInterval(asked), each}), {},
+                                     platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
+    if (interval == asked)
+        return true;
+    rec->SetIntervalUs(interval);
+    doc->SetModifiedFlag();
+    platform::GetUi().MessageBox(
+        AcqFormat(IDS_RUN_AT_INSTRUMENT_INTERVAL, {int64_t(mover + 1), ReadableInterval(asked), ReadableInterval(interval)}),
+        {}, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
 }
 
 void CMeasureFrame::OnMonitorStart()
@@ -254,6 +320,10 @@ void CMeasureFrame::OnRunStart()
     ResetLiveDisplay();
     auto rec = doc->Recording();
     const int32_t target = rec->Target();
+    // A sample's time is the instrument's own: a PC recording takes an
+    // interval its instruments can scan at.
+    if (target == 2 && !AgreeRecordingInterval())
+        return;
     const uint32_t interval = rec->IntervalUs();
     const RunSnapshot snapshot{sys.m_nRepeatParam, sys.m_nRepeatTotal, sys.m_nRepeatLeft,
                                doc->RecordFolder(), doc->RecordFile(), doc->SettingFile()};

@@ -34,17 +34,19 @@ uint32_t RecordingSettings::IntervalUs() const
 
 void RecordingSettings::SetIntervalUs(uint32_t us)
 {
+    // The unit of the interval's size, or a finer one where that would cut
+    // it (1.5 s is kept as 1500 ms).
     CTreeRecord& r = m_node.Record();
-    if (us < 1000) {
-        r.SetI32(kIntervalUnit, -1);
-        r.SetI32(kIntervalValue, int32_t(us));
-    } else if (us < 1000000) {
-        r.SetI32(kIntervalUnit, 0);
-        r.SetI32(kIntervalValue, int32_t(us / 1000));
-    } else {
-        r.SetI32(kIntervalUnit, 1);
-        r.SetI32(kIntervalValue, int32_t(us / 1000000));
-    }
+    int32_t unit = -1;
+    if (us >= 1000000 && us % 1000000 == 0)
+        unit = 1;
+    else if (us >= 1000 && us % 1000 == 0)
+        unit = 0;
+    r.SetI32(kIntervalUnit, unit);
+    // A count of microseconds beyond 31 bits is not one a setting can hold.
+    r.SetI32(kIntervalValue, unit == 1 ? int32_t(us / 1000000)
+                             : unit == 0 ? int32_t(us / 1000)
+                                         : int32_t(std::min<uint32_t>(us, INT32_MAX)));
 }
 
 int32_t RecordingSettings::RepeatCount() const

@@ -17,6 +17,7 @@ struct AnalyseChannel {
     bool present = false;         // the channel exists and is on
     bool hasSamples = false;      // its device recorded samples
     int dataType = 0;             // 1..4: digital lanes
+    int decimals = -1;            // the sheet entry's own decimal places (Y-T, bar); -1: the channel's
     bool Drawable() const { return present && hasSamples && cache && index >= 0; }
     bool Logic() const { return dataType >= 1 && dataType <= 4; }
 };

@@ -11,6 +11,7 @@
 #include "app/analysis/ScrollBars.h"
 #include "app/draw/ScaleText.h"
 #include "app/shell/TreeData.h"
+#include "framework/Device.h"
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
@@ -101,6 +102,36 @@ double CAnalyseDispView::GetTableCell(int64_t row, int column) const
     return s.upper;
 }
 
+std::vector<uint8_t> CAnalyseDispView::MeasuredSamples(int d, int64_t first, int count) const
+{
+    // A device that keeps no gaps answers nothing: every sample it reads was measured.
+    std::vector<uint8_t> measured;
+    CAnalyseDoc* doc = Doc();
+    CDevice* device = doc ? doc->GetDevice(d) : nullptr;
+    if (!device || count <= 0)
+        return measured;
+    measured.assign(size_t(count), 1);
+    CAnalyseDoc::DisplayLock lock(*doc);
+    const int answered = device->ReadMeasuredFlags(first, count, measured.data());
+    measured.resize(size_t(std::clamp(answered, 0, count)));
+    return measured;
+}
+
+std::string CAnalyseDispView::TableValueText(const Channel& ch, int64_t sample, bool lost) const
+{
+    if (lost)
+        return AnalyseString(IDS_ANA_LOST_SAMPLE);
+    if (!ch.Drawable())
+        return std::string();
+    DISP_SAMPLE s;
+    ch.cache->GetSample(s, sample, ch.index);
+    // The channel's own decimals (those of its recording), and its status
+    // where it has no valid value.
+    Channel own = ch;
+    own.decimals = -1;
+    return FormatValue(own, s.upper, s.result);
+}
+
 void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeData& sheet, int channels)
 {
     CAnalyseDoc* doc = Doc();
@@ -138,6 +169,8 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
 
     // The table starts at the window's shown range; its scroll bars move it.
     const bool printing = dc.IsPrinting();
+    if (!printing)
+        m_rcTable = area;
     const int64_t shownStart = doc->GetDisplayRange().first;
     if (shownStart != m_nTableShownStart) {
         m_nTableShownStart = shownStart;
@@ -232,7 +265,16 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
         dc.LineTo(x, bottom);
     }
 
-    const double interval = double(doc->GetSamplingDisp());
+    // The columns' channels, and which of the rows shown their devices measured.
+    std::vector<Channel> shownChannels;
+    std::vector<std::vector<uint8_t>> measured(size_t(std::max(0, doc->GetDeviceCount())));
+    for (int c = 0; c < drawn; ++c) {
+        const CTreeData* entry = sheet.GetChild(m_tableChannels[size_t(firstColumn + c)]);
+        shownChannels.push_back(entry ? ResolveChannel(*entry) : Channel{});
+        const int d = shownChannels.back().source.dataDevice;
+        if (shownChannels.back().Drawable() && d >= 0 && d < int(measured.size()) && measured[size_t(d)].empty())
+            measured[size_t(d)] = MeasuredSamples(d, firstSample, pageRows);
+    }
     const char* unit = UnitText(doc->GetSamplingDispUnit());
     for (int r = 0; r < pageRows; ++r) {
         const int64_t sample = firstSample + r;
@@ -244,10 +286,12 @@ void CAnalyseDispView::DrawDataTable(DrawContext& dc, const Rect& area, CTreeDat
         const int64_t whole = std::isfinite(time) && std::fabs(time) < 9.2e18 ? int64_t(time) : 0;
         std::snprintf(buf, sizeof buf, "%" PRId64 "%s", whole, unit);
         text(x0 + 4, y, buf);
-        (void)interval;
         for (int c = 0; c < drawn; ++c) {
-            std::snprintf(buf, sizeof buf, "%-.2f", GetTableCell(sample + 2, firstColumn + c + 1));
-            text(x0 + m.timeWidth + c * m.channelWidth + 4, y, buf);
+            const Channel& ch = shownChannels[size_t(c)];
+            const int d = ch.source.dataDevice;
+            const bool lost = ch.Drawable() && d >= 0 && d < int(measured.size()) &&
+                              r < int(measured[size_t(d)].size()) && measured[size_t(d)][size_t(r)] == 0;
+            text(x0 + m.timeWidth + c * m.channelWidth + 4, y, TableValueText(ch, sample, lost));
         }
     }
     dc.SelectPen(oldPen);

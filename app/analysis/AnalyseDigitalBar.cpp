@@ -117,10 +117,11 @@ void CAnalyseDispView::DrawDigitalOrBarSheet(SheetPass& pass)
             rec.SetF64(SheetChannelField::kRangeHigh, high);
             rec.SetF64(SheetChannelField::kRangeLow, low);
         }
-        int decimals = 4;
-        if (ch.device)
+        // The places chosen on the bar pages, else the channel's own.
+        int decimals = ch.decimals;
+        if (decimals < 0 && ch.device)
             decimals = ch.device->GetAmpDecPoint(ch.source.channel + 1);
-        else if (CCalc* calc = pass.doc.GetCalc(); calc && ch.source.calc)
+        else if (CCalc* calc = pass.doc.GetCalc(); decimals < 0 && calc && ch.source.calc)
             decimals = int(calc->GetDecPoint(ch.source.channel + 1));
         if (decimals < 0)
             decimals = 4;

@@ -11,6 +11,7 @@
 #include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgData.h"
 #include "app/analysis/DlgZoom.h"
+#include "app/draw/DrawPrimitives.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "calc/Calc.h"
@@ -131,8 +132,10 @@ bool CAnalyseDispView::IsWavesDisplayOn() const
 bool CAnalyseDispView::BeginPass(DrawContext& dc)
 {
     // The scroll bars take presses only where this paint draws them.
-    if (!dc.IsPrinting() && !IsCopyRequested())
+    if (!dc.IsPrinting() && !IsCopyRequested()) {
         m_bBar64Shown = m_bBar32Shown = false;
+        m_rcTable = platform::Rect{};
+    }
     CAnalyseDoc* doc = Doc();
     if (!doc)
         return false;
@@ -278,6 +281,8 @@ CAnalyseDispView::Channel CAnalyseDispView::ResolveChannel(int d, int c) const
     ch.source = ResolveSheetChannel(*doc, d, c);
     if (ch.source.missing)
         return ch;
+    // The sheets are white: a channel coloured like them is drawn in a shade that shows.
+    ch.source.colour = VisibleColour(ch.source.colour, SheetColour::kWhite);
     if (ch.source.calc) {
         // The cache takes a channel added since it last read when it is
         // first asked for it: the manager's count says what may be asked.
@@ -300,12 +305,22 @@ CAnalyseDispView::Channel CAnalyseDispView::ResolveChannel(int d, int c) const
 
 CAnalyseDispView::Channel CAnalyseDispView::ResolveChannel(const CTreeData& entry) const
 {
-    return ResolveChannel(entry.Record().I32(SheetChannelField::kDevice), entry.Record().I32(SheetChannelField::kChannel));
+    const CTreeRecord& rec = entry.Record();
+    Channel ch = ResolveChannel(rec.I32(SheetChannelField::kDevice), rec.I32(SheetChannelField::kChannel));
+    // The decimal places chosen on a Y-T or bar sheet's pages are its values'.
+    const int32_t kind = entry.Kind();
+    const int32_t places = kind == TreeKind::kYtChannel    ? rec.I32(SheetChannelField::kDecimals)
+                           : kind == TreeKind::kBarChannel ? rec.I32(SheetChannelField::kBarDecimals)
+                                                           : -1;
+    ch.decimals = places >= 0 && places <= kMaxValueDecimals ? places : -1;
+    return ch;
 }
 
 std::string CAnalyseDispView::FormatValue(const Channel& ch, double value, int status) const
 {
     std::string out;
+    if (ch.decimals >= 0)
+        return FormatMeasuredValue(out, value, ch.decimals, status);
     CalcDecimalsOf calc(ch.source.calc && Doc() ? Doc()->GetCalc() : nullptr);
     return FormatChannelValue(out, value, ch.device, ch.source.calc ? &calc : nullptr, ch.source.channel, status);
 }

@@ -112,6 +112,13 @@ public:
     // Row 0: the column number; column 0: (row - 1) x the interval; else the
     // value of the sheet's channel (column - 1) at sample (row - 2).
     double GetTableCell(int64_t row, int column) const;
+    // What a value cell shows for channel ch at sample: its value with the
+    // channel's decimals, its status, or a mark where the sample was lost in
+    // a gap of the recording.
+    std::string TableValueText(const Channel& ch, int64_t sample, bool lost) const;
+    // Whether each of count samples from first of device d was measured
+    // (empty, or shorter, where the device keeps no gaps).
+    std::vector<uint8_t> MeasuredSamples(int d, int64_t first, int count) const;
     int TableRows() const { return m_tableRows; }
     int TableColumns() const { return m_tableColumns; }
 
@@ -163,6 +170,8 @@ public:
     void OnLButtonDown(uint32_t flags, platform::Point pt) override;
     void OnMouseMove(uint32_t flags, platform::Point pt) override;
     void OnLButtonUp(uint32_t flags, platform::Point pt) override;
+    void OnLButtonDblClk(uint32_t flags, platform::Point pt) override;
+    bool OnMouseWheel(uint32_t flags, int delta, platform::Point pt) override;
     // ---- mouse: zoom rectangle, right-drag ranges, cursors, strip and time labels ------
     void OnRButtonDown(uint32_t flags, platform::Point pt) override;
     void OnRButtonUp(uint32_t flags, platform::Point pt) override;
@@ -276,6 +285,8 @@ private:
     void DrawPrintHeader(platform::DrawContext& dc);
     void PollReaders();
     // ---- mouse (AnalyseViewMouse.cpp) ----
+    // A press on a data table's bar shown; true when a bar took it.
+    bool PressTableBars(uint32_t flags, platform::Point pt);
     bool PressStripTrackers(platform::Point pt);
     void PickInGraph(platform::Point p, CTreeData* clicked);
     bool EditTimeLabel(platform::Point p);
@@ -319,6 +330,8 @@ private:
     int32_t m_nScrollPos32 = 0;
     bool m_bBar64Shown = false;
     bool m_bBar32Shown = false;
+    platform::Rect m_rcTable; // where the last screen paint drew a data table
+    int m_nWheelDelta = 0;    // wheel turns below one notch, kept for the next
 
     CTreeData* m_pCurrentSheet = nullptr;
     CTreeData* m_pContextNode = nullptr;

@@ -376,6 +376,12 @@ public:
     int DocumentType() const override { return 1; }
     std::vector<int32_t>* GetChannelEnables(int d) override;
     CTreeData* GetCalcGroup() const override { return m_tree.calcRoot; }
+    bool GetSampleInterval(int64_t& interval, int& unit) const override
+    {
+        interval = GetSamplingDisp();
+        unit = GetSamplingDispUnit();
+        return true;
+    }
 
     // ---- message line ---------------------------------------------------------
     void ShowMessage(const std::string& text, uint32_t background);

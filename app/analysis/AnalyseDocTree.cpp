@@ -309,8 +309,9 @@ void CAnalyseDoc::RebuildChannelNodes(int index)
     platform::WaitCursor wait;
     while (CTreeData* child = node->FirstChild())
         delete child;
+    // The channels keep the decimal places of their recording: a default
+    // of fewer places would hide what the recording resolves.
     const int channels = std::clamp(device->GetAmpNum(), 0, kMaxChannelsPerDevice);
-    const int decimals = m_host.DefaultDecimals();
     auto addChannels = [&](CTreeData* parent, int first, int count) {
         for (int i = first; i < first + count && i < channels; ++i) {
             CTreeRecord r;
@@ -326,7 +327,6 @@ void CAnalyseDoc::RebuildChannelNodes(int index)
             auto* c = new CTreeData(parent, &r, node->Owner());
             c->SetName(FormatArgs("CH%d: %s", {std::to_string(i + 1), device->GetChComment(i + 1)}));
             c->FixNameDbcsTail();
-            device->SetAmpDecPoint(i + 1, decimals);
         }
     };
     int next = 0;

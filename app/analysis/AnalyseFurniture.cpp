@@ -233,7 +233,8 @@ bool CAnalyseDispView::DrawThumbnailTrace(DrawContext& dc, const Rect& inner)
         return false;
     const DISP_CHANNEL* entry = cache->GetChannel(c);
     const DISP_RANGE* range = doc->GetDispRange(d, c + 1);
-    const COLORREF colour = range ? range->color : kBlack;
+    // The strip is white as the sheets are.
+    const COLORREF colour = range ? VisibleColour(range->color, kWhite) : kBlack;
     const int t = std::max(1, int(m_dScale));
     const int penWidth = std::max(1, int(1.5 * m_dScale));
     const int Wi = inner.Width();

@@ -70,7 +70,11 @@ public:
         : m_shown(shown), m_plot(plot), m_high(high), m_low(low), m_unit(unit)
     {
     }
-    int X(int64_t pos) const override { return SampleX(pos, m_shown.first, m_shown.last, m_plot); }
+    // A sample beyond the shown range is marked at the plot's edge it lies beyond.
+    int X(int64_t pos) const override
+    {
+        return std::clamp(SampleX(pos, m_shown.first, m_shown.last, m_plot), m_plot.left, m_plot.right);
+    }
     int Y(int status, double v) const override
     {
         if (status == 2)
@@ -435,7 +439,9 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
     const uint32_t options = uint32_t(sheetRec.I32(SheetField::kReadoutMask));
 
     if (sheetRec.I32(SheetField::kCursorShown) != 0) {
-        const auto [a, b] = ShownCursors(sheetRec, r);
+        // The read-outs are those of the cursors' own samples, wherever
+        // they lie; a cursor beyond the shown range is drawn at its edge.
+        const int64_t a = sheetRec.I64(SheetField::kCursorA), b = sheetRec.I64(SheetField::kCursorB);
         // The cursors' dashed lines run on past the channel's band: within
         // the sheet, never over its frame or beyond it onto the page.
         const int sheetClip = dc.SaveDC();
@@ -485,9 +491,17 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
         dc.MoveTo(x, plot.top);
         dc.LineTo(x, plot.bottom);
         dc.SelectPen(old);
+        // The texts stand right of the line, or left of it where they would
+        // run past the plot's right edge.
+        const auto fitsRight = [&](const std::string& t) {
+            return x + 2 * pass.unit + pass.painter.TextWidth(t, labelHeight) <= plot.right;
+        };
         if (!pass.overlay || firstChannel) {
             pass.painter.Text(x, plot.top, 4, AnalyseString(IDS_ANA_MARK_TRIGGER), kRed, labelHeight);
-            pass.painter.Text(x + 2 * pass.unit, plot.top + labelHeight, 0, TimeText(trigger), kRed, labelHeight);
+            const std::string time = TimeText(trigger);
+            const bool right = fitsRight(time);
+            pass.painter.Text(right ? x + 2 * pass.unit : x - 2 * pass.unit, plot.top + labelHeight, right ? 0 : 1,
+                              time, kRed, labelHeight);
         }
         if (ch.Logic()) {
             const int lanes = LogicLaneCount(ch.dataType);
@@ -497,7 +511,13 @@ void CAnalyseDispView::DrawYtMarks(SheetPass& pass, CTreeData& entry, const Chan
                                   ch.source.colour, labelHeight);
             }
         } else {
-            pass.painter.Text(x + 2 * pass.unit, valueY(s.result, s.upper), 7, FormatValue(ch, s.upper, s.result),
+            // On the plot, below the trigger's mark and time at its top.
+            const std::string value = FormatValue(ch, s.upper, s.result);
+            const bool right = fitsRight(value);
+            const int marks = !pass.overlay || firstChannel ? 2 * labelHeight : 0;
+            const int y = std::clamp(valueY(s.result, s.upper), plot.top + marks + labelHeight / 2 + pass.unit,
+                                     std::max(plot.top, plot.bottom - labelHeight / 2 - pass.unit));
+            pass.painter.Text(right ? x + 2 * pass.unit : x - 2 * pass.unit, y, right ? 7 : 5, value,
                               ch.source.colour, labelHeight);
         }
     }

@@ -12,7 +12,7 @@ namespace {
 const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_PROJECT, "Project", "プロジェクト"},
     {IDS_ANA_DELETE_CONFIRM, "Delete?", "　削除しますか？"},
-    {IDS_ANA_CALC_REFERRED, "Since the function %s is  refering to F%d: , it cannot be deleted.", nullptr},
+    {IDS_ANA_CALC_REFERRED, "Since the function %s is referring to F%d:, it cannot be deleted.", nullptr},
     {IDS_ANA_ANALYSIS_REFERRED, "Can't be deleted, because it's referred from analysis sheet.", nullptr},
     {IDS_ANA_CURSOR_VIEW, "Cursor View", nullptr},
     {IDS_ANA_Y_UNITS, "Y axis units", nullptr},
@@ -47,10 +47,10 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_PROGRESS, "%d/%d", nullptr},
     {IDS_ANA_PROGRESS_TEXT, "%s %d/%d", nullptr},
     {IDS_ANA_STEP, "Step", nullptr},
-    {IDS_ANA_GRID_AUTO, "[ Gird ] Y. auto T. auto ", nullptr},
-    {IDS_ANA_GRID_DIV_AUTO, "[ Gird ] Y. %d %s/div T. auto ", nullptr},
-    {IDS_ANA_GRID_FIXED, "[ Gird ] Y. %3.3f /div T. %3.3f ms/div", nullptr},
-    {IDS_ANA_GRID_DIV_FIXED, "[ Gird ] Y. %d %s/div T. %3.3f ms/div", nullptr},
+    {IDS_ANA_GRID_AUTO, "[ Grid ] Y. auto T. auto ", nullptr},
+    {IDS_ANA_GRID_DIV_AUTO, "[ Grid ] Y. %d %s/div T. auto ", nullptr},
+    {IDS_ANA_GRID_FIXED, "[ Grid ] Y. %3.3f /div T. %3.3f ms/div", nullptr},
+    {IDS_ANA_GRID_DIV_FIXED, "[ Grid ] Y. %d %s/div T. %3.3f ms/div", nullptr},
     {IDS_ANA_TIME_LEGEND, " [Time] ", nullptr},
     {IDS_ANA_MARK_MAX, "Max", nullptr},
     {IDS_ANA_MARK_MIN, "Min", nullptr},
@@ -89,8 +89,8 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_MENU_COMMENT, "Character output", nullptr},
     {IDS_ANA_MENU_LINE, "Straight line output", nullptr},
     {IDS_ANA_CTX_READ_MAX, "Max value display", nullptr},
-    {IDS_ANA_CTX_READ_MIN, "Min value displat", nullptr},
-    {IDS_ANA_CTX_READ_Y_DIFF, "Y axis difference dislay", nullptr},
+    {IDS_ANA_CTX_READ_MIN, "Min value display", nullptr},
+    {IDS_ANA_CTX_READ_Y_DIFF, "Y axis difference display", nullptr},
     {IDS_ANA_CTX_READ_T_DIFF, "Time difference display", nullptr},
     {IDS_ANA_CTX_STATISTICS, "Statistics calc", nullptr},
     {IDS_ANA_CTX_SUPERPOSITION, "Superposition display", nullptr},
@@ -98,6 +98,7 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_CTX_COMMENT, "Input comment", nullptr},
     {IDS_ANA_CTX_LINE, "Straight line input", nullptr},
     {IDS_ANA_CTX_EDIT, "Edit", "編集"},
+    {IDS_ANA_LOST_SAMPLE, "---", nullptr},
 };
 
 void Register()

@@ -88,6 +88,8 @@ inline constexpr uint32_t IDS_ANA_CTX_WAVES_DATA = 60626;
 inline constexpr uint32_t IDS_ANA_CTX_COMMENT = 60627;
 inline constexpr uint32_t IDS_ANA_CTX_LINE = 60628;
 inline constexpr uint32_t IDS_ANA_CTX_EDIT = 60629;
+// The data table's cell of a sample lost in a gap of the recording.
+inline constexpr uint32_t IDS_ANA_LOST_SAMPLE = 60650;
 
 // The text of id in the current language (registers the table on first use).
 std::string AnalyseString(uint32_t id);

@@ -18,6 +18,7 @@
 #include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgZoom.h"
 #include "app/analysis/ScrollBars.h"
+#include "platform/ui/SystemInfo.h"
 #include "app/draw/DrawPrimitives.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
@@ -212,6 +213,51 @@ void CAnalyseDispView::ApplyStripDrag()
 
 // ---- left button ---------------------------------------------------------------------------------
 
+bool CAnalyseDispView::PressTableBars(uint32_t flags, Point pt)
+{
+    // A bar takes the press only while the table shows it.
+    CAnalyseDoc* doc = Doc();
+    bool hit = false;
+    if (doc && doc->m_pScrollBar64 && m_bBar64Shown) {
+        m_nScrollPos64 = doc->m_pScrollBar64->OnButtonDown(flags, pt.x, pt.y);
+        hit = doc->m_pScrollBar64->GetPressedPart() != ViewScrollBar::kNoPart;
+    }
+    if (doc && doc->m_pScrollBar32 && m_bBar32Shown) {
+        m_nScrollPos32 = doc->m_pScrollBar32->OnButtonDown(flags, pt.x, pt.y);
+        hit = hit || doc->m_pScrollBar32->GetPressedPart() != ViewScrollBar::kNoPart;
+    }
+    if (hit)
+        Invalidate(false);
+    return hit;
+}
+
+void CAnalyseDispView::OnLButtonDblClk(uint32_t flags, Point pt)
+{
+    // A quick second click on a bar comes as a double click: it is one
+    // more press of the bar, never a switch of the design mode.
+    if (PressTableBars(flags, pt))
+        return;
+    CSheetDispView::OnLButtonDblClk(flags, pt);
+}
+
+bool CAnalyseDispView::OnMouseWheel(uint32_t, int delta, Point pt)
+{
+    // Over a data table the wheel scrolls its rows, as its bar's arrows do.
+    CAnalyseDoc* doc = Doc();
+    if (!doc || !doc->m_pScrollBar64 || !m_bBar64Shown || !m_rcTable.Contains(pt) || SysData().IsDesignMode())
+        return false;
+    m_nWheelDelta += delta;
+    const int notches = m_nWheelDelta / 120;
+    m_nWheelDelta -= notches * 120;
+    if (notches == 0)
+        return true;
+    ScrollBar64& bar = *doc->m_pScrollBar64;
+    bar.SetPosition(bar.GetPosition() - int64_t(notches) * std::max(1, platform::GetWheelScrollLines()));
+    m_nScrollPos64 = bar.GetPosition();
+    Invalidate(false);
+    return true;
+}
+
 void CAnalyseDispView::OnLButtonDown(uint32_t flags, Point pt)
 {
     CAnalyseDoc* doc = Doc();
@@ -228,20 +274,8 @@ void CAnalyseDispView::OnLButtonDown(uint32_t flags, Point pt)
         Invalidate(false);
         return;
     }
-    // A bar takes the press only while the table shows it.
-    bool hit = false;
-    if (doc->m_pScrollBar64 && m_bBar64Shown) {
-        m_nScrollPos64 = doc->m_pScrollBar64->OnButtonDown(flags, pt.x, pt.y);
-        hit = doc->m_pScrollBar64->GetPressedPart() != ViewScrollBar::kNoPart;
-    }
-    if (doc->m_pScrollBar32 && m_bBar32Shown) {
-        m_nScrollPos32 = doc->m_pScrollBar32->OnButtonDown(flags, pt.x, pt.y);
-        hit = hit || doc->m_pScrollBar32->GetPressedPart() != ViewScrollBar::kNoPart;
-    }
-    if (hit) {
-        Invalidate(false);
+    if (PressTableBars(flags, pt))
         return;
-    }
     CTreeData* layout = ActiveLayout();
     if (layout && !ObjectAt(pt) && doc->SheetSelectionTracker().HitTest(pt) < 0) {
         if (PressStripTrackers(pt))

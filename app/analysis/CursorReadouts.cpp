@@ -45,6 +45,115 @@ void Dashes(DrawContext& dc, int x, int y, int dx, int dy, int length, int perio
 
 bool Inside(const Rect& r, Point p) { return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom; }
 
+// The read-out texts of one cursor pair, laid out so that none covers
+// another or leaves the plot's width (where the scale labels stand): each
+// piece of text goes to its own place by its mark when that is free, else
+// to the mark's other side (a lone text), else a line at a time below or
+// above; a caption and its value move together.
+class ReadoutTextLayout {
+public:
+    struct Piece {
+        std::string text;
+        int x, y, code;
+    };
+    ReadoutTextLayout(DrawContext& dc, const Rect& bounds, int height) : m_dc(dc), m_bounds(bounds), m_height(height)
+    {
+    }
+    void Draw(std::vector<Piece> pieces, bool mayMirror)
+    {
+        std::erase_if(pieces, [](const Piece& p) { return p.text.empty(); });
+        if (pieces.empty())
+            return;
+        std::vector<std::vector<Piece>> sides{pieces};
+        if (mayMirror) {
+            for (Piece& p : pieces)
+                p.code = Mirrored(p.code);
+            sides.push_back(pieces);
+        }
+        const int line = m_height + std::max(1, m_height / 6);
+        std::vector<int> shifts{0};
+        for (int k = 1; k <= 8; ++k) {
+            shifts.push_back(k * line);
+            shifts.push_back(-k * line);
+        }
+        const std::vector<Piece>* chosen = nullptr;
+        Point offset;
+        bool chosenInside = false;
+        for (int dy : shifts) {
+            for (const std::vector<Piece>& side : sides) {
+                const int dx = FitAcross(Union(side, 0, dy));
+                const Rect box = Union(side, dx, dy);
+                if (Covers(box))
+                    continue;
+                const bool inside = box.top >= m_bounds.top && box.bottom <= m_bounds.bottom;
+                if (!chosen || (inside && !chosenInside)) {
+                    chosen = &side;
+                    offset = Point{dx, dy};
+                    chosenInside = inside;
+                }
+                if (inside)
+                    break;
+            }
+            if (chosenInside)
+                break;
+        }
+        if (!chosen) {
+            chosen = &sides.front();
+            offset = Point{FitAcross(Union(*chosen, 0, 0)), 0};
+        }
+        for (const Piece& p : *chosen) {
+            m_placed.push_back(Box(p, offset.x, offset.y));
+            DrawDeviceText(m_dc, p.x + offset.x, p.y + offset.y, p.code, p.text, kBlack, m_height, true);
+        }
+    }
+
+private:
+    static int Mirrored(int code)
+    {
+        switch (code) {
+        case 0: return 1;
+        case 1: return 0;
+        case 2: return 3;
+        case 3: return 2;
+        case 5: return 7;
+        case 7: return 5;
+        default: return code;
+        }
+    }
+    Rect Box(const Piece& p, int dx, int dy) const
+    {
+        return PlaceTextRect(p.x + dx, p.y + dy, p.code, DeviceTextExtent(m_dc, p.text, m_height, true), nullptr);
+    }
+    Rect Union(const std::vector<Piece>& pieces, int dx, int dy) const
+    {
+        Rect u = Box(pieces.front(), dx, dy);
+        for (const Piece& p : pieces) {
+            const Rect b = Box(p, dx, dy);
+            u = Rect{std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right),
+                     std::max(u.bottom, b.bottom)};
+        }
+        return u;
+    }
+    // The move across that keeps box within the bounds' width (its left edge first).
+    int FitAcross(const Rect& box) const
+    {
+        if (box.right > m_bounds.right)
+            return std::max(m_bounds.right - box.right, m_bounds.left - box.left);
+        return box.left < m_bounds.left ? m_bounds.left - box.left : 0;
+    }
+    bool Covers(const Rect& box) const
+    {
+        return std::any_of(m_placed.begin(), m_placed.end(), [&](const Rect& r) {
+            return box.left < r.right && r.left < box.right && box.top < r.bottom && r.top < box.bottom;
+        });
+    }
+
+    DrawContext& m_dc;
+    Rect m_bounds;
+    int m_height;
+    std::vector<Rect> m_placed;
+};
+
 } // namespace
 
 void DrawArrowHead(DrawContext& dc, Point tip, int direction, int size)
@@ -109,17 +218,13 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
                                  bool storedExtremes, int64_t maxPos, int64_t minPos)
 {
     using namespace SheetField;
-    CursorRange range;
     CAnalyseDoc* doc = m_view.Doc();
     if (!doc || !ch.cache || ch.index < 0)
-        return range;
-    const int h = plot.Height();
+        return {};
     const int unit = std::max(1, place.Unit());
     const bool onlyInside = place.OnlyInside();
-    auto text = [&](int x, int y, int code, const std::string& t) {
-        if (!t.empty())
-            DrawDeviceText(dc, x, y, code, t, kBlack, std::max(1, labelHeight), true);
-    };
+    ReadoutTextLayout texts(dc, plot, std::max(1, labelHeight));
+    using Piece = ReadoutTextLayout::Piece;
     auto arrow = [&](Point tip, int direction, int size) {
         if (!onlyInside || Inside(plot, tip))
             DrawArrowHead(dc, tip, direction, size);
@@ -133,128 +238,41 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
     const Point pb{place.X(b), place.Y(sb.result, sb.upper)};
     const int arrowSize = std::max(4, labelHeight);
 
-    if (guides) {
-        Dashes(dc, pa.x, plot.top, 0, 1, 10, 13, (h + 9) / 10);
-        Dashes(dc, pb.x, plot.top, 0, 1, 5, 8, (h + 4) / 5);
-        m_cursorX = {pa.x, pb.x};
-        m_cursorTime = {m_view.TimeText(a), m_view.TimeText(b)};
-        if (options & kReadoutCross) {
-            const int right = plot.right;
-            for (int i = 0; i < std::max(0, right / 10); ++i) {
-                const int x0 = plot.left + 15 * i;
-                if (x0 >= right)
-                    break;
-                dc.MoveTo(x0, pa.y);
-                dc.LineTo(std::min(x0 + 10, right), pa.y);
-            }
-            for (int i = 0; i < std::max(0, right / 5); ++i) {
-                const int x0 = plot.left + 10 * i;
-                if (x0 >= right)
-                    break;
-                dc.MoveTo(x0, pb.y);
-                dc.LineTo(std::min(x0 + 5, right), pb.y);
-            }
-        }
-        if (m_pending) {
-            const int unitCode = doc->GetSamplingDispUnit();
-            const char* suffix = unitCode == -1 ? " us" : unitCode == 0 ? " ms" : unitCode == 1 ? " s" : "";
-            m_cursorTexts = {m_cursorTime[0] + suffix, m_cursorTime[1] + suffix};
-        }
-    }
+    if (guides)
+        DrawGuides(dc, options, plot, pa, pb, a, b);
 
-    if (options & kReadValue) {
-        const std::string va = m_view.FormatValue(ch, sa.upper, sa.result);
-        const std::string vb = m_view.FormatValue(ch, sb.upper, sb.result);
-        const bool showA = !onlyInside || Inside(plot, pa);
-        const bool showB = !onlyInside || Inside(plot, pb);
-        if (options & kReadoutCross) {
-            if (showA)
-                text(plot.left, pa.y, 5, va);
-            if (showB)
-                text(plot.right, pb.y, 7, vb);
-        } else {
-            if (showA)
-                text(pa.x - arrowSize, pa.y, 5, va);
-            if (showB)
-                text(pb.x + arrowSize, pb.y, 7, vb);
-        }
-        if (options & kReadArrow) {
-            arrow(pa, 0, arrowSize);
-            arrow(pb, 1, arrowSize);
-        }
+    const bool showA = !onlyInside || Inside(plot, pa);
+    const bool showB = !onlyInside || Inside(plot, pb);
+    if ((options & kReadValue) && (options & kReadArrow)) {
+        arrow(pa, 0, arrowSize);
+        arrow(pb, 1, arrowSize);
     }
     if (options & (kReadYDiff | kReadTDiff)) {
         dc.MoveTo(pa);
         dc.LineTo(pa.x, pb.y);
         dc.LineTo(pb);
     }
-    if (options & kReadYDiff) {
-        if (options & kReadArrow) {
-            const bool aAbove = pa.y < pb.y;
-            arrow(pa, aAbove ? 2 : 3, arrowSize);
-            arrow(Point{pa.x, pb.y}, aAbove ? 3 : 2, arrowSize);
-        }
-        text(pa.x + unit, (pa.y + pb.y) / 2, 7, m_view.FormatValue(ch, std::fabs(sb.upper - sa.upper), 0));
+    if ((options & kReadYDiff) && (options & kReadArrow)) {
+        const bool aAbove = pa.y < pb.y;
+        arrow(pa, aAbove ? 2 : 3, arrowSize);
+        arrow(Point{pa.x, pb.y}, aAbove ? 3 : 2, arrowSize);
     }
-    if (options & kReadTDiff) {
-        if (options & kReadArrow) {
-            const bool aLeft = pa.x < pb.x;
-            arrow(Point{pa.x, pb.y}, aLeft ? 0 : 1, arrowSize);
-            arrow(pb, aLeft ? 1 : 0, arrowSize);
-        }
-        text((pa.x + pb.x) / 2, pb.y, 4, m_view.TimeText(b > a ? b - a : a - b));
+    if ((options & kReadTDiff) && (options & kReadArrow)) {
+        const bool aLeft = pa.x < pb.x;
+        arrow(Point{pa.x, pb.y}, aLeft ? 0 : 1, arrowSize);
+        arrow(pb, aLeft ? 1 : 0, arrowSize);
     }
 
-    if (storedExtremes) {
-        DISP_SAMPLE smax, smin;
-        ch.cache->GetSample(smax, maxPos, ch.index);
-        ch.cache->GetSample(smin, minPos, ch.index);
-        range.maxPos = maxPos;
-        range.minPos = minPos;
-        range.maximum = smax.upper;
-        range.minimum = smin.lower;
-    } else {
-        DISP_SAMPLE extremes;
-        ch.cache->GetMaxMin(extremes, a, b, ch.index);
-        range.maxPos = extremes.upperPos;
-        range.minPos = extremes.lowerPos;
-        range.maximum = extremes.upper;
-        range.minimum = extremes.lower;
-        if (m_pending) {
-            using namespace IntervalStat;
-            if (m_mask & kValueA)
-                m_statTexts[1] = Fixed4(sa.upper);
-            if (m_mask & kValueB)
-                m_statTexts[2] = Fixed4(sb.upper);
-            if (m_mask & kMaximum)
-                m_statTexts[3] = Fixed4(range.maximum);
-            if (m_mask & kMinimum)
-                m_statTexts[4] = Fixed4(range.minimum);
-            if (m_mask & kTDiff)
-                m_statTexts[5] = m_view.TimeText(b > a ? b - a : a - b);
-            if (m_mask & kYDiff)
-                m_statTexts[6] = Fixed4(std::fabs(sb.upper - sa.upper));
-            if (m_mask & kPeakPeak)
-                m_statTexts[7] = Fixed4(range.maximum - range.minimum);
-            if (m_requested)
-                ComputeStatistics(ch, range, a, b);
-        }
-    }
-
+    const CursorRange range = FindRange(ch, a, b, sa.upper, sb.upper, storedExtremes, maxPos, minPos);
     const Point pmax{place.X(range.maxPos), place.Y(0, range.maximum)};
     const Point pmin{place.X(range.minPos), place.Y(0, range.minimum)};
-    if ((options & kReadMax) && (!onlyInside || Inside(plot, pmax))) {
-        if (options & kReadArrow)
-            DrawArrowHead(dc, pmax, 2, arrowSize);
-        text(pmax.x, pmax.y, 2, AnalyseString(IDS_ANA_MARK_MAX));
-        text(pmax.x, pmax.y, 3, m_view.FormatValue(ch, range.maximum, 0));
-    }
-    if ((options & kReadMin) && (!onlyInside || Inside(plot, pmin))) {
-        if (options & kReadArrow)
-            DrawArrowHead(dc, pmin, 3, arrowSize);
-        text(pmin.x, pmin.y, 1, AnalyseString(IDS_ANA_MARK_MIN));
-        text(pmin.x, pmin.y, 0, m_view.FormatValue(ch, range.minimum, 0));
-    }
+    const bool showMax = (options & kReadMax) && (!onlyInside || Inside(plot, pmax));
+    const bool showMin = (options & kReadMin) && (!onlyInside || Inside(plot, pmin));
+    if (showMax && (options & kReadArrow))
+        DrawArrowHead(dc, pmax, 2, arrowSize);
+    if (showMin && (options & kReadArrow))
+        DrawArrowHead(dc, pmin, 3, arrowSize);
+    const Point ppMark{pmin.x, pmin.y + (pmax.y - pmin.y) / 2};
     if (options & kReadPeakPeak) {
         dc.MoveTo(pmin);
         dc.LineTo(pmin.x, pmax.y);
@@ -263,25 +281,114 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
             arrow(pmin, 3, arrowSize);
             arrow(Point{pmin.x, pmax.y}, 2, arrowSize);
         }
-        int y = pmin.y + (pmax.y - pmin.y) / 2;
-        // Between close extremes the peak-to-peak texts would cover the Max and Min
-        // labels: they move past the Min label, or past the Max label when that
-        // leaves the plot.
-        const std::string ppValue = m_view.FormatValue(ch, range.maximum - range.minimum, 0);
-        const int th = DeviceTextExtent(dc, ppValue, std::max(1, labelHeight), true).cy;
-        const int lo = std::max(pmin.y, pmax.y), hi = std::min(pmin.y, pmax.y);
-        if (lo - hi < th + th / 4 && (options & (kReadMax | kReadMin))) {
-            const bool minBelow = pmin.y >= pmax.y;
-            const int below = lo + th + th / 8 + th / 2 + 1, above = hi - th - th / 8 - th / 2 - 1;
-            y = (minBelow ? below + th / 2 <= plot.bottom : above - th / 2 < plot.top) ? below : above;
-        }
-        if (!onlyInside || Inside(plot, Point{pmin.x, y})) {
-            text(pmin.x - unit, y, 5, AnalyseString(IDS_ANA_MARK_PP));
-            text(pmin.x + unit, y, 7, ppValue);
-        }
     }
+
+    // The texts, the cursors' values first: each keeps clear of those before it.
+    if (options & kReadValue) {
+        const std::string va = m_view.FormatValue(ch, sa.upper, sa.result);
+        const std::string vb = m_view.FormatValue(ch, sb.upper, sb.result);
+        const bool cross = (options & kReadoutCross) != 0;
+        // Crossed, the values stand at the plot's edges, inside it: the
+        // scale labels stand outside.
+        if (showA)
+            texts.Draw({cross ? Piece{va, plot.left + unit, pa.y, 7} : Piece{va, pa.x - arrowSize, pa.y, 5}}, !cross);
+        if (showB)
+            texts.Draw({cross ? Piece{vb, plot.right - unit, pb.y, 5} : Piece{vb, pb.x + arrowSize, pb.y, 7}}, !cross);
+    }
+    if (showMax)
+        texts.Draw({{AnalyseString(IDS_ANA_MARK_MAX), pmax.x, pmax.y, 2},
+                    {m_view.FormatValue(ch, range.maximum, 0), pmax.x, pmax.y, 3}},
+                   false);
+    if (showMin)
+        texts.Draw({{AnalyseString(IDS_ANA_MARK_MIN), pmin.x, pmin.y, 1},
+                    {m_view.FormatValue(ch, range.minimum, 0), pmin.x, pmin.y, 0}},
+                   false);
+    if ((options & kReadPeakPeak) && (!onlyInside || Inside(plot, ppMark)))
+        texts.Draw({{AnalyseString(IDS_ANA_MARK_PP), ppMark.x - unit, ppMark.y, 5},
+                    {m_view.FormatValue(ch, range.maximum - range.minimum, 0), ppMark.x + unit, ppMark.y, 7}},
+                   false);
+    if (options & kReadYDiff)
+        texts.Draw({{m_view.FormatValue(ch, std::fabs(sb.upper - sa.upper), 0), pa.x + unit, (pa.y + pb.y) / 2, 7}},
+                   true);
+    if (options & kReadTDiff)
+        texts.Draw({{m_view.TimeText(b > a ? b - a : a - b), (pa.x + pb.x) / 2, pb.y, 4}}, false);
     m_optionsShown = options;
     dc.SelectPen(oldPen);
+    return range;
+}
+
+void CursorReadouts::DrawGuides(DrawContext& dc, uint32_t options, const Rect& plot, Point pa, Point pb, int64_t a,
+                                int64_t b)
+{
+    const int h = plot.Height();
+    Dashes(dc, pa.x, plot.top, 0, 1, 10, 13, (h + 9) / 10);
+    Dashes(dc, pb.x, plot.top, 0, 1, 5, 8, (h + 4) / 5);
+    m_cursorX = {pa.x, pb.x};
+    m_cursorTime = {m_view.TimeText(a), m_view.TimeText(b)};
+    if (options & SheetField::kReadoutCross) {
+        const int right = plot.right;
+        for (int i = 0; i < std::max(0, right / 10); ++i) {
+            const int x0 = plot.left + 15 * i;
+            if (x0 >= right)
+                break;
+            dc.MoveTo(x0, pa.y);
+            dc.LineTo(std::min(x0 + 10, right), pa.y);
+        }
+        for (int i = 0; i < std::max(0, right / 5); ++i) {
+            const int x0 = plot.left + 10 * i;
+            if (x0 >= right)
+                break;
+            dc.MoveTo(x0, pb.y);
+            dc.LineTo(std::min(x0 + 5, right), pb.y);
+        }
+    }
+    CAnalyseDoc* doc = m_view.Doc();
+    if (m_pending && doc) {
+        const int unitCode = doc->GetSamplingDispUnit();
+        const char* suffix = unitCode == -1 ? " us" : unitCode == 0 ? " ms" : unitCode == 1 ? " s" : "";
+        m_cursorTexts = {m_cursorTime[0] + suffix, m_cursorTime[1] + suffix};
+    }
+}
+
+CursorRange CursorReadouts::FindRange(const AnalyseChannel& ch, int64_t a, int64_t b, double valueA, double valueB,
+                                      bool storedExtremes, int64_t maxPos, int64_t minPos)
+{
+    CursorRange range;
+    if (storedExtremes) {
+        DISP_SAMPLE smax, smin;
+        ch.cache->GetSample(smax, maxPos, ch.index);
+        ch.cache->GetSample(smin, minPos, ch.index);
+        range.maxPos = maxPos;
+        range.minPos = minPos;
+        range.maximum = smax.upper;
+        range.minimum = smin.lower;
+        return range;
+    }
+    DISP_SAMPLE extremes;
+    ch.cache->GetMaxMin(extremes, a, b, ch.index);
+    range.maxPos = extremes.upperPos;
+    range.minPos = extremes.lowerPos;
+    range.maximum = extremes.upper;
+    range.minimum = extremes.lower;
+    if (!m_pending)
+        return range;
+    using namespace IntervalStat;
+    if (m_mask & kValueA)
+        m_statTexts[1] = Fixed4(valueA);
+    if (m_mask & kValueB)
+        m_statTexts[2] = Fixed4(valueB);
+    if (m_mask & kMaximum)
+        m_statTexts[3] = Fixed4(range.maximum);
+    if (m_mask & kMinimum)
+        m_statTexts[4] = Fixed4(range.minimum);
+    if (m_mask & kTDiff)
+        m_statTexts[5] = m_view.TimeText(b > a ? b - a : a - b);
+    if (m_mask & kYDiff)
+        m_statTexts[6] = Fixed4(std::fabs(valueB - valueA));
+    if (m_mask & kPeakPeak)
+        m_statTexts[7] = Fixed4(range.maximum - range.minimum);
+    if (m_requested)
+        ComputeStatistics(ch, range, a, b);
     return range;
 }
 

@@ -81,6 +81,14 @@ public:
     uint32_t OptionsShown() const { return m_optionsShown; }
 
 private:
+    // The dashed lines of the main pair, its cursor texts and the dialog's.
+    void DrawGuides(platform::DrawContext& dc, uint32_t options, const platform::Rect& plot, platform::Point pa,
+                    platform::Point pb, int64_t a, int64_t b);
+    // The maximum and minimum between a and b (or at the stored positions),
+    // with the dialog's statistic texts when it waits for them.
+    CursorRange FindRange(const AnalyseChannel& ch, int64_t a, int64_t b, double valueA, double valueB,
+                          bool storedExtremes, int64_t maxPos, int64_t minPos);
+
     const CAnalyseDispView& m_view;
     bool m_pending = false;   // the dialog is attached to the sheet being drawn
     bool m_requested = false; // and a calculation is pending

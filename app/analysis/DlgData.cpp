@@ -5,6 +5,7 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/draw/DrawPrimitives.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
@@ -176,7 +177,8 @@ std::vector<CDlgData::Row> CDlgData::Rows() const
             rows.push_back(row);
             continue;
         }
-        row.colour = source.colour;
+        // On the window's white, a channel coloured white is shown in a shade that shows.
+        row.colour = VisibleColour(source.colour, 0xFFFFFF);
         row.cells[3] = source.unit;
         DispDevData* cache = source.calc ? m_pDoc->GetCalcDispData() : m_pDoc->GetDispData(d);
         // A channel that was off recorded nothing: its cells stay empty.

@@ -32,6 +32,10 @@ public:
     virtual std::string GetChannelNodeName(int d, int c) const;
     // Shows a node's changed name in the project tree.
     virtual void RefreshTreeItem(CTreeData& /*node*/) {}
+    // The interval between the samples the window shows and its unit (-1 us,
+    // 0 ms, 1 s): a recording's own; false where the device root's recording
+    // interval is the one.
+    virtual bool GetSampleInterval(int64_t& /*interval*/, int& /*unit*/) const { return false; }
 };
 
 // The document of node's tree, when it presents channels; else null.

@@ -9,6 +9,53 @@ using platform::DrawContext;
 using platform::Point;
 using platform::Rect;
 
+namespace {
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(platform::COLORREF c)
+{
+    const auto linear = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(platform::GetRValue(c)) + 0.7152 * linear(platform::GetGValue(c)) +
+           0.0722 * linear(platform::GetBValue(c));
+}
+
+// Below this contrast a line or text can hardly be found on its background;
+// a colour moved away from the background is moved until it has this one.
+constexpr double kLeastContrast = 1.5;
+constexpr double kShownContrast = 3.0;
+
+} // namespace
+
+double ColourContrast(platform::COLORREF a, platform::COLORREF b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+platform::COLORREF VisibleColour(platform::COLORREF colour, platform::COLORREF background)
+{
+    colour = MaskColorRGB(colour);
+    background = MaskColorRGB(background);
+    if (ColourContrast(colour, background) >= kLeastContrast)
+        return colour;
+    // Toward black on a light background, toward white on a dark one: the
+    // channel keeps its hue, only its shade changes.
+    const bool light = Luminance(background) > 0.18;
+    const int r = platform::GetRValue(colour), g = platform::GetGValue(colour), b = platform::GetBValue(colour);
+    platform::COLORREF shade = colour;
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const auto move = [&](int v) { return int(std::lround(light ? v * (1.0 - t) : v + (255 - v) * t)); };
+        shade = platform::RGB(move(r), move(g), move(b));
+        if (ColourContrast(shade, background) >= kShownContrast)
+            break;
+    }
+    return shade;
+}
+
 int32_t TruncatePixel(double v)
 {
     constexpr double kRoundingError = 1e-9;

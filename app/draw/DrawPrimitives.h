@@ -25,6 +25,14 @@ struct LineStyle {
 // The colour of a colour setting: its flag byte cleared.
 constexpr platform::COLORREF MaskColorRGB(platform::COLORREF c) { return c & 0x00FFFFFFu; }
 
+// How a channel of colour shows on background: as it is, or, where the two
+// can hardly be told apart (a white channel on a white sheet), a darker shade
+// of it on a light background and a lighter one on a dark background, one
+// that stands out from it.
+platform::COLORREF VisibleColour(platform::COLORREF colour, platform::COLORREF background);
+// The contrast of two colours as the eye sees it: 1 (the same) to 21 (black and white).
+double ColourContrast(platform::COLORREF a, platform::COLORREF b);
+
 // v truncated toward zero as hand arithmetic would: a product such as
 // 50 x sin(30 degrees) that falls a rounding error short of a whole number counts as it.
 int32_t TruncatePixel(double v);

@@ -40,6 +40,17 @@ protected:
         EnableChannels(channels);
         smf = RecordOneRun(kRunTimeUs, kIntervalMs, folder.Path("records"), name);
         ASSERT_FALSE(smf.empty()) << "the run saved its recording";
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        ASSERT_TRUE(WaitFor([&] {
+            std::vector<DISP_BLOCK> blocks;
+            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
+                   !blocks.empty();
+        }));
+        Settle(300);
+    }
+    // Opens the recording smf in an analysis window filling the program's.
+    void OpenWindow()
+    {
         doc = OpenStoredData(smf);
         ASSERT_NE(doc, nullptr);
         view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
@@ -47,12 +58,6 @@ protected:
         frame = dynamic_cast<CAnalyseFrame*>(view->GetParentFrame());
         ASSERT_NE(frame, nullptr) << "the analysis window has the analysis frame";
         frame->Widget()->showMaximized();
-        ASSERT_TRUE(WaitFor([&] {
-            std::vector<DISP_BLOCK> blocks;
-            return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
-                   !blocks.empty();
-        }));
-        Settle(300);
     }
     // What the simulated instrument measures, set before the program starts
     // (its own signals when not set).

@@ -10,6 +10,7 @@
 #include "TW2200/Dev2200.h"
 #include "TW8400/AmpTW2200General.h"
 #include "TW8400/dialogs/AmpListDlgBase.h"
+#include "TW8400/dialogs/AmpTW2200DispDataDlg.h"
 #include "TW8400/dialogs/AmpTW2200GeneralDlg.h"
 #include "TW8400/dialogs/DevAmpListDlg.h"
 #include "TW8400/dialogs/DevSysSetDlg.h"
@@ -22,6 +23,7 @@
 #include "app/shell/TreeData.h"
 #include "framework/MeasureFile.h"
 #include "framework/dialogs/AmpDispDataDlg.h"
+#include "framework/dialogs/ConfirmDlg.h"
 #include "framework/dialogs/PhysConvInOutDlg.h"
 #include "platform/core/Profile.h"
 #include "testing/sim/SimDialect.h"
@@ -120,6 +122,42 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromStdString(text));
     }
+    // In a channel window: the 20 V range, scaling on, two points taking
+    // -20 V to 20 V as outMin to outMax.
+    static void ScaleThe20VRange(QWidget* window, const char* outMin, const char* outMax)
+    {
+        auto* range = Shown<QComboBox>(Channel::IDC_RANGE, window);
+        ASSERT_NE(range, nullptr);
+        ASSERT_TRUE(ChooseWithKeys(range, "20V"));
+        auto* use = Shown<QCheckBox>(CAmpDispDataDlg::IDC_USE_CONVERSION, window);
+        ASSERT_NE(use, nullptr);
+        QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(8, use->height() / 2));
+        ASSERT_TRUE(use->isChecked());
+        const std::pair<int, const char*> points[] = {{CPhysConvInOutDlg::IDC_IN_MIN, "-20"},
+                                                     {CPhysConvInOutDlg::IDC_IN_MAX, "20"},
+                                                     {CPhysConvInOutDlg::IDC_OUT_MIN, outMin},
+                                                     {CPhysConvInOutDlg::IDC_OUT_MAX, outMax}};
+        for (auto [id, text] : points) {
+            auto* edit = Shown<QLineEdit>(id, window);
+            ASSERT_NE(edit, nullptr) << id;
+            Type(edit, text);
+        }
+    }
+    // The device's channel list, opened from its item in the project tree.
+    void OpenChannelList(QTreeWidget*& list)
+    {
+        CMeasureDoc* doc = Project();
+        CSettingsPane* pane = doc->Frame()->SettingsPane();
+        ASSERT_NE(pane, nullptr);
+        CTreeData* listNode = FirstNodeOfKind(doc->DeviceNode(0)->FirstChild(), TreeKind::kDeviceItem);
+        ASSERT_NE(listNode, nullptr);
+        QTreeWidget* projectTree = pane->Tree();
+        QTreeWidgetItem* item = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(listNode)) != nullptr; }));
+        projectTree->scrollToItem(item);
+        QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, projectTree->visualItemRect(item).center());
+        ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    }
     static void ClickCell(QTreeWidget* tree, int row, int column)
     {
         const QRect cell = tree->visualRect(tree->model()->index(row, column));
@@ -160,23 +198,8 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
                     c.Widget()->show();
                     Settle();
                     QWidget* window = c.Widget();
-                    auto* range = Shown<QComboBox>(Channel::IDC_RANGE, window);
-                    ASSERT_NE(range, nullptr);
-                    ASSERT_TRUE(ChooseWithKeys(range, "20V"));
                     // Scaling: two points, -20 V to 20 V as 0 to 400.
-                    auto* use = Shown<QCheckBox>(CAmpDispDataDlg::IDC_USE_CONVERSION, window);
-                    ASSERT_NE(use, nullptr);
-                    QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(8, use->height() / 2));
-                    ASSERT_TRUE(use->isChecked());
-                    const std::pair<int, const char*> points[] = {{CPhysConvInOutDlg::IDC_IN_MIN, "-20"},
-                                                                 {CPhysConvInOutDlg::IDC_IN_MAX, "20"},
-                                                                 {CPhysConvInOutDlg::IDC_OUT_MIN, "0"},
-                                                                 {CPhysConvInOutDlg::IDC_OUT_MAX, "400"}};
-                    for (auto [id, text] : points) {
-                        auto* edit = Shown<QLineEdit>(id, window);
-                        ASSERT_NE(edit, nullptr) << id;
-                        Type(edit, text);
-                    }
+                    ASSERT_NO_FATAL_FAILURE(ScaleThe20VRange(window, "0", "400"));
                     Settle();
                     Shot(window, Name("channel_window_typed"));
                     if (Tw2200()) {
@@ -188,7 +211,7 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
                     }
                     EXPECT_TRUE(c.IsEnded());
                 },
-                "Channel seting");
+                "Channel setting");
             DoubleClickCell(tree, 0, List::kColChannel);
             Settle();
             EXPECT_EQ(tree->topLevelItem(0)->text(List::kColRange).toStdString(), "20V");
@@ -197,7 +220,7 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
             QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
     EXPECT_EQ(ui.Remaining(), 0u);
 
@@ -234,6 +257,102 @@ TEST_P(ChannelDialogs, RangeAndScalingFromAmplifierSettingsReachTheRecording)
     EXPECT_NEAR(reader->Calc(1, raw[0], nullptr), (volts + 20.0) * 10.0, 1e-6) << "raw " << raw[0];
 }
 
+// The number a read-out field shows; NaN when it shows none.
+double FieldValue(QLineEdit* field)
+{
+    bool ok = false;
+    const double v = field ? field->text().trimmed().toDouble(&ok) : 0.0;
+    return ok ? v : std::nan("");
+}
+
+// The channel window with scaling on, as the user sets it up: the live
+// value is drawn as the output (indicator, held values and output field in
+// the output's unit), the input in its own; two points with one input are
+// refused with a message and never reach the instrument.
+TEST_P(ChannelDialogs, ScalingDrawsTheOutputAndRefusesOneInput)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Constant(5099));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    EnableChannels(2);
+    const std::string scalingCommand = Tw2200() ? "SCC" : "SUS";
+
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            auto* tree = Shown<QTreeWidget>(List::IDC_LIST, d.Widget());
+            ASSERT_NE(tree, nullptr);
+            ui.ExpectDialog(
+                [&](platform::Dialog& c) {
+                    c.Widget()->show();
+                    Settle();
+                    QWidget* window = c.Widget();
+                    CAmpTW2200DispDataDlg* page = dynamic_cast<Channel&>(c).GetPage();
+                    ASSERT_NE(page, nullptr);
+                    ASSERT_NO_FATAL_FAILURE(ScaleThe20VRange(window, "-1000", "1000"));
+                    auto* unit = Shown<QComboBox>(CAmpDispDataDlg::IDC_UNIT, window);
+                    ASSERT_NE(unit, nullptr);
+                    ASSERT_TRUE(ChooseWithKeys(unit, "Pa"));
+                    QTest::mouseClick(Shown<QPushButton>(Channel::IDC_APPLY, window), Qt::LeftButton);
+                    ASSERT_FALSE(instrument.Sent(scalingCommand).empty());
+                    // The instrument's value as it comes, drawn as the output.
+                    auto* input = Shown<QLineEdit>(CAmpDispDataDlg::IDC_INPUT_VALUE, window);
+                    auto* output = Shown<QLineEdit>(CAmpDispDataDlg::IDC_OUTPUT_VALUE, window);
+                    ASSERT_TRUE(input && output);
+                    const CConfirmDlg* indicator = page->GetIndicator();
+                    ASSERT_NE(indicator, nullptr);
+                    page->OnHoldClear();
+                    ASSERT_TRUE(WaitFor([&] {
+                        return FieldValue(input) > 1.0 && std::fabs(indicator->GetValue() - FieldValue(output)) < 1e-3;
+                    })) << input->text().toStdString() << " / " << output->text().toStdString();
+                    Settle(300);
+                    Shot(window, Name("channel_scaled_live_value"));
+                    const double volts = FieldValue(input);
+                    EXPECT_NEAR(FieldValue(output), volts * 50.0, 1e-2) << "-20..20 V as -1000..1000 Pa";
+                    EXPECT_NEAR(indicator->GetValue(), volts * 50.0, 1e-2);
+                    EXPECT_NEAR(indicator->GetHeldMax(), volts * 50.0, 1e-2);
+                    EXPECT_EQ(indicator->GetUnit(), "Pa");
+                    EXPECT_DOUBLE_EQ(indicator->GetRangeMax(), 1000.0);
+                    auto text = [&](int id) { return page->GetText(id); };
+                    EXPECT_EQ(text(CAmpDispDataDlg::IDC_HELD_MAX), output->text().toStdString());
+                    EXPECT_EQ(text(CAmpDispDataDlg::IDC_INPUT_UNIT), "[V]");
+                    EXPECT_EQ(text(CAmpDispDataDlg::IDC_OUTPUT_UNIT), "[Pa]");
+                    EXPECT_EQ(text(CAmpDispDataDlg::IDC_HELD_MAX_UNIT), "[Pa]");
+
+                    // One input for both points: refused, nothing sent, the window open.
+                    Type(Shown<QLineEdit>(CPhysConvInOutDlg::IDC_IN_MIN, window), "10");
+                    Type(Shown<QLineEdit>(CPhysConvInOutDlg::IDC_IN_MAX, window), "10");
+                    instrument.sim.ClearReceived();
+                    ui.ExpectMessage("Input-MIN and Input-MAX of the scaling are the same", platform::IDOK);
+                    QTest::mouseClick(Shown<QPushButton>(Channel::IDC_APPLY, window), Qt::LeftButton);
+                    EXPECT_EQ(ui.Remaining(), 0u) << "the message was shown";
+                    Settle(200);
+                    EXPECT_TRUE(instrument.Sent(scalingCommand).empty());
+                    EXPECT_FALSE(c.IsEnded());
+                    Shot(window, Name("channel_one_input_refused"));
+                    c.PressEscape();
+                    if (!c.IsEnded())
+                        QTest::mouseClick(Shown<QPushButton>(Channel::IDC_CANCEL, window), Qt::LeftButton);
+                    EXPECT_TRUE(c.IsEnded());
+                },
+                "Channel seting - CH1");
+            DoubleClickCell(tree, 0, List::kColChannel);
+            Settle();
+            QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
+            EXPECT_TRUE(d.IsEnded());
+        },
+        "Case Seting");
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
+    EXPECT_EQ(ui.Remaining(), 0u);
+    // The instrument holds the scaling that was applied, never the refused one.
+    const AMP_INF& kept = *dynamic_cast<CAmpTW2200General*>(Project()->Device(0)->GetAmpPtr(1))->GetAmpInfPtr();
+    EXPECT_DOUBLE_EQ(kept.GetX2(), -20.0);
+    EXPECT_DOUBLE_EQ(kept.GetX1(), 20.0);
+}
+
 // The channel list of the project tree: an input type chosen in its cell
 // goes to the instrument, and the present values are the instrument's.
 TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
@@ -244,18 +363,8 @@ TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
         instrument.sim.SetSignal(ch, kxsim::SimSignal::Constant(int16_t(1000 * ch)));
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-    CMeasureDoc* doc = Project();
-    CSettingsPane* pane = doc->Frame()->SettingsPane();
-    ASSERT_NE(pane, nullptr);
-    CTreeData* listNode = FirstNodeOfKind(doc->DeviceNode(0)->FirstChild(), TreeKind::kDeviceItem);
-    ASSERT_NE(listNode, nullptr);
-    QTreeWidget* projectTree = pane->Tree();
-    QTreeWidgetItem* item = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (item = pane->ItemOf(listNode)) != nullptr; }));
-    projectTree->scrollToItem(item);
-    QTest::mouseClick(projectTree->viewport(), Qt::LeftButton, {}, projectTree->visualItemRect(item).center());
     QTreeWidget* list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = Shown<QTreeWidget>(List::IDC_LIST)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(OpenChannelList(list));
     QWidget* window = list->window();
     // The instrument's values, once a second.
     char third[32];
@@ -278,6 +387,46 @@ TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
     EXPECT_EQ(sca.substr(0, fifth.size()), fifth) << sca;
     EXPECT_EQ(Project()->Device(0)->GetAmpType(5), CAmpTW2200General::INPUT_TC);
     Shot(window, Name("channel_list_after"));
+}
+
+// The present values of the channel list are the instrument's newest scans:
+// the instrument scans ten times a second and hands its scans out oldest
+// first, while the list asks once a second.
+TEST_P(ChannelDialogs, ThePresentValuesOfTheChannelListAreTheNewestScans)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    QTreeWidget* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenChannelList(list));
+    // The scan a shown value of channel 3 is, among the instrument's last ones.
+    const CAmp* third = Project()->Device(0)->GetAmpPtr(3);
+    ASSERT_NE(third, nullptr);
+    auto shownScan = [&](int64_t newest) -> int64_t {
+        const std::string text = list->topLevelItem(2)->text(List::kColValue).toStdString();
+        for (int64_t scan = newest; scan >= 0 && scan > newest - 4096; --scan) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.4f", third->Calc(int32_t(RampStart(3) + scan)));
+            if (text == value)
+                return scan;
+        }
+        return -1;
+    };
+    // Three seconds (thirty scans) on, the value shown is at most a second's scans old.
+    const int64_t opened = instrument.sim.ScansTaken();
+    ASSERT_TRUE(WaitFor([&] { return instrument.sim.ScansTaken() >= opened + 30; }, 20000));
+    int64_t behind = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int64_t newest = instrument.sim.ScansTaken() - 1;
+            const int64_t shown = shownScan(newest);
+            behind = shown < 0 ? -1 : newest - shown;
+            return shown >= 0 && behind <= 15;
+        },
+        5000))
+        << "the list shows a scan " << behind << " behind the newest";
+    Shot(list->window(), Name("channel_list_newest"));
 }
 
 // "System settings": the instrument's identity and modules, and its clock set.

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,10 +44,41 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
-using DeviceDialogs = RecordingRoad;
+class DeviceDialogs : public RecordingRoad {
+protected:
+    // Opens the instrument's file list from Record/memory settings > Transfer
+    // and lets drive act in it as the user.
+    void InTheFileList(const std::function<void(platform::Dialog&)>& drive)
+    {
+        ui.ExpectDialog(
+            [&](platform::Dialog& d) {
+                d.Widget()->show();
+                Settle();
+                ui.ExpectDialog(
+                    [&](platform::Dialog& list) {
+                        list.Widget()->show();
+                        Settle();
+                        drive(list);
+                    },
+                    "Data Transfer");
+                QWidget* transfer = d.Control(CDevSetTW2200Dlg::IDC_TRANSFER);
+                ASSERT_NE(transfer, nullptr);
+                ASSERT_TRUE(transfer->isEnabled());
+                QTest::mouseClick(transfer, Qt::LeftButton);
+                EXPECT_TRUE(progresstest::ShownProgressWindows().empty());
+                d.PressEscape();
+            },
+            "Data memory");
+        ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
+        EXPECT_EQ(ui.Remaining(), 0u);
+    }
+};
 
 std::string IniValue(const ShellTestFolder& folder, const char* section, const char* key)
 {
@@ -98,9 +130,12 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
             auto& dlg = static_cast<CConnectDevDlg&>(d);
-            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 1);
-            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 0), "TW8400 Series");
-            CConnectDevPage* page = dlg.GetPage(0);
+            // Both families are offered; the connection's own is chosen.
+            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 2);
+            const int chosen = dlg.GetChosenIndex();
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, chosen), "TW8400 Series");
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 1 - chosen), "TW2200 Series");
+            CConnectDevPage* page = dlg.GetPage(chosen);
             ASSERT_NE(page, nullptr);
             dlg.Widget()->show();
             Settle();
@@ -189,7 +224,7 @@ TEST_F(DeviceDialogs, ConnectsTheSimulatedInstrumentOverTcpFromTheConnectionDial
             d.PressEscape();
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Case setting(A)"));
     EXPECT_EQ(ui.Remaining(), 0u);
     // The window goes on as before: still connected, the message line clear.
@@ -251,51 +286,86 @@ TEST_F(DeviceDialogs, CopiesARecordingFromTheInstrumentWithItsProgress)
     ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-    using DevSet = CDevSetTW2200Dlg;
     using List = CDeviceFileListDlg;
     namespace pt = progresstest;
     pt::ProgressWatch watch("e2e_transfer_progress");
     const std::string target = folder.Path("TW8DATA1.DAT");
-    ui.ExpectDialog(
-        [&](platform::Dialog& d) {
-            d.Widget()->show();
-            Settle();
-            ui.ExpectDialog(
-                [&](platform::Dialog& list) {
-                    list.Widget()->show();
-                    Settle();
-                    Shot(list.Widget(), "device_file_list");
-                    EXPECT_TRUE(pt::ShownProgressWindows().empty());
-                    EXPECT_EQ(watch.Readouts(), pt::Counts(2, 1));
-                    pt::ExpectWindowOf(watch.Seen(), "Getting file list ...", 2);
-                    watch.Clear();
-                    auto* rows = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
-                    ASSERT_NE(rows, nullptr);
-                    ASSERT_EQ(rows->topLevelItemCount(), 2);
-                    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                                      rows->visualItemRect(rows->topLevelItem(0)).center());
-                    ui.ExpectFile(target);
-                    ui.ExpectMessage("Data transfer is completed.", platform::IDOK);
-                    QTest::mouseClick(list.Control(List::IDC_TRANSFER), Qt::LeftButton);
-                    EXPECT_TRUE(list.IsEnded());
-                },
-                "Data Transfer");
-            QWidget* transfer = d.Control(DevSet::IDC_TRANSFER);
-            ASSERT_NE(transfer, nullptr);
-            ASSERT_TRUE(transfer->isEnabled());
-            QTest::mouseClick(transfer, Qt::LeftButton);
-            EXPECT_TRUE(pt::ShownProgressWindows().empty());
-            d.PressEscape();
-        },
-        "Data memory");
-    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
-    EXPECT_EQ(ui.Remaining(), 0u);
+    InTheFileList([&](platform::Dialog& list) {
+        Shot(list.Widget(), "device_file_list");
+        EXPECT_TRUE(pt::ShownProgressWindows().empty());
+        EXPECT_EQ(watch.Readouts(), pt::Counts(2, 1));
+        pt::ExpectWindowOf(watch.Seen(), "Getting file list ...", 2);
+        watch.Clear();
+        auto* rows = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->topLevelItemCount(), 2);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
+        ui.ExpectFile(target);
+        ui.ExpectMessage("Data transfer is completed.", platform::IDOK);
+        QTest::mouseClick(list.Control(List::IDC_TRANSFER), Qt::LeftButton);
+        EXPECT_TRUE(list.IsEnded());
+    });
     // 60 bytes a block, the last one 36.
     EXPECT_EQ(watch.Readouts(), pt::Counts(1536, 60));
     pt::ExpectWindowOf(watch.Seen(), "Data transfer ...", 1536);
     std::string copied;
     ASSERT_TRUE(platform::ReadWholeFile(target, copied));
     EXPECT_EQ(copied, kxsim::StoredFileContents("TW8DATA1.DAT", 1536));
+}
+
+// The file list shows a 20-character name whole; Transfer's save dialog
+// opens in the recordings folder, and the "Data transfer ..." window stands
+// above the list while the recording is copied.
+TEST_F(DeviceDialogs, TheTransferStandsAboveTheFileListAndSavesToTheRecordings)
+{
+    InProcessInstrument instrument;
+    instrument.sim.AddFamilyStorages();
+    const std::string name = "PUMPHOUSE_NORTH1.DAT";
+    const std::string contents(3000, 'r');
+    instrument.sim.AddFile(1, name, contents, "2026/01/16 08:00:00");
+    ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
+    const std::string recordings = folder.Path("recordings");
+    ASSERT_TRUE(std::filesystem::create_directory(recordings));
+    // Where an earlier run's recording went.
+    ASSERT_TRUE(platform::ProfileWriteString("FILE", "DATA_DIR", recordings, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    using List = CDeviceFileListDlg;
+    namespace pt = progresstest;
+    const std::string target = recordings + "/pump.dat";
+    std::unique_ptr<pt::ProgressWatch> watch;
+    InTheFileList([&](platform::Dialog& list) {
+        Shot(list.Widget(), "device_file_list_long_name");
+        auto* rows = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
+        ASSERT_NE(rows, nullptr);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            if (rows->topLevelItem(i)->text(0).toStdString() == name)
+                row = rows->topLevelItem(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_GT(rows->columnWidth(0), rows->fontMetrics().horizontalAdvance(row->text(0)) + 12)
+            << "the name is shown whole";
+        EXPECT_LE(rows->header()->length(), rows->viewport()->width()) << "so are the three columns";
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(20, rows->visualItemRect(row).center().y()));
+        watch = std::make_unique<pt::ProgressWatch>("e2e_transfer_above_list");
+        ui.ExpectFile(target);
+        ui.ExpectMessage("Data transfer is completed.", platform::IDOK);
+        QTest::mouseClick(list.Control(List::IDC_TRANSFER), Qt::LeftButton);
+        EXPECT_TRUE(list.IsEnded());
+    });
+    ASSERT_TRUE(watch);
+    ASSERT_FALSE(watch->Seen().empty());
+    for (const pt::ProgressView& v : watch->Seen()) {
+        SCOPED_TRACE(testing::Message() << v);
+        EXPECT_EQ(v.title, "Data transfer ...");
+        EXPECT_EQ(v.above, "Data Transfer") << "the progress stands above the file list";
+    }
+    ASSERT_FALSE(ui.FileStarts().empty());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(ui.FileStarts().back(), recordings, ec)) << ui.FileStarts().back();
+    std::string copied;
+    ASSERT_TRUE(platform::ReadWholeFile(target, copied));
+    EXPECT_EQ(copied, contents);
 }
 
 // The visible window holding the control named id, if any.

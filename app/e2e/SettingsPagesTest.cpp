@@ -170,7 +170,7 @@ TEST_F(SettingsPages, AYtSheetFromTheAddSheetDialogKeepsItsChannelsAndScale)
             Click(d, CDisplayObjSetDlg::IDC_ADVANCED);
             Click(d, platform::IDCANCEL);
         },
-        "Y-T Display channel setings");
+        "Y-T Display channel settings");
     ui.ExpectDialog(
         [&](platform::Dialog& d) {
             d.Widget()->show();
@@ -258,7 +258,7 @@ TEST_F(SettingsPages, TheSheetPagesAsTheUserSeesThem)
             Settle(50);
             Click(d, platform::IDCANCEL);
         },
-        "Y-T Display channel setings");
+        "Y-T Display channel settings");
     ClickNode(SheetGroup());
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     ASSERT_TRUE(WaitFor([&] {
@@ -313,7 +313,7 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
             auto& dlg = static_cast<CConnectDevDlg&>(d);
             d.Widget()->show();
             Settle(50);
-            CConnectDevPage* lan = dlg.GetPage(0);
+            CConnectDevPage* lan = dlg.GetPage(dlg.GetChosenIndex());
             ASSERT_NE(lan, nullptr);
             auto* typing =
                 lan->Widget()->findChild<QRadioButton*>(QString::number(CConnectLanDlg::IDC_TYPING_MODE));

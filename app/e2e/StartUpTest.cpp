@@ -12,6 +12,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Ui.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -34,6 +35,9 @@ TEST_F(StartUp, MainWindowWithMenusAndTheDevicePlugins)
     EXPECT_TRUE(titles.contains("File")) << titles.join(",").toStdString();
 
     EXPECT_GE(GetPluginNum(), 1) << "the TW8400 plug-in of the build is loaded";
+    // A message box that names no caption carries the program's name as the
+    // user knows it, not the executable's file name.
+    EXPECT_EQ(platform::MessageCaption(), "Korundex");
     Shot(window, "startup");
 }
 

@@ -108,19 +108,35 @@ int32_t CChannelList::SourceCount() const
     return doc ? static_cast<int32_t>(doc->Devices().size()) : 0;
 }
 
+bool CChannelList::IsDeviceSource(int32_t source) const
+{
+    return source == 0 || (source > 0 && source < SourceCount());
+}
+
+const std::vector<std::string>& CChannelList::ListOf(int32_t source) const
+{
+    static const std::vector<std::string> kNone;
+    if (source == 0)
+        return m_listA;
+    if (!IsDeviceSource(source))
+        return m_listB;
+    return size_t(source) < m_deviceLists.size() ? m_deviceLists[size_t(source)] : kNone;
+}
+
 std::string CChannelList::ChannelText(int32_t source, int32_t index) const
 {
-    if (source == 0) {
-        for (const std::string& entry : m_listA)
+    const std::vector<std::string>& list = ListOf(source);
+    // A device's entries carry their channel numbers; the calculation
+    // channels are taken by position.
+    if (IsDeviceSource(source)) {
+        for (const std::string& entry : list)
             if (EntryNumber(entry) == index + 1)
                 return entry;
         return {};
     }
-    if (m_listB.empty())
+    if (list.empty() || index < 0)
         return {};
-    if (index < 0)
-        return {};
-    return index < static_cast<int32_t>(m_listB.size()) ? m_listB[index] : m_listB.back();
+    return index < static_cast<int32_t>(list.size()) ? list[size_t(index)] : list.back();
 }
 
 void CChannelList::FillFromSheet(CTreeData* sheet, Dialog& dialog, int32_t comboA, int32_t comboB, int32_t comboC)
@@ -173,12 +189,12 @@ void CChannelList::FillFromSheet(CTreeData* sheet, const std::vector<std::string
             SetItemText(row, 2, ChannelText(rec.I32(kSource), rec.I32(kIndex)));
             SetItemText(row, 1, ChannelText(rec.I32(kXSource), rec.I32(kXIndex)));
             SetRowHeight(row, 22);
-            comboCell(1, rec.I32(kXSource) == 0 ? m_listA : m_listB);
-            comboCell(2, rec.I32(kSource) == 0 ? m_listA : m_listB);
+            comboCell(1, ListOf(rec.I32(kXSource)));
+            comboCell(2, ListOf(rec.I32(kSource)));
         } else {
             SetItemText(row, 1, ChannelText(rec.I32(kSource), rec.I32(kIndex)));
             SetRowHeight(row, 22);
-            comboCell(1, rec.I32(kSource) == 0 ? m_listA : m_listB);
+            comboCell(1, ListOf(rec.I32(kSource)));
         }
         if (m_namesFollowChannels)
             SetItemState(row, 0, GetItemState(row, 0) | GVIS_READONLY);
@@ -206,9 +222,10 @@ void CChannelList::ApplyToPair(CTreeData& node, size_t sourceOffset, size_t inde
         rec.SetI32(indexOffset, 0);
         return;
     }
-    if (source == 0) {
+    if (IsDeviceSource(source)) {
         const int32_t number = EntryNumber(text);
         rec.SetI32(indexOffset, number > 0 ? number - 1 : 0);
+        // A project without devices lists its calculation channels first.
         const std::string label = source == SourceCount() ? GridString(IDS_CALCULATION) + ":"
                                                           : "No" + std::to_string(source + 1) + ":";
         const std::string full = label + std::string(text);

@@ -5,9 +5,12 @@
 // once into that node's record and the document is marked modified.
 //
 // Use: construct, Create() into the dialog, SetupColumns(xy), then
-// FillFromSheet() with the sheet node and the three lists of choices (device
-// channels "CH<n>:..." (list A), other sources (list B), spectrum channels
-// (list C)). A double click on an enabled row presses the dialog's button 3.
+// FillFromSheet() with the sheet node and the three lists of choices (the
+// first device's channels "CH<n>:..." (list A), the calculation channels
+// (list B), spectrum channels (list C)); in a project of several devices,
+// SetDeviceLists() first gives each further device's channels, which its
+// items show and offer. A double click on an enabled row presses the
+// dialog's button 3.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +35,9 @@ public:
                        const std::vector<std::string>& listC);
     // The same with the items of three combo boxes of the dialog.
     void FillFromSheet(CTreeData* sheet, platform::Dialog& dialog, int32_t comboA, int32_t comboB, int32_t comboC);
+    // The channel entries of each device by its source number ("CH<n>:..."),
+    // for the items of the devices after the first; taken by the next fill.
+    void SetDeviceLists(std::vector<std::vector<std::string>> lists) { m_deviceLists = std::move(lists); }
     // Rows 1..n enabled, the others disabled.
     void EnableRows(int32_t n);
     void EnableRow(int32_t row, bool enable);
@@ -54,6 +60,11 @@ protected:
 private:
     CTreeData* NodeOfRow(int32_t row) const;
     int32_t SourceCount() const;
+    // Whether source names a device (not the calculation channels).
+    bool IsDeviceSource(int32_t source) const;
+    // The choices of an item of source: its device's channels, or the
+    // calculation channels.
+    const std::vector<std::string>& ListOf(int32_t source) const;
     // A chosen text into the pair at offsets (source, index) and its label field.
     void ApplyToPair(CTreeData& node, size_t sourceOffset, size_t indexOffset, size_t labelOffset,
                      std::string_view text);
@@ -63,6 +74,7 @@ private:
     bool IsFft() const;
 
     std::vector<std::string> m_listA, m_listB, m_listC;
+    std::vector<std::vector<std::string>> m_deviceLists;
     CTreeData* m_sheet = nullptr;
     int32_t m_namesFollowChannels = 0;
 };

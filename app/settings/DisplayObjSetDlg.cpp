@@ -266,13 +266,23 @@ void CDisplayObjSetDlg::FillNumber()
 void CDisplayObjSetDlg::FillHiddenLists()
 {
     ChannelDocument* doc = ChannelDocumentOf(m_group);
+    std::vector<std::vector<std::string>> deviceLists;
     if (doc) {
+        // Each device's channels, for the items of the devices after the first.
+        for (int d = 0; d < doc->GetDeviceCount(); ++d) {
+            FillChannelCombo(*doc, *this, IDC_SOURCES, IDC_DEVICE_CHANNELS, d, 0, true);
+            std::vector<std::string>& entries = deviceLists.emplace_back();
+            for (int i = 0; i < GetCount(IDC_DEVICE_CHANNELS); ++i)
+                entries.push_back(GetItemText(IDC_DEVICE_CHANNELS, i));
+        }
         FillChannelCombo(*doc, *this, IDC_SOURCES, IDC_DEVICE_CHANNELS, 0, 0, true);
         FillChannelCombo(*doc, *this, IDC_SOURCES, IDC_CALC_CHANNELS, doc->GetDeviceCount(), 0, true);
     } else {
         ResetContent(IDC_DEVICE_CHANNELS);
         ResetContent(IDC_CALC_CHANNELS);
     }
+    if (m_list)
+        m_list->SetDeviceLists(std::move(deviceLists));
     // The spectrum channels of the tree's spectrum analysis, "AS<n>:<name>".
     ResetContent(IDC_SPECTRUM_CHANNELS);
     CTreeData* group = TopOf(m_group)->FindNthChildOfKind(kAnalysisGroup, 0);

@@ -18,6 +18,8 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QLabel>
 
 #include <algorithm>
@@ -282,6 +284,10 @@ void CDlgDevRoot::OnCreateControls()
     for (int id : {IDC_PRE_COUNT, IDC_POST_COUNT, IDC_START_RISING_LEVEL, IDC_START_FALLING_LEVEL,
                    IDC_END_RISING_LEVEL, IDC_END_FALLING_LEVEL, IDC_TIMER})
         On(id, platform::Notify::Change, [this, id] { OnTriggerText(id); });
+    // A sample count is digits: no input method composes into it while it
+    // has the focus; the other fields have theirs again once it leaves.
+    On(IDC_PRE_COUNT, platform::Notify::SetFocus, [this] { EnableInputMethod(IDC_PRE_COUNT, false); });
+    On(IDC_PRE_COUNT, platform::Notify::KillFocus, [this] { EnableInputMethod(IDC_PRE_COUNT, true); });
     On(IDC_START_DEVICE, platform::Notify::SelChange, [this] { OnTriggerDevice(true); });
     On(IDC_END_DEVICE, platform::Notify::SelChange, [this] { OnTriggerDevice(false); });
     On(IDC_START_CHANNEL, platform::Notify::SelChange, [this] { OnTriggerChannel(true); });
@@ -1223,3 +1229,13 @@ void CDlgDevRoot::OnClose(bool keep)
 }
 
 void CDlgDevRoot::OnDestroy() { KillTimer(kRefreshTimer); }
+
+void CDlgDevRoot::EnableInputMethod(int id, bool on)
+{
+    QWidget* edit = Control(id);
+    if (!edit)
+        return;
+    edit->setAttribute(Qt::WA_InputMethodEnabled, on);
+    if (edit->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}

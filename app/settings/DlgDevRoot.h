@@ -176,6 +176,8 @@ private:
     void FillTriggerControls();
     void RefreshUnitTexts();
     void CheckPreTriggerCount();
+    // Switches the input method of edit id on or off.
+    void EnableInputMethod(int id, bool on);
     // Copies a text edit into its record field when it changed; false when
     // it does not fit (the edit shows the record's text again and, with
     // tell, the user is told).

@@ -247,15 +247,23 @@ void CDlgDispRoot::Refresh()
     if (!root)
         return;
     CTreeRecord& w = root->Record();
-    // The interval beside the range, in the unit the recording is set in.
-    for (CTreeData* top = root; top; top = top->Parent())
+    // The interval beside the range, in its own unit: a recording's own
+    // interval, else the one the window's devices are set to record at.
+    int64_t interval = 0;
+    int unit = 0;
+    const ChannelDocument* doc = ChannelDocumentOf(*root);
+    bool known = doc && doc->GetSampleInterval(interval, unit);
+    for (CTreeData* top = root; top && !known; top = top->Parent())
         if (!top->Parent())
             if (CTreeData* devRoot = top->FindNthChildOfKind(TreeKind::kDeviceRoot, 0)) {
                 const CTreeRecord& d = devRoot->Record();
-                const int32_t unit = d.I32(DevRootField::kIntervalUnit);
-                const uint32_t text = unit == 0 ? IDS_SET_X_MS : unit == 1 ? IDS_SET_X_S : IDS_SET_X_US;
-                SetText(IDC_INTERVAL, SettingsFormat(text, {int64_t(d.U32(DevRootField::kInterval))}));
+                unit = d.I32(DevRootField::kIntervalUnit);
+                interval = int64_t(d.U32(DevRootField::kInterval));
+                known = true;
             }
+    if (known)
+        SetText(IDC_INTERVAL, SettingsFormat(unit == 0 ? IDS_SET_X_MS : unit == 1 ? IDS_SET_X_S : IDS_SET_X_US,
+                                             {interval}));
     const int64_t points = ClampPoints(w.I64(WF::kDisplayCount));
     w.SetI64(WF::kDisplayCount, points);
     SetText(IDC_POINTS, Whole(points));

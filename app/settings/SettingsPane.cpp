@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,25 @@ bool IsDataItem(int32_t kind)
     return kind == kYtChannel || kind == kXyChannel || kind == kDigitalChannel || kind == kFftChannel ||
            kind == kBarChannel;
 }
+
+// A data item whose page is a dialog of its own ("Advanced settings"): a
+// click on it opens that page, as a click on any other node shows its own.
+bool HasDialogPage(int32_t kind)
+{
+    using namespace TreeKind;
+    return kind == kYtChannel || kind == kXyChannel || kind == kDigitalChannel || kind == kBarChannel;
+}
+
+// Nodes whose check a user switches in the tree: what a window shows (its
+// layouts, sheets, their channels, pictures and report objects). The other
+// nodes show their check as their objects keep it.
+bool UserCheckable(int32_t kind)
+{
+    using namespace TreeKind;
+    return kind == kWindowEntry || (kind >= kSheetGroup && kind <= kLine);
+}
+
+Qt::CheckState CheckOf(const CTreeData& node) { return node.GetCheck() != 0 ? Qt::Checked : Qt::Unchecked; }
 
 // What the tree's shape depends on: the nodes, their order and kinds.
 uint64_t ShapeOf(CTreeData* root, size_t& count)
@@ -78,6 +98,7 @@ struct CSettingsPane::Impl {
     bool syncing = false;
     bool fitPending = false;
     bool inClick = false;
+    QTreeWidgetItem* checkClicked = nullptr; // a click that switched this item's check, not its page
     // Goes with the pane: a sync queued by a click runs only while it lives.
     std::shared_ptr<int> token = std::make_shared<int>(0);
 
@@ -89,6 +110,10 @@ struct CSettingsPane::Impl {
     // Gives a page just shown the room it asks for, once the window has its size.
     void FitPage();
     void ReleasePage();
+    // The items' check boxes as their nodes have them now.
+    void ShowChecks();
+    // The user switched item's check: its node takes it as it may.
+    void OnCheckChanged(QTreeWidgetItem* item);
 };
 
 bool CSettingsPane::Impl::Attach()
@@ -129,11 +154,19 @@ bool CSettingsPane::Impl::Attach()
         if (syncing || inClick || !item)
             return;
         auto* node = reinterpret_cast<CTreeData*>(item->data(0, Qt::UserRole).value<quintptr>());
+        if (std::exchange(checkClicked, nullptr) == item && !twice)
+            return;
         inClick = true;
-        if (!twice)
-            owner.PaneChooseNode(node);
-        else if (node && IsDataItem(node->Kind()))
+        if (!twice && node && HasDialogPage(node->Kind()) && node->Parent()) {
+            // The item's sheet is current with its page, and the item's own
+            // page opens over it.
+            owner.PaneChooseNode(node->Parent());
             owner.PaneOpenAdvanced(node);
+        } else if (!twice) {
+            owner.PaneChooseNode(node);
+        } else if (node && IsDataItem(node->Kind()) && !HasDialogPage(node->Kind())) {
+            owner.PaneOpenAdvanced(node);
+        }
         inClick = false;
         QMetaObject::invokeMethod(
             tree,
@@ -147,6 +180,8 @@ bool CSettingsPane::Impl::Attach()
                      [handle](QTreeWidgetItem* item, int) { handle(item, false); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
                      [handle](QTreeWidgetItem* item, int) { handle(item, true); });
+    QObject::connect(tree, &QTreeWidget::itemChanged, tree,
+                     [this](QTreeWidgetItem* item, int) { OnCheckChanged(item); });
     return true;
 }
 
@@ -173,6 +208,9 @@ void CSettingsPane::Impl::Build(CTreeData* root)
         auto* item = p.parent ? new QTreeWidgetItem(p.parent) : new QTreeWidgetItem(tree);
         item->setText(0, QString::fromStdString(p.node->Name()));
         item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(reinterpret_cast<uintptr_t>(p.node))));
+        if (!UserCheckable(p.node->Kind()))
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setCheckState(0, CheckOf(*p.node));
         items[p.node] = item;
         if (first ? p.depth < kOpenDepth : open.count(p.node) != 0)
             item->setExpanded(true);
@@ -241,6 +279,33 @@ void CSettingsPane::Impl::FitPage()
         left->setSizes({height - tall, tall});
 }
 
+void CSettingsPane::Impl::ShowChecks()
+{
+    const bool blocked = tree->blockSignals(true);
+    for (const auto& [node, item] : items)
+        if (item->checkState(0) != CheckOf(*node))
+            item->setCheckState(0, CheckOf(*node));
+    tree->blockSignals(blocked);
+}
+
+void CSettingsPane::Impl::OnCheckChanged(QTreeWidgetItem* item)
+{
+    if (syncing || !item)
+        return;
+    auto* node = reinterpret_cast<CTreeData*>(item->data(0, Qt::UserRole).value<quintptr>());
+    if (!node || item->checkState(0) == CheckOf(*node))
+        return;
+    // The click that switched the check does not open the node's page.
+    checkClicked = item;
+    QMetaObject::invokeMethod(
+        tree, [this, alive = std::weak_ptr<int>(token)] { if (!alive.expired()) checkClicked = nullptr; },
+        Qt::QueuedConnection);
+    node->SetCheck(item->checkState(0) == Qt::Checked ? 1 : 0);
+    // What the node took (a display entry keeps its check, a device channel
+    // follows its device) is what the box shows.
+    ShowChecks();
+}
+
 bool PageMissing(const CTreeData* node, const CTreeData* current, const SettingsPage* open)
 {
     return node && node == current && (!open || open->Node() != node);
@@ -268,6 +333,7 @@ void CSettingsPane::Sync()
         d->version = host.PaneTreeVersion();
         d->Build(host.PaneRoot());
     }
+    d->ShowChecks();
     QTreeWidgetItem* current = ItemOf(host.PaneCurrentNode());
     if (current != d->tree->currentItem()) {
         const bool blocked = d->tree->blockSignals(true);

@@ -10,11 +10,13 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PluginLoader.h"
 #include "app/shell/ProgramServices.h"
+#include "app/shell/ShellStrings.h"
 #include "framework/Log.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Ui.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -51,6 +53,9 @@ KorundexProgram::~KorundexProgram()
 
 bool KorundexProgram::Start()
 {
+    // Message boxes that name no caption carry the program's title, from the
+    // first one that start-up may show.
+    platform::SetMessageCaption(ShellString(IDS_APP_TITLE));
     return m_app->InitInstance();
 }
 

@@ -306,8 +306,10 @@ CTreeData* CProjectTree::AddDisplayWindow(CTreeData* root)
             }
             auto* sheet = new CTreeData(sheets, &rec, m_owner);
             sheet->CountSiblings();
+            // The first n channels are shown; the rest wait, each on a
+            // channel of its own, for the user to check them.
             for (int i = 0; i < limit; ++i) {
-                const int c = i < n ? i : n - 1;
+                const int c = i;
                 CTreeRecord ch = NewRecord(a.kind + 1, {}, i < n ? kTreeChecked : 0);
                 ch.SetI32(256, 0);
                 ch.SetI32(260, c);

@@ -9,7 +9,7 @@ namespace {
 
 const platform::StringEntry kShellStrings[] = {
     {IDS_STOP_RECORDING, "Stop recording", nullptr},
-    {IDS_ONLY_FOUR_ANALYSE, "Only 4 playprojects can be opened once.", nullptr},
+    {IDS_ONLY_FOUR_ANALYSE, "Only 4 replay projects can be opened at once.", nullptr},
 
     {IDS_TB_NEW_PROJECT, "", nullptr},
     {IDS_TB_WRITE_START, "Write start", nullptr},
@@ -31,7 +31,7 @@ const platform::StringEntry kShellStrings[] = {
     {IDS_TB_MAX, "Max", nullptr},
     {IDS_TB_MIN, "Min", nullptr},
     {IDS_TB_Y_VARIATION, "Y Variation", nullptr},
-    {IDS_TB_DATA_DISPLAY_SETTING, "Data dispaly setting", nullptr},
+    {IDS_TB_DATA_DISPLAY_SETTING, "Data display setting", nullptr},
     {IDS_TB_FONT, "Font", nullptr},
     {IDS_TB_LINE, "Line", nullptr},
     {IDS_TB_TIME_DISPLAY, "Time display", nullptr},

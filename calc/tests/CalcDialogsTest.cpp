@@ -315,6 +315,29 @@ TEST_F(CalcDialogs, FormulaIsCheckedWhenStored)
     EXPECT_EQ(calc.DoCalc(1, 42, &v, 0, 0), fault);
 }
 
+// OK on a formula with a fault keeps the dialog open: the message says
+// where the fault is and the caret stands at the bracket left open (not at
+// the first bracket); once mended, OK stores it and closes.
+TEST_F(CalcDialogs, OkOnAFaultyFormulaKeepsTheDialogAtTheFault)
+{
+    CCalcCh* ch = Add(CALC_TYPE_FORMULA);
+    const int result = Run(ch, [&](platform::Dialog& d) {
+        Type(d, FormulaDlg::IDC_FORMULA, "val(1,1)*(2+3");
+        ui.ExpectMessage("(at character 10 of the formula)", platform::IDOK);
+        Click(d, Dlg::IDC_OK);
+        EXPECT_FALSE(d.IsEnded()) << "the dialog stays open";
+        auto* edit = Find<QLineEdit>(d, FormulaDlg::IDC_FORMULA);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->cursorPosition(), 9) << "before the bracket left open";
+        edit->end(false);
+        QTest::keyClicks(edit, ")");
+        Click(d, Dlg::IDC_OK);
+    });
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(ch->GetCalcInfPtr()->GetFormula(), "val(1,1)*(2+3)");
+    EXPECT_EQ(ch->GetCalcInfPtr()->GetSubType(), 0);
+}
+
 // The formula dialog's Register appends the record to the INI file.
 TEST_F(CalcDialogs, RegisterWritesTheIniFile)
 {

@@ -289,11 +289,18 @@ void CAmpDispDataDlg::UpdateDlgData(int save)
         }
         OnCheckUsePhysCnv();
     }
-    const std::string bracketed = "[" + m_unitText + "]";
-    for (int id : {IDC_UNIT_LABEL, IDC_HELD_MAX_UNIT, IDC_HELD_MIN_UNIT, IDC_INPUT_UNIT, IDC_OUTPUT_UNIT})
-        Dialog::SetText(id, bracketed);
+    WriteUnitLabels();
     Dialog::SetText(IDC_HELD_MAX, FormatDialogNumber(m_heldMax, format));
     Dialog::SetText(IDC_HELD_MIN, FormatDialogNumber(m_heldMin, format));
+}
+
+void CAmpDispDataDlg::WriteUnitLabels()
+{
+    const std::string bracketed = "[" + m_unitText + "]";
+    for (int id : {IDC_UNIT_LABEL, IDC_HELD_MAX_UNIT, IDC_HELD_MIN_UNIT, IDC_OUTPUT_UNIT})
+        Dialog::SetText(id, bracketed);
+    // The input is what the channel measures, whatever the conversion makes of it.
+    Dialog::SetText(IDC_INPUT_UNIT, "[" + m_defaultUnitText + "]");
 }
 
 void CAmpDispDataDlg::OnCheckUsePhysCnv()

@@ -96,6 +96,9 @@ protected:
     // The held maximum and minimum widened by value (after "Clear" both
     // become it), their read-outs rewritten when they change.
     void HoldValue(double value);
+    // The units beside the fields: the input value in the input's own
+    // (standard) unit, the unit, output and held values in the unit shown.
+    void WriteUnitLabels();
 
     CAmpSetDlg* m_owner = nullptr;
     int m_initialized = 0;

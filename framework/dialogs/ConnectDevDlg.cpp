@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "framework/ConnectInf.h"
 #include "framework/PluginLoader.h"
 #include "framework/dialogs/ConnectDevPage.h"
@@ -15,6 +17,17 @@ using platform::Rect;
 namespace {
 constexpr int IDC_DEVICE_LABEL = 2158;
 constexpr int32_t kVersionWord = 1;
+
+// Whether the plug-in at table index makes devices of code.
+bool OffersDeviceCode(int index, int32_t code)
+{
+    for (int d = 0; d < GetPlauginDevNum(index); ++d) {
+        tPluginDevInf inf;
+        if (GetPluginDevInf(index, &inf, d) && inf.GetDeviceCode() == code)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 CConnectDevDlg::CConnectDevDlg(platform::MessageTarget*)
@@ -32,6 +45,22 @@ int CConnectDevDlg::GetConnectInf(DevConnectBlock& inf) const
         return 0;
     inf = m_connect;
     return 1;
+}
+
+int CConnectDevDlg::PresetEntry() const
+{
+    const int32_t series = m_connect.I32(devconnect::kSeriesOffset);
+    const int32_t subId = m_connect.I32(devconnect::kSubIdOffset);
+    int sameSeries = -1;
+    for (size_t i = 0; i < m_offered.size(); ++i) {
+        if (m_offered[i].series.GetSeriesCode() != series)
+            continue;
+        if (m_offered[i].series.GetSubId() == subId)
+            return int(i);
+        if (sameSeries < 0)
+            sameSeries = int(i);
+    }
+    return std::max(sameSeries, 0);
 }
 
 CConnectDevPage* CConnectDevDlg::GetPage(int index) const
@@ -56,15 +85,19 @@ bool CConnectDevDlg::OnInitDialog()
     m_chosen = -1;
     const Rect pageRect = GetControlRect(IDC_PAGE_PLACE);
     m_offered.clear();
+    m_tableIndex.clear();
     ResetContent(IDC_DEVICE);
-    const int32_t series = m_connect.I32(devconnect::kSeriesOffset);
+    // Every loaded plug-in's series is offered: one project may hold
+    // instruments of several families. The record's own series is chosen first.
     for (int i = 0; i < GetPluginNum(); ++i) {
         tPluginInf plugin;
-        if (!GetPluginInf(i, &plugin) || plugin.series.GetSeriesCode() != series)
+        if (!GetPluginInf(i, &plugin))
             continue;
         m_offered.push_back(plugin);
+        m_tableIndex.push_back(i);
         SetItemData(IDC_DEVICE, AddString(IDC_DEVICE, plugin.series.GetSeriesName()), uintptr_t(i));
     }
+    const int preset = PresetEntry();
     if (m_offered.empty()) {
         Enable(platform::IDOK, false);
         return true;
@@ -77,9 +110,9 @@ bool CConnectDevDlg::OnInitDialog()
         if (m_pages[i])
             m_pages[i]->MoveChild(Rect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
     }
-    m_chosen = 0;
-    SetCurSel(IDC_DEVICE, 0);
-    ShowConnectDevPage(0);
+    m_chosen = preset;
+    SetCurSel(IDC_DEVICE, preset);
+    ShowConnectDevPage(preset);
     return true;
 }
 
@@ -123,6 +156,10 @@ void CConnectDevDlg::OnOK()
     if (!page->GetData(&connect))
         return;
     const tPluginInf& plugin = m_offered[size_t(m_chosen)];
+    // A device code of another plug-in would make that plug-in's device: the
+    // chosen plug-in then makes it by its series.
+    if (!OffersDeviceCode(m_tableIndex[size_t(m_chosen)], m_connect.I32(devconnect::kDeviceCodeOffset)))
+        m_connect.SetI32(devconnect::kDeviceCodeOffset, 0);
     m_connect.SetI32(devconnect::kSeriesOffset, plugin.series.GetSeriesCode());
     m_connect.SetI32(636, kVersionWord);
     m_connect.SetI32(devconnect::kSubIdOffset, plugin.series.GetSubId());
@@ -141,4 +178,5 @@ void CConnectDevDlg::OnDestroy()
     }
     m_pages.clear();
     m_offered.clear();
+    m_tableIndex.clear();
 }

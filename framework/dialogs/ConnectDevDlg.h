@@ -1,9 +1,9 @@
 #pragma once
 // CConnectDevDlg: how a user connects an instrument. It lists the device
-// series of the loaded plug-ins that match the record's series, shows the
-// connection page the chosen plug-in makes, and on "Connect" returns a
-// connection record naming the plug-in and carrying the page's interface
-// parameters.
+// series of every loaded plug-in (the record's own series chosen first),
+// shows the connection page the chosen plug-in makes, and on "Connect"
+// returns a connection record naming the plug-in and carrying the page's
+// interface parameters.
 
 #include <vector>
 
@@ -21,7 +21,7 @@ public:
     explicit CConnectDevDlg(platform::MessageTarget* parent = nullptr);
     ~CConnectDevDlg() override;
 
-    // The record to edit: its series selects the plug-ins offered.
+    // The record to edit: its series is the one chosen when the dialog opens.
     void SetConnectInf(const DevConnectBlock& inf);
     // 0 (nothing copied) when the record names no series or no interface;
     // else the record and 1.
@@ -38,10 +38,14 @@ protected:
     void OnOK() override;
     void OnDestroy() override;
     void ShowConnectDevPage(int index);
+    // The entry of the record's own plug-in (its series and sub-id, else its
+    // series), or the first.
+    int PresetEntry() const;
 
 private:
     int m_chosen = -1;
     std::vector<tPluginInf> m_offered;
+    std::vector<int> m_tableIndex; // each offered plug-in's place in the loader's table
     std::vector<CConnectDevPage*> m_pages; // owned; null where a plug-in made none
     DevConnectBlock m_connect;
 };

@@ -112,6 +112,17 @@ inline constexpr uint32_t IDS_OUTPUT = 62195;
 inline constexpr uint32_t IDS_REVISION_VALUE = 62197;
 inline constexpr uint32_t IDS_REVISION_APPLY = 62198;
 inline constexpr uint32_t IDS_TIME_REVISION = 62199;
+inline constexpr uint32_t IDS_FILECOPY_CAPTION = 62210;
+inline constexpr uint32_t IDS_FILECOPY_SOURCE = 62211;
+inline constexpr uint32_t IDS_FILECOPY_DEST = 62212;
+inline constexpr uint32_t IDS_FILECOPY_REF = 62213;
+inline constexpr uint32_t IDS_FILECOPY_COPY = 62214;
+inline constexpr uint32_t IDS_FILECOPY_DONE = 62215;
+inline constexpr uint32_t IDS_FILECOPY_FAILED = 62216;
+inline constexpr uint32_t IDS_FILECOPY_CANCELLED = 62217;
+inline constexpr uint32_t IDS_FILECOPY_NO_SOURCE = 62218;
+inline constexpr uint32_t IDS_FILECOPY_NO_DEST = 62219;
+inline constexpr uint32_t IDS_FILECOPY_SAME = 62220;
 
 // Registers the texts (once; any thread).
 void RegisterDialogStrings();

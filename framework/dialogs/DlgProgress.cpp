@@ -56,17 +56,16 @@ bool CDlgProgress::Create(platform::MessageTarget* owner, uint32_t cancelMessage
         Dialog::SetText(IDC_TEXT, text);
     Dialog::SetText(IDC_READOUT, "");
     QWidget* w = Widget();
-    // Centred on the owner's window, or on the active one.
-    QWidget* over = nullptr;
-    if (auto* dialog = dynamic_cast<platform::Dialog*>(owner))
-        over = dialog->Widget();
-    if (!over)
-        over = QApplication::activeWindow();
+    // Above the owner's window (or the modal dialog running, or the active
+    // window) and centred on it: a long operation started from a dialog
+    // shows its progress where the user looks, not behind the dialog.
+    QWidget* over = StandAbove(*this, m_above ? m_above : dynamic_cast<platform::Dialog*>(owner));
     const QRect area = over ? over->frameGeometry()
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                 : QRect(0, 0, 800, 600));
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     w->show();
+    w->raise();
     Pump();
     return true;
 }

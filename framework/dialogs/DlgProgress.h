@@ -25,6 +25,8 @@ public:
     // no Stop button. Null caption or text keep the template's. False when
     // the window cannot be made.
     bool Create(platform::MessageTarget* owner, uint32_t cancelMessage, const char* caption, const char* text);
+    // The window to stand above when it is not the owner (call before Create).
+    void SetStandAbove(const platform::Dialog* window) { m_above = window; }
 
     using Dialog::GetText;
     using Dialog::SetText;
@@ -67,4 +69,5 @@ private:
     uint32_t m_cancelMessage = 0;
     int m_cancelled = 0;
     int m_lastPercent = -1;
+    const platform::Dialog* m_above = nullptr;
 };

@@ -149,6 +149,40 @@ TEST_F(MeasureFileTest, MeasuringTimeIsSplitIntoDaysToMicroseconds)
 
 // Files before 2.0 have a 2,352-byte common record with 16 bytes more after
 // byte 140, unset section offsets, and channel records without coefficients.
+// The measuring time is the span of the first device's samples: a gap in
+// them counts, not only the samples there are.
+TEST_F(MeasureFileTest, MeasuringTimeIsTheSpanOfTheFirstDevicesSamples)
+{
+    struct GappedDevice : CDevGeneric {
+        int64_t GetSpannedSampleCount() override { return GetSampleCount() + 61; }
+    };
+    FileSpec spec;
+    spec.period = 100000;
+    spec.devices = {Device16(7, 5, 0)};
+    const std::string source = PathOf("gapped.smf");
+    WriteBytes(source, BuildSmf(spec));
+    CMeasureFile in;
+    ASSERT_EQ(in.Open(source.c_str()), 1) << in.GetErrorText();
+    auto* device = new GappedDevice();
+    m_devices[0] = device;
+    ASSERT_EQ(device->Open(in, 0, nullptr, 0, 100000, 0, 0), 1);
+    ASSERT_EQ(device->GetSampleCount(), 5);
+    CDataPubMeas meas;
+    meas.SetPeriod(100000);
+    CDataPubTrig trig;
+    CDataPubAlrm alrm;
+    CMeasureFile out;
+    const std::string target = PathOf("saved.smf");
+    ASSERT_EQ(out.Save(target.c_str(), meas, trig, alrm, 1, m_devices, 0, 0, 1), 1) << out.GetErrorText();
+    CMeasureFile back;
+    ASSERT_EQ(back.Open(target.c_str()), 1);
+    CDataPubMeas read;
+    ASSERT_EQ(back.GetConfig(read, trig, alrm), 1);
+    const int32_t expected[6] = {0, 0, 0, 6, 600, 0}; // 66 periods of 0.1 s
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read.GetMeasTimeField(i), expected[i]) << i;
+}
+
 TEST_F(MeasureFileTest, ReadsTheOldCommonRecordLayout)
 {
     FileSpec spec;

@@ -152,10 +152,55 @@ TEST(Canvas, TwoGraphsInTwoBandsWithTheTitleAndAnalysisLine)
     EXPECT_EQ(first.top, 1 + 18 + 1); // below the frame, the title bar and its separator
     EXPECT_GT(second.top, first.bottom);
     EXPECT_LE(second.bottom, 299);
-    // The analysis line does not fit the title bar whole: cut, right-aligned.
-    const graphtest::Text* info = s.recorder.Find("data length");
+    // The analysis line, right-aligned in the room the name leaves: whole,
+    // or where it cannot be, a whole part of it (never a cut number).
+    const graphtest::Text* info = s.recorder.Find("average");
+    if (!info)
+        info = s.recorder.Find("data length");
     ASSERT_NE(info, nullptr);
     EXPECT_LE(info->box.right, 400 - 1 - 2);
-    EXPECT_LT(info->text.size(), canvas.GetAnalysisString().size());
+    const std::string line = canvas.GetAnalysisString();
+    EXPECT_TRUE(info->text == line || info->text == "average : 0% / 0times" ||
+                info->text == "data length / total data size : 1024 / 1024")
+        << info->text;
     s.Shot("canvas-two-bands");
+}
+
+// The analysis line in title bars of several widths, with the sheet's fonts:
+// whole where it fits, in the small font where only that fits, else its
+// averaging or its sizes alone, always whole; nothing where no part fits.
+TEST(Canvas, TheAnalysisLineIsNeverCutInsideANumber)
+{
+    platform::Font middle, small;
+    middle.height = -14;
+    small.height = -9;
+    const struct {
+        int width;
+        const char* shown; // null: the whole line
+    } cases[] = {{900, nullptr}, {160, "average : 50% / 3times"}, {60, ""}};
+    for (const auto& c : cases) {
+        Surface s(c.width, 200);
+        CGraphicsCanvas canvas;
+        auto wave = Spectrum(128, 1.0, [](int i) { return 1.0 + i % 3; });
+        canvas.CreateGraph(wave.get());
+        canvas.SetTitleBarOnOff(1);
+        canvas.SetTitleBarHeight(18);
+        canvas.SetTitleInfoOnOff(1);
+        canvas.SetMiddleFont(&middle);
+        canvas.SetSmallFont(&small);
+        canvas.SetSheetName("FFT1");
+        canvas.SetAnalysisChannel(1);
+        canvas.SetAnalysisFrameSize(1024);
+        canvas.SetAnalysisDataSize(4096);
+        canvas.SetAnalysisOverlap(50);
+        canvas.SetAnalysisAverageCount(3);
+        canvas.Draw(s.dc, Rect{0, 0, c.width, 200}, 4, 4);
+        const std::string line = canvas.GetAnalysisString();
+        std::string shown;
+        for (const auto& t : s.recorder.texts)
+            if (t.text != "FFT1" && (t.text.find("average") != std::string::npos || t.text.find("data") == 0))
+                shown = t.text;
+        EXPECT_EQ(shown, c.shown ? std::string(c.shown) : line) << c.width;
+        s.Shot("canvas-analysis-line-" + std::to_string(c.width));
+    }
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -38,6 +39,27 @@ Ui& GetUi()
 
 void SetUi(Ui* ui) { g_ui.store(ui); }
 
+namespace {
+std::mutex g_captionLock;
+std::string g_caption;
+} // namespace
+
+void SetMessageCaption(std::string_view title)
+{
+    std::lock_guard lock(g_captionLock);
+    g_caption = std::string(title);
+}
+
+std::string MessageCaption()
+{
+    {
+        std::lock_guard lock(g_captionLock);
+        if (!g_caption.empty())
+            return g_caption;
+    }
+    return QApplication::applicationDisplayName().toStdString();
+}
+
 int MessageBoxString(std::string_view module, uint32_t id, uint32_t style)
 {
     return GetUi().MessageBox(LoadString(module, id), {}, style);
@@ -47,7 +69,7 @@ int QtUi::MessageBox(std::string_view text, std::string_view caption, uint32_t s
 {
     QMessageBox box(ActiveParent());
     box.setText(ToQString(text));
-    box.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName() : ToQString(caption));
+    box.setWindowTitle(ToQString(caption.empty() ? MessageCaption() : caption));
     switch (style & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -87,4 +87,9 @@ void SetUi(Ui* ui);
 // A message box whose text comes from a string table.
 int MessageBoxString(std::string_view module, uint32_t id, uint32_t style);
 
+// The caption of a message box that names none: the program's own title, set
+// once at start-up (until then the executable's name).
+void SetMessageCaption(std::string_view title);
+std::string MessageCaption();
+
 } // namespace platform

@@ -4,17 +4,22 @@
 // asked for) and, when asked, on a pseudo-terminal; it prints where, then
 // serves until it is told to stop (SIGINT or SIGTERM) or its input closes.
 //
-//   kx-sim [--family TW8400|TW2200] [--units N] [--scan-ms MS] [--signal sine|ramp]
-//          [--port P] [--pty] [--ini PATH | --program-ini] [--quiet-input]
-//          [--transcript PATH]
+//   kx-sim [--family TW8400|TW2200[,TW8400|TW2200...]] [--units N] [--scan-ms MS]
+//          [--signal sine|ramp] [--port P] [--pty] [--ini PATH | --program-ini]
+//          [--quiet-input] [--transcript PATH]
 //
+// Several families (a comma-separated list) are several instruments at once,
+// as on a LAN: the first at 127.0.0.1, the next at 127.0.0.2 and so on, all
+// on one port (both device libraries take the port from one INI key), each
+// with --units units (a TW2200 has one).
 // --ini writes the program's connection settings into that INI file: the
-// TCP port (both device libraries read it from section TW8400), the family's
-// plug-in and device codes and a LAN connection to 127.0.0.1; --program-ini
-// into the INI of the program that stands beside kx-sim. --quiet-input: do
-// not stop when the input closes (when started in the background).
-// --transcript: the command lines the instrument received, one a line,
-// written to PATH as it stops.
+// TCP port (both device libraries read it from section TW8400), the first
+// family's plug-in and device codes and a LAN connection to 127.0.0.1;
+// --program-ini into the INI of the program that stands beside kx-sim.
+// --quiet-input: do not stop when the input closes (when started in the
+// background). --transcript: the command lines the first instrument
+// received, one a line, written to PATH as it stops (those of instrument n
+// to PATH.n).
 
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -29,18 +34,23 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
 std::atomic<bool> g_stop{false};
 
+// Instruments at 127.0.0.1 .. 127.0.0.8.
+constexpr size_t kMaxInstruments = 8;
+
 extern "C" void OnSignal(int) { g_stop = true; }
 
 struct Options {
-    std::string family = "TW8400";
+    std::vector<std::string> families{"TW8400"};
     int units = 2;
     int scanMs = 500;
     std::string signal = "sine";
@@ -64,7 +74,7 @@ bool ParseInt(std::string_view text, int& out, int low, int high)
 int Usage(const std::string& why)
 {
     std::fprintf(stderr,
-                 "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200] [--units 1-30] [--scan-ms 10-60000]\n"
+                 "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200[,...]] [--units 1-30] [--scan-ms 10-60000]\n"
                  "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
                  "              [--quiet-input] [--transcript PATH]\n",
                  why.c_str());
@@ -93,11 +103,21 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
         } else if (arg == "--family") {
             if (!value(v))
                 return false;
-            if (v != "TW8400" && v != "TW2200") {
-                error = "unknown family " + std::string(v);
+            o.families.clear();
+            for (size_t from = 0; from <= v.size();) {
+                const size_t comma = std::min(v.find(',', from), v.size());
+                const std::string_view family = v.substr(from, comma - from);
+                if (family != "TW8400" && family != "TW2200") {
+                    error = "unknown family " + std::string(family);
+                    return false;
+                }
+                o.families.emplace_back(family);
+                from = comma + 1;
+            }
+            if (o.families.size() > kMaxInstruments) {
+                error = "at most " + std::to_string(kMaxInstruments) + " instruments";
                 return false;
             }
-            o.family = std::string(v);
         } else if (arg == "--units" || arg == "--scan-ms" || arg == "--port") {
             if (!value(v))
                 return false;
@@ -145,7 +165,7 @@ bool WriteConnection(const Options& o, uint16_t port, std::string& error)
 {
     const std::string& ini = o.ini;
     // The plug-ins' series codes and device type codes.
-    const bool tw8400 = o.family == "TW8400";
+    const bool tw8400 = o.families.front() == "TW8400";
     return platform::ProfileWriteInt("TW8400", "TCP_PORT", port, ini, &error) &&
            platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw8400 ? 0x40 : 0x400, ini, &error) &&
            platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw8400 ? 401 : 400, ini, &error) &&
@@ -164,6 +184,44 @@ bool WriteTranscript(const kxsim::SimInstrument& sim, const std::string& path)
     return std::fclose(f) == 0 && ok;
 }
 
+// Sets an instrument of family up as a user's would be; the units it has.
+int SetUp(kxsim::SimInstrument& sim, const Options& o, const std::string& family)
+{
+    // Every channel of a voltage unit measures on the ±2 V range, as an instrument
+    // set up for the sine signals would: the program then shows them in volts.
+    // The family numbers its units its own way: a TW2200 has its one unit of
+    // channels in the main body (unit 0), whose type is the model's own.
+    const bool hasInputSettings = sim.Dialect().Find("SCA") != nullptr;
+    const int firstUnit = sim.Dialect().FirstUnit();
+    const int units = std::min(o.units, sim.Dialect().LastUnit() - firstUnit + 1);
+    for (int unit = firstUnit; unit < firstUnit + units; ++unit) {
+        if (unit > 0)
+            sim.SetUnit(unit, 1, "TW-V10", "1.00");
+        if (hasInputSettings) {
+            std::vector<std::string> inputs;
+            for (int ch = 0; ch < sim.Dialect().ChannelsPerUnit(); ++ch) {
+                inputs.push_back("1"); // voltage
+                inputs.push_back("2"); // ±2 V
+            }
+            sim.SetSetting("SCA", {unit}, std::move(inputs));
+        }
+    }
+    for (int ch = 1; ch <= units * sim.Dialect().ChannelsPerUnit(); ++ch)
+        sim.SetSignal(ch, SignalFor(o, ch));
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", o.scanMs / 1000.0);
+    sim.SetSetting("SSI", {}, {"0", seconds});
+    // The recordings in the instrument's memory that its file list shows, and
+    // its own recording set to its main unit under the family's file name.
+    sim.AddFamilyStorages();
+    if (family == "TW8400")
+        sim.SetSetting("SRD", {}, {"1", "TW8DATA", "0", "1", "0", "1"});
+    else
+        sim.SetSetting("SRD", {}, {"1", "TW2DATA", "5120", "1", "1", "1"});
+    sim.Clock().SetWallTime(true);
+    return units;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,45 +235,28 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    kxsim::SimInstrument sim(o.family == "TW8400" ? kxsim::SimDialect::Tw8400() : kxsim::SimDialect::Tw2200());
-    // Every channel of a voltage unit measures on the ±2 V range, as an instrument
-    // set up for the sine signals would: the program then shows them in volts.
-    // The family numbers its units its own way: a TW2200 has its one unit of
-    // channels in the main body (unit 0), whose type is the model's own.
-    const bool hasInputSettings = sim.Dialect().Find("SCA") != nullptr;
-    const int firstUnit = sim.Dialect().FirstUnit();
-    o.units = std::min(o.units, sim.Dialect().LastUnit() - firstUnit + 1);
-    for (int unit = firstUnit; unit < firstUnit + o.units; ++unit) {
-        if (unit > 0)
-            sim.SetUnit(unit, 1, "TW-V10", "1.00");
-        if (hasInputSettings) {
-            std::vector<std::string> inputs;
-            for (int ch = 0; ch < sim.Dialect().ChannelsPerUnit(); ++ch) {
-                inputs.push_back("1"); // voltage
-                inputs.push_back("2"); // ±2 V
-            }
-            sim.SetSetting("SCA", {unit}, std::move(inputs));
+    // The instruments, each set up as a user's would be.
+    struct Served {
+        std::unique_ptr<kxsim::SimInstrument> sim;
+        std::unique_ptr<kxsim::SimTcpServer> lan;
+        int units = 0;
+    };
+    std::vector<Served> served;
+    uint16_t port = uint16_t(o.port);
+    for (size_t k = 0; k < o.families.size(); ++k) {
+        Served& s = served.emplace_back();
+        s.sim = std::make_unique<kxsim::SimInstrument>(o.families[k] == "TW8400" ? kxsim::SimDialect::Tw8400()
+                                                                                : kxsim::SimDialect::Tw2200());
+        s.units = SetUp(*s.sim, o, o.families[k]);
+        s.lan = std::make_unique<kxsim::SimTcpServer>(*s.sim, port, 0x7F000001u + uint32_t(k));
+        if (!s.lan->Start(&error)) {
+            std::fprintf(stderr, "kx-sim: TCP of %s at 127.0.0.%zu: %s\n", o.families[k].c_str(), k + 1,
+                         error.c_str());
+            return 1;
         }
+        port = s.lan->Port(); // the others share it
     }
-    for (int ch = 1; ch <= o.units * sim.Dialect().ChannelsPerUnit(); ++ch)
-        sim.SetSignal(ch, SignalFor(o, ch));
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", o.scanMs / 1000.0);
-    sim.SetSetting("SSI", {}, {"0", seconds});
-    // The recordings in the instrument's memory that its file list shows, and
-    // its own recording set to its main unit under the family's file name.
-    sim.AddFamilyStorages();
-    if (o.family == "TW8400")
-        sim.SetSetting("SRD", {}, {"1", "TW8DATA", "0", "1", "0", "1"});
-    else
-        sim.SetSetting("SRD", {}, {"1", "TW2DATA", "5120", "1", "1", "1"});
-    sim.Clock().SetWallTime(true);
-
-    kxsim::SimTcpServer lan(sim, uint16_t(o.port));
-    if (!lan.Start(&error)) {
-        std::fprintf(stderr, "kx-sim: TCP: %s\n", error.c_str());
-        return 1;
-    }
+    kxsim::SimInstrument& sim = *served.front().sim;
     std::unique_ptr<kxsim::SimSerial> line;
     if (o.pty) {
         line = std::make_unique<kxsim::SimSerial>(sim);
@@ -224,15 +265,19 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!o.ini.empty() && !WriteConnection(o, lan.Port(), error)) {
+    if (!o.ini.empty() && !WriteConnection(o, port, error)) {
         std::fprintf(stderr, "kx-sim: %s: %s\n", o.ini.c_str(), error.c_str());
         return 1;
     }
 
-    std::printf("kx-sim %s tcp 127.0.0.1:%u\n", o.family.c_str(), unsigned(lan.Port()));
+    int units = 0;
+    for (size_t k = 0; k < served.size(); ++k) {
+        std::printf("kx-sim %s tcp 127.0.0.%zu:%u\n", o.families[k].c_str(), k + 1, unsigned(port));
+        units += served[k].units;
+    }
     if (line)
-        std::printf("kx-sim %s pty %s\n", o.family.c_str(), line->SlavePath().c_str());
-    std::printf("kx-sim ready: %d units, scans every %d ms, %s signals\n", o.units, o.scanMs, o.signal.c_str());
+        std::printf("kx-sim %s pty %s\n", o.families.front().c_str(), line->SlavePath().c_str());
+    std::printf("kx-sim ready: %d units, scans every %d ms, %s signals\n", units, o.scanMs, o.signal.c_str());
     std::fflush(stdout);
 
     if (o.watchInput) {
@@ -248,9 +293,13 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (line)
         line->Stop();
-    lan.Stop();
-    if (!o.transcript.empty() && !WriteTranscript(sim, o.transcript))
-        std::fprintf(stderr, "kx-sim: %s cannot be written\n", o.transcript.c_str());
+    for (Served& s : served)
+        s.lan->Stop();
+    for (size_t k = 0; k < served.size() && !o.transcript.empty(); ++k) {
+        const std::string path = k == 0 ? o.transcript : o.transcript + "." + std::to_string(k + 1);
+        if (!WriteTranscript(*served[k].sim, path))
+            std::fprintf(stderr, "kx-sim: %s cannot be written\n", path.c_str());
+    }
     std::printf("kx-sim stopped\n");
     return 0;
 }

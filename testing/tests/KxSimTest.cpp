@@ -125,10 +125,55 @@ TEST(KxSim, PointsTheProgramAtTheTW2200FamilyAndKeepsATranscript)
     std::filesystem::remove_all(dir);
 }
 
+// Several instruments at once, as on a LAN: one of each family, the second
+// at the next loopback address on the same port, each answering as its own.
+TEST(KxSim, ServesSeveralInstrumentsOfBothFamiliesOnOnePort)
+{
+    const std::string dir = ScratchDir();
+    const std::string ini = dir + "/korundex.ini";
+    platform::ChildProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--family", "TW8400,TW2200", "--units", "2", "--ini", ini}, {}, &error))
+        << error;
+    std::string first, second, ready;
+    ASSERT_TRUE(sim.ReadLine(first, 20000));
+    ASSERT_TRUE(sim.ReadLine(second, 20000));
+    ASSERT_TRUE(sim.ReadLine(ready, 20000));
+    ASSERT_EQ(first.rfind("kx-sim TW8400 tcp 127.0.0.1:", 0), 0u) << first;
+    ASSERT_EQ(second.rfind("kx-sim TW2200 tcp 127.0.0.2:", 0), 0u) << second;
+    const std::string portText = first.substr(first.rfind(':') + 1);
+    EXPECT_EQ(second.substr(second.rfind(':') + 1), portText) << "one port for both";
+    EXPECT_EQ(ready, "kx-sim ready: 3 units, scans every 500 ms, sine signals");
+    int port = 0;
+    std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    EXPECT_EQ(platform::ProfileGetInt("TW8400", "TCP_PORT", 0, ini), port);
+    EXPECT_EQ(platform::ProfileGetInt("DEV_CONNECT_INFO", "PLUG_ID", 0, ini), 64) << "the first instrument's";
+
+    const struct {
+        const char* address;
+        bool tw2200;
+    } instruments[] = {{"127.0.0.1", false}, {"127.0.0.2", true}};
+    for (const auto& in : instruments) {
+        platform::TcpSocket socket;
+        ASSERT_TRUE(socket.Connect(in.address, uint16_t(port), 5000, &error)) << in.address << ": " << error;
+        const std::string inquiry = "ITY 0\r";
+        ASSERT_EQ(socket.SendAll(inquiry.data(), inquiry.size()), int64_t(inquiry.size()));
+        std::string answer;
+        char c = 0;
+        while (socket.Recv(&c, 1, 5000) == 1 && c != '\r')
+            answer += c;
+        EXPECT_EQ(answer.find("KV52-121") != std::string::npos, in.tw2200) << in.address << ": " << answer;
+        socket.Close();
+    }
+    ASSERT_TRUE(sim.Signal(SIGTERM));
+    EXPECT_EQ(sim.Wait(20000), 0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(KxSim, WrongArgumentsAreRefusedWithTheUsage)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--units", "31"}, {"--family", "XX"}, {"--scan-ms"}, {"--bogus"}}) {
+             {"--units", "31"}, {"--family", "XX"}, {"--family", "TW8400,"}, {"--scan-ms"}, {"--bogus"}}) {
         platform::ChildProcess sim;
         ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, args));
         std::string line;

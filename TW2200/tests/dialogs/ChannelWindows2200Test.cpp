@@ -111,7 +111,7 @@ TEST_F(ChannelWindows2200, TheOneListAndItsValues)
     EXPECT_EQ(frame->GetCAmpListDlg(0), list);
     EXPECT_EQ(list->CellText(0, List::kColChannel), "CH1");
     EXPECT_EQ(list->CellText(9, List::kColChannel), "CH10");
-    EXPECT_EQ(list->GetText(List::IDC_EXECUTE_FIRST), "Blance");
+    EXPECT_EQ(list->GetText(List::IDC_EXECUTE_FIRST), "Balance");
     EXPECT_FALSE(list->HasControl(List::IDC_EXECUTE_ALL));
     EXPECT_FALSE(list->IsVisible(List::IDC_MODULE_NAME));
     char expected[32];

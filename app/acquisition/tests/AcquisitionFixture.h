@@ -119,6 +119,8 @@ public:
         rates.push_back(rate);
         return rate >= shortest && rate <= longest ? 1 : 0;
     }
+    // An instrument that scans only at this interval, whatever it is asked.
+    uint32_t ChkSamplingRate(uint32_t rate) override { return ownInterval ? ownInterval : rate; }
     uint32_t GetMaxSamplingRate() override { return shortest; }
     uint32_t GetMinSamplingRate() override { return longest; }
     uint32_t GetSamplingRatePitch() override { return pitch; }
@@ -259,6 +261,7 @@ public:
     uint32_t shortest = 1000;
     uint32_t longest = 3600000000u;
     uint32_t pitch = 1000;
+    uint32_t ownInterval = 0;
     int triggerError = 0;
     int64_t lineBytes = 64;
     int measureStatus = 0;
@@ -432,6 +435,14 @@ protected:
         doc->SelectNode(doc->DeviceRoot());
         const tDevConnectInf connect = tDevConnectInf::Defaults();
         doc->AddObject(connect.data());
+    }
+    // A further device that has read its instrument.
+    void AddOpenedDevice()
+    {
+        SelectAndAddDevice();
+        Pump();
+        static_cast<RunDevice*>(doc->Device(doc->DeviceCount() - 1))->Notify(1);
+        Pump();
     }
     RunDevice& Dev(int slot) { return *static_cast<RunDevice*>(doc->Device(slot)); }
     RecordingSettings Rec() { return RecordingSettings(*doc->DeviceRoot()); }

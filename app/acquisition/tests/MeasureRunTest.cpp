@@ -140,10 +140,7 @@ TEST_F(MeasureRun, DevicesThatDoNotStopEndTheRunWithAStopErrorAfter300Ticks)
 TEST_F(MeasureRun, AnAbortingErrorStillSavesTheRecordingAndSkipsTheEndNotice)
 {
     NewProject();
-    SelectAndAddDevice();
-    Pump();
-    Dev(1).Notify(1);
-    Pump();
+    AddOpenedDevice();
     ASSERT_EQ(doc->DeviceCount(), 2);
     SetUpRuns(3, 0);
     RunDevice& dev = Dev(0);
@@ -210,6 +207,45 @@ TEST_F(MeasureRun, AStartThatALaterCheckRefusesTakesBackItsCountersAndNames)
     frame->OnRunStart();
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE) << "a repeat count of 0 starts nothing";
     EXPECT_TRUE(dev.starts.empty());
+}
+
+// A PC recording samples at its instruments' own times: an interval an
+// instrument cannot scan at gives way to the nearest it can (kept in the
+// project, and said), which every device then takes; instruments that
+// cannot meet at one interval refuse the start.
+TEST_F(MeasureRun, APcRecordingTakesAnIntervalItsInstrumentsCanScanAt)
+{
+    NewProject();
+    AddOpenedDevice();
+    ASSERT_EQ(doc->DeviceCount(), 2);
+    SetUpRuns(1, 0, 500);
+    Dev(1).ownInterval = 1500000;
+    ui.ExpectMessage("Instrument No2 cannot scan every 500 ms.\nThe recording takes a sample every 1.5 s", platform::IDOK);
+    frame->OnRunStart();
+    EXPECT_EQ(Rec().IntervalUs(), 1500000u) << "kept exactly, in the project";
+    EXPECT_EQ(Rec().IntervalUnit(), 0);
+    EXPECT_EQ(Rec().IntervalValue(), 1500);
+    for (int slot : {0, 1}) {
+        ASSERT_FALSE(Dev(slot).rates.empty());
+        EXPECT_EQ(Dev(slot).rates.back(), 1500000u) << "every device samples at it";
+    }
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD);
+    Dev(0).Produce(10);
+    Tick();
+    frame->OnRunStop();
+    Tick(2);
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+
+    // Two instruments that scan only at their own intervals: nothing starts.
+    Dev(0).ownInterval = 100000;
+    Dev(0).starts.clear();
+    Dev(1).starts.clear();
+    ui.ExpectMessage("cannot scan at one interval near 1.5 s: No1 100 ms, No2 1.5 s.", platform::IDOK);
+    frame->OnRunStart();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
+    EXPECT_TRUE(Dev(0).starts.empty());
+    EXPECT_TRUE(Dev(1).starts.empty());
+    EXPECT_EQ(Rec().IntervalUs(), 1500000u);
 }
 
 TEST_F(MeasureRun, ADeviceThatDoesNotStartIsNotWaitedFor)

@@ -148,7 +148,7 @@ TEST_F(DeleteCase, CalculationChannelsReadByAnotherFormulaStayAndTheRestAreRenam
     ASSERT_EQ(ChildNames(doc->GetCalcNode()).size(), 3u);
     const std::string f3Name = f3->Name().substr(3);
     Select(f1);
-    ui.ExpectMessage("Since the function " + f1->Name() + " is  refering to F2: , it cannot be deleted.",
+    ui.ExpectMessage("Since the function " + f1->Name() + " is referring to F2:, it cannot be deleted.",
                      platform::IDOK, platform::MB_OK);
     doc->DeleteCurrentNode();
     EXPECT_EQ(doc->GetCalcNode()->CountChildren(), 3);

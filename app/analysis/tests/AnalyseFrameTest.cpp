@@ -28,6 +28,7 @@ public:
         inf.SetAmpType(types[size_t(ch) - 1]);
         return 1;
     }
+    void SetAmpDecPoint(int ch, int n) override { decimalsSet.emplace_back(ch, n); }
     int GetExtendDispItemNum() override { return int(items.size()); }
     void GetExtendDispItem(int i, tExtDispItemInf& item) override
     {
@@ -56,6 +57,7 @@ public:
     std::vector<int32_t> types;
     std::vector<Item> items;
     int resets = 0;
+    std::vector<std::pair<int, int>> decimalsSet; // SetAmpDecPoint's calls
     std::vector<std::array<int, 5>> outputs;
 };
 
@@ -169,6 +171,17 @@ TEST_F(FrameCase, ChannelNodesTakeTheirKindFromTheAmplifierType)
     EXPECT_EQ(kinds, (std::vector<int32_t>{0x12311, 0x12316, 0x1231C, 0x12321, 0x1231D, 0x1231E, 0x1231F, 0x1231F}));
     EXPECT_EQ(names.front(), "CH1:");
     EXPECT_EQ(names.back(), "CH8:");
+}
+
+// The channels of a recording keep their own decimal places when their
+// nodes are made: the program's default (2) would hide what a finer
+// channel resolves.
+TEST_F(FrameCase, ChannelNodesLeaveTheChannelsDecimalsAsRecorded)
+{
+    Open(4);
+    alarmDevice->decimalsSet.clear();
+    doc->RebuildChannelNodes(0);
+    EXPECT_TRUE(alarmDevice->decimalsSet.empty());
 }
 
 TEST_F(FrameCase, ExtendedDisplayItemsGroupTheChannels)

@@ -1,13 +1,16 @@
-// Texts of the analysis sheets that must stay whole: a digital sheet's value
-// wider than its row at the row's font narrows until it fits.
+// Texts of the analysis sheets that must stay whole and apart: a digital
+// sheet's value wider than its row, the D-cursor's value, the times under a
+// plot, the cursors' read-outs, and a channel coloured like the sheet.
 #include "AnalyseViewFixture.h"
 
+#include "app/draw/DrawPrimitives.h"
 #include "platform/ui/DrawRecorder.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -241,3 +244,216 @@ TEST_F(ViewCase, TheMiddleTimeUnderAYtPlotStandsUnderItsSample)
     EXPECT_EQ(two.CountBelow(view->TimeText(0), plot.bottom), 1) << "the start alone, no middle";
     EXPECT_EQ(two.CountBelow(view->TimeText(1), plot.bottom), 2) << "the end and the shown position";
 }
+
+namespace {
+
+// Cursors that lie beyond the shown range, both before it: their read-outs
+// are those of their own samples (values, maximum and minimum between them,
+// peak to peak), on screen as on paper, not those of the range's edge.
+TEST_F(TextCase, CursorReadoutsBeyondTheShownRangeAreThoseOfTheirSamples)
+{
+    Make(1000, [](int, int64_t i) { return i == 20 ? 7.0 : i == 40 ? -3.0 : i < 100 ? 1.0 : 0.5; }, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    using namespace SheetField;
+    CTreeRecord& rec = sheet->Record();
+    rec.SetI32(kCursorShown, 1);
+    rec.SetI32(kReadoutMask, int32_t(kReadValue | kReadMax | kReadMin | kReadPeakPeak));
+    rec.SetI64(kCursorA, 10);
+    rec.SetI64(kCursorB, 60);
+    SetRange(500, 900, 600);
+    TimeTexts texts;
+    view->SetDrawRecorder(&texts);
+    Shot(Render(800, 600), "analysis-cursors-before-the-range");
+    view->SetDrawRecorder(nullptr);
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    auto has = [&](const std::string& t) {
+        return std::any_of(texts.texts.begin(), texts.texts.end(), [&](const auto& x) { return x.first == t; });
+    };
+    EXPECT_TRUE(has(" 1.000")) << "the value at each cursor's own sample";
+    EXPECT_TRUE(has(" 7.000")) << "the maximum between the cursors";
+    EXPECT_TRUE(has("-3.000")) << "the minimum";
+    EXPECT_TRUE(has(" 10.000")) << "peak to peak";
+    EXPECT_EQ(std::count_if(texts.texts.begin(), texts.texts.end(), [](const auto& t) { return t.first == " 1.000"; }),
+              2)
+        << "both cursors' values";
+    EXPECT_EQ(sheet->FirstChild()->Record().I64(SheetChannelField::kMaxPos), 20);
+    EXPECT_EQ(sheet->FirstChild()->Record().I64(SheetChannelField::kMinPos), 40);
+    for (const auto& [text, box] : texts.texts)
+        if (text == " 7.000" || text == "-3.000")
+            EXPECT_TRUE(box.left >= plot.left && box.right <= plot.right) << text << " stays on the plot";
+}
+
+// Two cursors a few samples apart with every read-out: the texts cover
+// neither one another nor the Y scale labels left of the plot.
+TEST_F(TextCase, ReadoutsOfCloseCursorsCoverNeitherEachOtherNorTheScale)
+{
+    Make(1000, [](int, int64_t i) { return std::sin(double(i) * 0.05) * 8.0; }, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    using namespace SheetField;
+    CTreeRecord& rec = sheet->Record();
+    rec.SetI32(kCursorShown, 1);
+    rec.SetI32(kReadoutMask,
+               int32_t(kReadValue | kReadMax | kReadMin | kReadYDiff | kReadTDiff | kReadPeakPeak | kReadArrow));
+    const struct {
+        int64_t a, b;
+        const char* what;
+    } cases[] = {{2, 5, "at the plot's left edge"}, {300, 303, "in the middle"}, {994, 998, "at its right edge"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.SetI64(kCursorA, c.a);
+        rec.SetI64(kCursorB, c.b);
+        SetRange(0, 999, 500);
+        TimeTexts texts;
+        view->SetDrawRecorder(&texts);
+        const QImage img = Render(800, 600);
+        view->SetDrawRecorder(nullptr);
+        Shot(img, std::string("analysis-close-cursors-") + std::to_string(c.a));
+        const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+        // The read-outs: texts on the plot's rows other than the label and the times below it.
+        std::vector<std::pair<std::string, platform::Rect>> readouts, scale;
+        for (const auto& t : texts.texts) {
+            if (t.second.bottom <= plot.top || t.second.top >= plot.bottom || t.first.rfind("No1:", 0) == 0)
+                continue;
+            (t.second.right <= plot.left + 1 ? scale : readouts).push_back(t);
+        }
+        ASSERT_GE(readouts.size(), 7u);
+        ASSERT_FALSE(scale.empty());
+        auto overlap = [](const platform::Rect& a, const platform::Rect& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        for (size_t i = 0; i < readouts.size(); ++i) {
+            EXPECT_GE(readouts[i].second.left, plot.left) << readouts[i].first << " reaches the scale";
+            EXPECT_LE(readouts[i].second.right, plot.right + 1) << readouts[i].first;
+            for (size_t j = i + 1; j < readouts.size(); ++j)
+                EXPECT_FALSE(overlap(readouts[i].second, readouts[j].second))
+                    << readouts[i].first << " and " << readouts[j].first;
+        }
+    }
+}
+
+// A channel coloured like the white sheet is drawn in a shade that shows:
+// its trace and its label can be seen.
+struct WhiteCase : ViewCase {
+    struct WhiteDevice : RangedDevice {
+        using RangedDevice::RangedDevice;
+        int GetAmpDispInf(int ch, DISP_RANGE& range) override
+        {
+            const int r = RangedDevice::GetAmpDispInf(ch, range);
+            range.color = 0xFFFFFF;
+            return r;
+        }
+    };
+    RangedDevice* NewDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value) override
+    {
+        return new WhiteDevice(channels, samples, std::move(value));
+    }
+};
+
+TEST_F(WhiteCase, AWhiteChannelShowsOnTheWhiteSheet)
+{
+    Make(1000, [](int, int64_t i) { return std::sin(double(i) * 0.02) * 8.0; }, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    TimeTexts texts;
+    view->SetDrawRecorder(&texts);
+    const QImage img = Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    Shot(img, "analysis-white-channel");
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    const platform::COLORREF shade = VisibleColour(0xFFFFFF, 0xFFFFFF);
+    ASSERT_NE(shade, 0xFFFFFFu);
+    EXPECT_GT(ColumnsWith(img, shade, plot.left, plot.right, plot.top, plot.bottom), plot.Width() / 2)
+        << "the trace runs across the plot";
+    // The label's glyphs, smoothed at their edges, in that shade.
+    const auto near = [&](int x, int y) {
+        const QRgb p = img.pixel(x, y);
+        const int v = int(shade & 0xFF);
+        return std::abs(qRed(p) - v) < 24 && std::abs(qGreen(p) - v) < 24 && std::abs(qBlue(p) - v) < 24;
+    };
+    int labels = 0;
+    for (const auto& [text, box] : texts.texts) {
+        if (text.rfind("No1:CH1", 0) != 0)
+            continue;
+        ++labels;
+        int shaded = 0;
+        for (int x = box.left; x <= box.right; ++x)
+            for (int y = box.top; y <= box.bottom; ++y)
+                shaded += near(x, y) ? 1 : 0;
+        EXPECT_GT(shaded, box.Width() / 2) << text << " is drawn in it";
+    }
+    EXPECT_EQ(labels, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The decimal places chosen on a Y-T sheet's page ("#") and a bar sheet's
+// ("#.####") are those of the sheet's values, whatever the channel's own (3).
+TEST_F(TextCase, TheDecimalPlacesChosenForASheetAreThoseOfItsValues)
+{
+    Make(1000, [](int, int64_t) { return 2.6; }, 1);
+    CTreeData* yt = AddSheet(TreeKind::kYtSheet, {0, 100, 500, 1000}, {{0, 0}});
+    using namespace SheetField;
+    yt->Record().SetI32(kCursorShown, 1);
+    yt->Record().SetI32(kReadoutMask, int32_t(kReadValue));
+    yt->Record().SetI32(kDCursor, 1);
+    yt->FirstChild()->Record().SetI32(SheetChannelField::kDecimals, 0);
+    CTreeData* bar = AddSheet(TreeKind::kBarSheet, {500, 100, 1000, 1000}, {{0, 0}});
+    bar->Record().SetI32(kDCursor, 1);
+    bar->FirstChild()->Record().SetI32(SheetChannelField::kBarDecimals, 4);
+    SetRange(0, 999, 500);
+    TimeTexts texts;
+    view->SetDrawRecorder(&texts);
+    Shot(Render(800, 600), "analysis-sheet-decimals");
+    view->SetDrawRecorder(nullptr);
+    const auto inside = [&](const CTreeData& sheet, const std::string& text) {
+        const TreeRect r = sheet.ObjectRect();
+        return int(std::count_if(texts.texts.begin(), texts.texts.end(), [&](const auto& t) {
+            return t.first == text && t.second.left >= r.left && t.second.right <= r.right;
+        }));
+    };
+    EXPECT_EQ(inside(*yt, " 3"), 3) << "the D value and both cursors' values";
+    EXPECT_EQ(inside(*yt, " 2.600"), 0);
+    EXPECT_GE(inside(*bar, " 2.6000"), 1) << "the bar's value";
+    EXPECT_EQ(inside(*bar, " 2.600"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A trigger near the plot's right edge: its time and the channel's value
+// there (a status text, as long as a value gets) stay on the plot, left of
+// the trigger's line, instead of running off the sheet.
+struct TriggerCase : ViewCase {
+    RangedDevice* NewDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value) override
+    {
+        RangedDevice* d = ViewCase::NewDevice(channels, samples, std::move(value));
+        d->trigger = 995;
+        return d;
+    }
+};
+
+TEST_F(TriggerCase, TheTriggerTextsAtThePlotsRightEdgeStayOnIt)
+{
+    Make(1000, [](int, int64_t i) { return i == 995 ? MemoryDevice::kInvalid : -1234.5678; }, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    sheet->Record().SetI32(SheetField::kTriggerPoint, 1);
+    SetRange(0, 999, 0);
+    TimeTexts texts;
+    view->SetDrawRecorder(&texts);
+    const QImage img = Render(800, 600);
+    view->SetDrawRecorder(nullptr);
+    Shot(img, "analysis-trigger-at-the-edge");
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    int found = 0;
+    for (const auto& [text, box] : texts.texts)
+        if (text == "OVER" || text == view->TimeText(995)) {
+            ++found;
+            EXPECT_LE(box.right, plot.right) << text;
+            EXPECT_GE(box.left, plot.left) << text;
+        }
+    EXPECT_GE(found, 2) << "the trigger's time and the value there";
+}
+
+} // namespace

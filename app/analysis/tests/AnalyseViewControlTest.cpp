@@ -1,12 +1,16 @@
 // What drives an analysis view besides drawing: the display request moving
 // the shown position and its range, the refresh tick stepping a running
 // auto-run control, and the presses the control and the data table's bars
-// take (the bars only while the table shows them).
+// take (the bars only while the table shows them, a double click on them
+// as one more press), and the wheel over the table.
 #include "AnalyseViewFixture.h"
 
 #include "app/analysis/AutoRunCtrl.h"
 #include "app/analysis/ScrollBars.h"
+#include "platform/ui/SystemInfo.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +92,43 @@ TEST_F(ControlCase, TheTableBarsTakePressesOnlyWhileTheTableShowsThem)
     view->OnLButtonDown(platform::MK_LBUTTON, arrow);
     view->OnLButtonUp(0, arrow);
     EXPECT_EQ(view->ScrollPosition64(), first + 1) << "waves display: the bar is not there";
+}
+
+// A second click quick enough to be a double click is one more press of
+// the bar (a page on the track); the wheel over the table scrolls its rows
+// a few at a notch, and elsewhere leaves them.
+TEST_F(ControlCase, ADoubleClickOnTheTableBarPagesAndTheWheelScrollsTheRows)
+{
+    Open(5000);
+    doc->SetWaveMode(0);
+    Render(800, 600);
+    ASSERT_NE(doc->m_pScrollBar64, nullptr);
+    ScrollBar64& bar = *doc->m_pScrollBar64;
+    const int page = bar.Page();
+    ASSERT_GT(page, 1);
+    const int64_t first = view->TableFirstSample();
+    const platform::Rect thumb = bar.ThumbRect();
+    const platform::Point track{Centre(thumb).x, (thumb.bottom + bar.SecondArrowRect().top) / 2};
+    view->OnLButtonDown(platform::MK_LBUTTON, track);
+    view->OnLButtonUp(0, track);
+    view->OnLButtonDblClk(platform::MK_LBUTTON, track);
+    view->OnLButtonUp(0, track);
+    Render(800, 600);
+    EXPECT_EQ(view->TableFirstSample(), first + 2 * page);
+
+    const int lines = std::max(1, platform::GetWheelScrollLines());
+    const platform::Point table{thumb.left - 100, Centre(thumb).y};
+    EXPECT_TRUE(view->OnMouseWheel(0, -2 * 120, table));
+    Render(800, 600);
+    EXPECT_EQ(view->TableFirstSample(), first + 2 * page + 2 * lines);
+    EXPECT_TRUE(view->OnMouseWheel(0, 60, table)); // half a notch: kept for the next
+    EXPECT_TRUE(view->OnMouseWheel(0, 60, table));
+    Render(800, 600);
+    EXPECT_EQ(view->TableFirstSample(), first + 2 * page + lines);
+    EXPECT_TRUE(view->OnMouseWheel(0, 120 * 1000, table));
+    Render(800, 600);
+    EXPECT_EQ(view->TableFirstSample(), 0) << "not before the first sample";
+    EXPECT_FALSE(view->OnMouseWheel(0, -120, platform::Point{2, 2})) << "outside the table";
 }
 
 } // namespace

@@ -40,13 +40,14 @@ public:
         return r == 0 && value == kUnder ? 2 : r;
     }
     using MemoryDevice::GetValue;
-    int GetAmpDecPoint(int) override { return 2; }
+    int GetAmpDecPoint(int) override { return decimals; }
     int64_t GetTriggerAddr() override { return trigger; }
     static constexpr double kUnder = -2.0e300; // read as under range
     static constexpr platform::COLORREF kColours[4] = {0x0000C0, 0xC00000, 0x008000, 0x808000};
     double upper = 10.0;
     double lower = -10.0;
     int64_t trigger = -1;
+    int decimals = 2;
 };
 
 struct ViewCase : ::testing::Test {

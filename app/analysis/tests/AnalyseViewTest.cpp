@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <map>
 
 #include <cmath>
 #include <cstdlib>
@@ -187,16 +188,16 @@ TEST_F(ViewCase, GridLegendsByGridAndDivisionSettings)
     CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
     CTreeRecord& r = sheet->Record();
     const std::string time = "  [Time] sec .msec ";
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. auto T. auto " + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. auto T. auto " + time);
     r.SetI32(SheetField::kGridByStep, 1);
     r.SetF64(SheetField::kValueStep, 0.5);
     r.SetF64(SheetField::kTimeStep, 100.0);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 0.500 /div T. 100.000 ms/div" + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 0.500 /div T. 100.000 ms/div" + time);
     r.SetI32(SheetField::kDivDisplay, 1);
     sheet->FirstChild()->Record().SetI32(SheetChannelField::kDivValue, 5);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. 100.000 ms/div" + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 5 [V]/div T. 100.000 ms/div" + time);
     r.SetI32(SheetField::kGridByStep, 0);
-    EXPECT_EQ(view->GridLegend(*sheet), "[ Gird ] Y. 5 [V]/div T. auto " + time);
+    EXPECT_EQ(view->GridLegend(*sheet), "[ Grid ] Y. 5 [V]/div T. auto " + time);
 }
 
 TEST_F(ViewCase, TimePerDivisionTexts)
@@ -401,6 +402,80 @@ TEST_F(ViewCase, DataTableRowsColumnsAndCells)
     view->DrawDataTable(dc, Rect{0, 0, 800, 400}, *wide, 6);
     EXPECT_EQ(view->TableRows(), 8);
     EXPECT_EQ(view->TableColumns(), 4);
+}
+
+// A recording whose samples [lostFirst, lostLast] were lost in a gap: the
+// device says so of the points there.
+struct GappedCase : ViewCase {
+    GappedCase() { host.realCalc = true; }
+    int64_t lostFirst = -1, lostLast = -2;
+    struct GappedDevice : RangedDevice {
+        using RangedDevice::RangedDevice;
+        int64_t lostFirst = -1, lostLast = -2;
+        int ReadMeasuredFlags(int64_t pos, int count, uint8_t* measured) override
+        {
+            const int n = int(std::clamp<int64_t>(GetSampleCount() - pos, 0, count));
+            for (int i = 0; i < n; ++i)
+                measured[i] = pos + i >= lostFirst && pos + i <= lostLast ? 0 : 1;
+            return n;
+        }
+    };
+    RangedDevice* NewDevice(int channels, int64_t samples, std::function<double(int, int64_t)> value) override
+    {
+        auto* d = new GappedDevice(channels, samples, std::move(value));
+        d->lostFirst = lostFirst;
+        d->lostLast = lostLast;
+        d->decimals = 4;
+        return d;
+    }
+};
+
+// The value cells: the channel's own decimals (a value below 0.005 is not
+// shown as 0.00), the status of a sample without a valid value, the fault of
+// a formula that cannot run (never a 0), and a mark where the samples were
+// lost; the time column goes on through the gap.
+TEST_F(GappedCase, DataTableCellsShowDecimalsStatusesAndLostSamples)
+{
+    lostFirst = 3;
+    lostLast = 5;
+    Make(100, [](int ch, int64_t i) { return ch == 2 && i == 7 ? MemoryDevice::kInvalid : 0.0012 * double(i); });
+    doc->SetSampling(100, 1); // 100 ms
+    // Calculation channel 1: a formula with a bracket left open.
+    ASSERT_NE(host.calc, nullptr);
+    CALC_INF inf = CALC_INF::MakeDefault(CALC_TYPE_FORMULA);
+    inf.SetFormula("val(1,1)*(2");
+    host.calc->calc.AddCalcCh(&inf, 1);
+    host.calc->calc.ResetCalc();
+    doc->GetCalcDispData()->Init();
+    std::vector<DISP_BLOCK> blocks;
+    doc->GetCalcDispData()->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 0, 1000, 1000}, {{0, 0}, {0, 1}, {1, 0}});
+    Bitmap bitmap;
+    bitmap.Create(800, 600);
+    DrawContext dc(bitmap);
+    TextBoxes boxes;
+    dc.SetRecorder(&boxes);
+    view->DrawDataTable(dc, Rect{0, 0, 800, 600}, *sheet, 3);
+    ASSERT_GE(view->TableRows(), 9);
+    // The cells of each row, left to right, below the heading.
+    std::map<int, std::vector<std::string>> rows;
+    for (const auto& t : boxes.texts)
+        if (t.box.top >= 68)
+            rows[t.box.top].push_back(t.text);
+    std::vector<std::vector<std::string>> cells;
+    for (auto& [top, texts] : rows)
+        cells.push_back(texts);
+    ASSERT_GE(cells.size(), 9u);
+    const std::string fault = "ERROR(1007"; // as the sheets show it, cut to ten characters
+    const std::vector<std::vector<std::string>> expected = {
+        {"0ms", " 0.0000", " 0.0000", fault},   {"100ms", " 0.0012", " 0.0012", fault},
+        {"200ms", " 0.0024", " 0.0024", fault}, {"300ms", "---", "---", "---"},
+        {"400ms", "---", "---", "---"},         {"500ms", "---", "---", "---"},
+        {"600ms", " 0.0072", " 0.0072", fault}, {"700ms", " 0.0084", "OVER", fault},
+        {"800ms", " 0.0096", " 0.0096", fault},
+    };
+    for (size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(cells[r], expected[r]) << "row " << r;
 }
 
 // Every heading of the data table stands within its column, clear of the

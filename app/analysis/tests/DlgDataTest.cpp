@@ -5,6 +5,7 @@
 #include "AnalyseViewFixture.h"
 
 #include "app/analysis/DlgData.h"
+#include "app/draw/DrawPrimitives.h"
 #include "calc/CalcInf.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DrawContext.h"
@@ -64,7 +65,7 @@ TEST_F(DlgDataCase, TheReadoutShowsTheCursorsAndEachCheckedChannel)
     CALC_INF inf = CALC_INF::MakeDefault(CALC_TYPE_FORMULA);
     inf.SetFormula("val(1,1)");
     inf.SetUnit("mV");
-    inf.SetColour(0x123456);
+    inf.SetColour(0xFFFFFF); // the window's own colour
     host.calc->calc.AddCalcCh(&inf, 1);
     host.calc->calc.ResetCalc();
     doc->GetCalcDispData()->Init();
@@ -88,7 +89,8 @@ TEST_F(DlgDataCase, TheReadoutShowsTheCursorsAndEachCheckedChannel)
     EXPECT_EQ(rows[2].cells, (std::array<std::string, 4>{"-------", "-------", "-------", "[]"}))
         << "a calculation channel the manager does not have";
     EXPECT_EQ(rows[3].cells[3], "mV");
-    EXPECT_EQ(rows[3].colour, 0x123456u);
+    EXPECT_EQ(rows[3].colour, VisibleColour(0xFFFFFF, 0xFFFFFF)) << "a white channel in a shade that shows";
+    EXPECT_NE(rows[3].colour, 0xFFFFFFu);
     double a = 0.0, b = 0.0;
     host.calc->calc.DoCalc(1, 100, &a, 0, 0);
     host.calc->calc.DoCalc(1, 40, &b, 0, 0);
@@ -109,7 +111,7 @@ TEST_F(DlgDataCase, TheReadoutShowsTheCursorsAndEachCheckedChannel)
                           "[]", "mV", "10.0400"})
         EXPECT_EQ(texts.seen.count(t), 1u) << t;
     EXPECT_EQ(texts.colours["V"], RangedDevice::kColours[0]) << "each row in its channel's colour";
-    EXPECT_EQ(texts.colours["mV"], 0x123456u);
+    EXPECT_EQ(texts.colours["mV"], VisibleColour(0xFFFFFF, 0xFFFFFF));
     EXPECT_EQ(texts.colours["[]"], 0u);
 }
 

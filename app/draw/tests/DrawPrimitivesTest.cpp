@@ -33,6 +33,41 @@ TEST(MaskColorRGB, ClearsTheFlagByteOnly)
 
 // Red seen through 0, 50 and 100 % transparency over white, and values
 // outside 0..100 brought within.
+// A channel whose colour can hardly be told from the sheet's is drawn in a
+// shade of it that stands out; every other colour stays as it is.
+TEST(VisibleColour, OnlyAColourLostOnItsBackgroundChanges)
+{
+    const struct {
+        COLORREF colour, background;
+        bool kept;
+        const char* what;
+    } cases[] = {
+        {kWhite, kWhite, false, "white on white"},
+        {0xFEFEFE, kWhite, false, "nearly white on white"},
+        {0x00FFFF, kWhite, false, "yellow on white"},
+        {0xFF000000u | kWhite, kWhite, false, "a flag byte does not hide it"},
+        {0x000000, kWhite, true, "black on white"},
+        {kRed, kWhite, true, "red on white"},
+        {0xC0C0C0, kWhite, true, "light grey on white, still seen"},
+        {0x000000, 0x000000, false, "black on a black sheet"},
+        {0x0000FF, 0x000000, true, "red on black"},
+    };
+    for (const auto& c : cases) {
+        const COLORREF shown = VisibleColour(c.colour, c.background);
+        if (c.kept) {
+            EXPECT_EQ(shown, MaskColorRGB(c.colour)) << c.what;
+            continue;
+        }
+        EXPECT_GE(ColourContrast(shown, c.background), 3.0) << c.what;
+        EXPECT_EQ(shown & 0xFF000000u, 0u) << c.what;
+    }
+    // Yellow keeps its hue: red and green alike, no blue.
+    const COLORREF olive = VisibleColour(0x00FFFF, kWhite);
+    EXPECT_EQ(platform::GetRValue(olive), platform::GetGValue(olive));
+    EXPECT_EQ(platform::GetBValue(olive), 0);
+    EXPECT_DOUBLE_EQ(ColourContrast(0x000000, kWhite), 21.0);
+}
+
 TEST(FillRectAlpha, TransparencyOnPixels)
 {
     struct Case {

@@ -108,8 +108,8 @@ struct ChannelListFixture : ::testing::Test {
 TEST_F(ChannelListFixture, XySheetShowsBothChannelsAndNeverRenames)
 {
     CTreeRecord c = Rec(TreeKind::kXyChannel, "item", 0, 1);
-    c.SetI32(264, 1); // X from list B
-    c.SetI32(268, 5); // past its end: its last entry
+    c.SetI32(264, 2); // X from the calculation channels (after the two devices)
+    c.SetI32(268, 5); // past their end: the last one
     MakeSheet(TreeKind::kXySheet, {c});
     doc.follow = 1;
     Show(true);
@@ -131,7 +131,7 @@ TEST_F(ChannelListFixture, XySheetShowsBothChannelsAndNeverRenames)
 TEST_F(ChannelListFixture, ChannelTextsForMissesAndEndsOfTheLists)
 {
     MakeSheet(TreeKind::kYtSheet, {Rec(TreeKind::kYtChannel, "a", 0, 0), Rec(TreeKind::kYtChannel, "b", 0, 8),
-                                   Rec(TreeKind::kYtChannel, "c", 1, 1), Rec(TreeKind::kYtChannel, "d", 1, 40)});
+                                   Rec(TreeKind::kYtChannel, "c", 2, 1), Rec(TreeKind::kYtChannel, "d", 2, 40)});
     Show(false);
     EXPECT_EQ(list.GetItemText(0, 0), "NAME");
     EXPECT_EQ(list.GetItemText(0, 1), "CH");
@@ -142,6 +142,36 @@ TEST_F(ChannelListFixture, ChannelTextsForMissesAndEndsOfTheLists)
     EXPECT_EQ(list.GetItemText(4, 1), "Calc2"); // past the end: the last entry
     EXPECT_EQ(list.GetItemText(3, 0), "c");
     EXPECT_EQ(list.GetRowHeight(1), 22);
+}
+
+// A project of several instruments: an item of the second shows and offers
+// that instrument's channels, and a choice stores its channel number there;
+// the calculation channels stay with the calculation items.
+TEST_F(ChannelListFixture, AnItemOfASecondDeviceShowsAndOffersThatDevicesChannels)
+{
+    const std::vector<std::string> second{"CH1:Press", "CH4:Level", "CH7:Speed"};
+    CTreeRecord y = Rec(TreeKind::kXyChannel, "item", 1, 3); // Y: the second device's CH4
+    y.SetI32(264, 2);                                        // X: the first calculation channel
+    y.SetI32(268, 0);
+    MakeSheet(TreeKind::kXySheet, {y});
+    list.SetDeviceLists({kListA, second});
+    Show(true);
+    EXPECT_EQ(list.GetItemText(1, 2), "CH4:Level");
+    EXPECT_EQ(list.GetItemText(1, 1), "Calc1");
+    auto optionsOf = [&](int32_t col) {
+        auto* combo = dynamic_cast<CGridCellCombo*>(list.GetCell(1, col));
+        return combo ? combo->GetOptions() : std::vector<std::string>{};
+    };
+    EXPECT_EQ(optionsOf(2), second);
+    EXPECT_EQ(optionsOf(1), kListB);
+
+    Choose(1, 2, 2); // Y: the second device's CH7
+    CTreeData* node = sheet->FirstChild();
+    EXPECT_EQ(node->Record().I32(256), 1) << "the item keeps its device";
+    EXPECT_EQ(node->Record().I32(260), 6) << "CH7 of that device, not a calculation position";
+    EXPECT_EQ(GetCp932Field(node->Record().data() + 544, 32), "No2:CH7:Speed");
+    Choose(1, 1, 1); // X: the second calculation channel, by its position
+    EXPECT_EQ(node->Record().I32(268), 1);
 }
 
 TEST_F(ChannelListFixture, NamesFollowChannelsWhenTheDocumentSaysSo)

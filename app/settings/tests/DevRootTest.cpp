@@ -11,6 +11,7 @@
 #include "platform/core/Text.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <climits>
 
@@ -304,6 +305,27 @@ TEST_F(DevRoot, TriggersAreStoredInTheTriggerBlockAndATooLongPreTriggerIsCut)
     EXPECT_EQ(page->GetItemText(D::IDC_START_DEVICE, 0), "No1:TW8400");
     Choose(*page, D::IDC_START_CHANNEL, 2);
     EXPECT_EQ(block(TriggerField::kStartChannel), 2);
+}
+
+// The pre-trigger count takes digits only: no input method composes into it
+// while it has the focus, and leaving it gives the input method back.
+TEST_F(DevRoot, ThePreTriggerCountHasNoInputMethodWhileItHasTheFocus)
+{
+    auto page = Page();
+    Click(*page, D::IDC_PRE_ON);
+    QWidget* count = page->Control(D::IDC_PRE_COUNT);
+    QWidget* name = page->Control(D::IDC_FILE_NAME);
+    ASSERT_TRUE(count && name);
+    page->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->Widget()));
+    EXPECT_TRUE(count->testAttribute(Qt::WA_InputMethodEnabled));
+    count->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->hasFocus(); }));
+    EXPECT_FALSE(count->testAttribute(Qt::WA_InputMethodEnabled));
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    EXPECT_TRUE(count->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(name->testAttribute(Qt::WA_InputMethodEnabled)) << "the other fields keep theirs";
 }
 
 TEST_F(DevRoot, AnAnalysisWindowAndARunningRecordingOnlyShowTheSettings)

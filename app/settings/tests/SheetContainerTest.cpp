@@ -90,7 +90,7 @@ TEST_F(Container, TheDialogChoosesChannelsInItsListAndCountsTheShownSlots)
     user.ExpectDialog([&](platform::Dialog& d) {
         auto& dlg = static_cast<A&>(d);
         d.Widget()->show();
-        EXPECT_EQ(d.Title(), "Y-T Display channel setings");
+        EXPECT_EQ(d.Title(), "Y-T Display channel settings");
         EXPECT_TRUE(LayoutFaults(d).empty()) << ::testing::PrintToString(LayoutFaults(d));
         CTreeData* sheet = dlg.SelectedSheet();
         ASSERT_NE(sheet, nullptr);

@@ -492,7 +492,7 @@ TEST_F(ShellAppTest, OpenDataByConnectionModeAndAtMostFourWindows)
     EXPECT_EQ(a.IsAnalyseDocOpen(files[0]), 1);
     EXPECT_EQ(a.IsAnalyseDocOpen(files[4]), 0);
 
-    ui.ExpectMessage("Only 4 playprojects can be opened once.", IDOK, MB_OK);
+    ui.ExpectMessage("Only 4 replay projects can be opened at once.", IDOK, MB_OK);
     Frame().SendCommand(ID_OPEN_DATA);
     Frame().SendCommand(ID_OPEN_DATA_LIMITED); // quietly nothing
     EXPECT_EQ(a.CountAnalyseDocs(), 4);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeData.h"
@@ -67,16 +69,21 @@ TEST_F(TreeAddObjectTest, NewDisplayWindowGetsItsAutomaticSheets)
     EXPECT_EQ(digital->Record().I32(CTreeRecord::kLayoutRect), 100); // default rectangle 1
     EXPECT_EQ(yt->Record().I32(600), 1);
     EXPECT_EQ(digital->Record().I32(CTreeRecord::kDrawOrder), 1);
+    // The first eight are shown; each of the rest names a channel of its own.
     for (CTreeData* sheet : {yt, digital}) {
         ASSERT_EQ(sheet->CountChildren(), 32);
         EXPECT_EQ(sheet->CountCheckedChildren(), 8);
+        std::set<std::string> labels;
         for (int i = 0; i < 32; ++i) {
             CTreeData* ch = sheet->GetChild(i);
-            EXPECT_EQ(ch->Record().I32(260), i < 8 ? i : 7);
+            EXPECT_EQ(ch->Record().I32(260), i);
             EXPECT_EQ(ch->GetCheck(), i < 8 ? kTreeChecked : 0);
+            labels.insert(ch->Name());
         }
+        EXPECT_EQ(labels.size(), 32u) << "no two nodes name the same channel";
     }
     EXPECT_EQ(yt->GetChild(2)->Name(), "No1:CH3:");
+    EXPECT_EQ(yt->GetChild(8)->Name(), "No1:CH9:");
     EXPECT_EQ(yt->GetChild(0)->Record().I32(612), 10);
     EXPECT_EQ(yt->GetChild(0)->Record().I32(616), 50);
     EXPECT_EQ(digital->GetChild(0)->Record().I32(612), 0);

@@ -48,46 +48,91 @@ protected:
     std::unique_ptr<platform::ScriptedUi> m_ui = dialogtest::Script();
 };
 
-TEST_F(ConnectDialogTest, NoSeriesPresetOffersNothingAndCannotConnect)
+// Every loaded plug-in's series is offered, whatever the record names: one
+// project holds instruments of several families.
+TEST_F(ConnectDialogTest, EverySeriesIsOfferedWithTheRecordsOwnChosen)
 {
-    m_ui->ExpectDialog([](platform::Dialog& d) {
+    const struct {
+        int32_t series;
+        int32_t subId;
+        int chosen;
+    } rows[] = {{0, 0, 0}, {50, 7, 2}, {10, 2, 1}, {10, 9, 0}, {77, 1, 0}};
+    for (const auto& r : rows) {
+        m_ui->ExpectDialog([&](platform::Dialog& d) {
+            auto& dlg = static_cast<CConnectDevDlg&>(d);
+            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 3);
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 0), "PlugA");
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 1), "PlugB");
+            EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 2), "Paged");
+            EXPECT_EQ(dlg.GetItemData(CConnectDevDlg::IDC_DEVICE, 2), 2u); // its place in the plug-in table
+            EXPECT_EQ(dlg.GetChosenIndex(), r.chosen) << r.series << "/" << r.subId;
+            EXPECT_EQ(dlg.GetCurSel(CConnectDevDlg::IDC_DEVICE), r.chosen);
+            EXPECT_TRUE(dlg.IsEnabled(platform::IDOK));
+            d.PressEscape();
+        });
+        CConnectDevDlg dlg;
+        DevConnectBlock preset = Preset(r.series);
+        preset.SetI32(devconnect::kSubIdOffset, r.subId);
+        dlg.SetConnectInf(preset);
+        EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    }
+}
+
+// Connect names the chosen plug-in; a device code that plug-in does not make
+// is cleared, so that the device is made by the chosen series.
+TEST_F(ConnectDialogTest, ConnectNamesTheChosenPluginAndNeverAnotherOnesDevice)
+{
+    const struct {
+        int entry;
+        int32_t presetCode;
+        int32_t series, subId, code;
+    } rows[] = {{2, 401, 50, 7, 0}, {2, 1050, 50, 7, 1050}, {0, 1050, 10, 1, 0}, {0, 1001, 10, 1, 1001}};
+    for (const auto& r : rows) {
+        m_ui->ExpectDialog([&](platform::Dialog& d) {
+            auto& dlg = static_cast<CConnectDevDlg&>(d);
+            dlg.SetCurSel(CConnectDevDlg::IDC_DEVICE, r.entry);
+            dlg.Fire(CConnectDevDlg::IDC_DEVICE, platform::Notify::SelChange);
+            ASSERT_NE(dlg.GetPage(r.entry), nullptr);
+            EXPECT_TRUE(dlg.GetPage(r.entry)->IsChildVisible());
+            d.PressEnter();
+        }, "Device Connect");
+        CConnectDevDlg dlg;
+        DevConnectBlock preset = Preset(50);
+        preset.SetI32(devconnect::kDeviceCodeOffset, r.presetCode);
+        dlg.SetConnectInf(preset);
+        ASSERT_EQ(dlg.DoModal(), platform::IDOK);
+        DevConnectBlock out;
+        ASSERT_EQ(dlg.GetConnectInf(out), 1);
+        EXPECT_EQ(out.I32(devconnect::kSeriesOffset), r.series);
+        EXPECT_EQ(out.I32(devconnect::kSubIdOffset), r.subId);
+        EXPECT_EQ(out.I32(636), 1); // the version word
+        EXPECT_EQ(out.I32(devconnect::kDeviceCodeOffset), r.code) << r.entry << "/" << r.presetCode;
+        tConnectInf connect;
+        connect.SetBytes(0, out.data() + devconnect::kConnectOffset, tConnectInf::kSize);
+        EXPECT_EQ(connect.GetKind(), tConnectInf::kLan);
+    }
+}
+
+TEST(ConnectDevDlgWithoutPlugins, OffersNothingAndCannotConnect)
+{
+    TempIni ini;
+    const fs::path empty = ini.Dir() / "none";
+    fs::create_directories(empty);
+    ini.Write("Plugin", "PluginDir", empty.string());
+    ASSERT_EQ(LoadPlugin(), 0);
+    auto ui = dialogtest::Script();
+    ui->ExpectDialog([](platform::Dialog& d) {
         auto& dlg = static_cast<CConnectDevDlg&>(d);
         EXPECT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 0);
         EXPECT_FALSE(dlg.IsEnabled(platform::IDOK));
         EXPECT_EQ(dlg.GetChosenIndex(), -1);
     });
     CConnectDevDlg dlg;
-    dlg.SetConnectInf(Preset(0));
+    dlg.SetConnectInf(Preset(64));
     EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
     DevConnectBlock out;
     EXPECT_EQ(dlg.GetConnectInf(out), 0);
-}
-
-TEST_F(ConnectDialogTest, OnlyThePluginOfThePresetSeriesIsOfferedAndConnectNamesIt)
-{
-    m_ui->ExpectDialog([](platform::Dialog& d) {
-        auto& dlg = static_cast<CConnectDevDlg&>(d);
-        ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 1);
-        EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 0), "Paged");
-        EXPECT_EQ(dlg.GetItemData(CConnectDevDlg::IDC_DEVICE, 0), 2u); // its place in the plug-in table
-        ASSERT_NE(dlg.GetPage(0), nullptr);
-        EXPECT_TRUE(dlg.GetPage(0)->IsChildVisible());
-        d.PressEnter();
-    }, "Device Connect");
-    CConnectDevDlg dlg;
-    DevConnectBlock preset = Preset(50);
-    dlg.SetConnectInf(preset);
-    ASSERT_EQ(dlg.DoModal(), platform::IDOK);
-    DevConnectBlock out;
-    ASSERT_EQ(dlg.GetConnectInf(out), 1);
-    EXPECT_EQ(out.I32(devconnect::kSeriesOffset), 50);
-    EXPECT_EQ(out.I32(devconnect::kSubIdOffset), 7);
-    EXPECT_EQ(out.I32(636), 1);                                // the version word
-    EXPECT_EQ(out.I32(devconnect::kDeviceCodeOffset), 401);    // not touched
-    tConnectInf connect;
-    connect.SetBytes(0, out.data() + devconnect::kConnectOffset, tConnectInf::kSize);
-    EXPECT_EQ(connect.GetKind(), tConnectInf::kLan);
-    EXPECT_EQ(connect.GetText(), "192.168.0.50");
+    FreePlugin();
 }
 
 TEST_F(ConnectDialogTest, AnEntryWithoutAPageIsRefusedWithAMessage)
@@ -96,7 +141,7 @@ TEST_F(ConnectDialogTest, AnEntryWithoutAPageIsRefusedWithAMessage)
     m_ui->ExpectDialog([this](platform::Dialog& d) {
             m_ui->ExpectMessage(DlgString(IDS_NO_CONNECT_PAGE), platform::IDOK, platform::MB_OK);
             auto& dlg = static_cast<CConnectDevDlg&>(d);
-            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 2);
+            ASSERT_EQ(dlg.GetCount(CConnectDevDlg::IDC_DEVICE), 3);
             EXPECT_EQ(dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, 1), "PlugB");
             EXPECT_EQ(dlg.GetPage(1), nullptr);
             dlg.SetCurSel(CConnectDevDlg::IDC_DEVICE, 1);

@@ -17,6 +17,7 @@
 #include "framework/MeasureFile.h"
 #include "testing/fakes/FakeDevice.h"
 #include "framework/dialogs/ChildDlg.h"
+#include "framework/dialogs/DialogLayout.h"
 #include "framework/dialogs/DlgProgress.h"
 #include "framework/dialogs/FolderDialog.h"
 
@@ -130,6 +131,30 @@ TEST(DlgProgress, ClosedWithAnOwnerTheWindowDeletesItself)
     ASSERT_TRUE(progress->Create(&owner, 0, nullptr, nullptr));
     progress->Post(CDlgProgress::WM_CLOSE, 0, 0);
     EXPECT_TRUE(dialogtest::WaitFor([] { return gone; }));
+}
+
+// Opened from a dialog, the progress window stands above it: over a modal
+// dialog it would otherwise stay hidden behind it for the whole operation.
+TEST(DlgProgress, StandsAboveTheWindowItWasOpenedFrom)
+{
+    platform::Dialog list("list");
+    list.AddControl(1, platform::ControlKind::Static, "x");
+    ASSERT_TRUE(list.Create());
+    list.Widget()->show();
+    {
+        CDlgProgress progress;
+        progress.SetStandAbove(&list);
+        ASSERT_TRUE(progress.Create(nullptr, 0, "Data transfer ...", "Data transfer ..."));
+        EXPECT_TRUE(progress.Widget()->isVisible());
+        EXPECT_TRUE(IsStandingAbove(progress, list));
+    }
+    Owner owner;
+    ASSERT_TRUE(owner.Create());
+    owner.Widget()->show();
+    auto* progress = new CDlgProgress(&owner);
+    ASSERT_TRUE(progress->Create(&owner, 0, nullptr, nullptr));
+    EXPECT_TRUE(IsStandingAbove(*progress, owner));
+    progress->Close();
 }
 
 TEST(DlgProgress, NoWindowOffTheUserInterfaceThread)

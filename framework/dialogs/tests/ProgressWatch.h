@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <ostream>
@@ -29,13 +30,14 @@ struct ProgressView {
     std::string readout;
     int bar = -1;
     bool stop = false;
+    std::string above; // the title of the window it stands above
     bool operator==(const ProgressView&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const ProgressView& v)
 {
     return os << "[" << v.title << " | " << v.text << " | " << v.readout << " | " << v.bar << (v.stop ? " | Stop" : "")
-              << "]";
+              << (v.above.empty() ? "" : " | above " + v.above) << "]";
 }
 
 // The progress windows shown now.
@@ -59,6 +61,10 @@ inline ProgressView Look(QWidget* w)
     v.bar = w->findChild<QProgressBar*>(QString::number(CDlgProgress::IDC_BAR))->value();
     auto* stop = w->findChild<QPushButton*>(QString::number(CDlgProgress::IDC_STOP));
     v.stop = stop && stop->isVisible();
+    if (const QWindow* handle = w->windowHandle(); handle && handle->transientParent())
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other->windowHandle() == handle->transientParent())
+                v.above = other->windowTitle().toStdString();
     return v;
 }
 
