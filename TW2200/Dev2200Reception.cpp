@@ -247,10 +247,7 @@ int CDev2200::ReceiveProc(int)
         SetLastError(kErrReception);
         resultFlag = true;
     }
-    {
-        std::lock_guard lock(m_recordFileLock);
-        CountSamplesOf(*W);
-    }
+    SetSampleCount(W->GetSamplePoint());
 
     m_receiving = 0;
     m_stopRequest = 0;

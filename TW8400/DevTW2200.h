@@ -583,12 +583,6 @@ protected:
     bool AppendReceivedSample(CFileTW2200* writer, const std::vector<int16_t>& received, std::vector<int16_t>& work,
                               const DATE_TIME& time);
     bool TakeTriggerPosition(CFileTW2200* writer);
-    // The sample count readers of the recording go by: one position every
-    // interval from the first sample's time to the newest's, as a recording
-    // opened for analysis counts them, so that each sample stands at its time
-    // and scans lost leave their span rather than shift what follows. Taken
-    // under the record file's lock (the header's times are the writer's).
-    void CountSamplesOf(const CFileTW2200& file);
     // True while the worker runs a command (a start, a run) or receives.
     bool IsWorkerInRun();
     // A stop's end of the run in progress: the reception is asked to stop,

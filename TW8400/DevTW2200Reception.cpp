@@ -331,7 +331,7 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
         m_preRing = ring.get();
         WaitStartTrigCancel();
         started = true;
-        CountSamplesOf(*W);
+        SetSampleCount(W->GetSamplePoint());
     } else if (wait == 1 && triggerState == 0) {
         SetWaitStatus(2);
         SendMeasureReadyMessage();
@@ -849,10 +849,7 @@ int CDevTW2200::ReceiveProc(int)
         SetLastError(W->IsDiskFull() ? kErrDiskFull : kErrWrite);
         resultFlag = true;
     }
-    {
-        std::lock_guard lock(m_recordFileLock);
-        CountSamplesOf(*W);
-    }
+    SetSampleCount(W->GetSamplePoint());
 
     m_receiving = 0;
     m_stopRequest = 0;
@@ -869,11 +866,6 @@ int CDevTW2200::ReceiveProc(int)
     return GetLastError() != 0 ? -1 : 0;
 }
 
-void CDevTW2200::CountSamplesOf(const CFileTW2200& file)
-{
-    SetSampleCount(file.GetSamplePoint() > 0 ? file.GetVirtualSampleCount() : 0);
-}
-
 bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)
 {
     if (writer->GetPendingCount() == 0)
@@ -883,7 +875,7 @@ bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)
     std::lock_guard lock(m_recordFileLock);
     if (writer->FlushData() != 0)
         return false;
-    CountSamplesOf(*writer);
+    SetSampleCount(writer->GetSamplePoint());
     return true;
 }
 
@@ -896,7 +888,7 @@ bool CDevTW2200::TakeTriggerPosition(CFileTW2200* writer)
             return true;
         if (writer->FlushData() != 0)
             return false;
-        CountSamplesOf(*writer);
+        SetSampleCount(writer->GetSamplePoint());
         const int64_t count = writer->GetVirtualSampleCount2();
         if (count < 2)
             return true;
@@ -916,8 +908,8 @@ bool CDevTW2200::AppendReceivedSample(CFileTW2200* writer, const std::vector<int
     {
         std::lock_guard lock(m_recordFileLock);
         writer->AppendData(&s, 1);
-        CountSamplesOf(*writer);
     }
+    SetSampleCount(writer->GetSamplePoint());
     SendMonitorDataArrivalMessage();
     return !writer->HasWriteError();
 }

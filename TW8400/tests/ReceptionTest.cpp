@@ -370,7 +370,7 @@ TEST_F(ReceptionOnSim, SamplesAreTimedByTheInstrumentsCount)
     // The units keep two scans: of six taken at once, four are lost.
     m_sim.SetScanBacklog(2);
     m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken() - 4; }));
     StopRecording();
 
     const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
@@ -432,7 +432,7 @@ TEST(ReceptionPace, ThePcRecordingsIntervalIsOneTheInstrumentScansAt)
 }
 
 // After scans were lost, readers of the running recording find each sample
-// at its time: the sample count spans the lost scans, so the newest sample
+// at its time: the spanned count covers the lost scans, so the newest sample
 // is the last position (not one shifted back by the scans lost), and the
 // positions of the gap hold the sample before it, as a recording opened for
 // analysis shows it. After the stop the last position is the last sample.
@@ -444,11 +444,12 @@ TEST_F(ReceptionOnSim, AfterLostScansEverySampleIsReadAtItsTime)
     // The units keep two scans: of six taken at once, four (5 to 8) are lost.
     m_sim.SetScanBacklog(2);
     m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetLostScanCount() == 4 && m_dev->GetSampleCount() >= 11; }))
-        << m_dev->GetSampleCount();
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetLostScanCount() == 4 && m_dev->GetSpannedSampleCount() >= 11; }))
+        << m_dev->GetSpannedSampleCount();
     auto expectPositions = [&](const char* when) {
         SCOPED_TRACE(when);
-        ASSERT_EQ(m_dev->GetSampleCount(), 11) << "scans 0 to 10, whatever was lost between";
+        ASSERT_EQ(m_dev->GetSpannedSampleCount(), 11) << "scans 0 to 10, whatever was lost between";
+        ASSERT_EQ(m_dev->GetSampleCount(), 7) << "the samples recorded";
         // A line holds every channel of the instrument, by number.
         const size_t stride = size_t(m_dev->GetReaderFile()->GetChannelPerRecode());
         ASSERT_GE(stride, 21u);
@@ -784,7 +785,7 @@ TEST_F(ReceptionOnSim, EverySampleIsTimedByTheCounterAtEveryIntervalInBothAnswer
             // The units keep two scans: of six taken at once, four are lost.
             m_sim.SetScanBacklog(2);
             m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
-            ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 11; }));
+            ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
             StopRecording();
 
             const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
@@ -815,11 +816,10 @@ TEST_F(ReceptionOnSim, ScansFlaggedInvalidAreCountedApartFromLostOnes)
     Scan(2);
     m_sim.FlagScansInvalid(3, 3); // scans 3, 4 and 5
     m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs());
-    // The count goes by the samples' times: scan 7 recorded.
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 5; }));
     m_sim.SetScanBacklog(2);
     m_sim.Clock().Advance(5 * m_sim.ScanIntervalUs()); // scans 8 to 12: 8 to 10 lost
-    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 13; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 7; }));
     m_owner.Clear();
     StopRecording();
     const auto ended = WaitForNotice(m_owner, kMsg, -8);
