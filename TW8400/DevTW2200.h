@@ -445,9 +445,12 @@ public:
     void EnableDevSetDlg(int on) override;
     void EnableSetting(int on) override;
     void SetAmpListDispValue(int on);
-    // What the channel list shown holds in an open editor goes into its
-    // channels: a run that starts takes it first (user-interface thread).
-    void ApplyPendingListEdits();
+    // What the settings windows shown hold and the user has not applied
+    // goes to the instrument before a run starts: the channel window, the
+    // device settings window, the channel list (an open editor of it too).
+    // False when the instrument refused one of them: the last error is
+    // kErrSettingRefused, whose text names it (user-interface thread).
+    bool ApplyShownSettings();
     // The owner hears that channels changed (a balance from a window).
     void TellChannelsChanged() { SendMessageToApp(6, 0); }
     // Closing: the open channel window and channel-list page stop showing
@@ -490,6 +493,9 @@ public:
     // The text of error 31 names what the last run did not record.
     int GetLastErrorStr(int code, std::string& text) override;
     static constexpr int kErrOverrun = 31;
+    // A setting the instrument refused as a run was starting; its text
+    // names the setting.
+    static constexpr int kErrSettingRefused = 40;
     int DoInitialBalance(int unit, int arg);
     int DoAllInitialBalance(int arg);
     bool IsReceiving() const { return m_receiving.load() != 0; }
@@ -681,6 +687,12 @@ protected:
     // time-out). A new start clears it.
     std::atomic<int> m_instrumentSilent{0};
     std::atomic<int64_t> m_lostScans{0};
+    // The channel whose settings the instrument refused last (the worker
+    // sets it), and what the start that failed on a refusal names.
+    std::atomic<int> m_refusedChannel{0};
+    std::string m_refusedSetting;
+    // ApplyShownSettings is sending: a refusal is the start's to report.
+    std::atomic<bool> m_applyingForStart{false};
     std::atomic<int64_t> m_flaggedScans{0};
     std::atomic<int> m_notAnswering{0};
     int64_t m_silenceLimitMs = kSilenceLimitMs;

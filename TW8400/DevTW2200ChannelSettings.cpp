@@ -225,6 +225,7 @@ int CDevTW2200::AmpSettingApplyProc(int ch)
         SetUpdateValueEnableSuspend();
         if (SendAmpSetCmd(ch) < 0) {
             SetLastError(kErrorSettingSend);
+            m_refusedChannel = ch;
             result = -1;
         } else {
             ChangeAmp();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TW8400/DevTW2200.h"
+#include "TW8400/TW8400Strings.h"
 #include "framework/dialogs/AmpSetDlg.h"
 #include "platform/core/MessageTarget.h"
 
@@ -285,12 +286,59 @@ void CDevTW2200::SetAmpListDispValue(int on)
         list->DispValue_ON_OFF(on);
 }
 
-void CDevTW2200::ApplyPendingListEdits()
+namespace {
+
+// The text of a refused channel, with its number.
+std::string RefusedChannelText(int ch)
 {
-    if (!CChildDlg::OnUiThread())
-        return;
-    if (CAmpListDlgBase* list = CurrentAmpList(); list && list->IsWindow())
+    std::string text = LoadModuleString(IDS_TW8400_REFUSED_CHANNEL);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(ch));
+    return text;
+}
+
+} // namespace
+
+bool CDevTW2200::ApplyShownSettings()
+{
+    m_refusedSetting.clear();
+    // Only an idle instrument takes settings (one recording by itself, or
+    // already started, keeps what it has).
+    if (!CChildDlg::OnUiThread() || !IsSettingIdle() || m_internalMonitor)
+        return true;
+    auto refused = [this](std::string what) {
+        m_refusedSetting = std::move(what);
+        SetLastError(kErrSettingRefused);
+        PutErrorLog("CDevTW2200: %s The run does not start.\n", m_refusedSetting.c_str());
+        return false;
+    };
+    auto channelRefused = [&]() {
+        const int ch = m_refusedChannel.exchange(0);
+        return ch > 0 ? refused(RefusedChannelText(ch)) : true;
+    };
+    m_refusedChannel = 0;
+    struct Applying {
+        std::atomic<bool>& flag;
+        explicit Applying(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Applying() { flag = false; }
+    } applying(m_applyingForStart);
+    if (m_settingTarget >= 1 && m_settingTarget <= GetAmpNum())
+        if (CAmp* amp = GetAmpPtr(m_settingTarget))
+            if (CAmpSetDlg* dlg = amp->GetSettingDlg(); dlg && dlg->IsWindow() && dlg->IsVisible()) {
+                const bool applied = dlg->Apply() != 0;
+                if (!channelRefused())
+                    return false;
+                if (!applied)
+                    return refused(RefusedChannelText(m_settingTarget));
+            }
+    if (m_devDlg && m_devDlg->IsWindow() && m_devDlg->IsVisible() && m_devDlg->Apply() == 0)
+        return refused(LoadModuleString(IDS_TW8400_REFUSED_DEVICE));
+    if (CAmpListDlgBase* list = CurrentAmpList(); list && list->IsWindow() && list->IsVisible()) {
         list->Apply();
+        if (!channelRefused())
+            return false;
+    }
+    return true;
 }
 
 void CDevTW2200::SwitchOffLiveValues()

@@ -173,6 +173,10 @@ int CDevTW2200::GetMeasureStatus(int& detail)
 // The overrun of a run says what it did not record, each kind by its count.
 int CDevTW2200::GetLastErrorStr(int code, std::string& text)
 {
+    if (code == kErrSettingRefused) {
+        text = m_refusedSetting;
+        return text.empty() ? 0 : 1;
+    }
     const int result = CDevice::GetLastErrorStr(code, text);
     if (code != kErrOverrun)
         return result;

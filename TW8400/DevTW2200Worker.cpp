@@ -137,7 +137,9 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
     SetCmdId(0);
     if (m_owner && m_noticeMsg != 0) {
         m_owner->Post(kWmSetCursor, 0, 0);
-        if (error != 0)
+        // A setting a starting run sends is refused to that start, which
+        // tells the user which one.
+        if (error != 0 && !(error == kErrorSettingApply && m_applyingForStart))
             m_owner->Post(m_noticeMsg, uintptr_t(int32_t(error)), intptr_t(MakeErrorMsgPatam(GetLastError(), m_index)));
     }
     return result;
@@ -521,7 +523,9 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
 {
     if (m_openMode != 1 || !m_writer || !m_reader)
         return 0;
-    ApplyPendingListEdits();
+    // The windows' settings go first, while the instrument takes settings.
+    if (!ApplyShownSettings())
+        return 0;
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
@@ -668,7 +672,8 @@ int CDevTW2200::MonitorStart(const char* fileName)
 
 int CDevTW2200::MonitorStart(const char* fileName, int mode)
 {
-    ApplyPendingListEdits();
+    if (!ApplyShownSettings())
+        return 0;
     if (m_internalMonitor)
         platform::SleepMs(1000);
     if (!MonitorStart(fileName))

@@ -20,6 +20,8 @@ const platform::StringEntry kStrings[] = {
     {IDS_TW8400_SCAN_INTERVAL_REFUSED,
      "The instrument did not take the scan interval: the recording follows the interval the instrument reports.",
      nullptr},
+    {IDS_TW8400_REFUSED_CHANNEL, "The instrument refused the settings of CH%d.", nullptr},
+    {IDS_TW8400_REFUSED_DEVICE, "The instrument refused the device settings.", nullptr},
     {IDS_TW8400_DISP_ITEM_AMPLIFIER, "Amplifier", nullptr},
     {IDS_TW8400_DISP_ITEM_SYSTEM, "System", nullptr},
     {IDS_TW8400_MEMORY_FILE_SIZE, "5", nullptr},

@@ -431,6 +431,41 @@ TEST(ReceptionPace, ThePcRecordingsIntervalIsOneTheInstrumentScansAt)
     }
 }
 
+// After scans were lost, readers of the running recording find each sample
+// at its time: the spanned count covers the lost scans, so the newest sample
+// is the last position (not one shifted back by the scans lost), and the
+// positions of the gap hold the sample before it, as a recording opened for
+// analysis shows it. After the stop the last position is the last sample.
+TEST_F(ReceptionOnSim, AfterLostScansEverySampleIsReadAtItsTime)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(4);
+    // The units keep two scans: of six taken at once, four (5 to 8) are lost.
+    m_sim.SetScanBacklog(2);
+    m_sim.Clock().Advance(6 * m_sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetLostScanCount() == 4 && m_dev->GetSpannedSampleCount() >= 11; }))
+        << m_dev->GetSpannedSampleCount();
+    auto expectPositions = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(m_dev->GetSpannedSampleCount(), 11) << "scans 0 to 10, whatever was lost between";
+        ASSERT_EQ(m_dev->GetSampleCount(), 7) << "the samples recorded";
+        // A line holds every channel of the instrument, by number.
+        const size_t stride = size_t(m_dev->GetReaderFile()->GetChannelPerRecode());
+        ASSERT_GE(stride, 21u);
+        std::vector<int16_t> lines(11 * stride);
+        ASSERT_EQ(m_dev->Read(0, 11, lines.data(), 0), 11);
+        const int16_t scans[11] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 9, 10};
+        for (size_t p = 0; p < 11; ++p) {
+            EXPECT_EQ(lines[stride * p], scans[p]) << "position " << p;
+            EXPECT_EQ(lines[stride * p + 20], 1000 + scans[p]) << "position " << p;
+        }
+    };
+    expectPositions("while recording");
+    StopRecording();
+    expectPositions("after the stop");
+}
+
 // The PC falls behind in the middle of a pass (unit 1's answer is slow) while
 // the instrument scans on past what its units keep: every sample still holds
 // one scan of every unit, the scans lost show as gaps, are counted, and the

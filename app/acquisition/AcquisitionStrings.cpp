@@ -58,6 +58,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_MSG_MONITOR_START, "Monitor Start", nullptr},
     {IDS_MSG_MONITOR_END, "Monitor End", nullptr},
     {IDS_MSG_MEASURE_START_PC, "Measure Start(PC)", nullptr},
+    {IDS_MSG_STARTING, "Starting: the instruments are being prepared...", nullptr},
     {IDS_MSG_MEASURE_START_DEV, "Measure Start(DEV)", nullptr},
     {IDS_MSG_MEASURE_END, "Measure End", nullptr},
     {IDS_MSG_STOP_ERROR, "Stop Error ", nullptr},

@@ -122,10 +122,12 @@ void CMeasureDoc::ResetDocument()
 
 bool CMeasureDoc::OnNewDocument()
 {
+    // The new project goes by the name it was given until it is saved.
+    m_newName = GetTitle();
     if (!platform::Document::OnNewDocument())
         return false;
     EnsureProject();
-    SetPathName(SysData().m_szProjectPath);
+    SetPathName(SysData().m_szProjectPath, false);
     ResetDocument();
     SysData().m_bDesignMode = 1;
     BuildNewProject();
@@ -134,7 +136,9 @@ bool CMeasureDoc::OnNewDocument()
     CPlatformApp* app = GetPlatformApp();
     tDevConnectInf connect = app ? app->ConnectInf() : tDevConnectInf::Defaults();
     bool addDevice = true;
-    if (app && app->GetManualConnect() != 0) {
+    // Before any connection was chosen (the very first start) the user says
+    // where the instrument is rather than the defaults being tried.
+    if (app && (app->GetManualConnect() != 0 || !app->IsConnectionChosen())) {
         addDevice = app->EditConnectInf(1) != 0;
         connect = app->ConnectInf();
     }
@@ -145,7 +149,87 @@ bool CMeasureDoc::OnNewDocument()
     }
     SelectNode(WindowRoot());
     AddObject();
+    KeepUntouched();
     return true;
+}
+
+std::string CMeasureDoc::ProjectName() const
+{
+    const std::string& path = SysData().m_szProjectPath;
+    if (m_newName.empty() || (platform::FileExists(path) && !platform::IsDirectory(path)))
+        return platform::FileName(path);
+    return m_newName;
+}
+
+namespace {
+
+// Sheets, pictures, comments and lines: the view keeps each one's place in
+// pixels beside the place the user gave it.
+bool IsPlacedObject(int32_t kind)
+{
+    if (kind == TreeKind::kPicture || kind == TreeKind::kComment || kind == TreeKind::kLine)
+        return true;
+    return kind > TreeKind::kSheetGroup && kind <= TreeKind::kBarSheet && (kind & 0xFF) == 0;
+}
+
+bool IsSheetChannel(int32_t kind)
+{
+    return kind > TreeKind::kSheetGroup && kind <= TreeKind::kBarChannel && (kind & 0xFF) == 1;
+}
+
+} // namespace
+
+std::string CMeasureDoc::TreeAsTheUserLeftIt()
+{
+    std::string tree;
+    CTreeData* root = Root();
+    if (!root)
+        return tree;
+    // Every node as the file would store it, less what the program keeps
+    // for itself: the time of the alarms' last periodic reset, and the
+    // pixels the view lays sheets and their plots out at for the window's
+    // size (the user's layout is kept apart from them, in thousandths).
+    std::vector<CTreeData*> stack{root};
+    while (!stack.empty()) {
+        CTreeData* n = stack.back();
+        stack.pop_back();
+        n->RefreshForSave();
+        CTreeRecord rec = CProjectArchive::StoredRecord(*n);
+        if (n->Kind() == TreeKind::kAlarmGroup)
+            rec.SetI64(kAlarmLastReset, 0);
+        else if (IsPlacedObject(n->Kind()))
+            for (size_t at = 0; at < 16; at += 4)
+                rec.SetI32(CTreeRecord::kObjectRect + at, 0);
+        else if (IsSheetChannel(n->Kind()))
+            for (size_t at = 0; at < 32; at += 4)
+                rec.SetI32(SheetChannelField::kPlotRect + at, 0);
+        tree.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+        tree.append(reinterpret_cast<const char*>(n->Payload().data()), n->Payload().size());
+        if (n->FirstChild())
+            stack.push_back(n->FirstChild());
+        if (n->Next())
+            stack.push_back(n->Next());
+    }
+    return tree;
+}
+
+void CMeasureDoc::KeepUntouched() { m_untouchedTree = TreeAsTheUserLeftIt(); }
+
+bool CMeasureDoc::IsUntouchedNewProject()
+{
+    if (m_untouchedTree.empty() || !Root())
+        return false;
+    const std::string& path = GetPathName();
+    if (!path.empty() && platform::FileExists(path))
+        return false;
+    return TreeAsTheUserLeftIt() == m_untouchedTree;
+}
+
+bool CMeasureDoc::SaveModified()
+{
+    if (IsModified() && IsUntouchedNewProject())
+        return true;
+    return platform::Document::SaveModified();
 }
 
 void CMeasureDoc::BuildNewProject()
@@ -177,6 +261,8 @@ void CMeasureDoc::BuildNewProject()
     m_project->analysisRoot = new CTreeData(root, &analysis, m_pFrame);
     CTreeRecord windows = CTreeRecord::New(TreeKind::kWindowRoot, "Monitor");
     windows.SetI32(WindowField::kLabelOption, 1);
+    // The count of points the view shows, as the view would take it.
+    windows.SetI64(WindowField::kDisplayCount, CMeasureDispView::ClampDisplayCount(0));
     m_project->windowRoot = new CTreeData(root, &windows, m_pFrame);
     CTreeRecord alarms = CTreeRecord::New(TreeKind::kAlarmGroup, m_host.Text(TreeText::Alarm));
     m_project->alarmRoot = new CTreeData(root, &alarms, m_pFrame);
@@ -286,7 +372,8 @@ void CMeasureDoc::StopRun()
 
 bool CMeasureDoc::SaveForNextStart()
 {
-    if (!IsModified())
+    // A new project the user did not change holds nothing of theirs to keep.
+    if (!IsModified() || IsUntouchedNewProject())
         return true;
     std::string path = GetPathName();
     // A file that still holds the settings of devices left out at the open

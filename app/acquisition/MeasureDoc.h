@@ -92,7 +92,23 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     bool CanCloseFrame(platform::ChildFrame* frame) override;
+    // A new project the user has not changed is left without a question.
+    bool SaveModified() override;
     void DeleteContents();
+
+    // The project's name: its file's, or while it has never been saved (no
+    // file at its path), the name the program gave the new project.
+    std::string ProjectName() const;
+    // A new project, never saved, as the program made it: nothing the user
+    // did has changed its tree since.
+    bool IsUntouchedNewProject();
+    // What the program itself adds to a new project (its devices' channels
+    // as they open) leaves it untouched: the tree as it stands now is the one
+    // the program made.
+    void KeepUntouched();
+    // The alarm group's record keeps the time of the last periodic reset of
+    // the alarm outputs (64 bits, monotonic milliseconds).
+    static constexpr size_t kAlarmLastReset = 272;
 
     // --- tree ------------------------------------------------------------------
     CProjectTree& Project();
@@ -328,6 +344,12 @@ private:
     CTreeHost& m_host;
     // The project file the devices left out were read from.
     std::string m_leftOutFrom;
+    // The name of a new project until it is saved, and its tree (as the
+    // archive stores it) as the program made it; empty for a project read
+    // from a file.
+    std::string m_newName;
+    std::string m_untouchedTree;
+    std::string TreeAsTheUserLeftIt();
     // Declared before the tree: devices post through their relays until the
     // tree has closed them.
     std::map<uint32_t, std::unique_ptr<DeviceNoticeRelay>> m_relays;

@@ -427,7 +427,7 @@ int CMeasureDoc::OpenRequestedPage(const PageRequest* request)
 
 // ---- recording target, device functions, sheets -------------------------------------------------
 
-std::string CMeasureDoc::RecordingTitle() const { return CMeasureFrame::FrameTitle(); }
+std::string CMeasureDoc::RecordingTitle() const { return CMeasureFrame::FrameTitle(this); }
 
 void CMeasureDoc::SetRecordMode(CTreeData* deviceRoot, int mode)
 {
@@ -464,8 +464,8 @@ void CMeasureDoc::SelectRecordTarget(int target)
     if (m_pFrame)
         m_pFrame->UpdateFrameTitle();
     SetRecordMode(DeviceRoot(), target);
-    if (target == 1 && CurrentDeviceCode() == kCodeTw8400)
-        return;
+    // Either target's conditions open for the user to set, whatever the
+    // instrument: its recording folder and the copy of its files are set there.
     OpenModalSetting(DeviceRoot());
 }
 

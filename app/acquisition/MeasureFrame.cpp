@@ -30,6 +30,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MdiFrame.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QWidget>
 
@@ -154,6 +155,7 @@ void CMeasureFrame::StartDisplayTimer()
 void CMeasureFrame::KillDisplayTimer()
 {
     KillTimer(kDisplayTimer);
+    EndStart();
     m_pStsDlg.reset();
     m_openProgress.reset();
     m_openProgressSlot = -1;
@@ -187,9 +189,9 @@ void CMeasureFrame::OnActivate(bool active)
     }
 }
 
-std::string CMeasureFrame::FrameTitle()
+std::string CMeasureFrame::FrameTitle(const CMeasureDoc* doc)
 {
-    std::string title = platform::FileName(SysData().m_szProjectPath);
+    std::string title = doc ? doc->ProjectName() : platform::FileName(SysData().m_szProjectPath);
     if (SysData().m_nRecordTarget == 1)
         title += ShellString(IDS_RECORD_TO_DEVICE);
     else if (SysData().m_nRecordTarget == 2)
@@ -199,7 +201,7 @@ std::string CMeasureFrame::FrameTitle()
 
 void CMeasureFrame::UpdateFrameTitle()
 {
-    const std::string title = FrameTitle();
+    const std::string title = FrameTitle(Doc());
     if (GetTitle() != title)
         SetTitle(title);
 }
@@ -247,6 +249,7 @@ void CMeasureFrame::OnTimer(uintptr_t id)
             Acquire(statusKind, newData);
         else if (sys.m_nRunState == RUNSTATE_DEV_RECORD_END || sys.m_nRunState == RUNSTATE_PC_RECORD_END)
             EndRun(newData);
+        FollowStart();
     }
     UpdateStatusDialog(statusKind);
     UpdateOpenProgress();
@@ -393,6 +396,45 @@ void CMeasureFrame::Acquire(int& statusKind, bool& newData)
         if (running == 0)
             sys.m_nRunState = RUNSTATE_PC_RECORD_END;
     }
+}
+
+void CMeasureFrame::BeginStart()
+{
+    m_startBegun = platform::MonotonicMs();
+    m_startText = SysData().GetMessageText();
+}
+
+void CMeasureFrame::FollowStart()
+{
+    if (!m_startBegun)
+        return;
+    CMeasureDoc* doc = Doc();
+    bool waiting = false;
+    if (doc && IsRunning(SysData().m_nRunState))
+        for (int i = 0; i < doc->DeviceCount() && !waiting; ++i) {
+            CDevice* device = doc->Device(i);
+            waiting = device && doc->RunMode(i) != 0 && device->GetSampleCount() == 0 && !device->IsRecordWaiting();
+        }
+    const int64_t spent = platform::MonotonicMs() - m_startBegun;
+    if (!waiting || spent > kStartBusyAtMostMs) {
+        EndStart();
+        return;
+    }
+    if (spent >= kStartBusyAfterMs && !m_startCursor) {
+        m_startCursor = std::make_unique<platform::WaitCursor>();
+        SysData().SetLastErrorText(AcqString(IDS_MSG_STARTING), kMessageNoticeBack);
+    }
+}
+
+void CMeasureFrame::EndStart()
+{
+    m_startBegun = 0;
+    if (!m_startCursor)
+        return;
+    m_startCursor.reset();
+    // The start's own notice again, unless something else was said since.
+    if (SysData().GetMessageText() == AcqString(IDS_MSG_STARTING))
+        SysData().SetLastErrorText(m_startText, kMessageNoticeBack);
 }
 
 void CMeasureFrame::StartNextRun()
@@ -636,12 +678,21 @@ void CMeasureFrame::UpdateStatusDialog(int statusKind)
         store(dlg.m_nDetail[size_t(i)], detail);
     }
     store(dlg.m_nDevCount, n);
-    // The caption's first 11 bytes, then one more of its asterisks a tick.
-    const std::string caption = AcqString(statusKind == 1 ? IDS_STS_CAPTION_DEVICE : IDS_STS_CAPTION_PC);
-    dlg.SetTitle(caption.substr(0, std::min(caption.size(), size_t(11 + s_nTick % 8))));
+    dlg.SetTitle(StatusCaption(AcqString(statusKind == 1 ? IDS_STS_CAPTION_DEVICE : IDS_STS_CAPTION_PC), s_nTick));
     if (changed || created)
         dlg.Update();
     dlg.Show(true);
+}
+
+std::string CMeasureFrame::StatusCaption(const std::string& text, uint32_t tick)
+{
+    // The text before its asterisks, then 0 to 7 of them, one more a tick:
+    // cut at the first asterisk, whatever the language, never inside a
+    // character.
+    const size_t stars = text.find('*');
+    if (stars == std::string::npos)
+        return text;
+    return text.substr(0, stars) + std::string(tick % 8, '*');
 }
 
 void CMeasureFrame::ResetAlarmsPeriodically()
@@ -655,12 +706,12 @@ void CMeasureFrame::ResetAlarmsPeriodically()
     const int32_t interval = r.I32(268);
     const bool enabled = interval > 0 && (r.I32(260) != 0 || r.I32(264) != 0);
     if (!enabled) {
-        r.SetI64(272, now);
+        r.SetI64(CMeasureDoc::kAlarmLastReset, now);
         return;
     }
-    if (now - r.I64(272) > int64_t(interval) * 1000) {
+    if (now - r.I64(CMeasureDoc::kAlarmLastReset) > int64_t(interval) * 1000) {
         ResetAlarmOutputs();
-        r.SetI64(272, now);
+        r.SetI64(CMeasureDoc::kAlarmLastReset, now);
     }
 }
 

@@ -18,6 +18,7 @@
 
 namespace platform {
 class Menu;
+class WaitCursor;
 struct CommandUi;
 } // namespace platform
 class CDDETransferThread;
@@ -40,6 +41,10 @@ public:
     // A record of the spreadsheet transfer: 300 fields of 20 bytes.
     static constexpr int kTransferFields = 300;
     static constexpr int kTransferFieldSize = 20;
+    // How long a start may take before the window shows it is busy, and how
+    // long it shows that at most.
+    static constexpr int64_t kStartBusyAfterMs = 300;
+    static constexpr int64_t kStartBusyAtMostMs = 60000;
 
     CMeasureFrame();
     ~CMeasureFrame() override;
@@ -74,7 +79,7 @@ public:
     void SetViewMode(int mode) { m_nViewMode = mode; }
     int GetViewMode() const { return m_nViewMode; }
     // "<project file>(Recording to PC)" and the like.
-    static std::string FrameTitle();
+    static std::string FrameTitle(const CMeasureDoc* doc);
     void UpdateFrameTitle();
     bool IsExcelTransferOn();
 
@@ -85,6 +90,9 @@ public:
     int OnTreeRequest(uint32_t code, intptr_t lParam);
 
     CMeasureStsDlg* StatusDialog() const { return m_pStsDlg.get(); }
+    // A start of monitoring or recording is under way: its devices do not
+    // all record yet.
+    bool IsStarting() const { return m_startBegun != 0; }
     // The progress window of the device that is opening, if one is.
     CDlgProgress* OpenProgress() const { return m_openProgress.get(); }
     // The settings pane beside the view (tree and page), brought up to the document.
@@ -102,6 +110,9 @@ public:
     CDDETransferThread* TransferThread() const { return m_pDdeThread.get(); }
     // The text a record field holds for sample k of the slot's read window.
     static std::string TransferFieldText(CMeasureDoc& doc, int slot, int channel, int k);
+    // The status window's caption at a tick: its text up to the asterisks,
+    // then tick mod 8 of them.
+    static std::string StatusCaption(const std::string& text, uint32_t tick);
 
     // The main menu with the acquisition window's menus put in.
     static platform::Menu AcquisitionMenu(const platform::Menu& mainMenu);
@@ -143,6 +154,12 @@ private:
     void UpdateOpenProgress();
     void SetOpenPhase(int phase, int phases);
     void StartNextRun();
+    // A start under way ends once every device it started has its first
+    // sample, waits for its trigger or has stopped; until then, past a
+    // moment, the window is busy: the wait cursor and a message saying so.
+    void BeginStart();
+    void FollowStart();
+    void EndStart();
     void UpdateStatusDialog(int statusKind);
     void ResetAlarmsPeriodically();
     void BuildTransferRecord(int slot, int k);
@@ -182,4 +199,7 @@ private:
     bool m_shown = false;
     bool m_bSettingsPane = s_bSettingsPaneWanted;
     bool m_nextRunPending = false;
+    int64_t m_startBegun = 0;
+    std::string m_startText;
+    std::unique_ptr<platform::WaitCursor> m_startCursor;
 };

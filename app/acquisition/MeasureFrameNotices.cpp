@@ -35,6 +35,8 @@ constexpr const char* kDeviceLibraryModule = "TW8400";
 // The device's last error when its run lost scans to the instrument's
 // buffer ("Overrunning occurred when collecting").
 constexpr int kErrLostScans = 31;
+// The device's notice that the instrument refused a setting sent to it.
+constexpr int32_t kNoticeSettingRefused = -5;
 
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
@@ -115,8 +117,14 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
 
     switch (code) {
     case 1:
-        if (node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening)
+        if (node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening) {
+            // A device the program opened for a new project adds its
+            // channels to it: the project stays one the user has not changed.
+            const bool untouched = doc->IsUntouchedNewProject();
             OnDeviceOpened(slot, argument);
+            if (untouched)
+                doc->KeepUntouched();
+        }
         break;
     case 6:
     case 23:
@@ -221,6 +229,12 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             if (sys.m_nRunState == RUNSTATE_DEV_RECORD || sys.m_nRunState == RUNSTATE_PC_RECORD)
                 OnRunStop();
             sys.m_nRepeatLeft = 0;
+            sys.SetLastErrorText(text, kMessageErrorBack);
+        } else if (code == kNoticeSettingRefused) {
+            // A setting the instrument refused: the user hears of it, and
+            // the device stays with its settings (a run goes on).
+            const std::string text = errorText(true);
+            box(text);
             sys.SetLastErrorText(text, kMessageErrorBack);
         } else if (code == -6) {
             const std::string text = errorText(true);

@@ -216,21 +216,34 @@ void CMeasureFrame::OnMonitorStart()
         return;
     ResetAlarmOutputs();
     ClearHeldValues();
+    bool refused = false;
     for (int i = 0; i < doc->DeviceCount(); ++i) {
         doc->ResetReadWindow(i);
         MeasureSlot* s = doc->Slot(i);
         CDevice* device = doc->Device(i);
         if (!device || !device->IsConnect())
             continue;
-        doc->SetRunMode(i, RUNSTATE_MONITOR);
-        sys.m_nRunState = RUNSTATE_MONITOR;
         // Monitoring writes no file: only the names are made.
         doc->MakeRecordFileName(-2);
-        device->MonitorStart(doc->RecordFolder().c_str(), ChannelReadBuffer::kCapacity);
+        if (!device->MonitorStart(doc->RecordFolder().c_str(), ChannelReadBuffer::kCapacity)) {
+            // A device that did not start (a setting its instrument refused)
+            // is not monitored, and the user hears why.
+            std::string reason;
+            device->GetLastErrorStr(device->GetLastError(), reason);
+            ShowDeviceMessage(i + 1, reason, kMessageErrorBack);
+            refused = true;
+            continue;
+        }
+        doc->SetRunMode(i, RUNSTATE_MONITOR);
+        sys.m_nRunState = RUNSTATE_MONITOR;
         s->dataFormat = device->GetDataFormat();
         device->GetMonitorSamplingTime(s->monitorSampling);
-        sys.SetLastErrorText(AcqString(IDS_MSG_MONITOR_START), kMessageNoticeBack);
+        // A refusal stays on the message line over the others' start.
+        if (!refused)
+            sys.SetLastErrorText(AcqString(IDS_MSG_MONITOR_START), kMessageNoticeBack);
     }
+    if (sys.m_nRunState == RUNSTATE_MONITOR)
+        BeginStart();
 }
 
 bool CMeasureFrame::StartTransfer(uint32_t intervalUs)
@@ -415,6 +428,8 @@ void CMeasureFrame::OnRunStart()
     }
     if (target == 2 && pcStarted == 0)
         return refuse();
+    if (pcStarted > 0 || started > 0)
+        BeginStart();
     while (target == 1 && started > 0) {
         for (int i = 0; i < doc->DeviceCount() && started > 0; ++i) {
             int& left = retries[size_t(i)];

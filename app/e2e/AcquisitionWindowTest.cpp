@@ -249,11 +249,28 @@ TEST_F(AcquisitionWindow, DeleteFromTheContextMenuAsksAndTheGroupCompacts)
 TEST_F(AcquisitionWindow, TheRecordingTargetNamesTheWindow)
 {
     Open();
-    const std::string project = platform::FileName(SysData().m_szProjectPath);
-    ASSERT_FALSE(project.empty());
+    // A new project goes by its own name until it is saved.
+    const std::string project = doc->ProjectName();
+    ASSERT_EQ(project, "Measure1");
+    // The conditions of the instrument's recording open for the user to set,
+    // as those of PC recording do: its recording folder, no PC interval.
+    bool instrumentPage = false;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            instrumentPage = true;
+            EXPECT_EQ(d.GetCurSel(CDlgDevRoot::IDC_RECORD_MODE), 0);
+            EXPECT_TRUE(d.IsVisible(CDlgDevRoot::IDC_AUTO_TRANSFER));
+            EXPECT_TRUE(d.IsVisible(CDlgDevRoot::IDC_DESTINATION));
+            EXPECT_FALSE(d.IsVisible(CDlgDevRoot::IDC_INTERVAL));
+            Shot(d.Widget(), "recording_to_device_page");
+            d.Fire(CDlgDevRoot::IDC_OK, platform::Notify::Clicked);
+        },
+        "Instrument Recording");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Instrument Recording settings(M)"));
     ASSERT_TRUE(WaitFor([&] { return doc->Frame()->GetTitle() == project + "(Recording to device)"; }))
         << doc->Frame()->GetTitle();
+    EXPECT_TRUE(instrumentPage) << "the instrument recording's page did not open";
     EXPECT_EQ(doc->DeviceRoot()->Name(), "Instrument Recording");
     // The recording conditions of PC recording open for the user to set.
     ui.ExpectDialog(

@@ -1,14 +1,20 @@
 // The program stops in order however the user ends it, through File > Exit,
 // the main window's close button, or a stop signal (the session ending,
-// Ctrl+C in its terminal): the message loop ends by itself, the
-// connection settings and the window placement reach the INI file, and the
-// device plug-ins are freed.
+// Ctrl+C in its terminal): the message loop ends by itself, the window
+// placement reaches the INI file, and the device plug-ins are freed. The
+// very first start asks where the instrument is; a user who does not say
+// leaves no connection stored, and the new project the program made, which
+// the user did not change, goes without a question.
 #include "AppHarness.h"
 
+#include "app/acquisition/MeasureDoc.h"
 #include "app/shell/GlblSysData.h"
+#include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
 #include "framework/PluginLoader.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/Ui.h"
 
 #include <QTimer>
@@ -25,21 +31,24 @@ protected:
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(WaitFor([&] { return MainWindow() && MainWindow()->isVisible(); }));
         ASSERT_GE(GetPluginNum(), 1) << "the TW8400 plug-in of the build is loaded";
-        // A first start has no stored connection: the defaults are written at exit.
+        // A first start has no stored connection: the user was asked for one.
         ASSERT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty());
+        EXPECT_EQ(ui.connectionsCancelled, 1);
     }
 
-    // The acquisition window opened at start holds a new project, modified
-    // from its making: leaving asks about it, and this user does not keep it.
-    void ExpectProjectQuestion() { ui.ExpectMessage("Save changes to Measure1?", platform::IDNO, platform::MB_YESNOCANCEL); }
+    // Leaving asks nothing about the project.
+    void ExpectNoProjectQuestion()
+    {
+        for (const std::string& asked : ui.Asked())
+            EXPECT_EQ(asked.find("Save changes"), std::string::npos) << asked;
+    }
 
     void ExpectStoppedInOrder()
     {
         StopProgram();
-        EXPECT_EQ(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()),
-                  (std::vector<std::string>{"DEV_CODE", "PLUG_ID", "N_VERSION", "DRV_CODE_IDX", "IFTYPE",
-                                            "TCP_SZ_ADDR", "MANUAL_CONNECT"}));
-        EXPECT_EQ(platform::ProfileGetString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", "", folder.Ini()), "127.0.0.1");
+        ExpectNoProjectQuestion();
+        EXPECT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty())
+            << "a connection nobody chose is not stored";
         EXPECT_EQ(platform::ProfileGetInt("WINDOW", "ZOOMED", -1, folder.Ini()), 1);
         EXPECT_EQ(GetPluginNum(), 0) << "the plug-ins are freed";
     }
@@ -48,7 +57,6 @@ protected:
 TEST_F(Exit, FileExitEndsTheMessageLoopAndStopsInOrder)
 {
     StartVisible();
-    ExpectProjectQuestion();
     ASSERT_TRUE(ChooseMenu("File", "Exit"));
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(MainWindow()->isVisible());
@@ -59,7 +67,6 @@ TEST_F(Exit, CloseButtonEndsTheMessageLoopAndStopsInOrder)
 {
     StartVisible();
     QWidget* window = MainWindow();
-    ExpectProjectQuestion();
     // What the window manager does when the user clicks the close button.
     QTimer::singleShot(0, window, [window] { window->close(); });
     EXPECT_EQ(RunMessageLoop(), 0);
@@ -78,13 +85,12 @@ TEST_F(Exit, ExitIsRefusedWhileThePcRecords)
     EXPECT_GE(GetPluginNum(), 1);
 
     SysData().m_nRunState = RUNSTATE_IDLE;
-    ExpectProjectQuestion();
     ASSERT_TRUE(ChooseMenu("File", "Exit"));
     EXPECT_EQ(RunMessageLoop(), 0);
     ExpectStoppedInOrder();
 }
 
-TEST_F(Exit, AStopSignalEndsTheProgramInOrderWithoutAskingAndKeepsTheProject)
+TEST_F(Exit, AStopSignalEndsTheProgramInOrderWithoutAskingAndKeepsNoUntouchedProject)
 {
     StartVisible();
     const std::string project = platform::JoinPath(workDir, "Measure.smp");
@@ -93,7 +99,26 @@ TEST_F(Exit, AStopSignalEndsTheProgramInOrderWithoutAskingAndKeepsTheProject)
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(MainWindow()->isVisible());
-    EXPECT_TRUE(platform::FileExists(project)) << "the unsaved project is where the next start opens it";
+    EXPECT_FALSE(platform::FileExists(project)) << "the new project the user did not change is not kept";
+    ExpectStoppedInOrder();
+}
+
+// A project the user changed is kept where the next start opens it.
+TEST_F(Exit, AStopSignalKeepsAChangedProjectWithoutAsking)
+{
+    StartVisible();
+    const std::string project = platform::JoinPath(workDir, "Measure.smp");
+    platform::DocTemplate* projects = App().Docs().FindTemplateById(IDR_MEASURE);
+    ASSERT_NE(projects, nullptr);
+    auto* doc = dynamic_cast<CMeasureDoc*>(projects->GetDocument(0));
+    ASSERT_NE(doc, nullptr);
+    CTreeData* window = doc->WindowRoot();
+    ASSERT_NE(window, nullptr);
+    window->SetName("Line 2");
+    window->MarkDocumentModified();
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_TRUE(platform::FileExists(project)) << "the changed project is where the next start opens it";
     ExpectStoppedInOrder();
 }
 

@@ -16,8 +16,11 @@ TEST_F(RecordingConditions, AStartTimeAndAnIntervalReachTheInstrumentAndShowAgai
     ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
-    // The instrument records by itself.
+    // The instrument records by itself; its recording's page comes up and is
+    // closed as it is.
+    ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "Instrument Recording");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Instrument Recording settings(M)"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     CDevice* device = Project()->Device(0);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(WaitFor([&] { return device->GetRecordMode() == 1; }));
@@ -81,7 +84,9 @@ TEST_F(RecordingConditions, AStartTimeAndAnIntervalReachTheInstrumentAndShowAgai
     StopProgram();
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    ui.ExpectDialog([](platform::Dialog& d) { d.PressEscape(); }, "Instrument Recording");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Instrument Recording settings(M)"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     OpenConditions([&](Sheet& sheet) {
         StartEnd& start = *sheet.StartPage();
         ExpectTriggerAndAlarm(start, 2, "0.5000", 1, "1.2500");

@@ -94,7 +94,12 @@ bool InProcessInstrument::Start(int units, int scanMs, const std::string& ini)
         ADD_FAILURE() << error;
         return false;
     }
-    return platform::ProfileWriteInt("TW8400", "TCP_PORT", lan->Port(), ini);
+    // The connection a user chose for it: a LAN connection to this computer
+    // (the program's defaults) of the instrument's family.
+    const bool tw2200 = &sim.Dialect() == &kxsim::SimDialect::Tw2200();
+    return platform::ProfileWriteInt("TW8400", "TCP_PORT", lan->Port(), ini) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", tw2200 ? 0x400 : 0x40, ini) &&
+           platform::ProfileWriteInt("DEV_CONNECT_INFO", "DEV_CODE", tw2200 ? 400 : 401, ini);
 }
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& path)

@@ -101,6 +101,15 @@ protected:
         // (A device the program opens again makes a record file of its own.)
         for (const std::string& file : left)
             EXPECT_FALSE(platform::FileExists(workDir + "/" + file.substr(0, file.find(" (")))) << file << " stays";
+        // The rescued recording is named after the file it was saved as.
+        CMeasureFile saved;
+        ASSERT_EQ(saved.Open(path.c_str()), 1) << path;
+        CDataPubMeas meas;
+        CDataPubTrig trig;
+        CDataPubAlrm alrm;
+        ASSERT_NE(saved.GetConfig(meas, trig, alrm), 0);
+        const std::string name = platform::FileName(path);
+        EXPECT_EQ(meas.GetMeasText(), name.substr(0, name.rfind('.')));
         if (!open)
             return;
         CAnalyseDoc* doc = AnalysisDocument();

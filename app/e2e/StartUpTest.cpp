@@ -1,8 +1,17 @@
 // The program starts as a user starts it: the main window with its menus, the
 // device plug-ins of the build, a new project when the work folder has none.
+// The very first start asks where the instrument is instead of trying a
+// connection nobody chose.
 #include "AppHarness.h"
 
+#include "app/acquisition/MeasureDoc.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/shell/MessageLine.h"
+#include "app/shell/ShellIds.h"
 #include "framework/PluginLoader.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/Ui.h"
 
 #include <QMainWindow>
@@ -30,6 +39,35 @@ TEST_F(StartUp, MainWindowWithMenusAndTheDevicePlugins)
     // user knows it, not the executable's file name.
     EXPECT_EQ(platform::MessageCaption(), "Korundex");
     Shot(window, "startup");
+}
+
+TEST_F(StartUp, TheVeryFirstStartAsksForTheConnectionAndNamesTheNewProjectAsNew)
+{
+    ASSERT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty());
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(ui.connectionsCancelled, 1) << "the connection dialog comes up";
+    platform::DocTemplate* projects = App().Docs().FindTemplateById(IDR_MEASURE);
+    ASSERT_NE(projects, nullptr);
+    ASSERT_EQ(projects->GetDocumentCount(), 1u);
+    auto* doc = dynamic_cast<CMeasureDoc*>(projects->GetDocument(0));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return doc->Frame() && !doc->Frame()->GetTitle().empty(); }));
+    Settle(300);
+    Shot(MainWindow(), "startup-first");
+    EXPECT_EQ(doc->DeviceCount(), 0) << "no instrument was named";
+    EXPECT_EQ(Frame().GetMessageLine()->GetText().find("Error"), std::string::npos)
+        << Frame().GetMessageLine()->GetText();
+    // The project is new: no file of it exists, and the window does not name one.
+    ASSERT_FALSE(platform::FileExists(workDir + "/Measure.smp"));
+    EXPECT_EQ(doc->Frame()->GetTitle().find("Measure.smp"), std::string::npos) << doc->Frame()->GetTitle();
+    EXPECT_EQ(doc->Frame()->GetTitle().rfind(doc->GetTitle(), 0), 0u) << doc->Frame()->GetTitle();
+    // Leaving the project the program made asks nothing (an unexpected
+    // question fails the test), and nothing nobody chose is stored.
+    StopProgram();
+    EXPECT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty());
+    // The next start asks again.
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(ui.connectionsCancelled, 2);
 }
 
 } // namespace

@@ -222,8 +222,9 @@ bool CPlatformApp::InitInstance()
 int CPlatformApp::ExitInstance(int exitCode)
 {
     // A start-up that ended before the record was read must not replace the
-    // user's stored connection with the defaults.
-    if (m_connectLoaded)
+    // user's stored connection with the defaults, nor may defaults nobody
+    // chose become a connection the next start tries.
+    if (m_connectLoaded && m_connectChosen)
         SaveConnectInf();
     if (m_pluginsLoaded) {
         m_loader.FreePlugin();
@@ -295,6 +296,8 @@ void CPlatformApp::LoadConnectInf()
                m_connectInf.GetAddressText().c_str());
     m_nManualConnect = read("MANUAL_CONNECT", m_nManualConnect);
     m_connectLoaded = true;
+    // A stored record is one the user chose (a first start has none).
+    m_connectChosen = !platform::ProfileGetString(kConnectSection, "PLUG_ID", "", ini).empty();
 
     const int32_t series = m_connectInf.GetSeriesCode();
     m_nConnectMode = series == 64 ? 1 : series == 4 ? 2 : 0;
@@ -327,7 +330,10 @@ int CPlatformApp::EditConnectInf(int flag)
 {
     if (!flag)
         return 1;
-    return m_services.EditConnection(m_connectInf) ? 1 : 0;
+    if (!m_services.EditConnection(m_connectInf))
+        return 0;
+    m_connectChosen = true;
+    return 1;
 }
 
 int CPlatformApp::SetCurrentDevice(CDevice* device)

@@ -64,6 +64,9 @@ public:
     int EditConnectInf(int flag);
     tDevConnectInf& ConnectInf() { return m_connectInf; }
     int32_t GetManualConnect() const { return m_nManualConnect; }
+    // Whether the connection record is one the user chose (stored in the INI
+    // file or confirmed in the connection dialog), not the defaults.
+    bool IsConnectionChosen() const { return m_connectChosen; }
     int SetCurrentDevice(CDevice* device);
     CDevice* GetCurrentDevice() const { return m_pCurrentDevice; }
     int32_t GetCurrentDeviceCode() const;
@@ -130,6 +133,7 @@ private:
     std::vector<std::string> m_startSteps;
     bool m_comInitialised = false;
     bool m_connectLoaded = false;
+    bool m_connectChosen = false;
     bool m_pluginsLoaded = false;
 };
 

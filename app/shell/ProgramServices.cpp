@@ -4,11 +4,24 @@
 #include "framework/MeasureFile.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "framework/dialogs/SetEnvDlg.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/View.h"
 #include "sheet/mappanel/MappanelExports.h"
+
+namespace {
+
+// The name of the file without its extension.
+std::string RecordingNameOf(const std::string& path)
+{
+    const std::string name = platform::FileName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
 
 ProgramServices::ProgramServices() : m_treeHost(std::make_unique<CTreeProgramHost>()) {}
 ProgramServices::~ProgramServices() = default;
@@ -49,7 +62,11 @@ bool ProgramServices::SaveDeviceTempFiles(const std::string& path, const std::ve
     // The writer gathers the work folder's record files itself; on failure
     // it keeps them, so the offer comes again at the next start.
     CMeasureFile file;
-    if (file.Save(path.c_str(), nullptr, nullptr, nullptr))
+    // A recording keeps no name of its own while it runs: the rescued one is
+    // named after the file the user saves it as.
+    CDataPubMeas meas;
+    meas.SetMeasText(RecordingNameOf(path));
+    if (file.Save(path.c_str(), &meas, nullptr, nullptr))
         return true;
     error = file.GetErrorText().empty() ? "the recording could not be written" : file.GetErrorText();
     if (!file.GetKeptTempFile().empty())

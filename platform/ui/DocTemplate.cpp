@@ -83,13 +83,12 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
 
     bool ok;
     if (path.empty()) {
+        // The default title comes first: a new document may name itself.
+        std::string base = GetDocString(fileNewName);
+        if (base.empty())
+            base = FormatString(kUiModule, IDS_UI_UNTITLED);
+        doc->SetTitle(base + std::to_string(++m_untitled));
         ok = doc->OnNewDocument();
-        if (ok) {
-            std::string base = GetDocString(fileNewName);
-            if (base.empty())
-                base = FormatString(kUiModule, IDS_UI_UNTITLED);
-            doc->SetTitle(base + std::to_string(++m_untitled));
-        }
     } else {
         ok = doc->OnOpenDocument(path);
         // A document that converted its file names the one it stands for now.

@@ -11,6 +11,8 @@
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/DlgProject.h"
+#include "platform/core/File.h"
+#include "platform/core/Paths.h"
 
 #include <QTest>
 
@@ -154,7 +156,10 @@ TEST_F(MeasureCommands, ARequestForAChannelRunsItsAdvancedPageAndOneForASheetOnl
 
 TEST_F(MeasureCommands, PcRecordingSettingsRenameTheRootSetTheDevicesAndTitleTheWindow)
 {
+    // A project stored as line1.smp.
     SysData().m_szProjectPath = folder.Path("plant/line1.smp");
+    ASSERT_TRUE(platform::CreateFolderPath(folder.Path("plant")));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder.Path("plant/line1.smp"), "project"));
     Open();
     RootRecord().SetI32(RecordingSettings::kTarget, 1);
     doc->DeviceRoot()->SetImageIndex();

@@ -226,3 +226,45 @@ TEST_F(ProjectFileTest, AProjectFileWithoutADisplayWindowOpensWithOne)
 }
 
 } // namespace
+
+namespace {
+
+using NewProjectTest = AcquisitionTest;
+
+// A new project as the program makes it, its device opened: leaving it asks
+// nothing, and the window names it as the new project it is (no file of
+// its name exists yet); the user's first change brings the question, and
+// once saved the window names its file.
+TEST_F(NewProjectTest, AnUntouchedNewProjectIsLeftWithoutAQuestionAndNamedAsNew)
+{
+    SysData().m_nRecordTarget = 2;
+    doc = dynamic_cast<CMeasureDoc*>(tmpl->OpenDocumentFile({}));
+    ASSERT_NE(doc, nullptr);
+    frame = doc->Frame();
+    frame->KillDisplayTimer();
+    for (RunDevice* d : host.devices)
+        d->Notify(1);
+    Pump();
+    Tick();
+    ASSERT_EQ(doc->DeviceNode(0)->Record().I32(CMeasureDoc::kDeviceNodeState), CMeasureDoc::kNodeOpened);
+    ASSERT_FALSE(platform::FileExists(folder.Path("Measure.smp")));
+    EXPECT_EQ(doc->GetTitle(), "Measure1");
+    EXPECT_EQ(frame->GetTitle(), "Measure1(Recording to PC)") << "not the name of a file that is not there";
+    EXPECT_TRUE(doc->SaveModified()) << "left without a question";
+
+    // The user renames a sheet: now leaving asks.
+    CTreeData* sheet = doc->WindowRoot()->FirstChild();
+    ASSERT_NE(sheet, nullptr);
+    sheet->SetName("Flow");
+    sheet->MarkDocumentModified();
+    ui.ExpectMessage("Save changes to Measure1?", platform::IDNO, platform::MB_YESNOCANCEL);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_EQ(ui.Remaining(), 0u);
+
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(platform::FileExists(folder.Path("Measure.smp")));
+    Tick();
+    EXPECT_EQ(frame->GetTitle(), "Measure.smp(Recording to PC)");
+}
+
+} // namespace

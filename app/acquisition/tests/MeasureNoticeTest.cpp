@@ -7,6 +7,8 @@
 #include "app/acquisition/MeasureStsDlg.h"
 #include "platform/core/Paths.h"
 
+#include <set>
+
 namespace {
 
 using Notices = AcquisitionTest;
@@ -90,6 +92,27 @@ TEST_F(Notices, TheTableOfDeviceNotices)
     frame->OnRunStop();
     Tick();
     EXPECT_EQ(sys.m_nRunState, RUNSTATE_IDLE);
+}
+
+TEST_F(Notices, ASettingTheInstrumentRefusedIsToldAndTheDeviceStays)
+{
+    NewProject();
+    SetUpRuns(1, 0);
+    ui.ExpectMessage("Device 1: (5)error 5", platform::IDOK);
+    Dev(0).Notify(uint32_t(-5), 5);
+    Pump();
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device and its settings stay in the project";
+    EXPECT_EQ(Message(), "Device 1: (5)error 5");
+    EXPECT_EQ(SysData().GetMessageBack(), kMessageErrorBack);
+    // While monitoring, the monitor goes on.
+    frame->OnMonitorStart();
+    ASSERT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
+    ui.ExpectMessage("Device 1: (5)error 5", platform::IDOK);
+    Dev(0).Notify(uint32_t(-5), 5);
+    Pump();
+    EXPECT_EQ(SysData().m_nRunState, RUNSTATE_MONITOR);
+    EXPECT_EQ(doc->DeviceCount(), 1);
 }
 
 TEST_F(Notices, ErrorsOutsideARecordingRemoveTheDevice)
@@ -304,21 +327,42 @@ TEST_F(Notices, TheStatusWindowShowsEachDeviceAndCyclesItsCaption)
     Dev(1).measureStatus = 0;
     Tick();
     EXPECT_EQ(dlg->StatusText(), "No1 : Recording : 1th\r\nNo2 : Recording : 1th\r\nNo3 : Recording : 1th");
-    std::vector<size_t> lengths;
+    // The whole text before the asterisks, then one more asterisk a tick,
+    // 0 to 7 of them.
+    std::set<std::string> titles;
     for (int i = 0; i < 9; ++i) {
-        lengths.push_back(dlg->Title().size());
+        titles.insert(dlg->Title());
         Tick();
     }
-    std::sort(lengths.begin(), lengths.begin() + 8);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(lengths[i], 11 + i) << "the caption grows one asterisk a tick, 8 lengths";
-    EXPECT_EQ(dlg->Title().substr(0, 11), "Recording t");
+    std::set<std::string> expected;
+    for (int n = 0; n < 8; ++n)
+        expected.insert("Recording to PC " + std::string(size_t(n), '*'));
+    EXPECT_EQ(titles, expected);
 
     frame->OnRunStop();
     for (int i = 0; i < 3; ++i)
         Dev(i).recording = false;
     Tick(2);
     EXPECT_FALSE(dlg->IsShown()) << "hidden once nothing records";
+}
+
+TEST_F(Notices, TheStatusCaptionKeepsItsTextAndCountsAsterisksWhateverTheLanguage)
+{
+    const struct {
+        const char* text;
+        uint32_t tick;
+        const char* caption;
+    } cases[] = {
+        {"Recording to device ********", 0, "Recording to device "},
+        {"Recording to device ********", 3, "Recording to device ***"},
+        {"Recording to device ********", 15, "Recording to device *******"},
+        {"Recording to PC ********", 8, "Recording to PC "},
+        // A UTF-8 text is never cut inside a character.
+        {"\xE8\xA8\x98\xE9\x8C\xB2\xE4\xB8\xAD ********", 2, "\xE8\xA8\x98\xE9\x8C\xB2\xE4\xB8\xAD **"},
+        {"No asterisks", 5, "No asterisks"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMeasureFrame::StatusCaption(c.text, c.tick), c.caption) << c.text << " at " << c.tick;
 }
 
 } // namespace

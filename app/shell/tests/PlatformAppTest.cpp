@@ -51,14 +51,29 @@ TEST_F(ShellAppTest, StartsInOrderAndMakesANewProjectWithoutDefaultProject)
     EXPECT_EQ(a.Docs().Templates().size(), 7u); // the project and six kinds of analysed files
     EXPECT_EQ(SysData().m_nRecordTarget, 2);
     EXPECT_TRUE(Frame().IsTimerRunning());
-    // First start: the stored connection defaults.
+    // First start: the connection defaults, which nobody chose.
     EXPECT_EQ(a.GetConnectMode(), 1);
     EXPECT_EQ(a.GetMaxChannelCount(), 300);
+    EXPECT_FALSE(a.IsConnectionChosen());
 
     a.DestroyMainFrame();
     EXPECT_EQ(a.ExitInstance(3), 3);
     EXPECT_EQ(log.back(), "UninitCom");
     EXPECT_EQ(log[log.size() - 2], "FreePlugin");
+    // Defaults nobody chose are not stored: the next start asks again.
+    EXPECT_TRUE(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()).empty());
+}
+
+TEST_F(ShellAppTest, AConnectionChosenAtTheFirstStartIsStored)
+{
+    services.connection = tDevConnectInf::Defaults();
+    CPlatformApp& a = Start();
+    EXPECT_FALSE(a.IsConnectionChosen());
+    EXPECT_EQ(a.EditConnectInf(1), 1);
+    EXPECT_EQ(services.connectionsAsked, 1);
+    EXPECT_TRUE(a.IsConnectionChosen());
+    a.DestroyMainFrame();
+    EXPECT_EQ(a.ExitInstance(3), 3);
     EXPECT_EQ(platform::ProfileKeys("DEV_CONNECT_INFO", folder.Ini()),
               (std::vector<std::string>{"DEV_CODE", "PLUG_ID", "N_VERSION", "DRV_CODE_IDX", "IFTYPE", "TCP_SZ_ADDR",
                                         "MANUAL_CONNECT"}));

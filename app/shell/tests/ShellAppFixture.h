@@ -80,6 +80,7 @@ public:
     }
     bool EditConnection(tDevConnectInf& inf) override
     {
+        ++connectionsAsked;
         if (!connection)
             return false;
         inf = *connection;
@@ -118,6 +119,7 @@ public:
     bool saveWorks = true;
     std::optional<EnvSettings> environment;
     std::optional<tDevConnectInf> connection;
+    int connectionsAsked = 0;
     std::vector<std::string> savedFiles;
 
 private:

@@ -49,6 +49,11 @@ struct ProjectDoc : Document {
     {
         OnCommand(ID_FILE_SAVE, [this] { this->log.entries.push_back("doc save " + GetTitle()); });
     }
+    bool OnNewDocument() override
+    {
+        log.entries.push_back("new " + GetTitle());
+        return Document::OnNewDocument();
+    }
     bool OnOpenDocument(const std::string& path) override
     {
         log.entries.push_back("open " + path);
@@ -177,6 +182,9 @@ TEST_F(Fixture, NewDocumentsAreNumberedByTheTemplate)
     EXPECT_EQ(a->GetTitle(), "Measure1");
     EXPECT_EQ(b->GetTitle(), "Measure2");
     EXPECT_EQ(main.GetActiveChild()->GetTitle(), "Measure2");
+    // The number is given before the document is made: it may name itself.
+    EXPECT_TRUE(log.Has("new Measure1"));
+    EXPECT_TRUE(log.Has("new Measure2"));
 }
 
 TEST_F(Fixture, ChildFrameMayRefuseToClose)
