@@ -264,13 +264,12 @@ TEST(ReceptionLoss, ARestartedCountIsPlacedByTheTimeThatPassed)
             road->Sleep(1500);
         }
         if (c.loss == Loss::None) {
-            // Past the middle of an interval, every scan taken recorded (a
+            // Past the middle of an interval, every scan taken read (a
             // restart drops what the instrument holds).
             const int64_t interval = road->sim.ScanIntervalUs();
             ASSERT_TRUE(WaitUntil([&] {
                 const int64_t phase = (road->sim.Clock().NowUs() - oldOrigin) % interval;
-                return phase > interval / 2 && phase < 9 * interval / 10 &&
-                       road->device->GetSampleCount() == road->sim.ScansTaken();
+                return phase > interval / 2 && phase < 9 * interval / 10 && road->sim.ScansHeld(0) == 0;
             }));
         } else {
             road->SleepToPhase(oldOrigin, 0.6);

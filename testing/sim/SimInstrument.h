@@ -91,6 +91,8 @@ public:
     // Scans taken since scanning started, and the clock time (NowUs) at which
     // scan k was taken.
     int64_t ScansTaken() const;
+    // The scans a unit holds that the PC has not read yet.
+    int64_t ScansHeld(int unit) const;
     int64_t ScanTimeUs(int64_t scan) const;
     // The counter of scan 0: an instrument's count need not start at 0 (one
     // that has measured for long is near its 32-bit wrap).
