@@ -13,6 +13,8 @@
 // interval (half a second at most).
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -63,8 +65,8 @@ int CDev2200::ReceiveProc(int)
     W->WriteHeader();
     SetSampleCount(0);
     SetLastError(0);
-    m_lostScans = 0;
-    m_flaggedScans = 0;
+    m_losses.Reset();
+    m_unusableError = 0;
     m_notAnswering = 0;
     InitCheckTrigger();
 
@@ -109,26 +111,47 @@ int CDev2200::ReceiveProc(int)
         resultFlag = true;
         m_stopRequest = 1;
     }
-    driver->SetAnswerWaitLimit(kReceptionAnswerWaitMs);
+    driver->SetAnswerWaitLimit(ReceptionAnswerWaitMs());
 
+    RunWatch run;
+    run.lastUsable = platform::MonotonicMs();
+    // Scans read on after the count restarted, taken before the next read.
+    std::vector<std::deque<UnitScan>> held(1);
     m_receiving = 1;
-    while (!m_stopRequest && GetCancelFlg() <= 0) {
+    while (GetCancelFlg() <= 0 && !EndsNow(run, started, silence.silent)) {
         TW2DRV_INF_UNIT_DATA data;
-        const int rc = driver->ReadUnitData(kUnit, data);
+        UnitScan scan;
+        int rc = CDriverTW2200::ANSWER_OK;
+        const bool asked = held[kUnit].empty();
+        if (!asked) {
+            scan = held[kUnit].front();
+            held[kUnit].pop_front();
+        } else {
+            rc = driver->ReadUnitData(kUnit, data);
+            scan.counter = data.value;
+            std::copy(std::begin(data.data), std::end(data.data), scan.values);
+            scan.readUs = platform::MonotonicUs();
+        }
         if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
             // No answer in time, or the connection went: no sample in this
             // pass (a stop ends the exchange this way too).
+            run.caughtUp = false;
             if (!GoOnAfterSilentPass(*driver, silence, lost))
                 break;
             continue;
         }
         // A "no data" the serial line made up is no answer of the instrument.
-        if (!driver->IsLastAnswerMadeUp())
+        const bool madeUp = asked && driver->IsLastAnswerMadeUp();
+        if (asked && !madeUp)
             OnInstrumentAnswered(silence);
+        if (asked)
+            NoteDataAnswer(run, rc, madeUp);
         const int64_t tick = platform::MonotonicMs();
         // An instrument that refuses the data read for good gives nothing
         // more: the recording ends with an error and keeps what it has.
-        const bool refused = rc != CDriverTW2200::ANSWER_OK && driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID;
+        const bool unusable = rc == CDriverTW2200::ANSWER_TOO_SHORT || rc == CDriverTW2200::ANSWER_OTHER_FORM;
+        const bool refused = rc != CDriverTW2200::ANSWER_OK && !unusable &&
+                             driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID;
         if (RefusedForGood(refused, tick, refusedSince, *driver)) {
             resultFlag = true;
             break;
@@ -137,20 +160,26 @@ int CDev2200::ReceiveProc(int)
         bool waiting = false;
         bool complete = false;
         if (rc == CDriverTW2200::ANSWER_OK) {
-            const CScanAssembler::Taken taken = assembler.Take(kUnit, data.value, data.data);
+            const CScanAssembler::Taken taken = assembler.Take(kUnit, scan.counter, scan.values);
             if (taken == CScanAssembler::Taken::Restart) {
                 // The instrument began counting again: what was received
-                // stays, and the count goes on an interval after the last sample.
-                PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n", data.value);
+                // stays, and the new count goes on where the PC's clock
+                // says it began (the scans between are a gap).
+                PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n", scan.counter);
+                if (counterTiming)
+                    PlaceRestartedCount(*driver, assembler, scan, held, kUnit, run);
                 PostShowMessage(IDS_TW2200_COUNT_RESTARTED);
+            } else if (taken != CScanAssembler::Taken::Stale) {
+                NoteScanRead(run, assembler, scan);
             }
             complete = taken != CScanAssembler::Taken::Stale && assembler.IsComplete();
-            waiting = complete;
-        } else if (!refused && assembler.IsFlaggedScan(kUnit, data.invalidCounter)) {
-            // A scan the instrument took and flagged invalid: no sample.
-            assembler.TakeFlagged(kUnit, data.invalidCounter);
-            waiting = true;
+            waiting = complete || !held[kUnit].empty();
+        } else if (!refused && !unusable) {
+            // A scan the instrument took and flagged invalid gives no
+            // sample; otherwise it has nothing new.
+            waiting = TakeFlaggedAnswer(assembler, kUnit, data, started);
         }
+        run.caughtUp = rc == CDriverTW2200::ANSWER_INVALID && !refused && !waiting && !madeUp;
         int64_t sampleTicks = 0;
         CScanAssembler::Gap passGap;
         if (complete) {
@@ -208,9 +237,12 @@ int CDev2200::ReceiveProc(int)
         if (!skip && complete) {
             if (!AppendReceivedSample(W, current, work, sampleTime))
                 break;
+            run.haveSample = true;
+            run.lastSampleTicks = sampleTicks;
         }
         if (!skip && limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
             resultFlag = true;
+            run.endedByLimit = true;
             m_stopRequest = 1;
             break;
         }
@@ -241,6 +273,9 @@ int CDev2200::ReceiveProc(int)
             PauseReception(uint32_t(t > 0 && t < 1000 ? t / 2 : 500));
     }
     EndSilenceWatch(*driver, silence, lost, resultFlag);
+    if (!m_monitoring)
+        CountRunTail(run, assembler, silence, clock.At(0), IntervalTicks(t));
+    LogScanLoss();
     // Whatever ended the run, every sample received goes to the disk.
     if (std::lock_guard lock(m_recordFileLock); W->FlushData() != 0) {
         PutErrorLog("CDevTW2200::ReceiveProc(): the record file cannot be written\n");

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/InstrumentModel.h"
 #include "TW8400/ScanAssembler.h"
+#include "TW8400/ScanLossLedger.h"
 #include "framework/Device.h"
 
 class CAmp;
@@ -33,6 +35,14 @@ class CFileEx;
 class CFileTW2200;
 class CRecordSettings;
 class CRingBuffer;
+
+// One unit's scan as a reception's data read gave it, and when it was read
+// (the steady clock's microseconds).
+struct UnitScan {
+    uint32_t counter = 0;
+    int16_t values[kUnitChannels] = {};
+    int64_t readUs = 0;
+};
 
 // The device is also what its channels ask about their units.
 class CDevTW2200 : public CDevice, public CAmpTW2200General::Host {
@@ -490,20 +500,26 @@ public:
     int MonitorStart(const char* fileName) override;
     int MonitorStop() override;
     int GetMeasureStatus(int& detail) override;
-    // The text of error 31 names what the last run did not record.
+    // The texts of the errors that end a run which did not record every
+    // scan name what it did not record, by cause.
     int GetLastErrorStr(int code, std::string& text) override;
     static constexpr int kErrOverrun = 31;
     // A setting the instrument refused as a run was starting; its text
     // names the setting.
-    static constexpr int kErrSettingRefused = 40;
+    static constexpr int kErrSettingRefused = 41;
+    // The library's own errors: a run whose data answers could not be used
+    // (too short, or of the other answer form than the one set), and one
+    // that did not record every scan for causes other than an overflow.
+    static constexpr int kErrAnswersTooShort = 37;
+    static constexpr int kErrAnswersOtherForm = 38;
+    static constexpr int kErrScansNotRecorded = 40;
     int DoInitialBalance(int unit, int arg);
     int DoAllInitialBalance(int arg);
     bool IsReceiving() const { return m_receiving.load() != 0; }
-    // Scans of the last run that no sample holds: lost because the
-    // instrument's buffer overflowed while the PC read too slowly, and
-    // flagged invalid by the instrument.
-    int64_t GetLostScanCount() const override { return m_lostScans.load(); }
-    int64_t GetFlaggedScanCount() const override { return m_flaggedScans.load(); }
+    // Scans of the last run that no sample holds, by cause.
+    ScanLosses GetScanLosses() const override { return m_losses.Totals(); }
+    int64_t GetLostScanCount() const override { return m_losses.Totals().Lost(); }
+    int64_t GetFlaggedScanCount() const override { return m_losses.Totals().flagged; }
     // While a run receives: the instrument has not answered its last
     // questions (the run goes on, asking again).
     bool IsNotAnswering() const { return m_notAnswering.load() != 0; }
@@ -526,14 +542,30 @@ public:
     static uint32_t PaceSleepMs(int32_t t, uint32_t elapsed);
     // The counter's step from one scan to the next at an interval of ms.
     int64_t IntervalTicks(int32_t intervalMs) const;
-    // A data read waits this long for its answer while a run receives;
-    // then the instrument counts as silent and is asked again.
+    // A data read waits this long for its answer while a run receives
+    // (less under a short silence limit: it is asked again at least twice
+    // before a new connection is made); then the instrument counts as
+    // silent and is asked again.
     static constexpr uint32_t kReceptionAnswerWaitMs = 3000;
+    uint32_t ReceptionAnswerWaitMs() const;
     // An instrument silent this long ends the run: the receive time-out of
     // the INI (NETWORK/RECV_TIMEOUT) when it is set, else a minute, and at
     // least a second.
     static constexpr int64_t kSilenceLimitMs = 60000;
     static int64_t SilenceLimitMs();
+    // An instrument that does not answer is asked again on the same
+    // connection (one made anew may drop what the instrument holds); the
+    // connection is made anew only when it went, or when the instrument has
+    // not answered for this share of the silence limit.
+    static constexpr int kReconnectShareOfLimit = 3;
+    // Data answers that cannot be used for this long are told to the window.
+    static constexpr int64_t kUnusableNoticeMs = 2000;
+    // A stop of a recording first reads what the instrument still holds,
+    // for at most this long.
+    static constexpr int64_t kStopReadMs = 300;
+    // A stop that cuts a question the instrument has not answered for this
+    // long ends the run in a silence.
+    static constexpr int64_t kSilentAtStopMs = 1000;
     // Slots of the pre-trigger ring for p samples before the start.
     static int32_t PreTriggerSlots(int32_t p, int32_t t, uint32_t deviceScanTime, uint32_t viewRate);
 
@@ -599,6 +631,56 @@ protected:
         int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
         bool silent = false;
     };
+    // What a reception keeps of its run beyond the samples: whether its data
+    // answers can be used, whether the instrument had nothing more when last
+    // asked, where the last recorded sample lies, and the stop's last reads.
+    struct RunWatch {
+        int64_t lastUsable = 0;  // steady-clock ms of the last usable data answer
+        int unusable = 0;        // while answers cannot be used: the error that says why
+        int unusableSeen = 0;    // the last such error of the run
+        bool unusableTold = false;
+        bool caughtUp = false;   // the last pass's answers had nothing new
+        bool reading = false;    // a stop's last reads are under way, until readUntil
+        int64_t readUntil = 0;
+        bool haveSample = false; // a sample was recorded; its PC ticks
+        int64_t lastSampleTicks = 0;
+        bool endedByLimit = false;
+        // The steady clock's microseconds at the run's tick 0, as the scans
+        // read tell it: a scan read at r with ticks k was taken no later
+        // than r - k (the tightest bound; none yet at INT64_MAX).
+        int64_t zeroUs = INT64_MAX;
+    };
+    // A scan the assembler took (not one that restarted the count).
+    void NoteScanRead(RunWatch& run, const CScanAssembler& assembler, const UnitScan& scan) const;
+    // A data answer of a pass (rc of ReadUnitData; made-up answers are the
+    // transport's, not the instrument's): answers that cannot be used are
+    // told within seconds, and what they cost is theirs.
+    void NoteDataAnswer(RunWatch& run, int rc, bool madeUp);
+    // True when the loop ends now: no stop asked for, or it was and the
+    // stop's last reads are over (the instrument has nothing more, the
+    // bound has passed, or it cannot be read).
+    bool EndsNow(RunWatch& run, bool recording, bool silent);
+    // The end of a run: the scans the instrument took after the last
+    // recorded sample, up to the run's end, are counted by their cause.
+    void CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,
+                      int64_t scanOriginTicks, int64_t intervalTicks);
+    // A data answer without valid data that stands for a scan the
+    // instrument flagged invalid: one carrying a counter the unit has not
+    // handed out yet, or one that came whole where "nothing new" is
+    // shorter (without a counter it is the unit's next scan). True then,
+    // the scan counted (against the recording where counted).
+    bool TakeFlaggedAnswer(CScanAssembler& assembler, int32_t unit, const TW2DRV_INF_UNIT_DATA& data, bool counted);
+    // The error a run that ended as asked reports for what it did not
+    // record (0 when it recorded every scan): the answers it could not use,
+    // an overflow, or the other causes.
+    int RunEndError() const;
+    // After the instrument restarted its count (first's unit's counter fell
+    // back): reads on what the unit holds (for a bounded time) into held,
+    // and places the new count where the PC's clock says it began, against
+    // the run's tick 0 (the tightest of read time less counter over the
+    // scans read of each count).
+    void PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& assembler, const UnitScan& first,
+                             std::vector<std::deque<UnitScan>>& held, int32_t unit, RunWatch& run);
     bool OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch);
     void OnInstrumentAnswered(SilenceWatch& watch);
     // An instrument that refuses the data read (answers other than "no
@@ -686,15 +768,22 @@ protected:
     // stop does not ask it for anything (each question would wait a whole
     // time-out). A new start clears it.
     std::atomic<int> m_instrumentSilent{0};
-    std::atomic<int64_t> m_lostScans{0};
     // The channel whose settings the instrument refused last (the worker
     // sets it), and what the start that failed on a refusal names.
     std::atomic<int> m_refusedChannel{0};
     std::string m_refusedSetting;
     // ApplyShownSettings is sending: a refusal is the start's to report.
     std::atomic<bool> m_applyingForStart{false};
-    std::atomic<int64_t> m_flaggedScans{0};
+    CScanLossLedger m_losses;
     std::atomic<int> m_notAnswering{0};
+    // A stop of a recording: the reception reads what the instrument still
+    // holds before it ends; the PC ticks the run ended at (the stop), and
+    // those of the go (the recording's start when no sample came).
+    std::atomic<int> m_readOnStop{0};
+    std::atomic<int64_t> m_stopTicks{0};
+    std::atomic<int64_t> m_goTicks{0};
+    // The error that says why the last run's data answers could not be used.
+    std::atomic<int> m_unusableError{0};
     int64_t m_silenceLimitMs = kSilenceLimitMs;
     // Close has begun: the exchanges it cancelled stay cancelled.
     std::atomic<int> m_closing{0};

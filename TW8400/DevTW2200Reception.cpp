@@ -170,29 +170,6 @@ int CDevTW2200::GetMeasureStatus(int& detail)
     return 0;
 }
 
-// The overrun of a run says what it did not record, each kind by its count.
-int CDevTW2200::GetLastErrorStr(int code, std::string& text)
-{
-    if (code == kErrSettingRefused) {
-        text = m_refusedSetting;
-        return text.empty() ? 0 : 1;
-    }
-    const int result = CDevice::GetLastErrorStr(code, text);
-    if (code != kErrOverrun)
-        return result;
-    auto add = [&text](uint32_t id, int64_t count) {
-        if (count <= 0)
-            return;
-        std::string part = LoadModuleString(id);
-        if (const size_t at = part.find("%d"); at != std::string::npos)
-            part.replace(at, 2, std::to_string(count));
-        text += (text.empty() || text.back() == ' ' ? "" : " ") + part + ".";
-    };
-    add(IDS_TW8400_SCANS_LOST, m_lostScans.load());
-    add(IDS_TW8400_SCANS_FLAGGED, m_flaggedScans.load());
-    return text.empty() ? result : 1;
-}
-
 // ---- initial balance ----
 
 // Balances one channel of a unit, the whole unit (channelInUnit 0) or every
@@ -367,10 +344,17 @@ bool CDevTW2200::OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch)
     }
     if (now - watch.lastAnswer >= m_silenceLimitMs)
         return false;
-    // An answer that comes late belongs to the connection closed here: it
-    // can never be taken for the answer to a later question.
-    if (!m_stopRequest && !driver.Reconnect())
-        PutLog("CDevTW2200::ReceiveProc(): no connection yet: %s\n", driver.GetTransportError().c_str());
+    // The instrument is asked again on the same connection: one made anew
+    // may lose what the instrument holds. Only a connection that went, or
+    // a silence of a good share of the limit, is worth a new one (an
+    // answer that comes late then belongs to the one closed).
+    const bool gone = driver.GetLastCode() != CDriverTW2200::TRANSPORT_TIMEOUT;
+    if (!m_stopRequest && (gone || now - watch.lastAnswer >= m_silenceLimitMs / kReconnectShareOfLimit)) {
+        if (driver.Reconnect())
+            PutErrorLog("CDevTW2200::ReceiveProc(): the connection was made anew\n");
+        else
+            PutLog("CDevTW2200::ReceiveProc(): no connection yet: %s\n", driver.GetTransportError().c_str());
+    }
     return true;
 }
 
@@ -380,6 +364,8 @@ void CDevTW2200::OnInstrumentAnswered(SilenceWatch& watch)
     if (watch.silent) {
         PutErrorLog("CDevTW2200::ReceiveProc(): the instrument answers again after %lld ms\n",
                     (long long)(now - watch.lastAnswer));
+        // What the silence cost shows as the next gap.
+        m_losses.SilenceEnded(now - watch.lastAnswer);
         watch.silent = false;
         m_notAnswering = 0;
     }
@@ -406,8 +392,13 @@ bool CDevTW2200::RefusedForGood(bool refused, int64_t now, int64_t& refusedSince
 
 bool CDevTW2200::GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch, bool& lost)
 {
-    if (m_stopRequest)
-        return false; // the stop ended the exchange
+    if (m_stopRequest) {
+        // The stop ended the exchange. A question the instrument had left
+        // unanswered that long means it was silent as the run ended.
+        if (platform::MonotonicMs() - watch.lastAnswer >= kSilentAtStopMs)
+            watch.silent = true;
+        return false;
+    }
     if (!OnInstrumentSilent(driver, watch)) {
         lost = true;
         return false;
@@ -430,7 +421,6 @@ void CDevTW2200::EndSilenceWatch(CDriverTW2200& driver, const SilenceWatch& watc
         SetLastError(kErrReception);
         resultFlag = true;
     }
-    LogScanLoss();
 }
 
 void CDevTW2200::PauseReception(uint32_t ms)
@@ -440,45 +430,6 @@ void CDevTW2200::PauseReception(uint32_t ms)
     const int64_t until = platform::MonotonicMs() + ms;
     for (int64_t now = platform::MonotonicMs(); now < until && !m_stopRequest; now = platform::MonotonicMs())
         platform::SleepMs(uint32_t(std::min<int64_t>(kStepMs, until - now)));
-}
-
-void CDevTW2200::NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged, bool counted)
-{
-    if ((gap.lost > 0 || gap.flagged > 0) && logged++ < kScanGapLogLimit) {
-        if (gap.lost > 0)
-            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost before %lld (the instrument's buffer "
-                        "overflowed)\n",
-                        (long long)gap.lost, (long long)ticks);
-        if (gap.flagged > 0)
-            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans before %lld flagged invalid by the instrument\n",
-                        (long long)gap.flagged, (long long)ticks);
-    }
-    if (!counted)
-        return;
-    m_lostScans += gap.lost;
-    m_flaggedScans += gap.flagged;
-}
-
-void CDevTW2200::CountGapsAtStart(int64_t written, const CScanAssembler::Gap& beforeStart,
-                                  const CScanAssembler::Gap& thisPass)
-{
-    // Of a longer history the gaps are not told apart by sample: all of
-    // those while waiting count (the most that can be in it).
-    if (written <= 0)
-        return;
-    const CScanAssembler::Gap& within = written == 1 ? thisPass : beforeStart;
-    m_lostScans += within.lost;
-    m_flaggedScans += within.flagged;
-}
-
-void CDevTW2200::LogScanLoss()
-{
-    if (m_lostScans > 0)
-        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans lost in all (the instrument's buffer overflowed)\n",
-                    (long long)m_lostScans.load());
-    if (m_flaggedScans > 0)
-        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans in all flagged invalid by the instrument\n",
-                    (long long)m_flaggedScans.load());
 }
 
 int64_t CDevTW2200::SilenceLimitMs()
@@ -501,12 +452,6 @@ DATE_TIME FromTicks(int64_t ticks, const CInstrumentModel& model)
     return AddDateTime(DATE_TIME{}, ticks, model);
 }
 
-// One unit's scan as its data read gave it.
-struct UnitScan {
-    uint32_t counter = 0;
-    int16_t values[kUnitChannels] = {};
-};
-
 // Reads what the units hold at the start of a run (for a bounded time),
 // oldest first, into one queue a unit. The scans teach the clock where the
 // instrument's count began. An instrument that does not answer is left to
@@ -524,6 +469,7 @@ void ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, CScan
             UnitScan scan;
             scan.counter = data.value;
             std::memcpy(scan.values, data.data, sizeof scan.values);
+            scan.readUs = platform::MonotonicUs();
             held[size_t(unit)].push_back(scan);
             clock.Note(assembler.TicksOf(data.value));
         }
@@ -563,8 +509,8 @@ int CDevTW2200::ReceiveProc(int)
     int16_t units[kUnitSlots][kUnitChannels] = {};
     int32_t status[kUnitSlots] = {};
     SetLastError(0);
-    m_lostScans = 0;
-    m_flaggedScans = 0;
+    m_losses.Reset();
+    m_unusableError = 0;
     m_notAnswering = 0;
 
     // A ring recording runs on, keeping its last L samples.
@@ -625,9 +571,11 @@ int CDevTW2200::ReceiveProc(int)
     SilenceWatch silence{platform::MonotonicMs()};
     m_silenceLimitMs = SilenceLimitMs();
     // A data read that waits its whole time-out is a silent instrument:
-    // asked again soon, on a connection made anew.
-    driver->SetAnswerWaitLimit(kReceptionAnswerWaitMs);
+    // asked again soon, on the same connection.
+    driver->SetAnswerWaitLimit(ReceptionAnswerWaitMs());
 
+    RunWatch run;
+    run.lastUsable = platform::MonotonicMs();
     m_receiving = 1;
     bool lost = false;
     // What the instrument kept from before this start is not part of it: an
@@ -649,7 +597,7 @@ int CDevTW2200::ReceiveProc(int)
                         (long long)before);
     }
 
-    while (!m_stopRequest && GetCancelFlg() <= 0) {
+    while (GetCancelFlg() <= 0 && !EndsNow(run, started, silence.silent)) {
         const int64_t tick = platform::MonotonicMs();
         bool complete = false;
 
@@ -660,19 +608,23 @@ int CDevTW2200::ReceiveProc(int)
         bool refused = false;
         bool silent = false;
         bool answered = false; // the instrument itself answered a read of this pass
+        bool nothingNew = false;
         for (const int32_t unit : readable) {
             if (aligned && !assembler.Wants(unit))
                 continue;
             TW2DRV_INF_UNIT_DATA data;
+            UnitScan scan;
             int rc = 0;
             bool asked = false;
             if (auto& queue = held[size_t(unit)]; !queue.empty()) {
-                data.value = queue.front().counter;
-                std::memcpy(data.data, queue.front().values, sizeof data.data);
+                scan = queue.front();
                 queue.pop_front();
             } else {
                 rc = driver->ReadUnitData(unit, data);
                 asked = true;
+                scan.counter = data.value;
+                std::memcpy(scan.values, data.data, sizeof scan.values);
+                scan.readUs = platform::MonotonicUs();
             }
             if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
                 // No answer in time, or the connection went: no sample in
@@ -680,31 +632,40 @@ int CDevTW2200::ReceiveProc(int)
                 silent = true;
                 break;
             }
-            answered = answered || (asked && !driver->IsLastAnswerMadeUp());
+            const bool madeUp = asked && driver->IsLastAnswerMadeUp();
+            answered = answered || (asked && !madeUp);
+            if (asked)
+                NoteDataAnswer(run, rc, madeUp);
             if (rc == CDriverTW2200::ANSWER_OK) {
                 gotScan = true;
                 if (aligned) {
-                    if (assembler.Take(unit, data.value, data.data) == CScanAssembler::Taken::Restart)
+                    if (assembler.Take(unit, scan.counter, scan.values) == CScanAssembler::Taken::Restart) {
                         PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n",
-                                    data.value);
-                    clock.Note(assembler.TicksOf(data.value));
+                                    scan.counter);
+                        PlaceRestartedCount(*driver, assembler, scan, held, unit, run);
+                    } else {
+                        NoteScanRead(run, assembler, scan);
+                    }
+                    clock.Note(assembler.TicksOf(scan.counter));
                 } else {
-                    std::memcpy(units[unit - 1], data.data, sizeof units[unit - 1]);
+                    std::memcpy(units[unit - 1], scan.values, sizeof units[unit - 1]);
                     SetDataGetStatus(unit, status);
                 }
                 continue;
             }
             waiting = false;
-            if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID) {
+            if (rc == CDriverTW2200::ANSWER_TOO_SHORT || rc == CDriverTW2200::ANSWER_OTHER_FORM)
+                continue; // told to the window once it lasts
+            if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID)
                 refused = true; // no new scan is the usual answer; anything else is a refusal
-            } else if (aligned && assembler.IsFlaggedScan(unit, data.invalidCounter)) {
-                // A scan the instrument took and flagged invalid: no sample
-                // holds it, and the next one may wait already.
-                assembler.TakeFlagged(unit, data.invalidCounter);
-                waiting = true;
-            }
+            else if (aligned && TakeFlaggedAnswer(assembler, unit, data, started))
+                waiting = true; // the next scan may wait already
+            else
+                nothingNew = nothingNew || !madeUp;
         }
+        run.caughtUp = nothingNew && !refused && run.unusable == 0;
         if (silent) {
+            run.caughtUp = false;
             if (!GoOnAfterSilentPass(*driver, silence, lost))
                 break;
             continue;
@@ -797,10 +758,13 @@ int CDevTW2200::ReceiveProc(int)
             if (complete) {
                 if (!AppendReceivedSample(W, current, work, sampleTime))
                     break;
+                run.haveSample = true;
+                run.lastSampleTicks = sampleTicks;
             }
             // 7: a limited run ends at its end sample.
             if (limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
                 resultFlag = true;
+                run.endedByLimit = true;
                 m_stopRequest = 1;
                 break;
             }
@@ -841,6 +805,9 @@ int CDevTW2200::ReceiveProc(int)
         }
     }
     EndSilenceWatch(*driver, silence, lost, resultFlag);
+    if (aligned && !m_monitoring)
+        CountRunTail(run, assembler, silence, clock.At(0), IntervalTicks(t));
+    LogScanLoss();
     // Whatever ended the run, every sample received goes to the disk.
     if (std::lock_guard lock(m_recordFileLock); W->FlushData() != 0) {
         std::string text;

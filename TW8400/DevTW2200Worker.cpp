@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "TW8400/DevTW2200.h"
+#include "TW8400/ScanClock.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
@@ -431,10 +432,10 @@ int CDevTW2200::MeasureProc()
         if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
             SetLastError(kErrReception);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
-    } else if (GetLostScanCount() > 0 || GetFlaggedScanCount() > 0) {
-        // The recording ended as asked, but with gaps: the user is told
-        // (the error's text counts each kind).
-        SetLastError(kErrOverrun);
+    } else if (const int error = RunEndError(); error != 0) {
+        // The recording ended as asked, but did not record every scan: the
+        // user is told why (the error's text counts each kind).
+        SetLastError(error);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
     } else {
         SendMessageToApp(kNoticeEnded, 0);
@@ -529,7 +530,9 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
-    m_lostScans = 0;
+    m_losses.Reset();
+    m_stopTicks = 0;
+    m_goTicks = 0;
     if (m_event2)
         m_event2->Reset();
     SetSampleCount(0);
@@ -583,14 +586,18 @@ void CDevTW2200::SendRecordSettingsAtStart()
 
 int CDevTW2200::MeasureGo()
 {
+    m_goTicks = CScanClock::Now(m_model);
     return SetWaitStatus(0) == 0 ? 1 : 0;
 }
 
 int CDevTW2200::MeasureStop()
 {
     const int64_t begun = platform::MonotonicMs();
+    m_stopTicks = CScanClock::Now(m_model);
     m_measureStopFlag = 1;
+    m_readOnStop = 1;
     EndRunExchanges(begun);
+    m_readOnStop = 0;
     if (m_instrumentSilent) {
         PutErrorLog("CDevTW2200::MeasureStop(): the instrument does not answer; its measuring mode stays\n");
     } else if (m_driver) {
@@ -625,6 +632,10 @@ void CDevTW2200::EndRunExchanges(int64_t begun)
     m_stopRequest = 1;
     if (!m_driver)
         return;
+    // A recording's reception first reads what the instrument still holds
+    // (bounded); a silent instrument is not waited for.
+    while (m_readOnStop && m_receiving && !m_notAnswering && platform::MonotonicMs() - begun < kStopReadMs + 50)
+        platform::SleepMs(5);
     if (IsWorkerInRun())
         m_driver->CancelExchanges();
     while (IsWorkerInRun() && platform::MonotonicMs() - begun < kStopWorkerWaitMs)

@@ -118,7 +118,11 @@ struct TW2DRV_INF_UNIT_DATA {
     int32_t flagA = 0;
     int32_t flagB = 0;
     // An answer without valid data: the counter it carries. A scan the
-    // instrument took and flagged invalid comes whole with its counter; the
-    // short "nothing new" answer carries none (0).
+    // instrument took and flagged invalid comes whole, with its counter or
+    // with 0 where the instrument copies none; the short "nothing new"
+    // answer carries none (0).
     uint32_t invalidCounter = 0;
+    // The answer without valid data came whole where "nothing new" is
+    // shorter: a scan the instrument took and flagged invalid.
+    bool flagged = false;
 };

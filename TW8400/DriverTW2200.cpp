@@ -111,6 +111,7 @@ int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerS
 int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answerSize, int wantedLength)
 {
     m_lastAnswerMadeUp = false;
+    NoteAnswerLength(-1, false);
     if (IsCancelled())
         return TRANSPORT_TIMEOUT;
     return NoteTransport(TransferBinary(command, answer, answerSize, wantedLength));

@@ -90,6 +90,10 @@ public:
     // serial line's "no data" for an instrument that sent nothing), not
     // sent by the instrument.
     bool IsLastAnswerMadeUp() const { return m_lastAnswerMadeUp; }
+    // The bytes the last binary answer had as it came (-1 when the transport
+    // did not tell), and whether more followed it at once.
+    int GetLastAnswerLength() const { return m_lastAnswerLength; }
+    bool IsLastAnswerLonger() const { return m_lastAnswerLonger; }
     // Closes the connection and opens it once more: the way back after a
     // transport failure (an answer that comes late belongs to the closed
     // connection and never to a later question). True when it is up again.
@@ -110,6 +114,8 @@ public:
         ANSWER_INVALID = 12,  // data read: error answer or no valid data
         ANSWER_BAD_PARAMETER = 13, // not sent: a parameter cannot be written on the wire
         ANSWER_NOT_IN_FAMILY = 14, // not sent: the instrument family has no such command
+        ANSWER_TOO_SHORT = 15,     // data read: the answer ended before its length
+        ANSWER_OTHER_FORM = 16,    // data read: an answer of the other form than the one set
     };
     // What a caller makes of a failed set command: 0 accepted, 1 refused by
     // the instrument, 100 transport failure.
@@ -160,6 +166,11 @@ public:
     // Decodes a data-read answer of the given form into out: 0, or 12 for an
     // error answer or data flagged invalid (values untouched).
     int DecodeUnitData(const char* answer, int length, TW2DRV_INF_UNIT_DATA& out) const;
+    // What the bytes a data read received (received of them, -1: as many
+    // as wanted; longer: more followed at once) are, for an answer form of
+    // wanted bytes: 0 an answer of that form (whole, or the short "nothing
+    // new"), ANSWER_TOO_SHORT, or ANSWER_OTHER_FORM.
+    int CheckUnitDataLength(const char* answer, int wanted, int received, bool longer) const;
 
     // ---- Setting commands (1 success, 0 failure) ----
     // The virtual ones are those whose form a family changes.
@@ -217,7 +228,8 @@ public:
     int ReadBalanceResult(int32_t unit, int32_t values[kUnitChannels]);   // RIB
     // RMF: 60 data bytes of a file block.
     virtual int ReadFileBlock(int32_t storage, const std::string& baseName, int32_t block, uint8_t out[kFileBlockBytes]);
-    // RRB: 0, a transport code, or 12.
+    // RRB: 0, a transport code, 12, or (an answer that cannot be read as
+    // the form set) ANSWER_TOO_SHORT or ANSWER_OTHER_FORM.
     int ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out);
 
     // ---- Inquiries (1 success, 0 failure; out untouched on failure) ----
@@ -342,11 +354,20 @@ protected:
 
     // A transport that makes up an answer says so (see IsLastAnswerMadeUp).
     void NoteMadeUpAnswer() { m_lastAnswerMadeUp = true; }
+    // A transport tells how many bytes a binary answer had, and whether more
+    // followed it at once (an answer longer than the one asked for).
+    void NoteAnswerLength(int length, bool longer)
+    {
+        m_lastAnswerLength = length;
+        m_lastAnswerLonger = longer;
+    }
 
 private:
     int NoteTransport(int code);
 
     std::atomic<bool> m_lastAnswerMadeUp{false};
+    std::atomic<int> m_lastAnswerLength{-1};
+    std::atomic<bool> m_lastAnswerLonger{false};
 
     std::atomic<bool> m_cancelled{false};
     std::atomic<int64_t> m_deadlineMs{0};

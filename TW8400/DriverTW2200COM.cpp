@@ -116,11 +116,16 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
 
     const bool rrb = tw8400::IsRrbCommand(command);
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
-    const int noDataLength = wantedLength == tw8400::kRrbShortAnswer ? 2 : 4;
+    const int noDataLength = tw8400::NoDataAnswerLength(wantedLength);
     int length = 0;
     int idle = 0;
-    while (length < wantedLength &&
-           !(mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, noDataLength, wantedLength)) &&
+    // "Nothing new" is shorter than the answer of a scan; a scan flagged
+    // invalid carries the same status but comes whole (its rest queued).
+    auto noDataEnds = [&] {
+        return mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, noDataLength, wantedLength) &&
+               m_port.QueuedInput() == 0;
+    };
+    while (length < wantedLength && !noDataEnds() &&
            !(rrb && GetModel().shortNoDataAnswer && length > 0 && m_work[0] == 'e' &&
              tw8400::IsAnswerEnd(m_work.data(), length, GetModel()))) {
         const int queued = m_port.QueuedInput();
@@ -133,6 +138,10 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
                 platform::SleepMs(kBinaryIdleMs);
                 continue;
             }
+            // A data answer that stopped short is handed on as it came: its
+            // reader tells it from a whole one.
+            if (rrb && length > 0)
+                break;
             // A silent instrument: a data read gets a made-up "no data" answer
             // a few times in a row, then the silence counts as a lost
             // instrument. Other binary commands (file blocks) must never get
@@ -141,6 +150,7 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
                 return TRANSPORT_TIMEOUT;
             ++m_syntheticCount;
             NoteMadeUpAnswer();
+            NoteAnswerLength(4, false);
             char synthetic[4];
             tw8400::MakeNoDataAnswer(wantedLength, synthetic);
             std::memset(answer, 0, size_t(answerSize));
@@ -160,6 +170,9 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
         length += int(n);
     }
     m_syntheticCount = 0;
+    // Bytes queued behind a whole data answer make it longer than the form
+    // asked for.
+    NoteAnswerLength(length, rrb && length >= wantedLength && m_port.QueuedInput() > 0);
     std::memcpy(answer, m_work.data(), size_t(length));
     std::memset(answer + length, 0, size_t(answerSize - length));
     return TRANSPORT_OK;

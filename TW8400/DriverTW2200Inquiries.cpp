@@ -3,6 +3,7 @@
 // unless the whole answer was read.
 
 #include "TW8400/DriverTW2200.h"
+#include "TW8400/TransportAnswer.h"
 
 #include <cmath>
 #include <cstring>
@@ -564,9 +565,47 @@ int CDriverTW2200::ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out)
         NoteResult(TRANSPORT_OK, GetAnswerCode(answer));
         return ANSWER_INVALID;
     }
-    const int result = DecodeUnitData(answer, length, out);
+    // A made-up answer is the transport's "nothing new", in the form asked for.
+    const bool madeUp = m_lastAnswerMadeUp;
+    const int received = madeUp ? -1 : m_lastAnswerLength.load();
+    int result = CheckUnitDataLength(answer, length, received, m_lastAnswerLonger);
+    if (result == ANSWER_OK) {
+        result = DecodeUnitData(answer, length, out);
+        // Where "nothing new" is the shorter answer, a whole one without
+        // valid data is a scan the instrument flagged.
+        out.flagged = result == ANSWER_INVALID && received >= length &&
+                      (length == tw8400::kRrbLongAnswer || GetModel().shortNoDataAnswer);
+    }
     if (result != ANSWER_OK && result != ANSWER_INVALID)
         WriteCommLog("RRB NG2<<<%d\n", result);
     NoteResult(TRANSPORT_OK, result);
     return result;
+}
+
+int CDriverTW2200::CheckUnitDataLength(const char* answer, int wanted, int received, bool longer) const
+{
+    const int got = received < 0 ? wanted : received;
+    const auto* p = reinterpret_cast<const uint8_t*>(answer);
+    if (got < 1 || p[0] != '*')
+        return ANSWER_OK; // no answer of either form: its answer code tells
+    const bool head = got >= 2;
+    if (wanted == tw8400::kRrbLongAnswer) {
+        if (head && (p[1] & 0x04))
+            return ANSWER_OK; // "nothing new" (short), or a flagged scan (whole)
+        if (got == tw8400::kRrbShortAnswer)
+            return ANSWER_OTHER_FORM;
+        return got < wanted ? ANSWER_TOO_SHORT : ANSWER_OK;
+    }
+    if (got == wanted)
+        return longer ? ANSWER_OTHER_FORM : ANSWER_OK;
+    if (got == tw8400::kRrbLongAnswer)
+        return ANSWER_OTHER_FORM;
+    if (got > wanted)
+        return ANSWER_OK;
+    if (GetModel().shortNoDataAnswer && head && (p[1] & 0x40))
+        return ANSWER_OK; // this family's short "nothing new"
+    // The other form's "nothing new": "*", its status bytes and CR.
+    if (!GetModel().rrbShortFormOnly && got == 4 && head && (p[1] & 0x04) && p[3] == '\r')
+        return ANSWER_OTHER_FORM;
+    return ANSWER_TOO_SHORT;
 }

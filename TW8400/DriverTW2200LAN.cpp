@@ -69,9 +69,9 @@ bool CDriverTW2200LAN::SendCommand(const char* command)
     return m_socket.SendAll(command, len) == int64_t(len);
 }
 
-int CDriverTW2200LAN::WaitForAnswer()
+int CDriverTW2200LAN::WaitForAnswer(uint32_t limitMs)
 {
-    const uint32_t limit = std::min(kAnswerWaitMs, GetAnswerWaitLimit());
+    const uint32_t limit = std::min({kAnswerWaitMs, GetAnswerWaitLimit(), limitMs});
     for (uint32_t waited = 0; waited < limit; waited += kCancelSliceMs) {
         if (IsCancelled())
             return 0;
@@ -135,11 +135,19 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
     if (!SendCommand(command))
         return TRANSPORT_READ;
 
+    const bool rrb = tw8400::IsRrbCommand(command);
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
+    const int noDataLength = tw8400::NoDataAnswerLength(wantedLength);
     int length = 0;
     for (;;) {
-        if (WaitForAnswer() != 1)
-            return TRANSPORT_TIMEOUT;
+        // A data read whose answer stops short hands on what came: its
+        // reader tells a short answer from a whole one. Other answers (file
+        // blocks) are whole or fail.
+        if (WaitForAnswer(rrb && length > 0 ? kAnswerRestWaitMs : UINT32_MAX) != 1) {
+            if (!rrb || length == 0 || IsCancelled())
+                return TRANSPORT_TIMEOUT;
+            break;
+        }
         const int want = std::min(kBinaryPiece, wantedLength - length);
         const int64_t peeked = m_socket.Peek(m_work.data() + length, size_t(want), 0);
         if (peeked <= 0)
@@ -156,9 +164,17 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
         }
         if (m_work[0] == 'e')
             break; // an error answer: the caller reads its code
-        if (length >= wantedLength || (mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, 2, wantedLength)))
+        if (length >= wantedLength)
+            break;
+        // "Nothing new" is shorter than the answer of a scan; a scan flagged
+        // invalid carries the same status but comes whole.
+        if (mayEndEarly && tw8400::IsNoDataAnswer(m_work.data(), length, noDataLength, wantedLength) &&
+            m_socket.WaitReadable(0) != 1)
             break;
     }
+    // Bytes that follow a whole data answer at once make it longer than
+    // the form asked for.
+    NoteAnswerLength(length, rrb && length >= wantedLength && m_socket.WaitReadable(0) == 1);
     std::memcpy(answer, m_work.data(), size_t(length));
     std::memset(answer + length, 0, size_t(answerSize - length));
     return TRANSPORT_OK;

@@ -18,6 +18,9 @@ public:
     static constexpr uint32_t kReconnectTimeoutMs = 500;
     static constexpr int kBinaryPiece = 100;
     static constexpr uint32_t kCancelSliceMs = 50;
+    // Once a data read's answer has begun, its rest follows at once: after
+    // this long without it the answer ended short.
+    static constexpr uint32_t kAnswerRestWaitMs = 500;
 
     CDriverTW2200LAN(int32_t series, const char* host, unsigned short port);
     ~CDriverTW2200LAN() override;
@@ -34,10 +37,10 @@ public:
 
 private:
     bool SendCommand(const char* command);
-    // Waits up to kAnswerWaitMs for the socket to become readable, in short
-    // slices so that a cancel ends the wait: 1 readable, 0 time-out or
-    // cancelled, -1 error.
-    int WaitForAnswer();
+    // Waits up to kAnswerWaitMs (at most limitMs) for the socket to become
+    // readable, in short slices so that a cancel ends the wait: 1 readable,
+    // 0 time-out or cancelled, -1 error.
+    int WaitForAnswer(uint32_t limitMs = UINT32_MAX);
     // Drops bytes left over from an earlier exchange.
     void DropStaleInput();
 

@@ -242,6 +242,8 @@ int CDriverTW2200USB::Exchange(const char* command, char* answer, int answerSize
         return finish(TRANSPORT_READ);
     work[held] = '\0';
     std::memcpy(answer, work, size_t(answerSize));
+    if (binary)
+        NoteAnswerLength(held, false);
     return finish(TRANSPORT_OK);
 }
 

@@ -1,6 +1,7 @@
 #include "TW8400/ScanAssembler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -163,6 +164,39 @@ CScanAssembler::Taken CScanAssembler::TakeFlagged(int32_t unit, uint32_t counter
     // No sample can hold this scan: every unit reads on to the next one.
     MoveTarget(ticks + m_interval);
     return Taken::Held;
+}
+
+bool CScanAssembler::NextCounter(int32_t unit, uint32_t& counter) const
+{
+    const Unit* u = Find(unit);
+    if (!u || !u->hasLast)
+        return false;
+    counter = u->last + uint32_t(m_interval);
+    return true;
+}
+
+void CScanAssembler::PlaceRestart(int64_t originTicks)
+{
+    if (!m_haveAccepted)
+        return;
+    const int64_t steps = std::llround(double(originTicks - m_lastAccepted) / double(m_interval));
+    const int64_t shift = m_lastAccepted + std::max<int64_t>(steps, 1) * m_interval - TicksOf(0);
+    m_refTicks += shift;
+    if (m_haveTarget)
+        m_target += shift;
+}
+
+CScanAssembler::Gap CScanAssembler::PendingGap() const
+{
+    Gap gap;
+    if (!m_haveAccepted || !m_haveTarget || m_target <= m_expected)
+        return gap;
+    const int64_t missing = (m_target - m_expected + m_interval / 2) / m_interval;
+    const int64_t flagged = std::count_if(m_flaggedTicks.begin(), m_flaggedTicks.end(),
+                                          [this](int64_t f) { return f >= m_expected && f < m_target; });
+    gap.flagged = std::min(flagged, missing);
+    gap.lost = missing - gap.flagged;
+    return gap;
 }
 
 bool CScanAssembler::Wants(int32_t unit) const

@@ -12,7 +12,8 @@
 //
 // Counter values are followed as 64-bit ticks that never go back: the
 // counter's wrap-around is followed, and a counter that falls back (the
-// instrument restarted its count) goes on one interval after the last sample.
+// instrument restarted its count) goes on one interval after the last
+// sample, or where its caller places the new count (PlaceRestart).
 
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,14 @@ public:
     bool IsFlaggedScan(int32_t unit, uint32_t counter) const;
     // A scan the unit handed out flagged invalid: no sample holds it.
     Taken TakeFlagged(int32_t unit, uint32_t counter);
+    // The counter of the scan a unit hands out next when it loses none;
+    // false before its first scan.
+    bool NextCounter(int32_t unit, uint32_t& counter) const;
+    // The count began again (Take answered Restart) at originTicks, the
+    // run's ticks of the new count's 0 as another clock tells it: its scans
+    // lie there, on the interval grid of the last sample and at least an
+    // interval after it, and the scans between count as a gap.
+    void PlaceRestart(int64_t originTicks);
 
     // True when the unit has no scan for the sample being put together.
     bool Wants(int32_t unit) const;
@@ -65,6 +74,10 @@ public:
     };
     // Takes the complete sample: the next one is the scan an interval after it.
     Gap Accept();
+    // The scans no sample holds since the last one, as the counters read
+    // since show them: those between the scan due and the one being put
+    // together (a run that ends now ends with this gap).
+    Gap PendingGap() const;
 
     int64_t GetLostScans() const { return m_lost; }
     int64_t GetFlaggedScans() const { return m_flagged; }

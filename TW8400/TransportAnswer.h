@@ -28,6 +28,10 @@ inline bool MayEndEarly(const char* command, int wantedLength, const CInstrument
     return wantedLength == kRrbLongAnswer || (wantedLength == kRrbShortAnswer && model.shortNoDataAnswer);
 }
 
+// The length of the short "no data" answer of a form: "*" and the status
+// byte (26-byte form), "*", two status bytes and CR (28-byte form).
+inline int NoDataAnswerLength(int wantedLength) { return wantedLength == kRrbShortAnswer ? 2 : 4; }
+
 inline bool IsNoDataAnswer(const char* held, int length, int minLength, int wantedLength)
 {
     const unsigned bit = wantedLength == kRrbShortAnswer ? 0x40 : 0x04;

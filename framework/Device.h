@@ -331,10 +331,20 @@ public:
     // whose GetValue reads its lines another way answers -1 for every
     // channel.
     virtual int GetSampleOffset(int ch, int second);
-    // What the last run of an instrument did not record: scans lost because
-    // the instrument's buffer overflowed (the recording has gaps there), and
-    // scans the instrument flagged invalid. A device that cannot lose scans
-    // answers 0.
+    // What the last run of an instrument did not record, by cause: every
+    // scan lost left a gap in time in the recording or lies after its last
+    // sample. A device that cannot lose scans answers none.
+    struct ScanLosses {
+        int64_t overflowed = 0; // the instrument's buffer overflowed: the PC read more slowly than it scanned
+        int64_t silent = 0;     // the instrument did not answer (or dropped what it held on a new connection)
+        int64_t silentMs = 0;   // how long the silences that lost scans lasted
+        int64_t unread = 0;     // still in the instrument when the run ended
+        int64_t unusable = 0;   // its answers could not be used (too short, the other answer form)
+        int64_t flagged = 0;    // flagged invalid by the instrument
+        int64_t Lost() const { return overflowed + silent + unread + unusable; }
+    };
+    virtual ScanLosses GetScanLosses() const { return {}; }
+    // The scans lost for any cause, and those flagged invalid.
     virtual int64_t GetLostScanCount() const { return 0; }
     virtual int64_t GetFlaggedScanCount() const { return 0; }
     // The sampling periods the recorded samples span, from the first to the

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TW2200/Dev2200.h"
@@ -185,32 +186,38 @@ TEST_F(Reception2200, TheNewestLineReadIsCheckedAgainstTheChannelsAlarms)
     StopRecording();
 }
 
-// The instrument counts from 0 again in the middle of a run: what was
-// recorded stays, and the samples after the fall-back go on exactly one
-// interval after the last one, run after run.
+// The instrument counts from 0 again in the middle of a run, within an
+// interval after a scan: what was recorded stays, and the samples after the
+// fall-back go on exactly one interval after the last one (the time that
+// passed rounds to it), run after run.
 TEST_F(Reception2200, AfterTheCounterFallsBackTheTimesGoOnOneIntervalAfterTheLastSample)
 {
+    m_sim.Clock().SetWallTime(true);
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         StartPcRecording(2);
-        Scan(3, 4);
-        m_sim.Clock().Advance(m_sim.ScanIntervalUs() / 2);
+        // Once every scan taken is recorded (a restart drops what is held).
+        ASSERT_TRUE(WaitUntil(
+            [&] { return m_dev->GetSampleCount() >= 4 && m_dev->GetSampleCount() == m_sim.ScansTaken(); }));
+        const int64_t before = m_dev->GetSampleCount();
         m_sim.RestartCounting();
-        Scan(2, 7);
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= before + 3; }));
         StopRecording();
         const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
-        ASSERT_EQ(rows.size(), 7u);
-        const int16_t scans[] = {0, 1, 2, 3, 0, 1, 2};
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].ch1, scans[i]) << i;
+        size_t restart = 0;
+        for (size_t i = 1; i < rows.size() && restart == 0; ++i)
+            if (rows[i].ch1 < rows[i - 1].ch1)
+                restart = i;
+        ASSERT_GT(restart, 0u) << "the count did not start again";
+        EXPECT_EQ(rows[restart].ch1, 0);
+        for (size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(rows[i].ticks - rows[0].ticks, 2 * int64_t(i)) << i;
-        }
         EXPECT_EQ(m_dev->GetLostScanCount(), 0);
     }
 }
 
 // Scans the instrument flagged invalid make no sample and are counted apart
-// from lost ones.
+// from lost ones; the run's end says so without the overflow's error.
 TEST_F(Reception2200, ScansFlaggedInvalidAreCountedApart)
 {
     StartPcRecording(1);
@@ -221,7 +228,7 @@ TEST_F(Reception2200, ScansFlaggedInvalidAreCountedApart)
     StopRecording();
     const auto ended = WaitForNotice(m_owner, kMsg, -8);
     ASSERT_TRUE(ended.has_value());
-    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, 31);
+    EXPECT_EQ((ended->lParam >> 16) & 0xFFFF, CDevTW2200::kErrScansNotRecorded);
     EXPECT_EQ(m_dev->GetFlaggedScanCount(), 2);
     EXPECT_EQ(m_dev->GetLostScanCount(), 0);
     ExpectScans(ReadRecord(m_dev->GetTempFile()), {0, 1, 2, 5, 6}, 1);

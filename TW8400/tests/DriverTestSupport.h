@@ -95,6 +95,7 @@ public:
             return TRANSPORT_READ;
         std::memset(answer, 0, size_t(answerSize));
         std::memcpy(answer, a.data(), a.size());
+        NoteAnswerLength(int(a.size()), false);
         return TRANSPORT_OK;
     }
     int SendOnly(const char* command) override

@@ -479,6 +479,47 @@ TEST_F(Protocol, DataReadShortForm)
     EXPECT_EQ(v.status[1], 0x40);
 }
 
+// What a data read's bytes are, by their length: an answer of the form
+// set (whole, or the shorter "nothing new"), a whole one without valid
+// data (a scan the instrument flagged, where "nothing new" is shorter), one
+// that ended short, or one of the other form.
+TEST_F(Protocol, DataAnswersAreToldByTheirLength)
+{
+    struct Case {
+        const char* what;
+        bool tw2200;
+        int answerType;
+        std::string answer;
+        int result;
+        bool flagged;
+    } cases[] = {
+        {"28 bytes, a scan", false, 0, Rrb28(0x00, 0x00, 0x00), 0, false},
+        {"28 bytes, nothing new", false, 0, std::string("*\x04\x00\r", 4), 12, false},
+        {"28 bytes, a flagged scan", false, 0, Rrb28(0x04, 0x00, 0x00), 12, true},
+        {"28 bytes, the last missing", false, 0, Rrb28(0x00, 0x00, 0x00).substr(0, 27), 15, false},
+        {"28 bytes set, 26 answered", false, 0, Rrb26(0x00), 16, false},
+        {"26 bytes, a scan", false, 1, Rrb26(0x00), 0, false},
+        {"26 bytes, nothing new or a flagged scan (the same bytes)", false, 1, Rrb26(0x40), 12, false},
+        {"26 bytes set, the other form's nothing new", false, 1, std::string("*\x04\x00\r", 4), 16, false},
+        {"26 bytes, the last missing", false, 1, Rrb26(0x00).substr(0, 25), 15, false},
+        {"TW2200, nothing new", true, 0, std::string("*\x40", 2), 12, false},
+        {"TW2200, a flagged scan", true, 0, Rrb26(0x40), 12, true},
+        {"TW2200, the last missing", true, 0, Rrb26(0x00).substr(0, 25), 15, false},
+        {"an answer of neither form", false, 0, "?xyz", 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ini.Write("TW8400", "RRB_ANSWER_TYPE", std::to_string(c.answerType));
+        ScriptedDriver d;
+        if (c.tw2200)
+            d.SetModel(CInstrumentModel::TW2200());
+        d.answers = {c.answer};
+        TW2DRV_INF_UNIT_DATA u;
+        EXPECT_EQ(d.ReadUnitData(1, u), c.result);
+        EXPECT_EQ(u.flagged, c.flagged);
+    }
+}
+
 TEST_F(Protocol, DataReadFailuresAreLogged)
 {
     m_ini.Write("DEBUG", "COMMUNICATION_LOG", "1");

@@ -214,7 +214,7 @@ private:
 // ------------------------------------------------------------------ serial
 
 class ComTransport : public ::testing::Test {
-protected:
+public:
     bool Start(Handler handler)
     {
         if (!m_responder.Start(std::move(handler)))
@@ -348,6 +348,41 @@ TEST_F(ComTransport, MadeUpAnswersFitTheirFormAndOnlyDataReadsGetThem)
     EXPECT_EQ(answer[0], '#');
 }
 
+// A data answer comes as the instrument sent it, by its length: one that
+// stops short is handed on short (never made up as "no data"), a scan
+// flagged invalid is read whole though its status says no valid data, and
+// bytes that follow a whole answer make it one of the other form.
+template <typename Fixture>
+void ExpectDataAnswersAsSent(Fixture& f)
+{
+    std::atomic<int> n{0};
+    ASSERT_TRUE(f.Start([&](const std::string&) -> Pieces {
+        switch (n++) {
+        case 0: return {Rrb28(0x00).substr(0, 27)};
+        case 1: return {Rrb28(0x04)};
+        default: return {Rrb28(0x00)};
+        }
+    }));
+    CDriverTW2200& d = *f.m_driver;
+    TW2DRV_INF_UNIT_DATA u;
+    EXPECT_EQ(d.ReadUnitData(1, u), CDriverTW2200::ANSWER_TOO_SHORT);
+    EXPECT_FALSE(d.IsLastAnswerMadeUp());
+    TW2DRV_INF_UNIT_DATA flagged;
+    EXPECT_EQ(d.ReadUnitData(1, flagged), CDriverTW2200::ANSWER_INVALID);
+    EXPECT_TRUE(flagged.flagged);
+    TW2DRV_INF_UNIT_DATA whole;
+    EXPECT_EQ(d.ReadUnitData(1, whole), CDriverTW2200::ANSWER_OK);
+    // The 26-byte form asked for, 28 bytes answered.
+    char answer[512];
+    ASSERT_EQ(d.TransferBinary("RRB 1\r", answer, sizeof answer, 26), 0);
+    EXPECT_TRUE(d.IsLastAnswerLonger());
+}
+
+TEST_F(ComTransport, DataAnswersComeAsSent)
+{
+    ExpectDataAnswersAsSent(*this);
+}
+
 TEST_F(ComTransport, SendOnlyWritesTheCommand)
 {
     std::string seen;
@@ -406,7 +441,7 @@ TEST(ComTransportOpen, AnUnknownPortFailsWithItsName)
 // ------------------------------------------------------------------ TCP
 
 class LanTransport : public ::testing::Test {
-protected:
+public:
     bool Start(Handler handler)
     {
         if (!m_responder.Start(std::move(handler)))
@@ -448,6 +483,11 @@ TEST_F(LanTransport, TextAndBinaryAnswers)
     ASSERT_EQ(m_driver->TransferBinary("RRB 1\r", answer, sizeof answer, 28), 0);
     EXPECT_EQ(std::string(answer, 28), Rrb28(0x00));
     EXPECT_EQ(m_driver->SendOnly("ELO\r"), 0);
+}
+
+TEST_F(LanTransport, DataAnswersComeAsSent)
+{
+    ExpectDataAnswersAsSent(*this);
 }
 
 TEST_F(LanTransport, APeerThatClosesIsASocketError)

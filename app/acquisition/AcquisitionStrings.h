@@ -24,8 +24,11 @@ inline constexpr uint32_t IDS_FLAGGED_SCANS = 60291;
 inline constexpr uint32_t IDS_RUN_ERROR_SAVED = 60292;
 inline constexpr uint32_t IDS_RUN_ERROR_NOTHING = 60293;
 inline constexpr uint32_t IDS_RUN_ERROR_LOG = 60294;
+inline constexpr uint32_t IDS_SILENT_LOST_SCANS = 60295;
+inline constexpr uint32_t IDS_UNREAD_SCANS = 60296;
+inline constexpr uint32_t IDS_UNUSABLE_LOST_SCANS = 60297;
 // The message line while a start waits for its instruments.
-inline constexpr uint32_t IDS_MSG_STARTING = 60295;
+inline constexpr uint32_t IDS_MSG_STARTING = 60298;
 inline constexpr uint32_t IDS_INSTRUMENT_RECORDING = 260;
 inline constexpr uint32_t IDS_NO_DISPLAY_DATA = 238;
 inline constexpr uint32_t IDS_LOGIC_NO_DATA = 60767;  // a logic channel's newest word is missing

@@ -567,6 +567,36 @@ void CMeasureFrame::SetOpenPhase(int phase, int phases)
         m_openProgress->SetPercent(std::clamp(phase * 100 / phases, 0, 100));
 }
 
+namespace {
+
+// What device n's last run did not record, a line a cause; a device that
+// names no cause has its count told as scans lost (or "Some").
+std::string LossLines(int n, const CDevice* device)
+{
+    const CDevice::ScanLosses losses = device ? device->GetScanLosses() : CDevice::ScanLosses();
+    const int64_t lost = device ? device->GetLostScanCount() : 0;
+    const int64_t flagged = device ? device->GetFlaggedScanCount() : 0;
+    const int64_t overflowed = losses.Lost() > 0 ? losses.overflowed : lost;
+    std::string text;
+    auto add = [&text](uint32_t id, std::initializer_list<TextArg> args) { text += AcqFormat(id, args) + "\n"; };
+    if (overflowed > 0 || (lost == 0 && flagged == 0))
+        add(IDS_LOST_SCANS,
+            {int64_t(n), overflowed > 0 ? std::to_string(overflowed) : AcqString(IDS_LOST_SCANS_SOME)});
+    if (losses.silent > 0)
+        add(IDS_SILENT_LOST_SCANS, {int64_t(n), std::to_string(std::max<int64_t>(1, (losses.silentMs + 500) / 1000)),
+                                    std::to_string(losses.silent)});
+    if (losses.unread > 0)
+        add(IDS_UNREAD_SCANS, {int64_t(n), std::to_string(losses.unread)});
+    if (losses.unusable > 0)
+        add(IDS_UNUSABLE_LOST_SCANS, {int64_t(n), std::to_string(losses.unusable)});
+    // Scans the instrument flagged invalid are named apart.
+    if (flagged > 0)
+        add(IDS_FLAGGED_SCANS, {int64_t(n), std::to_string(flagged)});
+    return text;
+}
+
+} // namespace
+
 bool CMeasureFrame::ReportRunEnd(bool saved)
 {
     CMeasureDoc* doc = Doc();
@@ -588,14 +618,10 @@ bool CMeasureFrame::ReportRunEnd(bool saved)
         if (!s->lostScansReported)
             continue;
         s->lostScansReported = false;
+        text += LossLines(i + 1, device);
         const int64_t count = device ? device->GetLostScanCount() : 0;
-        // Scans the instrument flagged invalid are named apart.
         const int64_t flagged = device ? device->GetFlaggedScanCount() : 0;
         const std::string number = count > 0 ? std::to_string(count) : AcqString(IDS_LOST_SCANS_SOME);
-        if (count > 0 || flagged == 0)
-            text += AcqFormat(IDS_LOST_SCANS, {int64_t(i + 1), number}) + "\n";
-        if (flagged > 0)
-            text += AcqFormat(IDS_FLAGGED_SCANS, {int64_t(i + 1), std::to_string(flagged)}) + "\n";
         if (line.empty())
             line = AcqFormat(IDS_MSG_LOST_SCANS,
                              {int64_t(i + 1), count > 0 || flagged == 0 ? number : std::to_string(flagged)});

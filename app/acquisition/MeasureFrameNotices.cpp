@@ -33,8 +33,10 @@ namespace {
 constexpr int32_t kNoticeShowMessage = 1525;
 constexpr const char* kDeviceLibraryModule = "TW8400";
 // The device's last error when its run lost scans to the instrument's
-// buffer ("Overrunning occurred when collecting").
+// buffer ("Overrunning occurred when collecting"), and the instrument
+// library's when its run did not record every scan for other causes.
 constexpr int kErrLostScans = 31;
+constexpr int kErrScansNotRecorded = 40;
 // The device's notice that the instrument refused a setting sent to it.
 constexpr int32_t kNoticeSettingRefused = -5;
 
@@ -208,7 +210,7 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             view->RefreshCameraObjects(slot);
         break;
     default:
-        if (code < 0 && argument == kErrLostScans) {
+        if (code < 0 && (argument == kErrLostScans || argument == kErrScansNotRecorded)) {
             // The run ended as asked, with gaps where scans were lost: a
             // report, not a failure. The run is saved as any other and the
             // user told how many were lost once it is.

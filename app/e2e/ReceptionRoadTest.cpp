@@ -16,6 +16,7 @@
 #include "app/sheetview/SheetPainter.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/TreeData.h"
+#include "framework/Device.h"
 #include "platform/core/Profile.h"
 #include "testing/records/SavedRows.h"
 
@@ -62,6 +63,18 @@ protected:
                            Frame().GetMessageLine()->GetText() == "Measure End";
                 },
                 deadlineMs)) {
+            ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
+            return {};
+        }
+        const std::string smf = folder.Path("records") + "/USER/" + SysData().m_strToday + "/" + base + ".smf";
+        EXPECT_TRUE(std::filesystem::exists(smf)) << smf;
+        return smf;
+    }
+    // Waits for the end of a run whose report the user has acknowledged;
+    // the recording saved.
+    std::string RunReported(const std::string& base)
+    {
+        if (!WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 20000)) {
             ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
             return {};
         }
@@ -188,10 +201,12 @@ TEST_F(ReceptionRoad, TenSecondsAtASecondSpanTenSeconds)
 }
 
 // The instrument falls silent for two seconds, later for five: the run goes
-// on and its recording has no gap; while the instrument does not answer,
-// the status window says so.
+// on and its recording has no gap, though the instrument drops what it holds
+// whenever a connection is made (the program asks again on the one it has);
+// while the instrument does not answer, the status window says so.
 TEST_F(ReceptionRoad, SilencesLeaveNoGapAndTheStatusWindowTellsOfThem)
 {
+    m_instrument.sim.SetDropScansOnConnect(true);
     Begin(100);
     StartRun(20000000, 100, "Silences");
     ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
@@ -222,13 +237,105 @@ TEST_F(ReceptionRoad, SilencesLeaveNoGapAndTheStatusWindowTellsOfThem)
     StopProgram();
 }
 
+// A silence long enough for a new connection (here two of the six seconds
+// the instrument may be silent), on an instrument that drops what it holds
+// when a connection is made: the scans it dropped leave a gap, and the end
+// of the run tells them as the silence's, not as an overflow; the count is
+// the gap in the saved recording.
+TEST_F(ReceptionRoad, WhatASilenceCostsIsToldAsTheSilences)
+{
+    platform::ProfileWriteInt("NETWORK", "RECV_TIMEOUT", 6000, folder.Ini());
+    m_instrument.sim.SetDropScansOnConnect(true);
+    Begin(100);
+    StartRun(0, 100, "Dropped");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    ui.ExpectMessage("did not answer for", platform::IDOK);
+    m_instrument.sim.SetSilent(true);
+    Settle(2500);
+    m_instrument.sim.SetSilent(false);
+    const int64_t seen = Samples();
+    ASSERT_TRUE(WaitFor([&] { return Samples() > seen + 10; }, 15000)) << "the run did not go on";
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    const std::string smf = RunReported("Dropped");
+    ASSERT_FALSE(smf.empty());
+    Settle(300);
+    Shot(MainWindow(), "reception-silence-told");
+    ShotLastMessage("reception-silence-told-message");
+
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+    EXPECT_GT(losses.silent, 20);
+    EXPECT_EQ(losses.Lost(), losses.silent);
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("Device 1: the instrument did not answer for "), std::string::npos) << box;
+    EXPECT_NE(box.find(" s: " + std::to_string(losses.silent) + " scans lost."), std::string::npos) << box;
+    EXPECT_EQ(box.find("overflowed"), std::string::npos) << box;
+    EXPECT_EQ(Frame().GetMessageLine()->GetText(),
+              "Measure End: device 1 lost " + std::to_string(losses.Lost()) + " scans");
+    std::vector<int32_t> channels;
+    const std::vector<SavedSample> samples = ReadSavedSamples(smf, &channels);
+    ASSERT_GT(samples.size(), 30u);
+    int64_t gaps = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        gaps += samples[i][0] - samples[i - 1][0] - 1;
+    EXPECT_EQ(gaps, losses.silent) << "the count is the gap in the recording";
+    StopProgram();
+}
+
+// The instrument's data answers come cut short: the message line says so
+// within seconds, and the end of the run names the cause and what it cost;
+// what was recorded before is saved whole.
+TEST_F(ReceptionRoad, AnswersCutShortAreToldAndTheRunEndsNamingThem)
+{
+    Begin(100);
+    StartRun(0, 100, "Short");
+    ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    ui.ExpectMessage("data answers are too short", platform::IDOK);
+    m_instrument.sim.InjectFault({kxsim::SimFaultKind::ShortAnswer, -1, "RRB", 1000000});
+    QElapsedTimer told;
+    told.start();
+    ASSERT_TRUE(WaitFor(
+        [&] { return Frame().GetMessageLine()->GetText().find("data answers are too short") != std::string::npos; },
+        8000))
+        << Frame().GetMessageLine()->GetText();
+    EXPECT_LT(told.elapsed(), 4000);
+    Settle(200);
+    Shot(MainWindow(), "reception-answers-too-short");
+    EXPECT_EQ(Frame().GetMessageLine()->GetText().rfind("Device 1: (37)The instrument's data answers are too short", 0),
+              0u)
+        << Frame().GetMessageLine()->GetText();
+    const int64_t recorded = Samples();
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    const std::string smf = RunReported("Short");
+    m_instrument.sim.ClearFaults();
+    ASSERT_FALSE(smf.empty());
+    Settle(300);
+    ShotLastMessage("reception-answers-too-short-message");
+
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+    EXPECT_GT(losses.unusable, 5);
+    EXPECT_EQ(losses.Lost(), losses.unusable);
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("Device 1: (37)The instrument's data answers are too short"), std::string::npos) << box;
+    EXPECT_NE(box.find("Device 1: " + std::to_string(losses.unusable) +
+                       " scans were lost to answers that could not be used."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("overflowed"), std::string::npos) << box;
+    EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), recorded) << "what was recorded before is saved whole";
+    StopProgram();
+}
+
 // Stop with a silent instrument returns within a second; the run is saved
-// with every sample received before the silence.
+// with every sample received before the silence, and the user learns of the
+// scans the instrument took meanwhile, which the run could not read.
 TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
 {
     Begin(100);
     StartRun(0, 100, "Stopped");
     ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
+    ui.ExpectMessage("still in the instrument when the run ended were not read", platform::IDOK);
     m_instrument.sim.SetSilent(true);
     Settle(500);
     const int64_t received = Samples();
@@ -236,10 +343,14 @@ TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
     timer.start();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
     EXPECT_LT(timer.elapsed(), 1000) << "Stop took " << timer.elapsed() << " ms";
-    const std::string smf = RunSaved("Stopped", 20000);
+    const std::string smf = RunReported("Stopped");
     m_instrument.sim.SetSilent(false);
     ASSERT_FALSE(smf.empty());
     EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received);
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+    EXPECT_GE(losses.unread, 4);
+    EXPECT_EQ(losses.Lost(), losses.unread);
     StopProgram();
 }
 

@@ -6,7 +6,7 @@
 //
 //   kx-sim [--family TW8400|TW2200[,TW8400|TW2200...]] [--units N] [--scan-ms MS]
 //          [--signal sine|ramp] [--port P] [--pty] [--ini PATH | --program-ini]
-//          [--quiet-input] [--transcript PATH]
+//          [--quiet-input] [--transcript PATH] [--drop-scans-on-connect]
 //
 // Several families (a comma-separated list) are several instruments at once,
 // as on a LAN: the first at 127.0.0.1, the next at 127.0.0.2 and so on, all
@@ -20,6 +20,8 @@
 // background). --transcript: the command lines the first instrument
 // received, one a line, written to PATH as it stops (those of instrument n
 // to PATH.n).
+// --drop-scans-on-connect: the instruments drop the scans they hold for the
+// PC whenever a connection is made.
 
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -59,6 +61,7 @@ struct Options {
     std::string ini;
     std::string transcript;
     bool watchInput = true;
+    bool dropScansOnConnect = false;
 };
 
 bool ParseInt(std::string_view text, int& out, int low, int high)
@@ -76,7 +79,7 @@ int Usage(const std::string& why)
     std::fprintf(stderr,
                  "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200[,...]] [--units 1-30] [--scan-ms 10-60000]\n"
                  "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
-                 "              [--quiet-input] [--transcript PATH]\n",
+                 "              [--quiet-input] [--transcript PATH] [--drop-scans-on-connect]\n",
                  why.c_str());
     return 2;
 }
@@ -100,6 +103,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
             o.ini = platform::IniFilePath();
         } else if (arg == "--quiet-input") {
             o.watchInput = false;
+        } else if (arg == "--drop-scans-on-connect") {
+            o.dropScansOnConnect = true;
         } else if (arg == "--family") {
             if (!value(v))
                 return false;
@@ -218,6 +223,7 @@ int SetUp(kxsim::SimInstrument& sim, const Options& o, const std::string& family
         sim.SetSetting("SRD", {}, {"1", "TW8DATA", "0", "1", "0", "1"});
     else
         sim.SetSetting("SRD", {}, {"1", "TW2DATA", "5120", "1", "1", "1"});
+    sim.SetDropScansOnConnect(o.dropScansOnConnect);
     sim.Clock().SetWallTime(true);
     return units;
 }

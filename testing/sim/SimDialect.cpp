@@ -245,7 +245,8 @@ std::string SimDialect::FieldsAnswer(const std::vector<std::string>& fields, Sim
 
 std::string SimDialect::SampleAnswer(int answerType, const SimSampleBlock& b) const
 {
-    // A flagged scan carries its counter (its values are not to be used).
+    // A flagged scan comes whole: its counter field (0 where the instrument
+    // copies none into it) and values that are not to be used.
     const bool carries = b.valid || b.flagged;
     if (answerType != 0) {
         // 26 bytes: one status byte, always sent whole (also without valid data).

@@ -101,9 +101,9 @@ std::string StoredFileContents(std::string_view name, int64_t bytes);
 // One unit's measured values as the sample read carries them.
 struct SimSampleBlock {
     bool valid = true;
-    // A scan the instrument took but flagged invalid: the whole answer, its
-    // counter and the no-valid-data bit (without valid: the short "no new
-    // data" answer).
+    // A scan the instrument took but flagged invalid: the whole answer with
+    // the no-valid-data bit and the counter given (0 where the instrument
+    // copies none) (without valid: the short "no new data" answer).
     bool flagged = false;
     bool flagA = false;
     bool flagB = false;

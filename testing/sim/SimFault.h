@@ -11,7 +11,7 @@ enum class SimFaultKind {
     ErrorAnswer,    // the error answer of code `value` (1..6) instead; not carried out
     InvalidData,    // "RRB" only: the no-valid-data answer; no scan is used up
     StrayLineFeed,  // an extra LF after the answer (`value` 1: before it)
-    ShortAnswer,    // the answer cut to `value` bytes (0: half); a text answer keeps its end mark
+    ShortAnswer,    // the answer cut to `value` bytes (0: half; below 0: that many bytes fewer); a text answer keeps its end mark
     DropConnection, // the front closes the connection instead of answering
 };
 

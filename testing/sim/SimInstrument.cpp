@@ -214,7 +214,11 @@ std::string SimInstrument::Spoil(const Answer& answer, const SimFault& fault) co
     const bool text = !answer.binary && body.size() >= term.size() && body.ends_with(term);
     if (text)
         body.resize(body.size() - term.size());
-    const size_t keep = fault.value > 0 ? std::min(size_t(fault.value), body.size()) : body.size() / 2;
+    size_t keep = body.size() / 2;
+    if (fault.value > 0)
+        keep = std::min(size_t(fault.value), body.size());
+    else if (fault.value < 0)
+        keep = body.size() - std::min(size_t(-int64_t(fault.value)), body.size());
     body.resize(keep);
     return text ? body + term : body;
 }
@@ -393,6 +397,7 @@ void SimInstrument::RestartScanning()
 {
     m_scanOriginUs = m_clock.NowUs();
     m_nextScan.clear();
+    m_firstKept = 0;
 }
 
 int64_t SimInstrument::LatestScan() const
@@ -424,16 +429,18 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
     block.statusByte = m_statusByte;
     const int64_t latest = LatestScan();
     int64_t& next = m_nextScan[unit];
-    next = std::max(next, latest - m_scanBacklog + 1);
+    next = std::max({next, latest - m_scanBacklog + 1, m_firstKept});
     if (invalidData || next > latest) {
         block.valid = false;
     } else {
         block.counter = m_dialect.SampleCounter(next, m_scanIntervalUs, m_counterOrigin);
-        const bool flagged = std::any_of(m_flaggedScans.begin(), m_flaggedScans.end(),
-                                         [&](const auto& r) { return next >= r.first && next < r.second; });
-        if (flagged) {
+        const auto flagged = std::find_if(m_flaggedScans.begin(), m_flaggedScans.end(),
+                                          [&](const FlaggedRun& r) { return next >= r.first && next < r.end; });
+        if (flagged != m_flaggedScans.end()) {
             block.valid = false;
             block.flagged = true;
+            if (!flagged->withCounter)
+                block.counter = 0;
         } else {
             const int first = m_dialect.FirstChannelOfUnit(unit);
             for (int i = 0; i < 10 && i < m_dialect.ChannelsPerUnit(); ++i)
@@ -618,6 +625,15 @@ int64_t SimInstrument::ScansTaken() const
     return LatestScan() + 1;
 }
 
+int64_t SimInstrument::ScansHeld(int unit) const
+{
+    std::lock_guard lock(m_mutex);
+    const int64_t latest = LatestScan();
+    const auto it = m_nextScan.find(unit);
+    const int64_t next = std::max({it == m_nextScan.end() ? 0 : it->second, latest - m_scanBacklog + 1, m_firstKept});
+    return std::max<int64_t>(0, latest - next + 1);
+}
+
 int64_t SimInstrument::ScanTimeUs(int64_t scan) const
 {
     std::lock_guard lock(m_mutex);
@@ -642,11 +658,24 @@ void SimInstrument::RestartCounting()
     RestartScanning();
 }
 
-void SimInstrument::FlagScansInvalid(int64_t first, int64_t count)
+void SimInstrument::FlagScansInvalid(int64_t first, int64_t count, bool withCounter)
 {
     std::lock_guard lock(m_mutex);
     if (count > 0)
-        m_flaggedScans.emplace_back(first, first + count);
+        m_flaggedScans.push_back({first, first + count, withCounter});
+}
+
+void SimInstrument::SetDropScansOnConnect(bool drop)
+{
+    std::lock_guard lock(m_mutex);
+    m_dropScansOnConnect = drop;
+}
+
+void SimInstrument::Connected()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_dropScansOnConnect)
+        m_firstKept = LatestScan() + 1;
 }
 
 void SimInstrument::SetSilent(bool silent)

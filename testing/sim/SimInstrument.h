@@ -91,6 +91,8 @@ public:
     // Scans taken since scanning started, and the clock time (NowUs) at which
     // scan k was taken.
     int64_t ScansTaken() const;
+    // The scans a unit holds that the PC has not read yet.
+    int64_t ScansHeld(int unit) const;
     int64_t ScanTimeUs(int64_t scan) const;
     // The counter of scan 0: an instrument's count need not start at 0 (one
     // that has measured for long is near its 32-bit wrap).
@@ -101,11 +103,18 @@ public:
     // what the units held is gone.
     void RestartCounting();
     // Scans first .. first + count - 1 are handed out flagged invalid (the
-    // whole answer with its counter and the no-valid-data bit) by every unit.
-    void FlagScansInvalid(int64_t first, int64_t count);
+    // whole answer with the no-valid-data bit) by every unit. An instrument
+    // copies nothing of such a scan into its answer but, where withCounter,
+    // its counter: without it the counter field is 0.
+    void FlagScansInvalid(int64_t first, int64_t count, bool withCounter = true);
     // While silent the instrument answers nothing and carries nothing out;
     // it scans on and its units keep their scans.
     void SetSilent(bool silent);
+    // An instrument that drops the scans its units hold when a new
+    // connection is made (the fronts call Connected): it hands out only the
+    // scans it takes from then on.
+    void SetDropScansOnConnect(bool drop);
+    void Connected();
 
     // Every answer to this mnemonic comes that much (wall) time late: a slow
     // link. The engine is not held while it waits.
@@ -175,8 +184,15 @@ private:
     int64_t m_scanIntervalUs = 1000000;
     int64_t m_scanBacklog = kScanBacklog;
     uint32_t m_counterOrigin = 0;
-    std::vector<std::pair<int64_t, int64_t>> m_flaggedScans; // [first, end)
+    struct FlaggedRun {
+        int64_t first = 0;
+        int64_t end = 0;
+        bool withCounter = true;
+    };
+    std::vector<FlaggedRun> m_flaggedScans;
     bool m_silent = false;
+    bool m_dropScansOnConnect = false;
+    int64_t m_firstKept = 0; // scans before it were dropped (a new connection)
     std::map<std::string, int64_t, std::less<>> m_answerDelayUs;
     std::map<int, int64_t> m_nextScan; // per unit: the next scan to deliver
 };

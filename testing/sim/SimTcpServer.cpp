@@ -55,6 +55,7 @@ uint32_t SimTcpServer::Run()
         if (!m_listener.Accept(client, kPollMs))
             continue;
         ++m_connections;
+        m_instrument.Connected();
         Serve(client);
         client.Close();
     }

@@ -6,6 +6,7 @@
 #include "testing/sim/SimTcpServer.h"
 #include "testing/sim/SimUsb.h"
 
+#include "platform/core/Bytes.h"
 #include "platform/core/Library.h"
 
 #include "platform/core/Serial.h"
@@ -127,6 +128,30 @@ TEST(SimFronts, TcpDropClosesTheClientAndAcceptsTheNext)
     EXPECT_EQ(again.Line(), "*00 0\r");
     EXPECT_EQ(server.Connections(), 2);
     server.Stop();
+}
+
+// An instrument that drops what it holds for the PC on a new connection:
+// the client that comes next reads only the scans taken after it came.
+TEST(SimFronts, ANewConnectionDropsTheHeldScansWhereTheInstrumentDoesSo)
+{
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "drops" : "keeps");
+        SimInstrument sim;
+        sim.SetDropScansOnConnect(drop);
+        sim.SetSetting("SSI", {}, {"0", "0.1"});
+        SimTcpServer server(sim);
+        ASSERT_TRUE(server.Start());
+        sim.Clock().Advance(4 * sim.ScanIntervalUs()); // scans 0..4 held
+        TcpClient client;
+        ASSERT_TRUE(client.Connect(server.Port()));
+        ASSERT_TRUE(WaitFor([&] { return server.Connections() == 1; }));
+        sim.Clock().Advance(sim.ScanIntervalUs()); // scan 5
+        client.Send("RRB 1\r");
+        const std::string a = client.Read([](const std::string& got) { return got.size() >= 28; });
+        ASSERT_EQ(a.size(), 28u);
+        EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + 4), drop ? 50u : 0u);
+        server.Stop();
+    }
 }
 
 TEST(SimFronts, SerialRoundTrip)

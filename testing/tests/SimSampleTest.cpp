@@ -297,31 +297,35 @@ TEST(SimSamples, TheCounterCountsTimeInTheFamilysUnit)
     }
 }
 
-// A scan the instrument flags invalid comes whole, its counter and the
-// no-valid-data bit set; "nothing new" stays the short answer.
-TEST(SimSamples, FlaggedScansComeWholeWithTheirCounter)
+// A scan the instrument flags invalid comes whole with the no-valid-data
+// bit, its counter or (an instrument that copies none) 0 in the counter's
+// place; "nothing new" stays the short answer.
+TEST(SimSamples, FlaggedScansComeWhole)
 {
-    for (int answerType : {0, 1}) {
-        SCOPED_TRACE(answerType);
-        SimInstrument sim;
-        SetKnownValues(sim);
-        sim.SetSampleAnswerType(answerType);
-        sim.SetSetting("SSI", {}, {"0", "0.1"});
-        sim.FlagScansInvalid(1, 2);
-        sim.Clock().Advance(3 * sim.ScanIntervalUs());
-        const size_t whole = answerType ? 26 : 28;
-        const size_t counterAt = answerType ? 2 : 4;
-        const uint8_t invalidBit = answerType ? 0x40 : 0x04;
-        for (uint32_t k = 0; k <= 3; ++k) {
-            const std::string a = sim.Handle("RRB 1\r");
-            ASSERT_EQ(a.size(), whole) << k;
-            EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + counterAt), 10 * k);
-            EXPECT_EQ((uint8_t(a[1]) & invalidBit) != 0, k == 1 || k == 2) << k;
+    for (int answerType : {0, 1})
+        for (bool withCounter : {true, false}) {
+            SCOPED_TRACE(std::to_string(answerType) + (withCounter ? " with its counter" : " without a counter"));
+            SimInstrument sim;
+            SetKnownValues(sim);
+            sim.SetSampleAnswerType(answerType);
+            sim.SetSetting("SSI", {}, {"0", "0.1"});
+            sim.FlagScansInvalid(1, 2, withCounter);
+            sim.Clock().Advance(3 * sim.ScanIntervalUs());
+            const size_t whole = answerType ? 26 : 28;
+            const size_t counterAt = answerType ? 2 : 4;
+            const uint8_t invalidBit = answerType ? 0x40 : 0x04;
+            for (uint32_t k = 0; k <= 3; ++k) {
+                const bool flagged = k == 1 || k == 2;
+                const std::string a = sim.Handle("RRB 1\r");
+                ASSERT_EQ(a.size(), whole) << k;
+                EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(a.data()) + counterAt),
+                          flagged && !withCounter ? 0u : 10 * k);
+                EXPECT_EQ((uint8_t(a[1]) & invalidBit) != 0, flagged) << k;
+            }
+            const std::string none = sim.Handle("RRB 1\r");
+            EXPECT_TRUE((uint8_t(none[1]) & invalidBit) != 0);
+            EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(none.data()) + counterAt), 0u);
         }
-        const std::string none = sim.Handle("RRB 1\r");
-        EXPECT_TRUE((uint8_t(none[1]) & invalidBit) != 0);
-        EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(none.data()) + counterAt), 0u);
-    }
 }
 
 // A silent instrument answers nothing and carries nothing out, but scans on
