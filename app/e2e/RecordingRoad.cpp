@@ -1,5 +1,6 @@
 #include "RecordingRoad.h"
 
+#include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseFrame.h"
 #include "app/settings/SettingsPane.h"
