@@ -142,7 +142,7 @@ const platform::StringEntry kStrings[] = {
     {IDS_TW8400_CLOCK_NOT_SET, "The instrument did not take the clock.", "本体時計を設定できませんでした。"},
     {IDS_TW8400_INSTRUMENT_BUSY, "The instrument is recording or busy: nothing was sent.",
      "本体が記録中または処理中のため、送信しませんでした。"},
-    {IDS_TW8400_CHANNEL_CAPTION_OF, "Channel seting - CH%d", "チャネル設定 - CH%d"},
+    {IDS_TW8400_CHANNEL_CAPTION_OF, "Channel setting - CH%d", "チャネル設定 - CH%d"},
     {IDS_TW8400_SCALING_SAME_INPUTS,
      "Input-MIN and Input-MAX of the scaling are the same: a conversion needs two different input values.",
      "スケーリングの入力最小と入力最大が同じです。異なる2つの入力値を設定してください。"},

@@ -244,14 +244,14 @@ void ReportCpu(double ours, double plain)
 
 struct Window {
     BenchHost host;
-    platform::QueueTarget view;
+    std::shared_ptr<platform::QueueTarget> view = std::make_shared<platform::QueueTarget>();
     std::unique_ptr<CAnalyseDoc> doc;
     double openSeconds = 0;
 
     bool Open(const std::string& path)
     {
         doc = std::make_unique<CAnalyseDoc>(host);
-        doc->SetViewTarget(&view);
+        doc->SetViewTarget(view);
         const auto t0 = Clock::now();
         const bool ok = doc->OnOpenDocument(path);
         openSeconds = Seconds(t0);
@@ -275,7 +275,7 @@ struct Window {
     {
         longestWaitMs = 0;
         const auto t0 = Clock::now();
-        while (!view.WaitFor(DispDevData::kRefinedNotice, 10)) {
+        while (!view->WaitFor(DispDevData::kRefinedNotice, 10)) {
             const auto w0 = Clock::now();
             CAnalyseDoc::DisplayLock lock(*doc);
             longestWaitMs = std::max(longestWaitMs, Seconds(w0) * 1000.0);

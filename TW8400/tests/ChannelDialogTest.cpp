@@ -259,7 +259,7 @@ TEST_F(ChannelDialog, LiveValuesInTheChosenUnit)
 TEST_F(ChannelDialog, AScaledLiveValueIsDrawnAsTheOutput)
 {
     Dlg& dlg = Window(4);
-    EXPECT_EQ(dlg.Title(), "Channel seting - CH4") << "the caption names its channel";
+    EXPECT_EQ(dlg.Title(), "Channel setting - CH4") << "the caption names its channel";
     SelectType(dlg, T::INPUT_VOLTAGE);
     SelectRange(dlg, 3); // +-2 V
     TypeScaling(dlg, "-2", "2", "-1000", "1000");

@@ -320,7 +320,7 @@ TEST_F(ChannelList, TheModalFrameOpensAChannelWindow)
                     dlg.Fire(CAmpTW2200GeneralDlg::IDC_OK, platform::Notify::Clicked);
                     EXPECT_TRUE(channel.IsEnded());
                 },
-                "Channel setting");
+                "Channel setting - CH4");
             auto* tree = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
             ASSERT_NE(tree, nullptr);
             // A double click as the mouse makes it: a click, then the second press.

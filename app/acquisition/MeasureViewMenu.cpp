@@ -126,22 +126,4 @@ void CMeasureDispView::OnRButtonUp(uint32_t, platform::Point pt)
     m_bSelectorBox = 0;
 }
 
-void CMeasureDispView::OnDecimalPoint()
-{
-    if (GetSettingsPages().RunModalPage(SettingsPageKind::DecimalPoint, nullptr, nullptr, nullptr) != platform::IDOK)
-        return;
-    // The devices' channels and the calculation channels show values with
-    // the places chosen from now on.
-    CMeasureDoc* doc = Doc();
-    if (!doc)
-        return;
-    const int places = SysData().m_nDecimalPoint;
-    for (int d = 0; d < doc->DeviceCount(); ++d)
-        if (CDevice* device = doc->Device(d))
-            for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
-                device->SetAmpDecPoint(ch, places);
-    if (CTreeData* calc = doc->CalcRoot(); calc && calc->Object())
-        if (CCalc* manager = calc->Object()->GetCalc())
-            manager->SetDecimalPoint(places);
-    Invalidate(false);
-}
+void CMeasureDispView::OnDecimalPoint() { RunDecimalPointDialog(); }

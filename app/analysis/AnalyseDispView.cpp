@@ -74,7 +74,7 @@ void CAnalyseDispView::OnInitialUpdate()
 {
     ReadColourSettings(GetIniFileName());
     if (CAnalyseDoc* doc = Doc())
-        doc->SetViewTarget(this);
+        doc->SetViewTarget(PostHandle());
     FollowActiveLayout(true);
     Invalidate(false);
 }

@@ -105,10 +105,10 @@ int CAnalyseDoc::DisplayLockWaiters()
     return g_displayLockWaiters.load();
 }
 
-void CAnalyseDoc::SetViewTarget(platform::MessageTarget* view)
+void CAnalyseDoc::SetViewTarget(std::shared_ptr<platform::MessageTarget> view)
 {
     std::lock_guard lock(m_viewLock);
-    m_pViewTarget = view;
+    m_pViewTarget = std::move(view);
 }
 
 bool CAnalyseDoc::PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -266,7 +266,7 @@ void CAnalyseDoc::TakeWindowsFromView()
         m_pOwnerWnd = view->GetParentFrame();
     std::lock_guard lock(m_viewLock);
     if (!m_pViewTarget)
-        m_pViewTarget = view;
+        m_pViewTarget = view->PostHandle();
 }
 
 void CAnalyseDoc::FinishOpen()

@@ -156,8 +156,9 @@ public:
     // when none is set, the first view's frame at opening.
     void SetOwnerWnd(platform::MessageTarget* owner) { m_pOwnerWnd = owner; }
     platform::MessageTarget* GetOwnerWnd() const { return m_pOwnerWnd; }
-    // Where the caches' readers post kRefinedNotice (the view); null stops it.
-    void SetViewTarget(platform::MessageTarget* view);
+    // Where the caches' readers post kRefinedNotice (the view's post handle,
+    // which a reader may still hold while the view goes); null stops it.
+    void SetViewTarget(std::shared_ptr<platform::MessageTarget> view);
     bool PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     // ---- ProjectPageHost: the project page's import --------------------------
@@ -573,7 +574,7 @@ private:
     Converter m_convert;
     OpenCheck m_isOpenElsewhere;
     std::mutex m_viewLock; // guards m_pViewTarget against the readers' posts
-    platform::MessageTarget* m_pViewTarget = nullptr;
+    std::shared_ptr<platform::MessageTarget> m_pViewTarget;
 
     // ---- design-mode moves: the view's tracker rectangle goes into the layout
     // only while the view tracks a press (not on every refresh) ----------------

@@ -7,6 +7,7 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/DlgData.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsPane.h"
@@ -27,9 +28,6 @@
 #include <iterator>
 
 namespace {
-
-constexpr uint32_t kAnalyseTemplates[] = {IDR_ANALYSE, IDR_ANALYSE_DRT, IDR_ANALYSE_FSD, IDR_ANALYSE_FPP,
-                                          IDR_ANALYSE_DAT, IDR_ANALYSE_CSV};
 
 // The alarm group's periodic stop (shared with the acquisition window's
 // record): the period in seconds, the two enable words and the tick of the
@@ -302,6 +300,9 @@ std::string CAnalyseFrame::FrameTitle() const
 
 void CAnalyseFrame::OnActivate(bool active)
 {
+    if (CAnalyseDoc* doc = Doc())
+        if (CDlgData* readout = doc->GetDataDialog())
+            readout->FollowWindow(active);
     if (!active)
         return;
     // A recording opens filling the program's window, whatever state the
@@ -317,7 +318,7 @@ void CAnalyseFrame::OnActivate(bool active)
     if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) {
         if (!main->HasTemplateMenu(IDR_ANALYSE)) {
             const platform::Menu menu = AnalysisMenu(main->MainMenu());
-            for (uint32_t id : kAnalyseTemplates)
+            for (uint32_t id : kAnalyseTemplateIds)
                 main->SetTemplateMenu(id, menu);
         }
         // A menu put back in place has its adjustments made anew.

@@ -124,6 +124,14 @@ void CDlgData::Refresh()
         m_canvas->Invalidate(false);
 }
 
+void CDlgData::FollowWindow(bool active)
+{
+    QWidget* w = Widget();
+    if (m_closed || !w || w->isVisible() == active)
+        return;
+    w->setVisible(active);
+}
+
 void CDlgData::OnMouseUp()
 {
     if (!m_bMouseDown && m_pView)

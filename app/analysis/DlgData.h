@@ -42,6 +42,10 @@ public:
     void Close();
     // Draws the read-out anew (the sheet's cursors or data changed).
     void Refresh();
+    // Shows the open read-out while its analysis window is the active one
+    // and hides it while another window is: it never shows one file's
+    // values over another file's window.
+    void FollowWindow(bool active);
 
     // One line of the lower block: the two values, their difference, the unit.
     struct Row {

@@ -116,6 +116,8 @@ void DlgZoom::ShowWindow(int command)
     platform::Window::ShowWindow(command != 0);
     if (command != 0)
         if (QWidget* w = Widget()) {
+            if (w->isMinimized())
+                w->showNormal();
             w->raise();
             w->activateWindow();
         }
@@ -453,6 +455,9 @@ DlgZoom* ShowZoomWindow(CAnalyseDispView& view, CTreeData& sheet, const ZoomMath
         zoom->SetZoomTarget(&sheet);
         zoom->SetZoomRange(doc, target, r.xStart, r.xEnd, r.xFactor, r.yStart, r.yEnd, r.yFactor);
         zoom->Refresh();
+        // The drag was made in the program's window, which came to the
+        // front: the window showing the new part comes back over it.
+        zoom->ShowWindow(5);
     }
     const std::string name = platform::FileName(doc->GetPathName());
     char caption[320];

@@ -338,13 +338,13 @@ TEST_P(ChannelDialogs, ScalingDrawsTheOutputAndRefusesOneInput)
                         QTest::mouseClick(Shown<QPushButton>(Channel::IDC_CANCEL, window), Qt::LeftButton);
                     EXPECT_TRUE(c.IsEnded());
                 },
-                "Channel seting - CH1");
+                "Channel setting - CH1");
             DoubleClickCell(tree, 0, List::kColChannel);
             Settle();
             QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
             EXPECT_TRUE(d.IsEnded());
         },
-        "Case Seting");
+        "Case Setting");
     ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
     EXPECT_EQ(ui.Remaining(), 0u);
     // The instrument holds the scaling that was applied, never the refused one.

@@ -3,7 +3,9 @@
 // preview; the empty main window shows its blue background and picture.
 #include "AppHarness.h"
 
+#include "app/settings/DecimalPoint.h"
 #include "app/shell/DlgPreviewMargin.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/MDIClient.h"
 #include "app/shell/MariginPreviewView.h"
 #include "app/shell/PrintMargins.h"
@@ -79,6 +81,32 @@ TEST_F(PrintPreview, FromTheFileMenuWithMarginsToAPdfPage)
     ASSERT_TRUE(ClickPreviewButton(preview, "Close(C)"));
     EXPECT_TRUE(WaitFor([&] { return Frame().GetPrintPreview() == nullptr; }));
     PrintMargins() = saved;
+}
+
+// While the preview shows, the decimal-places command reaches it: the dialog
+// opens and the page is drawn again with the places chosen.
+TEST_F(PrintPreview, TheDecimalPlacesCommandOpensItsDialogFromThePreview)
+{
+    const int places = SysData().m_nDecimalPoint;
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return MainWindow()->isVisible() && Frame().GetActiveView() != nullptr; }));
+    ASSERT_TRUE(ChooseMenu("File", "Print Preview"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().GetPrintPreview() && Frame().GetPrintPreview()->Widget()->isVisible(); }));
+    CMariginPreviewView& preview = *Frame().GetPrintPreview();
+    const int choice = places == 3 ? 1 : 3;
+    ui.ExpectDialog([choice](platform::Dialog& d) {
+        d.SetCurSel(CDecimalPoint::IDC_DECIMALS, choice);
+        d.Fire(platform::IDOK, platform::Notify::Clicked);
+    }, "DecimalPoint");
+    EXPECT_TRUE(Frame().SendCommand(CMariginPreviewView::ID_DECIMAL_POINT));
+    EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    EXPECT_EQ(SysData().m_nDecimalPoint, choice);
+    EXPECT_EQ(Frame().GetPrintPreview(), &preview) << "the preview stays open";
+    Settle(300);
+    Shot(preview.Widget(), "print-preview-decimal-places");
+    ASSERT_TRUE(ClickPreviewButton(preview, "Close(C)"));
+    EXPECT_TRUE(WaitFor([&] { return Frame().GetPrintPreview() == nullptr; }));
+    SysData().m_nDecimalPoint = places;
 }
 
 TEST_F(PrintPreview, PrintingFromTheFileMenuAsksForThePrinter)

@@ -248,7 +248,7 @@ TEST_F(TwoFamilies, AnItemOfTheSecondInstrumentTakesItsChannelsInTheChannelList)
             Shot(d.Widget(), "two-families-channel-list");
             Click(d, platform::IDCANCEL);
         },
-        "Y-T Display channel setings");
+        "Y-T Display channel settings");
     ClickNode(group);
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     ASSERT_EQ(offered.size(), 10u) << "the second instrument's ten channels";

@@ -21,10 +21,12 @@
 
 namespace {
 
-// Wide enough for the sheet pages the user opens most; wider pages widen it.
+// Wide enough for the sheet pages the user opens most; wider pages widen it
+// while they show.
 constexpr int kPaneWidth = 360;
-// The most of the window a page may widen the pane to.
-constexpr int kMaxPanePercent = 45;
+// The most of the window a page may widen the pane to: the view keeps the
+// larger part of the window whatever page shows (a wider page scrolls).
+constexpr int kMaxPanePercent = 33;
 constexpr int kPageMargin = 4;
 // Levels of the tree opened when it is first shown: the groups and windows.
 constexpr int kOpenDepth = 2;
@@ -92,6 +94,10 @@ struct CSettingsPane::Impl {
     std::unordered_map<const CTreeData*, QTreeWidgetItem*> items;
     uint64_t shape = 0;
     size_t count = 0;
+    // The pane's width as the user left it (or as it started); a page wider
+    // than that widens the pane only while it shows.
+    int userWidth = kPaneWidth;
+    bool widened = false;
     uint64_t version = ~0ull;
     bool built = false;
     int builds = 0;
@@ -109,9 +115,15 @@ struct CSettingsPane::Impl {
     void ShowPage(platform::Dialog* page);
     // Gives a page just shown the room it asks for, once the window has its size.
     void FitPage();
+    // The page that widened the pane has gone: the user's width comes back.
+    void GiveBackWidth();
     void ReleasePage();
     // The items' check boxes as their nodes have them now.
     void ShowChecks();
+    // The items' texts as their nodes are named now: a notice relabels
+    // nodes (a calculation channel's name and comment) without changing the
+    // tree's shape.
+    void ShowNames();
     // The user switched item's check: its node takes it as it may.
     void OnCheckChanged(QTreeWidgetItem* item);
 };
@@ -148,6 +160,10 @@ bool CSettingsPane::Impl::Attach()
     outer->setStretchFactor(1, 1);
     sub->setWidget(outer);
     outer->setSizes({kPaneWidth, std::max(1, sub->width() - kPaneWidth)});
+    QObject::connect(outer, &QSplitter::splitterMoved, outer, [this](int pos, int) {
+        userWidth = pos;
+        widened = false;
+    });
     // The tree may change under a click (the page opened updates the
     // window): it is brought up to date once Qt has done with the item.
     const auto handle = [this](QTreeWidgetItem* item, bool twice) {
@@ -243,8 +259,10 @@ void CSettingsPane::Impl::ShowPage(platform::Dialog* page)
     if (w == pageWidget)
         return;
     ReleasePage();
-    if (!w || !host)
+    if (!w || !host) {
+        GiveBackWidth();
         return;
+    }
     w->setParent(host);
     static_cast<QVBoxLayout*>(host->layout())->insertWidget(0, w);
     w->show();
@@ -271,12 +289,27 @@ void CSettingsPane::Impl::FitPage()
     // The pane widens to the page's width, up to a part of the window.
     const int scroll = 24;
     const int wide = std::min(width * kMaxPanePercent / 100, need.width() + 2 * kPageMargin + scroll);
-    if (across.value(0) < wide)
-        outer->setSizes({wide, width - wide});
+    if (wide > userWidth) {
+        if (across.value(0) != wide)
+            outer->setSizes({wide, width - wide});
+        widened = true;
+    } else {
+        GiveBackWidth();
+    }
     // The page gets the room it asks for, the tree keeps the rest.
     const int tall = std::min(height * 2 / 3, need.height() + 2 * kPageMargin + 4);
     if (down.value(1) < tall)
         left->setSizes({height - tall, tall});
+}
+
+void CSettingsPane::Impl::GiveBackWidth()
+{
+    if (!widened || !outer || outer->count() != 2)
+        return;
+    widened = false;
+    const QList<int> across = outer->sizes();
+    const int width = across.value(0) + across.value(1);
+    outer->setSizes({userWidth, std::max(1, width - userWidth)});
 }
 
 void CSettingsPane::Impl::ShowChecks()
@@ -285,6 +318,17 @@ void CSettingsPane::Impl::ShowChecks()
     for (const auto& [node, item] : items)
         if (item->checkState(0) != CheckOf(*node))
             item->setCheckState(0, CheckOf(*node));
+    tree->blockSignals(blocked);
+}
+
+void CSettingsPane::Impl::ShowNames()
+{
+    const bool blocked = tree->blockSignals(true);
+    for (const auto& [node, item] : items) {
+        const QString name = QString::fromStdString(node->Name());
+        if (item->text(0) != name)
+            item->setText(0, name);
+    }
     tree->blockSignals(blocked);
 }
 
@@ -333,6 +377,7 @@ void CSettingsPane::Sync()
         d->version = host.PaneTreeVersion();
         d->Build(host.PaneRoot());
     }
+    d->ShowNames();
     d->ShowChecks();
     QTreeWidgetItem* current = ItemOf(host.PaneCurrentNode());
     if (current != d->tree->currentItem()) {

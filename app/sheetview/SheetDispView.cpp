@@ -9,6 +9,7 @@
 #include "app/draw/ObjectLayout.h"
 #include "app/draw/RectTrackerEx.h"
 #include "app/draw/ReportObjects.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/MdiFrame.h"
+#include "platform/ui/Ui.h"
 #include "sheet/SheetDrawInfo.h"
 
 #include <algorithm>
@@ -799,4 +801,23 @@ void CSheetDispView::DrawWindowFurniture(CTreeData& layout, DrawContext& dc)
     const int L = w / 50 - 1, T = h / 50 - 1, R = w - L, B = 3 * h / 50 + 1;
     m_rcSelector = Rect{L, T, R, B};
     dc.Draw3dRect(m_rcSelector, 0x000000, 0xFFFFFF);
+}
+
+bool CSheetDispView::RunDecimalPointDialog()
+{
+    if (GetSettingsPages().RunModalPage(SettingsPageKind::DecimalPoint, nullptr, nullptr, nullptr) != platform::IDOK)
+        return false;
+    const int places = SysData().m_nDecimalPoint;
+    if (SheetViewDocument* doc = SheetDocument()) {
+        for (int d = 0; d < doc->SheetDeviceCount(); ++d) {
+            CTreeData* node = doc->SheetDeviceNode(d);
+            if (CDevice* device = node ? node->Device() : nullptr)
+                for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
+                    device->SetAmpDecPoint(ch, places);
+        }
+        if (CCalc* calc = doc->SheetCalc())
+            calc->SetDecimalPoint(places);
+    }
+    Invalidate(false);
+    return true;
 }

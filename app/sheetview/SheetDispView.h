@@ -160,6 +160,10 @@ public:
     static std::string ChannelChangeLabel(int device, int channel, int deviceCount);
     // The remembered object's channel (from 0) when it is a channel entry, else -1.
     int GetCurrentChannel() const override;
+    // "Data display settings": the decimal-places dialog; on OK the devices'
+    // channels and the calculation channels of the window show values with
+    // the places chosen, and the view is drawn again.
+    bool RunDecimalPointDialog() override;
     int SelectorIndex() const { return m_nSelectorIndex; }
     bool IsSelectorBoxHit() const { return m_bSelectorBox != 0; }
     CTreeData* ContextObject() const { return m_pContextObject; }

@@ -46,8 +46,6 @@ constexpr int kMinWindowSize = 100;
 constexpr int kGrabBandHeight = 30;
 constexpr int kMinGrabWidth = 100;
 
-constexpr uint32_t kAnalyseTemplates[] = {118, 133, 134, 135, 239, 270, 286, 311, 312};
-
 using platform::BTNS_BUTTON;
 using platform::BTNS_DROPDOWN;
 using platform::BTNS_SEP;
@@ -120,7 +118,7 @@ const platform::MenuEntry kNewWindowPopup[] = {
 
 bool IsAnalyseTemplate(uint32_t id)
 {
-    return std::find(std::begin(kAnalyseTemplates), std::end(kAnalyseTemplates), id) != std::end(kAnalyseTemplates);
+    return std::find(std::begin(kAnalyseTemplateIds), std::end(kAnalyseTemplateIds), id) != std::end(kAnalyseTemplateIds);
 }
 
 // A placement stored on another screen set-up (a monitor since removed, a
@@ -208,6 +206,7 @@ CMainFrame::CMainFrame() : d(std::make_unique<Impl>())
 CMainFrame::~CMainFrame()
 {
     KillTimer();
+    ClosePrintPreview();
     if (m_messageLine)
         SysData().SetMessagePainter({});
     // The message line's widget lives in the frame's toolbar: take it out
@@ -226,6 +225,8 @@ bool CMainFrame::Create()
     RegisterPrintStrings();
     SetAppTitle(ShellString(IDS_APP_TITLE));
     m_mainMenu = platform::Menu::FromTable(kMainMenu, std::size(kMainMenu), kShellModule);
+    // The Window menu (the one with "Close all") lists the open windows.
+    SetWindowListAnchor(ID_CLOSE_ALL);
     SetMenu(m_mainMenu);
 
     auto dropDown = [this](uint32_t command, platform::Rect rc) { OnToolbarDropDown(command, rc); };
@@ -484,7 +485,11 @@ void CMainFrame::OnToolbarDropDown(uint32_t command, platform::Rect buttonScreen
 
 void CMainFrame::OnFilePrintPreview() { OnFilePrintPreview(GetActiveView(), {}); }
 
-void CMainFrame::ClosePrintPreview() { d->preview.reset(); }
+void CMainFrame::ClosePrintPreview()
+{
+    SetFrontTarget(nullptr);
+    d->preview.reset();
+}
 
 void CMainFrame::OnFilePrintPreview(platform::View* view, std::function<void()> closed)
 {
@@ -492,8 +497,12 @@ void CMainFrame::OnFilePrintPreview(platform::View* view, std::function<void()> 
     if (!view || !app)
         return;
     d->preview = std::make_unique<CMariginPreviewView>(*view, app->GetPrinterSetup());
+    if (auto* info = dynamic_cast<ShellViewInfo*>(view))
+        d->preview->SetDecimalPointDialog([info] { return info->RunDecimalPointDialog(); });
+    // While it shows, the preview takes the commands it knows before the view.
+    SetFrontTarget(d->preview.get());
     d->preview->SetCloseHandler([this, closed = std::move(closed)] {
-        d->preview.reset();
+        ClosePrintPreview();
         if (closed)
             closed();
     });

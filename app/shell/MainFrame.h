@@ -29,6 +29,9 @@ public:
     virtual int GetCurrentChannel() const { return -1; }
     // Analysis views: whether the waves display is on.
     virtual bool IsWavesDisplayOn() const { return true; }
+    // The decimal-places dialog for the window; true when the user chose
+    // places, which the window's values then show with.
+    virtual bool RunDecimalPointDialog() { return false; }
 };
 
 class CMainFrame : public platform::MdiFrame {

@@ -38,6 +38,7 @@ CMariginPreviewView::CMariginPreviewView(platform::View& view, const platform::P
             bar->insertAction(actions[1], actions.back());
     }
     m_preview->SetCommandHandler([this](uint32_t command) { RunCommand(command); });
+    OnCommand(ID_DECIMAL_POINT, [this] { RunCommand(ID_DECIMAL_POINT); });
     m_preview->SetPrintHandler([this] { OnPrint(); });
 }
 

@@ -3,8 +3,11 @@
 // will print inside the margins of the print settings, with the preview's
 // own buttons (Print, Zoom in, Zoom out, Close) and Setup Margin, which opens
 // the margin dialog and shows the page again with the new margins. Print
-// asks for the printer (or a PDF file) and prints the one page.
+// asks for the printer (or a PDF file) and prints the one page. While it
+// shows it stands in for the window's view: the decimal-places command
+// reaches it, and it shows the page again with the places chosen.
 
+#include "platform/ui/Command.h"
 #include "platform/ui/Printing.h"
 
 #include <cstdint>
@@ -18,7 +21,7 @@ class PrintPreview;
 class View;
 } // namespace platform
 
-class CMariginPreviewView {
+class CMariginPreviewView : public platform::CommandTarget {
 public:
     static constexpr uint32_t ID_PREVIEW_CLOSE = 58112;
     static constexpr uint32_t ID_PREVIEW_PRINT = 58116;
@@ -29,7 +32,7 @@ public:
 
     // A preview of view's page on the printer of setup; view must outlive it.
     CMariginPreviewView(platform::View& view, const platform::PrinterSetup& setup);
-    ~CMariginPreviewView();
+    ~CMariginPreviewView() override;
     CMariginPreviewView(const CMariginPreviewView&) = delete;
     CMariginPreviewView& operator=(const CMariginPreviewView&) = delete;
 

@@ -13,6 +13,10 @@ inline constexpr uint32_t IDR_ANALYSE_FSD = 134;
 inline constexpr uint32_t IDR_ANALYSE_FPP = 135;
 inline constexpr uint32_t IDR_ANALYSE_DAT = 239;
 inline constexpr uint32_t IDR_ANALYSE_CSV = 240;
+// Every analysis window's template, whatever file it was opened from; 270,
+// 286, 311 and 312 are the numbers kept for further analysis windows.
+inline constexpr uint32_t kAnalyseTemplateIds[] = {IDR_ANALYSE,     IDR_ANALYSE_DRT, IDR_ANALYSE_FSD, IDR_ANALYSE_FPP,
+                                                   IDR_ANALYSE_DAT, IDR_ANALYSE_CSV, 270, 286, 311, 312};
 
 // Application commands.
 inline constexpr uint32_t ID_SET_PROJECT = 103;

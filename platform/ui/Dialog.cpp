@@ -703,8 +703,7 @@ bool Dialog::Create()
     if (d->window)
         return true;
     auto posted = [this](QEvent* e) {
-        if (e->type() == PostedMessageEvent::EventType()) {
-            auto* m = static_cast<PostedMessageEvent*>(e);
+        if (const PostedMessageEvent* m = PostedMessageEvent::Received(e)) {
             OnMessage(m->msg, m->wParam, m->lParam);
             return true;
         }

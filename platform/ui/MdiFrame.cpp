@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -136,6 +137,32 @@ MdiFrame::MdiFrame() : d(std::make_unique<Impl>())
     d->idle->setInterval(250);
     QObject::connect(d->idle, &QTimer::timeout, d->window, [this] { OnIdle(); });
     d->idle->start();
+    // Switching windows by keyboard, as in every multi-window program. The
+    // view that has the focus would otherwise take Ctrl+Tab as a Tab.
+    const struct {
+        QKeySequence keys;
+        bool previous;
+    } switches[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), true},
+    };
+    for (const auto& s : switches) {
+        auto* shortcut = new QShortcut(s.keys, d->window);
+        const bool previous = s.previous;
+        QObject::connect(shortcut, &QShortcut::activated, d->window, [this, previous] { ActivateNextChild(previous); });
+    }
+    OnCommandRange(kFirstWindowListId, kLastWindowListId, [this](uint32_t id) {
+        const size_t index = id - kFirstWindowListId;
+        if (index < d->children.size())
+            ActivateChild(d->children[index].get());
+    });
+    OnUpdateRange(kFirstWindowListId, kLastWindowListId, [this](CommandUi& ui) {
+        const size_t index = ui.id - kFirstWindowListId;
+        ui.Enable(index < d->children.size());
+        ui.SetCheck(index < d->children.size() && d->children[index].get() == d->active ? 1 : 0);
+    });
     AttachTarget(d->window);
     // The windows the program opens stand over this one.
     InstallWindowPlacement(d->window);
@@ -181,6 +208,7 @@ ChildFrame* MdiFrame::AddChild(std::unique_ptr<ChildFrame> frame, bool show)
     f->SetMainFrame(this);
     d->children.push_back(std::move(frame));
     d->area->addSubWindow(f->Widget());
+    GiveUsefulSize(f->Widget());
     if (show)
         ActivateChild(f);
     return f;
@@ -245,9 +273,38 @@ void MdiFrame::ActivateChild(ChildFrame* frame)
     RefreshTitle();
 }
 
+void MdiFrame::ActivateNextChild(bool previous)
+{
+    const size_t count = d->children.size();
+    if (count == 0)
+        return;
+    auto it = std::find_if(d->children.begin(), d->children.end(),
+                           [this](const auto& c) { return c.get() == d->active; });
+    size_t index = it == d->children.end() ? 0 : size_t(it - d->children.begin());
+    index = previous ? (index + count - 1) % count : (index + 1) % count;
+    ActivateChild(d->children[index].get());
+}
+
+void MdiFrame::GiveUsefulSize(QWidget* sub) const
+{
+    if (!sub)
+        return;
+    // A window's own size hint is that of an empty view (a few hundred
+    // pixels at most): it opens, and comes back from maximised, at three
+    // quarters of the client area instead, each a step below the one before.
+    QSize room = d->area->viewport()->size();
+    if (room.width() < 200 || room.height() < 150)
+        room = d->window ? d->window->size() - QSize(16, 120) : QSize(800, 600);
+    const QSize size(std::max(480, room.width() * 3 / 4), std::max(320, room.height() * 3 / 4));
+    const int step = 24 * int((d->children.size() - 1) % 8);
+    sub->setGeometry(step, step, size.width(), size.height());
+}
+
 std::vector<CommandTarget*> MdiFrame::RoutingChain() const
 {
     std::vector<CommandTarget*> chain;
+    if (m_front)
+        chain.push_back(m_front);
     if (View* v = GetActiveView())
         chain.push_back(v);
     if (Document* doc = GetActiveDocument())
@@ -314,8 +371,46 @@ void MdiFrame::ApplyUpdates(Menu& menu)
 
 void MdiFrame::UpdateMenuPopup(int index)
 {
-    if (Menu* sub = m_menu.GetSubMenu(index))
+    if (Menu* sub = m_menu.GetSubMenu(index)) {
+        FillWindowList(*sub);
         ApplyUpdates(*sub);
+    }
+}
+
+void MdiFrame::FillWindowList(Menu& menu) const
+{
+    if (!m_windowListAnchor || menu.GetMenuItemCount() == 0)
+        return;
+    const std::vector<uint32_t> ids = menu.CommandIds();
+    if (std::find(ids.begin(), ids.end(), m_windowListAnchor) == ids.end())
+        return;
+    // The list of the last time, and the separator before it, go first.
+    bool listed = false;
+    auto listItem = [](uint32_t id) { return id >= kFirstWindowListId && id <= kLastWindowListId; };
+    while (menu.GetMenuItemCount() > 0 && listItem(menu.GetMenuItemID(menu.GetMenuItemCount() - 1))) {
+        menu.DeleteMenu(uint32_t(menu.GetMenuItemCount() - 1), MF_BYPOSITION);
+        listed = true;
+    }
+    const int last = menu.GetMenuItemCount() - 1;
+    if (listed && last >= 0 && menu.ItemAt(last)->separator)
+        menu.DeleteMenu(uint32_t(last), MF_BYPOSITION);
+    if (d->children.empty())
+        return;
+    menu.AppendMenu(MF_SEPARATOR);
+    const size_t count = std::min(d->children.size(), size_t(kLastWindowListId - kFirstWindowListId + 1));
+    for (size_t i = 0; i < count; ++i) {
+        const ChildFrame* child = d->children[i].get();
+        std::string title = child->GetTitle();
+        if (title.empty())
+            if (Document* doc = child->GetActiveDocument())
+                title = doc->GetTitle();
+        // A '&' of a file name is shown, not taken as the item's key.
+        for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
+            title.insert(at, 1, '&');
+        // The first nine are reached by their digit.
+        const std::string number = i < 9 ? "&" + std::to_string(i + 1) : std::to_string(i + 1);
+        menu.AppendMenu(MF_STRING, kFirstWindowListId + uint32_t(i), number + " " + title);
+    }
 }
 
 uint32_t MdiFrame::TrackPopupMenu(Menu& menu, Point screen)

@@ -53,9 +53,25 @@ public:
     View* GetActiveView() const;
     Document* GetActiveDocument() const;
     void ActivateChild(ChildFrame* frame);
+    // The window after (or before) the active one in the order they were
+    // opened, round the end: Ctrl+F6 and Ctrl+Tab (with Shift: backwards).
+    void ActivateNextChild(bool previous = false);
+
+    // The Window menu: the popup of the menu bar that holds command anchor
+    // lists the open windows after its own items, numbered, the active one
+    // checked; choosing one activates it. Every menu the frame is given
+    // (each window kind's copy of the main menu) is treated alike.
+    void SetWindowListAnchor(uint32_t anchor) { m_windowListAnchor = anchor; }
+    static constexpr uint32_t kFirstWindowListId = 0xFF00;
+    static constexpr uint32_t kLastWindowListId = 0xFFFE;
 
     // Commands.
     std::vector<CommandTarget*> RoutingChain() const;
+    // A target that comes before the active view while it is set: a print
+    // preview stands in for the view it shows and takes the commands it
+    // knows (null: none).
+    void SetFrontTarget(CommandTarget* target) { m_front = target; }
+    CommandTarget* GetFrontTarget() const { return m_front; }
     bool SendCommand(uint32_t id);
     CommandUi QueryCommand(uint32_t id) const;
 
@@ -116,12 +132,18 @@ public:
 private:
     friend class MainWindow;
     void ApplyUpdates(Menu& menu);
+    // Puts the list of open windows at the end of menu when it is the Window menu.
+    void FillWindowList(Menu& menu) const;
+    // The normal (not maximised) size a new window gets.
+    void GiveUsefulSize(QWidget* sub) const;
     struct Impl;
     std::unique_ptr<Impl> d;
     CommandTarget* m_app = nullptr;
     DocManager* m_docs = nullptr;
     Menu m_menu;
     std::string m_appTitle;
+    uint32_t m_windowListAnchor = 0;
+    CommandTarget* m_front = nullptr;
 };
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // Thread-safe posting to a window's Qt object: a gate that closes when the
 // window goes, so that a worker posting late gets false instead of a crash.
 
+#include "platform/core/MessageTarget.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -9,6 +11,21 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+#define KX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef KX_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+// Exported by the runtime, though its header does not declare them: the
+// calling thread's reads and writes go unrecorded between the two.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
 
 namespace platform {
 
@@ -23,9 +40,42 @@ public:
     uint32_t msg;
     uintptr_t wParam;
     intptr_t lParam;
+
+    // Qt's post queue hands the event from the poster's thread to the window's
+    // under a lock inside Qt, where the race detector cannot see it. It is told
+    // here instead. The event itself is made unseen, since every event filter
+    // of the program reads an event's type before the window's event() does;
+    // the poster then releases at the event's address and the receiver
+    // acquires there before it reads anything the poster wrote before posting
+    // (wParam and lParam often point at such data).
+    static PostedMessageEvent* HandOver(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+    {
+#ifdef KX_THREAD_SANITIZER
+        __tsan_ignore_thread_begin();
+        auto* e = new PostedMessageEvent(msg, wParam, lParam);
+        __tsan_ignore_thread_end();
+        __tsan_release(e);
+        return e;
+#else
+        return new PostedMessageEvent(msg, wParam, lParam);
+#endif
+    }
+    // For a window's event(): the posted message e carries, or null when e is
+    // some other event.
+    static const PostedMessageEvent* Received(QEvent* e)
+    {
+        if (e->type() != EventType())
+            return nullptr;
+#ifdef KX_THREAD_SANITIZER
+        __tsan_acquire(e);
+#endif
+        return static_cast<const PostedMessageEvent*>(e);
+    }
 };
 
-class PostGate {
+// Also a MessageTarget of its own: a thread that may still post after the
+// window is gone holds the gate, never the window.
+class PostGate : public MessageTarget {
 public:
     void Open(QObject* target)
     {
@@ -37,12 +87,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_target = nullptr;
     }
-    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
     {
         std::lock_guard lock(m_mutex);
         if (!m_target)
             return false;
-        QCoreApplication::postEvent(m_target, new PostedMessageEvent(msg, wParam, lParam));
+        QCoreApplication::postEvent(m_target, PostedMessageEvent::HandOver(msg, wParam, lParam));
         return true;
     }
 

@@ -36,6 +36,8 @@ bool PostTarget::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     return m_post->gate->Post(msg, wParam, lParam);
 }
 
+std::shared_ptr<MessageTarget> PostTarget::PostHandle() const { return m_post->gate; }
+
 bool PostTarget::SetTimer(uintptr_t id, uint32_t periodMs)
 {
     return m_post->timers.Start(m_post->object, id, periodMs);
@@ -58,8 +60,7 @@ void PostTarget::PumpPendingMessages(const std::function<bool(uint32_t, uintptr_
 
 bool PostTarget::DispatchEvent(QEvent* e)
 {
-    if (e->type() == PostedMessageEvent::EventType()) {
-        const auto* m = static_cast<PostedMessageEvent*>(e);
+    if (const PostedMessageEvent* m = PostedMessageEvent::Received(e)) {
         if (m_post->filter && m_post->filter(*m))
             return true; // removed and dropped
         OnMessage(m->msg, m->wParam, m->lParam);

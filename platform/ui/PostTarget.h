@@ -22,6 +22,9 @@ public:
 
     // Thread-safe; false once the window is gone.
     bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    // For a thread that may still post while this window goes: posts as Post
+    // does, but outlives the window (false from the moment it closes).
+    std::shared_ptr<MessageTarget> PostHandle() const;
     // A timer with the same id replaces the earlier one; period 0 is 1 ms.
     bool SetTimer(uintptr_t id, uint32_t periodMs);
     bool KillTimer(uintptr_t id);

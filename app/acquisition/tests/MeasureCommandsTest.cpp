@@ -526,4 +526,23 @@ TEST_F(MeasureCommands, TheSettingsPaneShowsTheTreeAndOpensTheClickedNodesPage)
     EXPECT_EQ(pane->ItemOf(digital), nullptr);
 }
 
+// A notice relabels nodes (a calculation channel takes its new name and
+// comment) without changing the tree's shape: the item shows the new name at
+// the next sync, not only after the next change that rebuilds the tree.
+TEST_F(MeasureCommands, TheSettingsPaneShowsANodesNewNameAtTheNextSync)
+{
+    Open();
+    main.Widget()->resize(1200, 800);
+    main.Widget()->show();
+    frame->Widget()->showMaximized();
+    frame->SyncSettingsPane();
+    CSettingsPane* pane = frame->SettingsPane();
+    ASSERT_NE(pane->ItemOf(Yt()), nullptr);
+    const int builds = pane->Builds();
+    ASSERT_TRUE(Yt()->SetName("F1:Speed"));
+    frame->SyncSettingsPane();
+    EXPECT_EQ(pane->Builds(), builds);
+    EXPECT_EQ(pane->ItemOf(Yt())->text(0).toStdString(), "F1:Speed");
+}
+
 } // namespace

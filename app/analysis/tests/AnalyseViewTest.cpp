@@ -2,7 +2,8 @@
 // auto-run control, grid legends, division texts, cursor normalisation, the
 // cursors' guide lines and read-outs, the statistics handed to the dialog,
 // the data table, X-Y curves that end at an unreadable point, zero spans,
-// digital bit texts, and a look at a whole window.
+// digital bit texts, a look at a whole window, and a reader posting while
+// the view goes.
 #include "AnalyseViewFixture.h"
 
 #include "platform/ui/Bitmap.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +68,34 @@ TEST_F(ViewCase, ThumbnailStripAndAutoRunControlOnAn800By600Window)
     // The miniature trace is drawn in the first channel's colour.
     EXPECT_GT(ColumnsWith(img, RangedDevice::kColours[0], 25, 700, 12, 36), 500);
     Shot(img, "analysis-thumbnail");
+}
+
+// A thumbnail reader finishing while its window closes: its notice reaches
+// the view or is refused, and the view's destruction never meets it halfway.
+// The window is a class built on the analysis view, as the program's windows
+// and the tests' are: its destruction has left its own part before the
+// analysis view's destructor stops the posts. The counter is relaxed on
+// purpose: it orders nothing between the threads.
+TEST_F(ViewCase, AReaderPostingWhileTheViewGoesNeverTouchesIt)
+{
+    struct BuiltOnTheView : CAnalyseDispView {};
+    Make(1000, Wave);
+    view.reset();
+    view = std::make_unique<BuiltOnTheView>();
+    view->Attach(doc.get(), nullptr);
+    view->OnInitialUpdate();
+    std::atomic<int> posted{0};
+    std::thread reader([&] {
+        while (doc->PostToView(DispDevData::kRefinedNotice, 1, 0))
+            posted.fetch_add(1, std::memory_order_relaxed);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (posted.load(std::memory_order_relaxed) < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(posted.load(std::memory_order_relaxed), 2);
+    view.reset(); // the reader is still posting
+    reader.join();
+    EXPECT_FALSE(doc->PostToView(DispDevData::kRefinedNotice, 1, 0));
 }
 
 // Every text the view draws, with the box its glyphs take.

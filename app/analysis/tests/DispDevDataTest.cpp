@@ -60,7 +60,7 @@ Brute BruteForce(const std::function<double(int64_t)>& value, int64_t first, int
 struct DispDevDataTest : ::testing::Test {
     Folder folder;
     Host host;
-    platform::QueueTarget view;
+    std::shared_ptr<platform::QueueTarget> view = std::make_shared<platform::QueueTarget>();
     std::unique_ptr<CAnalyseDoc> doc;
     MemoryDevice* device = nullptr;
 
@@ -68,7 +68,7 @@ struct DispDevDataTest : ::testing::Test {
     {
         host.realCalc = realCalc;
         doc = std::make_unique<CAnalyseDoc>(host);
-        doc->SetViewTarget(&view);
+        doc->SetViewTarget(view);
         doc->OnNewDocument();
         device = new MemoryDevice(3, samples, std::move(value));
         device->types[3] = 2;
@@ -99,7 +99,7 @@ struct DispDevDataTest : ::testing::Test {
     }
     bool WaitRefined()
     {
-        return view.WaitFor(DispDevData::kRefinedNotice, 30000).has_value();
+        return view->WaitFor(DispDevData::kRefinedNotice, 30000).has_value();
     }
 };
 
@@ -400,7 +400,7 @@ TEST_F(DispDevDataTest, ARecordingOfRawSamplesGivesTheExtremesOfEverySample)
     WriteSmf(path, {spec});
     host.realCalc = true;
     doc = std::make_unique<CAnalyseDoc>(host);
-    doc->SetViewTarget(&view);
+    doc->SetViewTarget(view);
     ASSERT_TRUE(doc->OnOpenDocument(path));
     DispDevData& cache = *doc->GetDispData(0);
     ASSERT_EQ(doc->GetDeviceNode(0)->DeviceData()->Read(0, 1), 1);
@@ -479,7 +479,7 @@ TEST_F(DispDevDataTest, ClosingWhileTheReaderRunsEndsItQuickly)
     RecordProperty("close_ms", std::to_string(ms));
     std::printf("[ figure ] closing with the reader running took %.1f ms\n", ms);
     // No repaint is asked for afterwards.
-    EXPECT_FALSE(view.Pop().has_value());
+    EXPECT_FALSE(view->Pop().has_value());
 }
 
 } // namespace

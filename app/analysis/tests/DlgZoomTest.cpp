@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -247,6 +248,31 @@ TEST_F(ZoomCase, ClosingTheWindowTakesTheMarkOffTheView)
         EXPECT_EQ(view->ZoomState().target, nullptr);
         Drain(); // the window deletes itself
         EXPECT_EQ(MarkColumns(Render(800, 600), plot), 0) << (escape ? "Escape" : "close box");
+    }
+}
+
+// The user drags the second rectangle in the program's window, which comes
+// to the front: the zoom window showing the new part comes back over it,
+// also when the user had minimised it.
+TEST_F(ZoomCase, ASecondRectangleBringsTheWindowBackToTheFront)
+{
+    MakeSheet(5000, Wave, {{0, 0}}, 0, 999);
+    QWidget* program = view->Widget()->window();
+    program->show();
+    DlgZoom* z = Open(ZoomRequest{128, 256, 4.0, 0, 512, 1.0});
+    ASSERT_NE(z, nullptr);
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "behind");
+        if (minimised)
+            z->Widget()->showMinimized();
+        program->raise();
+        program->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(program));
+        Open(ZoomRequest{256, 384, 4.0, 0, 512, 1.0});
+        EXPECT_EQ(view->ZoomWindow(), z);
+        EXPECT_TRUE(z->Widget()->isVisible());
+        EXPECT_FALSE(z->Widget()->isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(z->Widget(), 2000));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ShellAppFixture.h"
 
+#include "app/shell/MariginPreviewView.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/ToolbarPictures.h"
@@ -281,6 +282,51 @@ TEST_F(MainFrameAppTest, ToolbarFollowsTheActiveWindow)
     EXPECT_EQ(Frame().ActiveTemplateId(), IDR_MAINFRAME);
     EXPECT_FALSE(project->IsVisible());
     EXPECT_FALSE(analysis->IsVisible());
+}
+
+// Every kind of analysis window has the analysis toolbar, a window opened
+// from a CSV file as much as one opened from a recording.
+TEST_F(MainFrameAppTest, EveryAnalysisWindowKindShowsTheAnalysisToolbar)
+{
+    Start();
+    for (uint32_t id : {IDR_ANALYSE, IDR_ANALYSE_DRT, IDR_ANALYSE_FSD, IDR_ANALYSE_FPP, IDR_ANALYSE_DAT,
+                        IDR_ANALYSE_CSV}) {
+        SCOPED_TRACE(id);
+        Frame().ShowToolbarsFor(IDR_MEASURE);
+        Frame().ShowToolbarsFor(id);
+        EXPECT_TRUE(Frame().AnalysisToolBar()->IsVisible());
+        EXPECT_FALSE(Frame().ProjectToolBar()->IsVisible());
+    }
+}
+
+// While the preview shows it stands in for the window's view: the decimal
+// places command reaches it, runs the window's dialog and draws the page
+// again with the places chosen. Closed, it takes nothing more.
+TEST_F(MainFrameAppTest, TheDecimalPlacesCommandReachesThePreviewWhichDrawsThePageAgain)
+{
+    Start();
+    ViewCounts& counts = services.viewCounts;
+    auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    Frame().SendCommand(ID_FILE_PRINT_PREVIEW);
+    CMariginPreviewView* preview = Frame().GetPrintPreview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(waitFor([&] { return counts.pagesPrinted > 0; })) << "the preview draws the page";
+    const int drawn = counts.pagesPrinted;
+
+    Frame().SendCommand(CMariginPreviewView::ID_DECIMAL_POINT);
+    EXPECT_EQ(counts.decimalDialogs, 1);
+    EXPECT_TRUE(waitFor([&] { return counts.pagesPrinted > drawn; })) << "the page is drawn again";
+
+    preview->RunCommand(CMariginPreviewView::ID_PREVIEW_CLOSE);
+    ASSERT_TRUE(waitFor([&] { return Frame().GetPrintPreview() == nullptr; }));
+    EXPECT_FALSE(Frame().QueryCommand(CMariginPreviewView::ID_DECIMAL_POINT).enabled)
+        << "nothing in the window handles it once the preview is gone";
 }
 
 TEST_F(MainFrameAppTest, WaveButtonPictureFollowsTheView)

@@ -27,17 +27,34 @@
 #include <string>
 #include <vector>
 
+// What the views of the test did: decimal-places dialogs run, pages printed
+// (a print preview draws its page through the view's printing).
+struct ViewCounts {
+    int decimalDialogs = 0;
+    int pagesPrinted = 0;
+};
+
 // A view that answers the frame's questions about its current channel and
 // its display mode.
 class ChannelView : public platform::View, public ShellViewInfo {
 public:
-    ChannelView(const int& channel, const bool& waves) : m_channel(channel), m_waves(waves) {}
+    ChannelView(const int& channel, const bool& waves, ViewCounts& counts)
+        : m_channel(channel), m_waves(waves), m_counts(counts)
+    {
+    }
     int GetCurrentChannel() const override { return m_channel; }
     bool IsWavesDisplayOn() const override { return m_waves; }
+    bool RunDecimalPointDialog() override
+    {
+        ++m_counts.decimalDialogs;
+        return true;
+    }
+    void OnPrint(platform::DrawContext&, platform::PrintInfo&) override { ++m_counts.pagesPrinted; }
 
 private:
     const int& m_channel;
     const bool& m_waves;
+    ViewCounts& m_counts;
 };
 
 class RecordingServices : public ShellServices {
@@ -91,9 +108,10 @@ public:
 
     std::unique_ptr<platform::View> MakeView(uint32_t) override
     {
-        return std::make_unique<ChannelView>(currentChannel, wavesDisplay);
+        return std::make_unique<ChannelView>(currentChannel, wavesDisplay, viewCounts);
     }
 
+    ViewCounts viewCounts;
     int currentChannel = -1;
     bool wavesDisplay = true;
     bool comWorks = true;

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QImage>
 #include <QWidget>
+#include <QTest>
 
 #include <cstdio>
 #include <filesystem>
@@ -486,6 +487,95 @@ TEST_F(Fixture, TheWindowActiveAfterAMaximizedOneClosesIsMaximized)
     main.DestroyChild(third);
     QCoreApplication::processEvents();
     EXPECT_FALSE(first->Widget()->isMaximized());
+    main.DestroyChild(first);
+}
+
+// The Window menu lists the open windows after its own items, the active one
+// checked; choosing one activates it; Ctrl+F6 and Ctrl+Tab go round them.
+TEST_F(Fixture, TheWindowMenuListsTheWindowsAndTheKeyboardSwitchesBetweenThem)
+{
+    constexpr uint32_t ID_CLOSE_ALL = 33521;
+    const MenuEntry table[] = {{0, 0, "&File"}, {1, ID_FILE_SAVE, "Save"}, {0, 0, "&Window"},
+                               {1, ID_CLOSE_ALL, "Close all"}};
+    main.SetWindowListAnchor(ID_CLOSE_ALL);
+    main.SetMenu(Menu::FromTable(table, std::size(table)));
+    main.OnCommand(ID_CLOSE_ALL, [] {});
+    main.Widget()->resize(900, 700);
+    main.Widget()->show();
+    ChildFrame* a = main.AddChild(std::make_unique<ChildFrame>());
+    a->SetTitle("run&1.smf");
+    ChildFrame* b = main.AddChild(std::make_unique<ChildFrame>());
+    b->SetTitle("Measure1");
+    ChildFrame* c = main.AddChild(std::make_unique<ChildFrame>());
+    c->SetTitle("sine.smf");
+    QCoreApplication::processEvents();
+
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const Menu::Item& item : main.GetMenu().GetSubMenu(1)->Items())
+            out.push_back(item.separator ? "-" : item.text + (item.checked ? " *" : ""));
+        return out;
+    };
+    QMenuBar* bar = static_cast<QMainWindow*>(main.Widget())->menuBar();
+    QMenu* popup = bar->actions().at(1)->menu();
+    emit popup->aboutToShow();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Close all", "-", "&1 run&&1.smf", "&2 Measure1", "&3 sine.smf *"}));
+    EXPECT_EQ(main.GetMenu().GetSubMenu(0)->GetMenuItemCount(), 1) << "only the Window menu lists them";
+    ASSERT_EQ(popup->actions().size(), 5);
+    popup->actions().at(2)->trigger();
+    EXPECT_EQ(main.GetActiveChild(), a);
+
+    // Shown again, the list is the windows of now, not added twice.
+    main.DestroyChild(b);
+    emit popup->aboutToShow();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Close all", "-", "&1 run&&1.smf *", "&2 sine.smf"}));
+
+    // Keys go to the window that has the focus, inside a child window.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        ChildFrame* expected;
+    } keys[] = {
+        {Qt::Key_F6, Qt::ControlModifier, c},
+        {Qt::Key_F6, Qt::ControlModifier, a},
+        {Qt::Key_Tab, Qt::ControlModifier, c},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, a},
+        {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, c},
+    };
+    main.Widget()->activateWindow();
+    for (const auto& k : keys) {
+        QWidget* focus = main.GetActiveChild()->Widget();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key(k.key), k.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.GetActiveChild(), k.expected) << "key " << k.key;
+    }
+    main.DestroyChild(a);
+    main.DestroyChild(c);
+    emit popup->aboutToShow();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Close all"}));
+}
+
+// A window restored from maximised (or opened normal) has a size to work in,
+// not the few hundred pixels of an empty view's hint.
+TEST_F(Fixture, ARestoredWindowHasAUsefulSize)
+{
+    main.Widget()->resize(1200, 900);
+    main.Widget()->show();
+    QCoreApplication::processEvents();
+    ChildFrame* first = main.AddChild(std::make_unique<ChildFrame>());
+    first->Maximize();
+    QCoreApplication::processEvents();
+    first->Widget()->showNormal();
+    QCoreApplication::processEvents();
+    const QSize client = main.ClientArea()->size();
+    EXPECT_GE(first->Widget()->width(), client.width() / 2);
+    EXPECT_GE(first->Widget()->height(), client.height() / 2);
+    ChildFrame* second = main.AddChild(std::make_unique<ChildFrame>());
+    QCoreApplication::processEvents();
+    EXPECT_GE(second->Widget()->width(), client.width() / 2);
+    EXPECT_NE(second->Widget()->pos(), first->Widget()->pos()) << "a new window does not hide the one before";
+    main.DestroyChild(second);
     main.DestroyChild(first);
 }
 

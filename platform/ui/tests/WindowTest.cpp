@@ -1,3 +1,4 @@
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Window.h"
 
@@ -179,6 +180,70 @@ TEST(Window, PostFromAnyThreadAndAfterDestroy)
     EXPECT_EQ(w->messages.size(), 100u);
     MessageTarget* target = w.get();
     std::thread late([&] { EXPECT_FALSE(target->Post(WM_USER + 3, 0, 0)); });
+    late.join();
+}
+
+// A worker fills a record and posts its address; the receiver reads the record
+// when the message arrives. Nothing but the post orders the two threads (the
+// worker is joined only afterwards), so the race detector passes this only if
+// it sees the post hand the record over.
+TEST(PostedMessages, AReceiverReadsWhatThePosterWroteBeforePosting)
+{
+    struct Record {
+        int value = 0;
+        std::string text;
+    };
+    auto describe = [](uintptr_t w) {
+        const auto* r = reinterpret_cast<const Record*>(w);
+        return r->text + std::to_string(r->value);
+    };
+    struct WindowReader : Window {
+        std::function<std::string(uintptr_t)> describe;
+        std::vector<std::string> seen;
+        void OnMessage(uint32_t, uintptr_t w, intptr_t) override { seen.push_back(describe(w)); }
+    };
+    struct DialogReader : Dialog {
+        DialogReader() : Dialog("reader") {}
+        std::function<std::string(uintptr_t)> describe;
+        std::vector<std::string> seen;
+        void OnMessage(uint32_t, uintptr_t w, intptr_t) override { seen.push_back(describe(w)); }
+    };
+    enum class Via { Window, WindowHandle, Dialog };
+    for (Via via : {Via::Window, Via::WindowHandle, Via::Dialog}) {
+        WindowReader window;
+        DialogReader dialog;
+        window.describe = dialog.describe = describe;
+        dialog.Create();
+        const std::shared_ptr<MessageTarget> handle = window.PostHandle();
+        MessageTarget* target = via == Via::Dialog ? static_cast<MessageTarget*>(&dialog)
+                                : via == Via::WindowHandle ? handle.get()
+                                                           : &window;
+        const std::vector<std::string>& seen = via == Via::Dialog ? dialog.seen : window.seen;
+        Record record;
+        std::atomic<bool> accepted{false};
+        std::thread worker([&] {
+            record.value = 42;
+            record.text = "filled ";
+            accepted = target->Post(WM_USER + 7, reinterpret_cast<uintptr_t>(&record), 0);
+        });
+        EXPECT_TRUE(WaitFor([&] { return !seen.empty(); })) << int(via);
+        EXPECT_EQ(seen, std::vector<std::string>{"filled 42"}) << int(via);
+        worker.join();
+        EXPECT_TRUE(accepted) << int(via);
+    }
+}
+
+TEST(Window, PostHandleOutlivesTheWindowAndRefusesOnceItGoes)
+{
+    std::shared_ptr<MessageTarget> handle;
+    {
+        Recorder w;
+        handle = w.PostHandle();
+        ASSERT_TRUE(handle->Post(WM_USER + 100, 1, 0));
+        EXPECT_TRUE(WaitFor([&] { return w.messages.size() == 1; }));
+    }
+    EXPECT_FALSE(handle->Post(WM_USER + 100, 2, 0));
+    std::thread late([&] { EXPECT_FALSE(handle->Post(WM_USER + 100, 3, 0)); });
     late.join();
 }
 
