@@ -383,6 +383,15 @@ public:
     static int DevCallBackFunc(uint32_t code, int32_t param, void* device);
     static int AmpCallBackFunc(int channel, uint32_t code, int32_t param, void* device);
 
+    // An analysed recording's own records, as its file holds them. A window
+    // changes its channels' records for showing (decimal places, a unit code
+    // read back); a save writes a channel's record as the file had it unless
+    // the user applied that channel's settings in the window.
+    void KeepRecordsAsRead();
+    // The user changed the recording in the window: applied a channel's
+    // settings or gave the device another comment. Counts every change.
+    uint32_t GetRecordChangeCount();
+
     // Recently used connections, kept in the INI file. A null or empty section
     // means NETWORK for addresses and SERIAL for the port.
     static void SetLastConnectAddr(const char* address, const char* section);
@@ -640,6 +649,12 @@ protected:
     // reads them (the comment the initial read fills in, the trigger
     // address): held around one access only, never while taking another lock.
     mutable platform::CriticalSection m_commonLock;
+    // KeepRecordsAsRead: the records, the channels the user applied since
+    // and how often the user changed a channel.
+    std::vector<AMP_INF> m_recordsAsRead;
+    std::vector<uint8_t> m_channelApplied;
+    std::string m_commentAsRead;
+    std::atomic<uint32_t> m_channelChanges{0};
 
 private:
     void CloseBase();

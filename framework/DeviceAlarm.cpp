@@ -161,6 +161,11 @@ int CDevice::AmpCallBackProc(int channel, uint32_t code, int32_t param)
         if (IsAnalyzeMode()) {
             if (amp)
                 amp->UpdateUserScale(1);
+            // From now on the recording keeps what the user applied.
+            for (size_t i = 0; i < m_channelApplied.size(); ++i)
+                if (param == 1 || int(i) + 1 == channel)
+                    m_channelApplied[i] = 1;
+            ++m_channelChanges;
             SendMessageToApp(6, 0);
             return 1;
         }

@@ -191,6 +191,24 @@ int CDevice::ReopenDataFile(const char* path, int64_t position)
 
 // ---- header ----
 
+void CDevice::KeepRecordsAsRead()
+{
+    m_recordsAsRead.assign(m_amps.size(), AMP_INF{});
+    // A channel without an object is written as it stands (empty).
+    m_channelApplied.assign(m_amps.size(), 1);
+    for (size_t i = 0; i < m_amps.size(); ++i)
+        if (m_amps[i]) {
+            m_amps[i]->GetAmpInf(m_recordsAsRead[i]);
+            m_channelApplied[i] = 0;
+        }
+    m_commentAsRead = GetDevComment();
+}
+
+uint32_t CDevice::GetRecordChangeCount()
+{
+    return m_channelChanges.load() + (GetDevComment() != m_commentAsRead ? 1u : 0u);
+}
+
 int CDevice::SaveHeader(platform::FileHandle file, DEVICE_COMMON* common, int64_t, int64_t lineCount, int32_t index,
                         void* setup, int setupSize)
 {
@@ -227,7 +245,10 @@ int CDevice::SaveHeader(platform::FileHandle file, DEVICE_COMMON* common, int64_
     rec.SetHeaderSamplingRate(m_headerSamplingRate);
     for (int ch = 1; ch <= ampNum; ++ch) {
         AMP_INF inf;
-        if (!GetAmpInf(ch, inf))
+        const size_t i = size_t(ch) - 1;
+        if (IsAnalyzeMode() && i < m_recordsAsRead.size() && !m_channelApplied[i])
+            inf = m_recordsAsRead[i];
+        else if (!GetAmpInf(ch, inf))
             inf.Clear();
         inf.SetTagForChannel(ch);
         inf.SetLength(AMP_INF::kBodyLength);

@@ -307,6 +307,8 @@ int CMeasureFile::Open(const char* path, CDevice** devices, int maxDevices, int6
             device->SetProgressFunc(&CMeasureFile::ProgressCallBackFunc, this);
             ok = device->Open(*this, i, wnd, msg, interval, start, end) != 0;
             device->SetProgressFunc(nullptr, nullptr);
+            if (ok)
+                device->KeepRecordsAsRead();
         }
         if (!ok) {
             if (m_error.empty())

@@ -458,6 +458,57 @@ TEST_F(Analysed, SavedAgainReadsBackTheSame)
     ExpectSamples(*dev);
 }
 
+// The channel records of channel ch as the measurement file at path has them.
+std::vector<uint8_t> ChannelRecord(const std::string& path, int ch)
+{
+    CMeasureFile file;
+    AMP_INF inf;
+    if (file.Open(path.c_str()) != 1 || !file.GetAmpInf(0, ch - 1, inf))
+        return {};
+    return std::vector<uint8_t>(inf.data(), inf.data() + inf.size());
+}
+
+// What a window changes in its channels for showing them (decimal places)
+// stays out of a saved recording: the channel records are written as the
+// file had them. A channel whose settings the user applied is written as it
+// stands, and the device counts the change.
+TEST_F(Analysed, SavedAgainKeepsTheChannelRecordsTheUserDidNotChange)
+{
+    CMeasureFile smf;
+    ASSERT_EQ(smf.Open(m_smf.c_str()), 1);
+    DevicePtr dev(new CDevTW2200());
+    ASSERT_EQ(dev->Open(smf, 0, nullptr, 0, 100000, 0, 0), 1);
+    dev->KeepRecordsAsRead();
+    for (const int ch : {1, 2, 15}) {
+        ASSERT_NE(dev->GetAmpDecPoint(ch), 6);
+        dev->SetAmpDecPoint(ch, 6);
+    }
+    EXPECT_EQ(dev->GetRecordChangeCount(), 0u);
+    const std::string shown = (m_ini.Dir() / "shown.smf").string();
+    ASSERT_EQ(SaveDevice(shown, *dev), "");
+    for (const int ch : {1, 2, 15}) {
+        ASSERT_FALSE(ChannelRecord(m_smf, ch).empty());
+        EXPECT_EQ(ChannelRecord(shown, ch), ChannelRecord(m_smf, ch)) << "channel " << ch;
+    }
+
+    dev->GetAmpPtr(2)->GetAmpInfPtr()->SetDispUpper(42.5);
+    CDevice::AmpCallBackFunc(2, 6, 0, dev.get());
+    EXPECT_EQ(dev->GetRecordChangeCount(), 1u);
+    const std::string applied = (m_ini.Dir() / "applied.smf").string();
+    ASSERT_EQ(SaveDevice(applied, *dev), "");
+    EXPECT_EQ(ChannelRecord(applied, 1), ChannelRecord(m_smf, 1));
+    CMeasureFile file;
+    AMP_INF second;
+    ASSERT_EQ(file.Open(applied.c_str()), 1);
+    ASSERT_NE(file.GetAmpInf(0, 1, second), nullptr);
+    EXPECT_EQ(second.GetDispUpper(), 42.5);
+    EXPECT_EQ(second.GetDecPoint(), 6);
+
+    // Another comment is a change of the recording too.
+    dev->SetDevComment("Line 2");
+    EXPECT_EQ(dev->GetRecordChangeCount(), 2u);
+}
+
 // A 10 ms recording whose device head gives another sampling period (as
 // saves wrote it before): opened for analysis, the device takes the period
 // from its data, and saving it again writes that period.

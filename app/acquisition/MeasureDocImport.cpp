@@ -9,42 +9,22 @@
 #include "app/acquisition/MeasureFrame.h"
 #include "app/shell/DisplaySettingsImport.h"
 #include "app/shell/ProjectLoader.h"
-#include "app/shell/ShellStrings.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
-#include "framework/Log.h"
-#include "platform/core/Text.h"
 
 #include <vector>
 
 bool CMeasureDoc::ImportDisplaySettings(const std::string& path)
 {
-    GLBL_SYSDATA& sys = SysData();
-    if (!CDisplaySettingsImport::IsDisplaySettingsFile(path)) {
-        sys.SetLastErrorText(ShellString(IDS_FILE_TYPE_ERROR), kMessageErrorBack);
+    CDisplaySettingsImport import;
+    if (!import.ReadForImport(path, m_host,
+                              [](const std::string& text) { SysData().SetLastErrorText(text, kMessageErrorBack); }))
         return false;
-    }
     CTreeData* root = Root();
     CTreeData* calc = root ? root->FindNthChildOfKind(TreeKind::kCalcGroup, 0) : nullptr;
     if (!calc)
         return false;
-
-    CDisplaySettingsImport import;
-    import.SetReportRename(platform::Utf8ToCp932(m_host.Text(TreeText::Report)),
-                           platform::Utf8ToCp932(m_host.Text(TreeText::Memo)));
-    switch (import.Read(path)) {
-    case CDisplaySettingsImport::Result::Ok:
-        break;
-    case CDisplaySettingsImport::Result::NoDisplayPart:
-        PutLog("Display settings of %s not taken: the file has none\n", path.c_str());
-        sys.SetLastErrorText(ShellString(IDS_IMPORT_NO_DISPLAY), kMessageErrorBack);
-        return false;
-    default:
-        PutLog("Display settings of %s not taken: the file cannot be read whole\n", path.c_str());
-        sys.SetLastErrorText(ShellString(IDS_IMPORT_READ_ERROR), kMessageErrorBack);
-        return false;
-    }
 
     // The window's own display part goes: the calculation group and every
     // node after it (analysis group, windows, alarms). The project root,

@@ -235,6 +235,7 @@ void CAnalyseDoc::ResetContents()
     m_bSettingsDisabled = false;
     m_nWaveMode = 1;
     m_bFreshTree = false;
+    m_nSavedCursor = -1;
 }
 
 void CAnalyseDoc::OnCloseDocument()
@@ -309,8 +310,11 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
         ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
         return 0;
     }
+    // The settings file beside the source is taken only when no recording
+    // of that name stands there too: then it is that recording's, not this
+    // file's.
     std::string settings;
-    if (platform::ReadWholeFile(sourceSettings, settings) &&
+    if (!platform::FileExists(dataPath) && platform::ReadWholeFile(sourceSettings, settings) &&
         !platform::WriteFileAtomic(convertedSettings, settings, &error))
         PutLog("Conversion of %s: the settings were not copied: %s\n", source.c_str(), error.c_str());
 
@@ -318,10 +322,14 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     // The devices keep their open handles on the converted data.
     cleanUp();
 
+    // The window stands for its source; it has no recording file of its own
+    // until it is saved (under a name the user chooses).
     m_strDataPath = dataPath;
     m_strSettingsPath = sourceSettings;
+    m_strRecordingPath.clear();
+    m_strReadPath.clear();
     path = dataPath;
-    SetPathName(dataPath);
+    SetPathName(source);
     SetModifiedFlag();
     if (result)
         FinishOpen();
@@ -426,6 +434,9 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
         ShowMessage(AnalyseString(IDS_ANA_FILE_OPEN_ERROR), kGrey);
         return 0;
     }
+    // The data cursor as the window was saved with it; it may lie outside
+    // the shown range (the display page takes any sample of the data).
+    m_nSavedCursor = !m_bFreshTree && m_tree.windowRoot ? WindowI64(kDisplayCurrent) : -1;
     if (!file.GetConfig(m_PubMeas, m_PubTrig, m_PubAlrm))
         ShowMessage(AnalyseString(IDS_ANA_FILE_READ_ERROR), kGrey);
 
@@ -450,6 +461,8 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
     MakeDeviceNodes(file, devices, n);
     destroyDevices(); // those no node took: type 0 and beyond the table
     file.Close();
+    m_strReadPath = path;
+    SetRecordingPath(path);
 
     // A fresh tree gets a display window with the recording's channels. One
     // read from the settings file keeps the windows it was saved with:
@@ -534,15 +547,23 @@ void CAnalyseDoc::BuildDefaultTree()
     m_tree.calcRoot = new CTreeData(root, &calc, m_pOwnerWnd);
     CTreeRecord analysis = record(TreeKind::kAnalysisGroup, m_host.Text(TreeText::Analysis));
     m_tree.analysisRoot = new CTreeData(root, &analysis, m_pOwnerWnd);
-    CTreeRecord window = record(TreeKind::kWindowRoot, AnalyseString(IDS_ANA_MONITOR));
-    window.SetI32(kWindowFlag, 1);
-    m_tree.windowRoot = new CTreeData(root, &window, m_pOwnerWnd);
+    m_tree.windowRoot = NewWindowRoot(*root);
     CTreeRecord alarm = record(TreeKind::kAlarmGroup, m_host.Text(TreeText::Alarm));
     m_tree.alarmRoot = new CTreeData(root, &alarm, m_pOwnerWnd);
 
     SetModifiedFlag();
     m_pCurrentNode = m_tree.windowRoot;
     AddNode(0);
+}
+
+CTreeData* CAnalyseDoc::NewWindowRoot(CTreeData& root)
+{
+    CTreeRecord window;
+    window.SetKind(TreeKind::kWindowRoot);
+    window.SetCheck(kTreeChecked);
+    window.SetName(AnalyseString(IDS_ANA_MONITOR));
+    window.SetI32(kWindowFlag, 1);
+    return new CTreeData(&root, &window, m_pOwnerWnd);
 }
 
 // ---- what the view, frame and caches read ------------------------------------------

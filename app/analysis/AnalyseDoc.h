@@ -28,6 +28,7 @@
 #include "app/draw/RectTrackerEx.h"
 #include "app/draw/RectTrackerThumArea.h"
 #include "app/draw/RectTrackerThumLine.h"
+#include "app/shell/DlgProject.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/TreeDocument.h"
 #include "framework/Amp.h"
@@ -65,7 +66,8 @@ class CAnalyseDoc : public platform::Document,
                     public CTreeDocument,
                     public SheetViewDocument,
                     public SheetChannelTables,
-                    public ChannelDocument {
+                    public ChannelDocument,
+                    public ProjectPageHost {
 public:
     static constexpr int kMaxDevices = 16;
     // Beyond this a device's channel count is not believed.
@@ -105,6 +107,22 @@ public:
     bool SaveForNextStart() override;
     // The Save As command: refuses a file another analysis window reads.
     void OnFileSaveAs();
+    // The Save command: the settings beside the window's recording, and the
+    // recording where it changed; a window without a recording file of its
+    // own (a converted file) asks where first. False when nothing was saved.
+    bool SaveInPlace();
+    // The file that holds the window's recording as the window has it; empty
+    // while there is none (a converted file not saved yet).
+    const std::string& GetRecordingPath() const { return m_strRecordingPath; }
+    // The file the window's devices read their samples from (empty for a
+    // converted file, whose temporary file is gone).
+    const std::string& GetReadPath() const { return m_strReadPath; }
+    // Where the save dialog starts: the window's own recording, or for a
+    // converted file its source's name with ".smf", or the first free name
+    // after it where that name or its settings file stands.
+    std::string ProposedSavePath() const;
+    // Two paths name one file (after making them whole).
+    static bool SamePath(const std::string& a, const std::string& b);
 
     // ---- CTreeDocument ------------------------------------------------------
     void SetModifiedFlag() override;
@@ -118,7 +136,9 @@ public:
     // ---- opening ------------------------------------------------------------
     // Converts an instrument's file (kind 0-5) into a unique temporary folder of
     // the work folder, reads it and removes the temporary files; path becomes
-    // the source's folder and name with the extension "smf". Nonzero on success.
+    // the source's folder and name with the extension "smf", the name a save
+    // proposes. The document keeps the source's path and name (its title).
+    // Nonzero on success.
     int OpenForeignFile(int kind, std::string& path);
     // Reads the measurement file, its settings file and makes the device nodes.
     int ReadMeasuredFile(const std::string& path);
@@ -141,6 +161,14 @@ public:
     // which a reader may still hold while the view goes); null stops it.
     void SetViewTarget(std::shared_ptr<platform::MessageTarget> view);
     bool PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // ---- ProjectPageHost: the project page's import --------------------------
+    // Takes the display part (calculation, analysis, windows, alarms) of a
+    // project or analysis settings file in place of the window's own; the
+    // devices stay and the window keeps its display range block. False, the
+    // window as it was and the reason on the message line, when the file
+    // gives none.
+    bool ImportDisplaySettings(const std::string& path) override;
 
     // ---- devices opened (the frame's part of a device's "opened" notice) -----
     // Builds device i's tables and cache, hands the device to the calculation
@@ -166,6 +194,9 @@ public:
     // Adds a default child to the current node (kind: the sheet or report item kind).
     void AddNode(int32_t kind);
     void SetRecordingMode(CTreeData* deviceRoot, int mode);
+    // The recording settings commands: the device root's settings for
+    // instrument (1) or PC real-time (2) recording; Cancel changes nothing.
+    void OpenRecordingSettings(int mode);
     void SetupDeviceData(int index);
     void NormalizeDisplayRange(int index);
     // Non-zero takes one hold on the devices' settings, 0 gives one back; the
@@ -429,11 +460,21 @@ private:
     void FinishOpen();
     bool LoadSettings();
     void BuildDefaultTree();
+    // A window root ("Monitor") under root, its label option on.
+    CTreeData* NewWindowRoot(CTreeData& root);
     bool HasUsableTree() const;
     void MakeDeviceNodes(CMeasureFile& file, CDevice** devices, int count);
     bool SaveTree(const std::string& path);
     bool AskSavePath(std::string& path);
+    // AskSavePath, refusing (and saying so) a file another window stands for.
+    bool ChooseSavePath(std::string& path);
     bool IsOpenElsewhere(const std::string& path) const;
+    // The devices' counts of the user's changes to the recording.
+    std::vector<uint32_t> RecordChangeCounts() const;
+    // The recording stands at path as the window has it.
+    void SetRecordingPath(const std::string& path);
+    // A save to path must write the recording too.
+    bool RecordingNeedsSaving(const std::string& path) const;
     void RegisterCommands();
     void RegisterSaveCommands();
     void RegisterDisplayCommands();
@@ -487,6 +528,9 @@ private:
     CTreeHost& m_host;
     std::string m_strDataPath;
     std::string m_strSettingsPath;
+    std::string m_strRecordingPath;
+    std::string m_strReadPath;
+    std::vector<uint32_t> m_savedRecordChanges; // RecordChangeCounts when it got there
     CDataPubMeas m_PubMeas;
     CDataPubTrig m_PubTrig;
     CDataPubAlrm m_PubAlrm;
@@ -521,6 +565,7 @@ private:
     int m_bXyPageOpened = 0;
     std::unique_ptr<CDlgData> m_pDataDlg;
     int m_nModalDepth = 0;
+    int m_nModalResult = 0; // how the last modal page of OpenNodeSettingsModal ended
     // A deletion asked while a modal dialog ran: the node and whether its
     // parent is selected afterwards.
     CTreeData* m_pPendingDelete = nullptr;
@@ -530,6 +575,7 @@ private:
     AdvancedRequest m_advancedRequest; // posted to the frame by the context command
     int m_nWaveMode = 1;
     bool m_bFreshTree = false;
+    int64_t m_nSavedCursor = -1; // the data cursor the settings file gave; -1 none
     CRectTrackerEx m_selectTracker;
     int m_nPainting = 0;
     Converter m_convert;

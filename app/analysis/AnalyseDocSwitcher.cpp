@@ -112,6 +112,10 @@ bool CAnalyseDoc::MakePage(CTreeData& node)
     using namespace TreeKind;
     SettingsPageKind kind;
     switch (node.Kind()) {
+    case kRoot:
+        // The project page takes display settings into this window.
+        m_pSettingsWnd = std::make_unique<CDlgProject>(node, this);
+        return true;
     case kDeviceRoot: kind = SettingsPageKind::DevRoot; break;
     case kWindowRoot: kind = SettingsPageKind::MoniRoot; break;
     case kWindowEntry: kind = SettingsPageKind::DispRoot; break;
@@ -245,7 +249,6 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
         if (map)
             MakePage(*node);
     } else {
-        // The project page belongs to the acquisition window's settings pane.
         MakePage(*node);
         if (k == kYtSheet)
             m_bYtPageOpened = 1;
@@ -457,15 +460,16 @@ int CAnalyseDoc::OpenNodeSettingsModal(CTreeData* node, int)
     PendingDeleteRunner pending(*this);
     CTreeData* previous = m_pCurrentNode;
     m_pCurrentNode = node;
+    m_nModalResult = platform::IDCANCEL;
     if (node) {
         const int32_t k = node->Kind();
         const int index = node->Record().ItemIndex();
         CDevice* device = node->FindDevice();
         ModalScope scope(*this);
         if (k == TreeKind::kDeviceRoot || k == TreeKind::kWindowEntry) {
-            GetSettingsPages().RunModalPage(k == TreeKind::kDeviceRoot ? SettingsPageKind::DevRoot
-                                                                        : SettingsPageKind::DispRoot,
-                                            node, m_pOwnerWnd, m_pOwnerWnd);
+            m_nModalResult = GetSettingsPages().RunModalPage(
+                k == TreeKind::kDeviceRoot ? SettingsPageKind::DevRoot : SettingsPageKind::DispRoot, node, m_pOwnerWnd,
+                m_pOwnerWnd);
         } else if ((k == 0x12300 || k == 0x12310 || k == 0x12800) && device) {
             // The device root's interval in the unit the device takes; a unit
             // code it does not know gives no interval.
@@ -565,7 +569,8 @@ void CAnalyseDoc::ForgetDeleted(CTreeData& node)
     // Whatever points into the subtree that goes lets go of it first.
     if (CDlgData* dlg = GetDataDialog(); dlg && IsNodeWithin(GetDataDialogSheet(), node))
         CloseDataDialog();
-    m_pSettingsWnd.reset();
+    if (m_pSettingsWnd && IsNodeWithin(m_pSettingsWnd->Node(), node))
+        m_pSettingsWnd.reset();
     if (IsNodeWithin(m_pReportNode, node))
         m_pReportNode = nullptr;
     if (IsNodeWithin(m_pActiveDisplayNode, node))
@@ -610,6 +615,8 @@ void CAnalyseDoc::DeleteNow(CTreeData* node, bool selectParent)
         return;
     }
 
+    // The page shown is the node's (it is the current one).
+    m_pSettingsWnd.reset();
     ForgetDeleted(*node);
     CTreeData* parent = node->Parent();
     CTreeData* previous = node->Prev();

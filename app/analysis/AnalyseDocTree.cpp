@@ -36,16 +36,8 @@ void CAnalyseDoc::RegisterCommands()
     OnCommand(ID_NEW_BAR, [this] { AddSheetCommand(TreeKind::kBarSheet); });
     OnCommand(ID_NEW_FFT, [this] { AddSheetCommand(TreeKind::kFftSheet); });
     // The condition settings open their node's settings as modal dialogs.
-    OnCommand(ID_ANA_DEVICE_RECORDING, [this] {
-        SetCurrentNode(m_tree.windowRoot, 0);
-        SetRecordingMode(m_tree.deviceRoot, 1);
-        OpenNodeSettingsModal(m_tree.deviceRoot);
-    });
-    OnCommand(ID_ANA_PC_RECORDING, [this] {
-        SetCurrentNode(m_tree.windowRoot, 0);
-        SetRecordingMode(m_tree.deviceRoot, 2);
-        OpenNodeSettingsModal(m_tree.deviceRoot);
-    });
+    OnCommand(ID_ANA_DEVICE_RECORDING, [this] { OpenRecordingSettings(1); });
+    OnCommand(ID_ANA_PC_RECORDING, [this] { OpenRecordingSettings(2); });
     OnCommand(ID_ANA_AMP_SETTINGS, [this] {
         SetCurrentNode(m_tree.deviceRoot, 0);
         CTreeData* device = m_tree.deviceRoot ? m_tree.deviceRoot->FirstChild() : nullptr;
@@ -128,6 +120,30 @@ void CAnalyseDoc::SetRecordingMode(CTreeData* deviceRoot, int mode)
     SetModifiedFlag();
 }
 
+void CAnalyseDoc::OpenRecordingSettings(int mode)
+{
+    SetCurrentNode(m_tree.windowRoot, 0);
+    CTreeData* root = m_tree.deviceRoot;
+    if (!root)
+        return;
+    // The dialog shows the recording the command names. Cancel leaves the
+    // device root, its name and the window's saved state as they were.
+    const CTreeRecord before = root->Record();
+    const std::vector<uint8_t> payload = root->Payload();
+    const bool modified = IsModified();
+    SetRecordingMode(root, mode);
+    OpenNodeSettingsModal(root);
+    if (m_nModalResult == platform::IDOK)
+        return;
+    if (IsInTree(root) && (!std::equal(before.data(), before.data() + before.size(), root->Record().data()) ||
+                           payload != root->Payload())) {
+        root->Record() = before;
+        root->SetPayload(payload);
+        platform::Document::UpdateAllViews(nullptr);
+    }
+    platform::Document::SetModifiedFlag(modified);
+}
+
 void CAnalyseDoc::LockDeviceSettings(int lock)
 {
     // One hold per reader: the settings come back when the last one ends.
@@ -192,6 +208,10 @@ void CAnalyseDoc::SetupDeviceData(int index)
         SetWindowI64(kDisplayEnd, std::max<int64_t>(end, 1));
     }
     NormalizeDisplayRange(index);
+    // The window comes back with the data cursor it was saved with, wherever
+    // in the data it stood.
+    if (m_nSavedCursor >= 0 && m_nSavedCursor < m_nTotalSamples)
+        SetWindowI64(kDisplayCurrent, m_nSavedCursor);
 }
 
 void CAnalyseDoc::FillChannelTables(int index)

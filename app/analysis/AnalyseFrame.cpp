@@ -289,7 +289,9 @@ std::string CAnalyseFrame::FrameTitle() const
     CAnalyseDoc* doc = Doc();
     if (!doc)
         return {};
-    const std::string& path = doc->GetDataPath();
+    // The file the window stands for: its recording, or the instrument's or
+    // CSV file it was converted from.
+    const std::string& path = doc->GetPathName().empty() ? doc->GetDataPath() : doc->GetPathName();
     size_t cut = path.rfind('\\');
     if (cut == std::string::npos)
         cut = path.rfind('/');
@@ -384,8 +386,16 @@ platform::Menu CAnalyseFrame::AnalysisMenu(const platform::Menu& mainMenu)
     // Every table text is registered before the menus are made of them.
     (void)AnalyseString(IDS_ANA_MENU_ANALYSIS);
     RegisterWindowMenuStrings();
-    // The recording's window closes from the File menu too.
+    // The recording's window closes from the File menu too, and saves there:
+    // its data and settings, or under another name.
     platform::Menu menu = WindowMenuBase(mainMenu);
+    if (platform::Menu* file = menu.GetSubMenu(0)) {
+        const uint32_t at = uint32_t(std::min(3, file->GetMenuItemCount()));
+        file->InsertMenu(at, platform::MF_BYPOSITION | platform::MF_STRING, ID_ANA_FILE_SAVE_AS,
+                         AnalyseString(IDS_ANA_MENU_SAVE_AS));
+        file->InsertMenu(at, platform::MF_BYPOSITION | platform::MF_STRING, ID_FILE_SAVE,
+                         AnalyseString(IDS_ANA_MENU_SAVE_DATA));
+    }
     const struct {
         std::string title;
         const MenuEntry* entries;

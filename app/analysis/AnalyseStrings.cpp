@@ -88,6 +88,8 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_MENU_READ_X_DIFF, "X axis difference output", nullptr},
     {IDS_ANA_MENU_COMMENT, "Character output", nullptr},
     {IDS_ANA_MENU_LINE, "Straight line output", nullptr},
+    {IDS_ANA_MENU_SAVE_DATA, "Save data(&A)", "データ保存（&A）"},
+    {IDS_ANA_MENU_SAVE_AS, "Save as(&F)", "名前を付けて保存(&F)"},
     {IDS_ANA_CTX_READ_MAX, "Max value display", nullptr},
     {IDS_ANA_CTX_READ_MIN, "Min value display", nullptr},
     {IDS_ANA_CTX_READ_Y_DIFF, "Y axis difference display", nullptr},

@@ -77,6 +77,8 @@ inline constexpr uint32_t IDS_ANA_MENU_READ_Y_DIFF = 60575;
 inline constexpr uint32_t IDS_ANA_MENU_READ_X_DIFF = 60576;
 inline constexpr uint32_t IDS_ANA_MENU_COMMENT = 60577;
 inline constexpr uint32_t IDS_ANA_MENU_LINE = 60578;
+inline constexpr uint32_t IDS_ANA_MENU_SAVE_DATA = 60579;
+inline constexpr uint32_t IDS_ANA_MENU_SAVE_AS = 60580;
 // The analysis view's context menus.
 inline constexpr uint32_t IDS_ANA_CTX_READ_MAX = 60620;
 inline constexpr uint32_t IDS_ANA_CTX_READ_MIN = 60621;

@@ -133,7 +133,7 @@ TEST_F(CsvImport, ACsvFileOpensThroughTheImportWindowAndExportsAgain)
     ASSERT_TRUE(WaitFor([&] { return CsvDocument() != nullptr; })) << SysData().GetMessageText();
     EXPECT_TRUE(stepped);
     CAnalyseDoc* doc = CsvDocument();
-    EXPECT_EQ(doc->GetTitle(), "Pressure.smf");
+    EXPECT_EQ(doc->GetTitle(), "Pressure.csv") << "the window is named after its own file";
     ASSERT_EQ(doc->GetDeviceCount(), 1);
     CDevice* device = doc->GetDevice(0);
     EXPECT_EQ(device->GetDeviceCode(), CFileGeneric::kDeviceCode);

@@ -66,23 +66,6 @@ CTreeData* FirstShownYtItem(CTreeData* display)
 }
 
 struct DisplayPageRoad : SettingsRoad {
-    // A click on node's item in the analysis window's settings tree; the page it opens.
-    template <typename Page>
-    Page* OpenAnalysisPage(CAnalyseDoc* analysis, CTreeData* node)
-    {
-        auto* frame = dynamic_cast<CAnalyseFrame*>(analysis->FirstView()->GetParentFrame());
-        if (!frame || !WaitFor([&] { return frame->SettingsPane() && frame->SettingsPane()->ItemOf(node); }))
-            return nullptr;
-        CSettingsPane* pane = frame->SettingsPane();
-        QTreeWidgetItem* item = pane->ItemOf(node);
-        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        pane->Tree()->scrollToItem(item);
-        QTest::mouseClick(pane->Tree()->viewport(), Qt::LeftButton, {}, pane->Tree()->visualItemRect(item).center());
-        Page* page = nullptr;
-        WaitFor([&] { return (page = dynamic_cast<Page*>(analysis->GetSettingsPage())) && page->Widget()->isVisible(); });
-        return page;
-    }
     QImage Drawn(QWidget* client)
     {
         client->update();

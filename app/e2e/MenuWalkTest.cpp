@@ -220,8 +220,8 @@ TEST_F(MenuWalk, EveryItemOfTheAnalysisWindowsMenusReachesItsOwnCommand)
     // The selected object goes as with the view's own Delete.
     parts["Delete"] = Part::View;
     for (const char* text :
-         {"Display settings(H)", "Data display settings(D)", "Calculation settings(C)", "FFT settings(F)",
-          "Waves display(W)", "Data display(D)", "Divided display", "Cascade display", "DIV display", "Y-T graph",
+         {"Save data(A)", "Save as(F)", "Display settings(H)", "Data display settings(D)",
+          "Calculation settings(C)", "FFT settings(F)", "Waves display(W)", "Data display(D)", "Divided display", "Cascade display", "DIV display", "Y-T graph",
           "Digital", "X-Y graph", "Bar graph", "FFT graph", "Instrument Recording settings(M)",
           "PC real-time recording settings(P)", "Record/memory settings(D)", "Amplifier settings(A)",
           "Case setting(A)", "Trigger settings(T)", "System settings(S)", "Cursor display",

@@ -1,5 +1,9 @@
 #include "RecordingRoad.h"
 
+#include "app/analysis/AnalyseDispView.h"
+#include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
+#include "app/settings/SettingsPane.h"
 #include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
@@ -14,6 +18,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -265,4 +270,21 @@ std::vector<std::string> RecordingRoad::LeftOverRecordFiles() const
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+SettingsPage* RecordingRoad::OpenAnalysisPageWhere(CAnalyseDoc* analysis, CTreeData* node,
+                                                   const std::function<bool(SettingsPage*)>& isIt)
+{
+    auto* frame = dynamic_cast<CAnalyseFrame*>(analysis->FirstView()->GetParentFrame());
+    if (!frame || !WaitFor([&] { return frame->SettingsPane() && frame->SettingsPane()->ItemOf(node); }))
+        return nullptr;
+    CSettingsPane* pane = frame->SettingsPane();
+    QTreeWidgetItem* item = pane->ItemOf(node);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    pane->Tree()->scrollToItem(item);
+    QTest::mouseClick(pane->Tree()->viewport(), Qt::LeftButton, {}, pane->Tree()->visualItemRect(item).center());
+    SettingsPage* page = nullptr;
+    WaitFor([&] { return isIt(page = analysis->GetSettingsPage()); });
+    return isIt(page) ? page : nullptr;
 }

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+class CAnalyseDoc;
 class CTreeData;
+class SettingsPage;
 class QImage;
 class QPoint;
 class QWidget;
@@ -85,6 +87,19 @@ protected:
     std::string RecordOneRun(int64_t runTimeUs, int intervalMs, const std::string& folder, const std::string& base);
     // Waits while remembering each run state the program passes through.
     bool WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs);
+    // A click on node's item in the settings tree of analysis's window, as
+    // a user opens its page; the page it shows once isIt holds for it (null
+    // when none does).
+    SettingsPage* OpenAnalysisPageWhere(CAnalyseDoc* analysis, CTreeData* node,
+                                        const std::function<bool(SettingsPage*)>& isIt);
+    template <typename Page>
+    Page* OpenAnalysisPage(CAnalyseDoc* analysis, CTreeData* node)
+    {
+        return dynamic_cast<Page*>(OpenAnalysisPageWhere(analysis, node, [](SettingsPage* shown) {
+            auto* page = dynamic_cast<Page*>(shown);
+            return page && page->Widget()->isVisible();
+        }));
+    }
     // The files devices left in the work folder (record files and the
     // settings files beside them), in name order, with their sizes.
     std::vector<std::string> LeftOverRecordFiles() const;

@@ -1,9 +1,13 @@
 #include "app/shell/DisplaySettingsImport.h"
 
 #include "app/shell/ProjectLoader.h"
+#include "app/shell/ShellStrings.h"
 #include "app/shell/TreeArchiveSource.h"
+#include "app/shell/TreeHost.h"
 #include "framework/FileEx.h"
+#include "framework/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +78,29 @@ CDisplaySettingsImport::Result CDisplaySettingsImport::Read(CTreeArchiveSource& 
         return Result::NoDisplayPart;
     }
     return Result::Ok;
+}
+
+bool CDisplaySettingsImport::ReadForImport(const std::string& path, CTreeHost& host,
+                                           const std::function<void(const std::string&)>& say)
+{
+    if (!IsDisplaySettingsFile(path)) {
+        say(ShellString(IDS_FILE_TYPE_ERROR));
+        return false;
+    }
+    SetReportRename(platform::Utf8ToCp932(host.Text(TreeText::Report)),
+                    platform::Utf8ToCp932(host.Text(TreeText::Memo)));
+    switch (Read(path)) {
+    case Result::Ok:
+        return true;
+    case Result::NoDisplayPart:
+        PutLog("Display settings of %s not taken: the file has none\n", path.c_str());
+        say(ShellString(IDS_IMPORT_NO_DISPLAY));
+        return false;
+    default:
+        PutLog("Display settings of %s not taken: the file cannot be read whole\n", path.c_str());
+        say(ShellString(IDS_IMPORT_READ_ERROR));
+        return false;
+    }
 }
 
 void CDisplaySettingsImport::BuildInto(CProjectLoader& loader, CTreeData& root)

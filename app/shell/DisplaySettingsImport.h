@@ -11,12 +11,14 @@
 #include "app/shell/TreeArchiveReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CProjectLoader;
 class CTreeArchiveSource;
 class CTreeData;
+class CTreeHost;
 
 class CDisplaySettingsImport {
 public:
@@ -39,6 +41,12 @@ public:
     }
     // Reads and checks the whole file.
     Result Read(const std::string& path);
+    // Read as a window takes a file's display settings: what keeps a file of
+    // another type, or one that gives no display part, out is said (the
+    // message line's text) and logged; true when the part can be built. A
+    // report named "Report" comes in named "Memo", as when a project is opened.
+    bool ReadForImport(const std::string& path, CTreeHost& host,
+                       const std::function<void(const std::string&)>& say);
     Result Read(CTreeArchiveSource& source);
 
     // The records of the display part in file order; parent is the index of

@@ -138,6 +138,7 @@ std::optional<FileAnswer> ScriptedUi::ChooseFile(const FileRequest& request)
 {
     m_fileFilters.push_back(request.filter);
     m_fileStarts.push_back(request.initialDir);
+    m_fileNames.push_back(request.fileName);
     Step s;
     if (!Take(Kind::File, request.filter, s) || !s.path)
         return std::nullopt;

@@ -49,6 +49,8 @@ public:
     const std::vector<std::string>& FolderStarts() const { return m_folderStarts; }
     // The folder each file dialog would have started in.
     const std::vector<std::string>& FileStarts() const { return m_fileStarts; }
+    // The file name each file dialog proposed.
+    const std::vector<std::string>& FileNames() const { return m_fileNames; }
 
     int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;
     std::optional<FileAnswer> ChooseFile(const FileRequest& request) override;
@@ -81,6 +83,7 @@ private:
     std::vector<std::string> m_fileFilters;
     std::vector<std::string> m_folderStarts;
     std::vector<std::string> m_fileStarts;
+    std::vector<std::string> m_fileNames;
     bool m_installed = false;
 };
 

@@ -18,6 +18,32 @@ using namespace anatest;
 
 namespace {
 
+// Whether a file is the same file, untouched: its inode and modification time.
+struct Stamp {
+    ino_t inode = 0;
+    int64_t modified = 0;
+    bool operator==(const Stamp&) const = default;
+};
+// The channel records of device 0 of a measurement file, as stored.
+std::vector<std::vector<uint8_t>> ChannelRecords(const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> records;
+    CMeasureFile file;
+    AMP_INF inf;
+    if (file.Open(path.c_str()) != 1)
+        return records;
+    for (int ch = 0; file.GetAmpInf(0, ch, inf); ++ch)
+        records.emplace_back(inf.data(), inf.data() + inf.size());
+    return records;
+}
+Stamp StampOf(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 struct AnalyseSaveTest : ::testing::Test {
     Folder folder;
     Host host;
@@ -112,6 +138,143 @@ TEST_F(AnalyseSaveTest, AWriteProtectedDataOrSettingsFileIsRefusedByName)
     EXPECT_EQ(ui.Remaining(), 0u);
 }
 
+// Saving what the window shows leaves the recording as it is: not one byte
+// of it is written, whichever command saves. Saved elsewhere, the recording
+// goes along; saved there again, it is not written twice.
+TEST_F(AnalyseSaveTest, SavingTheWindowsSettingsLeavesTheRecordingUntouched)
+{
+    auto doc = Open(folder / "run.smf");
+    ASSERT_TRUE(doc);
+    const std::vector<uint8_t> recording = smftest::ReadBytes(folder / "run.smf");
+    const Stamp stamp = StampOf(folder / "run.smf");
+    ASSERT_NE(stamp.inode, 0u);
+    for (uint32_t command : {uint32_t(ID_FILE_SAVE), ID_ANA_SAVE_AS_TOOLBAR}) {
+        doc->SetModifiedFlag();
+        ASSERT_TRUE(doc->OnCmdMsg(command));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(platform::FileExists(folder / "run.sdf"));
+        EXPECT_EQ(smftest::ReadBytes(folder / "run.smf"), recording) << command;
+        EXPECT_TRUE(StampOf(folder / "run.smf") == stamp) << command << ": the recording was written";
+    }
+    doc->SetModifiedFlag();
+    ui.ExpectMessage("run.smf", platform::IDYES);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(StampOf(folder / "run.smf") == stamp);
+
+    ui.ExpectFile(folder / "copy.smf");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_ANA_SAVE_AS_MENU));
+    EXPECT_FALSE(ChannelRecords(folder / "run.smf").empty());
+    EXPECT_EQ(ChannelRecords(folder / "copy.smf"), ChannelRecords(folder / "run.smf"));
+    const Stamp copy = StampOf(folder / "copy.smf");
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE));
+    EXPECT_TRUE(StampOf(folder / "copy.smf") == copy);
+    EXPECT_TRUE(StampOf(folder / "run.smf") == stamp);
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+// The data cursor comes back where the window was saved with it, also
+// outside the shown range (the display page takes any sample of the data);
+// one beyond the data comes back at the start of the shown range.
+TEST_F(AnalyseSaveTest, TheDataCursorComesBackWhereItWasSaved)
+{
+    const struct {
+        int64_t saved, reopened;
+    } cases[] = {{30, 30}, {300, 300}, {399, 399}, {400, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        platform::RemoveFile(folder / "run.sdf");
+        auto doc = Open(folder / "run.smf", 400);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetDisplayRange().first, 0);
+        ASSERT_EQ(doc->GetDisplayRange().last, 50);
+        doc->GetWindowNode()->Record().SetI64(CAnalyseDoc::kDisplayCurrent, c.saved);
+        doc->SetModifiedFlag();
+        ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE));
+        doc.reset();
+
+        CAnalyseDoc again(host);
+        again.SetOwnerWnd(&frame);
+        ASSERT_TRUE(again.OnOpenDocument(folder / "run.smf"));
+        EXPECT_EQ(again.GetDisplayRange().current, c.reopened);
+        EXPECT_EQ(again.GetDisplayRange().first, 0);
+        EXPECT_EQ(again.GetDisplayRange().last, 50);
+    }
+}
+
+// Save As onto the window's own file is a save, not a refusal: no other
+// window reads it.
+TEST_F(AnalyseSaveTest, SaveAsOntoTheWindowsOwnFileSaves)
+{
+    auto doc = Open(folder / "run.smf");
+    ASSERT_TRUE(doc);
+    ui.ExpectFile(folder / "run.smf");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_ANA_FILE_SAVE_AS));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(platform::FileExists(folder / "run.sdf"));
+    EXPECT_EQ(ui.FileNames(), std::vector<std::string>{folder / "run.smf"});
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+// A window converted from another file stands for that file. It never takes
+// the settings of a recording that has its name, and saving it never
+// replaces that recording or its settings: the save proposes a free name.
+TEST_F(AnalyseSaveTest, AConvertedFileNeverTakesOrReplacesTheRecordingOfItsName)
+{
+    WriteSmf(folder / "X.smf", {Device16(40, 2)});
+    const std::vector<uint8_t> recording = smftest::ReadBytes(folder / "X.smf");
+    const std::string settings =
+        SettingsFile(2, 5, {FileNode(TreeKind::kDeviceRoot), FileNode(TreeKind::kWindowRoot, "Recording's")});
+    smftest::WriteBytes(folder / "X.sdf", std::vector<uint8_t>(settings.begin(), settings.end()));
+    smftest::WriteBytes(folder / "X-1.smf", {7}); // taken too
+    smftest::WriteBytes(folder / "X.CSV", {1, 2, 3});
+
+    CAnalyseDoc_CSV csv(host);
+    csv.SetOwnerWnd(&frame);
+    csv.SetConverter([](const char*, const char* target, uint32_t) {
+        WriteSmf(target, {Device16(9, 3, 500)});
+        return 0;
+    });
+    ASSERT_TRUE(csv.OnOpenDocument(folder / "X.CSV"));
+    EXPECT_EQ(csv.GetPathName(), folder / "X.CSV");
+    EXPECT_EQ(csv.GetTitle(), "X.CSV");
+    EXPECT_NE(csv.GetWindowNode()->Name(), "Recording's");
+    EXPECT_EQ(csv.GetRecordingPath(), "");
+    EXPECT_EQ(csv.ProposedSavePath(), folder / "X-2.smf");
+
+    ui.ExpectMessage("X.CSV", platform::IDYES);
+    ui.ExpectFile(folder / "X-2.smf");
+    EXPECT_TRUE(csv.SaveModified());
+    EXPECT_EQ(ui.FileNames(), std::vector<std::string>{folder / "X-2.smf"});
+    EXPECT_EQ(smftest::ReadBytes(folder / "X.smf"), recording);
+    EXPECT_EQ(smftest::ReadBytes(folder / "X.sdf"), std::vector<uint8_t>(settings.begin(), settings.end()));
+    EXPECT_EQ(smftest::ReadBytes(folder / "X-1.smf"), std::vector<uint8_t>{7});
+    EXPECT_TRUE(platform::FileExists(folder / "X-2.sdf"));
+    EXPECT_EQ(csv.GetPathName(), folder / "X-2.smf");
+
+    // Saved, the window has a recording of its own: Save asks nothing more.
+    csv.SetModifiedFlag();
+    ASSERT_TRUE(csv.OnCmdMsg(ID_FILE_SAVE));
+    EXPECT_FALSE(csv.IsModified());
+    EXPECT_EQ(ui.Remaining(), 0u);
+}
+
+// The end of the program without anyone to ask keeps a converted window's
+// settings nowhere: beside its source they would replace another file's.
+TEST_F(AnalyseSaveTest, AConvertedFileKeepsNoSettingsAtAnUnattendedEnd)
+{
+    WriteSmf(folder / "X.smf", {Device16(40, 2)});
+    smftest::WriteBytes(folder / "X.dat", {1});
+    CAnalyseDoc_DAT dat(host);
+    dat.SetConverter([](const char*, const char* target, uint32_t) {
+        WriteSmf(target, {Device16(12, 1)});
+        return 0;
+    });
+    ASSERT_TRUE(dat.OnOpenDocument(folder / "X.dat"));
+    EXPECT_FALSE(dat.SaveForNextStart());
+    EXPECT_FALSE(platform::FileExists(folder / "X.sdf"));
+}
+
 TEST_F(AnalyseSaveTest, SaveAsOntoAFileAnotherWindowReadsIsRefused)
 {
     auto doc = Open(folder / "run.smf");
@@ -162,10 +325,10 @@ TEST_F(AnalyseSaveTest, ClosingAsksOnlyWhenModifiedAndAsksForAPathWhenThereIsNoF
         return 0;
     });
     ASSERT_TRUE(dat.OnOpenDocument(folder / "inst.dat"));
-    ui.ExpectMessage("inst.smf", platform::IDYES);
+    ui.ExpectMessage("inst.dat", platform::IDYES);
     ui.ExpectFile({}); // cancelled
     EXPECT_FALSE(dat.SaveModified());
-    ui.ExpectMessage("inst.smf", platform::IDYES);
+    ui.ExpectMessage("inst.dat", platform::IDYES);
     ui.ExpectFile(folder / "inst.smf");
     EXPECT_TRUE(dat.SaveModified());
     EXPECT_TRUE(platform::FileExists(folder / "inst.smf"));

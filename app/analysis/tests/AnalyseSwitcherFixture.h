@@ -33,13 +33,14 @@ public:
         modal.push_back(kind);
         if (duringModal)
             duringModal();
-        return platform::IDCANCEL;
+        return modalAnswer;
     }
 
     std::vector<SettingsPageKind> made;
     std::vector<SettingsPageKind> modal;
     std::vector<std::string> flipped; // the buttons the pages were told of
     std::function<void()> duringModal;
+    int modalAnswer = platform::IDCANCEL; // how the modal pages end
 
 private:
     struct Page : SettingsPage {

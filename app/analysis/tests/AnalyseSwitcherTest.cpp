@@ -54,6 +54,12 @@ TEST_F(SwitcherCase, EachKindGetsItsPageOrItsObjectsWindow)
         else
             EXPECT_TRUE(settings->shown.empty()) << c.node->Name();
     }
+    // The root's page is the project page, which imports into this window.
+    ASSERT_EQ(doc->OpenSettingsDialog(doc->GetRootNode(), 0), 1);
+    auto* project = dynamic_cast<CDlgProject*>(doc->GetSettingsPage());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->Node(), doc->GetRootNode());
+    EXPECT_EQ(project->GetText(CDlgProject::IDC_NAME), doc->GetRootNode()->Name());
     // The sheet group's settings run modally and leave no page.
     ASSERT_EQ(doc->OpenSettingsDialog(Group(kSheetGroup), 0), 1);
     EXPECT_EQ(pages.modal, std::vector<Kind>{Kind::Sheet});
@@ -76,6 +82,45 @@ TEST_F(SwitcherCase, TheSheetTheDisplaySettingsLeftSelectedShowsItsPage)
     EXPECT_EQ(pages.made, std::vector<SettingsPageKind>{SettingsPageKind::SheetYT});
     ASSERT_NE(doc->GetSettingsPage(), nullptr);
     EXPECT_EQ(doc->GetSettingsPage()->Node(), yt);
+}
+
+// The recording settings commands show the device root's settings for the
+// recording they name. Cancel leaves the device root, its name and the
+// window's saved state as they were; OK keeps the recording shown.
+TEST_F(SwitcherCase, RecordingSettingsShowTheirRecordingAndCancelChangesNothing)
+{
+    Open();
+    CTreeData* root = doc->GetDeviceRootNode();
+    ASSERT_NE(root, nullptr);
+    const struct {
+        uint32_t command;
+        int32_t from, shown;
+    } cases[] = {{ID_ANA_DEVICE_RECORDING, 2, 1}, {ID_ANA_PC_RECORDING, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc->SetRecordingMode(root, c.from);
+        static_cast<platform::Document&>(*doc).SetModifiedFlag(false);
+        const std::string before = root->Name();
+        int32_t shown = 0;
+        std::string shownName;
+        pages.duringModal = [&] {
+            shown = root->Record().I32(CTreeRecord::kRecordMode);
+            shownName = root->Name();
+        };
+        pages.modalAnswer = platform::IDCANCEL;
+        ASSERT_TRUE(Command(c.command));
+        EXPECT_EQ(pages.modal.back(), SettingsPageKind::DevRoot);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), c.from);
+        EXPECT_EQ(root->Name(), before);
+        EXPECT_FALSE(doc->IsModified());
+
+        pages.modalAnswer = platform::IDOK;
+        ASSERT_TRUE(Command(c.command));
+        EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), c.shown);
+        EXPECT_EQ(root->Name(), shownName);
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 TEST_F(SwitcherCase, ANodeWhoseWindowRefusesToCloseStaysCurrent)

@@ -134,11 +134,14 @@ TEST_F(AnalyseTreeEditTest, TheRecordingModeRenamesTheDeviceRootExceptWhileRecor
         EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), 1) << run;
     }
     host.runState = 0;
-    ASSERT_TRUE(doc.OnCmdMsg(33332));
+    doc.SetRecordingMode(root, 2);
     EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), 2);
     EXPECT_EQ(root->Name(), "PC real-time Recording");
-    EXPECT_EQ(doc.GetCurrentNode(), root) << "its settings open modally";
     EXPECT_TRUE(doc.IsModified());
+    // The command opens the settings modally; cancelled, they leave the mode.
+    ASSERT_TRUE(doc.OnCmdMsg(33330));
+    EXPECT_EQ(doc.GetCurrentNode(), root) << "its settings open modally";
+    EXPECT_EQ(root->Record().I32(CTreeRecord::kRecordMode), 2);
 }
 
 TEST_F(AnalyseTreeEditTest, TheDisplayRangeIsKeptInsideTheData)
