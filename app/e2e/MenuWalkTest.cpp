@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -68,6 +69,12 @@ struct Routed {
 bool EndsTheWalk(const QString& text)
 {
     return text == "Exit" || text.startsWith("Close");
+}
+
+bool IsWindowListItem(const QString& where, const QString& text)
+{
+    static const QRegularExpression numbered("^[0-9]+ ");
+    return where.startsWith("Window") && numbered.match(text).hasMatch();
 }
 
 class MenuWalk : public AnalysisWindowRoad {
@@ -176,6 +183,12 @@ protected:
         EXPECT_EQ(routed.size(), 1u) << window << ": " << place.toStdString() << " ran more than its own command";
         EXPECT_EQ(routed.front().id, id) << window << ": " << place.toStdString() << " ran command "
                                          << routed.front().id;
+        // The Window menu's list of open windows ("1 name", "2 name" ...) is
+        // the main frame's, whatever the windows are called.
+        if (IsWindowListItem(where, text)) {
+            EXPECT_STREQ(PartName(routed.front().part), PartName(Part::MainFrame)) << window << ": " << place.toStdString();
+            return;
+        }
         const auto expected = parts.find(text);
         if (expected == parts.end()) {
             ADD_FAILURE() << window << ": " << place.toStdString() << " is carried by the "
@@ -258,8 +271,7 @@ TEST_F(MenuWalk, EveryItemOfTheAcquisitionWindowsMenusReachesItsOwnCommand)
 {
     // The project of a start without an instrument: its device does not open.
     ASSERT_TRUE(StartProgram());
-    platform::ChildFrame* project = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (project = Frame().GetActiveChild()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().GetActiveChild() != nullptr; }));
     Settle(300);
     ui.cancelEverything = true;
 
@@ -278,7 +290,9 @@ TEST_F(MenuWalk, EveryItemOfTheAcquisitionWindowsMenusReachesItsOwnCommand)
           "FFT settings(F)", "Divided display", "Cascade display", "Acquisition data transition(F)",
           "Memory conversion(M)"})
         parts[text] = Part::Document;
-    Walk([&] { Frame().ActivateChild(project); }, parts, "acquisition window");
+    // An untouched project goes without a question when a new one is asked
+    // for: the walk goes on in whichever project window stands.
+    Walk([&] { Frame().ActivateChild(Frame().Children().front()); }, parts, "acquisition window");
     EXPECT_GT(chosen, 20);
     std::string seen;
     for (const std::string& d : disabled)

@@ -127,8 +127,7 @@ TEST_F(PrintPreview, TheEmptyMainWindowShowsItsBackground)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitFor([&] { return MainWindow()->isVisible(); }));
     // The project window opened at start fills the main window: the user
-    // closes it first, without keeping its new project.
-    ui.ExpectMessage("Save changes to Measure1?", platform::IDNO, platform::MB_YESNOCANCEL);
+    // closes it first; its untouched new project goes without a question.
     ASSERT_TRUE(ChooseMenu("Window", "Close all"));
     ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0 && Frame().GetActiveView() == nullptr; }));
     Settle(200);
