@@ -76,8 +76,12 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
     case -1:
         SetCommandState(0, 0);
         return -1;
-    case 1:
+    case 1: {
+        // The initial read writes the device's settings as the instrument
+        // answers; the setup block waits for its end.
+        std::lock_guard reading(m_setupLock);
         result = InitReadProc();
+    }
         if (result < 0) {
             error = kErrorInitRead;
         } else {
