@@ -138,6 +138,14 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
         result = 0;
         break;
     }
+    // A stop that could not wait for the worker to leave its run left the
+    // exchanges cancelled: the command is over now, and the instrument is
+    // asked again by the next one. A close keeps them cancelled.
+    if (m_driver && !m_closing) {
+        m_driver->ResumeExchanges();
+        if (m_closing)
+            m_driver->CancelExchanges();
+    }
     SetCommandState(0, 0);
     SetCmdId(0);
     if (m_owner && m_noticeMsg != 0) {
