@@ -496,11 +496,14 @@ int CDevTW2200::GetDevSetupInf(void* setup)
         return int(size);
     }
     // A live instrument's recording conditions are the device's own; an
-    // analysed recording keeps the ones its file holds.
+    // analysed recording keeps the ones its file holds. They go into the
+    // block given out, not into the device's record, which a running
+    // worker reads.
+    DEVICE_EXT_TW2200 block = m_ext;
     if (!m_model.IsTW2200() && GetOpenMode() != 2)
-        PutBodyConditions(m_ext);
-    std::memcpy(setup, m_ext.data(), size);
-    m_lastSetup.assign(m_ext.data(), m_ext.data() + size);
+        PutBodyConditions(block);
+    std::memcpy(setup, block.data(), size);
+    m_lastSetup.assign(block.data(), block.data() + size);
     return int(size);
 }
 

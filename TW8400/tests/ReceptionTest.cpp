@@ -206,6 +206,24 @@ protected:
     DevicePtr m_dev;
 };
 
+// A save takes the project's setup block while a run records: the block is
+// made beside the worker's reads of the device's record, never into it (the
+// race detector's build sees any write), and the run records on.
+TEST_F(ReceptionOnSim, TheSetupBlockIsTakenWhileARunRecords)
+{
+    const size_t size = size_t(m_dev->GetDevSetupInfSize());
+    std::vector<uint8_t> during(size);
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    for (int i = 0; i < 5; ++i) {
+        m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+        ASSERT_EQ(m_dev->GetDevSetupInf(during.data()), int(size));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }));
+    StopRecording();
+    EXPECT_EQ(ReadRecord(m_dev->GetTempFile()).size(), 6u);
+}
+
 // A stop returns within its bound even when the worker is slow to leave the
 // run; the worker's exchanges, cancelled for the stop, are open again once it
 // has left, so the next run starts and records.
