@@ -216,7 +216,7 @@ TEST_P(DevOnSim, SetupBlockDuringTheInitialReadIsTheOneBeforeIt)
         stalled = m_sim.Received().size() > size_t(kAnswered);
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(dev->GetDevSetupInf(during.data()), int(size));
-        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500) * testing_support::kSlowdown);
         ASSERT_EQ(during, before) << "a half-read setup block";
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

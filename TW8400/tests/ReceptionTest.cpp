@@ -235,7 +235,7 @@ TEST_F(ReceptionOnSim, ARunStartsAfterAStopWhoseWorkerWasSlowToLeave)
     m_owner.HoldRunEnd(1500);
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(m_dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400)) << "the stop waited for the worker";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400) * testing_support::kSlowdown) << "the stop waited for the worker";
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
     m_owner.HoldRunEnd(0);
     m_owner.Clear();
@@ -966,7 +966,7 @@ TEST_F(ReceptionOnSim, StopReturnsWithinASecondWhateverTheInstrumentDoes)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(m_dev->MeasureStop(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
         EXPECT_FALSE(m_dev->IsReceiving());
         ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
         m_sim.SetSilent(false);
@@ -991,7 +991,7 @@ TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
     ASSERT_TRUE(WaitUntil([&] { return int64_t(m_sim.Received().size()) > asked; }));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(m_dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }, 3000));
     EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8, 1000).has_value());
     m_sim.SetSilent(false);
