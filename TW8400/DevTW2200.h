@@ -860,7 +860,7 @@ protected:
     int64_t m_analyzeSection = -1;          // its data section's records base
     CDataList m_list;
     uint32_t m_generalSampleTime = 0;
-    uint32_t m_deviceScanTime = 0;
+    std::atomic<uint32_t> m_deviceScanTime{0}; // set by the worker at a run's start and end
 
     // Channel and device settings state (see DevTW2200ChannelSettings.cpp,
     // DevTW2200Settings.cpp). Flags the worker and the user-interface thread

@@ -328,14 +328,18 @@ void CDevTW2200::TakeApplicationScanInterval()
     if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) != 0 && !IsSaveMultiScan())
         return;
     const double seconds = GetScanIntervalForApplication(GetScanIntervalKind());
-    if (m_model.IsTW2200()) {
-        const int32_t tenths = int32_t(std::llround(seconds * 10.0));
-        if (tenths != GetScanIntervalTenths())
-            SetScanInterval(tenths);
-    } else {
-        const int32_t hundredths = int32_t(std::llround(seconds * 100.0));
-        if (hundredths != GetScanInterval100())
-            SetScanInterval_TW8(hundredths);
+    {
+        // The device's record is read by a save on the windows' thread.
+        std::lock_guard file(m_recordFileLock);
+        if (m_model.IsTW2200()) {
+            const int32_t tenths = int32_t(std::llround(seconds * 10.0));
+            if (tenths != GetScanIntervalTenths())
+                SetScanInterval(tenths);
+        } else {
+            const int32_t hundredths = int32_t(std::llround(seconds * 100.0));
+            if (hundredths != GetScanInterval100())
+                SetScanInterval_TW8(hundredths);
+        }
     }
     SetRecordPeriod(GetDeviceScanTime());
 }
@@ -347,6 +351,7 @@ void CDevTW2200::SetAsideIndividualScan()
     m_individualSetAside = true;
     m_individualOn = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
     m_individualValue = m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100();
+    std::lock_guard file(m_recordFileLock);
     m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 0);
 }
 
@@ -355,6 +360,9 @@ void CDevTW2200::RestoreIndividualScan()
     if (!m_individualSetAside)
         return;
     m_individualSetAside = false;
+    // A save on the windows' thread (another device's run ended) reads the
+    // device's record meanwhile.
+    std::lock_guard file(m_recordFileLock);
     m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
     // The instrument is sent it with the next settings.
     if (m_model.IsTW2200())
