@@ -51,8 +51,10 @@ std::vector<SavedSample> ReadSavedSamples(const std::string& smf, std::vector<in
 int64_t ExpectUnbrokenRamps(const std::vector<SavedSample>& samples, const std::vector<int32_t>& channels,
                             const std::string& what);
 // A run that starts measuring anew begins with one of the scans of its
-// first second (at 10 ms), not with a count left from an earlier run.
-constexpr int64_t kFirstScans = 100 * testing_support::kSlowdown;
+// first second (at 10 ms), not with a count left from an earlier run. The
+// sanitizers' builds, whose start can take many seconds on a loaded machine,
+// check only that no earlier run's count is taken (half a minute).
+constexpr int64_t kFirstScans = testing_support::kSlowdown > 1 ? 3000 : 100;
 
 // The rows of a CSV file, each split into its fields at the commas.
 std::vector<std::vector<std::string>> CsvRows(const std::string& path);
