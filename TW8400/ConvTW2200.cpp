@@ -213,6 +213,23 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
         previous = uint32_t(_mm512_cvtsi512_si32(last));
     return k;
 }
+
+// n big-endian 16-bit values at from into host order at to (n at least 32,
+// the two apart), 32 at a step; a count that is no multiple of 32 ends with
+// a step over the last 32, which puts some of them twice.
+__attribute__((target("avx512f,avx512bw"))) void SwapWordsAvx512(uint8_t* to, const uint8_t* from, size_t n)
+{
+    const __m512i swap =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    const auto step = [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        _mm512_storeu_si512(to + 2 * k, _mm512_shuffle_epi8(_mm512_loadu_si512(from + 2 * k), swap));
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        step(i);
+    if (i < n)
+        step(n - 32);
+}
 #endif
 
 std::atomic<CConvTW2200::Steps> g_widestSteps{CConvTW2200::Steps::Vbmi};
@@ -470,6 +487,9 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
     [[maybe_unused]] const Steps steps = recordSize == 8 && sampleBytes == 10 ? WidestSteps() : Steps::One;
+    // Records of many values swap them 32 at a step where AVX-512 VBMI is
+    // taken (it comes with the byte shuffles of AVX-512).
+    [[maybe_unused]] const bool wideSwap = channels >= 32 && WidestSteps() == Steps::Vbmi;
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -522,7 +542,12 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             }
             p.previous = word;
             CFileRecordTW2200::PutSampleTime(at, int32_t(t + p.base), p.stamp.day);
-            SwapWordsTo(at + 8, rec + 6, size_t(words));
+#if defined(__x86_64__)
+            if (!decltype(one)::value && wideSwap)
+                SwapWordsAvx512(at + 8, rec + 6, size_t(words));
+            else
+#endif
+                SwapWordsTo(at + 8, rec + 6, size_t(words));
             at += put;
         }
         const int32_t took = int32_t(size_t(at - begin) / put);
