@@ -185,6 +185,11 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
         return 0;
     }
     m_driver->SetModel(m_model);
+    {
+        // The block a caller gets while the worker reads the instrument.
+        std::vector<uint8_t> block(size_t(m_model.deviceExtSize));
+        GetDevSetupInf(block.data());
+    }
     // The framework's measure-mode open: record file, events, then Connect
     // (the driver) and the worker. A failure has closed the device again.
     if (!CDevice::Open(index, owner, msg)) {
@@ -479,12 +484,27 @@ int CDevTW2200::GetDevSetupInf(void* setup)
 {
     if (!setup)
         return 0;
+    const size_t size = size_t(m_model.deviceExtSize);
+    std::unique_lock reading(m_setupLock, std::try_to_lock);
+    std::lock_guard last(m_lastSetupLock);
+    if (!reading.owns_lock()) {
+        // The worker is reading the instrument: the block stands as it was
+        // before the read began until the read has ended.
+        if (m_lastSetup.size() != size)
+            return 0;
+        std::memcpy(setup, m_lastSetup.data(), size);
+        return int(size);
+    }
     // A live instrument's recording conditions are the device's own; an
-    // analysed recording keeps the ones its file holds.
+    // analysed recording keeps the ones its file holds. They go into the
+    // block given out, not into the device's record, which a running
+    // worker reads.
+    DEVICE_EXT_TW2200 block = m_ext;
     if (!m_model.IsTW2200() && GetOpenMode() != 2)
-        PutBodyConditions(m_ext);
-    std::memcpy(setup, m_ext.data(), size_t(m_model.deviceExtSize));
-    return m_model.deviceExtSize;
+        PutBodyConditions(block);
+    std::memcpy(setup, block.data(), size);
+    m_lastSetup.assign(block.data(), block.data() + size);
+    return int(size);
 }
 
 uint32_t CDevTW2200::GetMaxSamplingRate()

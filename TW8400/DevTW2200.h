@@ -881,6 +881,13 @@ protected:
     std::atomic<int> m_deviceAlreadySet{0};
     std::atomic<int> m_triggerSetState{0};
     TW8400_DEVICE_SETTINGS m_settings;
+    // The worker holds this lock while it reads the instrument's settings
+    // into m_settings and m_ext (the initial read). The setup block is only
+    // made while no such read runs; meanwhile a caller gets the last block
+    // made before it, and never waits for the instrument.
+    std::mutex m_setupLock;
+    std::mutex m_lastSetupLock;
+    std::vector<uint8_t> m_lastSetup;
     // Settings windows, made on first use.
     std::unique_ptr<CDevSetTW2200Dlg> m_devDlg;
     std::unique_ptr<CDevTriSetDlg> m_triDlg;

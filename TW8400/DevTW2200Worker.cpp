@@ -76,8 +76,12 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
     case -1:
         SetCommandState(0, 0);
         return -1;
-    case 1:
+    case 1: {
+        // The initial read writes the device's settings as the instrument
+        // answers; the setup block waits for its end.
+        std::lock_guard reading(m_setupLock);
         result = InitReadProc();
+    }
         if (result < 0) {
             error = kErrorInitRead;
         } else {
@@ -133,6 +137,14 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
     default: // 0, 7, 8, 11 and unknown codes do nothing
         result = 0;
         break;
+    }
+    // A stop that could not wait for the worker to leave its run left the
+    // exchanges cancelled: the command is over now, and the instrument is
+    // asked again by the next one. A close keeps them cancelled.
+    if (m_driver && !m_closing) {
+        m_driver->ResumeExchanges();
+        if (m_closing)
+            m_driver->CancelExchanges();
     }
     SetCommandState(0, 0);
     SetCmdId(0);

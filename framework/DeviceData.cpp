@@ -99,7 +99,7 @@ int CDeviceData::CheckBuffer(int64_t position, int count, int readType)
     const int lineBytes = m_device->GetReadLineBytes(readType);
     if (lineBytes < 1)
         return 0;
-    const int64_t total = m_device->GetSampleCount();
+    const int64_t total = m_device->GetSpannedSampleCount();
     if (position >= total)
         return 0;
     count = int(std::min<int64_t>(count, total - position));
@@ -528,7 +528,7 @@ void CDeviceData::LineExtremes(int64_t position, int64_t count, const std::vecto
     scan.slots = lastSlot - firstSlot + 1;
     const int stride = m_lineBytes / scan.width;
     const int64_t pieceLines = std::max<int64_t>(1, std::min<int64_t>(kMaxScanRunLines, m_bulkBytes / m_lineBytes));
-    const int64_t end = std::min(position + count, m_device->GetSampleCount());
+    const int64_t end = std::min(position + count, m_device->GetSpannedSampleCount());
     for (int64_t at = position; at < end && !raw.empty();) {
         const uint8_t* lines = nullptr;
         const int got = ReadLines(at, std::min(end - at, pieceLines), lines);
@@ -572,7 +572,7 @@ void CDeviceData::FewLineExtremes(int64_t position, int64_t count, const std::ve
 {
     for (Wanted* w : wanted)
         w->found = {}, w->status = 0, w->error = 0;
-    const int64_t end = std::min(position + count, m_device->GetSampleCount());
+    const int64_t end = std::min(position + count, m_device->GetSpannedSampleCount());
     if (position >= end)
         return;
     const uint8_t* lines = nullptr;

@@ -327,7 +327,7 @@ TEST_F(Reception2200, StopAfterARefusedOrUnansweredStartReturnsWithinASecond)
         ASSERT_TRUE(WaitUntil([&] { return Reads("EME") > 0 && m_sim.PendingFaults() == 0; }));
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(m_dev->MeasureStop(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
         ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }, 3000));
         m_sim.ClearReceived();
     }

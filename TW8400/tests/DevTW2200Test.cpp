@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "TW8400/tests/DeviceTestSupport.h"
 #include "DriverTestSupport.h"
@@ -193,6 +194,50 @@ TEST_P(DevOnSim, CloseWhileTheInitialReadWaitsForASilentInstrument)
     EXPECT_EQ(dev->GetDriver(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(tmp));
     EXPECT_TRUE(WaitUntil([&] { return Saw(m_sim, "ELO"); })) << "the instrument was not told the PC leaves";
+}
+
+// While the worker reads the instrument's settings into the device, the
+// setup block a save or a window asks for is the one from before the read:
+// never a half-read one, and the caller does not wait for the instrument.
+// Once the read has ended the block holds what the instrument told.
+TEST_P(DevOnSim, SetupBlockDuringTheInitialReadIsTheOneBeforeIt)
+{
+    constexpr int kAnswered = 46; // past the device settings, before the channels
+    m_sim.InjectFault({kxsim::SimFaultKind::Silence, 0, "", 1000000, kAnswered});
+    platform::QueueTarget owner;
+    DevicePtr dev(new CDevTW2200());
+    const size_t size = size_t(dev->GetDevSetupInfSize());
+    std::vector<uint8_t> before(size), during(size);
+    ASSERT_EQ(dev->GetDevSetupInf(before.data()), int(size));
+    ASSERT_EQ(dev->Open(Connection(), 0, &owner, 0x0400 + 100), 1) << dev->GetLastError();
+    // Asked again and again while the worker writes the settings it reads.
+    bool stalled = false;
+    for (int i = 0; i < 20000 && !stalled; ++i) {
+        stalled = m_sim.Received().size() > size_t(kAnswered);
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(dev->GetDevSetupInf(during.data()), int(size));
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500) * testing_support::kSlowdown);
+        ASSERT_EQ(during, before) << "a half-read setup block";
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(stalled);
+    ASSERT_TRUE(dev->IsDeviceBusy());
+    EXPECT_EQ(dev->Close(), 1);
+
+    // Without the silence the read ends and the block is the instrument's.
+    kxsim::SimInstrument answering;
+    answering.SetUnit(1, 1, "TW-V10", "1.00");
+    SimFront front;
+    tConnectInf inf;
+    std::string error;
+    ASSERT_TRUE(front.Start(GetParam(), answering, m_ini, inf, error)) << error;
+    DevicePtr read(new CDevTW2200());
+    ASSERT_EQ(read->Open(inf, 0, nullptr, 0), 1) << read->GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return !read->IsDeviceBusy(); }, 20000));
+    std::vector<uint8_t> after(size);
+    ASSERT_EQ(read->GetDevSetupInf(after.data()), int(size));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(read->Close(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, DevOnSim, ::testing::Values(Front::Tcp, Front::Pty),

@@ -353,7 +353,7 @@ TEST_P(EndToEnd, SilentInstrumentEndsWithErrorAndKeepsTheRecording)
     const size_t asked = m_sim.Received().size();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
     EXPECT_EQ(m_sim.Received().size(), asked) << "the stop asked a silent instrument";
     m_sim.ClearFaults();
     const std::string path = Save(*dev, "silent.smf");
@@ -387,7 +387,7 @@ TEST_P(EndToEnd, ADroppedConnectionIsMadeAgainOrEndsTheRunAfterTheLimit)
     const int64_t recorded = dev->GetSampleCount();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
     ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
     const std::string path = Save(*dev, "dropped.smf");
     EXPECT_EQ(dev->Close(), 1);

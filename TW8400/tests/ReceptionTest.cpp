@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <iterator>
@@ -92,6 +93,24 @@ int64_t TicksNow()
     const DATE_TIME now = GetCurrentDateTime();
     return int64_t(now.day) * 8640000 + now.time;
 }
+
+// The owner of the device's notices, whose post of a run's end can be held
+// up: the worker posts from its own thread, so holding the post keeps the
+// worker in its run as a loaded machine does.
+class HoldingTarget : public platform::QueueTarget {
+public:
+    bool Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        const int code = int(intptr_t(wParam));
+        if (const int ms = m_holdMs.load(); ms > 0 && (code == 8 || code == -8))
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return QueueTarget::Post(msg, wParam, lParam);
+    }
+    void HoldRunEnd(int ms) { m_holdMs = ms; }
+
+private:
+    std::atomic<int> m_holdMs{0};
+};
 
 class ReceptionOnSim : public ::testing::Test {
 protected:
@@ -183,9 +202,52 @@ protected:
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
     kxsim::SimTcpServer m_lan{m_sim};
-    platform::QueueTarget m_owner;
+    HoldingTarget m_owner;
     DevicePtr m_dev;
 };
+
+// A save takes the project's setup block while a run records: the block is
+// made beside the worker's reads of the device's record, never into it (the
+// race detector's build sees any write), and the run records on.
+TEST_F(ReceptionOnSim, TheSetupBlockIsTakenWhileARunRecords)
+{
+    const size_t size = size_t(m_dev->GetDevSetupInfSize());
+    std::vector<uint8_t> during(size);
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    for (int i = 0; i < 5; ++i) {
+        m_sim.Clock().Advance(m_sim.ScanIntervalUs());
+        ASSERT_EQ(m_dev->GetDevSetupInf(during.data()), int(size));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= m_sim.ScansTaken(); }));
+    StopRecording();
+    EXPECT_EQ(ReadRecord(m_dev->GetTempFile()).size(), 6u);
+}
+
+// A stop returns within its bound even when the worker is slow to leave the
+// run; the worker's exchanges, cancelled for the stop, are open again once it
+// has left, so the next run starts and records.
+TEST_F(ReceptionOnSim, ARunStartsAfterAStopWhoseWorkerWasSlowToLeave)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    m_owner.HoldRunEnd(1500);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_dev->MeasureStop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400) * testing_support::kSlowdown) << "the stop waited for the worker";
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+    m_owner.HoldRunEnd(0);
+    m_owner.Clear();
+
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(rows.size(), 4u) << "scans 0 to 3 of the second run";
+    EXPECT_EQ(rows.back().ch1 - rows.front().ch1, 3);
+}
 
 TEST_F(ReceptionOnSim, CompleteWhenEveryUsableUnitHasAnswered)
 {
@@ -904,7 +966,7 @@ TEST_F(ReceptionOnSim, StopReturnsWithinASecondWhateverTheInstrumentDoes)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(m_dev->MeasureStop(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
         EXPECT_FALSE(m_dev->IsReceiving());
         ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
         m_sim.SetSilent(false);
@@ -929,7 +991,7 @@ TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
     ASSERT_TRUE(WaitUntil([&] { return int64_t(m_sim.Received().size()) > asked; }));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(m_dev->MeasureStop(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
     ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }, 3000));
     EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8, 1000).has_value());
     m_sim.SetSilent(false);

@@ -344,7 +344,9 @@ bool CMeasureFrame::AcquireDevice(int slot, bool transfer, bool consultExcel, bo
     CDevice* device = doc ? doc->Device(slot) : nullptr;
     if (!s || !device)
         return false;
-    const int64_t count = device->GetSampleCount();
+    // The live windows place each sample at its time: scans the instrument
+    // lost keep their span, so what follows a gap is not shifted back.
+    const int64_t count = device->GetSpannedSampleCount();
     const int64_t fresh = count - s->lastSampleCount;
     if (fresh <= 0)
         return false;

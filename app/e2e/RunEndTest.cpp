@@ -2,13 +2,17 @@
 // simulated instrument: a run that lost scans to the instrument's buffer is
 // saved as any run and says how many; a recording made after monitoring
 // starts, in its file, its analysis window and its CSV export, with its
-// first recorded sample.
+// first recorded sample; after scans were lost the live sheets go on
+// showing each sample at its time.
 
 #include "RecordingRoad.h"
 
+#include "app/acquisition/ChannelReadBuffer.h"
+#include "app/acquisition/DeviceReadBuffers.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/export/ConvCsvDlg.h"
 #include "app/shell/MessageLine.h"
+#include "framework/Amp.h"
 #include "framework/Device.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Paths.h"
@@ -100,6 +104,81 @@ TEST_F(RunEnd, ARunThatLostScansIsSavedAndSaysHowMany)
     EXPECT_EQ(last - first + 1, int64_t(samples.size()) + lost) << "the samples and the lost scans span the run";
     StopProgram();
     EXPECT_TRUE(LeftOverRecordFiles().empty()) << "nothing is left for a rescue";
+}
+
+// The scan a live value of channel ch stands for: the ramp's raw value whose
+// conversion it is, less the ramp's start; -1 when none is.
+int64_t ScanOfValue(CDevice& device, int ch, double value)
+{
+    for (int32_t raw = RampStart(ch); raw < RampStart(ch) + 30000; ++raw)
+        if (device.GetAmpPtr(ch)->Calc(raw) == value)
+            return raw - RampStart(ch);
+    return -1;
+}
+
+// After scans were lost the live sheets go on placing every sample at its
+// time: the newest position of the window is the newest scan (not one
+// shifted back by the scans lost), and after Stop the window ends on the
+// last sample recorded.
+TEST_F(RunEnd, AfterLostScansTheLiveSheetsShowEachSampleAtItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInstrument(10));
+    instrument.sim.SetScanBacklog(3);
+    SetRuns(1, 0, 10, records, "Gap");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000));
+    Settle(800);
+    instrument.sim.SetAnswerDelay("RRB", 150000);
+    Settle(600);
+    instrument.sim.SetAnswerDelay("RRB", 0);
+    CMeasureDoc* doc = Project();
+    CDevice* device = doc->Device(0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return device->GetLostScanCount() > 0; }, 10000));
+    const int ch = 1;
+    const MeasureSlot* slot = doc->Slot(0);
+    auto window = [&] { return slot->readBuffers ? slot->readBuffers->Channel(ch) : nullptr; };
+    const int64_t lostAt = device->GetSampleCount();
+    ASSERT_TRUE(WaitFor([&] { return window() && window()->End() > lostAt + 50; }, 20000));
+    Shot(MainWindow(), "gap-live");
+
+    // While the run goes on: position p of the window holds the first
+    // sample's scan plus p, and the newest position is close to the
+    // instrument's newest scan (the instrument keeps only three scans for
+    // the PC, and the window follows within a tick), not as far behind as
+    // the scans lost.
+    const int64_t taken = instrument.sim.ScansTaken();
+    const ChannelReadBuffer* live = window();
+    ASSERT_EQ(live->First(), 0);
+    const int64_t firstScan = ScanOfValue(*device, ch, live->Value(0));
+    ASSERT_GE(firstScan, 0);
+    const int64_t newest = live->End() - 1;
+    EXPECT_EQ(ScanOfValue(*device, ch, live->Value(live->Count() - 1)), firstScan + newest);
+    const int64_t lost = device->GetLostScanCount();
+    ASSERT_GT(lost, 20) << "the gap is too short to tell";
+    EXPECT_LT(taken - 1 - (firstScan + newest), lost) << "the newest position shows a scan from before the gap";
+
+    ui.ExpectMessage("scans were lost while recording", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 60000))
+        << SysData().GetMessageText();
+    Settle(300);
+    Shot(MainWindow(), "gap-stopped");
+
+    // After Stop the window ends on the last sample recorded, at its time.
+    std::vector<int32_t> channels;
+    const std::vector<SavedSample> samples = ReadSavedSamples(SavedIn(records, ".smf"), &channels);
+    ASSERT_FALSE(samples.empty());
+    ASSERT_EQ(channels.front(), ch);
+    const int64_t first = int64_t(samples.front()[0]) - RampStart(ch);
+    const int64_t last = int64_t(samples.back()[0]) - RampStart(ch);
+    const ChannelReadBuffer* ended = window();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(first, firstScan);
+    EXPECT_EQ(ended->End(), last - first + 1) << "the positions span the samples and the scans lost";
+    EXPECT_EQ(ended->Value(ended->Count() - 1), device->GetAmpPtr(ch)->Calc(samples.back()[0]))
+        << "the live value after Stop is the last one recorded";
+    StopProgram();
 }
 
 TEST_F(RunEnd, ARecordingMadeAfterMonitoringStartsWithItsFirstSample)

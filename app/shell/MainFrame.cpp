@@ -249,6 +249,7 @@ bool CMainFrame::Create()
     if (!line)
         return false;
     line->setFixedSize(kMessageLineWidth, kMessageLineHeight);
+    m_messageLine->SetBaseWidth(kMessageLineWidth);
     d->messageBar->addWidget(line);
     window->addToolBar(d->messageBar);
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 MessageLine::MessageLine()
 {
     SetBackgroundColor(platform::COLOR_BTNFACE_VALUE);
@@ -32,8 +34,9 @@ void MessageLine::OnPaint(platform::DrawContext& dc)
     rc.bottom -= 1;
     // A message longer than the line widens it (the toolbar makes room):
     // the end of a message, such as its progress count, is never cut off.
-    const int needed = dc.GetTextExtent(m_text).cx + 2 * kTextMargin;
-    if (QWidget* line = Widget(); line && needed > line->width()) {
+    // A shorter one gives the room back to the toolbar's buttons.
+    const int needed = std::max(dc.GetTextExtent(m_text).cx + 2 * kTextMargin, m_baseWidth);
+    if (QWidget* line = Widget(); line && (needed > line->width() || (m_baseWidth > 0 && needed < line->width()))) {
         line->setFixedWidth(needed);
         Invalidate(false);
     }

@@ -18,6 +18,9 @@ public:
 
     // Room left and right of the text.
     static constexpr int kTextMargin = 6;
+    // The line's width for short messages; a longer one widens it while it
+    // stands.
+    void SetBaseWidth(int width) { m_baseWidth = width; }
 
     bool OnEraseBackground(platform::DrawContext& dc) override;
     void OnPaint(platform::DrawContext& dc) override;
@@ -25,4 +28,5 @@ public:
 private:
     std::string m_text;
     platform::COLORREF m_back = 0x00EFEFEF;
+    int m_baseWidth = 0;
 };

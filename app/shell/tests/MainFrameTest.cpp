@@ -101,6 +101,11 @@ TEST_F(MainFrameTest, ALongMessageWidensTheLineInsteadOfLosingItsEnds)
                 break;
             }
     EXPECT_GT(textColumns, narrow / 2) << "the text is drawn";
+
+    // A short message after it gives the room back to the toolbar.
+    SysData().SetLastErrorText("Ready", kMessageNoticeBack);
+    SysData().RefreshMainFrameMessage();
+    EXPECT_TRUE(WaitUntil([&] { return line->Client()->width() == narrow; })) << line->Client()->width();
 }
 
 TEST_F(MainFrameTest, MessagePaintedAtOnceOnRequest)
