@@ -179,16 +179,26 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
     // ten bytes, the first four from word + base, the next four from the
     // day (bytes 32 to 63 of the first source), the last two the value's
     // bytes swapped (the second source, the records).
-    alignas(64) uint8_t timeIndex[64], low[64], high[64];
-    for (int i = 0; i < 64; ++i)
-        timeIndex[i] = uint8_t(i < 32 ? kRecord * (i / 4) + 5 - i % 4 : 0);
-    for (int i = 0; i < kStep * kSample; ++i) {
-        const int r = i / kSample, b = i % kSample;
-        const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
-        (i < 64 ? low[i] : high[i - 64]) = from;
-    }
-    const __m512i times = _mm512_load_si512(timeIndex);
-    const __m512i first = _mm512_load_si512(low), second = _mm512_load_si512(high);
+    // Made at compile time: a call puts the samples of one record of the
+    // converted file only, and making them at each call cost a good part.
+    struct Indices {
+        alignas(64) uint8_t times[64] = {};
+        alignas(64) uint8_t low[64] = {};
+        alignas(64) uint8_t high[64] = {};
+    };
+    static constexpr Indices kIndices = [] {
+        Indices x;
+        for (int i = 0; i < 32; ++i)
+            x.times[i] = uint8_t(kRecord * (i / 4) + 5 - i % 4);
+        for (int i = 0; i < kStep * kSample; ++i) {
+            const int r = i / kSample, b = i % kSample;
+            const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
+            (i < 64 ? x.low[i] : x.high[i - 64]) = from;
+        }
+        return x;
+    }();
+    const __m512i times = _mm512_load_si512(kIndices.times);
+    const __m512i first = _mm512_load_si512(kIndices.low), second = _mm512_load_si512(kIndices.high);
     const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
     const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
     // Words 0 to 7 the time words; `last` holds the one before them in all.
@@ -219,8 +229,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
 // a step over the last 32, which puts some of them twice.
 __attribute__((target("avx512f,avx512bw"))) void SwapWordsAvx512(uint8_t* to, const uint8_t* from, size_t n)
 {
+    // (The masked broadcast: the plain one leaves a part undefined.)
     const __m512i swap =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+        _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
     const auto step = [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
         _mm512_storeu_si512(to + 2 * k, _mm512_shuffle_epi8(_mm512_loadu_si512(from + 2 * k), swap));
     };
