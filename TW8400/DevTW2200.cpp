@@ -499,7 +499,12 @@ int CDevTW2200::GetDevSetupInf(void* setup)
     // analysed recording keeps the ones its file holds. They go into the
     // block given out, not into the device's record, which a running
     // worker reads.
-    DEVICE_EXT_TW2200 block = m_ext;
+    DEVICE_EXT_TW2200 block;
+    {
+        // The record file counts its records in the same record as it writes.
+        std::lock_guard file(m_recordFileLock);
+        block = m_ext;
+    }
     if (!m_model.IsTW2200() && GetOpenMode() != 2)
         PutBodyConditions(block);
     std::memcpy(setup, block.data(), size);

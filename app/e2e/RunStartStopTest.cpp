@@ -113,7 +113,9 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(2);
     SetRuns(1, 0, 100, folder.Path("records"), "Busy");
-    instrument.sim.SetAnswerDelay("ERS", 2000000);
+    // Long enough for the wait to show in the slower sanitizer builds too,
+    // short of the answer's time-out.
+    instrument.sim.SetAnswerDelay("ERS", testing_support::kSlowdown > 1 ? 6000000 : 2000000);
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     const std::string starting = "Starting: the instruments are being prepared...";
     ASSERT_TRUE(WaitFor([&] { return platform::WaitCursor::IsShown() && Frame().GetMessageLine()->GetText() == starting; },
@@ -122,7 +124,7 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     EXPECT_EQ(Project()->Device(0)->GetSampleCount(), 0) << "the instrument has not started yet";
     Settle(200);
     Shot(MainWindow(), "start-busy");
-    ASSERT_TRUE(WaitFor([&] { return Project()->Device(0)->GetSampleCount() > 0; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Project()->Device(0)->GetSampleCount() > 0; }, 40000));
     ASSERT_TRUE(WaitFor([&] { return !platform::WaitCursor::IsShown(); }, 5000)) << "the window stays busy";
     EXPECT_TRUE(WaitFor([&] { return Frame().GetMessageLine()->GetText() == "Measure Start(PC)"; }, 5000))
         << Frame().GetMessageLine()->GetText();

@@ -32,7 +32,8 @@ TEST_F(RecordingRoad, AStopSignalDuringARecordingEndsTheProgramWithTheRecordingS
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
         << SysData().GetMessageText();
     // Some samples recorded first; no scripted answer: nobody is asked.
-    QTimer::singleShot(500 * testing_support::kSlowdown, [] { std::raise(SIGTERM); });
+    ASSERT_TRUE(WaitFor([&] { return Project()->Device(0)->GetSampleCount() > 20; }, 20000));
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunMessageLoop(60000), 0);
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_IDLE);
 
