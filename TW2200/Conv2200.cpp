@@ -1,5 +1,6 @@
 #include "TW2200/Conv2200.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -123,7 +124,90 @@ __attribute__((target("ssse3"))) int32_t PutSamplesInOrder(const uint8_t* rec, i
     previous = last;
     return k;
 }
+
+// What PutSamplesInOrderVbmi takes for records of `values` values (an even
+// count up to ten): as many records at a step as their samples fit in 128
+// bytes; byte o of the step's samples is byte index[o] of the step's
+// records, or zero outside `keep`; a sample's time and day are the 4-byte
+// words of `times` and `days`, to which base and the day are added.
+struct VbmiSteps {
+    explicit VbmiSteps(size_t values)
+        : size(int32_t(6 + 2 * values)), put(int32_t(8 + 2 * values)), step(128 / put)
+    {
+        for (int32_t o = 0; o < step * put; ++o) {
+            const int32_t r = o / put, b = o % put;
+            if (b >= 4 && b < 8)
+                continue;
+            // The time word's bytes reversed, then each value's two swapped.
+            index[o] = uint8_t(b < 4 ? size * r + 5 - b : size * r + 6 + (b - 8) + 1 - 2 * ((b - 8) % 2));
+            keep[o / 64] |= uint64_t(1) << (o % 64);
+        }
+        for (int32_t r = 0; r < step; ++r) {
+            times |= uint32_t(1) << (r * put / 4);
+            days |= uint32_t(1) << (r * put / 4 + 1);
+        }
+    }
+    int32_t size, put, step;
+    alignas(64) uint8_t index[128] = {};
+    uint64_t keep[2] = {};
+    uint32_t times = 0, days = 0; // of the 32 words of the two stores
+};
+
+// The same as PutSamplesInOrder with AVX-512 VBMI, several records at a
+// step (as `steps` says), put with two byte permutations of two loads and
+// two 64-byte stores. The loads read no byte past the step's records; the
+// second store ends up to one sample past the step's samples, so a sample
+// of the run is left to the loop of one at a time.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSamplesInOrderVbmi(
+    const VbmiSteps& steps, const uint8_t* rec, int32_t n, uint8_t* at, int64_t& previous, int64_t limit,
+    int64_t base, int32_t day)
+{
+    const int32_t size = steps.size, put = steps.put, step = steps.step;
+    const __m512i lowIndex = _mm512_load_si512(steps.index), highIndex = _mm512_load_si512(steps.index + 64);
+    const __m512i days = _mm512_set1_epi32(day);
+    const __m512i lowStamp = _mm512_mask_blend_epi32(
+        __mmask16(steps.days), _mm512_maskz_set1_epi32(__mmask16(steps.times), int32_t(base)), days);
+    const __m512i highStamp = _mm512_mask_blend_epi32(
+        __mmask16(steps.days >> 16), _mm512_maskz_set1_epi32(__mmask16(steps.times >> 16), int32_t(base)), days);
+    const __mmask64 lowKeep = steps.keep[0], highKeep = steps.keep[1];
+    const __mmask64 tail = (uint64_t(1) << (step * size - 64)) - 1; // step * size lies in 65 .. 127
+    int64_t last = previous;
+    int32_t k = 0;
+    for (; k + step + 1 <= n; k += step, rec += step * size, at += step * put) {
+        // The times run on and stay before limit.
+        int64_t t = last;
+        bool ordered = true;
+        for (int32_t r = 0; r < step; ++r) {
+            const int64_t next = platform::GetU32BE(rec + r * size + 2);
+            ordered = ordered && next >= t;
+            t = next;
+        }
+        if (!ordered || t >= limit)
+            break;
+        last = t;
+        const __m512i a = _mm512_loadu_si512(rec);
+        const __m512i b = _mm512_maskz_loadu_epi8(tail, rec + 64);
+        _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_maskz_permutex2var_epi8(lowKeep, a, lowIndex, b), lowStamp));
+        _mm512_storeu_si512(at + 64,
+                            _mm512_add_epi32(_mm512_maskz_permutex2var_epi8(highKeep, a, highIndex, b), highStamp));
+    }
+    previous = last;
+    return k;
+}
 #endif
+
+std::atomic<CConv2200::Steps> g_widestSteps{CConv2200::Steps::Vbmi};
+
+// The widest steps the processor allows and the tests leave.
+CConv2200::Steps WidestSteps()
+{
+    using Steps = CConv2200::Steps;
+    const Steps allowed = g_widestSteps.load(std::memory_order_relaxed);
+    for (Steps s : {Steps::Vbmi, Steps::Ssse3})
+        if (s <= allowed && CConv2200::CanTakeSteps(s))
+            return s;
+    return Steps::One;
+}
 
 // The samples: each record's values of the channels written (value c the
 // record's value place[c]), at the first record's time plus the record's
@@ -149,8 +233,13 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
     for (size_t c = 0; c < values; ++c)
         inOrder = inOrder && place[c] == int(c);
 #if defined(__x86_64__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    const bool steps = inOrder && values <= size_t(CInstFileTW2200::kMaxChannels) && ssse3;
+    using Steps = CConv2200::Steps;
+    const Steps widest = inOrder && values >= 1 && values <= size_t(CInstFileTW2200::kMaxChannels) ? WidestSteps()
+                                                                                                    : Steps::One;
+    // A sample's time and day lie on 4-byte words of the step's bytes only
+    // when it holds an even count of values.
+    const Steps steps = widest == Steps::Vbmi && values % 2 != 0 ? Steps::Ssse3 : widest;
+    const VbmiSteps vbmi(steps == Steps::Vbmi ? values : 0);
 #endif
     // Elapsed times below limit fall on `day`, at their time + base.
     int64_t previous = 0, limit = -1, base = 0;
@@ -170,11 +259,14 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
             const int32_t m = int32_t(std::min<int64_t>(room, n - i));
             for (int32_t j = 0; j < m;) {
 #if defined(__x86_64__)
-                if (steps) {
+                if (steps != Steps::One) {
                     // A sample of ten values fills the bytes its stores reach.
                     const int32_t wide = m - j - (put < 28 ? 1 : 0);
                     const int32_t done =
-                        PutSamplesInOrder(rec, wide, (n - i - j) * size, size, at, put, previous, limit, base, day);
+                        steps == Steps::Vbmi
+                            ? PutSamplesInOrderVbmi(vbmi, rec, m - j, at, previous, limit, base, day)
+                            : PutSamplesInOrder(rec, wide, (n - i - j) * size, size, at, put, previous, limit, base,
+                                                day);
                     j += done;
                     rec += done * size;
                     at += done * put;
@@ -215,6 +307,20 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
 }
 
 } // namespace
+
+bool CConv2200::CanTakeSteps(Steps steps)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return steps == Steps::One || (steps == Steps::Ssse3 && ssse3) || (steps == Steps::Vbmi && vbmi);
+#else
+    return steps == Steps::One;
+#endif
+}
+
+void CConv2200::LimitSteps(Steps widest) { g_widestSteps = widest; }
 
 int CConv2200::IsInstrumentFile(const char* path)
 {

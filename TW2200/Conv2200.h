@@ -20,6 +20,16 @@ public:
     // nothing is left at destination and the reason is in the log.
     static int Convert(const char* source, const char* destination);
 
+    // Records whose values are in channel order are put several at a step
+    // where the processor allows it: one at a step with SSSE3, or, for an
+    // even count of values, several with AVX-512 VBMI; else one at a time
+    // value by value. Tests limit the steps to compare the ways.
+    enum class Steps { One, Ssse3, Vbmi };
+    static bool CanTakeSteps(Steps steps);
+    // The widest steps taken from now on (Vbmi, the widest there are, at
+    // first).
+    static void LimitSteps(Steps widest);
+
     // What the conversion takes from the header (public for its tests).
     static int32_t MapInstInputType(int code);
     static int32_t MapInstRangeCode(int code);

@@ -179,16 +179,26 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
     // ten bytes, the first four from word + base, the next four from the
     // day (bytes 32 to 63 of the first source), the last two the value's
     // bytes swapped (the second source, the records).
-    alignas(64) uint8_t timeIndex[64], low[64], high[64];
-    for (int i = 0; i < 64; ++i)
-        timeIndex[i] = uint8_t(i < 32 ? kRecord * (i / 4) + 5 - i % 4 : 0);
-    for (int i = 0; i < kStep * kSample; ++i) {
-        const int r = i / kSample, b = i % kSample;
-        const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
-        (i < 64 ? low[i] : high[i - 64]) = from;
-    }
-    const __m512i times = _mm512_load_si512(timeIndex);
-    const __m512i first = _mm512_load_si512(low), second = _mm512_load_si512(high);
+    // Made at compile time: a call puts the samples of one record of the
+    // converted file only, and making them at each call cost a good part.
+    struct Indices {
+        alignas(64) uint8_t times[64] = {};
+        alignas(64) uint8_t low[64] = {};
+        alignas(64) uint8_t high[64] = {};
+    };
+    static constexpr Indices kIndices = [] {
+        Indices x;
+        for (int i = 0; i < 32; ++i)
+            x.times[i] = uint8_t(kRecord * (i / 4) + 5 - i % 4);
+        for (int i = 0; i < kStep * kSample; ++i) {
+            const int r = i / kSample, b = i % kSample;
+            const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
+            (i < 64 ? x.low[i] : x.high[i - 64]) = from;
+        }
+        return x;
+    }();
+    const __m512i times = _mm512_load_si512(kIndices.times);
+    const __m512i first = _mm512_load_si512(kIndices.low), second = _mm512_load_si512(kIndices.high);
     const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
     const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
     // Words 0 to 7 the time words; `last` holds the one before them in all.
@@ -212,6 +222,24 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
     if (k > 0)
         previous = uint32_t(_mm512_cvtsi512_si32(last));
     return k;
+}
+
+// n big-endian 16-bit values at from into host order at to (n at least 32,
+// the two apart), 32 at a step; a count that is no multiple of 32 ends with
+// a step over the last 32, which puts some of them twice.
+__attribute__((target("avx512f,avx512bw"))) void SwapWordsAvx512(uint8_t* to, const uint8_t* from, size_t n)
+{
+    // (The masked broadcast: the plain one leaves a part undefined.)
+    const __m512i swap =
+        _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    const auto step = [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        _mm512_storeu_si512(to + 2 * k, _mm512_shuffle_epi8(_mm512_loadu_si512(from + 2 * k), swap));
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        step(i);
+    if (i < n)
+        step(n - 32);
 }
 #endif
 
@@ -470,6 +498,9 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
     [[maybe_unused]] const Steps steps = recordSize == 8 && sampleBytes == 10 ? WidestSteps() : Steps::One;
+    // Records of many values swap them 32 at a step where AVX-512 VBMI is
+    // taken (it comes with the byte shuffles of AVX-512).
+    [[maybe_unused]] const bool wideSwap = channels >= 32 && WidestSteps() == Steps::Vbmi;
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -522,7 +553,12 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             }
             p.previous = word;
             CFileRecordTW2200::PutSampleTime(at, int32_t(t + p.base), p.stamp.day);
-            SwapWordsTo(at + 8, rec + 6, size_t(words));
+#if defined(__x86_64__)
+            if (!decltype(one)::value && wideSwap)
+                SwapWordsAvx512(at + 8, rec + 6, size_t(words));
+            else
+#endif
+                SwapWordsTo(at + 8, rec + 6, size_t(words));
             at += put;
         }
         const int32_t took = int32_t(size_t(at - begin) / put);

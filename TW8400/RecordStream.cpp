@@ -16,7 +16,7 @@ CRecordStream::CRecordStream(CFileTW2200& writer, CFileEx& file, int64_t records
       m_size(m_recordBytes *
              size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(m_recordBytes) + 3))),
       m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
-      m_count(m_capacity)
+      m_count(m_capacity), m_records(records)
 {
 }
 
@@ -25,7 +25,11 @@ bool CRecordStream::Finish()
     if (m_record && !End())
         return false;
     m_count = m_capacity;
-    return m_filled == 0 || WriteAt(m_pos, m_filled);
+    if (m_filled > 0 && !WriteAt(m_pos, m_filled))
+        return false;
+    // The space reserved past the last record is given back (a reservation
+    // that failed may have grown the file too).
+    return m_pos < 0 || m_file.SetLength(m_pos + int64_t(m_filled)) == 1;
 }
 
 // Ends the record being built: its count, its time (of its first sample),
@@ -44,6 +48,12 @@ bool CRecordStream::End()
     if (m_pos < 0) {
         m_pos = pos;
         m_windowEnd = (pos / kWindowBytes + 1) * kWindowBytes;
+        // Room for as many records as can come: writes inside the file cost
+        // the file system less than writes that grow it, and meet no full
+        // disk. Where it cannot be reserved (a disk short of the room for
+        // the most there can be, or a file system that keeps no such room)
+        // the records are written all the same, and a write that fails says so.
+        m_file.Reserve(pos + m_records * int64_t(m_recordBytes));
     }
     m_filled += m_recordBytes;
     m_record = nullptr;
@@ -77,5 +87,5 @@ bool CRecordStream::Begin()
 
 bool CRecordStream::WriteAt(int64_t pos, size_t n)
 {
-    return m_file.Seek(pos, 0) == pos && m_file.Write(m_bytes.get(), int64_t(n)) == int64_t(n);
+    return m_file.WriteAt(pos, m_bytes.get(), int64_t(n)) == int64_t(n);
 }

@@ -47,7 +47,8 @@ public:
             m_last = last;
     }
 
-    // Ends the last record and writes what is left; false when a write failed.
+    // Ends the last record and writes what is left, and gives back the
+    // space reserved past it; false when a write failed.
     bool Finish();
 
 private:
@@ -77,4 +78,5 @@ private:
     int32_t m_count;         // samples in the record being built
     uint8_t* m_record = nullptr;
     DATE_TIME m_last;
+    const int64_t m_records; // as many as can come
 };

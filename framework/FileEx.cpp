@@ -88,6 +88,24 @@ int64_t CFileEx::Write(const void* buffer, int64_t count)
     return n < 0 ? 0 : n;
 }
 
+int64_t CFileEx::WriteAt(int64_t pos, const void* buffer, int64_t count)
+{
+    if (!IsOpen() || pos < 0 || count < 0 || (!buffer && count > 0))
+        return 0;
+    const int64_t n = platform::WriteFileAt(m_handle, pos, buffer, count);
+    return n < 0 ? 0 : n;
+}
+
+int CFileEx::Reserve(int64_t length)
+{
+    return IsOpen() && platform::ReserveFileSpace(m_handle, length) ? 1 : 0;
+}
+
+int CFileEx::SetLength(int64_t length)
+{
+    return IsOpen() && platform::TruncateFile(m_handle, length) ? 1 : 0;
+}
+
 int64_t CFileEx::Seek(int64_t offset, int origin)
 {
     if (origin < 0 || origin > 2 || !IsOpen())

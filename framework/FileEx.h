@@ -35,6 +35,15 @@ public:
     // Bytes transferred by one system call; 0 on failure.
     virtual int64_t Read(void* buffer, int64_t count);
     virtual int64_t Write(const void* buffer, int64_t count);
+    // Writes all count bytes at pos without moving the position: count, or
+    // less on a failure (a full disk).
+    virtual int64_t WriteAt(int64_t pos, const void* buffer, int64_t count);
+    // Gives the file its disk space up to length bytes (a shorter file
+    // grows to length with zeros): 1, or 0 when the disk lacks the space
+    // or the file system cannot reserve (the file may then have grown).
+    virtual int Reserve(int64_t length);
+    // Cuts or extends the file to length bytes: 1, or 0 on a failure.
+    virtual int SetLength(int64_t length);
     // origin 0 start, 1 current, 2 end; the new position or -1.
     virtual int64_t Seek(int64_t offset, int origin);
     virtual int64_t GetLength() const;

@@ -174,75 +174,90 @@ TEST_F(Convert2200, ConvertedFileReadsBackWithItsChannelsSettingsAndSamples)
 // file they were written in.
 TEST_F(Convert2200, ALongRecordingFillsRecordAfterRecord)
 {
-    // Every channel, and the first three alone: records of three values
-    // put samples shorter than the ones of all ten.
+    // Every channel, the first three and the first four alone: records of
+    // fewer values put samples shorter than the ones of all ten, and an odd
+    // count of values puts times off the 4-byte words of a step. Each is
+    // converted every way the processor allows.
     const struct {
         std::vector<int> used;
         int32_t perRecord; // 3,968 / (channels x 2 + 8)
-    } cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 141}, {{1, 2, 3}, 283}};
-    for (const auto& c : cases) {
-        const int channels = int(c.used.size());
-        SCOPED_TRACE(channels);
-        InstFile f;
-        f.Use(c.used);
-        f.interval = 1;
-        f.firstTime[0] = 23, f.firstTime[1] = 50, f.firstTime[2] = 0;
-        constexpr int kRows = 60000; // 10 minutes to midnight and 90 after it
-        const auto value = [](int r, int c) { return int16_t((r * 7 + c * 1000) % 30000 - 15000); };
-        for (int r = 0; r < kRows; ++r) {
-            std::vector<int16_t> values;
-            for (int k = 0; k < channels; ++k)
-                values.push_back(value(r, k));
-            f.rows.push_back({uint16_t(r), uint32_t(r), values});
-        }
-        const std::string dst = Out();
-        ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+    } cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 141}, {{1, 2, 3}, 283}, {{1, 2, 3, 4}, 248}};
+    const std::pair<CConv2200::Steps, const char*> ways[] = {
+        {CConv2200::Steps::One, "one record at a time"},
+        {CConv2200::Steps::Ssse3, "a record at a step with SSSE3"},
+        {CConv2200::Steps::Vbmi, "records at a step with AVX-512 VBMI"},
+    };
+    // The widest steps again after the test, whatever it meets.
+    struct Widest {
+        ~Widest() { CConv2200::LimitSteps(CConv2200::Steps::Vbmi); }
+    } widest;
+    for (const auto& [way, how] : ways)
+        for (const auto& c : cases) {
+            if (!CConv2200::CanTakeSteps(way))
+                continue;
+            CConv2200::LimitSteps(way);
+            const int channels = int(c.used.size());
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + how);
+            InstFile f;
+            f.Use(c.used);
+            f.interval = 1;
+            f.firstTime[0] = 23, f.firstTime[1] = 50, f.firstTime[2] = 0;
+            constexpr int kRows = 60000; // 10 minutes to midnight and 90 after it
+            const auto value = [](int r, int c) { return int16_t((r * 7 + c * 1000) % 30000 - 15000); };
+            for (int r = 0; r < kRows; ++r) {
+                std::vector<int16_t> values;
+                for (int k = 0; k < channels; ++k)
+                    values.push_back(value(r, k));
+                f.rows.push_back({uint16_t(r), uint32_t(r), values});
+            }
+            const std::string dst = Out();
+            ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
 
-        CMeasureFile smf;
-        ASSERT_EQ(smf.Open(dst.c_str()), 1) << smf.GetErrorText();
-        CFileEx* data = smf.GetDataFile(0);
-        ASSERT_NE(data, nullptr);
-        data->Seek(20, 1);
-        DEVICE_COMMON common;
-        DEVICE_EXT_TW2200 ext;
-        CFileTW2200 section(data, &common, &ext, CInstrumentModel::TW2200());
-        ASSERT_EQ(section.ReadHeader(true), 0) << section.GetErrorText();
-        EXPECT_EQ(common.GetSampleCount(), kRows);
-        const int32_t perRecord = section.GetSamplesPerRecord();
-        ASSERT_EQ(perRecord, c.perRecord);
-        const int32_t records = section.GetRecordCount();
-        ASSERT_EQ(records, (kRows + perRecord - 1) / perRecord);
-        const int32_t day = GetDayCount(26, 1, 15);
-        const int32_t start = 23 * 36000 + 50 * 600;
-        int r = 0;
-        for (int32_t n = 1; n <= records; ++n) {
-            CFileRecordTW2200 rec;
-            ASSERT_TRUE(section.ReadRecord(n, &rec)) << n;
-            ASSERT_EQ(rec.GetNumber(), n);
-            ASSERT_EQ(rec.GetNext(), n < records ? n + 1 : 0) << n;
-            ASSERT_EQ(rec.GetSlot(), (n - 1) % 64) << n;
-            ASSERT_EQ(rec.GetCount(), std::min(perRecord, kRows - (n - 1) * perRecord)) << n;
-            for (int32_t k = 0; k < rec.GetCount(); ++k, ++r) {
-                DATE_TIME t;
-                int16_t values[10];
-                ASSERT_TRUE(rec.GetSample(k, t, values));
-                const int64_t tenths = int64_t(start) + r;
-                ASSERT_EQ(t.day, day + int32_t(tenths / 864000)) << r;
-                ASSERT_EQ(t.time, int32_t(tenths % 864000)) << r;
-                for (int v = 0; v < channels; ++v)
-                    ASSERT_EQ(values[v], value(r, v)) << r << "," << v;
-                if (k == 0) {
-                    ASSERT_EQ(rec.GetTime().time, t.time) << n;
-                    ASSERT_EQ(rec.GetTime().day, t.day) << n;
+            CMeasureFile smf;
+            ASSERT_EQ(smf.Open(dst.c_str()), 1) << smf.GetErrorText();
+            CFileEx* data = smf.GetDataFile(0);
+            ASSERT_NE(data, nullptr);
+            data->Seek(20, 1);
+            DEVICE_COMMON common;
+            DEVICE_EXT_TW2200 ext;
+            CFileTW2200 section(data, &common, &ext, CInstrumentModel::TW2200());
+            ASSERT_EQ(section.ReadHeader(true), 0) << section.GetErrorText();
+            EXPECT_EQ(common.GetSampleCount(), kRows);
+            const int32_t perRecord = section.GetSamplesPerRecord();
+            ASSERT_EQ(perRecord, c.perRecord);
+            const int32_t records = section.GetRecordCount();
+            ASSERT_EQ(records, (kRows + perRecord - 1) / perRecord);
+            const int32_t day = GetDayCount(26, 1, 15);
+            const int32_t start = 23 * 36000 + 50 * 600;
+            int r = 0;
+            for (int32_t n = 1; n <= records; ++n) {
+                CFileRecordTW2200 rec;
+                ASSERT_TRUE(section.ReadRecord(n, &rec)) << n;
+                ASSERT_EQ(rec.GetNumber(), n);
+                ASSERT_EQ(rec.GetNext(), n < records ? n + 1 : 0) << n;
+                ASSERT_EQ(rec.GetSlot(), (n - 1) % 64) << n;
+                ASSERT_EQ(rec.GetCount(), std::min(perRecord, kRows - (n - 1) * perRecord)) << n;
+                for (int32_t k = 0; k < rec.GetCount(); ++k, ++r) {
+                    DATE_TIME t;
+                    int16_t values[10];
+                    ASSERT_TRUE(rec.GetSample(k, t, values));
+                    const int64_t tenths = int64_t(start) + r;
+                    ASSERT_EQ(t.day, day + int32_t(tenths / 864000)) << r;
+                    ASSERT_EQ(t.time, int32_t(tenths % 864000)) << r;
+                    for (int v = 0; v < channels; ++v)
+                        ASSERT_EQ(values[v], value(r, v)) << r << "," << v;
+                    if (k == 0) {
+                        ASSERT_EQ(rec.GetTime().time, t.time) << n;
+                        ASSERT_EQ(rec.GetTime().day, t.day) << n;
+                    }
                 }
             }
+            EXPECT_EQ(r, kRows);
+            EXPECT_EQ(section.GetStartTime().time, start);
+            EXPECT_EQ(section.GetEndTime().time, int32_t((int64_t(start) + kRows - 1) % 864000));
+            EXPECT_EQ(section.GetEndTime().day, day + 1);
+            std::filesystem::remove(dst);
         }
-        EXPECT_EQ(r, kRows);
-        EXPECT_EQ(section.GetStartTime().time, start);
-        EXPECT_EQ(section.GetEndTime().time, int32_t((int64_t(start) + kRows - 1) % 864000));
-        EXPECT_EQ(section.GetEndTime().day, day + 1);
-        std::filesystem::remove(dst);
-    }
 }
 
 // Each record holds a value a channel in use, in channel order: the values

@@ -12,6 +12,7 @@
 
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/RecordStream.h"
 #include "framework/FileEx.h"
 #include "platform/core/Bytes.h"
 
@@ -710,6 +711,77 @@ TEST(DataList, SampleAtATime)
     EXPECT_EQ(list.CheckData(1, {0, 5}, {250, 5}), 1);
     EXPECT_EQ(list.CheckData(2, {0, 5}, {250, 5}), 0);
     EXPECT_EQ(list.CheckData(1, {0, 5}, {251, 5}), 0);
+}
+
+// A conversion's records built in place (CRecordStream) reserve the file's
+// room for the most there can be: whether the room is given, refused, or
+// refused after the file grew in part, the file ends where its last record
+// does, and every sample reads back.
+TEST(FileTW2200, RecordsBuiltInPlaceEndWhereTheLastRecordDoes)
+{
+    // The room as a file system may answer for it.
+    class Room : public CFileEx {
+    public:
+        explicit Room(int answer) : m_answer(answer) {}
+        int Reserve(int64_t length) override
+        {
+            if (m_answer == 1)
+                return CFileEx::Reserve(length);
+            if (m_answer == 2)
+                SetLength(length / 2); // grew in part, then the disk was full
+            return 0;
+        }
+
+    private:
+        int m_answer;
+    };
+    TempFolder dir;
+    const struct { const char* what; int answer; } cases[] = {
+        {"room given", 1}, {"room refused", 0}, {"room refused after the file grew", 2}};
+    constexpr int kChannels = 3, kCount = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path("stream.dat");
+        Recording rec(kChannels);
+        ASSERT_TRUE(rec.Start(path));
+        rec.file.SetWriteThrough(false);
+        ASSERT_EQ(rec.file.WriteHeader(), 0);
+        Room file(c.answer);
+        ASSERT_EQ(file.Open(path.c_str(), CFileEx::modeReadWrite), 1);
+        // Room for ten times the records written.
+        const int32_t capacity = rec.file.GetSamplesPerRecord();
+        CRecordStream stream(rec.file, file, 10 * (kCount / capacity + 1));
+        for (int i = 0; i < kCount;) {
+            int32_t room = 0;
+            uint8_t* at = stream.Place(room);
+            ASSERT_NE(at, nullptr);
+            const int n = std::min(room, kCount - i);
+            for (int k = 0; k < n; ++k, at += stream.SampleBytes()) {
+                CFileRecordTW2200::PutSampleTime(at, 4320000 + i + k, 16000);
+                for (int ch = 0; ch < kChannels; ++ch)
+                    platform::PutI16LE(at + 8 + 2 * ch, int16_t(i + k + ch));
+            }
+            stream.Took(n, {4320000 + i + n - 1, 16000});
+            i += n;
+        }
+        ASSERT_TRUE(stream.Finish());
+        ASSERT_EQ(rec.file.WriteHeader(), 0);
+        const int64_t records = (kCount + capacity - 1) / capacity;
+        EXPECT_EQ(file.GetLength(), kHeader + kChannels * kBlock + records * kRecord);
+        file.Close();
+        rec.file.Close();
+
+        Reading reader;
+        ASSERT_TRUE(reader.Open(path));
+        CDataList list;
+        ASSERT_EQ(reader.file.ReadData(&list), kCount);
+        UNEVEN_DATA0 last;
+        ASSERT_TRUE(list.GetData(kCount - 1, last));
+        EXPECT_EQ(last.time, 4320000 + kCount - 1);
+        EXPECT_EQ(last.values[kChannels - 1], int16_t(kCount - 1 + kChannels - 1));
+        reader.file.Close();
+        std::filesystem::remove(path);
+    }
 }
 
 } // namespace

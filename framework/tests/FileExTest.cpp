@@ -158,6 +158,27 @@ TEST_F(FileExTest, SeekOriginsAndBadOrigin)
     EXPECT_EQ(f.Read(c, 4), 0);
 }
 
+TEST_F(FileExTest, WritesAtAPositionReservesAndSetsTheLength)
+{
+    const std::string p = MakeFile("at.bin", "0123456789");
+    CFileEx f;
+    EXPECT_EQ(f.WriteAt(0, "x", 1), 0) << "closed";
+    EXPECT_EQ(f.Reserve(10), 0);
+    EXPECT_EQ(f.SetLength(0), 0);
+    ASSERT_EQ(f.Open(p.c_str(), CFileEx::modeReadWrite), 1);
+    ASSERT_EQ(f.Seek(1, 0), 1);
+    EXPECT_EQ(f.WriteAt(4, "abcd", 4), 4);
+    EXPECT_EQ(f.GetPosition(), 1) << "the position stays";
+    EXPECT_EQ(f.WriteAt(-1, "x", 1), 0);
+    EXPECT_EQ(f.WriteAt(0, nullptr, 1), 0);
+    if (f.Reserve(4096) == 1)
+        EXPECT_EQ(f.GetLength(), 4096);
+    EXPECT_EQ(f.SetLength(12), 1);
+    EXPECT_EQ(f.SetLength(-1), 0);
+    f.Close();
+    EXPECT_EQ(Contents(p), std::string("0123abcd89\0\0", 12));
+}
+
 // Every line Gets returns for a file, until it gives null.
 std::vector<std::string> AllLines(CFileEx& f, int size)
 {

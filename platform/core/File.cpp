@@ -153,7 +153,12 @@ int64_t ReadFileAt(FileHandle h, int64_t offset, void* buffer, int64_t count)
                      [h, offset](char* to, size_t n, int64_t done) { return pread(h, to, n, off_t(offset + done)); });
 }
 
-int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)
+namespace {
+
+// Writes count bytes through writePart(from, n, done) (a write of n bytes
+// from `from`, done bytes already written), retrying interrupted calls.
+template <class WritePart>
+int64_t WriteWhole(const void* buffer, int64_t count, WritePart writePart)
 {
     if (count < 0 || (count > 0 && !buffer)) {
         errno = EINVAL;
@@ -162,7 +167,7 @@ int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)
     const auto* in = static_cast<const char*>(buffer);
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = write(h, in + done, size_t(std::min(count - done, kMaxChunk)));
+        const ssize_t n = writePart(in + done, size_t(std::min(count - done, kMaxChunk)), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -175,6 +180,37 @@ int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)
         done += n;
     }
     return done;
+}
+
+} // namespace
+
+int64_t WriteFile(FileHandle h, const void* buffer, int64_t count)
+{
+    return WriteWhole(buffer, count, [h](const char* from, size_t n, int64_t) { return write(h, from, n); });
+}
+
+int64_t WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int64_t count)
+{
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return WriteWhole(buffer, count, [h, offset](const char* from, size_t n, int64_t done) {
+        return pwrite(h, from, n, off_t(offset + done));
+    });
+}
+
+bool ReserveFileSpace(FileHandle h, int64_t length)
+{
+    if (length < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    int rc;
+    do
+        rc = fallocate(h, 0, 0, off_t(length));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
 int64_t SeekFile(FileHandle h, int64_t offset, int origin)

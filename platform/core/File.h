@@ -29,6 +29,14 @@ int64_t ReadFile(FileHandle h, void* buffer, int64_t count);
 // a seek and a read take two); as ReadFile otherwise. A negative offset fails.
 int64_t ReadFileAt(FileHandle h, int64_t offset, void* buffer, int64_t count);
 int64_t WriteFile(FileHandle h, const void* buffer, int64_t count);
+// Writes at a position without moving the file's own; as WriteFile otherwise.
+int64_t WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int64_t count);
+// Gives the file its disk space up to length bytes (growing it to length,
+// the new bytes zeros; a longer file keeps its length): writes inside it then
+// meet no full disk, and cost the file system less than writes that grow the
+// file. False when the space is not there or the file system cannot
+// reserve; the file may then have grown in part.
+bool ReserveFileSpace(FileHandle h, int64_t length);
 // origin 0 start, 1 current, 2 end; new position or -1.
 int64_t SeekFile(FileHandle h, int64_t offset, int origin);
 int64_t FileLength(FileHandle h);

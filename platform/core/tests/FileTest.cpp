@@ -106,6 +106,50 @@ TEST_F(FileIo, ReadsAtAPositionWithoutMovingTheFilesOwn)
     CloseFile(h);
 }
 
+TEST_F(FileIo, WritesAtAPositionWithoutMovingTheFilesOwn)
+{
+    const std::string path = m_folder / "ten";
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789"));
+    const FileHandle h = OpenFile(path, FileAccess::ReadWrite);
+    ASSERT_NE(h, kInvalidFile);
+    ASSERT_EQ(SeekFile(h, 2, 0), 2);
+    EXPECT_EQ(WriteFileAt(h, 6, "abc", 3), 3);
+    EXPECT_EQ(FilePosition(h), 2);
+    EXPECT_EQ(WriteFileAt(h, 12, "z", 1), 1) << "past the end: the gap reads as zeros";
+    EXPECT_EQ(WriteFileAt(h, -1, "z", 1), -1);
+    EXPECT_EQ(WriteFileAt(h, 0, nullptr, 1), -1);
+    CloseFile(h);
+    EXPECT_EQ(Content(path), std::string("012345abc9\0\0z", 13));
+    const FileHandle readOnly = OpenFile(path, FileAccess::Read);
+    EXPECT_EQ(WriteFileAt(readOnly, 0, "x", 1), -1);
+    CloseFile(readOnly);
+}
+
+TEST_F(FileIo, ReservedSpaceGrowsTheFileWithZerosAndNeverCutsIt)
+{
+    const std::string path = m_folder / "reserved";
+    ASSERT_TRUE(WriteFileAtomic(path, "head"));
+    const FileHandle h = OpenFile(path, FileAccess::ReadWrite);
+    ASSERT_NE(h, kInvalidFile);
+    if (!ReserveFileSpace(h, 1 << 20)) {
+        const int err = errno;
+        CloseFile(h);
+        ASSERT_EQ(err, EOPNOTSUPP) << SystemErrorText(err);
+        GTEST_SKIP() << "the temporary folder's file system reserves no space";
+    }
+    EXPECT_EQ(FileLength(h), 1 << 20);
+    EXPECT_TRUE(ReserveFileSpace(h, 10));
+    EXPECT_EQ(FileLength(h), 1 << 20) << "a longer file keeps its length";
+    EXPECT_FALSE(ReserveFileSpace(h, -1));
+    EXPECT_TRUE(TruncateFile(h, 6));
+    CloseFile(h);
+    EXPECT_EQ(Content(path), std::string("head\0\0", 6));
+    const FileHandle readOnly = OpenFile(path, FileAccess::Read);
+    EXPECT_FALSE(ReserveFileSpace(readOnly, 100));
+    CloseFile(readOnly);
+    EXPECT_EQ(Content(path).size(), 6u);
+}
+
 TEST_F(FileIo, AccessModes)
 {
     const std::string path = m_folder / "data.csv";
