@@ -736,9 +736,9 @@ TEST_F(ReceptionOnSim, AReaderOfTheRunningRecordIsNeverMoreThanABatchBehind)
     // one may be in flight and two may have found nothing yet (more in a
     // build that runs slower, where the worker lags its own answers). A
     // tenth of a second at 10 ms is eleven samples at most, the batch being
-    // written.
+    // written (twice that where a loaded sanitizer build writes it late).
     constexpr int64_t kSlack = 3 * testing_support::kSlowdown;
-    constexpr int64_t kBatch = 11;
+    constexpr int64_t kBatch = testing_support::kSlowdown > 1 ? 22 : 11;
     int64_t midway = 0, worst = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {

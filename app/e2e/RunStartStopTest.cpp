@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,11 +117,14 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     // Long enough for the wait to show in the slower sanitizer builds too,
     // short of the answer's time-out (12 s).
     instrument.sim.SetAnswerDelay("ERS", testing_support::kSlowdown > 1 ? 10000000 : 2000000);
+    const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    const auto menuMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
     const std::string starting = "Starting: the instruments are being prepared...";
     ASSERT_TRUE(WaitFor([&] { return platform::WaitCursor::IsShown() && Frame().GetMessageLine()->GetText() == starting; },
                         5000))
-        << Frame().GetMessageLine()->GetText();
+        << Frame().GetMessageLine()->GetText() << "; the start's menu command took " << menuMs.count() << " ms, "
+        << Project()->Device(0)->GetSampleCount() << " samples";
     EXPECT_EQ(Project()->Device(0)->GetSampleCount(), 0) << "the instrument has not started yet";
     Settle(200);
     Shot(MainWindow(), "start-busy");
