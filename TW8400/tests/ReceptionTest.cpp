@@ -545,6 +545,10 @@ TEST_F(ReceptionOnSim, OverflowedUnitsNeverMixScansAndTheLossIsReported)
         m_sim.Clock().Advance(30 * m_sim.ScanIntervalUs());
     }
     m_sim.SetAnswerDelay("RRB 1", 0);
+    // Every scan taken is recorded or lost before the stop (the scans a stop
+    // leaves unread count as lost after the last sample, not as gaps).
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() + m_dev->GetLostScanCount() >= m_sim.ScansTaken(); }))
+        << m_dev->GetSampleCount() << " + " << m_dev->GetLostScanCount() << " of " << m_sim.ScansTaken();
     m_owner.Clear();
     StopRecording();
     const auto ended = WaitForNotice(m_owner, kMsg, -8);
