@@ -496,17 +496,17 @@ int CDevTW2200::GetDevSetupInf(void* setup)
         return int(size);
     }
     // A live instrument's recording conditions are the device's own; an
-    // analysed recording keeps the ones its file holds. They go into the
-    // block given out, not into the device's record, which a running
-    // worker reads.
+    // analysed recording keeps the ones its file holds. The device's record
+    // takes them too (a saved or rescued recording carries them), under the
+    // record file's lock: the run's writer counts its records in the same
+    // record, and the worker copies it under the lock.
     DEVICE_EXT_TW2200 block;
     {
-        // The record file counts its records in the same record as it writes.
         std::lock_guard file(m_recordFileLock);
+        if (!m_model.IsTW2200() && GetOpenMode() != 2)
+            PutBodyConditions(m_ext);
         block = m_ext;
     }
-    if (!m_model.IsTW2200() && GetOpenMode() != 2)
-        PutBodyConditions(block);
     std::memcpy(setup, block.data(), size);
     m_lastSetup.assign(block.data(), block.data() + size);
     return int(size);
@@ -826,7 +826,12 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
         work.SetRecStartTime(DeviceTimeOf(source.GetStartTime()));
         work.SetRecEndTime(DeviceTimeOf(source.GetEndTime()));
     }
-    if (SaveHeader(out.GetFileHandle(), &work, start, count, index, m_ext.data(), m_model.deviceExtSize))
+    DEVICE_EXT_TW2200 ext;
+    {
+        std::lock_guard file(m_recordFileLock);
+        ext = m_ext;
+    }
+    if (SaveHeader(out.GetFileHandle(), &work, start, count, index, ext.data(), m_model.deviceExtSize))
         result = SaveSection(out, source, work, start, end, index);
     if (result)
         SendProgressMsg(100, 100);

@@ -176,7 +176,11 @@ void CDevTW2200::WriteRunSettings()
         platform::Lock device(m_deviceLock);
         m_runSettings->common = *m_common;
     }
-    m_runSettings->setup.assign(m_ext.data(), m_ext.data() + m_model.deviceExtSize);
+    {
+        // A save on the windows' thread writes the recording conditions into it.
+        std::lock_guard file(m_recordFileLock);
+        m_runSettings->setup.assign(m_ext.data(), m_ext.data() + m_model.deviceExtSize);
+    }
     // The individual scan interval a recording by the PC set aside is the
     // device's all the same: a rescued run keeps it as a saved one does.
     if (m_individualSetAside) {
