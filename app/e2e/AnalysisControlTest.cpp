@@ -142,7 +142,7 @@ TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
     // Back in waves display the bars take no presses where they were.
     ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Waves display(W)"));
     Redraw();
-    const int64_t kept = view->TableFirstSample();
+    const int64_t kept = view->ScrollPosition64();
     Click(Centre(bar.SecondArrowRect()));
     Redraw();
     EXPECT_EQ(view->ScrollPosition64(), kept);

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
         ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
             << SysData().GetMessageText();
-        ASSERT_TRUE(WaitFor([&] { return Samples() > 0; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return Samples() > 0; }, 10000 * testing_support::kSlowdown));
     }
     int64_t Samples() { return Project()->Device(0) ? Project()->Device(0)->GetSampleCount() : 0; }
     // Waits for the run's end as the message line tells it; the recording saved.
