@@ -82,6 +82,8 @@ bool CAnalyseDoc::ImportDisplaySettings(const std::string& path)
             m_tree.windowRoot = NewWindowRoot(*root);
         if (keepBlock)
             std::memcpy(m_tree.windowRoot->Record().data() + kDisplayStart, block.data(), kWindowBlock);
+        // The auto-run keeps its step in the window's node: the old one is gone.
+        m_autoRun.Init(*this, m_tree.windowRoot);
     }
     if (!m_tree.windowRoot->FirstChild()) {
         m_pCurrentNode = m_tree.windowRoot;

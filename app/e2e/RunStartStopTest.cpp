@@ -115,8 +115,8 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     EnableChannels(2);
     SetRuns(1, 0, 100, folder.Path("records"), "Busy");
     // Long enough for the wait to show in the slower sanitizer builds too,
-    // short of the answer's time-out (12 s).
-    instrument.sim.SetAnswerDelay("ERS", testing_support::kSlowdown > 1 ? 10000000 : 2000000);
+    // short of the answer's time-out.
+    instrument.sim.SetAnswerDelay("ERS", testing_support::kSlowdown > 1 ? 6000000 : 2000000);
     const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     const auto menuMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
