@@ -290,7 +290,6 @@ bool CDevTW2200::InitialProc()
             return false;
     }
     if (m_recKind == 0) {
-        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
         int32_t count = 0;
         int64_t size = 0;
         m_driver->GetFileCount(0, count, size);
@@ -587,7 +586,14 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
         SetDeviceStatus(2);
     }
     SetChDataIndex();
+    // The instrument records at its own fixed interval: set before the
+    // worker starts, as the windows read it once the start returns.
+    const int32_t fixedBefore = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
+    if (m_recKind == 0)
+        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
     const int result = CDevice::MeasureStart(fileName, limit);
+    if (result <= 0)
+        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, fixedBefore);
     m_startRunning = 0;
     return result;
 }
