@@ -26,6 +26,17 @@ namespace {
 
 class RunEnd : public RecordingRoad {
 protected:
+    // Starts the recording, then answers its data reads late for a while:
+    // the instrument, keeping a few scans only, loses the rest.
+    void StartAndLoseScans()
+    {
+        ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+        ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000));
+        Settle(800);
+        instrument.sim.SetAnswerDelay("RRB", 150000);
+        Settle(600);
+        instrument.sim.SetAnswerDelay("RRB", 0);
+    }
     void StartWithInstrument(int scanMs)
     {
         ASSERT_TRUE(instrument.Start(1, scanMs, folder.Ini()));
@@ -66,12 +77,7 @@ TEST_F(RunEnd, ARunThatLostScansIsSavedAndSaysHowMany)
     instrument.sim.SetScanBacklog(3);
     SetRuns(1, 3000000, 10, records, "Lost");
     ui.ExpectMessage("scans were lost while recording", platform::IDOK);
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000));
-    Settle(800);
-    instrument.sim.SetAnswerDelay("RRB", 150000);
-    Settle(600);
-    instrument.sim.SetAnswerDelay("RRB", 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndLoseScans());
     ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 60000))
         << SysData().GetMessageText();
     Settle(200);
@@ -125,12 +131,7 @@ TEST_F(RunEnd, AfterLostScansTheLiveSheetsShowEachSampleAtItsTime)
     ASSERT_NO_FATAL_FAILURE(StartWithInstrument(10));
     instrument.sim.SetScanBacklog(3);
     SetRuns(1, 0, 10, records, "Gap");
-    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
-    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000));
-    Settle(800);
-    instrument.sim.SetAnswerDelay("RRB", 150000);
-    Settle(600);
-    instrument.sim.SetAnswerDelay("RRB", 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndLoseScans());
     CMeasureDoc* doc = Project();
     CDevice* device = doc->Device(0);
     ASSERT_NE(device, nullptr);
