@@ -78,8 +78,10 @@ TEST_F(RecordingRoad, TheFourSheetKindsShowTheRecordingAsItRuns)
     InProcessInstrument instrument;
     ASSERT_TRUE(instrument.Start(1, kScanMs, folder.Ini()));
     // Sines of their own frequencies: channel 2 over channel 1 draws a
-    // figure of eight on the X-Y sheet.
-    const double hz[kChannels] = {0.5, 1.0, 0.2, 0.7};
+    // figure of eight on the X-Y sheet. No period is a whole number of
+    // scans, so that two pictures some scans apart never show a channel at
+    // the same value (at 1 Hz, 50 scans apart they did).
+    const double hz[kChannels] = {0.515, 1.03, 0.21, 0.73};
     for (int ch = 1; ch <= kChannels; ++ch)
         instrument.sim.SetSignal(ch, kxsim::SimSignal::Sine(12000.0, hz[ch - 1], 1000.0 * ch));
     ASSERT_TRUE(StartProgram());
