@@ -114,25 +114,28 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(2);
     SetRuns(1, 0, 100, folder.Path("records"), "Busy");
-    // Long enough for the wait to show in the slower sanitizer builds too,
-    // short of the answer's time-out.
-    instrument.sim.SetAnswerDelay("ERS", testing_support::kSlowdown > 1 ? 6000000 : 2000000);
+    // The instrument answers the start late, short of the answer's
+    // time-out, or once the window was seen busy. The sanitizer builds need
+    // the longer wait: there the window's own work at the start (the 300
+    // channel nodes told of the applied settings) takes seconds.
+    const int delayMs = testing_support::kSlowdown > 1 ? 8000 : 2000;
+    instrument.sim.SetAnswerDelay("ERS", int64_t(delayMs) * 1000);
     const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     const auto menuMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
     const std::string starting = "Starting: the instruments are being prepared...";
     ASSERT_TRUE(WaitFor([&] { return platform::WaitCursor::IsShown() && Frame().GetMessageLine()->GetText() == starting; },
-                        5000))
+                        delayMs))
         << Frame().GetMessageLine()->GetText() << "; the start's menu command took " << menuMs.count() << " ms, "
         << Project()->Device(0)->GetSampleCount() << " samples";
     EXPECT_EQ(Project()->Device(0)->GetSampleCount(), 0) << "the instrument has not started yet";
     Settle(200);
     Shot(MainWindow(), "start-busy");
+    instrument.sim.SetAnswerDelay("ERS", 0);
     ASSERT_TRUE(WaitFor([&] { return Project()->Device(0)->GetSampleCount() > 0; }, 60000));
     ASSERT_TRUE(WaitFor([&] { return !platform::WaitCursor::IsShown(); }, 5000)) << "the window stays busy";
     EXPECT_TRUE(WaitFor([&] { return Frame().GetMessageLine()->GetText() == "Measure Start(PC)"; }, 5000))
         << Frame().GetMessageLine()->GetText();
-    instrument.sim.SetAnswerDelay("ERS", 0);
     ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 20000));
 }

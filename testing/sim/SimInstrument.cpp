@@ -133,12 +133,15 @@ SimReply SimInstrument::Reply(std::string_view command)
 {
     int64_t delayUs = 0;
     SimReply reply;
-    {
-        std::lock_guard lock(m_mutex);
-        reply = ReplyLocked(CleanLine(command), delayUs);
+    std::unique_lock lock(m_mutex);
+    const std::string_view line = CleanLine(command);
+    reply = ReplyLocked(line, delayUs);
+    if (delayUs > 0) {
+        // The engine is free meanwhile; taking the delay off answers at once.
+        const std::string mnemonic(line.substr(0, 3));
+        m_delayEnded.wait_for(lock, std::chrono::microseconds(delayUs),
+                              [&] { return m_answerDelayUs.find(mnemonic) == m_answerDelayUs.end(); });
     }
-    if (delayUs > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     return reply;
 }
 
@@ -691,6 +694,7 @@ void SimInstrument::SetAnswerDelay(std::string mnemonic, int64_t us)
         m_answerDelayUs[std::move(mnemonic)] = us;
     else
         m_answerDelayUs.erase(mnemonic);
+    m_delayEnded.notify_all();
 }
 
 } // namespace kxsim

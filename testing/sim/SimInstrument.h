@@ -37,6 +37,7 @@
 #include "testing/sim/SimMemory.h"
 #include "testing/sim/SimSignal.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -117,7 +118,8 @@ public:
     void Connected();
 
     // Every answer to this mnemonic comes that much (wall) time late: a slow
-    // link. The engine is not held while it waits.
+    // link. The engine is not held while it waits. A delay of 0 takes it off,
+    // and the answers waiting for it go at once.
     void SetAnswerDelay(std::string mnemonic, int64_t us);
 
     // Storages and their files.
@@ -170,6 +172,7 @@ private:
     const SimDialect& m_dialect;
     SimClock m_clock;
     mutable std::mutex m_mutex;
+    std::condition_variable m_delayEnded; // an answer delay was changed
     std::map<std::string, std::vector<std::string>> m_settings; // "slot|key" -> values
     std::map<int, SimSignal> m_signals;
     SimMemory m_memory;
