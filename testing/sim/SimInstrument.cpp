@@ -65,6 +65,17 @@ bool IsIntFormat(char f)
     return f == 'i' || f == 'u' || f == 'U' || f == 'c' || f == 'C';
 }
 
+// The longest of the delayed beginnings ("RRB", "RRB 1") that the line
+// starts with, or null.
+const std::string* DelayKey(const std::map<std::string, int64_t, std::less<>>& delays, std::string_view line)
+{
+    const std::string* found = nullptr;
+    for (const auto& [key, us] : delays)
+        if (line.substr(0, key.size()) == key && (!found || key.size() > found->size()))
+            found = &key;
+    return found;
+}
+
 // The command line without its end marks; a LF left over from a previous
 // CR LF is not part of it.
 std::string_view CleanLine(std::string_view s)
@@ -138,9 +149,9 @@ SimReply SimInstrument::Reply(std::string_view command)
     reply = ReplyLocked(line, delayUs);
     if (delayUs > 0) {
         // The engine is free meanwhile; taking the delay off answers at once.
-        const std::string mnemonic(line.substr(0, 3));
+        const std::string key = *DelayKey(m_answerDelayUs, line);
         m_delayEnded.wait_for(lock, std::chrono::microseconds(delayUs),
-                              [&] { return m_answerDelayUs.find(mnemonic) == m_answerDelayUs.end(); });
+                              [&] { return m_answerDelayUs.find(key) == m_answerDelayUs.end(); });
     }
     return reply;
 }
@@ -157,8 +168,8 @@ SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
     m_received.emplace_back(line);
     if (m_silent)
         return {};
-    if (auto it = m_answerDelayUs.find(line.substr(0, 3)); it != m_answerDelayUs.end())
-        delayUs = it->second;
+    if (const std::string* key = DelayKey(m_answerDelayUs, line))
+        delayUs = m_answerDelayUs.find(*key)->second;
 
     std::string mnemonic;
     std::vector<std::string> params;

@@ -266,6 +266,29 @@ TEST(SimSamples, AnswerDelayMakesASlowLink)
     EXPECT_LT(steady_clock::now() - t1, milliseconds(400));
 }
 
+// A delay names a command's beginning: "RRB 1" holds unit 1's reads and no
+// other unit's. Taking it back lets an answer held meanwhile go at once.
+TEST(SimSamples, AnswerDelayHoldsWhatItNamesUntilTakenBack)
+{
+    using namespace std::chrono;
+    SimInstrument sim;
+    sim.SetAnswerDelay("RRB 1", 20000000);
+    const auto t0 = steady_clock::now();
+    sim.Handle("RRB 2\r");
+    EXPECT_LT(steady_clock::now() - t0, seconds(5)) << "unit 2 is not held";
+    steady_clock::time_point answered;
+    std::thread reader([&] {
+        sim.Handle("RRB 1\r");
+        answered = steady_clock::now();
+    });
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto takenBack = steady_clock::now();
+    sim.SetAnswerDelay("RRB 1", 0);
+    reader.join();
+    EXPECT_GE(answered, takenBack) << "unit 1's read was held";
+    EXPECT_LT(answered - takenBack, seconds(5)) << "and went once the delay was taken back";
+}
+
 // The counter counts the time since scanning started in the family's unit:
 // hundredths of a second on a TW8400, tenths on a TW2200, one interval's
 // worth a scan; it wraps at 32 bits from wherever it started.
