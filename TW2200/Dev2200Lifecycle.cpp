@@ -22,7 +22,8 @@ bool CDev2200::InitialProc()
             return false;
     }
     if (!monitorRun) {
-        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 1);
+        // The fixed interval of the instrument's own recording was set
+        // before the worker started (MeasureStart).
         int32_t count = 0;
         int64_t size = 0;
         m_driver->GetFileCount(1, count, size);

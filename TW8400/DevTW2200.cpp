@@ -514,10 +514,18 @@ int CDevTW2200::GetDevSetupInf(void* setup)
 
 uint32_t CDevTW2200::GetMaxSamplingRate()
 {
-    if (m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval) != 0)
+    int32_t fixed = 0, adTime = 0;
+    {
+        // The worker sets the instrument's own interval aside for a run and
+        // back after it while the windows ask.
+        std::lock_guard file(m_recordFileLock);
+        fixed = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
+        adTime = m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode);
+    }
+    if (fixed != 0)
         return 1;
     // The minimum scan interval by the A/D time code.
-    switch (m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode)) {
+    switch (adTime) {
     case 1:
     case 2: return 500000;
     case 3: return 2000000;

@@ -224,6 +224,25 @@ TEST_F(ReceptionOnSim, TheSetupBlockIsTakenWhileARunRecords)
     EXPECT_EQ(ReadRecord(m_dev->GetTempFile()).size(), 6u);
 }
 
+// The device root page reads the shortest interval the device can record at
+// on its timer while a run starts and ends, and the worker sets the
+// instrument's own interval aside for the run and back after it.
+TEST_F(ReceptionOnSim, TheShortestIntervalIsReadWhileARunStartsAndEnds)
+{
+    std::atomic<bool> done{false};
+    std::thread page([&] {
+        while (!done)
+            EXPECT_GT(m_dev->GetMaxSamplingRate(), 0u);
+    });
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(2);
+    StopRecording();
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+    done = true;
+    page.join();
+}
+
 // A stop returns within its bound even when the worker is slow to leave the
 // run; the worker's exchanges, cancelled for the stop, are open again once it
 // has left, so the next run starts and records.

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -141,11 +142,21 @@ TEST_F(RecordingRoad, TheFourSheetKindsShowTheRecordingAsItRuns)
     ASSERT_TRUE(WaitFor([&] { return samples() > 100; }, 20000));
     Settle(300);
     const QImage first = view->Client()->grab().toImage();
-    const int64_t seen = samples();
-    ASSERT_TRUE(WaitFor([&] { return samples() > seen + 25; }, 20000));
-    Settle(300);
-    const QImage later = view->Client()->grab().toImage();
+    // Pictures after more samples each. A sine can stand at one height at
+    // two times (either side of its peak), so a channel's value and bar
+    // follow the samples when any later picture differs from the first.
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 3; ++i) {
+        const int64_t seen = samples();
+        ASSERT_TRUE(WaitFor([&] { return samples() > seen + 25; }, 20000));
+        Settle(300);
+        pictures.push_back(view->Client()->grab().toImage());
+    }
+    const QImage& later = pictures.back();
     Shot(MainWindow(), "acquisition-four-sheets");
+    const auto movedOn = [&](const platform::Rect& r) {
+        return std::any_of(pictures.begin(), pictures.end(), [&](const QImage& p) { return Changed(first, p, r) > 0; });
+    };
 
     const std::vector<DISP_RANGE>& tables = doc->Slot(0)->channelDisp;
     ASSERT_GE(tables.size(), size_t(kChannels));
@@ -158,17 +169,17 @@ TEST_F(RecordingRoad, TheFourSheetKindsShowTheRecordingAsItRuns)
         const platform::Rect traced{plot.left, plot.top + plot.Height() / 6, plot.right, plot.bottom + 1};
         EXPECT_GT(Count(first, traced, colour), plot.Width() / 20) << "Y-T channel " << k + 1;
         EXPECT_GT(Count(later, traced, colour), plot.Width() / 20) << "Y-T channel " << k + 1;
-        EXPECT_GT(Changed(first, later, traced), 0) << "the trace of channel " << k + 1 << " moved on";
+        EXPECT_TRUE(movedOn(traced)) << "the trace of channel " << k + 1 << " moved on";
         // The digital sheet's value and the bar follow the newest sample.
-        EXPECT_GT(Changed(first, later, PlotOf(values[size_t(k)])), 0) << "digital value of channel " << k + 1;
+        EXPECT_TRUE(movedOn(PlotOf(values[size_t(k)]))) << "digital value of channel " << k + 1;
         EXPECT_GT(Count(later, PlotOf(values[size_t(k)]), colour), 0) << "digital value of channel " << k + 1;
-        EXPECT_GT(Changed(first, later, PlotOf(bars[size_t(k)])), 0) << "bar of channel " << k + 1;
+        EXPECT_TRUE(movedOn(PlotOf(bars[size_t(k)]))) << "bar of channel " << k + 1;
     }
     // Channel 2 over channel 1: a curve in channel 2's colour, and its newest point.
     const platform::Rect xyPlot = PlotOf(lissajous);
     EXPECT_GT(Count(later, xyPlot, tables[1].color & 0xFFFFFF), 20) << "X-Y curve";
     EXPECT_GT(Count(later, xyPlot, 0x00C0C0), 4) << "X-Y newest point";
-    EXPECT_GT(Changed(first, later, xyPlot), 0) << "the X-Y curve moved on";
+    EXPECT_TRUE(movedOn(xyPlot)) << "the X-Y curve moved on";
 
     ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 30000));
