@@ -514,6 +514,13 @@ int CDevTW2200::GetDevSetupInf(void* setup)
 
 uint32_t CDevTW2200::GetMaxSamplingRate()
 {
+    // While the worker reads the instrument's settings into the device the
+    // answer is the one from before the read, as for the setup block.
+    std::unique_lock reading(m_setupLock, std::try_to_lock);
+    if (!reading.owns_lock()) {
+        const uint32_t last = m_lastMaxSamplingRate.load();
+        return last != 0 ? last : ShortestInterval(0, 0);
+    }
     int32_t fixed = 0, adTime = 0;
     {
         // The worker sets the instrument's own interval aside for a run and
@@ -522,6 +529,13 @@ uint32_t CDevTW2200::GetMaxSamplingRate()
         fixed = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
         adTime = m_ext.I32(DEVICE_EXT_TW2200::kAdTimeCode);
     }
+    const uint32_t shortest = ShortestInterval(fixed, adTime);
+    m_lastMaxSamplingRate = shortest;
+    return shortest;
+}
+
+uint32_t CDevTW2200::ShortestInterval(int32_t fixed, int32_t adTime) const
+{
     if (fixed != 0)
         return 1;
     // The minimum scan interval by the A/D time code.

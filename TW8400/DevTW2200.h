@@ -89,6 +89,8 @@ public:
     // A recording's span by its samples' times: a gap counts the samples it left out.
     int64_t GetSpannedSampleCount() override;
     uint32_t GetMaxSamplingRate() override;
+    // The shortest interval for the fixed-interval flag and the A/D time code.
+    uint32_t ShortestInterval(int32_t fixed, int32_t adTime) const;
     uint32_t GetMinSamplingRate() override { return 300000000u; }
     int SetSamplingRate(uint32_t rate) override;
     uint32_t GetGeneralSampleRate() override { return m_generalSampleTime; }
@@ -888,6 +890,7 @@ protected:
     std::mutex m_setupLock;
     std::mutex m_lastSetupLock;
     std::vector<uint8_t> m_lastSetup;
+    std::atomic<uint32_t> m_lastMaxSamplingRate{0}; // as the last GetMaxSamplingRate found it
     // Settings windows, made on first use.
     std::unique_ptr<CDevSetTW2200Dlg> m_devDlg;
     std::unique_ptr<CDevTriSetDlg> m_triDlg;

@@ -240,6 +240,30 @@ TEST_P(DevOnSim, SetupBlockDuringTheInitialReadIsTheOneBeforeIt)
     EXPECT_EQ(read->Close(), 1);
 }
 
+// The shortest interval the device records at, which the device root page
+// asks on its timer, is likewise the one from before the read while the
+// worker reads the instrument's scan settings, and asking does not wait.
+TEST_P(DevOnSim, ShortestIntervalDuringTheInitialReadIsTheOneBeforeIt)
+{
+    constexpr int kAnswered = 46; // past the device settings, before the channels
+    m_sim.InjectFault({kxsim::SimFaultKind::Silence, 0, "", 1000000, kAnswered});
+    platform::QueueTarget owner;
+    DevicePtr dev(new CDevTW2200());
+    const uint32_t before = dev->GetMaxSamplingRate();
+    ASSERT_GT(before, 0u);
+    ASSERT_EQ(dev->Open(Connection(), 0, &owner, 0x0400 + 100), 1) << dev->GetLastError();
+    bool stalled = false;
+    for (int i = 0; i < 20000 && !stalled; ++i) {
+        stalled = m_sim.Received().size() > size_t(kAnswered);
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(dev->GetMaxSamplingRate(), before);
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500) * testing_support::kSlowdown);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(dev->Close(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fronts, DevOnSim, ::testing::Values(Front::Tcp, Front::Pty),
                          [](const ::testing::TestParamInfo<Front>& i) {
                              return std::string(i.param == Front::Tcp ? "Tcp" : "Pty");
