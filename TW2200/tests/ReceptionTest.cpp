@@ -196,9 +196,20 @@ TEST_F(Reception2200, AfterTheCounterFallsBackTheTimesGoOnOneIntervalAfterTheLas
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         StartPcRecording(2);
-        // Once every scan taken is recorded (a restart drops what is held).
-        ASSERT_TRUE(WaitUntil(
-            [&] { return m_dev->GetSampleCount() >= 4 && m_dev->GetSampleCount() == m_sim.ScansTaken(); }));
+        // Once every scan taken since the recording's first is recorded (a
+        // restart drops what is held). Channel 1 counts the scans, so the
+        // first sample names the first scan recorded: on a loaded machine
+        // scans are taken before the go that are no part of the recording.
+        ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= 1; }));
+        std::vector<int16_t> line(size_t(m_dev->GetDataChannelCount()));
+        ASSERT_EQ(m_dev->GetDataChannel(0), 1);
+        ASSERT_EQ(m_dev->Read(0, 1, line.data(), 0), 1);
+        const int64_t firstScan = line[0];
+        ASSERT_TRUE(WaitUntil([&] {
+            const int64_t n = m_dev->GetSampleCount();
+            return n >= 4 && n == m_sim.ScansTaken() - firstScan;
+        })) << m_dev->GetSampleCount() << " samples from scan " << firstScan << ", " << m_sim.ScansTaken()
+            << " scans taken, " << m_dev->GetLostScanCount() << " lost";
         const int64_t before = m_dev->GetSampleCount();
         m_sim.RestartCounting();
         ASSERT_TRUE(WaitUntil([&] { return m_dev->GetSampleCount() >= before + 3; }));

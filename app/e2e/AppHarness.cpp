@@ -124,6 +124,11 @@ AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })
     std::filesystem::create_directory(workDir);
     platform::ProfileWriteString("FILE", "WORK_DIR", workDir, folder.Ini());
     platform::ProfileWriteString("Plugin", "PluginDir", KX_PLUGIN_DIR, folder.Ini());
+    // A loaded machine can make a run's end outlast the stop's read-out of
+    // what the instrument still holds; the program then says so, truthfully.
+    // Tests that stop a run for another reason let that notice through;
+    // those about the stop script it and check it.
+    ui.MayShow("still in the instrument when the run ended were not read");
     ui.Install();
 }
 

@@ -55,6 +55,25 @@ ScriptedUi& ScriptedUi::ExpectMessage(std::string textPart, int answer, std::opt
     return *this;
 }
 
+ScriptedUi& ScriptedUi::MayShow(std::string textPart)
+{
+    m_mayShow.push_back(std::move(textPart));
+    return *this;
+}
+
+bool ScriptedUi::LetThrough(const std::string& text, uint32_t style) const
+{
+    if ((style & MB_TYPEMASK) != MB_OK)
+        return false;
+    bool listed = false;
+    for (const std::string& part : m_mayShow)
+        listed = listed || text.find(part) != std::string::npos;
+    if (!listed || m_steps.empty())
+        return listed;
+    const Step& next = m_steps.front();
+    return !(next.kind == Kind::Message && (next.part.empty() || text.find(next.part) != std::string::npos));
+}
+
 ScriptedUi& ScriptedUi::ExpectFile(std::optional<std::string> path, int filterIndex)
 {
     m_steps.push_back(Step{Kind::File, {}, filterIndex, {}, std::move(path), {}, {}, {}});
@@ -125,6 +144,11 @@ bool ScriptedUi::Take(Kind kind, const std::string& asked, Step& out)
 
 int ScriptedUi::MessageBox(std::string_view text, std::string_view caption, uint32_t style)
 {
+    if (LetThrough(std::string(text), style)) {
+        m_asked.push_back(std::string(KindName(Kind::Message)) + ": " + std::string(text));
+        m_shown.emplace_back(text);
+        return IDOK;
+    }
     Step s;
     if (!Take(Kind::Message, std::string(text), s))
         return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;

@@ -25,6 +25,13 @@ public:
     // A message box whose text contains textPart (empty: any text) and,
     // when style is given, whose button set (MB_TYPEMASK) is style's.
     ScriptedUi& ExpectMessage(std::string textPart, int answer, std::optional<uint32_t> style = {});
+    // A notice (an OK-only message box) whose text contains textPart may be
+    // shown or not, as when it reports what a loaded machine did: where the
+    // script's next step does not take it, it is answered OK, kept in Asked()
+    // and Shown(), and not reported. Asked anything but OK, it is a question.
+    ScriptedUi& MayShow(std::string textPart);
+    // The notices MayShow let through, in order.
+    const std::vector<std::string>& Shown() const { return m_shown; }
     ScriptedUi& ExpectFile(std::optional<std::string> path, int filterIndex = 0);
     ScriptedUi& ExpectFolder(std::optional<std::string> path);
     ScriptedUi& ExpectColor(std::optional<COLORREF> color);
@@ -74,10 +81,14 @@ private:
     };
     // The next step when it is of kind (and matches), else a report.
     bool Take(Kind kind, const std::string& asked, Step& out);
+    // Whether text is a notice MayShow lets through that the script does not take.
+    bool LetThrough(const std::string& text, uint32_t style) const;
     void Report(const std::string& text);
 
     std::function<void(const std::string&)> m_report;
     std::deque<Step> m_steps;
+    std::vector<std::string> m_mayShow;
+    std::vector<std::string> m_shown;
     std::vector<std::string> m_failures;
     std::vector<std::string> m_asked;
     std::vector<std::string> m_fileFilters;

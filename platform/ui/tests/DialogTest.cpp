@@ -443,6 +443,36 @@ TEST(ScriptedUi, ReportsUnexpectedAndMismatchedQuestions)
     EXPECT_NE(reports.back().find("never asked"), std::string::npos);
 }
 
+TEST(ScriptedUi, ANoticeThatMayComeIsLetThroughUnlessTheScriptTakesIt)
+{
+    std::vector<std::string> reports;
+    {
+        ScriptedUi ui([&](const std::string& m) { reports.push_back(m); });
+        ui.Install();
+        ui.MayShow("were not read");
+        ui.ExpectMessage("Saved", IDOK);
+        // Not scripted: let through, answered OK, the script still waits.
+        EXPECT_EQ(GetUi().MessageBox("Device 1: 3 scans were not read.", {}, MB_OK), IDOK);
+        EXPECT_EQ(ui.Remaining(), 1u);
+        EXPECT_EQ(GetUi().MessageBox("Saved.", {}, MB_OK), IDOK);
+        // Scripted: the script takes it and answers it.
+        ui.ExpectMessage("not read", IDCANCEL);
+        EXPECT_EQ(GetUi().MessageBox("Device 2: 1 scans were not read.", {}, MB_OK), IDCANCEL);
+        EXPECT_EQ(ui.Remaining(), 0u);
+        EXPECT_TRUE(reports.empty());
+        ASSERT_EQ(ui.Shown().size(), 1u);
+        EXPECT_EQ(ui.Shown()[0], "Device 1: 3 scans were not read.");
+        EXPECT_EQ(ui.Asked().size(), 3u);
+        // A question with the same words is no notice: it is reported.
+        EXPECT_EQ(GetUi().MessageBox("5 scans were not read. Go on?", {}, MB_YESNO), IDCANCEL);
+        EXPECT_EQ(reports.size(), 1u);
+        // Nor is another text.
+        EXPECT_EQ(GetUi().MessageBox("The file is damaged.", {}, MB_OK), IDOK);
+        EXPECT_EQ(reports.size(), 2u);
+    }
+    EXPECT_EQ(reports.size(), 2u);
+}
+
 TEST(UiStrings, JapaneseFallsBackToEnglishAndLanguageLibraryChoosesJapanese)
 {
     RegisterUiStrings();
