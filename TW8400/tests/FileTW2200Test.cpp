@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -716,13 +717,15 @@ TEST(DataList, SampleAtATime)
 // A conversion's records built in place (CRecordStream) reserve the file's
 // room for the most there can be: whether the room is given, refused, or
 // refused after the file grew in part, the file ends where its last record
-// does, and every sample reads back.
+// does, and every sample reads back. The records span several windows,
+// written while the next is built; a window that cannot be written ends the
+// stream with false, whichever window it is.
 TEST(FileTW2200, RecordsBuiltInPlaceEndWhereTheLastRecordDoes)
 {
-    // The room as a file system may answer for it.
+    // The room as a file system may answer for it, and a disk that fills.
     class Room : public CFileEx {
     public:
-        explicit Room(int answer) : m_answer(answer) {}
+        Room(int answer, int failingWrite) : m_answer(answer), m_failingWrite(failingWrite) {}
         int Reserve(int64_t length) override
         {
             if (m_answer == 1)
@@ -731,14 +734,33 @@ TEST(FileTW2200, RecordsBuiltInPlaceEndWhereTheLastRecordDoes)
                 SetLength(length / 2); // grew in part, then the disk was full
             return 0;
         }
+        int64_t WriteAt(int64_t pos, const void* buffer, int64_t count) override
+        {
+            const int write = m_writes.fetch_add(1);
+            if (m_failingWrite >= 0 && write >= m_failingWrite)
+                return count / 2; // a short write: the disk is full
+            return CFileEx::WriteAt(pos, buffer, count);
+        }
+        int Writes() const { return m_writes.load(); }
 
     private:
         int m_answer;
+        int m_failingWrite;
+        std::atomic<int> m_writes{0};
     };
     TempFolder dir;
-    const struct { const char* what; int answer; } cases[] = {
-        {"room given", 1}, {"room refused", 0}, {"room refused after the file grew", 2}};
-    constexpr int kChannels = 3, kCount = 5000;
+    const struct {
+        const char* what;
+        int answer;
+        int failingWrite; // -1: none
+    } cases[] = {{"room given", 1, -1},
+                 {"room refused", 0, -1},
+                 {"room refused after the file grew", 2, -1},
+                 {"the first window cannot be written", 1, 0},
+                 {"the third window cannot be written", 1, 2},
+                 {"the last bytes cannot be written", 1, 4}};
+    // Samples of 14 bytes: a little over four windows of a megabyte.
+    constexpr int kChannels = 3, kCount = 320000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Path("stream.dat");
@@ -746,25 +768,35 @@ TEST(FileTW2200, RecordsBuiltInPlaceEndWhereTheLastRecordDoes)
         ASSERT_TRUE(rec.Start(path));
         rec.file.SetWriteThrough(false);
         ASSERT_EQ(rec.file.WriteHeader(), 0);
-        Room file(c.answer);
+        Room file(c.answer, c.failingWrite);
         ASSERT_EQ(file.Open(path.c_str(), CFileEx::modeReadWrite), 1);
         // Room for ten times the records written.
         const int32_t capacity = rec.file.GetSamplesPerRecord();
-        CRecordStream stream(rec.file, file, 10 * (kCount / capacity + 1));
-        for (int i = 0; i < kCount;) {
-            int32_t room = 0;
-            uint8_t* at = stream.Place(room);
-            ASSERT_NE(at, nullptr);
-            const int n = std::min(room, kCount - i);
-            for (int k = 0; k < n; ++k, at += stream.SampleBytes()) {
-                CFileRecordTW2200::PutSampleTime(at, 4320000 + i + k, 16000);
-                for (int ch = 0; ch < kChannels; ++ch)
-                    platform::PutI16LE(at + 8 + 2 * ch, int16_t(i + k + ch));
+        bool placed = true, finished = false;
+        {
+            CRecordStream stream(rec.file, file, 10 * (kCount / capacity + 1));
+            for (int i = 0; i < kCount && placed;) {
+                int32_t room = 0;
+                uint8_t* at = stream.Place(room);
+                placed = at != nullptr;
+                const int n = placed ? std::min(room, kCount - i) : 0;
+                for (int k = 0; k < n; ++k, at += stream.SampleBytes()) {
+                    CFileRecordTW2200::PutSampleTime(at, 4320000 + i + k, 16000);
+                    for (int ch = 0; ch < kChannels; ++ch)
+                        platform::PutI16LE(at + 8 + 2 * ch, int16_t(i + k + ch));
+                }
+                stream.Took(n, {4320000 + i + n - 1, 16000});
+                i += n;
             }
-            stream.Took(n, {4320000 + i + n - 1, 16000});
-            i += n;
+            finished = placed && stream.Finish();
         }
-        ASSERT_TRUE(stream.Finish());
+        if (c.failingWrite >= 0) {
+            EXPECT_FALSE(finished) << "a window that was not written went unnoticed";
+            EXPECT_GT(file.Writes(), c.failingWrite);
+            continue;
+        }
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(file.Writes(), 5) << "a megabyte a write";
         ASSERT_EQ(rec.file.WriteHeader(), 0);
         const int64_t records = (kCount + capacity - 1) / capacity;
         EXPECT_EQ(file.GetLength(), kHeader + kChannels * kBlock + records * kRecord);
@@ -775,10 +807,12 @@ TEST(FileTW2200, RecordsBuiltInPlaceEndWhereTheLastRecordDoes)
         ASSERT_TRUE(reader.Open(path));
         CDataList list;
         ASSERT_EQ(reader.file.ReadData(&list), kCount);
-        UNEVEN_DATA0 last;
-        ASSERT_TRUE(list.GetData(kCount - 1, last));
-        EXPECT_EQ(last.time, 4320000 + kCount - 1);
-        EXPECT_EQ(last.values[kChannels - 1], int16_t(kCount - 1 + kChannels - 1));
+        for (int64_t i : {int64_t(0), int64_t(75000), int64_t(kCount - 1)}) {
+            UNEVEN_DATA0 sample;
+            ASSERT_TRUE(list.GetData(i, sample));
+            EXPECT_EQ(sample.time, 4320000 + i) << i;
+            EXPECT_EQ(sample.values[kChannels - 1], int16_t(i + kChannels - 1)) << i;
+        }
         reader.file.Close();
         std::filesystem::remove(path);
     }
