@@ -63,6 +63,7 @@ int CFileTW2200::Open(const char* name, int mode, int readMode)
     m_writeErrorCode = 0;
     m_wholeRecords = false;
     m_readCache.clear();
+    ForgetFullRecords();
     return 0;
 }
 
@@ -78,6 +79,7 @@ void CFileTW2200::Close()
     m_ownFile = false;
     m_headerRead = false;
     m_readCache.clear();
+    ForgetFullRecords();
 }
 
 bool CFileTW2200::IsOpen() const { return m_file && m_file->IsOpen(); }
@@ -93,6 +95,7 @@ void CFileTW2200::SetFileObject(CFileEx* file)
     m_base = file ? std::max<int64_t>(0, file->GetPosition()) : 0;
     m_headerRead = false;
     m_readCache.clear();
+    ForgetFullRecords();
 }
 
 bool CFileTW2200::WriteAt(int64_t pos, const void* data, int64_t n)
@@ -667,10 +670,10 @@ bool CFileTW2200::ReadRecord(int32_t r, CFileRecordTW2200* out)
 }
 
 template <class Visit>
-int64_t CFileTW2200::VisitRecords(Visit visit)
+int64_t CFileTW2200::VisitRecords(Visit visit, int32_t from)
 {
     const int32_t count = GetRecordCount();
-    int32_t r = GetFirstRecordNumber();
+    int32_t r = std::max(GetFirstRecordNumber(), from);
     if (m_monitor && m_cacheWrapped)
         r = std::max(r, count - CacheSlots() + 1);
     CFileRecordTW2200 rec;
@@ -684,6 +687,46 @@ int64_t CFileTW2200::VisitRecords(Visit visit)
     }
     return visited;
 }
+
+void CFileTW2200::ForgetFullRecords()
+{
+    m_fullTimes.clear();
+    m_fullTimesEnded = false;
+}
+
+bool CFileTW2200::IndexFullRecords()
+{
+    if (!m_file || m_memoryOnly || m_monitor || IsRingMode())
+        return false;
+    const int32_t count = GetRecordCount();
+    if (int64_t(m_fullTimes.size()) > count)
+        ForgetFullRecords(); // the records were cleared and written anew
+    if (m_fullTimesEnded || int64_t(m_fullTimes.size()) >= count)
+        return true;
+    const int64_t length = m_file->GetLength();
+    CFileRecordTW2200 rec;
+    while (int64_t(m_fullTimes.size()) < count) {
+        const int32_t r = int32_t(m_fullTimes.size()) + 1;
+        const int64_t pos = RecordPos(r);
+        // A record not yet whole on the disk, or not full, is read as it
+        // is each time; so is one whose header is unsound.
+        if (pos + RecordSize() > length || !ReadAt(pos, rec.data(), CFileRecordTW2200::kHeaderSize) ||
+            !rec.IsSound(m_samplesPerRecord, GetChannelPerRecode(), RecordSize()) || rec.GetNumber() != r ||
+            !rec.IsFull())
+            break;
+        const DATE_TIME t = rec.GetTime();
+        if (!m_fullTimes.empty() && CompareDateTime(t, m_fullTimes.back()) > 0) {
+            m_fullTimesEnded = true;
+            break;
+        }
+        m_fullTimes.push_back(t);
+    }
+    return true;
+}
+
+namespace {
+bool Earlier(const DATE_TIME& a, const DATE_TIME& b) { return CompareDateTime(a, b) > 0; }
+} // namespace
 
 int64_t CFileTW2200::ReadData(CDataList* list)
 {
@@ -700,6 +743,14 @@ int64_t CFileTW2200::ReadData(const DATE_TIME& from, const DATE_TIME& to, CDataL
         list->ExtendMemory(0, channels);
     }
     std::vector<int16_t> values(size_t(std::max(channels, 1)));
+    // A full record followed by one that starts before `from` holds no
+    // sample of the span: the read begins at the last record that starts
+    // before it.
+    int32_t first = 0;
+    if (!Earlier(to, from) && IndexFullRecords()) {
+        const auto after = std::lower_bound(m_fullTimes.begin(), m_fullTimes.end(), from, Earlier);
+        first = int32_t(after - m_fullTimes.begin());
+    }
     int64_t added = 0;
     VisitRecords([&](const CFileRecordTW2200& rec) {
         if (CompareDateTime(rec.GetTime(), to) < 0)
@@ -715,19 +766,26 @@ int64_t CFileTW2200::ReadData(const DATE_TIME& from, const DATE_TIME& to, CDataL
             ++added;
         }
         return rec.GetNext() != 0 || rec.GetNumber() < GetRecordCount();
-    });
+    }, first);
     return added;
 }
 
 int32_t CFileTW2200::SearchData(const DATE_TIME& t)
 {
     int32_t found = 0;
+    if (IndexFullRecords() && !m_fullTimes.empty()) {
+        // The full records up to the first that starts after t.
+        const auto after = std::upper_bound(m_fullTimes.begin(), m_fullTimes.end(), t, Earlier);
+        found = int32_t(after - m_fullTimes.begin());
+        if (after != m_fullTimes.end())
+            return found;
+    }
     VisitRecords([&](const CFileRecordTW2200& rec) {
         if (CompareDateTime(rec.GetTime(), t) < 0)
             return false;
         found = rec.GetNumber();
         return true;
-    });
+    }, found + 1);
     return found;
 }
 
@@ -812,6 +870,7 @@ void CFileTW2200::ClearData()
     m_dirtyFirst = 0;
     m_wholeRecords = false;
     m_readCache.clear();
+    ForgetFullRecords();
     m_cacheHead = 0;
     m_cacheWrapped = false;
     m_ext->SetRecordCount(0);

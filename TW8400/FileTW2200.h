@@ -209,8 +209,14 @@ private:
     void CountRecords(const uint8_t* records, int32_t n, int64_t samples, const DATE_TIME& last);
     bool Refuse(const std::string& text);
     bool IsOwnSection(const DEVICE_COMMON& section);
+    // Visits the records held, oldest first (from record `from` on when it
+    // is later), while visit returns true; the number visited.
     template <class Visit>
-    int64_t VisitRecords(Visit visit);
+    int64_t VisitRecords(Visit visit, int32_t from = 0);
+    // Extends m_fullTimes over the full records written since; false where
+    // it is of no use (a ring, records held in memory, a monitor's cache).
+    bool IndexFullRecords();
+    void ForgetFullRecords();
 
     const CInstrumentModel* m_model;
     CFileEx* m_file = nullptr;
@@ -238,6 +244,13 @@ private:
     int m_cacheHead = 0;
     bool m_cacheWrapped = false;
     std::deque<std::unique_ptr<CFileRecordTW2200>> m_readCache;
+    // The start times of the full records from the first on, while they do
+    // not run back: a read of a span begins at the record that holds its
+    // start instead of reading every record before it (those of a damaged
+    // file after a record that ran back are read one by one, as before).
+    // Full records that are only appended to keep their start.
+    std::vector<DATE_TIME> m_fullTimes;
+    bool m_fullTimesEnded = false; // a record ran back
     std::string m_error;
     bool m_writeError = false;
     int m_writeErrorCode = 0;

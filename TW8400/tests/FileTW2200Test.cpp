@@ -714,6 +714,84 @@ TEST(DataList, SampleAtATime)
     EXPECT_EQ(list.CheckData(1, {0, 5}, {251, 5}), 0);
 }
 
+// A span is read from the record that holds its start, not from the first
+// record on, and gives the samples it covers, at every place of a long
+// file, of one still growing and of one whose records run back in time (a
+// clock set back), as reading every record from the first gives them.
+TEST(FileTW2200, ASpanIsReadFromTheRecordThatHoldsItsStart)
+{
+    TempFolder dir;
+    const std::string path = dir.Path("span.dat");
+    constexpr int kChannels = 300; // 16 samples a record
+    constexpr int kCount = 5000;
+    constexpr int32_t t0 = 4320000;
+    Recording rec(kChannels);
+    ASSERT_TRUE(rec.Start(path));
+    ASSERT_EQ(rec.file.GetSamplesPerRecord(), 16);
+    WriteSamples(rec.file, 0, kCount / 2, kChannels, 100);
+    ASSERT_EQ(rec.file.FlushData(), 0);
+    // A reader of the running recording, as the device keeps one: it shares
+    // the writer's header.
+    CFileTW2200 live(nullptr, &rec.common, &rec.ext);
+    for (int ch = 1; ch <= kChannels; ++ch)
+        live.AddChannel(ch);
+    ASSERT_EQ(live.Open(path.c_str(), 1, 2), 0);
+    // The samples of [from, to] that are in the file (written up to `held`).
+    auto expectSpan = [&](int from, int to, int held) {
+        SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to));
+        CDataList list;
+        const int first = std::max(from, 0), last = std::min(to, held - 1);
+        const int64_t expected = std::max(0, last - first + 1);
+        ASSERT_EQ(live.ReadData({t0 + from, 16000}, {t0 + to, 16000}, &list), expected);
+        for (int64_t k = 0; k < expected; ++k) {
+            UNEVEN_DATA0 sample;
+            ASSERT_TRUE(list.GetData(k, sample));
+            EXPECT_EQ(sample.time, t0 + first + k);
+            EXPECT_EQ(sample.values[1], int16_t(first + k + 1));
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        const int held = round == 0 ? kCount / 2 : kCount;
+        SCOPED_TRACE(held);
+        for (const auto& [from, to] : std::vector<std::pair<int, int>>{
+                 {-50, 3}, {0, 0}, {15, 16}, {16, 31}, {17, 17}, {1000, 1100}, {held - 20, held + 50}, {held + 5, held + 9}})
+            expectSpan(from, to, held);
+        // The last record that starts at or before a time.
+        EXPECT_EQ(live.SearchData({t0 - 1, 16000}), 0);
+        EXPECT_EQ(live.SearchData({t0, 16000}), 1);
+        EXPECT_EQ(live.SearchData({t0 + 15, 16000}), 1);
+        EXPECT_EQ(live.SearchData({t0 + 16, 16000}), 2);
+        EXPECT_EQ(live.SearchData({t0 + 1234, 16000}), 1234 / 16 + 1);
+        EXPECT_EQ(live.SearchData({t0 + 99999, 16000}), (held + 15) / 16);
+        // The rest of the samples come meanwhile.
+        WriteSamples(rec.file, kCount / 2, kCount / 2, kChannels, 100);
+        ASSERT_EQ(rec.file.FlushData(), 0);
+    }
+    rec.file.Close();
+    live.Close();
+
+    // Record 10 (samples 144 to 159) runs back to before the first sample.
+    std::vector<uint8_t> bytes = ReadAll(path);
+    const size_t at = kHeader + size_t(kChannels) * kBlock + 9 * size_t(kRecord);
+    ASSERT_EQ(platform::GetI32LE(bytes.data() + at + CFileRecordTW2200::kNumberAt), 10);
+    platform::PutI32LE(bytes.data() + at + CFileRecordTW2200::kTimeAt, t0 - 1000);
+    for (int k = 0; k < 16; ++k)
+        platform::PutI32LE(bytes.data() + at + CFileRecordTW2200::kHeaderSize + size_t(k) * (8 + 2 * kChannels),
+                           t0 - 1000 + k);
+    WriteAll(path, bytes);
+    Reading reader;
+    ASSERT_TRUE(reader.Open(path));
+    // The records up to the first that starts after the time, the one that
+    // ran back among them.
+    EXPECT_EQ(reader.file.SearchData({t0 + 200, 16000}), 13);
+    // Samples 150 to 159 are no more; those of record 11 on are read.
+    CDataList list;
+    ASSERT_EQ(reader.file.ReadData({t0 + 150, 16000}, {t0 + 170, 16000}, &list), 11);
+    UNEVEN_DATA0 sample;
+    ASSERT_TRUE(list.GetData(0, sample));
+    EXPECT_EQ(sample.time, t0 + 160);
+}
+
 // A conversion's records built in place (CRecordStream) reserve the file's
 // room for the most there can be: whether the room is given, refused, or
 // refused after the file grew in part, the file ends where its last record
