@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "TW8400/FileTW2200.h"
+#include "bench/RecordFileBench.h"
 
 namespace {
 
@@ -35,17 +36,10 @@ struct Figures {
 
 Figures Measure(const std::string& path, int samples, const std::function<void(CFileTW2200&, const UNEVEN_DATA0&)>& append)
 {
-    DEVICE_COMMON common;
-    DEVICE_EXT_TW2200 ext;
-    common.SetDataType(1);
-    common.SetSamplingPeriod(10000);
-    CFileTW2200 file(nullptr, &common, &ext);
-    for (int ch = 1; ch <= kChannels; ++ch)
-        file.AddChannel(ch);
-    if (file.Open(path.c_str(), 0) != 0 || file.WriteHeader() != 0) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    bench::RecordFile record(kChannels);
+    if (!record.Create(path))
         std::exit(1);
-    }
+    CFileTW2200& file = record.file;
     std::vector<int16_t> values(kChannels);
     std::vector<double> us(static_cast<size_t>(samples));
     Figures f;

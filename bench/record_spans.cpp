@@ -19,6 +19,7 @@
 
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
+#include "bench/RecordFileBench.h"
 #include "framework/FileEx.h"
 
 namespace {
@@ -51,17 +52,10 @@ int main()
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "spans.dat").string();
     {
-        DEVICE_COMMON common;
-        DEVICE_EXT_TW2200 ext;
-        common.SetDataType(1);
-        common.SetSamplingPeriod(10000);
-        CFileTW2200 file(nullptr, &common, &ext);
-        for (int ch = 1; ch <= kChannels; ++ch)
-            file.AddChannel(ch);
-        if (file.Open(path.c_str(), 0) != 0 || file.WriteHeader() != 0) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        bench::RecordFile record(kChannels);
+        if (!record.Create(path))
             return 1;
-        }
+        CFileTW2200& file = record.file;
         std::vector<int16_t> values(size_t(kChannels) * 4096);
         std::vector<UNEVEN_DATA0> batch;
         for (int64_t first = 0; first < samples; first += 4096) {
