@@ -4,10 +4,10 @@
 // conversion that writes the file's data section in one go: the samples go
 // from the instrument's file straight into the bytes written. A window ends
 // where the file reaches a multiple of kWindowBytes, so that each write
-// fills whole pages of the system's file cache. Full windows are written by
-// a thread of the stream's own while the next is built in another buffer:
-// copying the bytes into the file cache is most of a conversion's time, and
-// the reading and building of the windows after take place meanwhile.
+// fills whole pages of the system's file cache. (A writer thread of its own
+// was measured twice: run to run it was much faster or much slower, as the
+// system placed the two threads, and for a file of one channel slower in
+// the median; one thread is steady.)
 // Each record is counted by the record file as it is ended
 // (CFileTW2200::TakeRecords); its bytes go out with its window. The record
 // size and the header's cache slot follow the record file's model.
@@ -27,10 +27,6 @@ public:
     // records: as many as the converted file can come to. The record file
     // has write-through off and its header written.
     CRecordStream(CFileTW2200& writer, CFileEx& file, int64_t records);
-    // Waits for the windows being written (their outcome is Finish's).
-    ~CRecordStream();
-    CRecordStream(const CRecordStream&) = delete;
-    CRecordStream& operator=(const CRecordStream&) = delete;
 
     // Bytes of one sample: its time and day, 2 a channel.
     size_t SampleBytes() const { return m_sampleBytes; }
@@ -63,15 +59,10 @@ private:
     // holds a window, the record across its end and the one built after it.
     static constexpr int64_t kWindowBytes = int64_t(1) << 20;
 
-    class Writer;
-
     bool End();
     bool Begin();
     // The first n bytes of the buffer at pos of the file.
     bool WriteAt(int64_t pos, size_t n);
-    // Gives the buffer's first n bytes to the writer thread for pos of the
-    // file, once the buffer built next is free; false when a write failed.
-    bool Hand(int64_t pos, size_t n);
 
     CFileTW2200& m_writer;
     CFileEx& m_file;
@@ -81,12 +72,7 @@ private:
     const int32_t m_channels;
     const size_t m_sampleBytes;
     const size_t m_size;
-    // The windows being written wait in the buffers after the one built.
-    static constexpr size_t kBuffers = 3;
-    std::unique_ptr<uint8_t[]> m_buffers[kBuffers]; // the others once a window is full
-    uint8_t* m_bytes;                               // the buffer built
-    size_t m_next = 1;                              // the buffer built after it
-    std::unique_ptr<Writer> m_thread;               // started at the first full window
+    const std::unique_ptr<uint8_t[]> m_bytes;
     int64_t m_pos = -1;      // where the buffer's first byte goes; -1 before the first record
     int64_t m_windowEnd = 0; // where the window being built ends
     size_t m_filled = 0;     // bytes of ended records in the buffer
