@@ -1,5 +1,6 @@
 #include "TW2200/Conv2200.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -129,7 +130,9 @@ __attribute__((target("ssse3"))) int32_t PutSamplesInOrder(const uint8_t* rec, i
 // count up to ten): as many records at a step as their samples fit in 128
 // bytes; byte o of the step's samples is byte index[o] of the step's
 // records, or zero outside `keep`; a sample's time and day are the 4-byte
-// words of `times` and `days`, to which base and the day are added.
+// words of `times` and `days`, to which base and the day are added. Word r
+// of the step's records through `order` is record r's time in host order,
+// for the first `step` words (`ordered`).
 struct VbmiSteps {
     explicit VbmiSteps(size_t values)
         : size(int32_t(6 + 2 * values)), put(int32_t(8 + 2 * values)), step(128 / put)
@@ -145,12 +148,17 @@ struct VbmiSteps {
         for (int32_t r = 0; r < step; ++r) {
             times |= uint32_t(1) << (r * put / 4);
             days |= uint32_t(1) << (r * put / 4 + 1);
+            for (int32_t b = 0; b < 4; ++b)
+                order[4 * r + b] = uint8_t(size * r + 5 - b);
         }
+        ordered = uint16_t((1u << step) - 1);
     }
     int32_t size, put, step;
     alignas(64) uint8_t index[128] = {};
+    alignas(64) uint8_t order[64] = {};
     uint64_t keep[2] = {};
     uint32_t times = 0, days = 0; // of the 32 words of the two stores
+    uint16_t ordered = 0;
 };
 
 // The same as PutSamplesInOrder with AVX-512 VBMI, several records at a
@@ -171,27 +179,33 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSampl
         __mmask16(steps.days >> 16), _mm512_maskz_set1_epi32(__mmask16(steps.times >> 16), int32_t(base)), days);
     const __mmask64 lowKeep = steps.keep[0], highKeep = steps.keep[1];
     const __mmask64 tail = (uint64_t(1) << (step * size - 64)) - 1; // step * size lies in 65 .. 127
-    int64_t last = previous;
+    // The step's times in words 0 to step - 1, checked at once: each at or
+    // after the one before it and before limit. A limit past 32 bits is
+    // taken for the last 32-bit time: a step that meets it goes to the loop
+    // of one at a time, which is right whatever it meets.
+    const __m512i orderIndex = _mm512_load_si512(steps.order);
+    const __mmask16 ordered = steps.ordered;
+    const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
+    const __m512i lastWord = _mm512_set1_epi32(step - 1);
+    if (previous < 0 || previous > UINT32_MAX)
+        return 0;
+    // Word 15: the time before the step's first.
+    __m512i last = _mm512_set1_epi32(int32_t(uint32_t(previous)));
     int32_t k = 0;
     for (; k + step + 1 <= n; k += step, rec += step * size, at += step * put) {
-        // The times run on and stay before limit.
-        int64_t t = last;
-        bool ordered = true;
-        for (int32_t r = 0; r < step; ++r) {
-            const int64_t next = platform::GetU32BE(rec + r * size + 2);
-            ordered = ordered && next >= t;
-            t = next;
-        }
-        if (!ordered || t >= limit)
-            break;
-        last = t;
         const __m512i a = _mm512_loadu_si512(rec);
         const __m512i b = _mm512_maskz_loadu_epi8(tail, rec + 64);
+        const __m512i t = _mm512_maskz_permutex2var_epi8(~__mmask64(0), a, orderIndex, b);
+        const __m512i before = _mm512_maskz_alignr_epi32(0xFFFF, t, last, 15);
+        if (_mm512_mask_cmplt_epu32_mask(_mm512_mask_cmpge_epu32_mask(ordered, t, before), t, end) != ordered)
+            break;
+        last = _mm512_maskz_permutexvar_epi32(0xFFFF, lastWord, t);
         _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_maskz_permutex2var_epi8(lowKeep, a, lowIndex, b), lowStamp));
         _mm512_storeu_si512(at + 64,
                             _mm512_add_epi32(_mm512_maskz_permutex2var_epi8(highKeep, a, highIndex, b), highStamp));
     }
-    previous = last;
+    if (k > 0)
+        previous = uint32_t(_mm512_cvtsi512_si32(last));
     return k;
 }
 #endif

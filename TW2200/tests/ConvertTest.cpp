@@ -264,6 +264,76 @@ TEST_F(Convert2200, ALongRecordingFillsRecordAfterRecord)
 // go to the channels in use whatever gaps lie between them. A record of all
 // ten values gives each channel in use the value at its own place. A file
 // without a channel in use converts to a recording without samples.
+// Records in channel order go several at a step where the processor allows
+// it; each file is converted every way there is and must come out byte for
+// byte as one record at a time writes it, or be refused every way, whatever
+// a step meets at whichever of its places: equal times, the end of a day,
+// times with the top bit set or at the top of 32 bits, a record that runs
+// back, and the last records of a chunk or of a converted record. Ten
+// values and four take the widest steps, three (an odd count) the SSSE3 ones.
+TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<uint32_t(int32_t row)> time; // elapsed tenths
+        int32_t rows;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"in order", [](int32_t r) { return uint32_t(r) * 3; }, 50000, false},
+        {"equal neighbours", [](int32_t r) { return uint32_t(r / 2 + r / 7); }, 4000, false},
+        {"days end", [](int32_t r) { return uint32_t(r) * 997; }, 30000, false},
+        {"top bit set", [](int32_t r) { return r == 0 ? 0u : 0x7FFFF000u + uint32_t(r); }, 9000, false},
+        {"top of 32 bits", [](int32_t r) { return r == 0 ? 0u : 0xFFFFFFFFu - 4000u + uint32_t(r); }, 4001, false},
+        {"a record runs back", [](int32_t r) { return uint32_t(r == 2023 ? 5 : r); }, 4000, true},
+        {"a record runs back last", [](int32_t r) { return uint32_t(r == 3999 ? 5 : r); }, 4000, true},
+        {"a record runs back by one", [](int32_t r) { return uint32_t(r == 1500 ? 1498 : r); }, 4000, true},
+        // At the first record of a step: of ten values, converted records
+        // hold 141 samples and a step 4; of four, 248 and 8.
+        {"a step's first record runs back (ten values)", [](int32_t r) { return uint32_t(r == 1450 ? 1448 : r); },
+         4000, true},
+        {"a step's first record runs back (four values)", [](int32_t r) { return uint32_t(r == 1256 ? 1254 : r); },
+         4000, true},
+    };
+    const std::pair<CConv2200::Steps, const char*> ways[] = {
+        {CConv2200::Steps::One, "one record at a time"},
+        {CConv2200::Steps::Ssse3, "a record at a step with SSSE3"},
+        {CConv2200::Steps::Vbmi, "records at a step with AVX-512 VBMI"},
+    };
+    struct Widest {
+        ~Widest() { CConv2200::LimitSteps(CConv2200::Steps::Vbmi); }
+    } widest;
+    for (const std::vector<int>& used : {std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4}, {1, 2, 3}})
+        for (const Case& c : cases) {
+            InstFile f;
+            f.Use(used);
+            f.firstTime[0] = 23, f.firstTime[1] = 55, f.firstTime[2] = 0;
+            for (int32_t r = 0; r < c.rows; ++r) {
+                std::vector<int16_t> values;
+                for (size_t k = 0; k < used.size(); ++k)
+                    values.push_back(int16_t((r * 7 + int(k) * 1000) % 30000 - 15000));
+                f.rows.push_back({uint16_t(r), c.time(r), values});
+            }
+            const std::string src = Write(f.Bytes());
+            std::vector<char> one;
+            for (const auto& [way, how] : ways) {
+                if (!CConv2200::CanTakeSteps(way))
+                    continue;
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(used.size()) + " channels, " + how);
+                CConv2200::LimitSteps(way);
+                const std::string dst = Out();
+                std::filesystem::remove(dst);
+                EXPECT_EQ(CDev2200::ConvToSmfFile(src.c_str(), dst.c_str()), c.refused ? 0 : 1);
+                std::ifstream in(dst, std::ios::binary);
+                const std::vector<char> out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (way == CConv2200::Steps::One)
+                    one = out;
+                EXPECT_EQ(out.size(), one.size());
+                EXPECT_TRUE(out == one);
+            }
+        }
+}
+
 TEST_F(Convert2200, RecordValuesGoToTheChannelsInUse)
 {
     struct Case {
