@@ -166,58 +166,85 @@ __attribute__((target("avx2"))) int32_t PutSamplesOfOneChannelAvx2(const uint8_t
     return k;
 }
 
-// The same with AVX-512 VBMI: the bytes of eight samples are put in place
-// with two byte permutations and end where the eighth sample does; a
-// record is left for the loop of one at a time all the same.
+// The same with AVX-512 VBMI, sixteen records at a step: their time words
+// are checked at once, and the bytes of their samples put in place with
+// three byte permutations, of the times + base and of the values and the
+// day. The records after the last full step take one step of their own,
+// whose loads and stores are masked to them, so that all n records may be
+// put; no byte from rec + 8n on is read, none from at + 10n on written.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t PutSamplesOfOneChannelVbmi(
     const uint8_t* rec, int32_t n, uint8_t* at, int64_t& previous, int64_t limit, int64_t base, int32_t day)
 {
-    constexpr int32_t kRecord = 8, kSample = 10, kStep = 8;
+    constexpr int32_t kRecord = 8, kSample = 10, kStep = 16;
     if (previous < 0 || previous > UINT32_MAX)
         return 0;
-    // Bytes 0 to 31: the eight time words in host order; of each sample's
-    // ten bytes, the first four from word + base, the next four from the
-    // day (bytes 32 to 63 of the first source), the last two the value's
-    // bytes swapped (the second source, the records).
+    // Of the step's 128 bytes of records: `times` takes the sixteen time
+    // words in host order, `values` the sixteen values swapped (bytes 0 to
+    // 31; the day goes to bytes 32 to 35). Of each sample's ten bytes, the
+    // first four come from word + base, the next four from the day, the
+    // last two from its value (`samples`, a 64-byte store at a time).
     // Made at compile time: a call puts the samples of one record of the
     // converted file only, and making them at each call cost a good part.
     struct Indices {
         alignas(64) uint8_t times[64] = {};
-        alignas(64) uint8_t low[64] = {};
-        alignas(64) uint8_t high[64] = {};
+        alignas(64) uint8_t values[64] = {};
+        alignas(64) uint8_t samples[3][64] = {};
     };
     static constexpr Indices kIndices = [] {
         Indices x;
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < 64; ++i)
             x.times[i] = uint8_t(kRecord * (i / 4) + 5 - i % 4);
+        for (int i = 0; i < 32; ++i)
+            x.values[i] = uint8_t(kRecord * (i / 2) + 7 - i % 2);
         for (int i = 0; i < kStep * kSample; ++i) {
             const int r = i / kSample, b = i % kSample;
-            const uint8_t from = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 32 + 4 * r + b - 4 : 64 + kRecord * r + 15 - b);
-            (i < 64 ? x.low[i] : x.high[i - 64]) = from;
+            x.samples[i / 64][i % 64] = uint8_t(b < 4 ? 4 * r + b : b < 8 ? 64 + 32 + b - 4 : 64 + 2 * r + b - 8);
         }
         return x;
     }();
-    const __m512i times = _mm512_load_si512(kIndices.times);
-    const __m512i first = _mm512_load_si512(kIndices.low), second = _mm512_load_si512(kIndices.high);
+    const __m512i times = _mm512_load_si512(kIndices.times), values = _mm512_load_si512(kIndices.values);
+    const __m512i first = _mm512_load_si512(kIndices.samples[0]), second = _mm512_load_si512(kIndices.samples[1]),
+                  third = _mm512_load_si512(kIndices.samples[2]);
     const __m512i add = _mm512_set1_epi32(int32_t(base)), days = _mm512_set1_epi32(day);
     const __m512i end = _mm512_set1_epi32(int32_t(uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX))));
-    // Words 0 to 7 the time words; `last` holds the one before them in all.
+    constexpr __mmask64 kAll = ~__mmask64(0);
+    // `last` holds the time word before the step's in every word.
     // (Masked forms throughout: the plain ones leave parts undefined, which
     // the compiler takes for unset values.)
     __m512i last = _mm512_set1_epi32(int32_t(uint32_t(previous)));
-    const __m512i seventh = _mm512_set1_epi32(7);
-    int32_t k = 0;
-    for (; k + kStep + 1 <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample) {
-        const __m512i in = _mm512_loadu_si512(rec);
-        const __m512i t = _mm512_maskz_permutexvar_epi8(~__mmask64(0), times, in);
+    // Puts the step's first `count` records (masks: of their bytes in the
+    // two loads and the three stores); false, putting nothing, where one of
+    // their times is not after the one before it or not before limit.
+    const auto step = [&](const uint8_t* from, uint8_t* to, int32_t count, __mmask64 lowIn, __mmask64 highIn,
+                          const __mmask64 (&out)[3]) __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) {
+        const __m512i low = _mm512_maskz_loadu_epi8(lowIn, from), high = _mm512_maskz_loadu_epi8(highIn, from + 64);
+        const __m512i t = _mm512_maskz_permutex2var_epi8(kAll, low, times, high);
         const __m512i before = _mm512_maskz_alignr_epi32(0xFFFF, t, last, 15);
-        if ((_mm512_cmpgt_epu32_mask(t, before) & _mm512_cmplt_epu32_mask(t, end) & 0xFF) != 0xFF)
+        const __mmask16 lanes = __mmask16((uint32_t(1) << count) - 1);
+        if (_mm512_mask_cmplt_epu32_mask(_mm512_mask_cmpgt_epu32_mask(lanes, t, before), t, end) != lanes)
+            return false;
+        const __m512i stamps = _mm512_add_epi32(t, add);
+        const __m512i rest =
+            _mm512_mask_blend_epi32(0x0100, _mm512_maskz_permutex2var_epi8(kAll, low, values, high), days);
+        _mm512_mask_storeu_epi8(to, out[0], _mm512_maskz_permutex2var_epi8(kAll, stamps, first, rest));
+        _mm512_mask_storeu_epi8(to + 64, out[1], _mm512_maskz_permutex2var_epi8(kAll, stamps, second, rest));
+        _mm512_mask_storeu_epi8(to + 128, out[2], _mm512_maskz_permutex2var_epi8(kAll, stamps, third, rest));
+        last = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_set1_epi32(count - 1), t);
+        return true;
+    };
+    // The low `bits` bits set, for bits of 0 to 64.
+    const auto bitsUpTo = [](int32_t bits) { return bits >= 64 ? kAll : (__mmask64(1) << bits) - 1; };
+    int32_t k = 0;
+    static constexpr __mmask64 kFull[3] = {kAll, kAll, (__mmask64(1) << (kStep * kSample - 128)) - 1};
+    for (; k + kStep <= n; k += kStep, rec += kStep * kRecord, at += kStep * kSample)
+        if (!step(rec, at, kStep, kAll, kAll, kFull))
             break;
-        const __m512i stamps = _mm512_mask_blend_epi32(0xFF00, _mm512_add_epi32(t, add), days);
-        _mm512_storeu_si512(at, _mm512_permutex2var_epi8(stamps, first, in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 64),
-                         _mm512_maskz_extracti32x4_epi32(0xF, _mm512_permutex2var_epi8(stamps, second, in), 0));
-        last = _mm512_maskz_permutexvar_epi32(0xFFFF, seventh, t);
+    if (const int32_t left = n - k; left > 0 && left < kStep) {
+        const int32_t bytes = left * kSample;
+        const __mmask64 out[3] = {bitsUpTo(bytes), bitsUpTo(std::max(bytes - 64, 0)),
+                                  bitsUpTo(std::max(bytes - 128, 0))};
+        if (step(rec, at, left, bitsUpTo(left * kRecord), bitsUpTo(std::max(left * kRecord - 64, 0)), out))
+            k = n;
     }
     if (k > 0)
         previous = uint32_t(_mm512_cvtsi512_si32(last));
@@ -514,10 +541,11 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
         uint8_t* const begin = at;
         for (int32_t k = 0; k < n; ++k, rec += step) {
 #if defined(__x86_64__)
-            // Runs of records in order within a day take the wide way; the
-            // record that ends one, and the last, take this loop.
+            // Runs of records in order within a day take the wide way (of
+            // AVX2, all but the last record); the record that ends one, and
+            // the rest, take this loop.
             if constexpr (decltype(plain)::value && decltype(one)::value) {
-                if (steps != Steps::One && n - k > 8) {
+                if (steps == Steps::Vbmi || (steps == Steps::Avx2 && n - k > 8)) {
                     const int32_t done =
                         steps == Steps::Vbmi
                             ? PutSamplesOfOneChannelVbmi(rec, n - k, at, p.previous, p.limit, p.base, p.stamp.day)
@@ -525,6 +553,8 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
                     k += done;
                     rec += done * step;
                     at += done * put;
+                    if (k == n)
+                        break;
                 }
             }
 #endif

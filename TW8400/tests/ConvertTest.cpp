@@ -37,7 +37,7 @@ using DevicePtr = std::unique_ptr<CDevTW2200, DeviceDeleter>;
 const std::pair<CConvTW2200::Steps, const char*> kSteps[] = {
     {CConvTW2200::Steps::One, "one record at a time"},
     {CConvTW2200::Steps::Avx2, "eight records a step with AVX2"},
-    {CConvTW2200::Steps::Vbmi, "eight records a step with AVX-512 VBMI"},
+    {CConvTW2200::Steps::Vbmi, "sixteen records a step with AVX-512 VBMI"},
 };
 using Channel = testing_support::TW8400DataChannel;
 using Record = testing_support::TW8400DataRecord;
