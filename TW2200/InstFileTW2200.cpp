@@ -39,6 +39,7 @@ bool CInstFileTW2200::Open(const char* path)
     m_file.Close();
     m_error.clear();
     m_chunkCount = 0;
+    m_position = -1;
     if (!path || !m_file.Open(path, CFileEx::modeRead))
         return Fail("the instrument file cannot be opened");
     return true;
@@ -46,6 +47,7 @@ bool CInstFileTW2200::Open(const char* path)
 
 bool CInstFileTW2200::ReadHeader()
 {
+    m_position = -1;
     if (m_file.Seek(0, 0) != 0 || m_file.Read(m_header.data(), kHeaderSize) != kHeaderSize)
         return Fail("the instrument file is shorter than its header of " + std::to_string(kHeaderSize) + " bytes");
     m_channels = I16(kChannelCountOffset);
@@ -68,19 +70,25 @@ const uint8_t* CInstFileTW2200::ReadRecords(int64_t first, int64_t& count)
     const int64_t size = RecordSize();
     if (first < m_chunkFirst || first >= m_chunkFirst + m_chunkCount) {
         const int64_t n = std::min(std::max<int64_t>(kChunkBytes / size, 1), m_records - first);
-        m_chunk.resize(size_t(n * size));
+        const int64_t bytes = n * size;
+        if (size_t(bytes) > m_chunk.Size()) {
+            m_chunk = {}; // the one before given back first
+            m_chunk = platform::CopyBuffer(size_t(bytes));
+        }
         const int64_t pos = kRecordsStart + first * size;
         m_chunkCount = 0;
-        const int64_t bytes = int64_t(m_chunk.size());
-        if (m_file.Seek(pos, 0) != pos || m_file.Read(m_chunk.data(), bytes) != bytes) {
+        const bool there = pos == m_position;
+        m_position = -1;
+        if ((!there && m_file.Seek(pos, 0) != pos) || m_file.Read(m_chunk.Data(), bytes) != bytes) {
             Fail("record " + std::to_string(first) + " of the instrument file cannot be read");
             return nullptr;
         }
         m_chunkFirst = first;
         m_chunkCount = n;
+        m_position = pos + bytes;
     }
     count = m_chunkFirst + m_chunkCount - first;
-    return m_chunk.data() + (first - m_chunkFirst) * size;
+    return m_chunk.Data() + (first - m_chunkFirst) * size;
 }
 
 bool CInstFileTW2200::ReadRecord(int64_t index, uint16_t& word, uint32_t& elapsed, int16_t* values)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/FileEx.h"
+#include "platform/core/Pages.h"
 
 class CInstFileTW2200 {
 public:
@@ -66,7 +67,10 @@ private:
     int64_t m_claimed = 0;
     int64_t m_records = 0;
     // Records read ahead: [m_chunkFirst, m_chunkFirst + m_chunkCount).
-    std::vector<uint8_t> m_chunk;
+    platform::CopyBuffer m_chunk;
     int64_t m_chunkFirst = 0;
     int64_t m_chunkCount = 0;
+    // Where the file stands after the last chunk read; -1 unknown. Chunks
+    // read in order need no seek.
+    int64_t m_position = -1;
 };

@@ -433,10 +433,9 @@ bool CConvTW2200::LoadSlots(int32_t first, int32_t count)
     if (first >= m_chunkFirst && int64_t(first) + count <= int64_t(m_chunkFirst) + m_chunkCount)
         return true;
     const int64_t bytes = int64_t(count) * m_recordSize;
-    if (bytes > m_chunkSize) {
-        // Read over at once; never filled with zeros first.
-        m_chunk = std::make_unique_for_overwrite<uint8_t[]>(size_t(bytes));
-        m_chunkSize = bytes;
+    if (size_t(bytes) > m_chunk.Size()) {
+        m_chunk = {}; // the one before given back first
+        m_chunk = platform::CopyBuffer(size_t(bytes));
     }
     m_chunkCount = 0;
     if (!ReadAt(m_dataStart + int64_t(first) * m_recordSize, ChunkBytes(), bytes))

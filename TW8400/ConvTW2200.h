@@ -13,6 +13,7 @@
 #include "TW8400/DateTime.h"
 #include "framework/AmpInf.h"
 #include "framework/FileEx.h"
+#include "platform/core/Pages.h"
 
 class CAmpTW2200General;
 class CFileTW2200;
@@ -101,7 +102,7 @@ private:
     // when already held); false on a read failure.
     bool LoadSlots(int32_t first, int32_t count);
     uint8_t* Slot(int32_t i) { return ChunkBytes() + (i - m_chunkFirst) * m_recordSize; }
-    uint8_t* ChunkBytes() { return m_chunk.get(); }
+    uint8_t* ChunkBytes() { return m_chunk.Data(); }
     int32_t SlotsPerChunk() const;
     // Calls visit(first slot, slot count, their bytes) for the slots
     // [from, to), a chunk at a time; false when a chunk cannot be read or
@@ -148,8 +149,7 @@ private:
     int64_t m_recordSize = 0;
     int32_t m_timeFactor = 0;
     // Records read at once: the whole ring when it is small.
-    std::unique_ptr<uint8_t[]> m_chunk;
-    int64_t m_chunkSize = 0;
+    platform::CopyBuffer m_chunk;
     int32_t m_chunkFirst = 0, m_chunkCount = 0;
     DATE_TIME m_start;
     std::vector<int> m_present;

@@ -15,7 +15,7 @@ CRecordStream::CRecordStream(CFileTW2200& writer, CFileEx& file, int64_t records
       m_channels(writer.GetChannelPerRecode()), m_sampleBytes(8 + 2 * size_t(m_channels)),
       m_size(m_recordBytes *
              size_t(std::min<int64_t>(records + 1, kWindowBytes / int64_t(m_recordBytes) + 3))),
-      m_bytes(std::make_unique_for_overwrite<uint8_t[]>(m_size)), m_number(writer.GetRecordCount()),
+      m_buffer(m_size), m_bytes(m_buffer.Data()), m_number(writer.GetRecordCount()),
       m_count(m_capacity), m_records(records)
 {
 }
@@ -73,12 +73,12 @@ bool CRecordStream::Begin()
         const size_t window = size_t(m_windowEnd - m_pos);
         if (!WriteAt(m_pos, window))
             return false;
-        std::memmove(m_bytes.get(), m_bytes.get() + window, m_filled - window);
+        std::memmove(m_bytes, m_bytes + window, m_filled - window);
         m_filled -= window;
         m_pos = m_windowEnd;
         m_windowEnd += kWindowBytes;
     }
-    m_record = m_bytes.get() + m_filled;
+    m_record = m_bytes + m_filled;
     ++m_number;
     CFileRecordTW2200::PutHeader(m_record, m_number, (m_number - 1) % m_cacheSlots, m_capacity, m_channels);
     m_count = 0;
@@ -87,5 +87,5 @@ bool CRecordStream::Begin()
 
 bool CRecordStream::WriteAt(int64_t pos, size_t n)
 {
-    return m_file.WriteAt(pos, m_bytes.get(), int64_t(n)) == int64_t(n);
+    return m_file.WriteAt(pos, m_bytes, int64_t(n)) == int64_t(n);
 }

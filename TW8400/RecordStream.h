@@ -18,6 +18,7 @@
 
 #include "TW8400/DateTime.h"
 #include "TW8400/FileRecordTW2200.h"
+#include "platform/core/Pages.h"
 
 class CFileEx;
 class CFileTW2200;
@@ -72,7 +73,8 @@ private:
     const int32_t m_channels;
     const size_t m_sampleBytes;
     const size_t m_size;
-    const std::unique_ptr<uint8_t[]> m_bytes;
+    const platform::CopyBuffer m_buffer;
+    uint8_t* const m_bytes;
     int64_t m_pos = -1;      // where the buffer's first byte goes; -1 before the first record
     int64_t m_windowEnd = 0; // where the window being built ends
     size_t m_filled = 0;     // bytes of ended records in the buffer

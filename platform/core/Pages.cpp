@@ -1,6 +1,7 @@
 #include "platform/core/Pages.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -33,6 +34,31 @@ void PageBuffer::MakePresent(size_t offset, size_t bytes)
     madvise(static_cast<char*>(m_data) + first, end - first, MADV_POPULATE_WRITE);
 #endif
 }
+
+CopyBuffer::CopyBuffer(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    size_t align = 64;
+#if defined(__x86_64__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kLarge = size_t(2) << 20; // the system's large page here
+    if (bytes >= kLarge / 4)
+        align = kLarge;
+#endif
+    const size_t size = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, size);
+    if (!p)
+        throw std::bad_alloc();
+#if defined(__x86_64__) && defined(MADV_HUGEPAGE)
+    // Refused where large pages are off; small pages then.
+    if (align == kLarge)
+        madvise(p, size, MADV_HUGEPAGE);
+#endif
+    m_data.reset(static_cast<uint8_t*>(p));
+    m_bytes = size;
+}
+
+void CopyBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
 
 PageBuffer::~PageBuffer() { Reset(); }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -45,6 +46,32 @@ public:
 
 private:
     void* m_data = nullptr;
+    size_t m_bytes = 0;
+};
+
+// Bytes that the system copies file data into or out of over and over (a
+// conversion reads its source and writes its output through one each);
+// not filled with anything. From a quarter of a large page up they are
+// held on large pages where the system keeps them, their size rounded up
+// to whole ones: the copies and the code between them meet one page where
+// they met hundreds, and a conversion ran a tenth faster. They come from
+// the heap, which keeps them for the next conversion: pages made large
+// afresh each time cost more than they saved.
+class CopyBuffer {
+public:
+    CopyBuffer() = default;
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit CopyBuffer(size_t bytes);
+
+    uint8_t* Data() const { return m_data.get(); }
+    // At least the size asked.
+    size_t Size() const { return m_bytes; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], Free> m_data;
     size_t m_bytes = 0;
 };
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,34 @@ TEST(Pages, BuffersAreZeroAndWritableThroughout)
             EXPECT_EQ(p[bytes - 1], 9);
         }
     }
+}
+
+// Buffers for copies, small and large: at least the size asked and
+// writable throughout; a large one on a large page's boundary and whole
+// large pages of it; a move hands it over whole.
+TEST(Pages, BuffersForCopiesHoldTheSizeAskedAndMove)
+{
+    constexpr size_t kLarge = size_t(2) << 20;
+    for (const size_t bytes : {size_t(1), size_t(4096), kLarge / 4 - 1, kLarge / 4, (size_t(1) << 20) + 3 * 4096,
+                               kLarge, 5 * kLarge + 1}) {
+        SCOPED_TRACE(bytes);
+        platform::CopyBuffer b(bytes);
+        ASSERT_NE(b.Data(), nullptr);
+        ASSERT_GE(b.Size(), bytes);
+        ASSERT_LT(b.Size(), bytes + kLarge);
+        if (b.Size() >= bytes + 64) {
+            EXPECT_GE(bytes, kLarge / 4);
+            EXPECT_EQ(b.Size() % kLarge, 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b.Data()) % kLarge, 0u);
+        }
+        std::memset(b.Data(), 0x5A, b.Size());
+        b.Data()[0] = 7;
+        const platform::CopyBuffer moved = std::move(b);
+        EXPECT_EQ(b.Data(), nullptr);
+        EXPECT_EQ(moved.Data()[0], 7);
+        EXPECT_EQ(moved.Data()[moved.Size() - 1], 0x5A);
+    }
+    EXPECT_EQ(platform::CopyBuffer(0).Data(), nullptr);
 }
 
 TEST(Pages, ArraysHoldTheirTypesInitialValues)
