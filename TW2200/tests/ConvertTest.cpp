@@ -17,6 +17,7 @@
 #include "TW2200/Conv2200.h"
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
+#include "TW2200/InstFileTW2200.h"
 #include "testing/records/TW2200InstFile.h"
 #include "TW8400/DataList.h"
 #include "TW8400/DateTime.h"
@@ -332,6 +333,49 @@ TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
                 EXPECT_TRUE(out == one);
             }
         }
+}
+
+// The instrument file's records read back as written whatever the order
+// of the reads: chunk after chunk (read on from where the last one ended),
+// after the header was read again in between, and back to the start.
+TEST_F(Convert2200, RecordsReadInAnyOrderAreTheFilesOwn)
+{
+    InstFile f;
+    f.Use({1, 2, 3});
+    constexpr int32_t kRows = 100000; // 12 bytes each: more than two reads of 512 KiB
+    const auto value = [](int32_t r, int c) { return int16_t((r * 7 + c * 1000) % 30000 - 15000); };
+    for (int32_t r = 0; r < kRows; ++r)
+        f.rows.push_back({uint16_t(r), uint32_t(r) * 3, {value(r, 0), value(r, 1), value(r, 2)}});
+    CInstFileTW2200 in;
+    ASSERT_TRUE(in.Open(Write(f.Bytes()).c_str()));
+    ASSERT_TRUE(in.ReadHeader());
+    ASSERT_EQ(in.GetRecordCount(), kRows);
+    // Reads from first on and checks what one read brings; next: the record after it.
+    int64_t next = 0;
+    const auto check = [&](int64_t first, const char* when) {
+        SCOPED_TRACE(std::string(when) + ", from record " + std::to_string(first));
+        next = -1;
+        int64_t n = 0;
+        const uint8_t* rec = in.ReadRecords(first, n);
+        ASSERT_NE(rec, nullptr) << in.GetErrorText();
+        ASSERT_GE(n, 1);
+        for (int64_t i = 0; i < n; ++i, rec += in.RecordSize()) {
+            const int32_t r = int32_t(first + i);
+            ASSERT_EQ(platform::GetU32BE(rec + 2), uint32_t(r) * 3) << r;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(int16_t(platform::GetU16BE(rec + 6 + 2 * c)), value(r, c)) << r;
+        }
+        next = first + n;
+    };
+    check(0, "the first read");
+    ASSERT_GT(next, 0);
+    check(next, "read on");
+    ASSERT_GT(next, 0);
+    ASSERT_LT(next, kRows);
+    ASSERT_TRUE(in.ReadHeader());
+    check(next, "after the header");
+    check(0, "back to the start");
+    check(kRows - 1, "the last record");
 }
 
 TEST_F(Convert2200, RecordValuesGoToTheChannelsInUse)
