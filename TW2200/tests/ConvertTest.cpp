@@ -58,6 +58,18 @@ InstFile SampleFile()
     return f;
 }
 
+// The ways records in channel order may be converted, the narrowest first.
+const std::pair<CConv2200::Steps, const char*> kWays[] = {
+    {CConv2200::Steps::One, "one record at a time"},
+    {CConv2200::Steps::Ssse3, "a record at a step with SSSE3"},
+    {CConv2200::Steps::Vbmi, "records at a step with AVX-512 VBMI"},
+};
+
+// The widest steps again when a test that limits them ends, whatever it meets.
+struct WidestStepsAgain {
+    ~WidestStepsAgain() { CConv2200::LimitSteps(CConv2200::Steps::Vbmi); }
+};
+
 class Convert2200 : public ::testing::Test {
 protected:
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "TW2DATA.DAT")
@@ -183,16 +195,8 @@ TEST_F(Convert2200, ALongRecordingFillsRecordAfterRecord)
         std::vector<int> used;
         int32_t perRecord; // 3,968 / (channels x 2 + 8)
     } cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 141}, {{1, 2, 3}, 283}, {{1, 2, 3, 4}, 248}};
-    const std::pair<CConv2200::Steps, const char*> ways[] = {
-        {CConv2200::Steps::One, "one record at a time"},
-        {CConv2200::Steps::Ssse3, "a record at a step with SSSE3"},
-        {CConv2200::Steps::Vbmi, "records at a step with AVX-512 VBMI"},
-    };
-    // The widest steps again after the test, whatever it meets.
-    struct Widest {
-        ~Widest() { CConv2200::LimitSteps(CConv2200::Steps::Vbmi); }
-    } widest;
-    for (const auto& [way, how] : ways)
+    const WidestStepsAgain widest;
+    for (const auto& [way, how] : kWays)
         for (const auto& c : cases) {
             if (!CConv2200::CanTakeSteps(way))
                 continue;
@@ -296,14 +300,7 @@ TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
         {"a step's first record runs back (four values)", [](int32_t r) { return uint32_t(r == 1256 ? 1254 : r); },
          4000, true},
     };
-    const std::pair<CConv2200::Steps, const char*> ways[] = {
-        {CConv2200::Steps::One, "one record at a time"},
-        {CConv2200::Steps::Ssse3, "a record at a step with SSSE3"},
-        {CConv2200::Steps::Vbmi, "records at a step with AVX-512 VBMI"},
-    };
-    struct Widest {
-        ~Widest() { CConv2200::LimitSteps(CConv2200::Steps::Vbmi); }
-    } widest;
+    const WidestStepsAgain widest;
     for (const std::vector<int>& used : {std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4}, {1, 2, 3}})
         for (const Case& c : cases) {
             InstFile f;
@@ -317,7 +314,7 @@ TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
             }
             const std::string src = Write(f.Bytes());
             std::vector<char> one;
-            for (const auto& [way, how] : ways) {
+            for (const auto& [way, how] : kWays) {
                 if (!CConv2200::CanTakeSteps(way))
                     continue;
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(used.size()) + " channels, " + how);
