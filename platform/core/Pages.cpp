@@ -1,6 +1,7 @@
 #include "platform/core/Pages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -45,6 +46,8 @@ CopyBuffer::CopyBuffer(size_t bytes)
     if (bytes >= kLarge / 4)
         align = kLarge;
 #endif
+    if (bytes > SIZE_MAX - align)
+        throw std::bad_alloc();
     const size_t size = (bytes + align - 1) / align * align;
     void* p = std::aligned_alloc(align, size);
     if (!p)

@@ -54,14 +54,24 @@ private:
 // not filled with anything. From a quarter of a large page up they are
 // held on large pages where the system keeps them, their size rounded up
 // to whole ones: the copies and the code between them meet one page where
-// they met hundreds, and a conversion ran a tenth faster. They come from
-// the heap, which keeps them for the next conversion: pages made large
-// afresh each time cost more than they saved.
+// they met hundreds, and a conversion ran up to a tenth faster. They come
+// from the heap, which keeps them for the next conversion: pages made
+// large afresh each time cost more than they saved.
 class CopyBuffer {
 public:
     CopyBuffer() = default;
     // Throws std::bad_alloc when the memory cannot be had.
     explicit CopyBuffer(size_t bytes);
+    CopyBuffer(CopyBuffer&& other) noexcept
+        : m_data(std::move(other.m_data)), m_bytes(std::exchange(other.m_bytes, 0))
+    {
+    }
+    CopyBuffer& operator=(CopyBuffer&& other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_bytes = std::exchange(other.m_bytes, 0);
+        return *this;
+    }
 
     uint8_t* Data() const { return m_data.get(); }
     // At least the size asked.

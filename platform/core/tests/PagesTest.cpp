@@ -62,10 +62,12 @@ TEST(Pages, BuffersForCopiesHoldTheSizeAskedAndMove)
         b.Data()[0] = 7;
         const platform::CopyBuffer moved = std::move(b);
         EXPECT_EQ(b.Data(), nullptr);
+        EXPECT_EQ(b.Size(), 0u);
         EXPECT_EQ(moved.Data()[0], 7);
         EXPECT_EQ(moved.Data()[moved.Size() - 1], 0x5A);
     }
     EXPECT_EQ(platform::CopyBuffer(0).Data(), nullptr);
+    EXPECT_THROW(platform::CopyBuffer(SIZE_MAX - 10), std::bad_alloc);
 }
 
 TEST(Pages, ArraysHoldTheirTypesInitialValues)
