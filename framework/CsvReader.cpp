@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/Text.h"
+
 namespace {
 
 // One read fetches this much; a longer line grows the buffer.
@@ -137,6 +139,15 @@ bool FiniteDouble(std::string_view t, double& value, bool& huge)
         return false;
     }
     return ec == std::errc() && std::isfinite(value);
+}
+
+// The bytes of the UTF-8 character text begins with; 0 when its first bytes
+// are none.
+size_t Utf8CharLength(std::string_view text)
+{
+    const unsigned char lead = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    return length > 0 && length <= text.size() && platform::IsValidUtf8(text.substr(0, length)) ? length : 0;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix)
@@ -490,12 +501,47 @@ bool ParseInteger(std::string_view field, int64_t& out)
 std::string QuoteField(std::string_view field)
 {
     std::string_view t = Trim(field);
-    if (t.size() <= 40)
-        return std::string(t);
-    size_t cut = 40;
-    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(t.substr(0, cut)) + "...";
+    const bool cut = t.size() > 40;
+    if (cut) {
+        // A character is at most four bytes: bytes that are no text are not
+        // walked back over further.
+        size_t end = 40;
+        while (end > 37 && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+            --end;
+        t = t.substr(0, end);
+    }
+    // A byte that is no text (a NUL, a line end, one outside UTF-8) would
+    // hide the rest of the message or break its line: it is shown escaped,
+    // and a backslash doubled so that an escape always means one.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(t.size() + 3);
+    for (size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        const size_t length = c < 0x80 ? 1 : Utf8CharLength(t.substr(i));
+        if (length > 1) {
+            out.append(t.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '\\': out += "\\\\"; continue;
+        case '\0': out += "\\0"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\t': out += "\\t"; continue;
+        default: break;
+        }
+        if (c < 0x20 || c >= 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return cut ? out + "..." : out;
 }
 
 } // namespace csvimport

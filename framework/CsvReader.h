@@ -115,7 +115,9 @@ bool ParsePlainAD(std::string_view line, char separator, int count, uint8_t* out
 bool ParseInteger(std::string_view field, int64_t& out);
 
 // The field trimmed of blanks and cut to at most 40 bytes (never half a
-// UTF-8 character), for messages that quote it.
+// UTF-8 character), for messages that quote it: bytes that are no text
+// shown escaped (\0, \r, \n, \t, \xNN for other control bytes and bytes
+// outside UTF-8; a backslash as \\).
 std::string QuoteField(std::string_view field);
 
 } // namespace csvimport

@@ -219,4 +219,45 @@ TEST_F(CsvImport, ARefusedCsvFileSaysWhyAndOpensNoWindow)
         EXPECT_EQ(e.path().filename().string().find("$KxConvert-"), std::string::npos) << e.path();
 }
 
+// The refusal of a file that holds bytes which are no text (a NUL, line
+// ends of a carriage return alone) quotes them escaped: the user sees the
+// whole field, and the message stays one line.
+TEST_F(CsvImport, ARefusalShowsBytesThatAreNoTextEscaped)
+{
+    const struct {
+        std::string text;
+        const char* told;
+    } cases[] = {
+        {std::string("1,2\n3\0,4\n", 9), "Line 2, column 1: \"3\\0\" is not a number."},
+        {"1,2\r3,4\r", "Line 1, column 2: \"2\\r3\" is not a number."},
+    };
+    ASSERT_TRUE(StartProgram());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::ofstream(csv, std::ios::binary | std::ios::trunc) << c.text;
+        ui.ExpectFile(csv);
+        ui.ExpectDialog(
+            [&](platform::Dialog& d) {
+                auto& sheet = static_cast<CCSVSheet&>(d);
+                sheet.Widget()->show();
+                dialogtest::Click(sheet, CCSVSheet::ID_WIZNEXT);
+                dialogtest::Click(sheet, CCSVSheet::ID_WIZFINISH);
+            },
+            "Import CSV file");
+        ui.ExpectMessage(c.told, platform::IDOK);
+        const size_t asked = ui.Asked().size();
+        ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+        EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+        Settle();
+        EXPECT_EQ(CsvDocument(), nullptr);
+        std::vector<std::string> messages;
+        for (size_t i = asked; i < ui.Asked().size(); ++i)
+            if (ui.Asked()[i].rfind("message box: ", 0) == 0)
+                messages.push_back(ui.Asked()[i]);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].find('\r'), std::string::npos) << messages[0];
+        EXPECT_EQ(messages[0].find('\0'), std::string::npos) << messages[0];
+    }
+}
+
 } // namespace

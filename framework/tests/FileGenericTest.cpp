@@ -4,6 +4,7 @@
 // and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -502,6 +503,16 @@ TEST_F(FileGenericTest, FilesThatCannotImportWholeAreRefusedAndLeaveNothing)
         {"skipping past the end", "1\n2\n", Options(',', 1, 5), "only 2 lines; 5 lines were to be skipped"},
         {"a data count far beyond the lines", "//DATANUM\n999999999999\n//DATA\n1\n", Options(),
          "announces 999999999999 data lines"},
+        // Bytes of a quoted field that are no text are shown escaped: a NUL
+        // would end the message there, a line end break it.
+        {"a NUL after a number", std::string("1,2\n3\0,4\n", 9), Options(), "Line 2, column 1: \"3\\0\" is not"},
+        {"a NUL in a header value", std::string("//CH\n2\0\n//DATA\n1\n", 17), Options(), "\"2\\0\" is no valid"},
+        {"line ends of CR alone", "1,2\r3,4\r5,6\r", Options(), "Line 1, column 2: \"2\\r3\" is not a number"},
+        {"line ends of LF CR", "1,2\n\r3,4\n\r", Options(), "Line 2, column 1: \"\\r3\" is not a number"},
+        {"control bytes", "1,\x01\x7f\x1b\n", Options(), "\"\\x01\\x7F\\x1B\" is not a number"},
+        {"bytes outside UTF-8", "1,\xff\xfe\x83\x65\n", Options(), "\"\\xFF\\xFE\\x83e\" is not a number"},
+        {"UTF-8 text and a backslash", "1,\xc3\xa9t\xc3\xa9\\n\n", Options(),
+         "\"\xc3\xa9t\xc3\xa9\\\\n\" is not a number"},
     };
     const std::string kept = "the user's own file";
     for (const Case& c : cases) {
@@ -509,6 +520,9 @@ TEST_F(FileGenericTest, FilesThatCannotImportWholeAreRefusedAndLeaveNothing)
         std::ofstream(out, std::ios::binary | std::ios::trunc) << kept;
         EXPECT_EQ(Import(c.text, c.options), CFileGeneric::kRefused);
         EXPECT_NE(import.GetErrorText().find(c.why), std::string::npos) << import.GetErrorText();
+        EXPECT_TRUE(std::none_of(import.GetErrorText().begin(), import.GetErrorText().end(),
+                                 [](char b) { return static_cast<unsigned char>(b) < 0x20; }))
+            << "a control byte in: " << import.GetErrorText();
         std::ifstream in(out, std::ios::binary);
         const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(now, kept);
