@@ -19,6 +19,7 @@
 #include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
 #include "framework/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -459,6 +460,10 @@ int CConv2200::Convert(const char* source, const char* destination)
     };
     if (!destination || !*destination)
         return 0;
+    // The converted file replaces its destination: the instrument file itself
+    // would be lost.
+    if (source && platform::SameFile(source, destination))
+        return refuse("the destination is the instrument file itself");
     CInstFileTW2200 in;
     if (!in.Open(source) || !in.ReadHeader())
         return refuse(in.GetErrorText());

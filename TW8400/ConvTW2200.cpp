@@ -834,6 +834,12 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     CConvTW2200 in;
     if (!destination || !*destination)
         return 0;
+    // The converted file replaces its destination: the instrument file itself
+    // would be lost.
+    if (source && platform::SameFile(source, destination)) {
+        PutLog("CConvTW2200::Convert(): %s: the destination is the instrument file itself\n", source);
+        return 0;
+    }
     if (!in.Open(source)) {
         PutLog("CConvTW2200::Convert(): %s: %s\n", source ? source : "", in.GetErrorText().c_str());
         return 0;

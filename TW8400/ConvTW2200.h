@@ -32,8 +32,9 @@ public:
     // 1 when the file opens and begins with the instrument's tag, else 0.
     static int IsInstrumentFile(const char* path);
     // Writes destination from source: 1 when written; 0 on failure, when
-    // nothing is left at destination and the reason is in the log. The time
-    // axis follows the INI key TW8400/DISP_DATA_TYPE (1: sample numbers).
+    // nothing is left at destination and the reason is in the log. A
+    // destination that is the source itself is refused. The time axis
+    // follows the INI key TW8400/DISP_DATA_TYPE (1: sample numbers).
     static int Convert(const char* source, const char* destination);
     static int Convert(const char* source, const char* destination, int dispType);
 

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "testing/records/TW2200InstFile.h"
+#include "testing/records/TW8400DataFile.h"
 #include "TW8400/tests/DriverTestSupport.h"
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"
@@ -143,6 +146,54 @@ TEST(Plugin2200, TheLoaderLoadsBothAndEachConvertsItsOwnFiles)
     EXPECT_EQ(ConvToSmf(source.c_str(), out.c_str(), 0), 0);
     EXPECT_TRUE(std::filesystem::exists(out));
     FreePlugin();
+}
+
+// Each plug-in's ConvToSmfFile refuses a destination that is its source,
+// under whatever name: the converted file would replace the instrument's own.
+// The source stays as it was and nothing else is left beside it.
+TEST(Plugin2200, AConversionOntoItsOwnSourceIsRefused)
+{
+    TempIniFolder ini;
+    tw2200test::InstFile tw2200;
+    tw2200.rows = {{0, 0, {1, 2}}, {0, 1, {3, 4}}};
+    testing_support::TW8400DataFile tw8400;
+    tw8400.channels = {{.number = 1, .kind = 1, .selector = 1}};
+    tw8400.presentUnits = {1};
+    tw8400.records = {{0, {5}}, {10, {6}}};
+    const std::vector<uint8_t> files[2] = {tw2200.Bytes(), tw8400.Build()};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kPlugins[i].model);
+        platform::Library lib;
+        std::string error;
+        ASSERT_TRUE(lib.Load(kPlugins[i].path, &error)) << error;
+        auto check = Bind<PFN_ChkConvFile>(lib, kEntryChkConvFile);
+        auto convert = Bind<PFN_ConvToSmfFile>(lib, kEntryConvToSmfFile);
+        ASSERT_NE(convert, nullptr);
+        const std::filesystem::path folder = ini.Dir() / kPlugins[i].model;
+        std::filesystem::create_directories(folder / "sub");
+        const std::string source = WriteFile(folder / "DATA0001.DAT", files[i]);
+        ASSERT_EQ(check(source.c_str()), 1);
+        std::filesystem::create_hard_link(source, folder / "hard.DAT");
+        std::filesystem::create_symlink(source, folder / "soft.DAT");
+        for (const std::string destination :
+             {source, (folder / "sub" / ".." / "DATA0001.DAT").string(), (folder / "hard.DAT").string(),
+              (folder / "soft.DAT").string()}) {
+            SCOPED_TRACE(destination);
+            EXPECT_NE(convert(source.c_str(), destination.c_str(), 0), 0);
+            std::ifstream in(source, std::ios::binary);
+            const std::vector<uint8_t> now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_TRUE(now == files[i]) << "the instrument file is kept";
+            EXPECT_TRUE(std::filesystem::is_symlink(folder / "soft.DAT"));
+            size_t entries = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+                ++entries;
+            EXPECT_EQ(entries, 4u) << "the source, its two links and the sub-folder";
+        }
+        // Another destination converts.
+        const std::string out = (folder / "DATA0001.smf").string();
+        EXPECT_EQ(convert(source.c_str(), out.c_str(), 0), 0);
+        EXPECT_TRUE(std::filesystem::exists(out));
+    }
 }
 
 } // namespace

@@ -155,6 +155,13 @@ bool IsDirectory(std::string_view path)
     return stat(PathArg(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SameFile(std::string_view a, std::string_view b)
+{
+    struct stat first, second;
+    return stat(PathArg(a).c_str(), &first) == 0 && stat(PathArg(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool IsWritableDirectory(std::string_view path)
 {
     const std::string p = PathArg(path);

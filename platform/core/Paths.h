@@ -28,6 +28,10 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 bool FileExists(std::string_view path);
 bool IsDirectory(std::string_view path);
 bool IsWritableDirectory(std::string_view path);
+// Whether both paths name one existing file: the same device and inode,
+// whatever the spelling, links or symbolic links between them. False when
+// either does not exist.
+bool SameFile(std::string_view a, std::string_view b);
 // Creates every missing folder of path. On failure returns false and, when
 // error is given, a text naming the folder and the system's reason.
 bool CreateFolderPath(std::string_view path, std::string* error = nullptr);

@@ -138,6 +138,40 @@ TEST(Paths, RenameReplacesAndRemoveReports)
     EXPECT_NE(error.find(folder / "old"), std::string::npos) << error;
 }
 
+// One file under another spelling, a hard link or a symbolic link is the
+// same file; a copy of it, a missing file or a folder of it is not.
+TEST(Paths, SameFileComparesDeviceAndInode)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    ASSERT_TRUE(WriteFileAtomic(folder / "data.dat", "records"));
+    ASSERT_TRUE(WriteFileAtomic(folder / "copy.dat", "records"));
+    ASSERT_EQ(link((folder / "data.dat").c_str(), (folder / "hard.dat").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "data.dat").c_str(), (folder / "soft.dat").c_str()), 0);
+    const std::string data = folder / "data.dat";
+    struct Case {
+        std::string other;
+        bool same;
+    };
+    const Case cases[] = {
+        {data, true},
+        {folder.Path() + "/./data.dat", true},
+        {folder.Path() + "//data.dat", true},
+        {folder.Path() + "\\data.dat", true},
+        {folder / "hard.dat", true},
+        {folder / "soft.dat", true},
+        {folder / "copy.dat", false},
+        {folder / "missing.dat", false},
+        {folder.Path(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        EXPECT_EQ(SameFile(data, c.other), c.same);
+        EXPECT_EQ(SameFile(c.other, data), c.same);
+    }
+    EXPECT_FALSE(SameFile(folder / "missing.dat", folder / "missing.dat"));
+}
+
 TEST(Paths, UniqueFoldersAreNeverShared)
 {
     ScratchFolder folder;
