@@ -14,10 +14,14 @@
 #include "TW2200/Dev2200.h"
 #include "TW2200/Ext2200.h"
 #include "TW2200/InstFileTW2200.h"
+#include "TW2200/TW2200Strings.h"
 #include "TW8400/ByteSwap.h"
+#include "TW8400/ConvTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
+#include "TW8400/TW8400Strings.h"
+#include "framework/ConvNotice.h"
 #include "framework/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
@@ -61,6 +65,9 @@ constexpr int32_t kLongestInterval = 36000;
 // Days between 1970-01-01 and 1981-01-01.
 constexpr int64_t kEpochDays = 4018;
 constexpr int64_t kTicksPerDay = 864000;
+// Times past this many tenths from the start would leave the calendar (the
+// day count ends in the year 9999).
+constexpr int64_t kMaxTicks = kTicksPerDay * 3000000;
 
 size_t ChannelRecord(int ch) { return kChannelRecords + 32 * size_t(ch - 1); }
 
@@ -224,13 +231,23 @@ CConv2200::Steps WidestSteps()
     return Steps::One;
 }
 
+// Where the elapsed times ran back: how often, and the record at which
+// they first did (-1 when they never did).
+struct RunBacks {
+    int64_t times = 0, first = -1;
+};
+
 // The samples: each record's values of the channels written (value c the
 // record's value place[c]), at the first record's time plus the record's
 // own elapsed time, put straight into the records of the data section.
-// False with the reason in why (empty when the converted file could not
-// be written).
+// Where the elapsed times run back (the instrument's clock was set back),
+// the record and those after it are shifted to go on one interval (in
+// tenths) after the record before it, keeping their own spacing: the
+// converted file's times never run back, which its readers' searches by
+// time rely on. False with the reason in why (empty when the converted file
+// could not be written).
 bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& start, const std::vector<int>& place,
-                 std::string& why)
+                 int64_t interval, RunBacks& runBacks, std::string& why)
 {
     const int64_t records = in.GetRecordCount();
     CFileEx* file = writer.GetFileHandle();
@@ -256,8 +273,10 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
     const Steps steps = widest == Steps::Vbmi && values % 2 != 0 ? Steps::Ssse3 : widest;
     const VbmiSteps vbmi(steps == Steps::Vbmi ? values : 0);
 #endif
-    // Elapsed times below limit fall on `day`, at their time + base.
-    int64_t previous = 0, limit = -1, base = 0;
+    // Elapsed times below limit fall on `day`, at their time + base. From
+    // where the times first ran back on, shift is added to them (base and
+    // limit hold it already).
+    int64_t previous = 0, limit = -1, base = 0, shift = 0;
     int32_t day = 0;
     for (int64_t first = 0; first < records;) {
         int64_t n = 0;
@@ -292,13 +311,18 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
                 const int64_t elapsed = platform::GetU32BE(rec + 2);
                 if (elapsed >= limit || elapsed < previous) [[unlikely]] {
                     if (elapsed < previous) {
-                        why = "the instrument file's records run back in time at record " +
-                              std::to_string(first + i + j);
+                        shift = previous + shift + interval - elapsed;
+                        if (runBacks.times++ == 0)
+                            runBacks.first = first + i + j;
+                    }
+                    if (elapsed + shift > kMaxTicks) {
+                        why = "the instrument file's record " + std::to_string(first + i + j) +
+                              " lies beyond the calendar";
                         return false;
                     }
-                    const int64_t days = (start.time + elapsed) / kTicksPerDay;
-                    base = start.time - days * kTicksPerDay;
-                    limit = (days + 1) * kTicksPerDay - start.time;
+                    const int64_t days = (start.time + elapsed + shift) / kTicksPerDay;
+                    base = start.time + shift - days * kTicksPerDay;
+                    limit = (days + 1) * kTicksPerDay - start.time - shift;
                     day = int32_t(start.day + days);
                 }
                 previous = elapsed;
@@ -562,12 +586,26 @@ int CConv2200::Convert(const char* source, const char* destination)
         return fail(writeFailed);
 
     std::string why;
-    if (!CopySamples(in, writer, start, place, why))
+    RunBacks runBacks;
+    if (!CopySamples(in, writer, start, place, interval, runBacks, why))
         return fail(why.empty() ? writeFailed : why);
-    if (in.GetRecordCount() < in.GetClaimedRecordCount())
+    const bool cut = in.GetRecordCount() < in.GetClaimedRecordCount();
+    if (cut)
         PutLog("CConv2200::Convert(): %s: the header claims %lld records, the file holds %lld\n", source,
                (long long)in.GetClaimedRecordCount(), (long long)in.GetRecordCount());
+    if (runBacks.times > 0)
+        PutLog("CConv2200::Convert(): %s: the records' times run back %lld times, first at record %lld\n", source,
+               (long long)runBacks.times, (long long)runBacks.first);
     if (writer.WriteHeader() != 0 || !out.UpdateHead(common, ext.data(), ext2200::kSize))
         return fail(writeFailed);
+    if (cut) {
+        RegisterTW2200Strings();
+        AddConvNotice(FillModuleString(IDS_TW2200_CONV_CUT_SHORT, {std::to_string(in.GetClaimedRecordCount()),
+                                                                   std::to_string(in.GetRecordCount())}));
+    }
+    // Without a channel in use no record became a sample: there is no place
+    // in the recording to name.
+    if (!written.empty())
+        AddConvNotice(RunBackNotice(runBacks.times, runBacks.first));
     return 1;
 }

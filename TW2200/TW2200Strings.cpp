@@ -22,6 +22,10 @@ const platform::StringEntry kStrings[] = {
      "The instrument records with the conditions the device holds: check them in the recording conditions.",
      nullptr},
     {IDS_TW2200_RANGE_50V, "50V", nullptr},
+    {IDS_TW2200_CONV_CUT_SHORT,
+     "This instrument file is cut short: its header claims %s records, but the file holds only %s whole records. "
+     "The records it holds are shown; the rest of the recording is missing.",
+     nullptr},
 };
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
+#include "TW8400/TW8400Strings.h"
+#include "framework/ConvNotice.h"
 #include "framework/DeviceCommon.h"
 #include "framework/Log.h"
 #include "framework/MeasureFileSections.h"
@@ -511,6 +513,11 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
         DATE_TIME stamp;       // of the last sample put
         // Times below limit fall on the stamp's day, at their time + base.
         int64_t limit = -1, base = 0;
+        // Added to a record's time on the axis from where the times first
+        // ran back on (base and limit hold it already).
+        int64_t shift = 0;
+        int64_t samples = 0; // put before the run being put
+        int64_t runBacks = 0, firstRunBack = -1;
     } progress;
     // Copies of what the loop reads, so that it keeps them in registers.
     const int64_t recordSize = m_recordSize, factor = m_timeFactor;
@@ -519,7 +526,11 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     const int64_t startTime = m_start.time, startDay = m_start.day;
     // Puts the records of slots [first, first + n) at `at`; the samples put,
     // or -1 when the file is refused. A sample is stamped with the start
-    // plus its record's time, which never runs back. Plain: the time factor
+    // plus its record's time on the axis. Where a record's time runs back
+    // (the instrument's clock was set back) the record and those after it
+    // are shifted to go on one step of the axis after the record before it,
+    // keeping their own spacing: the converted file's times never run back,
+    // which its readers' searches by time rely on. Plain: the time factor
     // is 1 and the axis is time, so a record's time is its time word, and a
     // record later than the last one on the same day takes the short way
     // (one: of a single channel).
@@ -527,6 +538,8 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     // Records of many values swap them 32 at a step where AVX-512 VBMI is
     // taken (it comes with the byte shuffles of AVX-512).
     [[maybe_unused]] const bool wideSwap = channels >= 32 && WidestSteps() == Steps::Vbmi;
+    // One step of the axis: the sampling interval, or a second of sample numbers.
+    const int64_t axisStep = stepTicks > 0 ? 100 : std::max<int64_t>(intervalUs / 10000, 1);
     const auto run = [&, recordSize, factor, channels, sampleBytes, stepTicks, oldest, startTime, startDay](
                          auto plain, auto one, int32_t first, int32_t n, const uint8_t* rec, uint8_t* at,
                          Progress& progress) {
@@ -561,23 +574,24 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             int64_t t = word;
             if (!decltype(plain)::value || t <= p.previous || t >= p.limit) [[unlikely]] {
                 const int32_t i = first + k;
+                const auto onAxis = [stepTicks](int64_t time) { return stepTicks > 0 ? time / stepTicks * 100 : time; };
                 if (t <= p.previous) {
                     if (t == 0 && i != back && IsBlank(rec))
                         continue; // a slot the instrument never wrote
                     if (t < p.previous) {
-                        Fail("the instrument file's records run back in time at slot " + std::to_string(i));
-                        return -1;
+                        p.shift = onAxis(p.previous) + p.shift + axisStep - onAxis(t);
+                        if (p.runBacks++ == 0)
+                            p.firstRunBack = p.samples + int64_t(size_t(at - begin) / put);
                     }
                 }
-                if (stepTicks > 0)
-                    t = t / stepTicks * 100;
-                if (t > kMaxTicks) {
+                t = onAxis(t);
+                if (t + p.shift > kMaxTicks) {
                     Fail("the instrument file's record in slot " + std::to_string(i) + " lies beyond the calendar");
                     return -1;
                 }
-                const int64_t days = (t0 + t) / kTicksPerDay;
-                p.base = t0 - days * kTicksPerDay;
-                p.limit = (days + 1) * kTicksPerDay - t0;
+                const int64_t days = (t0 + t + p.shift) / kTicksPerDay;
+                p.base = t0 + p.shift - days * kTicksPerDay;
+                p.limit = (days + 1) * kTicksPerDay - t0 - p.shift;
                 p.stamp.day = int32_t(d0 + days);
             }
             p.previous = word;
@@ -613,6 +627,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
                                                  : run(yes, no, i, n, rec, at, progress);
             if (took < 0)
                 return false;
+            progress.samples += took;
             out.Took(took, progress.stamp);
             i += n;
             rec += n * recordSize;
@@ -620,8 +635,11 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
         return true;
     };
     // The ring from its oldest record to the last slot, then from slot 0.
-    return VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy) &&
-           (out.Finish() || Fail("the converted file cannot be written"));
+    const bool copied = VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy) &&
+                        (out.Finish() || Fail("the converted file cannot be written"));
+    m_runBacks = progress.runBacks;
+    m_firstRunBack = progress.firstRunBack;
+    return copied;
 }
 
 bool CConvTW2200::LoadBlocks(int index)
@@ -829,6 +847,16 @@ int CConvTW2200::Convert(const char* source, const char* destination)
     return Convert(source, destination, platform::ProfileGetInt("TW8400", "DISP_DATA_TYPE", 0, GetIniFileName()));
 }
 
+std::string RunBackNotice(int64_t times, int64_t firstSample)
+{
+    if (times <= 0)
+        return {};
+    std::string text = FillModuleString(IDS_TW8400_CONV_RUN_BACK, {std::to_string(firstSample + 1)});
+    if (times > 1)
+        text += " " + FillModuleString(IDS_TW8400_CONV_RUN_BACK_TIMES, {std::to_string(times)});
+    return text;
+}
+
 int CConvTW2200::Convert(const char* source, const char* destination, int dispType)
 {
     CConvTW2200 in;
@@ -922,9 +950,13 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
 
     if (!in.CopyRecords(writer, dispType, interval))
         return fail(in.GetErrorText());
+    if (in.GetRunBackCount() > 0)
+        PutLog("CConvTW2200::Convert(): %s: the records' times run back %lld times, first at sample %lld\n", source,
+               (long long)in.GetRunBackCount(), (long long)in.GetFirstRunBack());
 
     // The line count and the measuring time as they came out.
     if (writer.WriteHeader() != 0 || !out.UpdateHead(common, ext.data(), 1024))
         return fail(writeFailed);
+    AddConvNotice(RunBackNotice(in.GetRunBackCount(), in.GetFirstRunBack()));
     return 1;
 }

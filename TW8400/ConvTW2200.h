@@ -18,6 +18,11 @@
 class CAmpTW2200General;
 class CFileTW2200;
 
+// What a user of a converted instrument file is told when its records' times
+// ran back `times` times, the first time at sample firstSample (from 0) of
+// the converted recording; empty when they never did.
+std::string RunBackNotice(int64_t times, int64_t firstSample);
+
 class CConvTW2200 {
 public:
     static constexpr int kHeaderSize = 672;
@@ -33,7 +38,9 @@ public:
     static int IsInstrumentFile(const char* path);
     // Writes destination from source: 1 when written; 0 on failure, when
     // nothing is left at destination and the reason is in the log. A
-    // destination that is the source itself is refused. The time axis
+    // destination that is the source itself is refused. What the user is to
+    // know of a file converted otherwise than it stands (times that ran
+    // back) goes to the conversion's notices (AddConvNotice). The time axis
     // follows the INI key TW8400/DISP_DATA_TYPE (1: sample numbers).
     static int Convert(const char* source, const char* destination);
     static int Convert(const char* source, const char* destination, int dispType);
@@ -71,11 +78,20 @@ public:
     // Appends every record to writer in ring order from the oldest, each
     // stamped with the start time plus its own time (with dispType 1 its
     // sample number x 1 s at the given interval). Blank slots other than
-    // the oldest are passed over. The writer, with write-through off, counts
-    // the records; their bytes are written here to its file. False with the
-    // reason in GetErrorText when a record would run back in time or lie
-    // beyond the calendar, or on a read or write failure.
+    // the oldest are passed over. Where the times run back (the
+    // instrument's clock was set back while it recorded), the records from
+    // there on are kept in their order, shifted to go on one interval (one
+    // second of sample numbers) after the record before them with their
+    // own spacing, so that the converted times never run back. The writer,
+    // with write-through off, counts the records; their bytes are written
+    // here to its file. False with the reason in GetErrorText when a record
+    // would lie beyond the calendar, or on a read or write failure.
     bool CopyRecords(CFileTW2200& writer, int dispType, int64_t intervalUs);
+    // Of the last CopyRecords: how often the times ran back, and the index
+    // (from 0) of the sample of the converted file at which they first did;
+    // -1 when they never did.
+    int64_t GetRunBackCount() const { return m_runBacks; }
+    int64_t GetFirstRunBack() const { return m_firstRunBack; }
     int64_t GetTriggerPosition() const;
     // Start of the recording from the header's calendar fields.
     DATE_TIME GetStartTime() const { return m_start; }
@@ -153,6 +169,7 @@ private:
     platform::CopyBuffer m_chunk;
     int32_t m_chunkFirst = 0, m_chunkCount = 0;
     DATE_TIME m_start;
+    int64_t m_runBacks = 0, m_firstRunBack = -1;
     std::vector<int> m_present;
     std::vector<int> m_blockIndex; // by channel - 1
     // The blocks of the channel being converted; loaded when asked for.

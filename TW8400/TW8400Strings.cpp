@@ -22,6 +22,14 @@ const platform::StringEntry kStrings[] = {
      nullptr},
     {IDS_TW8400_REFUSED_CHANNEL, "The instrument refused the settings of CH%d.", nullptr},
     {IDS_TW8400_REFUSED_DEVICE, "The instrument refused the device settings.", nullptr},
+    {IDS_TW8400_CONV_RUN_BACK,
+     "The times of this instrument file's records run back at sample %s of the recording: the instrument's clock "
+     "was set back while it recorded. Every record is kept, in the file's order. From there on the samples go on "
+     "one sampling interval after the sample before them and keep their own spacing, so their times are not those "
+     "of the instrument's clock.",
+     nullptr},
+    {IDS_TW8400_CONV_RUN_BACK_TIMES, "The times run back at %s places in all; each is placed in the same way.",
+     nullptr},
     {IDS_TW8400_SCANS_SILENT, "The instrument did not answer for %s s: %d scans lost", nullptr},
     {IDS_TW8400_SCANS_UNREAD, "%d scans still in the instrument when the run ended were not read", nullptr},
     {IDS_TW8400_SCANS_UNUSABLE, "%d scans lost to answers that could not be used", nullptr},
@@ -342,4 +350,18 @@ std::string LoadModuleString(uint32_t id)
     static std::once_flag once;
     std::call_once(once, [] { platform::RegisterStrings(kModule, kStrings, std::size(kStrings)); });
     return LoadStringEx(kModule, id);
+}
+
+std::string FillModuleString(uint32_t id, std::initializer_list<std::string> args)
+{
+    std::string text = LoadModuleString(id);
+    size_t from = 0;
+    for (const std::string& arg : args) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return text;
 }

@@ -2,6 +2,7 @@
 // The library's own string table (module "TW8400") and its loader.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Ids of the table; numbers are never reused.
@@ -17,6 +18,9 @@ enum : uint32_t {
     // A setting a window held that the instrument refused as a run started.
     IDS_TW8400_REFUSED_CHANNEL = 12010,
     IDS_TW8400_REFUSED_DEVICE = 12011,
+    // An instrument file converted whose record times run back.
+    IDS_TW8400_CONV_RUN_BACK = 12020,       // %s sample
+    IDS_TW8400_CONV_RUN_BACK_TIMES = 12021, // %s places
     IDS_TW8400_SCANS_SILENT = 12004,
     IDS_TW8400_SCANS_UNREAD = 12005,
     IDS_TW8400_SCANS_UNUSABLE = 12006,
@@ -325,3 +329,6 @@ enum : uint32_t {
 
 // A text of this library's table in the current language; empty when missing.
 std::string LoadModuleString(uint32_t id);
+// The text of id with its "%s" filled with args in order (a text given
+// never takes part in the filling).
+std::string FillModuleString(uint32_t id, std::initializer_list<std::string> args);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/ConnectInf.h"
+#include "framework/ConvNotice.h"
 #include "framework/DevGeneric.h"
 #include "framework/FileGeneric.h"
 #include "framework/Device.h"
@@ -337,6 +338,8 @@ CDevice* CreateDevice(DevConnectBlock* request, int32_t* error)
 
 int ConvToSmf(const char* source, const char* destination, uint32_t option)
 {
+    // The notices the caller takes afterwards are this conversion's alone.
+    ClearConvNotice();
     if (!source || !destination)
         return -1;
     for (const Slot& slot : g_table) {

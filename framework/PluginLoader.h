@@ -46,6 +46,8 @@ CDevice* CreateDevice(DevConnectBlock* request, int32_t* error);
 // Converts source into a common measurement file at destination with the
 // first plug-in that claims it, else with the generic CSV import for ".csv"
 // files; the conversion's result (0 is success), -1 when nothing takes it.
+// What the user is to know of a file converted otherwise than it stands
+// (TakeConvNotice, framework/ConvNotice.h) is this call's alone.
 int ConvToSmf(const char* source, const char* destination, uint32_t option);
 
 // The plug-in folder for a PluginDir value: a value starting with '.' is

@@ -16,6 +16,7 @@
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/InstrumentModel.h"
+#include "framework/ConvNotice.h"
 #include "framework/MeasureFile.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/core/Profile.h"
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzzing::WriteInput(paths.input, data, size))
         return 0;
     CConv2200::IsInstrumentFile(paths.input.c_str());
+    // Each run's notices are its own, as ConvToSmf keeps them.
+    ClearConvNotice();
     const int converted = CConv2200::Convert(paths.input.c_str(), paths.output.c_str());
     const bool exists = std::filesystem::exists(paths.output);
     if (converted != 1) {

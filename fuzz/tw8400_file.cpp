@@ -15,6 +15,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DataList.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/ConvNotice.h"
 #include "framework/MeasureFile.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/core/Profile.h"
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CConvTW2200::IsInstrumentFile(paths.input.c_str());
     for (int dispType = 0; dispType <= 1; ++dispType) {
+        // Each run's notices are its own, as ConvToSmf keeps them.
+        ClearConvNotice();
         const int converted = CConvTW2200::Convert(paths.input.c_str(), paths.output.c_str(), dispType);
         const bool exists = std::filesystem::exists(paths.output);
         if (converted != 1) {

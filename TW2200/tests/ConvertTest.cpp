@@ -24,6 +24,7 @@
 #include "TW8400/FileRecordTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "TW8400/tests/DriverTestSupport.h"
+#include "framework/ConvNotice.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
 
@@ -273,9 +274,11 @@ TEST_F(Convert2200, ALongRecordingFillsRecordAfterRecord)
 // it; each file is converted every way there is and must come out byte for
 // byte as one record at a time writes it, or be refused every way, whatever
 // a step meets at whichever of its places: equal times, the end of a day,
-// times with the top bit set or at the top of 32 bits, a record that runs
-// back, and the last records of a chunk or of a converted record. Ten
-// values and four take the widest steps, three (an odd count) the SSSE3 ones.
+// times with the top bit set or at the top of 32 bits, records that run
+// back (once, often, to 0, across midnight, from the top of 32 bits, out of
+// the calendar), and the last records of a chunk or of a converted record.
+// Ten values and four take the widest steps, three (an odd count) the SSSE3
+// ones.
 TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
 {
     struct Case {
@@ -290,15 +293,28 @@ TEST_F(Convert2200, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
         {"days end", [](int32_t r) { return uint32_t(r) * 997; }, 30000, false},
         {"top bit set", [](int32_t r) { return r == 0 ? 0u : 0x7FFFF000u + uint32_t(r); }, 9000, false},
         {"top of 32 bits", [](int32_t r) { return r == 0 ? 0u : 0xFFFFFFFFu - 4000u + uint32_t(r); }, 4001, false},
-        {"a record runs back", [](int32_t r) { return uint32_t(r == 2023 ? 5 : r); }, 4000, true},
-        {"a record runs back last", [](int32_t r) { return uint32_t(r == 3999 ? 5 : r); }, 4000, true},
-        {"a record runs back by one", [](int32_t r) { return uint32_t(r == 1500 ? 1498 : r); }, 4000, true},
+        {"a record runs back", [](int32_t r) { return uint32_t(r == 2023 ? 5 : r); }, 4000, false},
+        {"a record runs back last", [](int32_t r) { return uint32_t(r == 3999 ? 5 : r); }, 4000, false},
+        {"a record runs back by one", [](int32_t r) { return uint32_t(r == 1500 ? 1498 : r); }, 4000, false},
         // At the first record of a step: of ten values, converted records
         // hold 141 samples and a step 4; of four, 248 and 8.
         {"a step's first record runs back (ten values)", [](int32_t r) { return uint32_t(r == 1450 ? 1448 : r); },
-         4000, true},
+         4000, false},
         {"a step's first record runs back (four values)", [](int32_t r) { return uint32_t(r == 1256 ? 1254 : r); },
-         4000, true},
+         4000, false},
+        {"records run back at every third", [](int32_t r) { return uint32_t(r % 3 == 2 ? r / 2 : r); }, 4000, false},
+        {"the times run back to 0", [](int32_t r) { return uint32_t(r < 2500 ? r : r - 2500); }, 4000, false},
+        // Going on after the record before them, the records after one that
+        // runs back pass midnight where their own times do not.
+        {"the times run back before midnight", [](int32_t r) { return uint32_t(r < 2000 ? r * 997 : r * 2); }, 30000,
+         false},
+        {"the times run back from the top of 32 bits",
+         [](int32_t r) { return r == 0 ? 0u : r < 2000 ? 0xFFFFFFFFu - 4000u + uint32_t(r) : uint32_t(r); }, 4001,
+         false},
+        // 4,660 days back at every other record: by the 644th time, the
+        // times lie past the year 9999.
+        {"the times run back until they leave the calendar",
+         [](int32_t r) { return r % 2 ? uint32_t(r) : 0xF0000000u + uint32_t(r); }, 4000, true},
     };
     const WidestStepsAgain widest;
     for (const std::vector<int>& used : {std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4}, {1, 2, 3}})
@@ -543,17 +559,107 @@ TEST_F(Convert2200, NoRecordsGiveAnEmptyDataSection)
     EXPECT_TRUE(Samples(smf, list, ext).empty());
 }
 
+// A file cut short (its header claims more records than it holds, its last
+// record cut or not) converts as far as it is whole, and the user is told
+// what it claims and what it holds.
 TEST_F(Convert2200, MoreRecordsClaimedThanTheFileHoldsConvertWhatIsThere)
 {
-    InstFile f = SampleFile();
-    f.claimedRecords = 0x7FFFFFFF;
-    const std::string dst = Out();
-    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
-    CMeasureFile smf;
-    ASSERT_EQ(smf.Open(dst.c_str()), 1);
-    CDataList list;
-    DEVICE_EXT_TW2200 ext;
-    EXPECT_EQ(Samples(smf, list, ext).size(), 4u);
+    const struct {
+        const char* what;
+        int64_t claimed;
+        size_t cutBytes; // of the last record
+    } cases[] = {{"a header that claims two billion", 0x7FFFFFFF, 0}, {"the last record cut", 4, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstFile f = SampleFile();
+        f.claimedRecords = c.claimed;
+        std::vector<uint8_t> bytes = f.Bytes();
+        const size_t whole = 4096 + f.rows.size() * 10;
+        bytes.resize(whole - c.cutBytes);
+        const size_t held = (bytes.size() - 4096) / 10;
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ClearConvNotice();
+        ASSERT_EQ(CDev2200::ConvToSmfFile(Write(bytes).c_str(), dst.c_str()), 1);
+        const std::string notice = TakeConvNotice();
+        EXPECT_NE(notice.find("its header claims " + std::to_string(c.claimed) + " records, but the file holds only " +
+                              std::to_string(held) + " whole records"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(notice.find("run back"), std::string::npos) << notice;
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        CDataList list;
+        DEVICE_EXT_TW2200 ext;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list, ext);
+        ASSERT_EQ(samples.size(), held);
+        for (size_t k = 0; k < held; ++k)
+            EXPECT_EQ(samples[k].values[0], int16_t(100 + k)) << k;
+    }
+    // A whole file has nothing to tell.
+    ClearConvNotice();
+    ASSERT_EQ(CDev2200::ConvToSmfFile(Write(SampleFile().Bytes()).c_str(), Out().c_str()), 1);
+    EXPECT_EQ(TakeConvNotice(), "");
+}
+
+// An instrument whose clock was set back while it recorded writes records
+// whose elapsed times run back. Every record is kept, in the file's order;
+// from where the times run back on, the records go on one interval after
+// the record before them, keeping their own spacing, and the user is told
+// at which sample of the recording that begins.
+TEST_F(Convert2200, RecordsWhoseTimesRunBackAreKeptAndGoOnAtTheInterval)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> elapsed; // tenths; the interval is 10
+        std::vector<int64_t> at;       // the samples' times in tenths after the first record's
+        int64_t firstSample, places;
+    };
+    const Case cases[] = {
+        {"a record runs back", {0, 20, 10, 30}, {0, 20, 30, 50}, 3, 1},
+        {"to 0", {0, 10, 20, 0, 10}, {0, 10, 20, 30, 40}, 4, 1},
+        {"by one tenth", {0, 10, 20, 19, 25}, {0, 10, 20, 30, 36}, 4, 1},
+        {"twice", {0, 100, 50, 60, 5, 200}, {0, 100, 110, 120, 130, 325}, 3, 2},
+        {"the last record", {0, 10, 20, 30, 1}, {0, 10, 20, 30, 40}, 5, 1},
+        // The first record is 2 s before midnight: the records go on into
+        // the next day after the one before them.
+        {"across midnight", {0, 30, 5, 6}, {0, 30, 40, 41}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstFile f = SampleFile();
+        f.rows.clear();
+        for (size_t r = 0; r < c.elapsed.size(); ++r)
+            f.rows.push_back({0, c.elapsed[r], {int16_t(100 + r), int16_t(-200 - int(r))}});
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ClearConvNotice();
+        ASSERT_EQ(CDev2200::ConvToSmfFile(Write(f.Bytes()).c_str(), dst.c_str()), 1);
+        const std::string notice = TakeConvNotice();
+        EXPECT_NE(notice.find("run back at sample " + std::to_string(c.firstSample) + " of the recording"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(notice.find("at " + std::to_string(c.places) + " places in all") != std::string::npos,
+                  c.places > 1)
+            << notice;
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        DEVICE_COMMON common;
+        ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+        EXPECT_EQ(common.GetSampleCount(), int64_t(c.elapsed.size()));
+        CDataList list;
+        DEVICE_EXT_TW2200 ext;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list, ext);
+        ASSERT_EQ(samples.size(), c.elapsed.size());
+        const DATE_TIME start{23 * 36000 + 59 * 600 + 58 * 10, GetDayCount(26, 3, 31)};
+        for (size_t k = 0; k < samples.size(); ++k) {
+            EXPECT_EQ(samples[k].values[0], int16_t(100 + k)) << k;
+            EXPECT_EQ(samples[k].values[1], int16_t(-200 - int(k))) << k;
+            const int64_t tenths = start.time + c.at[k];
+            EXPECT_EQ(samples[k].time, int32_t(tenths % 864000)) << k;
+            EXPECT_EQ(samples[k].day, start.day + int32_t(tenths / 864000)) << k;
+        }
+    }
 }
 
 TEST_F(Convert2200, UnsoundFilesAreRefusedAndLeaveNoOutput)
@@ -571,7 +677,6 @@ TEST_F(Convert2200, UnsoundFilesAreRefusedAndLeaveNoOutput)
         {"interval beyond an hour", [](InstFile& f) { f.interval = 36001; }},
         {"first record in month 13", [](InstFile& f) { f.firstDate[1] = 13; }},
         {"first record at 24 h", [](InstFile& f) { f.firstTime[0] = 24; }},
-        {"records running back", [](InstFile& f) { f.rows[2].elapsed = 5; }},
         {"another model", [](InstFile& f) { f.model = "TW7400"; }},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "testing/records/TW2200InstFile.h"
 #include "testing/records/TW8400DataFile.h"
 #include "TW8400/tests/DriverTestSupport.h"
+#include "framework/ConvNotice.h"
 #include "framework/Device.h"
 #include "framework/PluginLoader.h"
 #include "framework/PluginRecords.h"
@@ -194,6 +195,38 @@ TEST(Plugin2200, AConversionOntoItsOwnSourceIsRefused)
         EXPECT_EQ(convert(source.c_str(), out.c_str(), 0), 0);
         EXPECT_TRUE(std::filesystem::exists(out));
     }
+}
+
+// What a plug-in has to tell of a file it converted otherwise than it
+// stands crosses the entry point to the caller of ConvToSmf.
+TEST(Plugin2200, APluginsNoticesReachTheCallerOfTheLoader)
+{
+    TempIniFolder ini;
+    ini.Write("Plugin", "PluginDir", std::filesystem::path(KX_TW2200_PLUGIN).parent_path().string());
+    ASSERT_GE(LoadPlugin(), 2);
+    tw2200test::InstFile tw2200;
+    tw2200.rows = {{0, 0, {1, 2}}, {0, 10, {3, 4}}, {0, 5, {5, 6}}};
+    tw2200.claimedRecords = 5;
+    testing_support::TW8400DataFile tw8400;
+    tw8400.channels = {{.number = 1, .kind = 1, .selector = 1}};
+    tw8400.presentUnits = {1};
+    tw8400.records = {{0, {5}}, {10, {6}}, {20, {7}}, {3, {8}}};
+    const struct {
+        std::vector<uint8_t> bytes;
+        std::vector<const char*> told;
+    } cases[] = {
+        {tw2200.Bytes(), {"its header claims 5 records, but the file holds only 3 whole records", "at sample 3 of"}},
+        {tw8400.Build(), {"at sample 4 of"}},
+    };
+    for (const auto& c : cases) {
+        const std::string source = WriteFile(ini.Dir() / "DATA0001.DAT", c.bytes);
+        const std::string out = (ini.Dir() / "DATA0001.smf").string();
+        ASSERT_EQ(ConvToSmf(source.c_str(), out.c_str(), 0), 0);
+        const std::string notice = TakeConvNotice();
+        for (const char* text : c.told)
+            EXPECT_NE(notice.find(text), std::string::npos) << notice;
+    }
+    FreePlugin();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "framework/ConvNotice.h"
 #include "framework/Log.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/Bytes.h"
@@ -360,12 +361,89 @@ TEST_F(Convert, RingIsCopiedFromItsOldestRecordAndNeverRunsBackInTime)
     }
 }
 
+// An instrument whose clock was set back while it recorded writes records
+// whose times run back. Every record is kept, in ring order from the
+// oldest; from where the times run back on, the records go on one step of
+// the time axis after the record before them, keeping their own spacing,
+// and the user is told at which sample of the recording that begins.
+TEST_F(Convert, RecordsWhoseTimesRunBackAreKeptAndGoOnAtTheInterval)
+{
+    constexpr int64_t kBlank = -1;
+    struct Case {
+        const char* what;
+        std::vector<int64_t> slots; // time words; kBlank: a slot never written
+        std::vector<int> order;     // slots in the order they must come out
+        std::vector<int64_t> at;    // their times on the axis, in hundredths from the start
+        int64_t firstSample, places;
+        int dispType = 0;
+        int32_t factor = 10000;
+    };
+    // The interval is 10 hundredths.
+    const std::vector<Case> cases = {
+        {"a record runs back", {0, 20, 10, 30}, {0, 1, 2, 3}, {0, 20, 30, 50}, 3, 1},
+        {"two rings in one", {0, 10, 0, 10}, {0, 1, 2, 3}, {0, 10, 20, 30}, 3, 1},
+        {"a record runs back to its neighbour's time", {0, 10, 20, 19, 25}, {0, 1, 2, 3, 4}, {0, 10, 20, 30, 36}, 4,
+         1},
+        {"twice", {0, 100, 50, 60, 5, 200}, {0, 1, 2, 3, 4, 5}, {0, 100, 110, 120, 130, 325}, 3, 2},
+        {"in a ring whose oldest record is in the middle", {30, 40, 0, 10, 5}, {2, 3, 4, 0, 1}, {0, 10, 20, 45, 55}, 3,
+         1},
+        {"with slots never written after it", {0, 20, 10, kBlank, 30}, {0, 1, 2, 4}, {0, 20, 30, 50}, 3, 1},
+        {"the last record", {0, 10, 20, 30, 1}, {0, 1, 2, 3, 4}, {0, 10, 20, 30, 40}, 5, 1},
+        {"a time factor of 2", {0, 20, 10, 30}, {0, 1, 2, 3}, {0, 40, 50, 90}, 3, 1, 0, 20000},
+        // One second a sample: each sample's number x 1 s, and a second
+        // after the one before where the times run back.
+        {"a time axis of sample numbers", {0, 10, 20, 10, 20}, {0, 1, 2, 3, 4}, {0, 100, 200, 300, 400}, 4, 1, 1},
+    };
+    const DATE_TIME start{12 * 360000 + 30 * 6000 + 15 * 100, GetDayCount(26, 3, 14)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstrumentFile f = SampleFile();
+        f.timeFactor = c.factor;
+        f.records.clear();
+        for (size_t s = 0; s < c.slots.size(); ++s) {
+            if (c.slots[s] == kBlank)
+                f.records.push_back({0, {0, 0, 0}});
+            else
+                f.records.push_back({uint32_t(c.slots[s]), {int16_t(100 * s + 1), 2, 3}});
+        }
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ClearConvNotice();
+        ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), c.dispType), 1);
+        const std::string notice = TakeConvNotice();
+        EXPECT_NE(notice.find("run back at sample " + std::to_string(c.firstSample) + " of the recording"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(notice.find("places in all") != std::string::npos, c.places > 1) << notice;
+        if (c.places > 1)
+            EXPECT_NE(notice.find("at " + std::to_string(c.places) + " places in all"), std::string::npos) << notice;
+
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        DEVICE_COMMON common;
+        ASSERT_NE(smf.GetDeviceCommonInf(0, common), nullptr);
+        EXPECT_EQ(common.GetSampleCount(), int64_t(c.order.size()));
+        CDataList list;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list);
+        ASSERT_EQ(samples.size(), c.order.size());
+        for (size_t k = 0; k < samples.size(); ++k) {
+            EXPECT_EQ(samples[k].values[0], 100 * c.order[k] + 1) << "sample " << k;
+            EXPECT_EQ(DiffDateTimeTicks(start, {samples[k].time, samples[k].day}), c.at[k]) << "sample " << k;
+        }
+    }
+    // A file whose times never run back has nothing to tell.
+    ClearConvNotice();
+    ASSERT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out().c_str()), 1);
+    EXPECT_EQ(TakeConvNotice(), "");
+}
+
 TEST_F(Convert, RecordsThatCannotBePutInTimeOrderAreRefused)
 {
     struct Case { const char* what; std::vector<uint32_t> times; int32_t factor; };
     const Case cases[] = {
-        {"a record runs back", {0, 20, 10, 30}, 10000},
-        {"two rings in one", {0, 10, 0, 10}, 10000},
+        // 100,000,000 / 10,000 hundredths a time word: past the year 9999.
+        {"a record beyond the calendar", {0, 10, 3000000000u, 20}, 100000000},
         {"no time factor", {0, 10, 20}, 0},
         {"a negative time factor", {0, 10, 20}, -10000},
     };
@@ -559,8 +637,10 @@ TEST_F(Convert, ConvertedBytesStayTheSame)
 // allows it; each is converted every way there is and must come out byte
 // for byte the same, or be refused every way, whatever a step meets at
 // whichever of its places: records of equal times, blank slots, the end of a
-// day, a record that runs back, time words with the top bit set or at the
-// top of 32 bits, and the last records of a chunk or of a converted record.
+// day, records that run back (once, often, to 0, across midnight, from the
+// top of 32 bits, out of the calendar), time words with the top bit set or
+// at the top of 32 bits, and the last records of a chunk or of a converted
+// record.
 TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
 {
     struct Case {
@@ -580,8 +660,29 @@ TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
         {"top bit set", [](int32_t a) { return a == 0 ? 0u : 0x7FFFF000u + uint32_t(a); }, 9000, 0, 0, {}, false},
         {"top of 32 bits", [](int32_t a) { return a == 0 ? 0u : 0xFFFFFFFFu - 4000u + uint32_t(a); }, 4001, 0, 0,
          {}, false},
-        {"a record runs back", [](int32_t a) { return uint32_t(a == 2023 ? 5 : a); }, 4000, 9, 0, {}, true},
-        {"a record runs back last", [](int32_t a) { return uint32_t(a == 3999 ? 5 : a); }, 4000, 9, 0, {}, true},
+        {"a record runs back", [](int32_t a) { return uint32_t(a == 2023 ? 5 : a); }, 4000, 9, 0, {}, false},
+        {"a record runs back last", [](int32_t a) { return uint32_t(a == 3999 ? 5 : a); }, 4000, 9, 0, {}, false},
+        // A converted record holds 1,011 samples: a run of steps begins at
+        // each, and record 1,011 + 160 is the first of a step of 16 and of 8.
+        {"a step's first record runs back", [](int32_t a) { return uint32_t(a < 1171 ? a : a - 50); }, 4000, 9, 0,
+         {}, false},
+        {"records run back at every third", [](int32_t a) { return uint32_t(a % 3 == 2 ? a / 2 : a); }, 4000, 9, 0,
+         {}, false},
+        {"the times run back to 0", [](int32_t a) { return uint32_t(a < 2500 ? a : a - 2500); }, 4000, 9, 0, {},
+         false},
+        {"the times run back over blank slots", [](int32_t a) { return uint32_t(a < 2000 ? 3 * a : a); }, 4000, 9, 0,
+         {1999, 2000, 2001, 2017}, false},
+        // Going on after the record before them, the records after one that
+        // runs back pass midnight where their own times do not.
+        {"the times run back before midnight", [](int32_t a) { return uint32_t(a < 2000 ? a * 997 : a * 2); }, 30000,
+         23, 59, {}, false},
+        {"the times run back from the top of 32 bits",
+         [](int32_t a) { return a == 0 ? 0u : a < 2000 ? 0xFFFFFFFFu - 4000u + uint32_t(a) : uint32_t(a); }, 4001, 0,
+         0, {}, false},
+        // 466 days back at every other record: by the 6,438th time, the
+        // times lie past the year 9999.
+        {"the times run back until they leave the calendar",
+         [](int32_t a) { return a == 0 || a % 2 ? uint32_t(a) : 0xF0000000u + uint32_t(a); }, 14000, 9, 0, {}, true},
     };
     for (const Case& c : cases) {
         InstrumentFile f;
@@ -687,10 +788,12 @@ TEST_F(Convert, DestinationIsReplacedOnlyByACompleteConversion)
     };
     std::ofstream(dst, std::ios::binary) << "an earlier conversion";
 
-    // Refused while its records are copied, after the head is written.
-    InstrumentFile backwards = SampleFile();
-    backwards.records = {{0, {1, 2, 3}}, {20, {1, 2, 3}}, {10, {1, 2, 3}}};
-    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(backwards.Build()).c_str(), dst.c_str()), 0);
+    // Refused while its records are copied, after the head is written: its
+    // last record lies past the year 9999.
+    InstrumentFile beyond = SampleFile();
+    beyond.timeFactor = 100000000;
+    beyond.records = {{0, {1, 2, 3}}, {20, {1, 2, 3}}, {3000000000u, {1, 2, 3}}};
+    EXPECT_EQ(CDevTW2200::ConvToSmfFile(Write(beyond.Build()).c_str(), dst.c_str()), 0);
     EXPECT_EQ(contents(dst), "an earlier conversion");
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 

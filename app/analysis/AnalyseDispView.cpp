@@ -106,6 +106,9 @@ void CAnalyseDispView::OnMessage(uint32_t msg, uintptr_t, intptr_t)
     if (msg == DispDevData::kRefinedNotice) {
         PollReaders();
         Invalidate(false);
+    } else if (msg == CAnalyseDoc::kConversionNotice) {
+        if (CAnalyseDoc* doc = Doc())
+            doc->ShowConversionNotice();
     }
 }
 

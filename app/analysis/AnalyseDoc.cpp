@@ -20,6 +20,7 @@
 #include "app/shell/TreeHost.h"
 #include "app/shell/TreeObject.h"
 #include "calc/Calc.h"
+#include "framework/ConvNotice.h"
 #include "framework/Device.h"
 #include "framework/FileEx.h"
 #include "framework/Log.h"
@@ -30,6 +31,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -306,10 +308,15 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     };
 
     if (!m_convert || m_convert(source.c_str(), converted.c_str(), 0) != 0) {
+        ClearConvNotice();
         cleanUp();
         ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
         return 0;
     }
+    // What the converter has to tell of a file it could not take as it
+    // stands (a part missing, times placed anew): the user sees it with the
+    // window, not only the log.
+    const std::string notice = TakeConvNotice();
     // The settings file beside the source is taken only when no recording
     // of that name stands there too: then it is that recording's, not this
     // file's.
@@ -333,7 +340,22 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     SetModifiedFlag();
     if (result)
         FinishOpen();
+    if (result && !notice.empty()) {
+        PutLog("Conversion of %s: %s\n", source.c_str(), notice.c_str());
+        // Told over the window that shows the file, once it is up.
+        m_conversionNotice = notice;
+        if (!PostToView(kConversionNotice, 0, 0))
+            ShowConversionNotice();
+    }
     return result;
+}
+
+void CAnalyseDoc::ShowConversionNotice()
+{
+    std::string text;
+    text.swap(m_conversionNotice);
+    if (!text.empty())
+        platform::GetUi().MessageBox(text, GetTitle(), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void CAnalyseDoc::SetSampling(int64_t value, int unit)

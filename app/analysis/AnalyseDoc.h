@@ -73,6 +73,9 @@ public:
     // Beyond this a device's channel count is not believed.
     static constexpr int kMaxChannelsPerDevice = 4096;
     static constexpr uint32_t kDeviceNotice = 0x0400 + 100;
+    // Posted to the view when the conversion of the window's file has
+    // something to tell its user: the view shows it once the window is up.
+    static constexpr uint32_t kConversionNotice = 0x0400 + 120;
     // 64-bit fields of the window node's record.
     static constexpr size_t kDisplayStart = 256;
     static constexpr size_t kDisplayEnd = 264;
@@ -161,6 +164,9 @@ public:
     // which a reader may still hold while the view goes); null stops it.
     void SetViewTarget(std::shared_ptr<platform::MessageTarget> view);
     bool PostToView(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Shows what the conversion of the window's file had to tell (a message
+    // box), once; nothing when it had nothing.
+    void ShowConversionNotice();
 
     // ---- ProjectPageHost: the project page's import --------------------------
     // Takes the display part (calculation, analysis, windows, alarms) of a
@@ -526,6 +532,7 @@ private:
     int64_t WindowI64(size_t offset) const;
 
     CTreeHost& m_host;
+    std::string m_conversionNotice; // not shown yet
     std::string m_strDataPath;
     std::string m_strSettingsPath;
     std::string m_strRecordingPath;

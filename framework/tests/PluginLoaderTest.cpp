@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/fakes/FakeDevice.h"
+#include "framework/ConvNotice.h"
 #include "framework/DevGeneric.h"
 #include "framework/PluginLoader.h"
 #include "platform/core/Paths.h"
@@ -329,6 +330,32 @@ TEST_F(PluginLoaderTest, ConvToSmfGoesToTheFirstPluginThatClaimsAndConverts)
 
     SetGenericFileConverter(nullptr);
     EXPECT_EQ(ConvToSmf("/data/run.csv", out.c_str(), 0), -1);
+}
+
+// What a converter has to tell its user reaches the caller of ConvToSmf:
+// the notices of that conversion alone, none left over from before, and
+// none once they were taken.
+TEST_F(PluginLoaderTest, ConvToSmfHandsOnTheNoticesOfItsConversionAlone)
+{
+    SetGenericFileConverter([](const char* source, const char*, uint32_t) {
+        if (std::string(source).find("cut") != std::string::npos) {
+            AddConvNotice("the file is cut short");
+            AddConvNotice("its times run back");
+        }
+        return 0;
+    });
+    const std::string out = (m_ini.Dir() / "out.smf").string();
+    AddConvNotice("left over from a conversion before");
+    ASSERT_EQ(ConvToSmf("/data/cut.csv", out.c_str(), 0), 0);
+    EXPECT_EQ(TakeConvNotice(), "the file is cut short\n\nits times run back");
+    EXPECT_EQ(TakeConvNotice(), "");
+
+    AddConvNotice("left over from a conversion before");
+    ASSERT_EQ(ConvToSmf("/data/whole.csv", out.c_str(), 0), 0);
+    EXPECT_EQ(TakeConvNotice(), "");
+    AddConvNotice("left over from a conversion before");
+    ASSERT_EQ(ConvToSmf("/data/run.txt", out.c_str(), 0), -1) << "no converter takes it";
+    EXPECT_EQ(TakeConvNotice(), "");
 }
 
 TEST_F(PluginLoaderTest, FreePluginUnloadsAndEmptiesTheTable)
