@@ -300,7 +300,12 @@ int CDevTW2200::Close()
     // Worker, then "ELO" and the transport (Disconnect), then the record
     // files and the temporary file.
     const std::string recordFile = m_tmpRecFileName;
+    const bool owed = m_scanIntervalOwed;
     CDevice::Close();
+    // An interval a run left owed is sent at the next connect: the one the
+    // device holds now (the user may have changed it since the run).
+    if (owed && m_openMode == 1)
+        KeepOwedScanInterval(true);
     // A worker that did not end keeps the driver and the files it uses.
     if (IsWorkerRunning())
         return 1;
@@ -506,6 +511,14 @@ int CDevTW2200::GetDevSetupInf(void* setup)
         if (!m_model.IsTW2200() && GetOpenMode() != 2)
             PutBodyConditions(m_ext);
         block = m_ext;
+        // A PC run's interval is the run's, never the instrument's own: the
+        // individual one it set aside is what a project keeps and sends.
+        if (m_individualSetAside) {
+            block.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
+            block.SetI32(m_model.IsTW2200() ? DEVICE_EXT_TW2200::kScanInterval2200
+                                            : DEVICE_EXT_TW2200::kScanInterval8400,
+                         m_individualValue);
+        }
     }
     std::memcpy(setup, block.data(), size);
     m_lastSetup.assign(block.data(), block.data() + size);

@@ -601,6 +601,24 @@ protected:
     // value) set aside until the run ends.
     void SetAsideIndividualScan();
     void RestoreIndividualScan();
+    // A run that set the instrument to the run's interval owes it its
+    // individual one until the instrument has it back: at the run's end when
+    // it answers, else at the next monitoring or run. The owed interval is
+    // also kept in the INI file (by family and address) from the run's start
+    // on, so that one the program could not send (the connection lost, the
+    // program ended or killed) is sent at the next connect.
+    // GiveBackScanInterval: true when nothing is owed any more.
+    bool GiveBackScanInterval();
+    void GiveBackOwedScanIntervalAtConnect();
+    void KeepOwedScanInterval(bool owed);
+    // At the end of a run that ended by itself (its time, an error) on an
+    // instrument that answers.
+    void GiveBackAtRunEnd();
+    // Whether the instrument answered the last question asked of it (and
+    // did not fall silent in the last run): one that did not is not kept
+    // waiting for.
+    bool InstrumentAnswersLately() const;
+    std::string OwedScanIntervalKey();
     int MeasureProc();
     int MonitorProc();
     int MeasureStopProc();
@@ -804,9 +822,12 @@ protected:
     // its header records; appending and reading take this lock.
     mutable std::mutex m_recordFileLock;
     // The individual scan interval set aside for a recording by the PC.
+    // Read by the windows' thread under m_recordFileLock.
     bool m_individualSetAside = false;
     int32_t m_individualOn = 0;
     int32_t m_individualValue = 0;
+    // The instrument scans at a run's interval, not at its own.
+    std::atomic<bool> m_scanIntervalOwed{false};
     std::vector<BalanceRequest> m_requests;
     std::atomic<int64_t> m_requestsTaken{0};
     CRingBuffer* m_preRing = nullptr; // the reception's ring while it runs (worker only)

@@ -183,12 +183,16 @@ void CDevTW2200::WriteRunSettings()
     }
     // The individual scan interval a recording by the PC set aside is the
     // device's all the same: a rescued run keeps it as a saved one does.
-    if (m_individualSetAside) {
-        DEVICE_EXT_TW2200 kept = m_ext;
-        kept.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
-        kept.SetI32(m_model.IsTW2200() ? DEVICE_EXT_TW2200::kScanInterval2200 : DEVICE_EXT_TW2200::kScanInterval8400,
-                    m_individualValue);
-        m_runSettings->setup.assign(kept.data(), kept.data() + m_model.deviceExtSize);
+    {
+        std::lock_guard file(m_recordFileLock);
+        if (m_individualSetAside) {
+            DEVICE_EXT_TW2200 kept = m_ext;
+            kept.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
+            kept.SetI32(m_model.IsTW2200() ? DEVICE_EXT_TW2200::kScanInterval2200
+                                           : DEVICE_EXT_TW2200::kScanInterval8400,
+                        m_individualValue);
+            m_runSettings->setup.assign(kept.data(), kept.data() + m_model.deviceExtSize);
+        }
     }
     m_runSettings->generalSampleTime = m_generalSampleTime;
     std::string error;

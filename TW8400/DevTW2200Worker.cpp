@@ -20,10 +20,13 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
+#include "framework/Log.h"
+#include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
 #include "platform/core/Lock.h"
 #include "platform/core/MessageTarget.h"
+#include "platform/core/Profile.h"
 
 namespace {
 
@@ -216,6 +219,9 @@ int CDevTW2200::InitReadProc()
         return fail();
     if (!m_internalMonitor && !answered(m_driver->StopMeasureMode(1) && m_driver->SendELR()))
         return fail();
+    // Before its settings are read: a run of an earlier connection may have
+    // left the instrument at the run's interval.
+    GiveBackOwedScanIntervalAtConnect();
     if (!SendInitPhaseMsg(2, 10) || !SendInitPhaseMsg(3, 10))
         return fail();
     if (!answered(DoGettingSystemInformation()))
@@ -347,27 +353,151 @@ void CDevTW2200::SetAsideIndividualScan()
 {
     if (m_recordMode != 2 || m_internalMonitor || m_individualSetAside)
         return;
-    m_individualSetAside = true;
-    m_individualOn = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
-    m_individualValue = m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100();
-    std::lock_guard file(m_recordFileLock);
-    m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 0);
+    {
+        // The windows' thread reads the set-aside interval as the device's.
+        std::lock_guard file(m_recordFileLock);
+        m_individualSetAside = true;
+        m_individualOn = m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval);
+        m_individualValue = m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100();
+        m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, 0);
+    }
+    // From here the instrument may scan at the run's interval: kept before
+    // it is sent, so that even a killed program gives it back.
+    KeepOwedScanInterval(true);
 }
 
 void CDevTW2200::RestoreIndividualScan()
 {
-    if (!m_individualSetAside)
-        return;
-    m_individualSetAside = false;
     // A save on the windows' thread (another device's run ended) reads the
     // device's record meanwhile.
     std::lock_guard file(m_recordFileLock);
+    if (!m_individualSetAside)
+        return;
+    m_individualSetAside = false;
     m_ext.SetI32(DEVICE_EXT_TW2200::kFixedInterval, m_individualOn);
-    // The instrument is sent it with the next settings.
     if (m_model.IsTW2200())
         SetScanInterval(m_individualValue);
     else
         SetScanInterval_TW8(m_individualValue);
+    // The instrument no longer holds the device's own settings.
+    m_deviceAlreadySet = 0;
+}
+
+namespace {
+
+// The INI section of the scan intervals runs left owed, by instrument.
+constexpr const char* kOwedIntervalSection = "OWED_SCAN_INTERVAL";
+// The instrument needs this pause before a scan setting follows other traffic.
+constexpr uint32_t kScanSettingPauseMs = 250;
+
+} // namespace
+
+std::string CDevTW2200::OwedScanIntervalKey()
+{
+    const std::string address = GetDevAddrStr();
+    if (address.empty())
+        return {};
+    return std::string(m_model.IsTW2200() ? "TW2200@" : "TW8400@") + address;
+}
+
+void CDevTW2200::KeepOwedScanInterval(bool owed)
+{
+    m_scanIntervalOwed = owed;
+    const std::string ini = GetIniFileName();
+    const std::string key = OwedScanIntervalKey();
+    if (ini.empty() || key.empty())
+        return;
+    std::string error;
+    bool written = false;
+    if (owed) {
+        int32_t kind = 0;
+        int32_t value = 0;
+        {
+            std::lock_guard file(m_recordFileLock);
+            kind = GetScanIntervalKind();
+            value = m_individualSetAside ? m_individualValue
+                                         : (m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100());
+        }
+        written = platform::ProfileWriteString(kOwedIntervalSection, key,
+                                               std::to_string(kind) + "," + std::to_string(value), ini, &error);
+    } else {
+        written = platform::ProfileWriteString(kOwedIntervalSection, key, std::nullopt, ini, &error);
+    }
+    if (!written)
+        PutErrorLog("CDevTW2200: the owed scan interval is not kept: %s\n", error.c_str());
+}
+
+bool CDevTW2200::GiveBackScanInterval()
+{
+    if (!m_scanIntervalOwed)
+        return true;
+    int32_t kind = 0;
+    int32_t value = 0;
+    {
+        std::lock_guard file(m_recordFileLock);
+        if (m_individualSetAside)
+            return false;
+        kind = GetScanIntervalKind();
+        value = m_model.IsTW2200() ? GetScanIntervalTenths() : GetScanInterval100();
+    }
+    if (!m_driver || m_driver->IsCancelled() || value <= 0)
+        return false;
+    platform::SleepMs(kScanSettingPauseMs);
+    const double seconds = m_model.IsTW2200() ? value / 10.0 : value / 100.0;
+    if (!m_driver->SetScanInterval(kind, seconds)) {
+        if (m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
+            PutErrorLog("CDevTW2200: the instrument's own scan interval (%g s) is not back yet (%d)\n", seconds,
+                        m_driver->GetLastCode());
+            return false;
+        }
+        // An instrument that refuses it keeps what it has: asking again
+        // would change nothing.
+        PutErrorLog("CDevTW2200: the instrument refused its own scan interval %g s back (e%02d)\n", seconds,
+                    m_driver->GetLastCode());
+    } else {
+        PutLog("CDevTW2200: the instrument scans at its own interval (%g s) again\n", seconds);
+    }
+    KeepOwedScanInterval(false);
+    return true;
+}
+
+void CDevTW2200::GiveBackOwedScanIntervalAtConnect()
+{
+    const std::string ini = GetIniFileName();
+    const std::string key = OwedScanIntervalKey();
+    if (ini.empty() || key.empty())
+        return;
+    const std::string text = platform::ProfileGetString(kOwedIntervalSection, key, "", ini);
+    if (text.empty())
+        return;
+    // Written by this library; anything else is dropped as it stands.
+    int32_t kind = -1;
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, kind);
+    const bool parsed = first.ec == std::errc() && first.ptr < end && *first.ptr == ',' &&
+                        std::from_chars(first.ptr + 1, end, value).ec == std::errc() && kind >= 0 && kind <= 3 &&
+                        value > 0;
+    if (!parsed) {
+        PutErrorLog("CDevTW2200: the owed scan interval \"%s\" of %s is not one: dropped\n", text.c_str(),
+                    key.c_str());
+        KeepOwedScanInterval(false);
+        return;
+    }
+    if (m_internalMonitor) {
+        // The instrument records by itself now: someone has set it since.
+        PutErrorLog("CDevTW2200: %s records by itself: its owed scan interval is dropped\n", key.c_str());
+        KeepOwedScanInterval(false);
+        return;
+    }
+    platform::SleepMs(kScanSettingPauseMs);
+    const double seconds = m_model.IsTW2200() ? value / 10.0 : value / 100.0;
+    if (!m_driver->SetScanInterval(kind, seconds) &&
+        m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
+        return; // the read fails at its next question, and the next connect tries again
+    PutLog("CDevTW2200: %s scans at its own interval (%g s) again, as a run of an earlier connection left it\n",
+           key.c_str(), seconds);
+    KeepOwedScanInterval(false);
 }
 
 bool CDevTW2200::SendScanSettings()
@@ -413,6 +543,7 @@ int CDevTW2200::MeasureProc()
             SaveRecordResult();
         WriteRunSettings();
         RestoreIndividualScan();
+        GiveBackAtRunEnd();
         ClearRecordStatus();
         SetMonitorFlag(0);
         m_recKind = -1;
@@ -444,8 +575,9 @@ int CDevTW2200::MeasureProc()
         return finish(-1);
     const int result = ReceiveProc(0);
     // Before the run's end is told: whoever saves the run meets the device
-    // as it will stay.
+    // (and the instrument) as it will stay.
     RestoreIndividualScan();
+    GiveBackAtRunEnd();
     if (result < 0) {
         // A record file that could not be written says so (a full disk).
         if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
@@ -462,8 +594,23 @@ int CDevTW2200::MeasureProc()
     return finish(result);
 }
 
+bool CDevTW2200::InstrumentAnswersLately() const
+{
+    return !m_instrumentSilent && m_driver && m_driver->GetLastResult() != CDriverTW2200::RESULT_TRANSPORT;
+}
+
+void CDevTW2200::GiveBackAtRunEnd()
+{
+    // A run the user stops gives it back once the stop has ended the run's
+    // exchanges (command 6); an instrument that fell silent is asked nothing.
+    if (!m_measureStopFlag && InstrumentAnswersLately())
+        GiveBackScanInterval();
+}
+
 int CDevTW2200::MonitorProc()
 {
+    // Monitoring shows the instrument at its own interval.
+    GiveBackScanInterval();
     if (!InitialProc()) {
         SetLastError(kErrReception);
         SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
@@ -489,8 +636,13 @@ int CDevTW2200::MeasureStopProc()
     m_startedKind = -1;
     m_followFlag = 0;
     SetMonitorFlag(0);
-    SetCommandState(0, 0);
     SetDeviceStatus(0);
+    // The stop has ended the run's exchanges: the instrument takes its own
+    // interval back (one that did not answer is left be until it does). The
+    // run is over meanwhile: its recording is saved without waiting for it.
+    if (InstrumentAnswersLately())
+        GiveBackScanInterval();
+    SetCommandState(0, 0);
     return 0;
 }
 

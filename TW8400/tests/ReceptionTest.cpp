@@ -20,6 +20,7 @@
 #include "TW8400/TW8400Strings.h"
 #include "framework/MeasureFile.h"
 #include "platform/core/MessageTarget.h"
+#include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
 #include "testing/sim/SimTcpServer.h"
 
@@ -480,9 +481,11 @@ TEST_F(ReceptionOnSim, APcRecordingSetsTheInstrumentToItsIntervalForTheRun)
     ASSERT_EQ(m_dev->MeasureGo(), 1);
     for (int n : {1, 2, 3})
         Scan(n);
+    // (The instrument counts anew once it has its own interval back.)
+    const int64_t taken = m_sim.ScansTaken();
     StopRecording();
     const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
-    ASSERT_EQ(int64_t(rows.size()), m_sim.ScansTaken());
+    ASSERT_EQ(int64_t(rows.size()), taken);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].ch1 - rows[0].ch1, int64_t(i)) << "sample " << i << ": one scan each";
         EXPECT_EQ(rows[i].ticks - rows[0].ticks, 5 * int64_t(i)) << "sample " << i << ": 50 ms apart";
@@ -490,6 +493,31 @@ TEST_F(ReceptionOnSim, APcRecordingSetsTheInstrumentToItsIntervalForTheRun)
     }
     EXPECT_EQ(m_dev->GetScanIntervalCheck(), 1) << "the individual scan interval is back";
     EXPECT_EQ(m_dev->GetScanInterval100(), 1);
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 10000) << "the instrument scans at its own interval again";
+}
+
+// An interval a run left owed to the instrument (kept in the INI file by a
+// connection that ended first) is given back when a device next connects to
+// it, before its settings are read; a record this library cannot have
+// written is dropped and sends nothing.
+TEST_F(ReceptionOnSim, AnIntervalAnEarlierConnectionOwesIsGivenBackAtTheNextConnect)
+{
+    const std::string ini = platform::IniFilePath();
+    const struct {
+        const char* kept;
+        int64_t scanningUs; // what the instrument scans at after the connect
+    } cases[] = {{"0,10", 100000}, {"0,2", 20000}, {"0,x", 500000}, {"7,10", 500000}, {"0,-3", 500000}, {"", 500000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        m_dev.reset();
+        m_sim.SetSetting("SSI", {}, {"0", "0.5"});
+        platform::ProfileWriteString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", std::string(c.kept), ini);
+        m_dev.reset(new CDevTW2200());
+        ASSERT_NO_FATAL_FAILURE(OpenOnLan(*m_dev, m_lan, m_ini, m_owner, kMsg));
+        EXPECT_EQ(m_sim.ScanIntervalUs(), c.scanningUs);
+        EXPECT_EQ(m_dev->GetScanInterval100() * 10000, c.scanningUs) << "the device reads what the instrument has";
+        EXPECT_EQ(platform::ProfileGetString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", "", ini), "");
+    }
 }
 
 // The interval a PC recording takes for what it asks: the nearest the
