@@ -408,6 +408,11 @@ public:
     static std::string GetTmpRecFIleName(int number);
     // 1 when a path names such a file (any case), else 0.
     static int IsRecTmpFileName(const char* path);
+    // Once the recording of the device's last run is saved, its temporary
+    // record file and the settings beside it go: a later start offers no
+    // rescue of what is saved. The device's open handles read the run's
+    // samples on until its next run or its close.
+    void DropSavedRecordFile();
 
     CDevice(const CDevice&) = delete;
     CDevice& operator=(const CDevice&) = delete;

@@ -17,6 +17,7 @@
 #include "framework/Amp.h"
 #include "framework/Device.h"
 #include "framework/FileEx.h"
+#include "framework/RecordSettings.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -101,6 +102,20 @@ int CDevice::IsRecTmpFileName(const char* path)
     if (ext.size() < 3 || !SameIgnoringCase(ext.substr(ext.size() - 3), "tmp"))
         return 0;
     return 1;
+}
+
+void CDevice::DropSavedRecordFile()
+{
+    // A file kept on purpose (UNDELETE_TMP_FILE), one not saved whole, one
+    // still written and one that is not a record file of a run stay.
+    if (m_openMode != 1 || m_keepTmpFile != 0 || IsModified() != 0 || GetRecState() != 0 ||
+        m_tmpRecFileName.empty() || !IsRecTmpFileName(m_tmpRecFileName.c_str()))
+        return;
+    std::string error;
+    if (!platform::RemoveFile(m_tmpRecFileName, &error) && platform::FileExists(m_tmpRecFileName))
+        PutLog("CDevice::DropSavedRecordFile(): %s\n", error.c_str());
+    else if (!CRecordSettings::RemoveFor(m_tmpRecFileName, &error))
+        PutLog("CDevice::DropSavedRecordFile(): %s\n", error.c_str());
 }
 
 // ---- handles ----

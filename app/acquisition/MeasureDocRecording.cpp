@@ -177,6 +177,10 @@ bool CMeasureDoc::SaveRecordFile(int state)
         platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
+    // What is saved is never offered for a rescue: a crash after this finds
+    // no record file of the run.
+    for (CDevice* device : taken)
+        device->DropSavedRecordFile();
     // File > Open stored data file starts where the newest recording went.
     SetDataDir(m_strRecordFile);
     std::string error;
