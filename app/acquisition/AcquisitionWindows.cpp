@@ -3,6 +3,7 @@
 #include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureDoc.h"
 #include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/RecordingSettings.h"
 #include "app/shell/ProgramServices.h"
 #include "app/shell/ShellIds.h"
 
@@ -12,4 +13,5 @@ void RegisterAcquisitionWindows(ProgramServices& services)
     services.SetWindowKind(
         IDR_MEASURE, [host] { return std::make_unique<CMeasureDoc>(*host); },
         [] { return std::make_unique<CMeasureDispView>(); }, [] { return std::make_unique<CMeasureFrame>(); });
+    services.SetRecordingFolderOf(RecordingFolderOfProject);
 }

@@ -1,7 +1,12 @@
 #include "app/acquisition/RecordingSettings.h"
 
+#include "app/shell/GlblSysData.h"
+#include "app/shell/TreeArchiveReader.h"
+#include "app/shell/TreeArchiveSource.h"
 #include "app/shell/TreeData.h"
 #include "framework/DevTriggerInf.h"
+#include "framework/FileEx.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 
 #include <algorithm>
@@ -104,4 +109,50 @@ void RecordingSettings::GetTrigger(tDevTriggerInf& out) const
     out.SetStopDevice(at(276));
     out.SetStopChannel(at(280) + 1);
     out.SetStopMode(out.GetStopRisingOn() != 0 || out.GetStopFallingOn() != 0 ? 1 : 0);
+}
+
+std::string RecordingSettings::RecordFolder(const std::string& today) const
+{
+    std::string folder = platform::NormalizeSeparators(Folder());
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        folder = platform::DocumentsDir();
+    if (SubFolderFlag())
+        folder = platform::JoinPath(folder, SubFolderName());
+    if (DayFolderFlag())
+        folder = platform::JoinPath(folder, today);
+    return folder;
+}
+
+std::string RecordingFolderOfProject(const std::string& projectPath)
+{
+    // A new project's recording settings, unless the file has its own.
+    CTreeRecord rec = CTreeRecord::New(TreeKind::kDeviceRoot);
+    rec.SetI32(RecordingSettings::kSubFolderFlag, 1);
+    rec.SetI32(RecordingSettings::kDayFolderFlag, 1);
+    platform::PutCp932Field(rec.data() + RecordingSettings::kSubFolderName, 256, "USER");
+    CFileEx file;
+    if (!projectPath.empty() && platform::FileExists(projectPath) &&
+        file.Open(projectPath.c_str(), CFileEx::modeRead)) {
+        CTreeFileSource source(file);
+        CTreeArchiveReader reader(source);
+        TreeFileRecord read;
+        CTreeArchiveReader::Step step;
+        bool root = reader.ReadRoot(read);
+        while (root && reader.Next(read, step)) {
+            if (step.dropped || step.parent != 0 || read.rec.Kind() != TreeKind::kDeviceRoot)
+                continue;
+            // Recording settings out of range are replaced as the project
+            // opens: the new project's stand for them.
+            const int32_t repeat = read.rec.I32(RecordingSettings::kRepeatCount);
+            if (repeat >= 1 && repeat <= RecordingSettings::kMaxRepeatCount)
+                rec = read.rec;
+            break;
+        }
+    }
+    // Read through a node of its own: a root, which makes no object.
+    CTreeData node(nullptr, &rec, nullptr);
+    SysData().UpdateClockTexts();
+    return RecordingSettings(node).RecordFolder(SysData().m_strToday);
 }

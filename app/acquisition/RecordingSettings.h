@@ -63,7 +63,18 @@ public:
     // start and stop channels taken from the settings behind them.
     void GetTrigger(tDevTriggerInf& out) const;
 
+    // The folder a run's recording goes into on the day today ("yyyymmdd"):
+    // the recording folder, then the sub-folder and the day folder where
+    // their boxes are ticked. An empty recording folder stands for the one a
+    // new project records into.
+    std::string RecordFolder(const std::string& today) const;
+
 private:
     std::string Text(size_t offset, size_t size) const;
     CTreeData& m_node;
 };
+
+// The folder the runs of the project file projectPath are saved into today
+// (as RecordFolder); a new project's when the file is missing or holds no
+// recording settings. Reads the file only: nothing of it opens.
+std::string RecordingFolderOfProject(const std::string& projectPath);

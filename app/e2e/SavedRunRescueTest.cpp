@@ -1,7 +1,9 @@
 // What the next start offers to rescue after the program was killed, on the
 // simulated instrument of each family: a run whose recording was saved at
 // its end leaves nothing behind, so nothing of it is offered (nor written a
-// second time); a run killed while it recorded is offered alone.
+// second time); a run killed while it recorded is offered alone. The rescue's
+// Save As opens where the project's recordings go (its recording folder with
+// the sub-folder and the day folder), never in the program's working folder.
 //
 // The program runs in a child process (this test program running a disabled
 // test), killed with SIGKILL as a crash ends it; the instrument stays in
@@ -157,7 +159,7 @@ TEST_P(SavedRunRescue, ASavedRunIsNeverOfferedForARescue)
 }
 
 // Saved, then a run killed while it records: the next start offers that run
-// alone.
+// alone, and its Save As opens in the project's recording folder.
 TEST_P(SavedRunRescue, OnlyTheRunThatWasNeverSavedIsOffered)
 {
     ASSERT_NO_FATAL_FAILURE(RecordInAChildThenKill(true, true));
@@ -174,9 +176,32 @@ TEST_P(SavedRunRescue, OnlyTheRunThatWasNeverSavedIsOffered)
     ui.ExpectMessage("Does preserved measuring file open?", platform::IDNO);
     ASSERT_TRUE(StartProgram());
     EXPECT_EQ(ui.Remaining(), 0u);
+    ASSERT_FALSE(ui.FileStarts().empty());
+    EXPECT_EQ(ui.FileStarts().back(), DayFolder()) << "where the project's recordings go";
     const int64_t samples = SampleCount(rescued);
     EXPECT_GE(samples, 20) << "the killed run, not the saved one";
     EXPECT_NE(samples, saved);
+}
+
+// Nothing was ever saved (no folder remembered for recordings): the rescue's
+// Save As opens in the project's recording folder all the same, made for it,
+// and the rescued recording is written where the user saved it.
+TEST_P(SavedRunRescue, TheRescuesSaveAsOpensWhereTheProjectsRecordingsGo)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordInAChildThenKill(false, true));
+    SysData().UpdateClockTexts();
+    EXPECT_EQ(GetDataDir(), "") << "no recording was saved before";
+    const std::string rescued = DayFolder() + "/Rescued.smf";
+    ui.ExpectMessage("The measuring data not preserved remains.\nDo you preserve it?", platform::IDYES,
+                     platform::MB_YESNO);
+    ui.ExpectFile(rescued);
+    ui.ExpectMessage("Does preserved measuring file open?", platform::IDNO);
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(ui.Remaining(), 0u);
+    ASSERT_FALSE(ui.FileStarts().empty());
+    EXPECT_EQ(ui.FileStarts().back(), DayFolder()) << "the Save As opened elsewhere";
+    EXPECT_TRUE(platform::IsDirectory(DayFolder()));
+    EXPECT_GE(SampleCount(rescued), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SavedRunRescue, ::testing::Bool(),

@@ -583,7 +583,7 @@ std::string CPlatformApp::RescueLeftoverRecordings()
     request.defaultExt = "smf";
     request.filter = "Analyse Data(*.smf)|*.smf|";
     request.overwritePrompt = true;
-    request.initialDir = GetDataDir();
+    request.initialDir = RescueFolder();
     const std::optional<platform::FileAnswer> answer = ui.ChooseFile(request);
     if (!answer)
         return {}; // the files stay for the next start
@@ -597,6 +597,23 @@ std::string CPlatformApp::RescueLeftoverRecordings()
     if (ui.MessageBox(ShellString(IDS_RESCUE_SAVE_FAILED), {}, question) == platform::IDYES)
         DeleteLeftoverRecordings();
     return {};
+}
+
+std::string CPlatformApp::RescueFolder()
+{
+    // Never the program's working folder (a source checkout under run.sh):
+    // a rescued recording goes where the project's recordings go.
+    const std::string work = GetWorkDir();
+    std::string folder =
+        m_services.RecordingFolderOf(work.empty() ? std::string() : platform::JoinPath(work, kProjectName));
+    if (!folder.empty() && !platform::IsDirectory(folder)) {
+        std::string error;
+        if (!platform::CreateFolderPath(folder, &error)) {
+            PutLog("Recording folder not made for the rescue: %s\n", error.c_str());
+            folder.clear();
+        }
+    }
+    return folder.empty() ? GetDataDir() : folder;
 }
 
 void CPlatformApp::DeleteLeftoverRecordings()

@@ -112,6 +112,9 @@ private:
     // Offers to save (or delete) the record files an earlier run left; returns
     // the saved file when the user wants it opened, else an empty path.
     std::string RescueLeftoverRecordings();
+    // Where the rescue's save dialog opens: the recording folder of the
+    // project that opens next (made when missing, as a run makes it).
+    std::string RescueFolder();
     void DeleteLeftoverRecordings();
     bool CloseOpenProject();
     void OpenData(bool limited);

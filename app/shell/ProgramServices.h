@@ -42,6 +42,15 @@ public:
     bool EditConnection(tDevConnectInf& inf) override;
     // The framework's "Customize" dialog; its confirmed values.
     bool EditEnvironment(EnvSettings& values) override;
+    // Where a project's runs are saved (the acquisition windows set it).
+    void SetRecordingFolderOf(std::function<std::string(const std::string&)> folderOf)
+    {
+        m_recordingFolderOf = std::move(folderOf);
+    }
+    std::string RecordingFolderOf(const std::string& projectPath) override
+    {
+        return m_recordingFolderOf ? m_recordingFolderOf(projectPath) : std::string();
+    }
     // What the Data conversion command runs (the data export sets it).
     void SetDataConversion(std::function<void()> run) { m_convertData = std::move(run); }
     void ConvertData() override;
@@ -55,4 +64,5 @@ private:
     std::map<uint32_t, WindowKind> m_kinds;
     std::unique_ptr<CTreeHost> m_treeHost;
     std::function<void()> m_convertData;
+    std::function<std::string(const std::string&)> m_recordingFolderOf;
 };

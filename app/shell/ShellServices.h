@@ -49,6 +49,9 @@ public:
     // path; false (with the reason in error) when it cannot.
     virtual bool SaveDeviceTempFiles(const std::string& path, const std::vector<std::string>& files,
                                      std::string& error);
+    // The folder the runs of the project file projectPath are saved into
+    // today; empty when no window family records.
+    virtual std::string RecordingFolderOf(const std::string& projectPath) { return {}; }
     // The document, frame and view of a window kind (a template's resource
     // number); a null frame is a plain child frame.
     virtual std::unique_ptr<platform::Document> MakeDocument(uint32_t templateId);
