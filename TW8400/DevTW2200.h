@@ -528,6 +528,10 @@ public:
     // The notice of a text for the window's message area alone: the
     // parameter is the error whose text it shows.
     static constexpr uint32_t kNoticeStatusText = 16384;
+    // For the message line too: the instrument answers again after a
+    // silence the status text told of; the parameter is the silence's
+    // length in tenths of a second (at most 32767).
+    static constexpr uint32_t kNoticeAnswersAgain = 16385;
     int GetRecordingKind() const { return m_recKind.load(); }
     int GetStartedKind() const { return m_startedKind.load(); }
     bool IsInternalMonitor() const { return m_internalMonitor.load() != 0; }

@@ -368,6 +368,9 @@ void CDevTW2200::OnInstrumentAnswered(SilenceWatch& watch)
         m_losses.SilenceEnded(now - watch.lastAnswer);
         watch.silent = false;
         m_notAnswering = 0;
+        // The window's "no answer" gives way to this.
+        const int64_t tenths = (now - watch.lastAnswer + 50) / 100;
+        SendMessageToApp(kNoticeAnswersAgain, int32_t(std::clamp<int64_t>(tenths, 0, 32767)));
     }
     watch.lastAnswer = now;
 }

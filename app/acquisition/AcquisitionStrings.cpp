@@ -110,6 +110,7 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_RUN_INTERVALS_DIFFER,
      "The instruments cannot scan at one interval near %s: %s.\nSet a recording interval they can all scan at.",
      nullptr},
+    {IDS_DEVICE_ANSWERS_AGAIN, "Device %d answers again after %s s", nullptr},
 
 };
 

@@ -102,6 +102,8 @@ inline constexpr uint32_t IDS_MENU_ANNOTATION = 60281;
 inline constexpr uint32_t IDS_MENU_DATA_SEND = 60282;
 inline constexpr uint32_t IDS_RUN_AT_INSTRUMENT_INTERVAL = 60780;
 inline constexpr uint32_t IDS_RUN_INTERVALS_DIFFER = 60781;
+// The message line once an instrument that did not answer answers again.
+inline constexpr uint32_t IDS_DEVICE_ANSWERS_AGAIN = 60790;
 
 // Registers the table (once; safe from any thread).
 void RegisterAcquisitionStrings();

@@ -19,12 +19,15 @@
 #include "app/shell/TreeObject.h"
 #include "framework/Device.h"
 #include "framework/DeviceCommon.h"
+#include "framework/Texts.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,17 @@ constexpr int kErrLostScans = 31;
 constexpr int kErrScansNotRecorded = 40;
 // The device's notice that the instrument refused a setting sent to it.
 constexpr int32_t kNoticeSettingRefused = -5;
+// The device's notice that its instrument answers again after a silence
+// (the parameter: the silence in tenths of a second), and the error whose
+// text the silence put on the message line.
+constexpr int32_t kNoticeAnswersAgain = 16385;
+constexpr int kErrAnswerTimeout = 9;
+
+// Tenths of a second as seconds with one decimal, in the user's decimal mark.
+std::string TenthsText(int tenths)
+{
+    return std::to_string(tenths / 10) + char(GetDecimalPointCode()) + std::to_string(tenths % 10);
+}
 
 bool IsRunStateSet() { return SysData().m_nRunState != RUNSTATE_IDLE; }
 
@@ -205,6 +219,18 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
     case 26:
         FitSamplingRate();
         break;
+    case kNoticeAnswersAgain: {
+        // The time-out the silence put on the message line gives way; a
+        // message that has replaced it meanwhile stays.
+        std::string reason;
+        if (device)
+            device->GetLastErrorStr(kErrAnswerTimeout, reason);
+        const std::string timeout = FormatText("Device %d: (%d)%s", {int64_t(n), int64_t(kErrAnswerTimeout), reason});
+        if (sys.GetMessageText() == timeout)
+            sys.SetLastErrorText(AcqFormat(IDS_DEVICE_ANSWERS_AGAIN, {int64_t(n), TenthsText(std::max(argument, 0))}),
+                                 kMessageNoticeBack);
+        break;
+    }
     case 28:
         if (CMeasureDispView* view = View())
             view->RefreshCameraObjects(slot);
