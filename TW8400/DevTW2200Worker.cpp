@@ -422,6 +422,9 @@ void CDevTW2200::KeepOwedScanInterval(bool owed)
                                                std::to_string(kind) + "," + std::to_string(value), ini, &error);
     } else {
         written = platform::ProfileWriteString(kOwedIntervalSection, key, std::nullopt, ini, &error);
+        // Nothing owed to any instrument: the section goes too.
+        if (written && platform::ProfileKeys(kOwedIntervalSection, ini).empty())
+            written = platform::ProfileDeleteSection(kOwedIntervalSection, ini, &error);
     }
     if (!written)
         PutErrorLog("CDevTW2200: the owed scan interval is not kept: %s\n", error.c_str());

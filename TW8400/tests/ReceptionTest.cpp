@@ -511,12 +511,16 @@ TEST_F(ReceptionOnSim, AnIntervalAnEarlierConnectionOwesIsGivenBackAtTheNextConn
         SCOPED_TRACE(c.kept);
         m_dev.reset();
         m_sim.SetSetting("SSI", {}, {"0", "0.5"});
-        platform::ProfileWriteString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", std::string(c.kept), ini);
+        // (An empty case: nothing is owed.)
+        platform::ProfileWriteString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1",
+                                     *c.kept ? std::optional<std::string_view>(c.kept) : std::nullopt, ini);
         m_dev.reset(new CDevTW2200());
         ASSERT_NO_FATAL_FAILURE(OpenOnLan(*m_dev, m_lan, m_ini, m_owner, kMsg));
         EXPECT_EQ(m_sim.ScanIntervalUs(), c.scanningUs);
         EXPECT_EQ(m_dev->GetScanInterval100() * 10000, c.scanningUs) << "the device reads what the instrument has";
         EXPECT_EQ(platform::ProfileGetString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", "", ini), "");
+        const std::vector<std::string> sections = platform::ProfileSections(ini);
+        EXPECT_EQ(std::count(sections.begin(), sections.end(), "OWED_SCAN_INTERVAL"), 0) << "an empty section stays";
     }
 }
 
