@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Korundex from the build tree.
-# With --simulator the simulated instrument (kx-sim) starts beside it and the
-# program's connection settings point at it, so that a recording can be
-# tried without an instrument; it stops when Korundex ends.
+# With --simulator the simulated instrument (kx-sim) starts beside it and
+# Korundex runs with settings of its own (build/simulator/korundex.ini) that
+# point at it, so that a recording can be tried without an instrument; the
+# user's korundex.ini is left as it is, and kx-sim stops when Korundex ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -38,15 +39,5 @@ if [ "$simulator" = 0 ]; then
   exec build/bin/korundex "${args[@]}"
 fi
 
-log=$(mktemp)
-build/bin/kx-sim --program-ini --scan-ms 500 --quiet-input >"$log" 2>&1 &
-sim=$!
-trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$log"' EXIT
-for _ in $(seq 100); do
-  grep -q '^kx-sim ready' "$log" && break
-  kill -0 "$sim" 2>/dev/null || { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q '^kx-sim ready' "$log" || { echo "the simulated instrument did not start" >&2; cat "$log" >&2; exit 1; }
-cat "$log"
-build/bin/korundex "${args[@]}"
+source scripts/simulator.sh
+kx_with_simulator build/bin build/simulator build/bin/korundex "${args[@]}"

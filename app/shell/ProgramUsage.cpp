@@ -20,7 +20,8 @@ const platform::StringEntry kUsageStrings[] = {
      "  -h, --help   print this text and end\n"
      "\n"
      "Settings are kept in korundex.ini beside the program when that folder is writable, else in\n"
-     "$XDG_CONFIG_HOME/korundex/korundex.ini. Qt's own options (-platform, -display, ...) apply.\n",
+     "$XDG_CONFIG_HOME/korundex/korundex.ini; the environment variable KORUNDEX_INI names another\n"
+     "file for one run. Qt's own options (-platform, -display, ...) apply.\n",
      nullptr},
 };
 

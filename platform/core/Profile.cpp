@@ -489,6 +489,12 @@ std::string IniFilePath()
         if (!OverridePath().empty())
             return OverridePath();
     }
+    // A run that must leave the user's settings alone (the simulator's)
+    // names a file of its own.
+    if (const char* named = std::getenv(kIniFileVariable); named && *named) {
+        const std::string full = FullPath(named);
+        return full.empty() ? NormalizeSeparators(named) : full;
+    }
     return IniFilePathFor(ExecutableDir());
 }
 

@@ -31,9 +31,13 @@ bool ProfileDeleteSection(std::string_view section, const std::string& iniPath, 
 std::vector<std::string> ProfileSections(const std::string& iniPath);
 std::vector<std::string> ProfileKeys(std::string_view section, const std::string& iniPath);
 
-// The program's INI file: <exe dir>/korundex.ini when that folder is writable
-// or the file exists there, else $XDG_CONFIG_HOME/korundex/korundex.ini
-// (~/.config when unset). Tests point it elsewhere with SetIniFileOverride.
+// The environment variable that names the INI file of one run.
+inline constexpr const char* kIniFileVariable = "KORUNDEX_INI";
+// The program's INI file: the file $KORUNDEX_INI names when it is set and not
+// empty (relative to the working folder); else <exe dir>/korundex.ini when that
+// folder is writable or the file exists there, else
+// $XDG_CONFIG_HOME/korundex/korundex.ini (~/.config when unset). Tests point
+// it elsewhere with SetIniFileOverride, which comes before all of these.
 std::string IniFilePath();
 // The choice IniFilePath makes for an executable in exeDir (no override).
 std::string IniFilePathFor(std::string_view exeDir);

@@ -182,6 +182,29 @@ TEST(KxSim, WrongArgumentsAreRefusedWithTheUsage)
     }
 }
 
+// --program-ini writes where the program reads: the INI that $KORUNDEX_INI
+// names when it is set.
+TEST(KxSim, ProgramIniFollowsTheFileTheRunIsGiven)
+{
+    const std::string dir = ScratchDir();
+    const std::string ini = dir + "/own/korundex.ini";
+    platform::ChildProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--program-ini"}, {{"KORUNDEX_INI", ini}}, &error)) << error;
+    std::string tcp, ready;
+    ASSERT_TRUE(sim.ReadLine(tcp, 20000));
+    ASSERT_TRUE(sim.ReadLine(ready, 20000));
+    int port = 0;
+    const std::string portText = tcp.substr(tcp.rfind(':') + 1);
+    std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    EXPECT_GT(port, 0);
+    EXPECT_EQ(platform::ProfileGetInt("TW8400", "TCP_PORT", 0, ini), port);
+    EXPECT_EQ(platform::ProfileGetString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", "", ini), "127.0.0.1");
+    ASSERT_TRUE(sim.Signal(SIGTERM));
+    EXPECT_EQ(sim.Wait(20000), 0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(KxSim, EndsWhenItsInputCloses)
 {
     platform::ChildProcess sim;

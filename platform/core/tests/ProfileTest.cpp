@@ -357,11 +357,29 @@ TEST_F(Profile, AReaderNeverSeesAHalfWrittenFile)
 
 TEST_F(Profile, IniFileLocation)
 {
+    EnvGuard named(kIniFileVariable);
+    unsetenv(kIniFileVariable);
     SetIniFileOverride(m_ini);
     EXPECT_EQ(IniFilePath(), m_ini);
     EXPECT_EQ(RegistryFilePath(), m_folder / "registry.ini");
     SetIniFileOverride("");
     EXPECT_EQ(IniFilePath(), IniFilePathFor(ExecutableDir()));
+
+    // A run given a file of its own takes it (a relative name from the
+    // working folder), and the registry file beside it; an empty name is none.
+    setenv(kIniFileVariable, (m_folder / "sim/korundex.ini").c_str(), 1);
+    EXPECT_EQ(IniFilePath(), m_folder / "sim/korundex.ini");
+    EXPECT_EQ(RegistryFilePath(), m_folder / "sim/registry.ini");
+    setenv(kIniFileVariable, "sim/../own.ini", 1);
+    EXPECT_EQ(IniFilePath(), FullPath("own.ini"));
+    setenv(kIniFileVariable, "", 1);
+    EXPECT_EQ(IniFilePath(), IniFilePathFor(ExecutableDir()));
+    // The tests' override comes first.
+    setenv(kIniFileVariable, (m_folder / "sim/korundex.ini").c_str(), 1);
+    SetIniFileOverride(m_ini);
+    EXPECT_EQ(IniFilePath(), m_ini);
+    SetIniFileOverride("");
+    unsetenv(kIniFileVariable);
 
     // A writable folder of the executable holds the file.
     EXPECT_EQ(IniFilePathFor(m_folder.Path()), m_folder / "korundex.ini");
