@@ -6,7 +6,7 @@
 //
 //   kx-sim [--family TW8400|TW2200[,TW8400|TW2200...]] [--units N] [--scan-ms MS]
 //          [--signal sine|ramp] [--port P] [--pty] [--ini PATH | --program-ini]
-//          [--quiet-input] [--transcript PATH] [--drop-scans-on-connect]
+//          [--quiet-input] [--transcript PATH] [--drop-scans-on-connect] [--help]
 //
 // Several families (a comma-separated list) are several instruments at once,
 // as on a LAN: the first at 127.0.0.1, the next at 127.0.0.2 and so on, all
@@ -15,7 +15,8 @@
 // --ini writes the program's connection settings into that INI file: the
 // TCP port (both device libraries read it from section TW8400), the first
 // family's plug-in and device codes and a LAN connection to 127.0.0.1;
-// --program-ini into the INI of the program that stands beside kx-sim.
+// --program-ini into the INI the program beside kx-sim uses ($KORUNDEX_INI
+// when set). --help prints what each option does.
 // --quiet-input: do not stop when the input closes (when started in the
 // background). --transcript: the command lines the first instrument
 // received, one a line, written to PATH as it stops (those of instrument n
@@ -74,14 +75,54 @@ bool ParseInt(std::string_view text, int& out, int low, int high)
     return true;
 }
 
+constexpr const char* kSynopsis =
+    "usage: kx-sim [--family TW8400|TW2200[,...]] [--units 1-30] [--scan-ms 10-60000]\n"
+    "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
+    "              [--quiet-input] [--transcript PATH] [--drop-scans-on-connect] [--help]\n";
+
+constexpr const char* kOptions =
+    "\n"
+    "Simulates TW8400 and TW2200 instruments on TCP at 127.0.0.1 (the next at 127.0.0.2, ...),\n"
+    "so that Korundex can connect and record without an instrument. It prints where it serves,\n"
+    "then \"kx-sim ready\", and serves until SIGINT or SIGTERM, or until its input closes.\n"
+    "\n"
+    "  --family F[,F...]        the instruments, one a family (TW8400 or TW2200), at most 8;\n"
+    "                           the first at 127.0.0.1, the next at 127.0.0.2, all on one port\n"
+    "                           (default TW8400)\n"
+    "  --units N                units of 10 channels of each TW8400, 1 to 30 (default 2);\n"
+    "                           a TW2200 has one\n"
+    "  --scan-ms MS             the instruments' scan interval in ms, 10 to 60000 (default 500)\n"
+    "  --signal sine|ramp       what the channels measure: sines of their own frequencies, or a\n"
+    "                           ramp of one raw step a scan (default sine)\n"
+    "  --port P                 the TCP port, 0 for one the system chooses (default 0)\n"
+    "  --pty                    the first instrument also on a pseudo-terminal (a serial line);\n"
+    "                           its path is printed\n"
+    "  --ini PATH               write the connection into that INI file: the TCP port (key\n"
+    "                           TCP_PORT of section TW8400, read for both families) and a LAN\n"
+    "                           connection of the first family to 127.0.0.1 (section\n"
+    "                           DEV_CONNECT_INFO)\n"
+    "  --program-ini            the same, into the INI file Korundex uses: $KORUNDEX_INI when\n"
+    "                           set, else the one beside the program (or in $XDG_CONFIG_HOME)\n"
+    "  --quiet-input            keep serving when the input closes (when started in the\n"
+    "                           background)\n"
+    "  --transcript PATH        at the end, write the command lines the first instrument\n"
+    "                           received to PATH, one a line (instrument n's to PATH.n)\n"
+    "  --drop-scans-on-connect  the instruments drop the scans they hold for the PC whenever a\n"
+    "                           connection is made\n"
+    "  -h, --help               print this text and end\n";
+
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr,
-                 "kx-sim: %s\nusage: kx-sim [--family TW8400|TW2200[,...]] [--units 1-30] [--scan-ms 10-60000]\n"
-                 "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
-                 "              [--quiet-input] [--transcript PATH] [--drop-scans-on-connect]\n",
-                 why.c_str());
+    std::fprintf(stderr, "kx-sim: %s\n%s(kx-sim --help says what each option does)\n", why.c_str(), kSynopsis);
     return 2;
+}
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view arg = argv[i]; arg == "--help" || arg == "-h")
+            return true;
+    return false;
 }
 
 bool Parse(int argc, char** argv, Options& o, std::string& error)
@@ -232,6 +273,11 @@ int SetUp(kxsim::SimInstrument& sim, const Options& o, const std::string& family
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(kSynopsis, stdout);
+        std::fputs(kOptions, stdout);
+        return 0;
+    }
     Options o;
     std::string error;
     if (!Parse(argc, argv, o, error))

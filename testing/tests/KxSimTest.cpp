@@ -182,6 +182,26 @@ TEST(KxSim, WrongArgumentsAreRefusedWithTheUsage)
     }
 }
 
+// --help answers with the usage and a line for every option, and ends at
+// once: nothing served, no INI written.
+TEST(KxSim, HelpSaysWhatEachOptionDoes)
+{
+    for (const char* asked : {"--help", "-h"}) {
+        platform::ChildProcess sim;
+        ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, {"--units", "1", asked}));
+        std::string out, line;
+        while (sim.ReadLine(line, 20000))
+            out += line + "\n";
+        EXPECT_EQ(sim.Wait(20000), 0) << asked;
+        EXPECT_EQ(out.rfind("usage: kx-sim ", 0), 0u) << out;
+        EXPECT_EQ(out.find("kx-sim ready:"), std::string::npos) << "nothing served";
+        for (const char* option : {"--family F", "--units N", "--scan-ms MS", "--signal sine|ramp", "--port P",
+                                   "--pty", "--ini PATH", "--program-ini", "--quiet-input", "--transcript PATH",
+                                   "--drop-scans-on-connect", "-h, --help"})
+            EXPECT_NE(out.find(std::string("  ") + option), std::string::npos) << option << " in\n" << out;
+    }
+}
+
 // --program-ini writes where the program reads: the INI that $KORUNDEX_INI
 // names when it is set.
 TEST(KxSim, ProgramIniFollowsTheFileTheRunIsGiven)
