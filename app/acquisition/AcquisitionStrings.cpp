@@ -52,6 +52,10 @@ const platform::StringEntry kAcquisitionStrings[] = {
      "Device %d (%s, connection %s) could not be opened: %s\nThe project goes on without it. Its settings stay in "
      "the project file unless the project is saved.",
      nullptr},
+    {IDS_DEVICE_NOT_ADDED,
+     "Device %d (%s, connection %s) could not be opened: %s\nIt was not added to the project: check the instrument and "
+     "its connection, then try Equipment addition again.",
+     nullptr},
     {IDS_OPENING_DEVICE, "Device %d (%s) at %s is being opened...", nullptr},
     {IDS_OPENING_DEVICE_TITLE, "Opening device", nullptr},
     {IDS_SAVE_WITHOUT_DEVICE,

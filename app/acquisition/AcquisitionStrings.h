@@ -56,6 +56,7 @@ inline constexpr uint32_t IDS_DEVICE_NOT_OPENED = 60222;
 inline constexpr uint32_t IDS_SAVE_WITHOUT_DEVICE = 60223;
 inline constexpr uint32_t IDS_OPENING_DEVICE = 60224;
 inline constexpr uint32_t IDS_OPENING_DEVICE_TITLE = 60225;
+inline constexpr uint32_t IDS_DEVICE_NOT_ADDED = 60226;
 inline constexpr uint32_t IDS_MSG_MONITOR_START = 60210;
 inline constexpr uint32_t IDS_MSG_MONITOR_END = 60211;
 inline constexpr uint32_t IDS_MSG_MEASURE_START_PC = 60212;

@@ -19,6 +19,7 @@
 #include "framework/ConnectInf.h"
 #include "framework/DevTriggerInf.h"
 #include "framework/Log.h"
+#include "framework/PluginLoader.h"
 #include "framework/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
@@ -300,10 +301,18 @@ bool CMeasureDoc::OnOpenDocument(const std::string& path)
 
 void CMeasureDoc::TellDeviceLeftOut(const CProjectTree::LeftOutDevice& left)
 {
-    const std::string text =
-        AcqFormat(IDS_DEVICE_NOT_OPENED, {int64_t(left.number), left.name, left.connection, left.reason});
+    const std::string text = AcqFormat(left.inFile ? IDS_DEVICE_NOT_OPENED : IDS_DEVICE_NOT_ADDED,
+                                       {int64_t(left.number), left.name, left.connection, left.reason});
     SysData().SetLastErrorText(text.substr(0, text.find('\n')), kMessageErrorBack);
     platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+std::string CMeasureDoc::SeriesName(int32_t series)
+{
+    for (int i = 0; i < GetPluginNum(); ++i)
+        if (tPluginInf plugin; GetPluginInf(i, &plugin) && plugin.series.GetSeriesCode() == series)
+            return plugin.series.GetSeriesName();
+    return {};
 }
 
 CProjectTree::LeftOutDevice CMeasureDoc::LeaveOutDevice(int slot, const std::string& reason)
@@ -313,14 +322,23 @@ CProjectTree::LeftOutDevice CMeasureDoc::LeaveOutDevice(int slot, const std::str
     if (!node || !m_project)
         return left;
     left.number = slot + 1;
+    // The node holds the connection it was opened with, whether it came
+    // from the project's file or the user was adding it.
+    const uint8_t* block = node->Record().data() + CTreeRecord::kConnectBlock;
     left.name = node->Name();
+    // A device that never opened has told nothing of itself: its family says what it is.
+    if (const size_t colon = left.name.find(':'); colon != std::string::npos && colon + 1 == left.name.size())
+        left.name += SeriesName(node->Record().I32(CTreeRecord::kConnectBlock + CTreeRecord::kBlockSeries));
     tConnectInf inf;
-    inf.SetBytes(0, m_project->Slot(slot).connect.data() + CTreeRecord::kBlockConnectInf,
-                 CTreeRecord::kBlockConnectInfSize);
-    left.connection = inf.GetText();
+    inf.SetBytes(0, block + CTreeRecord::kBlockConnectInf, CTreeRecord::kBlockConnectInfSize);
+    CDevice* device = node->Device();
+    left.connection = device ? device->GetDevAddrStr() : std::string();
+    if (left.connection.empty())
+        left.connection = inf.GetText();
     left.reason = reason;
     // Only a device read from the project's file has settings there to keep.
-    if (m_project->Slot(slot).deviceCode != 0)
+    left.inFile = m_project->Slot(slot).deviceCode != 0;
+    if (left.inFile)
         m_project->leftOut.push_back(left);
     RemoveDevice(slot);
     return left;
@@ -589,10 +607,18 @@ void CMeasureDoc::RemoveDevice(int slot)
 {
     if (slot < 0 || slot >= DeviceCount())
         return;
-    SelectNode(Root());
     CTreeData* node = DeviceNode(slot);
-    if (!node)
+    if (!node) {
+        SelectNode(Root());
         return;
+    }
+    // The selection leaves only what goes: the page the user works on (the
+    // device root's, after a device that did not open) stays the current node.
+    for (CTreeData* n = m_pCurrentNode; n; n = n->Parent())
+        if (n == node) {
+            SelectNode(Root());
+            break;
+        }
     const uint32_t identity = Slot(slot)->noticeIdentity;
     if (CDevice* device = node->Device()) {
         device->Close();

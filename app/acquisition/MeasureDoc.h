@@ -231,6 +231,8 @@ public:
     // returned for telling the user which and why); the project's file
     // keeps it until it is saved again, which asks first.
     CProjectTree::LeftOutDevice LeaveOutDevice(int slot, const std::string& reason);
+    // The name of the plug-in series of that code; empty when none is loaded.
+    static std::string SeriesName(int32_t series);
     void TellDeviceLeftOut(const CProjectTree::LeftOutDevice& left);
     bool MaySaveWithoutLeftOutDevices(const std::string& path);
 

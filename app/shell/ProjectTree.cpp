@@ -261,8 +261,16 @@ CTreeData* CProjectTree::AddDevice(CTreeData* root, const uint8_t* connectBlock)
             m_host.SetCurrentDevice(node->Device());
             return node;
         }
+        // The connection asked for next comes with why this one failed.
+        std::string why = m_host.Text(TreeText::DeviceOpenError);
+        if (CDevice* device = node->Device()) {
+            std::string reason;
+            const int code = device->GetLastError();
+            device->GetLastErrorStr(code, reason);
+            why += ": (" + std::to_string(code) + ")" + reason + ", " + device->GetDevAddrStr();
+        }
         RemoveDevice(slot);
-        m_host.SetLastErrorText(m_host.Text(TreeText::DeviceOpenError), kErrorBackground);
+        m_host.SetLastErrorText(why, kErrorBackground);
         // Another connection is asked for until one opens or the user gives up.
         if (!m_host.EditConnection(block.data())) {
             m_host.SetCurrentDevice(nullptr);

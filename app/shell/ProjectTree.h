@@ -52,6 +52,8 @@ public:
         std::string name;
         std::string connection;
         std::string reason;
+        // False for a device the user was adding: the file never held it.
+        bool inFile = true;
     };
     std::vector<LeftOutDevice> leftOut;
 

@@ -1,0 +1,250 @@
+// "Equipment addition" on the device root's page, as a user meets it with
+// instruments of both families on the LAN: a connection that fails is named
+// with its device and address and leaves no device behind, and the next
+// attempt connects. The connection dialog runs its own modal loop here, the
+// user's input posted to it.
+
+#include "DialogDriving.h"
+#include "RecordingRoad.h"
+
+#include "TW2200/Dev2200.h"
+#include "TW8400/DevTW2200.h"
+#include "TW8400/dialogs/ConnectTW2200Page.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/settings/DlgDevRoot.h"
+#include "app/settings/tests/PageInput.h"
+#include "framework/dialogs/ConnectDevDlg.h"
+#include "framework/dialogs/ConnectDevPage.h"
+#include "framework/dialogs/ConnectLanDlg.h"
+#include "platform/core/Profile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using pagetest::Click;
+
+constexpr int kScanMs = 100;
+const char* const kTW8400 = "TW8400 Series";
+const char* const kTW2200 = "TW2200 Series";
+
+// An instrument of the family on the LAN at address (127.0.0.n) on port.
+struct LanInstrument {
+    explicit LanInstrument(bool tw2200) : sim(tw2200 ? kxsim::SimDialect::Tw2200() : kxsim::SimDialect::Tw8400()) {}
+    void Start(uint16_t port, uint32_t address)
+    {
+        const int firstUnit = sim.Dialect().FirstUnit();
+        if (firstUnit > 0)
+            sim.SetUnit(firstUnit, 1, "TW-V10", "1.00");
+        std::vector<std::string> inputs;
+        for (int ch = 0; ch < 10; ++ch) {
+            inputs.push_back("1"); // voltage, ±2 V
+            inputs.push_back("2");
+        }
+        if (sim.Dialect().Find("SCA"))
+            sim.SetSetting("SCA", {firstUnit}, inputs);
+        for (int ch = 1; ch <= 10; ++ch)
+            sim.SetSignal(ch, RampOf(ch));
+        sim.SetSetting("SSI", {}, {"0", std::to_string(kScanMs / 1000.0)});
+        sim.Clock().SetWallTime(true);
+        lan = std::make_unique<kxsim::SimTcpServer>(sim, port, address);
+        std::string error;
+        ASSERT_TRUE(lan->Start(&error)) << error;
+    }
+    kxsim::SimInstrument sim;
+    std::unique_ptr<kxsim::SimTcpServer> lan;
+};
+
+// What a user does in the connection dialog, and what the dialog showed.
+struct Connection {
+    const char* series = kTW8400;
+    // The interface to choose ("LAN"); null leaves the page's own.
+    const char* interface = "LAN";
+    // The address to type; null takes what the LAN page offers.
+    const char* address = nullptr;
+    bool cancel = false;
+
+    // Seen when the family was chosen.
+    std::string presetSeries;
+    std::string interfaceShown;
+    int lanMode = -1; // 0 typing, 1 history
+    std::string addressShown;
+    std::vector<std::string> history;
+};
+
+Connection Ask(const char* series, const char* interface, const char* address, bool cancel = false)
+{
+    Connection c;
+    c.series = series;
+    c.interface = interface;
+    c.address = address;
+    c.cancel = cancel;
+    return c;
+}
+
+class EquipmentAddition : public RecordingRoad {
+protected:
+    CMeasureDoc* doc = nullptr;
+
+    CSettingsPane* Pane() { return doc->Frame()->SettingsPane(); }
+    CDlgDevRoot* OpenDeviceRoot()
+    {
+        EXPECT_TRUE(WaitFor([&] { return Pane()->ItemOf(doc->DeviceRoot()) != nullptr; }));
+        dialogdriving::ClickNode(*Pane(), doc->DeviceRoot());
+        WaitFor([&] { return dynamic_cast<CDlgDevRoot*>(doc->OpenPage()) != nullptr; });
+        return dynamic_cast<CDlgDevRoot*>(doc->OpenPage());
+    }
+
+    // The user's input, posted to the dialog's own modal loop.
+    static void Fill(platform::Dialog& d, Connection& c, const std::string& shot)
+    {
+        auto& dlg = static_cast<CConnectDevDlg&>(d);
+        c.presetSeries = dlg.GetItemText(CConnectDevDlg::IDC_DEVICE, dlg.GetChosenIndex());
+        dialogdriving::Choose(d, CConnectDevDlg::IDC_DEVICE, c.series);
+        CConnectDevPage* page = dlg.GetPage(dlg.GetChosenIndex());
+        ASSERT_NE(page, nullptr);
+        auto* interfaces = page->Widget()->findChild<QComboBox*>(QString::number(CConnectTW2200Page::IDC_INTERFACE));
+        ASSERT_NE(interfaces, nullptr);
+        c.interfaceShown = interfaces->currentText().toStdString();
+        if (c.interface) {
+            const int wanted = interfaces->findText(c.interface);
+            ASSERT_GE(wanted, 0);
+            interfaces->setFocus();
+            for (int guard = 0; interfaces->currentIndex() != wanted && guard < 10; ++guard)
+                QTest::keyClick(interfaces, interfaces->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_EQ(interfaces->currentIndex(), wanted);
+        }
+        auto* typing = page->Widget()->findChild<QRadioButton*>(QString::number(CConnectLanDlg::IDC_TYPING_MODE));
+        auto* edit = page->Widget()->findChild<QLineEdit*>(QString::number(CConnectLanDlg::IDC_ADDRESS));
+        auto* history = page->Widget()->findChild<QComboBox*>(QString::number(CConnectLanDlg::IDC_HISTORY));
+        ASSERT_NE(typing, nullptr);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(history, nullptr);
+        c.lanMode = typing->isChecked() ? 0 : 1;
+        c.addressShown = c.lanMode == 0 ? edit->text().toStdString() : history->currentText().toStdString();
+        for (int i = 0; i < history->count(); ++i)
+            c.history.push_back(history->itemText(i).toStdString());
+        if (c.address) {
+            QTest::mouseClick(typing, Qt::LeftButton);
+            edit->selectAll();
+            QTest::keyClicks(edit, c.address);
+        }
+        Settle(50);
+        Shot(d.Widget(), shot);
+        QTest::mouseClick(qobject_cast<QPushButton*>(d.Control(c.cancel ? platform::IDCANCEL : platform::IDOK)),
+                          Qt::LeftButton);
+    }
+
+    // The connection dialog, filled as c says in its own modal loop.
+    void ExpectConnection(Connection& c, const std::string& shot)
+    {
+        ui.ExpectDialog(
+            [&c, shot](platform::Dialog& d) {
+                bool filled = false;
+                QTimer::singleShot(0, d.Widget(), [&] {
+                    Fill(d, c, shot);
+                    filled = true;
+                });
+                d.ExecModal();
+                EXPECT_TRUE(filled) << "the input reached the dialog's loop";
+            },
+            "Device Connect");
+    }
+    // Equipment addition pressed on the page; what was expected is asked.
+    void PressEquipmentAddition(CDlgDevRoot& root)
+    {
+        Click(root, CDlgDevRoot::IDC_ADD_EQUIPMENT);
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    }
+    // Equipment addition with the dialog filled as c says; a message whose
+    // text holds told follows when it is given.
+    void AddEquipment(CDlgDevRoot& root, Connection& c, const std::string& shot, const char* told = nullptr)
+    {
+        ExpectConnection(c, shot);
+        if (told)
+            ui.ExpectMessage(told, platform::IDOK);
+        PressEquipmentAddition(root);
+    }
+};
+
+// Two connections that fail, then the right one, for an instrument of either
+// family: at an address where the other family's instrument answers, the
+// device is named with its connection and why, and keeps no slot; at one
+// where nothing answers, the connection is asked for again with why; the
+// right address then connects.
+class FailedEquipmentAddition : public EquipmentAddition, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
+{
+    const bool tw2200 = GetParam();
+    const char* series = tw2200 ? kTW2200 : kTW8400;
+    InProcessInstrument first; // the project's TW8400, where the program connects at its start
+    ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
+    LanInstrument second(tw2200);
+    ASSERT_NO_FATAL_FAILURE(second.Start(first.lan->Port(), 0x7F000002));
+    LanInstrument other(!tw2200);
+    ASSERT_NO_FATAL_FAILURE(other.Start(first.lan->Port(), 0x7F000003));
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+
+    // The other family answers at 127.0.0.3: the user is told which device,
+    // where and why, and the device goes.
+    ui.cancelConnection = false;
+    Connection wrong = Ask(series, "LAN", "127.0.0.3");
+    ASSERT_NO_FATAL_FAILURE(
+        AddEquipment(*root, wrong, std::string("equipment-addition-wrong-") + series, "could not be opened"));
+    const std::string told = ui.Asked().back();
+    EXPECT_NE(told.find(std::string("Device 2 (No2:") + series + ", connection 127.0.0.3) could not be opened: ("),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("It was not added to the project"), std::string::npos) << told;
+    EXPECT_GT(other.lan->Connections(), 0) << "the connection was tried";
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device that did not open keeps no slot";
+    Settle(200);
+    Shot(MainWindow(), std::string("equipment-addition-failed-") + series);
+
+    // The same page again. Nothing answers at 127.0.0.9: the connection is
+    // asked for again, the message line saying why; then the right address.
+    ASSERT_EQ(dynamic_cast<CDlgDevRoot*>(doc->OpenPage()), root) << "the page stays";
+    Connection refused = Ask(series, "LAN", "127.0.0.9");
+    Connection right = Ask(series, "LAN", "127.0.0.2");
+    std::string lineShown;
+    ExpectConnection(refused, std::string("equipment-addition-refused-") + series);
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            lineShown = SysData().GetMessageText();
+            d.Widget()->show();
+            Settle(50);
+            Fill(d, right, std::string("equipment-addition-asked-again-") + series);
+        },
+        "Device Connect");
+    ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
+    EXPECT_EQ(refused.presetSeries, series) << "the family tried last is offered first";
+    EXPECT_NE(lineShown.find("Device Open Error: ("), std::string::npos) << lineShown;
+    EXPECT_NE(lineShown.find("127.0.0.9"), std::string::npos) << lineShown;
+    ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();
+    ASSERT_EQ(doc->DeviceCount(), 2);
+    EXPECT_EQ(doc->Device(1)->GetDeviceCode(), tw2200 ? CDev2200::kDeviceCode : CDevTW2200::kDeviceCode);
+    EXPECT_EQ(doc->Device(1)->GetDevAddrStr(), "127.0.0.2");
+    EXPECT_GT(second.lan->Connections(), 0);
+    Settle(200);
+    Shot(MainWindow(), std::string("equipment-addition-connected-") + series);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFamilies, FailedEquipmentAddition, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+} // namespace
