@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TW8400/AmpTW2200General.h"
+#include "TW8400/ConnectHistory.h"
 #include "TW8400/ConvTW2200.h"
 #include "TW8400/DriverTW2200COM.h"
 #include "TW8400/DriverTW2200LAN.h"
@@ -205,14 +206,19 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
     // Placeholders until the instrument has told its own.
     m_common->SetDeviceType("TW2200");
     m_common->SetSerialNo("0000000");
-    if (m_kind == 0)
-        SetLastConnectAddr(GetDevAddrStr().c_str(), nullptr);
-    else
-        SetLastConnectComPort(GetDevAddrStr().c_str(), nullptr);
     // The worker reads the instrument's settings and channels; notice 1
     // tells the owner when they are there.
     SetCommand(1, nullptr, 0, -1);
     return 1;
+}
+
+void CDevTW2200::RememberConnection()
+{
+    const CConnectHistory history(m_model);
+    if (m_kind == 0)
+        history.RememberAddress(GetDevAddrStr());
+    else if (m_kind == 1)
+        history.RememberComPort(GetDevAddrStr());
 }
 
 std::unique_ptr<CDriverTW2200> CDevTW2200::NewDriver(int kind, const std::string& address, int number, uint32_t baud)

@@ -848,6 +848,9 @@ protected:
     // the initial read after opening.
     virtual int InternalRecordProc(int onlyState);
     virtual int InitReadProc();
+    // The connection that reached the instrument goes into its family's
+    // history, for the connection page to offer next time.
+    void RememberConnection();
     static int CallBackFunc(uint32_t code, int32_t value, void* device);
     // The driver of a connection: kind 0 LAN (address, TCP port as number),
     // 1 serial (COM number, baud rate), 2 USB (device number), any other

@@ -88,6 +88,7 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
         if (result < 0) {
             error = kErrorInitRead;
         } else {
+            RememberConnection();
             SendMessageToApp(kNoticeInitRead, result);
             if (result != 0) {
                 SendMessageToApp(kNoticeSelfRecording, 0);

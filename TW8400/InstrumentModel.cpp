@@ -36,6 +36,8 @@ CInstrumentModel MakeTW8400()
     m.pulseRangeMax = 65280;
     m.switchRangeMin = 0;
     m.switchRangeMax = 1;
+    m.iniSection = "TW8400";
+    m.ownsSharedAddresses = true;
     return m;
 }
 
@@ -75,6 +77,7 @@ CInstrumentModel MakeTW2200()
     m.switchRangeMin = -5;
     m.switchRangeMax = 5;
     m.fahrenheitAndPulseUnits = false;
+    m.iniSection = "TW2200";
     return m;
 }
 

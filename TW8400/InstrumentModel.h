@@ -62,6 +62,11 @@ public:
     double switchRangeMax = 0;
     // The unit lists offer degrees Fahrenheit (both groups) and pulses.
     bool fahrenheitAndPulseUnits = true;
+    // The INI section of the family's own settings (its connection history).
+    const char* iniSection = "";
+    // The recent addresses of older settings files (one list for both
+    // families) count as this family's until it has a list of its own.
+    bool ownsSharedAddresses = false;
 
     bool IsTW2200() const { return family == Family::TW2200; }
     int32_t TicksPerDay() const { return ticksPerSecond * 86400; }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "framework/dialogs/DialogLayout.h"
+#include "TW8400/ConnectHistory.h"
 #include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/ConnectRS232CDlgEx.h"
 #include "TW8400/dialogs/ConnectRecordsTW.h"
@@ -54,7 +55,10 @@ bool CConnectTW2200Page::OnInitDialog()
     CConnectDevPage::OnInitDialog();
     const int16_t type = m_connectInf.GetKind();
     const bool given = m_connectInf.U8(kInterfaceRecord) != 0;
+    // What this family's instruments were reached by, never the other family's.
+    const CConnectHistory history(m_model);
     m_lan = std::make_unique<CConnectLanDlg>(this);
+    m_lan->SetHistory(history.RecentAddresses());
     if (type == tConnectInf::kLan && given) {
         tTcpInf tcp;
         tcp.SetBytes(0, m_connectInf.data() + kInterfaceRecord, tTcpInf::kSize);
@@ -67,6 +71,10 @@ bool CConnectTW2200Page::OnInitDialog()
     if (type == tConnectInf::kSerial && given) {
         tRs232cInf serial;
         serial.SetBytes(0, m_connectInf.data() + kInterfaceRecord, tRs232cInf::kSize);
+        m_serial->SetData(&serial);
+    } else if (const std::string port = history.LastComPort(); !port.empty()) {
+        tRs232cInf serial;
+        serial.SetPortName(connectrec::Cut15(port));
         m_serial->SetData(&serial);
     }
     if (!m_serial->Create(this))
@@ -82,8 +90,13 @@ bool CConnectTW2200Page::OnInitDialog()
     MoveChildWnd(m_serial.get(), IDC_FRAME);
     MoveChildWnd(m_usb.get(), IDC_FRAME);
     FillInterfaceCombo();
-    SetCurSel(IDC_INTERFACE, 0);
-    ShowInterfacePage(0);
+    // The interface the user chose last, else the family's first.
+    int item = 0;
+    for (int i = 0; i < GetCount(IDC_INTERFACE); ++i)
+        if (int16_t(GetItemData(IDC_INTERFACE, i)) == history.LastInterface())
+            item = i;
+    SetCurSel(IDC_INTERFACE, item);
+    ShowInterfacePage(item);
     return true;
 }
 
@@ -139,6 +152,10 @@ int CConnectTW2200Page::GetData(tConnectInf* inf)
                 return 0;
             m_connectInf.SetBytes(kInterfaceRecord, tcp.data(), tTcpInf::kSize);
         }
+        // The page asked for its record is the one the user connects by:
+        // it opens on the same interface next time.
+        if (type != 0)
+            CConnectHistory(m_model).RememberInterface(type);
     }
     *inf = m_connectInf;
     return 1;

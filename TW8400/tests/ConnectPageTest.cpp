@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "TW8400/ConnectHistory.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/dialogs/ConnectRS232CDlgEx.h"
 #include "TW8400/dialogs/ConnectRecordsTW.h"
@@ -158,6 +159,94 @@ TEST(ConnectPage, SerialChoiceConnectsToThePseudoTerminal)
     EXPECT_EQ(dev->GetDriver()->SendELR(), 1);
     EXPECT_TRUE(WaitUntil([&] { return Saw(sim, "ELR"); }));
     dev->Close();
+}
+
+// What each family's LAN page offers in its history: its own addresses,
+// most recent first; the one list older settings files kept for both
+// families counts as the TW8400's until it has its own, never as the TW2200's.
+TEST(ConnectPage, EachFamilyOffersItsOwnRecentAddresses)
+{
+    TempIniFolder ini;
+    ini.Write("NETWORK", "DEVICE_ADDRESS_1", "192.168.0.7"); // an older file's shared list
+    ini.Write("NETWORK", "DEVICE_ADDRESS_2", "192.168.0.8");
+    const CConnectHistory tw8400(CInstrumentModel::TW8400());
+    const CConnectHistory tw2200(CInstrumentModel::TW2200());
+    Host host;
+    auto offered = [&](const CInstrumentModel& model) {
+        CConnectTW2200Page page(&host.dialog, model);
+        EXPECT_TRUE(page.Create(&host.dialog));
+        CConnectLanDlg& lan = *page.GetLanPage();
+        std::vector<std::string> list;
+        for (int i = 0; i < lan.GetCount(CConnectLanDlg::IDC_HISTORY); ++i)
+            list.push_back(lan.GetItemText(CConnectLanDlg::IDC_HISTORY, i));
+        // With a history the page starts in history mode on its first entry.
+        EXPECT_EQ(lan.GetMode(), list.empty() ? 0 : 1);
+        return list;
+    };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(offered(CInstrumentModel::TW8400()), (List{"192.168.0.7", "192.168.0.8"}));
+    EXPECT_EQ(offered(CInstrumentModel::TW2200()), List{});
+
+    const struct {
+        const CConnectHistory& family;
+        const char* address;
+        List tw8400, tw2200;
+    } steps[] = {
+        {tw2200, "127.0.0.2", {"192.168.0.7", "192.168.0.8"}, {"127.0.0.2"}},
+        // The TW8400's own list starts with the older one behind it.
+        {tw8400, "127.0.0.1", {"127.0.0.1", "192.168.0.7", "192.168.0.8"}, {"127.0.0.2"}},
+        {tw2200, "127.0.0.3", {"127.0.0.1", "192.168.0.7", "192.168.0.8"}, {"127.0.0.3", "127.0.0.2"}},
+        {tw8400, "192.168.0.8", {"192.168.0.8", "127.0.0.1", "192.168.0.7"}, {"127.0.0.3", "127.0.0.2"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.address);
+        s.family.RememberAddress(s.address);
+        EXPECT_EQ(offered(CInstrumentModel::TW8400()), s.tw8400);
+        EXPECT_EQ(offered(CInstrumentModel::TW2200()), s.tw2200);
+    }
+    EXPECT_EQ(tw8400.RecentAddresses(), offered(CInstrumentModel::TW8400()));
+}
+
+// The TW2200's page opens on the interface the user connected by last, with
+// the serial port its family used last; a new settings file starts on USB.
+TEST(ConnectPage, TheTW2200PageOpensOnTheInterfaceChosenLast)
+{
+    TempIniFolder ini;
+    ini.Write("SERIAL_PORTS", "COM7", "/dev/null");
+    ini.Write("SERIAL_PORTS", "COM9", "/dev/null");
+    Host host;
+    auto shown = [&](int choose) {
+        CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
+        EXPECT_TRUE(page.Create(&host.dialog));
+        const std::string text = page.GetItemText(CConnectTW2200Page::IDC_INTERFACE,
+                                                  page.GetCurSel(CConnectTW2200Page::IDC_INTERFACE));
+        if (choose >= 0) {
+            page.SetCurSel(CConnectTW2200Page::IDC_INTERFACE, choose);
+            page.Fire(CConnectTW2200Page::IDC_INTERFACE, platform::Notify::SelChange);
+            tConnectInf inf;
+            EXPECT_EQ(page.GetData(&inf), 1); // Connect
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(2), "USB");
+    EXPECT_EQ(shown(1), "LAN");
+    EXPECT_EQ(shown(-1), "RS232C");
+    EXPECT_EQ(shown(-1), "RS232C") << "a page closed without connecting changes nothing";
+    // The TW8400's page has its LAN alone, whatever the TW2200's chose.
+    CConnectTW2200Page other(&host.dialog, CInstrumentModel::TW8400());
+    ASSERT_TRUE(other.Create(&host.dialog));
+    EXPECT_EQ(other.GetItemText(CConnectTW2200Page::IDC_INTERFACE, other.GetCurSel(CConnectTW2200Page::IDC_INTERFACE)),
+              "LAN");
+
+    // The serial port: the family's own, else the one older files shared.
+    ini.Write("SERIAL", "COM_PORT", "COM7");
+    CConnectHistory history(CInstrumentModel::TW2200());
+    EXPECT_EQ(history.LastComPort(), "COM7");
+    history.RememberComPort("COM9");
+    EXPECT_EQ(history.LastComPort(), "COM9");
+    CConnectTW2200Page page(&host.dialog, CInstrumentModel::TW2200());
+    ASSERT_TRUE(page.Create(&host.dialog));
+    EXPECT_EQ(page.GetSerialPage()->GetText(CConnectRS232CDlgEx::IDC_PORT), "COM9");
 }
 
 TEST(ConnectPage, LanPageAddressGoesIntoTheRecordOrIsRefused)

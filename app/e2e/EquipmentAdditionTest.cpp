@@ -1,8 +1,10 @@
 // "Equipment addition" on the device root's page, as a user meets it with
 // instruments of both families on the LAN: a connection that fails is named
 // with its device and address and leaves no device behind, and the next
-// attempt connects. The connection dialog runs its own modal loop here, the
-// user's input posted to it.
+// attempt connects; each family's connection page offers only what reached
+// that family, and the TW2200's opens on the interface chosen last. The
+// connection dialog runs its own modal loop here, the user's input posted
+// to it.
 
 #include "DialogDriving.h"
 #include "RecordingRoad.h"
@@ -246,5 +248,62 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, FailedEquipmentAddition, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+// A project of a TW2200 at 127.0.0.2 adds a TW8400: the TW8400's page offers
+// none of the TW2200's addresses and connects at its own; afterwards each
+// family's page offers its own address, and the TW2200's opens on the LAN
+// the user chose for it.
+TEST_F(EquipmentAddition, EachFamilyKeepsItsOwnConnectionHistory)
+{
+    LanInstrument tw8400(false);
+    ASSERT_NO_FATAL_FAILURE(tw8400.Start(0, 0x7F000001));
+    ASSERT_TRUE(platform::ProfileWriteInt("TW8400", "TCP_PORT", tw8400.lan->Port(), folder.Ini()));
+    LanInstrument tw2200(true);
+    ASSERT_NO_FATAL_FAILURE(tw2200.Start(tw8400.lan->Port(), 0x7F000002));
+
+    // The first start asks for the instrument: the TW2200, on the LAN.
+    ASSERT_TRUE(platform::ProfileWriteString("DEV_CONNECT_INFO", "MANUAL_CONNECT", "1", folder.Ini()));
+    ui.cancelConnection = false;
+    Connection first = Ask(kTW2200, "LAN", "127.0.0.2");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle(50);
+            Fill(d, first, "history-first-start");
+        },
+        "Device Connect");
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Device(0)->GetDeviceCode(), CDev2200::kDeviceCode);
+    EXPECT_EQ(first.interfaceShown, "USB") << "no interface chosen yet: the family's first";
+
+    // The TW8400: its page holds no address of the TW2200's; the user takes
+    // what it offers.
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+    Connection added = Ask(kTW8400, nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddEquipment(*root, added, "history-tw8400-page"));
+    EXPECT_EQ(added.presetSeries, kTW2200);
+    EXPECT_TRUE(added.history.empty()) << ::testing::PrintToString(added.history);
+    EXPECT_EQ(added.lanMode, 0);
+    EXPECT_EQ(added.addressShown, "127.0.0.1");
+    ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();
+    EXPECT_EQ(doc->Device(1)->GetDeviceCode(), CDevTW2200::kDeviceCode);
+    EXPECT_EQ(doc->Device(1)->GetDevAddrStr(), "127.0.0.1");
+
+    // Each family's page offers its own address now; the TW2200's opens on the LAN.
+    Connection again2200 = Ask(kTW2200, nullptr, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(AddEquipment(*root, again2200, "history-tw2200-page-again"));
+    EXPECT_EQ(again2200.interfaceShown, "LAN") << "the interface chosen last";
+    EXPECT_EQ(again2200.history, std::vector<std::string>{"127.0.0.2"});
+    EXPECT_EQ(again2200.lanMode, 1);
+    Connection again8400 = Ask(kTW8400, nullptr, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(AddEquipment(*root, again8400, "history-tw8400-page-again"));
+    EXPECT_EQ(again8400.history, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(doc->DeviceCount(), 2) << "the cancelled dialogs added nothing";
+}
 
 } // namespace

@@ -43,7 +43,10 @@ bool CConnectLanDlg::OnInitDialog()
 {
     ResetContent(IDC_HISTORY);
     std::vector<std::string> recent;
-    CDevice::GetRecentAddrList(recent, nullptr);
+    if (m_history)
+        recent = *m_history;
+    else
+        CDevice::GetRecentAddrList(recent, nullptr);
     for (const std::string& address : recent)
         AddString(IDC_HISTORY, address);
     SetCurSel(IDC_HISTORY, GetCount(IDC_HISTORY) > 0 ? 0 : -1);

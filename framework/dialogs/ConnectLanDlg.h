@@ -6,6 +6,10 @@
 #include "framework/dialogs/ChildDlg.h"
 #include "framework/dialogs/ConnectRecords.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class CConnectLanDlg : public CChildDlg {
 public:
     static constexpr int IDD = 2309;
@@ -18,6 +22,9 @@ public:
     ~CConnectLanDlg() override;
 
     bool Create(platform::MessageTarget* parent);
+    // The addresses to offer in history mode, most recent first (call before
+    // Create); without them the page offers the default recent addresses.
+    void SetHistory(std::vector<std::string> recent) { m_history = std::move(recent); }
     // Takes inf; with a window the page shows its address in typing mode. 1.
     int SetData(const tTcpInf& inf);
     // Takes the address of the mode chosen into inf: 1, or 0 when the text
@@ -37,4 +44,5 @@ private:
 
     int m_mode = 0;
     tTcpInf m_tcp;
+    std::optional<std::vector<std::string>> m_history;
 };
