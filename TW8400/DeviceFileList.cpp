@@ -45,7 +45,7 @@ bool CDeviceFileInf::CopyToFile(const std::string& destination, int32_t storage,
     platform::ReplacementFile out;
     if (!out.Open(destination))
         return false;
-    CTransferProgress progress(showProgress, m_size, owner);
+    CTransferProgress progress(showProgress, m_size, owner, CTransferProgress::Counts::Bytes);
     uint8_t block[CDriverTW2200::kFileBlockBytes];
     for (int64_t done = 0; done < m_size;) {
         const int32_t number = int32_t(done / CDriverTW2200::kFileBlockBytes);

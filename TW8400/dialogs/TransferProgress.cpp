@@ -3,13 +3,13 @@
 #include "TW8400/TW8400Strings.h"
 #include "framework/dialogs/DlgProgress.h"
 
-CTransferProgress::CTransferProgress(bool show, int64_t steps, const platform::Dialog* owner)
-    : CTransferProgress(show, steps, IDS_TW8400_TRANSFER_TITLE, IDS_TW8400_TRANSFER_TEXT, owner)
+CTransferProgress::CTransferProgress(bool show, int64_t total, const platform::Dialog* owner, Counts counts)
+    : CTransferProgress(show, total, IDS_TW8400_TRANSFER_TITLE, IDS_TW8400_TRANSFER_TEXT, owner, counts)
 {
 }
 
-CTransferProgress::CTransferProgress(bool show, int64_t steps, uint32_t titleId, uint32_t textId,
-                                     const platform::Dialog* owner)
+CTransferProgress::CTransferProgress(bool show, int64_t total, uint32_t titleId, uint32_t textId,
+                                     const platform::Dialog* owner, Counts counts)
 {
     if (!show)
         return;
@@ -17,9 +17,10 @@ CTransferProgress::CTransferProgress(bool show, int64_t steps, uint32_t titleId,
     const std::string title = LoadModuleString(titleId);
     const std::string text = LoadModuleString(textId);
     window->SetStandAbove(owner);
+    window->SetCountUnit(counts == Counts::Bytes ? CDlgProgress::CountUnit::Bytes : CDlgProgress::CountUnit::Items);
     if (!window->Create(nullptr, 0, title.c_str(), text.c_str()))
         return;
-    window->SetAllSize(steps);
+    window->SetAllSize(total);
     m_window = std::move(window);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,9 +150,11 @@ TEST_F(FileTransferProgress, TheListCountsItsFilesAndTheCopyItsBytes)
         d.Fire(List::IDC_TRANSFER, platform::Notify::Clicked);
         EXPECT_TRUE(d.IsEnded());
     });
-    // 60 bytes a block, the last one 36.
-    EXPECT_EQ(watch.Readouts(), Counts(1536, 60));
-    ExpectWindowOf(watch.Seen(), "Data transfer ...", 1536);
+    // 60 bytes a block, the last one 36; the bytes read in kilobytes, the
+    // unit of the file's size.
+    EXPECT_EQ(watch.Readouts(), ByteCounts(1536, 60));
+    EXPECT_EQ(watch.Readouts()[2], "0.06 / 1.50 KB");
+    ExpectByteWindowOf(watch.Seen(), "Data transfer ...", 1536, 60);
     std::string copied;
     ASSERT_TRUE(platform::ReadWholeFile(target, copied));
     EXPECT_EQ(copied.size(), 1536u);
@@ -172,9 +175,9 @@ TEST_F(FileTransferProgress, AFailedCopyTakesTheWindowAwayBeforeSayingSo)
         d.PressEscape();
     });
     // Five blocks came before the refusal.
-    const std::vector<std::string> counts = Counts(1536, 60);
+    const std::vector<std::string> counts = ByteCounts(1536, 60);
     EXPECT_EQ(watch.Readouts(), std::vector<std::string>(counts.begin(), counts.begin() + 7));
-    ExpectWindowOf(watch.Seen(), "Data transfer ...", 1536);
+    ExpectByteWindowOf(watch.Seen(), "Data transfer ...", 1536, 60);
 }
 
 TEST_F(FileTransferProgress, AFailedListTakesTheWindowAwayBeforeSayingSo)

@@ -305,9 +305,10 @@ TEST_F(DeviceDialogs, CopiesARecordingFromTheInstrumentWithItsProgress)
         QTest::mouseClick(list.Control(List::IDC_TRANSFER), Qt::LeftButton);
         EXPECT_TRUE(list.IsEnded());
     });
-    // 60 bytes a block, the last one 36.
-    EXPECT_EQ(watch.Readouts(), pt::Counts(1536, 60));
-    pt::ExpectWindowOf(watch.Seen(), "Data transfer ...", 1536);
+    // 60 bytes a block, the last one 36, read in the unit of the file's size.
+    EXPECT_EQ(watch.Readouts(), pt::ByteCounts(1536, 60));
+    EXPECT_EQ(watch.Readouts().back(), "1.50 / 1.50 KB");
+    pt::ExpectByteWindowOf(watch.Seen(), "Data transfer ...", 1536, 60);
     std::string copied;
     ASSERT_TRUE(platform::ReadWholeFile(target, copied));
     EXPECT_EQ(copied, kxsim::StoredFileContents("TW8DATA1.DAT", 1536));

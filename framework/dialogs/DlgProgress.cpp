@@ -26,8 +26,9 @@ void CDlgProgress::OnCreateControls()
 {
     AddControls(*this,
                 {{IDC_TEXT, ControlKind::Static, {}, {12, 10, 348, 30}},
-                 {IDC_BAR, ControlKind::Progress, {}, {12, 36, 268, 58}},
-                 {IDC_READOUT, ControlKind::Static, {}, {276, 36, 348, 58}},
+                 {IDC_BAR, ControlKind::Progress, {}, {12, 36, 348, 58}},
+                 // A line of its own: a count of millions is read whole.
+                 {IDC_READOUT, ControlKind::Static, {}, {12, 68, 260, 90}},
                  {IDC_STOP, ControlKind::Button, DlgString(IDS_PROGRESS_STOP), {268, 68, 348, 94}}},
                 {360, 104});
     On(IDC_STOP, platform::Notify::Clicked, [this] { OnStop(); });
@@ -86,8 +87,29 @@ std::string& CDlgProgress::GetText(std::string& out) const
     return out;
 }
 
+std::string CDlgProgress::ByteReadout(int64_t done, int64_t total)
+{
+    static constexpr struct {
+        int64_t size;
+        const char* name;
+    } kUnits[] = {{int64_t(1) << 30, "GB"}, {int64_t(1) << 20, "MB"}, {int64_t(1) << 10, "KB"}};
+    char readout[96];
+    for (const auto& unit : kUnits)
+        if (total >= unit.size) {
+            std::snprintf(readout, sizeof readout, "%.2f / %.2f %s", double(done) / double(unit.size),
+                          double(total) / double(unit.size), unit.name);
+            return readout;
+        }
+    std::snprintf(readout, sizeof readout, "%" PRId64 " / %" PRId64 " B", done, total);
+    return readout;
+}
+
 void CDlgProgress::ShowCount()
 {
+    if (m_unit == CountUnit::Bytes) {
+        Dialog::SetText(IDC_READOUT, ByteReadout(m_done, m_total));
+        return;
+    }
     char readout[64];
     std::snprintf(readout, sizeof readout, "%" PRId64 "/%" PRId64, m_done, m_total);
     Dialog::SetText(IDC_READOUT, readout);

@@ -1,7 +1,8 @@
 #pragma once
 // CDlgProgress: the modeless progress window of long operations: a text
-// line, a bar, a read-out of the count ("50/200") or percentage ("25%") and
-// an optional Stop button. A window that is not shown (no user interface,
+// line, a bar, a read-out of the count ("50/200", or of bytes in the unit of
+// their total, "0.13 / 2.00 MB") or percentage ("25%") and an optional Stop
+// button. A window that is not shown (no user interface,
 // or a caller off its thread) keeps every count, so callers need not care.
 
 #include <cstdint>
@@ -33,6 +34,12 @@ public:
     void SetText(const char* text);
     std::string& GetText(std::string& out) const;
 
+    // What the count mode counts: items, or bytes.
+    enum class CountUnit { Items, Bytes };
+    void SetCountUnit(CountUnit unit) { m_unit = unit; }
+    // The read-out of done of total bytes: both in the unit of the total
+    // (B, KB, MB or GB of 1,024), the unit named once.
+    static std::string ByteReadout(int64_t done, int64_t total);
     // Count mode: the total, nothing done yet ("0/total").
     int64_t SetAllSize(int64_t total);
     int64_t GetAllSize() const { return m_total; }
@@ -66,6 +73,7 @@ private:
     platform::MessageTarget* m_owner = nullptr;
     int64_t m_total = 0;
     int64_t m_done = 0;
+    CountUnit m_unit = CountUnit::Items;
     uint32_t m_cancelMessage = 0;
     int m_cancelled = 0;
     int m_lastPercent = -1;

@@ -58,6 +58,38 @@ TEST(DlgProgress, CountModeShowsDoneOfTotalAndTheBarInPercent)
     EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 100);
 }
 
+// A count of bytes reads in one unit, the total's; a long read-out is
+// shown whole.
+TEST(DlgProgress, BytesReadInTheUnitOfTheirTotalAndAreNeverCut)
+{
+    const struct {
+        int64_t done, total;
+        const char* shown;
+    } cases[] = {{0, 0, "0 / 0 B"},
+                 {300, 1023, "300 / 1023 B"},
+                 {60, 1536, "0.06 / 1.50 KB"},
+                 {138000, 2097152, "0.13 / 2.00 MB"},
+                 {2097152, 2097152, "2.00 / 2.00 MB"},
+                 {int64_t(1) << 30, int64_t(3) << 30, "1.00 / 3.00 GB"},
+                 {1073741823, 1073741823, "1024.00 / 1024.00 MB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgProgress::ByteReadout(c.done, c.total), c.shown) << c.done << " of " << c.total;
+
+    CDlgProgress progress;
+    progress.SetCountUnit(CDlgProgress::CountUnit::Bytes);
+    ASSERT_TRUE(progress.Create(nullptr, 0, "Data transfer ...", "Data transfer ..."));
+    progress.SetAllSize(2097152);
+    EXPECT_EQ(progress.AddSize(138000), 138000);
+    EXPECT_EQ(progress.GetText(CDlgProgress::IDC_READOUT), "0.13 / 2.00 MB");
+    EXPECT_EQ(progress.GetPos(CDlgProgress::IDC_BAR), 6);
+    dialogtest::Shot(progress.Widget(), "progress_bytes");
+    // The widest read-outs fit their place, counts of millions included.
+    auto* readout = qobject_cast<QLabel*>(progress.Control(CDlgProgress::IDC_READOUT));
+    ASSERT_NE(readout, nullptr);
+    for (const char* widest : {"1024.00 / 1024.00 MB", "2097152000/2097152000"})
+        EXPECT_LE(readout->fontMetrics().horizontalAdvance(widest), readout->contentsRect().width()) << widest;
+}
+
 TEST(DlgProgress, ATotalOfZeroKeepsTheBarAtZero)
 {
     CDlgProgress progress;

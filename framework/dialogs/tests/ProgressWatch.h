@@ -124,6 +124,37 @@ inline std::vector<std::string> Counts(int64_t total, int64_t step)
     return out;
 }
 
+// The read-outs of a window counting total bytes in blocks of step: empty as
+// it comes up, then each count of bytes done, in the unit of the total.
+inline std::vector<std::string> ByteCounts(int64_t total, int64_t step)
+{
+    std::vector<std::string> out{""};
+    for (int64_t done = 0;; done = std::min(total, done + step)) {
+        out.push_back(CDlgProgress::ByteReadout(done, total));
+        if (done == total)
+            break;
+    }
+    return out;
+}
+
+// Every view is of the window titled and worded title, without Stop, its
+// bar at the share of the bytes its read-out counts (blocks of step).
+inline void ExpectByteWindowOf(const std::vector<ProgressView>& seen, const std::string& title, int64_t total,
+                               int64_t step)
+{
+    const std::vector<std::string> counts = ByteCounts(total, step);
+    for (const ProgressView& v : seen) {
+        SCOPED_TRACE(testing::Message() << v);
+        EXPECT_EQ(v.title, title);
+        EXPECT_EQ(v.text, title);
+        EXPECT_FALSE(v.stop);
+        const auto at = std::find(counts.begin(), counts.end(), v.readout);
+        ASSERT_NE(at, counts.end());
+        const int64_t done = at == counts.begin() ? 0 : std::min(total, (at - counts.begin() - 1) * step);
+        EXPECT_EQ(v.bar, int(done * 100 / total));
+    }
+}
+
 // Every view is of the window titled and worded title, without Stop, its
 // bar at the share its read-out counts.
 inline void ExpectWindowOf(const std::vector<ProgressView>& seen, const std::string& title, int64_t total)
