@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,49 @@ bool UserCheckable(int32_t kind)
 }
 
 Qt::CheckState CheckOf(const CTreeData& node) { return node.GetCheck() != 0 ? Qt::Checked : Qt::Unchecked; }
+
+// The scroll area of the pages. The keyboard's focus brings its control into
+// view; a control wider than the view (a check box with a long text) whose
+// start is in view already moves the page only up or down: the page never
+// slides sideways, cutting its left column, to centre it.
+class PageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!QWidget::focusNextPrevChild(next))
+            return false;
+        if (QWidget* focus = focusWidget(); focus && widget() && widget()->isAncestorOf(focus))
+            BringIntoView(*focus);
+        return true;
+    }
+
+private:
+    void BringIntoView(QWidget& control)
+    {
+        constexpr int kMargin = 8;
+        const QRect r(control.mapTo(widget(), QPoint(0, 0)), control.size());
+        const QSize view = viewport()->size();
+        QScrollBar* across = horizontalScrollBar();
+        QScrollBar* down = verticalScrollBar();
+        int x = across->value();
+        if (r.left() < x)
+            x = r.left() - kMargin;
+        else if (r.right() >= x + view.width() && r.left() >= x + view.width())
+            x = r.right() + kMargin - view.width();
+        else if (r.right() >= x + view.width() && r.width() + 2 * kMargin <= view.width())
+            x = r.right() + kMargin - view.width();
+        int y = down->value();
+        if (r.top() < y)
+            y = r.top() - kMargin;
+        else if (r.bottom() >= y + view.height())
+            y = std::min(r.bottom() + kMargin - view.height(), r.top() - kMargin);
+        across->setValue(std::max(0, x));
+        down->setValue(std::max(0, y));
+    }
+};
 
 // What the tree's shape depends on: the nodes, their order and kinds.
 uint64_t ShapeOf(CTreeData* root, size_t& count)
@@ -144,7 +188,7 @@ bool CSettingsPane::Impl::Attach()
     tree->setObjectName("ProjectTree");
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
-    auto* scroll = new QScrollArea(left);
+    auto* scroll = new PageScrollArea(left);
     scroll->setWidgetResizable(true);
     host = new QWidget;
     host->setObjectName("SettingsPage");

@@ -1,0 +1,121 @@
+// The device root's recording page as a user meets it in a window narrower
+// than the page: Tab through the page moves it only down to the Ring box,
+// never sideways off its "Recording conditions"; its texts name only
+// instruments of the two families.
+
+#include "DialogDriving.h"
+#include "RecordingRoad.h"
+
+#include "app/acquisition/MeasureFrame.h"
+#include "app/settings/DlgDevRoot.h"
+#include "app/settings/SettingsPane.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using D = CDlgDevRoot;
+
+class RecordingPage : public RecordingRoad {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
+        ASSERT_TRUE(StartProgram());
+        // A window of a laptop's width: the page is wider than the pane.
+        MainWindow()->resize(1280, 900);
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        doc = Project();
+        ASSERT_NE(doc, nullptr);
+    }
+    CSettingsPane* Pane() { return doc->Frame()->SettingsPane(); }
+    // The scroll area the pane shows its pages in.
+    QScrollArea* PageScroll()
+    {
+        for (QWidget* w = Pane() ? Pane()->PageHost() : nullptr; w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                return scroll;
+        return nullptr;
+    }
+    D* OpenDeviceRoot()
+    {
+        EXPECT_TRUE(WaitFor([&] { return Pane()->ItemOf(doc->DeviceRoot()) != nullptr; }));
+        dialogdriving::ClickNode(*Pane(), doc->DeviceRoot());
+        WaitFor([&] { return dynamic_cast<D*>(doc->OpenPage()) != nullptr; });
+        return dynamic_cast<D*>(doc->OpenPage());
+    }
+
+    InProcessInstrument instrument;
+    CMeasureDoc* doc = nullptr;
+};
+
+TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    QScrollArea* scroll = PageScroll();
+    ASSERT_NE(scroll, nullptr);
+    Settle(200);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the page is wider than the pane here";
+    ASSERT_EQ(scroll->horizontalScrollBar()->value(), 0);
+
+    // From the file name, Tab reaches the Ring box.
+    QWidget* name = page->Control(D::IDC_FILE_NAME);
+    QWidget* ring = page->Control(D::IDC_RING);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(ring, nullptr);
+    scroll->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return ring->hasFocus(); }, 5000)) << "Tab went elsewhere";
+    Settle(100);
+    Shot(MainWindow(), "recording-page-ring-focused");
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0) << "the page slid sideways";
+    // The Ring box is in view, and so is the group's left edge with its title.
+    const QRect view(QPoint(0, 0), scroll->viewport()->size());
+    const QRect ringBox(ring->mapTo(scroll->viewport(), QPoint(0, 0)), QSize(20, ring->height()));
+    EXPECT_TRUE(view.contains(ringBox)) << "the Ring box is brought into view";
+    QWidget* group = page->Control(D::IDC_GROUP);
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(group->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0);
+
+    // Shift+Tab back to the file name, which is in view as it was.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+}
+
+// Every text of the page names an instrument of the two families, if any.
+TEST_F(RecordingPage, ItsTextsNameOnlyTheTwoFamilies)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    Settle(200);
+    const QRegularExpression model("\\b[A-Z]{2}[0-9]{4}\\b");
+    int named = 0;
+    for (QWidget* w : page->Widget()->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        if (!w->isVisible() || text.isEmpty())
+            continue;
+        for (auto it = model.globalMatch(text); it.hasNext();) {
+            const QString found = it.next().captured();
+            ++named;
+            EXPECT_TRUE(found == "TW8400" || found == "TW2200") << found.toStdString() << " in " << text.toStdString();
+        }
+    }
+    EXPECT_GT(named, 0) << "the sampling speed note names the family it means";
+    EXPECT_NE(page->GetText(D::IDC_SPEED_NOTE).find("TW2200"), std::string::npos) << page->GetText(D::IDC_SPEED_NOTE);
+}
+
+} // namespace
