@@ -32,6 +32,9 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -671,6 +674,11 @@ void CMeasureFrame::UpdateStatusDialog(int statusKind)
         platform::MdiFrame* main = GetMainFrame();
         m_pStsDlg = std::make_unique<CMeasureStsDlg>(main ? main->Widget() : Widget());
         created = true;
+        // Over the settings pane (its tree and the page a run leaves
+        // disabled): the sheets' values stay in view while it records.
+        if (QWidget* tree = m_pSettingsPane ? m_pSettingsPane->Tree() : nullptr;
+            tree && tree->isVisible() && tree->parentWidget())
+            m_pStsDlg->PlaceIn(QRect(tree->parentWidget()->mapToGlobal(QPoint(0, 0)), tree->parentWidget()->size()));
     }
     CMeasureStsDlg& dlg = *m_pStsDlg;
     const auto rec = doc->Recording();

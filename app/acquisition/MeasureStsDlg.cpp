@@ -3,6 +3,7 @@
 #include "app/acquisition/AcquisitionStrings.h"
 #include "framework/Device.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -60,6 +61,18 @@ void CMeasureStsDlg::Show(bool show)
 {
     if (QWidget* w = Widget())
         w->setVisible(show);
+}
+
+void CMeasureStsDlg::PlaceIn(const QRect& area)
+{
+    QWidget* w = Widget();
+    if (!w || area.isEmpty())
+        return;
+    constexpr int kMargin = 8;
+    const QSize size = w->frameGeometry().size();
+    const int x = area.left() + kMargin;
+    const int y = std::max(area.top() + kMargin, area.bottom() - kMargin - size.height());
+    w->move(x, y);
 }
 
 bool CMeasureStsDlg::IsShown() const

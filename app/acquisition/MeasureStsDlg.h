@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+class QRect;
 class QWidget;
 
 class CMeasureStsDlg : public platform::Dialog {
@@ -18,7 +19,8 @@ public:
     static constexpr int kStatusEdit = 1160;
     static constexpr int kMaxDevices = 16;
 
-    // Made and created as a tool window over parent (may be null).
+    // Made and created as a tool window over parent (may be null), at the
+    // top right of parent until it is placed.
     explicit CMeasureStsDlg(QWidget* parent);
     ~CMeasureStsDlg() override;
 
@@ -30,6 +32,9 @@ public:
     void Update();
     void Show(bool show);
     bool IsShown() const;
+    // Stands in the bottom left corner of area (global coordinates), as far
+    // as it fits there.
+    void PlaceIn(const QRect& area);
 
     int m_nDevCount = 0;
     std::array<int, kMaxDevices> m_nDevState{};

@@ -1,12 +1,16 @@
-// The device root's recording page as a user meets it in a window narrower
-// than the page: Tab through the page moves it only down to the Ring box,
-// never sideways off its "Recording conditions"; its texts name only
-// instruments of the two families.
+// The device root's recording page and the "Recording to PC" window as a
+// user meets them in a window narrower than the page: Tab through the page
+// moves it only down to the Ring box, never sideways off its "Recording
+// conditions"; its texts name only instruments of the two families; and the
+// status window of a PC recording stands where it hides none of the sheets'
+// values.
 
 #include "DialogDriving.h"
 #include "RecordingRoad.h"
 
+#include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/MeasureStsDlg.h"
 #include "app/settings/DlgDevRoot.h"
 #include "app/settings/SettingsPane.h"
 
@@ -116,6 +120,31 @@ TEST_F(RecordingPage, ItsTextsNameOnlyTheTwoFamilies)
     }
     EXPECT_GT(named, 0) << "the sampling speed note names the family it means";
     EXPECT_NE(page->GetText(D::IDC_SPEED_NOTE).find("TW2200"), std::string::npos) << page->GetText(D::IDC_SPEED_NOTE);
+}
+
+TEST_F(RecordingPage, TheRecordingStatusWindowHidesNoValueOfTheSheets)
+{
+    const std::string records = folder.Path("records");
+    SetRuns(1, 30'000'000, 100, records, "Status");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+        << SysData().GetMessageText();
+    ASSERT_TRUE(WaitFor([&] { return doc->Frame()->StatusDialog() && doc->Frame()->StatusDialog()->IsShown(); }));
+    CMeasureStsDlg* status = doc->Frame()->StatusDialog();
+    Settle(500);
+    Shot(MainWindow(), "recording-status-window-place");
+    CMeasureDispView* view = doc->Frame()->View();
+    ASSERT_NE(view, nullptr);
+    QWidget* sheets = view->Widget();
+    ASSERT_NE(sheets, nullptr);
+    const QRect shown = status->Widget()->frameGeometry();
+    const QRect values(sheets->mapToGlobal(QPoint(0, 0)), sheets->size());
+    EXPECT_FALSE(shown.intersects(values)) << "the window at (" << shown.x() << "," << shown.y() << ") "
+                                           << shown.width() << "x" << shown.height() << " covers the sheets at ("
+                                           << values.x() << "," << values.y() << ") " << values.width() << "x"
+                                           << values.height();
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
 }
 
 } // namespace
