@@ -267,7 +267,14 @@ CTreeData* CProjectTree::AddDevice(CTreeData* root, const uint8_t* connectBlock)
             std::string reason;
             const int code = device->GetLastError();
             device->GetLastErrorStr(code, reason);
-            why += ": (" + std::to_string(code) + ")" + reason + ", " + device->GetDevAddrStr();
+            // A device that kept no error code still names where it tried.
+            std::string detail;
+            if (code != 0 || !reason.empty())
+                detail = "(" + std::to_string(code) + ")" + reason;
+            if (const std::string address = device->GetDevAddrStr(); !address.empty())
+                detail += (detail.empty() ? "" : ", ") + address;
+            if (!detail.empty())
+                why += ": " + detail;
         }
         RemoveDevice(slot);
         m_host.SetLastErrorText(why, kErrorBackground);

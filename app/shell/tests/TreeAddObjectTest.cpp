@@ -205,7 +205,8 @@ TEST_F(TreeAddObjectTest, ADeviceThatDoesNotOpenAsksForAnotherConnection)
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(host.connectionDialogs, 1);
     EXPECT_EQ(host.codesAsked, (std::vector<int32_t>{401, 555}));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Device Open Error"});
+    // The message line names where the failed device tried.
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Device Open Error: 0.0.0.0"});
     EXPECT_EQ(project.DeviceCount(), 1);
     EXPECT_EQ(project.deviceRoot->CountChildren(), 1);
     EXPECT_EQ(host.events.Count("devdestroy:0"), 1); // the first device went at once
