@@ -37,8 +37,8 @@ const platform::StringEntry kAcquisitionStrings[] = {
     {IDS_CASE_SETTING_SHORT, "Case setting", nullptr},
 
     {IDS_STS_TITLE, "State of record", nullptr},
-    {IDS_FOLDER_NOT_MADE, "Folder creation dose not succeed.", nullptr},
-    {IDS_SAVE_FAILED, "File saving dose not succeed.", nullptr},
+    {IDS_FOLDER_NOT_MADE, "Folder creation does not succeed.", nullptr},
+    {IDS_SAVE_FAILED, "File saving does not succeed.", nullptr},
     {IDS_FILE_EXISTS, "%s \n File already exists. Overwrite?", nullptr},
     {IDS_CREATE_THREAD_ERROR, "Create Thread error!", nullptr},
     {IDS_SAVE_FAILED_KEPT,

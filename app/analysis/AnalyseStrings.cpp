@@ -21,7 +21,7 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_SAMPLING_SPEED, "Sampling speed", nullptr},
     {IDS_ANA_NO_DISPLAY_DATA, "No display data", nullptr},
     {IDS_ANA_TIME, "TIME", nullptr},
-    {IDS_ANA_SAVE_FAILED, "File saving dose not succeed.", "ファイル保存失敗"},
+    {IDS_ANA_SAVE_FAILED, "File saving does not succeed.", "ファイル保存失敗"},
     {IDS_ANA_THUMBNAIL_MAKING, "The thumbnail is being made.", nullptr},
     {IDS_ANA_SHEET_MAKING, "Seat data is being made.", nullptr},
     {IDS_ANA_FILE_OPEN_ELSEWHERE,

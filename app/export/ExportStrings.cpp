@@ -11,10 +11,10 @@ namespace {
 // Texts that both languages show alike have no Japanese entry.
 const platform::StringEntry kExportStrings[] = {
     {IDS_CSV_CREATED, "CSV file is created.", "CSVファイルを作成しました。"},
-    {IDS_CSV_FAILED, "CSV File conversion dose not succeed.", "CSVファイル変換に失敗しました。"},
+    {IDS_CSV_FAILED, "CSV File conversion does not succeed.", "CSVファイル変換に失敗しました。"},
     {IDS_CSV_NO_DESTINATION, "Conversion file name is not specified.", "変換先ファイル名が指定されていません。"},
     {IDS_CSV_OPEN_FAILED, "Measurement file is not open.", "計測ファイルのオープンに失敗しました。"},
-    {IDS_CSV_NO_MEMORY, "Memory securing dose not succeed.", nullptr},
+    {IDS_CSV_NO_MEMORY, "Memory securing does not succeed.", nullptr},
     {IDS_CSV_DEVICE_NOT_OPEN, "Device is not open.", nullptr},
     {IDS_CSV_BAD_RANGE, "Value for conversion area is incorrect.", "変換範囲の値が間違っています"},
     {IDS_CSV_NO_CHANNEL, "Channel to be converted is not specified.", "変換するチャネルが指定されていません。"},

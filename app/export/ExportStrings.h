@@ -9,7 +9,7 @@
 
 // CSV conversion dialog.
 inline constexpr uint32_t IDS_CSV_CREATED = 5251;          // "CSV file is created."
-inline constexpr uint32_t IDS_CSV_FAILED = 5252;           // "CSV File conversion dose not succeed."
+inline constexpr uint32_t IDS_CSV_FAILED = 5252;           // "CSV File conversion does not succeed."
 inline constexpr uint32_t IDS_CSV_NO_DESTINATION = 5253;
 inline constexpr uint32_t IDS_CSV_OPEN_FAILED = 5254;      // "Measurement file is not open."
 inline constexpr uint32_t IDS_CSV_NO_MEMORY = 5255;

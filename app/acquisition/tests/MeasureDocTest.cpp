@@ -77,7 +77,7 @@ TEST_F(MeasureDocTest, AFolderThatCannotBeMadeStopsTheRunWithTheReason)
     platform::WriteFileAtomic(folder.Path("blocked"), "a file, not a folder");
     platform::PutCp932Field(RootRecord().data() + RecordingSettings::kFolder, 260, folder.Path("blocked"));
     const std::string before = doc->RecordFile();
-    ui.ExpectMessage("Folder creation dose not succeed.\n\"" + folder.Path("blocked") + "\"", platform::IDOK);
+    ui.ExpectMessage("Folder creation does not succeed.\n\"" + folder.Path("blocked") + "\"", platform::IDOK);
     EXPECT_EQ(doc->MakeRecordFileName(0), 0);
     EXPECT_EQ(doc->RecordFile(), before);
 }

@@ -101,7 +101,7 @@ TEST_F(AnalyseSaveTest, AFailedDataSaveWritesNoSettingsAndSaysSo)
 {
     auto doc = Open(folder / "run.smf");
     ASSERT_TRUE(doc);
-    ui.ExpectMessage("File saving dose not succeed.", platform::IDOK);
+    ui.ExpectMessage("File saving does not succeed.", platform::IDOK);
     EXPECT_FALSE(doc->OnSaveDocument(folder / "missing/run.smf"));
     EXPECT_FALSE(platform::FileExists(folder / "missing/run.sdf"));
     EXPECT_TRUE(doc->IsModified());
