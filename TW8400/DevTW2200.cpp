@@ -842,8 +842,10 @@ int CDevTW2200::Save(CFileEx& out, int64_t start, int64_t end, int32_t index)
             return 0;
         }
     } else if (m_analyzeFile && m_analyzeSection >= 0) {
+        // The file the device reads, not its name: a converted file is
+        // removed once the window has opened it.
         sectionFile = std::make_unique<CFileEx>();
-        if (!sectionFile->Open(m_analyzeFile->GetFileName().c_str(), CFileEx::modeRead) ||
+        if (!sectionFile->Reopen(*m_analyzeFile, CFileEx::modeRead) ||
             sectionFile->Seek(m_analyzeSection, 0) != m_analyzeSection)
             return 0;
         source.SetFileObject(sectionFile.get());

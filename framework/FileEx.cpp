@@ -37,6 +37,20 @@ int CFileEx::Open(const char* name, uint32_t flags)
     return 1;
 }
 
+int CFileEx::Reopen(const CFileEx& other, uint32_t flags)
+{
+    if (&other == this || !other.IsOpen() || (flags & (modeWrite | modeCreate)))
+        return 0;
+    const std::string name = other.m_fileName;
+    platform::FileHandle h = platform::ReopenFile(other.m_handle, AccessOf(flags));
+    Close();
+    if (h == platform::kInvalidFile)
+        return 0;
+    m_handle = h;
+    m_fileName = name;
+    return 1;
+}
+
 void CFileEx::Close()
 {
     if (m_handle != platform::kInvalidFile) {

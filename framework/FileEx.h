@@ -27,6 +27,10 @@ public:
 
     // 1 when opened; 0 when the system refused (the object is then closed).
     virtual int Open(const char* name, uint32_t flags);
+    // Opens what other has open once more, with a position of its own, also
+    // when its file has lost its name since (a converted file removed once
+    // read); modeRead or modeReadWrite. 1 when opened.
+    int Reopen(const CFileEx& other, uint32_t flags);
     virtual void Close();
     virtual int IsOpen() const;
     // One line of at most size - 1 bytes, without its line feed (a carriage

@@ -330,16 +330,17 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     cleanUp();
 
     // The window stands for its source; it has no recording file of its own
-    // until it is saved (under a name the user chooses).
+    // until it is saved (under a name the user chooses). Opened and looked
+    // at, it holds nothing the source does not: closing it asks nothing.
     m_strDataPath = dataPath;
     m_strSettingsPath = sourceSettings;
     m_strRecordingPath.clear();
     m_strReadPath.clear();
     path = dataPath;
     SetPathName(source);
-    SetModifiedFlag();
     if (result)
         FinishOpen();
+    platform::Document::SetModifiedFlag(false);
     if (result && !notice.empty()) {
         PutLog("Conversion of %s: %s\n", source.c_str(), notice.c_str());
         // Told over the window that shows the file, once it is up.

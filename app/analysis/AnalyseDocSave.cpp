@@ -112,7 +112,10 @@ bool CAnalyseDoc::OnSaveDocument(const std::string& path)
         }
         if (!saved) {
             PutLog("Saving %s: %s\n", path.c_str(), file.GetErrorText().c_str());
-            platform::GetUi().MessageBox(AnalyseString(IDS_ANA_SAVE_FAILED), {}, platform::MB_OK);
+            std::string text = AnalyseString(IDS_ANA_SAVE_FAILED) + "\n" + path;
+            if (!file.GetErrorText().empty())
+                text += "\n" + file.GetErrorText();
+            platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONERROR);
             return false;
         }
         // The recording stands at path now, as the window has it.

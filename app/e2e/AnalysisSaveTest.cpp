@@ -207,11 +207,13 @@ TEST_F(AnalysisSave, ACsvFileNamedLikeARecordingNeverTakesOrReplacesIt)
     EXPECT_EQ(doc->GetDevice(0)->GetSampleCount(), 200);
     Shot(MainWindow(), "analysis-csv-beside-recording");
 
-    // Closed with Yes: the save proposes a free name; the recording and its
-    // settings stay as they were.
+    // Only opened, it would close without a question. Save data proposes a
+    // free name; the recording and its settings stay as they were.
+    EXPECT_FALSE(doc->IsModified());
     const std::string proposed = stem + "-1.smf";
-    ui.ExpectMessage(csvName, platform::IDYES);
     ui.ExpectFile(proposed);
+    ASSERT_TRUE(ChooseMenu("File", "Save data(A)"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
     EXPECT_TRUE(frame->Close());
     frame = nullptr;
     EXPECT_EQ(ui.FileNames().back(), proposed);

@@ -187,7 +187,7 @@ TEST_F(CsvImport, ACsvFileOpensThroughTheImportWindowAndExportsAgain)
         << again.GetErrorText();
     EXPECT_EQ(again.GetLineCount(), kLines);
 
-    ui.ExpectMessage("Pressure", platform::IDNO);
+    // Opened and exported, not changed: it closes without a question.
     ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
     EXPECT_EQ(CsvDocument(), nullptr);
     // The source stays as it was.

@@ -103,6 +103,17 @@ FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error
     return fd;
 }
 
+FileHandle ReopenFile(FileHandle h, FileAccess access, std::string* error)
+{
+    if (h == kInvalidFile || (access != FileAccess::Read && access != FileAccess::ReadWrite)) {
+        SetError(error, "Cannot open again", "handle " + std::to_string(h), EINVAL);
+        return kInvalidFile;
+    }
+    // The process's own link to what h has open reaches the file itself,
+    // not a name that may stand for another file by now.
+    return OpenFile("/proc/self/fd/" + std::to_string(h), access, error);
+}
+
 void CloseFile(FileHandle h)
 {
     if (h != kInvalidFile)

@@ -22,6 +22,11 @@ enum class FileAccess {
 // Opens a file; kInvalidFile on failure with errno-based text in error.
 FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error = nullptr);
 void CloseFile(FileHandle h);
+// Opens the file that h has open once more, with a position of its own,
+// also when its name has gone since (removed or renamed): a reader keeps
+// what it opened. Access Read or ReadWrite only (the others would create
+// or empty a file); kInvalidFile otherwise or on failure.
+FileHandle ReopenFile(FileHandle h, FileAccess access, std::string* error = nullptr);
 // Bytes transferred, -1 on error. Interrupted calls are retried; a short
 // count means end of file (read) or a full disk (write).
 int64_t ReadFile(FileHandle h, void* buffer, int64_t count);

@@ -101,7 +101,7 @@ TEST_F(AnalyseSaveTest, AFailedDataSaveWritesNoSettingsAndSaysSo)
 {
     auto doc = Open(folder / "run.smf");
     ASSERT_TRUE(doc);
-    ui.ExpectMessage("File saving does not succeed.", platform::IDOK);
+    ui.ExpectMessage("File saving does not succeed.\n" + std::string(folder / "missing/run.smf"), platform::IDOK);
     EXPECT_FALSE(doc->OnSaveDocument(folder / "missing/run.smf"));
     EXPECT_FALSE(platform::FileExists(folder / "missing/run.sdf"));
     EXPECT_TRUE(doc->IsModified());
@@ -242,6 +242,9 @@ TEST_F(AnalyseSaveTest, AConvertedFileNeverTakesOrReplacesTheRecordingOfItsName)
     EXPECT_EQ(csv.GetRecordingPath(), "");
     EXPECT_EQ(csv.ProposedSavePath(), folder / "X-2.smf");
 
+    // Only opened, it closes without a question; changed, it asks.
+    EXPECT_TRUE(csv.SaveModified());
+    csv.SetModifiedFlag();
     ui.ExpectMessage("X.CSV", platform::IDYES);
     ui.ExpectFile(folder / "X-2.smf");
     EXPECT_TRUE(csv.SaveModified());
@@ -271,6 +274,7 @@ TEST_F(AnalyseSaveTest, AConvertedFileKeepsNoSettingsAtAnUnattendedEnd)
         return 0;
     });
     ASSERT_TRUE(dat.OnOpenDocument(folder / "X.dat"));
+    dat.SetModifiedFlag();
     EXPECT_FALSE(dat.SaveForNextStart());
     EXPECT_FALSE(platform::FileExists(folder / "X.sdf"));
 }
@@ -317,7 +321,8 @@ TEST_F(AnalyseSaveTest, ClosingAsksOnlyWhenModifiedAndAsksForAPathWhenThereIsNoF
     EXPECT_TRUE(platform::FileExists(folder / "run.sdf"));
     EXPECT_EQ(ui.Remaining(), 0u);
 
-    // An instrument's file: no .smf beside it yet, so Yes asks where to save.
+    // An instrument's file: only opened, it asks nothing; changed, there is
+    // no .smf beside it yet, so Yes asks where to save.
     smftest::WriteBytes(folder / "inst.dat", {1});
     CAnalyseDoc_DAT dat(host);
     dat.SetConverter([](const char*, const char* target, uint32_t) {
@@ -325,6 +330,8 @@ TEST_F(AnalyseSaveTest, ClosingAsksOnlyWhenModifiedAndAsksForAPathWhenThereIsNoF
         return 0;
     });
     ASSERT_TRUE(dat.OnOpenDocument(folder / "inst.dat"));
+    EXPECT_TRUE(dat.SaveModified());
+    dat.SetModifiedFlag();
     ui.ExpectMessage("inst.dat", platform::IDYES);
     ui.ExpectFile({}); // cancelled
     EXPECT_FALSE(dat.SaveModified());

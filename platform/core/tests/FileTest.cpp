@@ -106,6 +106,33 @@ TEST_F(FileIo, ReadsAtAPositionWithoutMovingTheFilesOwn)
     CloseFile(h);
 }
 
+// A file opened again is the one the handle has open, even once its name
+// is gone or names another file; the two positions are apart.
+TEST_F(FileIo, AFileOpenedAgainIsTheOpenOneWhateverItsNameBecame)
+{
+    const std::string path = m_folder / "data";
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789"));
+    const FileHandle h = OpenFile(path, FileAccess::Read);
+    ASSERT_NE(h, kInvalidFile);
+    ASSERT_EQ(SeekFile(h, 7, 0), 7);
+    ASSERT_TRUE(RemoveFile(path));
+    ASSERT_TRUE(WriteFileAtomic(path, "another file"));
+    const FileHandle again = ReopenFile(h, FileAccess::Read);
+    ASSERT_NE(again, kInvalidFile);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFile(again, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(FilePosition(h), 7);
+    EXPECT_EQ(FileLength(again), 10);
+    CloseFile(again);
+    std::string error;
+    for (FileAccess creating : {FileAccess::CreateReadWrite, FileAccess::OpenOrCreate, FileAccess::Append})
+        EXPECT_EQ(ReopenFile(h, creating, &error), kInvalidFile);
+    EXPECT_FALSE(error.empty());
+    CloseFile(h);
+    EXPECT_EQ(ReopenFile(kInvalidFile, FileAccess::Read), kInvalidFile);
+}
+
 TEST_F(FileIo, WritesAtAPositionWithoutMovingTheFilesOwn)
 {
     const std::string path = m_folder / "ten";
