@@ -716,8 +716,10 @@ int ConvertCsvFile(const char* source, const char* destination, uint32_t outputP
     const int result = import.Convert(source, destination, outputPeriod);
     const std::string caption = CsvString(IDS_CSVIMP_REFUSED_CAPTION);
     if (result != CFileGeneric::kDone) {
+        // The file first: the user may have picked several in a row.
         if (result != CFileGeneric::kCancelled && !import.GetErrorText().empty())
-            platform::GetUi().MessageBox(import.GetErrorText(), caption, platform::MB_OK | platform::MB_ICONERROR);
+            platform::GetUi().MessageBox(std::string(source ? source : "") + "\n" + import.GetErrorText(), caption,
+                                         platform::MB_OK | platform::MB_ICONERROR);
         return result;
     }
     std::string notes;

@@ -23,6 +23,7 @@
 #include "framework/ConvNotice.h"
 #include "framework/Device.h"
 #include "framework/FileEx.h"
+#include "framework/FileGeneric.h"
 #include "framework/Log.h"
 #include "framework/MeasureFile.h"
 #include "framework/PluginLoader.h"
@@ -295,6 +296,7 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     const std::string folder = platform::CreateUniqueFolder(GetWorkDir(), kConvertFolderPrefix, &error);
     if (folder.empty()) {
         PutLog("Conversion of %s: %s\n", source.c_str(), error.c_str());
+        platform::GetUi().MessageBox(source + "\n" + error, {}, platform::MB_OK | platform::MB_ICONERROR);
         ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
         return 0;
     }
@@ -307,10 +309,12 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
         platform::RemoveFolder(folder);
     };
 
-    if (!m_convert || m_convert(source.c_str(), converted.c_str(), 0) != 0) {
+    if (const int result = m_convert ? m_convert(source.c_str(), converted.c_str(), 0) : -1; result != 0) {
         ClearConvNotice();
         cleanUp();
-        ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
+        // A user who cancelled the import's options chose to: no error.
+        if (result != CFileGeneric::kCancelled)
+            ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
         return 0;
     }
     // What the converter has to tell of a file it could not take as it

@@ -4,6 +4,7 @@
 #include "app/shell/ShellIds.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
 
 #include <QAction>
@@ -100,6 +101,29 @@ int HarnessUi::RunModal(platform::Dialog& dialog)
         return platform::IDCANCEL;
     }
     return ScriptedUi::RunModal(dialog);
+}
+
+void HarnessUi::ExpectModalLoop(std::function<void(platform::Dialog&)> drive, std::string titlePart)
+{
+    ExpectDialog(
+        [drive = std::move(drive)](platform::Dialog& d) {
+            // Queued before the loop starts: it runs inside it.
+            QTimer::singleShot(0, [&d, drive] {
+                QElapsedTimer shown;
+                shown.start();
+                // A user types into the window once it is the active one.
+                while (!(d.Widget() && d.Widget()->isVisible() && d.Widget()->isActiveWindow()) &&
+                       shown.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                drive(d);
+                if (!d.IsEnded()) {
+                    ADD_FAILURE() << "the dialog \"" << d.Title() << "\" was left open";
+                    d.EndDialog(platform::IDCANCEL);
+                }
+            });
+            d.ExecModal();
+        },
+        std::move(titlePart));
 }
 
 uint32_t HarnessUi::TrackPopupMenu(const platform::Menu& menu, platform::Point screen)

@@ -35,6 +35,12 @@ public:
     uint32_t TrackPopupMenu(const platform::Menu& menu, platform::Point screen) override;
     bool ChoosePrinter(platform::PrinterSetup& setup) override;
 
+    // A modal dialog run as a click runs it: through its real modal loop
+    // (exec()), inside which drive works once the window shows, sending
+    // input events to the dialog's controls; the dialog's result is the
+    // answer. A drive that leaves the dialog open ends it with Cancel.
+    void ExpectModalLoop(std::function<void(platform::Dialog&)> drive, std::string titlePart = {});
+
     bool cancelConnection = true;
     int connectionsCancelled = 0;
     // A user who cancels whatever is asked (No where there is no Cancel, OK

@@ -5,6 +5,7 @@
 // again, and that file reads back to the same numbers. A file the import
 // refuses says why and opens no window.
 #include "AppHarness.h"
+#include "DialogDriving.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -81,6 +82,24 @@ protected:
     {
         // The TW8400 series' connection: the program offers .smf, .dat and .csv files.
         platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
+    }
+    // The analysis window of the CSV file named name; null when none.
+    CAnalyseDoc* CsvDocumentTitled(const std::string& name)
+    {
+        platform::DocTemplate* t = App().Docs().FindTemplateById(IDR_ANALYSE_CSV);
+        for (size_t i = 0; t && i < t->GetDocumentCount(); ++i)
+            if (t->GetDocument(i)->GetTitle() == name)
+                return dynamic_cast<CAnalyseDoc*>(t->GetDocument(i));
+        return nullptr;
+    }
+    // The samples of the window's device, line after line.
+    static std::vector<float> Samples(CAnalyseDoc& doc)
+    {
+        CDevice* device = doc.GetDevice(0);
+        const int64_t lines = device->GetSampleCount();
+        std::vector<float> values(size_t(lines) * size_t(device->GetDataChannelCount()));
+        EXPECT_EQ(device->Read(0, int(lines), reinterpret_cast<int16_t*>(values.data()), 0), lines);
+        return values;
     }
     CAnalyseDoc* CsvDocument()
     {
@@ -195,6 +214,111 @@ TEST_F(CsvImport, ACsvFileOpensThroughTheImportWindowAndExportsAgain)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
 }
 
+// Files a user writes, each in a folder of its own, open from File > Open
+// stored data file through the import window's real modal loop, as clicks
+// and keys reach it: a file of numbers only (Next with the mouse, then
+// Enter on the last page), a file with a title row (its line skipped by
+// typing, Enter in the field, then Finish) and the program's own export of
+// the first (Next and Finish). Each window holds the file's numbers.
+TEST_F(CsvImport, FilesAUserWritesOpenThroughTheImportWindowsOwnLoop)
+{
+    const std::string plain = workDir + "/plain/plain.csv";
+    const std::string titled = workDir + "/titled/titled.csv";
+    std::filesystem::create_directories(workDir + "/plain");
+    std::filesystem::create_directories(workDir + "/titled");
+    std::filesystem::create_directories(workDir + "/export");
+    std::vector<float> plainValues;
+    {
+        std::ofstream out(plain, std::ios::binary);
+        for (int l = 0; l < 5; ++l) {
+            out << l + 1 << ".0," << l + 2 << ".5\n";
+            plainValues.insert(plainValues.end(), {float(l + 1), float(l + 2) + 0.5f});
+        }
+    }
+    std::vector<float> titledValues;
+    {
+        std::ofstream out(titled, std::ios::binary);
+        out << "Inlet,Outlet,Tank\r\n";
+        for (int l = 0; l < 40; ++l)
+            for (int ch = 0; ch < kChannels; ++ch) {
+                out << (ch ? "," : "") << Number(l, ch) << (ch + 1 == kChannels ? "\r\n" : "");
+                titledValues.push_back(Value(Number(l, ch)));
+            }
+    }
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return MainWindow()->isVisible(); }));
+
+    const auto open = [&](const std::string& path, std::function<void(CCSVSheet&)> steps) -> CAnalyseDoc* {
+        ui.ExpectFile(path);
+        ui.ExpectModalLoop([steps](platform::Dialog& d) { steps(static_cast<CCSVSheet&>(d)); }, "Import CSV file");
+        if (!ChooseMenu("File", "Open stored data file(D)..."))
+            return nullptr;
+        const std::string name = std::filesystem::path(path).filename().string();
+        WaitFor([&] { return CsvDocumentTitled(name) != nullptr || ui.Remaining() == 0; });
+        WaitFor([&] { return CsvDocumentTitled(name) != nullptr; }, 5000);
+        return CsvDocumentTitled(name);
+    };
+    const auto pressEnter = [](CCSVSheet& sheet) {
+        QWidget* focus = sheet.Widget()->focusWidget();
+        QTest::keyClick(focus ? focus : sheet.Widget(), Qt::Key_Return);
+    };
+
+    CAnalyseDoc* doc = open(plain, [&](CCSVSheet& sheet) {
+        dialogdriving::Press(sheet, CCSVSheet::ID_WIZNEXT);
+        ASSERT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(sheet.Page2().GetText(CPageCSV2::IDC_CHANNELS), "2");
+        Shot(sheet.Widget(), "csv-import-loop-plain");
+        pressEnter(sheet);
+        EXPECT_TRUE(sheet.IsEnded());
+        EXPECT_EQ(sheet.Result(), platform::IDOK) << "Enter on the last page finishes, it never cancels";
+    });
+    ASSERT_NE(doc, nullptr) << SysData().GetMessageText();
+    ASSERT_EQ(doc->GetDevice(0)->GetDataChannelCount(), 2);
+    EXPECT_EQ(Samples(*doc), plainValues);
+
+    doc = open(titled, [&](CCSVSheet& sheet) {
+        dialogdriving::TypeOver(sheet.Page1(), CPageCSV1::IDC_SKIP, "1");
+        pressEnter(sheet);
+        ASSERT_EQ(sheet.GetActiveIndex(), 1) << "Enter in a field goes on to the next page";
+        EXPECT_EQ(sheet.Page2().GetText(CPageCSV2::IDC_CHANNELS), std::to_string(kChannels));
+        dialogdriving::Press(sheet, CCSVSheet::ID_WIZFINISH);
+    });
+    ASSERT_NE(doc, nullptr) << SysData().GetMessageText();
+    ASSERT_EQ(doc->GetDevice(0)->GetDataChannelCount(), kChannels);
+    EXPECT_EQ(Samples(*doc), titledValues);
+
+    // The first window written by the program's data conversion, with its
+    // header block and the time column, and opened again.
+    ASSERT_NE(CsvDocumentTitled("plain.csv"), nullptr);
+    CsvDocumentTitled("plain.csv")->FirstView()->GetParentFrame()->Activate();
+    ASSERT_TRUE(WaitFor([&] { return Frame().GetActiveDocument() == CsvDocumentTitled("plain.csv"); }));
+    const std::string exported = workDir + "/export/plain.CSV";
+    ui.ExpectDialog(
+        [&](platform::Dialog& dlg) {
+            EXPECT_EQ(dlg.GetCheck(CConvCsvDlg::IDC_HEADER), 1);
+            dlg.Fire(CConvCsvDlg::IDC_ADD_ALL, platform::Notify::Clicked);
+            dlg.SetText(CConvCsvDlg::IDC_DESTINATION, exported);
+            dlg.Fire(CConvCsvDlg::IDC_DESTINATION, platform::Notify::KillFocus);
+            dlg.Fire(CConvCsvDlg::IDC_EXECUTE, platform::Notify::Clicked);
+            dlg.PressEscape();
+        },
+        "Conversion");
+    ui.ExpectMessage("CSV file is created.", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
+    ASSERT_TRUE(std::filesystem::exists(exported));
+    doc = open(exported, [&](CCSVSheet& sheet) {
+        EXPECT_EQ(sheet.Page1().GetCheck(CPageCSV1::IDC_TIME_COLUMN), 1);
+        dialogdriving::Press(sheet, CCSVSheet::ID_WIZNEXT);
+        EXPECT_EQ(sheet.Page2().GetText(CPageCSV2::IDC_CHANNELS), "2");
+        dialogdriving::Press(sheet, CCSVSheet::ID_WIZFINISH);
+    });
+    ASSERT_NE(doc, nullptr) << SysData().GetMessageText();
+    EXPECT_EQ(Samples(*doc), plainValues);
+    EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+    Settle(300);
+    Shot(MainWindow(), "csv-import-loop-export");
+}
+
 TEST_F(CsvImport, ARefusedCsvFileSaysWhyAndOpensNoWindow)
 {
     std::ofstream(csv, std::ios::binary) << "1,2\n3,4\n5,six\n";
@@ -208,7 +332,7 @@ TEST_F(CsvImport, ARefusedCsvFileSaysWhyAndOpensNoWindow)
             dialogtest::Click(sheet, CCSVSheet::ID_WIZFINISH);
         },
         "Import CSV file");
-    ui.ExpectMessage("Line 3, column 2: \"six\" is not a number.", platform::IDOK);
+    ui.ExpectMessage(csv + "\nLine 3, column 2: \"six\" is not a number.", platform::IDOK);
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
     EXPECT_TRUE(WaitFor([] { return SysData().GetMessageText().find("File Convert Error") != std::string::npos; }))
         << SysData().GetMessageText();

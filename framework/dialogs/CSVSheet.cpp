@@ -57,6 +57,9 @@ void CCSVSheet::OnDestroy()
 
 void CCSVSheet::SetActivePage(int index)
 {
+    // The page left may hold the focus: hidden, it hands it on to the next
+    // control, which can be Cancel.
+    const bool cancelFocused = GetFocusId() == platform::IDCANCEL;
     if (index == 1 && !m_page2->IsCreated() && m_page2->CreateChild(this))
         m_page2->MoveChild(Rect{0, 0, kPageWidth, kPageHeight});
     m_active = index;
@@ -68,6 +71,8 @@ void CCSVSheet::SetActivePage(int index)
         m_page1->OnSetActive();
     else
         m_page2->OnSetActive();
+    if (!cancelFocused && IsCreated() && GetFocusId() == platform::IDCANCEL)
+        SetFocus((m_buttons & PSWIZB_FINISH) ? ID_WIZFINISH : ID_WIZNEXT);
 }
 
 void CCSVSheet::SetWizardButtons(uint32_t flags)
@@ -75,12 +80,22 @@ void CCSVSheet::SetWizardButtons(uint32_t flags)
     m_buttons = flags;
     if (!IsCreated())
         return;
-    Enable(ID_WIZBACK, (flags & PSWIZB_BACK) != 0);
-    // Finish takes the place of Next on the last page.
+    // Finish takes the place of Next on the last page. A step button that
+    // had the focus and now goes (or is greyed) hands it to the button
+    // offered in its place before it goes: Qt would hand it on to the next
+    // button shown, Cancel, and Enter would then end the import.
     const bool finish = (flags & PSWIZB_FINISH) != 0;
-    Show(ID_WIZNEXT, !finish);
+    const int offered = finish ? ID_WIZFINISH : ID_WIZNEXT;
+    const int focus = GetFocusId();
+    const bool focusGoes = (focus == ID_WIZBACK && !(flags & PSWIZB_BACK)) ||
+                           (focus == ID_WIZNEXT && (finish || !(flags & PSWIZB_NEXT))) ||
+                           (focus == ID_WIZFINISH && !finish);
+    Show(offered, true);
     Enable(ID_WIZNEXT, (flags & PSWIZB_NEXT) != 0);
-    Show(ID_WIZFINISH, finish);
+    if (focusGoes)
+        SetFocus(offered);
+    Enable(ID_WIZBACK, (flags & PSWIZB_BACK) != 0);
+    Show(finish ? ID_WIZNEXT : ID_WIZFINISH, false);
 }
 
 void CCSVSheet::PressBack()
@@ -93,6 +108,18 @@ void CCSVSheet::PressNext()
 {
     if (m_active == 0 && (m_buttons & PSWIZB_NEXT) && m_page1->OnWizardNext())
         SetActivePage(1);
+}
+
+void CCSVSheet::PressEnter()
+{
+    // Enter on a button presses it; anywhere else it goes on as the button
+    // offered (Next, or Finish on the last page) does.
+    const int focus = GetFocusId();
+    if (focus == ID_WIZBACK || focus == ID_WIZNEXT || focus == ID_WIZFINISH || focus == platform::IDCANCEL) {
+        Dialog::PressEnter();
+        return;
+    }
+    OnOK();
 }
 
 void CCSVSheet::OnOK()

@@ -37,6 +37,8 @@ public:
     void PressBack();
     void PressNext();
     void PressFinish();
+    // Enter, also from a page: the focused button, else the offered one.
+    void PressEnter() override;
 
 protected:
     void OnCreateControls() override;

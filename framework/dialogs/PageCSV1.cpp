@@ -104,6 +104,18 @@ void CPageCSV1::OnSetActive()
     m_activeTimeColumn = m_options.timeColumn;
 }
 
+void CPageCSV1::PressEnter()
+{
+    // The delimiter and data type buttons take Enter as a click.
+    const int focus = GetFocusId();
+    for (int id : {IDC_COMMA, IDC_SEMICOLON, IDC_TAB, IDC_AD, IDC_FLOAT})
+        if (focus == id) {
+            Dialog::PressEnter();
+            return;
+        }
+    m_sheet.PressEnter();
+}
+
 bool CPageCSV1::OnWizardNext()
 {
     if (!UpdateData(true))

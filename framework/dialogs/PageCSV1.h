@@ -35,6 +35,8 @@ public:
 
     // The page becomes the current one: only Next is offered.
     void OnSetActive();
+    // Enter in the page's fields goes on as the window's offered button.
+    void PressEnter() override;
     // Takes the controls' values (false, with a message, keeps the page)
     // and counts the channels again when the delimiter, the skip count or
     // the time column changed.

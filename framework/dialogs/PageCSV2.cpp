@@ -69,6 +69,8 @@ void CPageCSV2::SetSeparator(char separator)
                                                                                     : IDS_CSVIMP_DECIMAL_POINT));
 }
 
+void CPageCSV2::PressEnter() { m_sheet.PressEnter(); }
+
 void CPageCSV2::OnSetActive()
 {
     m_sheet.SetWizardButtons(CCSVSheet::PSWIZB_BACK | CCSVSheet::PSWIZB_FINISH);

@@ -23,6 +23,8 @@ public:
 
     // The page becomes the current one: Back and Finish are offered.
     void OnSetActive();
+    // Enter in the page's fields goes on as the window's offered button.
+    void PressEnter() override;
     void SetChannelCount(int count);
     int GetChannelCount() const { return m_channels; }
     // The separator chosen on the first page: the decimal mark shown follows it.
