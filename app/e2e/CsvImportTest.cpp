@@ -319,6 +319,49 @@ TEST_F(CsvImport, FilesAUserWritesOpenThroughTheImportWindowsOwnLoop)
     Shot(MainWindow(), "csv-import-loop-export");
 }
 
+// The data conversion writes the file under the name the user types: a
+// name ending in ".csv" keeps its letters. The dialog runs its own modal
+// loop; the name is typed with the keys and the buttons are clicked.
+TEST_F(CsvImport, TheDataConversionWritesTheNameTyped)
+{
+    std::ofstream(csv, std::ios::binary) << "1.5,2.5\n3.5,4.5\n";
+    ASSERT_TRUE(StartProgram());
+    ui.ExpectFile(csv);
+    ui.ExpectDialog(
+        [](platform::Dialog& d) {
+            auto& sheet = static_cast<CCSVSheet&>(d);
+            sheet.PressNext();
+            sheet.PressFinish();
+        },
+        "Import CSV file");
+    ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+    ASSERT_TRUE(WaitFor([&] { return CsvDocument() != nullptr; })) << SysData().GetMessageText();
+    ASSERT_TRUE(WaitFor([&] { return !MenuBarHas("Measure"); }));
+
+    std::filesystem::create_directories(workDir + "/spectra");
+    const std::string typed = workDir + "/spectra/spec_as1.csv";
+    ui.ExpectModalLoop(
+        [&](platform::Dialog& dlg) {
+            dialogdriving::Press(dlg, CConvCsvDlg::IDC_ADD_ALL);
+            dialogdriving::TypeOver(dlg, CConvCsvDlg::IDC_DESTINATION, typed.c_str());
+            dialogdriving::Press(dlg, CConvCsvDlg::IDC_EXECUTE);
+            EXPECT_EQ(dlg.GetText(CConvCsvDlg::IDC_DESTINATION), typed);
+            Shot(dlg.Widget(), "csv-conversion-name-typed");
+            dialogdriving::Press(dlg, platform::IDCANCEL);
+        },
+        "Conversion");
+    ui.ExpectMessage("CSV file is created.", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("File", "Data conversion..."));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(workDir + "/spectra"))
+        written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"spec_as1.csv"});
+    const auto rows = Rows(typed);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back().back(), "4.500000");
+}
+
 TEST_F(CsvImport, ARefusedCsvFileSaysWhyAndOpensNoWindow)
 {
     std::ofstream(csv, std::ios::binary) << "1,2\n3,4\n5,six\n";

@@ -55,6 +55,16 @@ int Ask(uint32_t id, uint32_t style, const std::string& arg = {})
 
 void Tell(uint32_t id, uint32_t icon = platform::MB_ICONWARNING) { Ask(id, platform::MB_OK | icon); }
 
+// A destination typed with the extension ".csv" in any letter case is
+// written as typed; another name takes ".CSV" for its extension.
+std::string CsvDestination(const std::string& typed)
+{
+    const std::string ext = typed.size() >= 4 ? typed.substr(typed.size() - 4) : std::string();
+    const bool csv = ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' &&
+                     (ext[3] | 0x20) == 'v';
+    return csv ? typed : CConvCSV::ChangeExtension(typed, ".CSV");
+}
+
 uintptr_t KeyOf(int source, int ch) { return uintptr_t((uint32_t(source) << 16) | (uint32_t(ch) & 0xFFFFu)); }
 int SourceOfKey(uintptr_t key) { return int(int16_t(uint16_t(uint32_t(key) >> 16))); }
 int ChannelOfKey(uintptr_t key) { return int(uint32_t(key) & 0xFFFFu); }
@@ -862,7 +872,7 @@ void CConvCsvDlg::OnDestinationKillFocus()
     const std::string text = GetText(IDC_DESTINATION);
     if (text == m_focusText)
         return;
-    m_destination = m_all ? WithSlash(text) : CConvCSV::ChangeExtension(text, ".CSV");
+    m_destination = m_all ? WithSlash(text) : CsvDestination(text);
     if (text.empty())
         m_destination.clear();
     m_focusText = m_destination;

@@ -267,8 +267,15 @@ TEST_F(CsvDialog, EveryRefusalHasItsMessageAndWritesNothing)
     Type(Dlg::IDC_DESTINATION, "");
     ui.ExpectMessage(ExportString(IDS_CSV_NO_DESTINATION), platform::IDOK);
     Click(Dlg::IDC_EXECUTE);
-    // The destination takes the ".CSV" extension; an existing file is
-    // replaced only after Yes.
+    // A name typed with ".csv" in any letter case stays as typed; another
+    // takes the ".CSV" extension.
+    const std::pair<const char*, const char*> names[] = {
+        {"spec_as1.csv", "spec_as1.csv"}, {"Run.Csv", "Run.Csv"}, {"plain", "plain.CSV"}, {"a.csv.txt", "a.csv.CSV"}};
+    for (const auto& [typed, kept] : names) {
+        Type(Dlg::IDC_DESTINATION, Path(typed));
+        EXPECT_EQ(dlg->GetText(Dlg::IDC_DESTINATION), Path(kept)) << typed;
+    }
+    // An existing file is replaced only after Yes.
     Type(Dlg::IDC_DESTINATION, Path("out.txt"));
     EXPECT_EQ(dlg->GetText(Dlg::IDC_DESTINATION), Path("out.CSV"));
     platform::WriteFileAtomic(Path("out.CSV"), "mine");
