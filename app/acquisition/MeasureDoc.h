@@ -241,6 +241,10 @@ public:
     const std::string& RecordFile() const { return m_strRecordFile; }
     const std::string& SettingFile() const { return m_strSettingFile; }
     const std::string& RecordFolder() const { return m_strRecordFolder; }
+    // The project's recording folder (its sub-folder when the project uses
+    // one and it exists), where a user looks for its recordings; empty when
+    // the folder does not exist.
+    std::string RecordingFolderToBrowse() const;
     // Puts back the names a refused start had changed.
     void RestoreRecordNames(std::string folder, std::string file, std::string setting);
     // The frame is going: the tree (and with it every device posting to the

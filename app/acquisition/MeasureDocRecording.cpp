@@ -87,6 +87,22 @@ bool CMeasureDoc::MayWrite(int seq, const std::string& file, const std::function
     return true;
 }
 
+std::string CMeasureDoc::RecordingFolderToBrowse() const
+{
+    std::unique_ptr<RecordingSettings> rec = Recording();
+    if (!rec)
+        return {};
+    std::string folder = StripTrailingSeparator(platform::NormalizeSeparators(rec->Folder()));
+    if (folder.empty() || !platform::IsDirectory(folder))
+        return {};
+    if (rec->SubFolderFlag() && !rec->SubFolderName().empty()) {
+        const std::string sub = platform::JoinPath(folder, rec->SubFolderName());
+        if (platform::IsDirectory(sub))
+            return sub;
+    }
+    return folder;
+}
+
 int CMeasureDoc::MakeRecordFileName(int seq)
 {
     std::unique_ptr<RecordingSettings> rec = Recording();

@@ -484,7 +484,7 @@ void CPlatformApp::OpenData(bool limited)
     }
     request.open = true;
     request.mustExist = true;
-    request.initialDir = GetDataDir();
+    request.initialDir = RecordingsFolder();
     const std::optional<platform::FileAnswer> answer = platform::GetUi().ChooseFile(request);
     if (!answer)
         return;
@@ -494,6 +494,15 @@ void CPlatformApp::OpenData(bool limited)
     }
     SetDataDir(answer->path);
     m_docs.OpenDocumentFile(answer->path);
+}
+
+std::string CPlatformApp::RecordingsFolder() const
+{
+    if (std::string dir = GetDataDir(); !dir.empty())
+        return dir;
+    if (std::string dir = m_services.RecordingFolder(); !dir.empty())
+        return dir;
+    return platform::DocumentsDir();
 }
 
 void CPlatformApp::OnSetProject()

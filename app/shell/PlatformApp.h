@@ -118,6 +118,10 @@ private:
     void DeleteLeftoverRecordings();
     bool CloseOpenProject();
     void OpenData(bool limited);
+    // Where a dialog for recordings starts: the folder of the last one opened
+    // or recorded, else the open project's recording folder, else the
+    // documents folder; never the folder the program was started from.
+    std::string RecordingsFolder() const;
     // Whether only plug-ins of another series than the connection's make devices of this code.
     bool IsOtherSeriesDevice(int32_t deviceCode) const;
 

@@ -54,6 +54,9 @@ public:
     // What the Data conversion command runs (the data export sets it).
     void SetDataConversion(std::function<void()> run) { m_convertData = std::move(run); }
     void ConvertData() override;
+    // Where the open project records (the acquisition windows set it).
+    void SetRecordingFolder(std::function<std::string()> folder) { m_recordingFolder = std::move(folder); }
+    std::string RecordingFolder() override { return m_recordingFolder ? m_recordingFolder() : std::string(); }
 
 private:
     struct WindowKind {
@@ -65,4 +68,5 @@ private:
     std::unique_ptr<CTreeHost> m_treeHost;
     std::function<void()> m_convertData;
     std::function<std::string(const std::string&)> m_recordingFolderOf;
+    std::function<std::string()> m_recordingFolder;
 };

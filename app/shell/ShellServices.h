@@ -45,6 +45,8 @@ public:
     virtual bool EditEnvironment(EnvSettings& values) { return false; }
     // The CSV conversion of recorded data.
     virtual void ConvertData() {}
+    // The existing folder the open project records into; empty when there is none.
+    virtual std::string RecordingFolder() { return {}; }
     // Writes the left-over device record files as one measurement file at
     // path; false (with the reason in error) when it cannot.
     virtual bool SaveDeviceTempFiles(const std::string& path, const std::vector<std::string>& files,
