@@ -6,6 +6,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/QtUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -54,8 +56,36 @@ bool Reachable(QMenuBar* bar, QAction* top)
 
 } // namespace
 
+void HarnessUi::ExpectRealMessage(std::string textPart, std::function<void(QWidget& box)> answer)
+{
+    m_realMessages.push_back({std::move(textPart), std::move(answer)});
+}
+
 int HarnessUi::MessageBox(std::string_view text, std::string_view caption, uint32_t style)
 {
+    if (!m_realMessages.empty() && text.find(m_realMessages.front().part) != std::string_view::npos) {
+        std::function<void(QWidget&)> answer = std::move(m_realMessages.front().answer);
+        m_realMessages.pop_front();
+        // Queued before the box's loop starts: it runs inside it.
+        QTimer::singleShot(0, [answer] {
+            QElapsedTimer shown;
+            shown.start();
+            QWidget* box = nullptr;
+            while (!((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) && box->isActiveWindow()) &&
+                   shown.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!box) {
+                ADD_FAILURE() << "the message box did not show";
+                return;
+            }
+            answer(*box);
+            if (box == QApplication::activeModalWidget() && box->isVisible()) {
+                ADD_FAILURE() << "the message box was left open";
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        return platform::QtUi().MessageBox(text, caption, style);
+    }
     if (!cancelEverything)
         return ScriptedUi::MessageBox(text, caption, style);
     cancelled.push_back("message: " + std::string(text));

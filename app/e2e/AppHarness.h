@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ public:
     // input events to the dialog's controls; the dialog's result is the
     // answer. A drive that leaves the dialog open ends it with Cancel.
     void ExpectModalLoop(std::function<void(platform::Dialog&)> drive, std::string titlePart = {});
+    // The next message box whose text contains textPart is the program's
+    // own (Qt's message box in its modal loop), not a scripted answer:
+    // answer runs inside that loop once the box shows and answers it as a
+    // user does, with input events. Such boxes stand apart from the script.
+    void ExpectRealMessage(std::string textPart, std::function<void(QWidget& box)> answer);
+    size_t RealMessagesLeft() const { return m_realMessages.size(); }
 
     bool cancelConnection = true;
     int connectionsCancelled = 0;
@@ -47,6 +54,13 @@ public:
     // where there is only OK), instead of the script; what was asked is kept.
     bool cancelEverything = false;
     std::vector<std::string> cancelled;
+
+private:
+    struct RealMessage {
+        std::string part;
+        std::function<void(QWidget&)> answer;
+    };
+    std::deque<RealMessage> m_realMessages;
 };
 
 class AppHarness : public ::testing::Test {
