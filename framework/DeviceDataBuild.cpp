@@ -456,13 +456,38 @@ bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* v
         d.learntLow = none ? raw : std::min(raw, d.learntLow);
         d.learntHigh = none ? raw : std::max(raw, d.learntHigh);
     };
-    const double* table = d.values.get();
-    for (int64_t i = 0; i < n; ++i) {
-        const int32_t raw = rawAt(i);
-        if (uint32_t(raw - d.learntLow) > uint32_t(d.learntHigh - d.learntLow) || d.learntLow > d.learntHigh)
-            learnUpTo(raw);
-        values[i] = table[raw + d.bias];
-    }
+    // The span learnt so far is kept in registers: the loop reads samples,
+    // checks them against the span and looks their values up, two at a
+    // time; a raw value outside the span has the span widened to it first.
+    const double* table = d.values.get() + d.bias;
+    auto lookUp = [&](auto raw) {
+        learnUpTo(raw(samples));
+        int32_t low = d.learntLow;
+        uint32_t span = uint32_t(d.learntHigh - low);
+        auto outside = [&](int32_t r) { return uint32_t(r - low) > span; };
+        int64_t i = 0;
+        for (const uint8_t* p = samples; i + 2 <= n; i += 2, p += 2 * stride) {
+            int32_t r0 = raw(p), r1 = raw(p + stride);
+            if (outside(r0) | outside(r1)) {
+                learnUpTo(raw(p));
+                learnUpTo(raw(p + stride));
+                low = d.learntLow;
+                span = uint32_t(d.learntHigh - low);
+                r0 = raw(p), r1 = raw(p + stride);
+            }
+            values[i] = table[r0];
+            values[i + 1] = table[r1];
+        }
+        if (i < n) {
+            const int32_t r = raw(samples + i * stride);
+            learnUpTo(r);
+            values[i] = table[r];
+        }
+    };
+    if (wide)
+        lookUp([](const uint8_t* p) { return int32_t(platform::GetI16LE(p)); });
+    else
+        lookUp([](const uint8_t* p) { return int32_t(p[0]); });
     if (!status)
         return true;
     if (d.statuses.empty()) {
