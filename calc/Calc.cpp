@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -129,43 +130,62 @@ int CodeOfRead(int r)
     }
 }
 
+// Two values in one register: the compiler's own operators on them.
+typedef double Two __attribute__((vector_size(16)));
+
 // Values after the first: one strictly greater than the maximum replaces it
 // with its position, else one strictly less than the minimum replaces that.
 // (As the minimum never exceeds the maximum, the two are followed apart.)
 // A NaN compares false both ways and so never becomes an extreme.
 // The largest value then is the first one equal to the largest of all; it
-// is found in two plain passes.
+// is found in two passes, four values at a time.
 void FollowExtremes(const double* values, int n, int64_t first, double& high, int64_t& highPos, double& low,
                     int64_t& lowPos)
 {
-    double h[4] = {high, high, high, high}, l[4] = {low, low, low, low};
+    Two h0 = {high, high}, h1 = h0, l0 = {low, low}, l1 = l0;
     int i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k) {
-            const double v = values[i + k];
-            h[k] = v > h[k] ? v : h[k];
-            l[k] = v < l[k] ? v : l[k];
-        }
+    for (; i + 4 <= n; i += 4) {
+        Two a, b;
+        std::memcpy(&a, values + i, sizeof a);
+        std::memcpy(&b, values + i + 2, sizeof b);
+        h0 = a > h0 ? a : h0;
+        h1 = b > h1 ? b : h1;
+        l0 = a < l0 ? a : l0;
+        l1 = b < l1 ? b : l1;
+    }
+    double h = high, l = low;
+    for (const double v : {h0[0], h0[1], h1[0], h1[1]})
+        h = v > h ? v : h;
+    for (const double v : {l0[0], l0[1], l1[0], l1[1]})
+        l = v < l ? v : l;
     for (; i < n; ++i) {
-        h[0] = values[i] > h[0] ? values[i] : h[0];
-        l[0] = values[i] < l[0] ? values[i] : l[0];
+        h = values[i] > h ? values[i] : h;
+        l = values[i] < l ? values[i] : l;
     }
-    for (int k = 1; k < 4; ++k) {
-        h[0] = h[k] > h[0] ? h[k] : h[0];
-        l[0] = l[k] < l[0] ? l[k] : l[0];
+    // The first value equal to target.
+    auto firstEqual = [values, n](double target) {
+        const Two t = {target, target};
+        int at = 0;
+        for (; at + 4 <= n; at += 4) {
+            Two a, b;
+            std::memcpy(&a, values + at, sizeof a);
+            std::memcpy(&b, values + at + 2, sizeof b);
+            const auto equal = (a == t) | (b == t);
+            if (equal[0] | equal[1])
+                break;
+        }
+        while (at < n && !(values[at] == target))
+            ++at;
+        return at;
+    };
+    if (h > high) {
+        i = firstEqual(h);
+        high = values[i], highPos = first + i;
     }
-    if (h[0] > high)
-        for (i = 0; i < n; ++i)
-            if (values[i] == h[0]) {
-                high = values[i], highPos = first + i;
-                break;
-            }
-    if (l[0] < low)
-        for (i = 0; i < n; ++i)
-            if (values[i] == l[0]) {
-                low = values[i], lowPos = first + i;
-                break;
-            }
+    if (l < low) {
+        i = firstEqual(l);
+        low = values[i], lowPos = first + i;
+    }
 }
 
 } // namespace
@@ -196,10 +216,8 @@ int CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int cou
     if (i < count && deviceIndex >= 0 && deviceIndex < GetDeviceCount() && m_devices[size_t(deviceIndex)].data) {
         CDeviceData& data = *m_devices[size_t(deviceIndex)].data;
         const int got = std::max(data.GetValues(first + i, channel, values + i, codes + i, count - i, valueKind), 0);
-        int any = 0;
-        for (int k = i; k < i + got; ++k)
-            any |= codes[k];
-        for (int k = i; any != 0 && k < i + got; ++k) {
+        const bool any = CFunction::AnyError(codes + i, got);
+        for (int k = i; any && k < i + got; ++k) {
             codes[k] = CodeOfRead(codes[k]);
             if (codes[k] != CALC_OK) {
                 values[k] = 0.0;

@@ -289,6 +289,7 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
         return count;
     }
     int first = 0;
+    bool failed = false;
     if (m_hasLast && position == m_lastPosition && valueKind == m_lastValueKind) {
         values[0] = m_lastValue; // as DoCalc answers a position asked again
         codes[0] = CALC_OK;
@@ -301,12 +302,12 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
         m_position = position + first;
         m_columnCount = 0;
         std::fill(codes + first, codes + count, CALC_OK);
-        m_function->CalcBlock(count - first, values + first, codes + first);
+        m_function->CalcBlock(count - first, values + first, codes + first, &failed);
         m_position = position + first;
         m_busy = false;
     }
     int done = count;
-    if (stopAtFailure)
+    if (stopAtFailure && failed)
         for (int i = 0; i < count; ++i)
             if (codes[i] != CALC_OK) {
                 done = i + 1;

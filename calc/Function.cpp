@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "calc/CalcStrings.h"
 #include "calc/FormulaVocabulary.h"
@@ -54,19 +55,49 @@ double Operate(int index, double a, double b)
     }
 }
 
+// Two values in one register: the compiler's own operators on them, each
+// the operation on each value alone.
+typedef double Two __attribute__((vector_size(16)));
+
 // One operator over a block: each operand a row, or (its row null) one value.
+// The result has a row of its own, which no operand's overlaps. Operators
+// that have a form over two values at once take four values at a time.
 template <typename Op>
 void ApplyOperator(int count, const double* a, double aValue, const double* b, double bValue, double* out, Op op)
 {
+    auto run = [count, out, op](auto x, auto y) {
+        int i = 0;
+        if constexpr (std::is_invocable_v<Op, Two, Two>) {
+            for (; i + 4 <= count; i += 4) {
+                const Two low = op(x.Pair(i), y.Pair(i)), high = op(x.Pair(i + 2), y.Pair(i + 2));
+                std::memcpy(out + i, &low, sizeof low);
+                std::memcpy(out + i + 2, &high, sizeof high);
+            }
+        }
+        for (; i < count; ++i)
+            out[i] = op(x.One(i), y.One(i));
+    };
+    struct Row {
+        const double* r;
+        double One(int i) const { return r[i]; }
+        Two Pair(int i) const
+        {
+            Two v;
+            std::memcpy(&v, r + i, sizeof v);
+            return v;
+        }
+    };
+    struct Same {
+        double v;
+        double One(int) const { return v; }
+        Two Pair(int) const { return Two{v, v}; }
+    };
     if (a && b)
-        for (int i = 0; i < count; ++i)
-            out[i] = op(a[i], b[i]);
+        run(Row{a}, Row{b});
     else if (a)
-        for (int i = 0; i < count; ++i)
-            out[i] = op(a[i], bValue);
+        run(Row{a}, Same{bValue});
     else
-        for (int i = 0; i < count; ++i)
-            out[i] = op(aValue, b[i]);
+        run(Same{aValue}, Row{b});
 }
 
 double BuiltIn(int index, const double* a)
@@ -710,14 +741,6 @@ double CFunction::Calc(int* error)
 
 // ---- evaluation over blocks of samples ----
 
-// One place of the value stack over a block: one value for every sample, or
-// a row of values (one per sample) in CalcBlock's rows.
-struct CFunction::BlockSlot {
-    bool same = true;
-    double value = 0.0;
-    int row = -1;
-};
-
 const CFunction::BlockEvaluator* CFunction::BlockFormOf(const STokn& token) const
 {
     for (size_t i = 0; i < m_functions.size(); ++i)
@@ -740,13 +763,30 @@ bool CFunction::CanCalcBlock() const
     return true;
 }
 
+bool CFunction::AnyError(const int* errors, int count)
+{
+    // Eight codes at a time, in four independent words.
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t w[4];
+        std::memcpy(w, errors + i, sizeof w);
+        any |= (w[0] | w[1]) | (w[2] | w[3]);
+    }
+    for (; i < count; ++i)
+        any |= uint32_t(errors[i]);
+    return any != 0;
+}
+
 // Each operation runs over every sample before the next one does; the
 // stack's depth at each operation is the same for all samples, so the value
 // at which a sample's run stops is the one Calc would return for it.
-bool CFunction::CalcBlock(int count, double* values, int* errors)
+bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError)
 {
     if (!CanCalcBlock())
         return false;
+    if (anyError)
+        *anyError = false;
     if (count < 1)
         return true;
     // Rows: one per place of the stack that holds a row, one more for a
@@ -756,21 +796,20 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
         m_blockValues.resize(rows * size_t(count));
     double* const rowData = m_blockValues.data();
     auto row = [rowData, count](int r) { return rowData + size_t(r) * size_t(count); };
-    std::vector<int> freeRows;
+    std::vector<int>& freeRows = m_blockFreeRows;
+    freeRows.clear();
     for (int r = int(rows); r-- > 0;)
         freeRows.push_back(r);
     // Which samples' runs have stopped, kept once one has.
-    int anyError = 0;
-    for (int i = 0; i < count; ++i)
-        anyError |= errors[i];
-    bool anyStopped = anyError != 0;
+    bool anyStopped = AnyError(errors, count);
     if (anyStopped) {
         m_blockStopped.resize(size_t(count));
         for (int i = 0; i < count; ++i)
             m_blockStopped[size_t(i)] = errors[i] != 0 ? 1 : 0;
     }
 
-    std::vector<BlockSlot> stack(m_maxDepth + 1);
+    std::vector<BlockSlot>& stack = m_blockStack;
+    stack.assign(m_maxDepth + 1, BlockSlot{});
     size_t depth = 0;
     auto pop = [&stack, &depth]() { return depth > 0 ? stack[--depth] : BlockSlot{}; };
     auto release = [&freeRows](const BlockSlot& s) {
@@ -809,10 +848,10 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
             const double* pa = a.same ? nullptr : row(a.row);
             const double* pb = b.same ? nullptr : row(b.row);
             switch (t.index) {
-            case 0: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x + y; }); break;
-            case 1: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x - y; }); break;
-            case 2: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x * y; }); break;
-            case 3: ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return x / y; }); break;
+            case 0: ApplyOperator(count, pa, a.value, pb, b.value, out, [](auto x, auto y) { return x + y; }); break;
+            case 1: ApplyOperator(count, pa, a.value, pb, b.value, out, [](auto x, auto y) { return x - y; }); break;
+            case 2: ApplyOperator(count, pa, a.value, pb, b.value, out, [](auto x, auto y) { return x * y; }); break;
+            case 3: ApplyOperator(count, pa, a.value, pb, b.value, out, [](auto x, auto y) { return x / y; }); break;
             default:
                 ApplyOperator(count, pa, a.value, pb, b.value, out, [](double x, double y) { return std::pow(x, y); });
                 break;
@@ -886,6 +925,8 @@ bool CFunction::CalcBlock(int count, double* values, int* errors)
             break;
         }
     }
+    if (anyError)
+        *anyError = anyStopped;
     const BlockSlot top = depth > 0 ? stack[depth - 1] : BlockSlot{};
     if (!anyStopped && !top.same) {
         std::copy(row(top.row), row(top.row) + count, values);

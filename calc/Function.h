@@ -142,8 +142,11 @@ public:
     // for sample i, run after run. errors[i] must be 0 on entry (a sample
     // whose code is not is left alone). The registered functions' block forms
     // know which sample is which; see BlockEvaluator. False, with nothing
-    // done, when the program cannot run so (CanCalcBlock).
-    bool CalcBlock(int count, double* values, int* errors);
+    // done, when the program cannot run so (CanCalcBlock). anyError (when
+    // given) tells whether some errors[i] is not 0 afterwards.
+    bool CalcBlock(int count, double* values, int* errors, bool* anyError = nullptr);
+    // Whether some of count result codes is not 0.
+    static bool AnyError(const int* errors, int count);
 
     void SetReg(int n, double value);
     double GetReg(int n) const;
@@ -167,7 +170,13 @@ private:
     FORMULA_ERROR_CODE CheckGrammar(const std::vector<Word>& words, size_t& fault) const;
     const STokn* LookUp(std::string_view word) const;
 
-    struct BlockSlot;
+    // One place of the value stack over a block: one value for every
+    // sample, or a row of values (one per sample) in CalcBlock's rows.
+    struct BlockSlot {
+        bool same = true;
+        double value = 0.0;
+        int row = -1;
+    };
 
     const FormulaVocabulary* m_vocabulary;
     std::string m_formula;
@@ -175,6 +184,8 @@ private:
     std::vector<double> m_stack; // sized at Analize to the program's deepest point
     std::vector<double> m_blockValues; // CalcBlock's value rows, kept between runs
     std::vector<uint8_t> m_blockStopped;
+    std::vector<BlockSlot> m_blockStack; // and its stack and unused rows
+    std::vector<int> m_blockFreeRows;
     size_t m_maxDepth = 0;
     double m_registers[kRegisterCount] = {};
     const BlockEvaluator* BlockFormOf(const STokn& token) const;
