@@ -22,10 +22,19 @@ struct CsvStyle {
     static CsvStyle ForPeople(bool tab = false);
 };
 
+// The most bytes WriteFixed writes: "%f" of the largest double has 309
+// digits before the point.
+inline constexpr size_t kMaxFixedText = 400;
+
 // "%.<precision>f" of value with mark as its decimal mark, padded on the left
 // with blanks to width.
 void AppendFixed(std::string& out, double value, int precision, int width = 0, char mark = '.');
+// The same text unpadded, written at out, which has room for kMaxFixedText
+// bytes; the end of the text. For rows built in place, a value at a time.
+char* WriteFixed(char* out, double value, int precision, char mark = '.');
 void AppendInt(std::string& out, int64_t value);
+// "%lld" of value at out, which has room for 20 bytes; the end.
+char* WriteInt(char* out, int64_t value);
 
 // A text field (a name, a heading, a value as shown) of a file split on
 // separator: in double quotes, its own quotes doubled, when it holds the
