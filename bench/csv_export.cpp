@@ -4,7 +4,7 @@
 // loop that formats the same numbers with std::to_chars into a buffer written
 // to a file in 1 MiB pieces, in the same run. The ratio is the loop's time
 // over the engine's: 1.0 would be as fast as formatting alone; the goal is
-// 0.5 or more. Both outputs are compared byte for byte after the header.
+// 0.9 or more. Both outputs are compared byte for byte after the header.
 
 #include "app/export/ConvCSV.h"
 #include "bench/BenchSupport.h"
@@ -169,7 +169,7 @@ int main()
                 engine * 1e9 / double(lines * kChannels),
                 double(std::filesystem::file_size(csv)) / engine / 1e6);
     std::printf("to_chars loop:   %8.2f s\n", reference);
-    std::printf("ratio loop/engine: %.3f (goal >= 0.5)\n", reference / engine);
+    std::printf("ratio loop/engine: %.3f (goal >= 0.9)\n", reference / engine);
     std::filesystem::remove_all(dir);
     return same ? 0 : 1;
 }

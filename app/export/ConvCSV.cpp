@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <new>
 
 #include "app/export/CsvText.h"
 #include "app/export/ExportStrings.h"
@@ -23,6 +25,8 @@ namespace {
 
 // Rows are gathered into a buffer of about this size between writes.
 constexpr size_t kWriteChunk = size_t(1) << 20;
+// The most bytes of a time field: a date and a fixed-point text.
+constexpr size_t kMaxTimeBytes = 64 + csvtext::kMaxFixedText;
 
 int64_t UnitFactor(int32_t unit) { return unit == 0 ? 1 : unit == 1 ? 1000 : 1000000; }
 
@@ -53,7 +57,12 @@ std::string Printf(const char* format, int a, int b, int c)
 // Everything one call of Convert works with.
 struct CConvCSV::Run {
     platform::ReplacementFile file;
-    std::string out;    // rows not written yet
+    std::string out;    // header text not written yet
+    // Rows not written yet: built in place, a field at a time, in a buffer
+    // with room for one more row whenever fewer than kWriteChunk bytes wait.
+    std::unique_ptr<char[]> rows;
+    size_t rowBytes = 0; // the most a row takes
+    size_t used = 0;
     bool hasColumns = false; // some entry writes fields
     csvtext::CsvStyle style; // separator and decimal mark
     CsvOptions options;
@@ -255,7 +264,38 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
     if (options.header && !WriteHeader(run))
         return kConvertFailed;
 
+    const int result = WriteRows(run, first, count, progress, context);
+    if (result != kConvertDone)
+        return result;
+    if (!Flush(run, true))
+        return kConvertFailed;
+    return kConvertDone;
+}
+
+// Device sources are read a block of positions at a time, as their rows
+// come due; calculation channels are evaluated position by position, as
+// they always were, so that channels that read each other, running sums and
+// random numbers see the positions in the same order.
+int CConvCSV::WriteRows(Run& run, int64_t first, int64_t count, CsvProgressProc progress, void* context)
+{
+    const CsvOptions& options = run.options;
     const int mode = options.thinning;
+    const bool simple = mode == kThinSimple;
+    run.rowBytes = (options.timeInfo != 0 ? kMaxTimeBytes : 0) + 1;
+    for (const auto& entry : run.entries)
+        run.rowBytes += entry->MaxRowBytes(mode);
+    try {
+        run.rows = std::make_unique_for_overwrite<char[]>(kWriteChunk + run.rowBytes);
+    } catch (const std::bad_alloc&) {
+        run.file.Discard();
+        return Fail("no memory for the rows");
+    }
+    run.used = 0;
+    // In the simple mode only the rows' own positions are read.
+    const bool some = simple && options.step > 1;
+    std::vector<uint8_t> wanted(some ? size_t(CConvDevCSV::kBlockValues) : 0);
+    int64_t blockFirst = 0;
+    int64_t blockEnd = 0;
     for (int64_t i = 0; i < count; ++i) {
         if (progress && !progress(count, i, context)) {
             run.file.Discard();
@@ -263,38 +303,59 @@ int CConvCSV::Convert(const char* destination, const CDataPubMeas& meas, const C
         }
         const int64_t p = first + i;
         const bool due = (i + 1) % options.step == 0;
-        if (!due && mode == kThinSimple)
+        if (!due && simple)
             continue;
-        for (auto& entry : run.entries)
-            entry->ReadSample(p, mode);
+        if (i >= blockEnd) {
+            blockFirst = i;
+            blockEnd = i + std::min<int64_t>(CConvDevCSV::kBlockValues, count - i);
+            const int n = int(blockEnd - blockFirst);
+            for (int k = 0; some && k < n; ++k)
+                wanted[size_t(k)] = (blockFirst + k + 1) % options.step == 0 ? 1 : 0;
+            for (auto& entry : run.entries)
+                if (!entry->Wrap().GetCalc())
+                    entry->ReadBlock(p, n, some ? wanted.data() : nullptr);
+        }
+        const int k = int(i - blockFirst);
+        for (auto& entry : run.entries) {
+            if (entry->Wrap().GetCalc())
+                entry->ReadSample(p, mode);
+            else if (!simple)
+                entry->TakeBlockSample(k, mode);
+        }
         if (!due)
             continue;
         // The time field is followed by a separator only when fields follow.
-        bool first = true;
+        char* out = run.rows.get() + run.used;
+        bool firstField = true;
         if (options.timeInfo != 0) {
-            AppendTime(run, p);
-            first = !run.hasColumns;
+            out = WriteTime(run, p, out);
+            firstField = !run.hasColumns;
         }
-        for (auto& entry : run.entries)
-            entry->AppendRowValues(run.out, run.style, mode, first);
-        run.out += '\n';
-        if (run.out.size() >= kWriteChunk && !Flush(run, false))
+        for (auto& entry : run.entries) {
+            if (simple && !entry->Wrap().GetCalc())
+                out = entry->WriteBlockRow(out, k, run.style, firstField);
+            else
+                out = entry->WriteRowValues(out, run.style, mode, firstField);
+        }
+        *out++ = '\n';
+        run.used = size_t(out - run.rows.get());
+        if (run.used >= kWriteChunk && !Flush(run, false))
             return kConvertFailed;
     }
-    if (!Flush(run, true))
-        return kConvertFailed;
     return kConvertDone;
 }
 
 bool CConvCSV::Flush(Run& run, bool all)
 {
     std::string error;
-    if (!run.out.empty() && !run.file.Write(run.out.data(), int64_t(run.out.size()), &error)) {
+    if ((!run.out.empty() && !run.file.Write(run.out.data(), int64_t(run.out.size()), &error)) ||
+        (run.used > 0 && !run.file.Write(run.rows.get(), int64_t(run.used), &error))) {
         run.file.Discard();
         Fail(error);
         return false;
     }
     run.out.clear();
+    run.used = 0;
     if (all && !run.file.Commit(&error)) {
         Fail(error);
         return false;
@@ -315,21 +376,21 @@ std::string CConvCSV::TimeTitle(const Run& run) const
     }
 }
 
-void CConvCSV::AppendTime(Run& run, int64_t p)
+char* CConvCSV::WriteTime(Run& run, int64_t p, char* out)
 {
     const int64_t q = p - run.origin;
     const int64_t t = SaturatedProduct(q, run.intervalUs);
     switch (run.options.timeForm) {
-    case 0: csvtext::AppendInt(run.out, q); return;
-    case 1: csvtext::AppendInt(run.out, t); return;
-    case 2: csvtext::AppendFixed(run.out, double(t) / 1000.0, 3, 0, run.style.mark); return;
-    case 3: csvtext::AppendFixed(run.out, double(t) / 1000000.0, 6, 0, run.style.mark); return;
+    case 0: return csvtext::WriteInt(out, q);
+    case 1: return csvtext::WriteInt(out, t);
+    case 2: return csvtext::WriteFixed(out, double(t) / 1000.0, 3, run.style.mark);
+    case 3: return csvtext::WriteFixed(out, double(t) / 1000000.0, 6, run.style.mark);
     default: break;
     }
     // Date and time: the whole seconds (rounded down, also before the
     // origin) as local time, then the rest in milliseconds.
     if (!run.start)
-        return; // no recording start: the field stays empty
+        return out; // no recording start: the field stays empty
     const int64_t seconds = FloorDiv(t, 1000000);
     const int64_t rest = t - seconds * 1000000;
     if (seconds != run.shownSecond) {
@@ -344,9 +405,18 @@ void CConvCSV::AppendTime(Run& run, int64_t p)
         }
     }
     if (run.shownDate.empty())
-        return;
-    run.out += run.shownDate;
-    csvtext::AppendFixed(run.out, double(rest) / 1000.0, 3, 7, run.style.mark);
+        return out;
+    std::memcpy(out, run.shownDate.data(), run.shownDate.size());
+    out += run.shownDate.size();
+    // The milliseconds padded on the left to seven places.
+    constexpr int kWidth = 7;
+    char* const end = csvtext::WriteFixed(out, double(rest) / 1000.0, 3, run.style.mark);
+    const int length = int(end - out);
+    if (length >= kWidth)
+        return end;
+    std::memmove(out + (kWidth - length), out, size_t(length));
+    std::memset(out, ' ', size_t(kWidth - length));
+    return out + kWidth;
 }
 
 // ---- the header block ---------------------------------------------------------------

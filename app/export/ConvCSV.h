@@ -91,7 +91,8 @@ private:
     struct Run;
     bool WriteHeader(Run& run);
     std::string TimeTitle(const Run& run) const;
-    void AppendTime(Run& run, int64_t p);
+    char* WriteTime(Run& run, int64_t p, char* out);
+    int WriteRows(Run& run, int64_t first, int64_t count, CsvProgressProc progress, void* context);
     bool Flush(Run& run, bool all);
     int Fail(const std::string& why);
 

@@ -56,9 +56,14 @@ void CConvDevCSV::TakeColumns()
             if (unit.empty() && device->GetAmpDispInf(ch, range))
                 unit = range.unit;
             c.unit = "[" + unit + "]";
+            c.high.assign(kBlockValues, 0.0);
+            if (pairs)
+                c.low.assign(kBlockValues, 0.0);
         }
         m_columns.push_back(std::move(c));
     }
+    if (device)
+        m_good.assign(kBlockValues, 0);
 }
 
 bool CConvDevCSV::ReadSample(int64_t p, int mode)
@@ -115,6 +120,68 @@ bool CConvDevCSV::Load(int64_t p)
     return reader->Read(p, 1) == 1;
 }
 
+// The reads of the wanted positions go as ReadSample's would, one position
+// after another (Load); the values of every stretch the reader then holds
+// are taken column by column, a run of values per call.
+void CConvDevCSV::ReadBlock(int64_t p, int count, const uint8_t* wanted)
+{
+    std::fill(m_good.begin(), m_good.begin() + count, 0);
+    CDeviceData* reader = m_wrap.GetReader();
+    for (int k = 0; k < count;) {
+        if (wanted && !wanted[k]) {
+            ++k;
+            continue;
+        }
+        if (!Load(p + k)) {
+            ++k;
+            continue;
+        }
+        const int64_t held = reader->GetCachedFirst() + reader->GetCachedCount();
+        const int n = int(std::min<int64_t>(count - k, held - (p + k)));
+        for (Column& c : m_columns)
+            ReadColumn(c, p + k, k, n);
+        std::fill(m_good.begin() + k, m_good.begin() + k + n, 1);
+        k += n;
+    }
+}
+
+// A value the reader does not give (a channel switched off meanwhile) stays
+// what the column read last, as a single read leaves it.
+void CConvDevCSV::ReadColumn(Column& c, int64_t p, int k, int count)
+{
+    CDeviceData* reader = m_wrap.GetReader();
+    const bool pairs = m_wrap.GetDataFormat() != 0;
+    for (int second = 0; second < (pairs ? 2 : 1); ++second) {
+        double* out = (second ? c.low : c.high).data() + k;
+        double& last = second ? c.lo : c.hi;
+        int got = 0;
+        if (m_wrap.GetRaw() != 0) {
+            m_raws.resize(size_t(count));
+            got = std::max(0, reader->GetValues(p, c.ch, m_raws.data(), nullptr, count, second));
+            for (int i = 0; i < got; ++i)
+                out[i] = m_raws[size_t(i)];
+        } else {
+            got = std::max(0, reader->GetValues(p, c.ch, out, nullptr, count, second));
+        }
+        std::fill(out + got, out + count, got > 0 ? out[got - 1] : last);
+        last = out[count - 1];
+    }
+}
+
+void CConvDevCSV::TakeBlockSample(int k, int mode)
+{
+    if (!m_good[size_t(k)])
+        return;
+    const bool pairs = m_wrap.GetDataFormat() != 0;
+    for (Column& c : m_columns) {
+        c.hi = c.high[size_t(k)];
+        if (pairs)
+            c.lo = c.low[size_t(k)];
+        c.ok = true;
+        Take(c, mode);
+    }
+}
+
 // A pair column applies the mode to the maximum and the minimum series alike,
 // except Peak, which keeps the extremes of both. A digital column averages
 // nothing: a mean of bit patterns is no reading, so Ave. shows the last one.
@@ -160,56 +227,102 @@ void CConvDevCSV::Take(Column& c, int mode) const
     }
 }
 
-int CConvDevCSV::FieldCount(Kind kind, int mode)
-{
-    switch (kind) {
-    case Kind::Bits8: return 8;
-    case Kind::Bits16: return 16;
-    case Kind::Digital: return 1;
-    case Kind::Pair: return 2;
-    default: return mode == kThinPeak ? 2 : 1;
-    }
-}
+namespace {
 
-void CConvDevCSV::AppendField(std::string& out, char sep, bool& first)
+void AppendField(std::string& out, char sep, bool& first)
 {
     if (!first)
         out += sep;
     first = false;
 }
 
-void CConvDevCSV::AppendRowValues(std::string& out, const csvtext::CsvStyle& style, int mode, bool& first)
+char* StartField(char* out, char sep, bool& first)
+{
+    if (!first)
+        *out++ = sep;
+    first = false;
+    return out;
+}
+
+} // namespace
+
+size_t CConvDevCSV::MaxRowBytes(int mode) const
+{
+    size_t bytes = 0;
+    for (const Column& c : m_columns) {
+        const bool bits = c.kind == Kind::Bits8 || c.kind == Kind::Bits16;
+        bytes += size_t(FieldCount(c.kind, mode)) * (bits ? 2 : csvtext::kMaxFixedText + 1);
+    }
+    return bytes;
+}
+
+char* CConvDevCSV::WriteBlanks(char* out, int fields, char sep, bool& first)
+{
+    for (int i = 0; i < fields; ++i) {
+        out = StartField(out, sep, first);
+        *out++ = ' ';
+    }
+    return out;
+}
+
+// The value is truncated to its integer bits; one beyond any integer (or
+// not a number) shows no bit set.
+char* CConvDevCSV::WriteBits(char* out, double value, int fields, char sep, bool& first)
+{
+    const bool whole = value > -9.0e18 && value < 9.0e18;
+    const uint32_t bits = whole ? uint32_t(int64_t(value)) : 0u;
+    for (int i = 0; i < fields; ++i) {
+        out = StartField(out, sep, first);
+        *out++ = (bits >> i) & 1 ? '1' : '0';
+    }
+    return out;
+}
+
+char* CConvDevCSV::WriteRowValues(char* out, const csvtext::CsvStyle& style, int mode, bool& first)
 {
     const char sep = style.separator;
     for (Column& c : m_columns) {
         const int fields = FieldCount(c.kind, mode);
         if (c.count == 0) {
-            for (int i = 0; i < fields; ++i) {
-                AppendField(out, sep, first);
-                out += ' ';
-            }
+            out = WriteBlanks(out, fields, sep, first);
             continue;
         }
         if (c.kind == Kind::Bits8 || c.kind == Kind::Bits16) {
-            // The value is truncated to its integer bits; one beyond any
-            // integer (or not a number) shows no bit set.
-            const bool whole = c.a > -9.0e18 && c.a < 9.0e18;
-            const uint32_t bits = whole ? uint32_t(int64_t(c.a)) : 0u;
-            for (int i = 0; i < fields; ++i) {
-                AppendField(out, sep, first);
-                out += (bits >> i) & 1 ? '1' : '0';
-            }
+            out = WriteBits(out, c.a, fields, sep, first);
         } else {
             const bool average = mode == kThinAve && c.kind != Kind::Digital;
-            AppendField(out, sep, first);
-            csvtext::AppendFixed(out, average ? c.a / double(c.count) : c.a, 6, 0, style.mark);
+            out = StartField(out, sep, first);
+            out = csvtext::WriteFixed(out, average ? c.a / double(c.count) : c.a, 6, style.mark);
             if (fields == 2) {
-                out += sep;
-                csvtext::AppendFixed(out, average ? c.b / double(c.count) : c.b, 6, 0, style.mark);
+                *out++ = sep;
+                out = csvtext::WriteFixed(out, average ? c.b / double(c.count) : c.b, 6, style.mark);
             }
         }
         c.count = 0;
     }
+    return out;
+}
+
+char* CConvDevCSV::WriteBlockRow(char* out, int k, const csvtext::CsvStyle& style, bool& first) const
+{
+    const char sep = style.separator;
+    const bool good = m_good[size_t(k)] != 0;
+    for (const Column& c : m_columns) {
+        const int fields = FieldCount(c.kind, kThinSimple);
+        if (!good) {
+            out = WriteBlanks(out, fields, sep, first);
+        } else if (c.kind == Kind::Bits8 || c.kind == Kind::Bits16) {
+            out = WriteBits(out, c.high[size_t(k)], fields, sep, first);
+        } else {
+            out = StartField(out, sep, first);
+            out = csvtext::WriteFixed(out, c.high[size_t(k)], 6, style.mark);
+            if (fields == 2) {
+                *out++ = sep;
+                out = csvtext::WriteFixed(out, c.low[size_t(k)], 6, style.mark);
+            }
+        }
+    }
+    return out;
 }
 
 void CConvDevCSV::AppendTitles(std::string& out, char sep, int mode, int& k, bool raw) const
