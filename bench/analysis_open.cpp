@@ -8,9 +8,10 @@
 //   first paint of a 16-channel Y-T sheet (quick thumbnail + 16 sheet tables),
 //   the thumbnail fully refined by the reader, a one-block scroll, a seek to a
 //   random position, zoom whole -> 1,000 samples -> whole, a calculation
-//   channel val(1,1)*2+val(1,2) (thumbnail and default sheet), interval
-//   statistics over the whole file, and a synthetic device of 10^10 samples
-//   (against reading the same samples through the device).
+//   channel val(1,1)*2+val(1,2) (thumbnail and default sheet, on 5 windows
+//   opened anew, medians), interval statistics over the whole file, and a
+//   synthetic device of 10^10 samples (against reading the same samples
+//   through the device).
 // The first paint is timed on 7 windows opened anew (medians), and also set
 // against reading the shown range and the single samples its quick thumbnail
 // shows.
@@ -241,6 +242,34 @@ void ReportCpu(double ours, double plain)
     std::printf("  processor time: %.3f s  plain %.3f s  ratio %.2f\n", ours, plain, plain > 0 ? ours / plain : 0.0);
     std::fflush(stdout);
 }
+
+// Timings of a step on several windows, each against a plain read taken in
+// turn with it: the medians of the times and of the ratios.
+struct Rounds {
+    std::vector<double> ours, plains, oursCpu, plainsCpu, ratios, cpuRatios;
+    void Plain(double seconds)
+    {
+        plains.push_back(seconds);
+        plainsCpu.push_back(g_plainCpu);
+    }
+    void Ours(double seconds, double cpu)
+    {
+        ours.push_back(seconds);
+        oursCpu.push_back(cpu);
+        ratios.push_back(seconds / plains.back());
+        cpuRatios.push_back(cpu / plainsCpu.back());
+    }
+    void Report(const char* what) const
+    {
+        std::printf("%-58s %10.3f s  plain %9.3f s  ratio %8.2f\n", what, Median(ours), Median(plains),
+                    Median(ratios));
+        std::printf("  processor time: %.3f s  plain %.3f s  ratio %.2f\n", Median(oursCpu), Median(plainsCpu),
+                    Median(cpuRatios));
+        std::printf("  (medians of %zu windows opened anew; ratios from %.2f to %.2f)\n", ratios.size(),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        std::fflush(stdout);
+    }
+};
 
 struct Window {
     BenchHost host;
@@ -474,27 +503,44 @@ int main()
         ReportCpu(CpuSeconds(c0), plainAllCpu);
     }
     if (Wanted("calc")) {
-        Window w;
-        w.Open(r.path);
-        auto* calc = static_cast<CalcObject*>(w.doc->GetCalcNode()->Object());
-        CALC_INF inf = CALC_INF::MakeDefault(CALC_TYPE_FORMULA);
-        inf.SetFormula("val(1,1)*2+val(1,2)");
-        calc->calc.AddCalcCh(&inf, 1);
-        calc->calc.ResetCalc();
-        DispDevData& cache = *w.doc->GetCalcDispData();
-        t0 = Clock::now();
-        cache.GetBlockTable(DispDevData::kThumbnail, 0, 0);
-        double longest = 0;
-        w.WaitRefined(longest);
-        Report("calculation channel: thumbnail refined", Seconds(t0), plainAll);
+        // Each step is timed on several windows opened anew, taking turns
+        // with the plain read it is set against, and the medians are
+        // reported, as for the first paint: one timing swings with the load.
+        // The thumbnail's reader works while this thread only waits, so the
+        // processor time of both is the reader's.
+        constexpr int kCalcRounds = 5;
+        Rounds thumbnail, sheet;
+        double longest = 0, longestHold = 0;
+        for (int k = 0; k < kCalcRounds; ++k) {
+            Window w;
+            w.Open(r.path);
+            auto* calc = static_cast<CalcObject*>(w.doc->GetCalcNode()->Object());
+            CALC_INF inf = CALC_INF::MakeDefault(CALC_TYPE_FORMULA);
+            inf.SetFormula("val(1,1)*2+val(1,2)");
+            calc->calc.AddCalcCh(&inf, 1);
+            calc->calc.ResetCalc();
+            DispDevData& cache = *w.doc->GetCalcDispData();
+            thumbnail.Plain(PlainRead(r, 0, r.lines));
+            t0 = Clock::now();
+            std::clock_t c0 = std::clock();
+            cache.GetBlockTable(DispDevData::kThumbnail, 0, 0);
+            double wait = 0;
+            w.WaitRefined(wait);
+            thumbnail.Ours(Seconds(t0), CpuSeconds(c0));
+            longest = std::max(longest, wait);
+            longestHold = std::max(longestHold, cache.LongestReaderHoldMs());
+            const AnalyseDisplayRange range = w.doc->GetDisplayRange();
+            sheet.Plain(PlainRead(r, range.first, range.last - range.first + 1));
+            t0 = Clock::now();
+            c0 = std::clock();
+            w.Sheets(cache, 1);
+            sheet.Ours(Seconds(t0), CpuSeconds(c0));
+        }
+        thumbnail.Report("calculation channel: thumbnail refined");
         std::printf("  longest wait of a paint for the display-data lock meanwhile: %.1f ms"
                     " (longest hold by the reader: %.1f ms)\n",
-                    longest, cache.LongestReaderHoldMs());
-        const AnalyseDisplayRange range = w.doc->GetDisplayRange();
-        t0 = Clock::now();
-        w.Sheets(cache, 1);
-        Report("calculation channel: default sheet", Seconds(t0),
-               PlainRead(r, range.first, range.last - range.first + 1));
+                    longest, longestHold);
+        sheet.Report("calculation channel: default sheet");
     }
     if (!(keep && *keep))
         platform::RemoveFile(r.path);
