@@ -88,19 +88,6 @@ TEST_P(CsvGoldenMemory, WritesTheGoldenFile)
     ExpectGolden(out, c.golden);
 }
 
-CsvOptions Opt(int thinning, int step, int timeInfo = 1, int timeForm = 0, int tab = 0, int header = 1, int raw = 0)
-{
-    CsvOptions o;
-    o.thinning = thinning;
-    o.step = step;
-    o.timeInfo = timeInfo;
-    o.timeForm = timeForm;
-    o.tab = tab;
-    o.header = header;
-    o.raw = raw;
-    return o;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvGoldenMemory,
     ::testing::Values(MemoryCase{"types_simple.csv", false, Opt(kThinSimple, 1)},

@@ -86,19 +86,6 @@ struct Case {
     size_t size;
 };
 
-CsvOptions Opt(int thinning, int step, int timeInfo = 1, int timeForm = 0, int tab = 0, int header = 1, int raw = 0)
-{
-    CsvOptions o;
-    o.thinning = thinning;
-    o.step = step;
-    o.timeInfo = timeInfo;
-    o.timeForm = timeForm;
-    o.tab = tab;
-    o.header = header;
-    o.raw = raw;
-    return o;
-}
-
 const Case kCases[] = {
     {"simple", Opt(kThinSimple, 1), true, false, 0, kLines, 0x805dfd0834fe6c59ull, 11065863},
     {"simple_step7_tab_ms", Opt(kThinSimple, 7, 1, 2, 1), true, false, 0, kPart, 0xe8b115ed51d6b682ull, 494410},

@@ -15,6 +15,7 @@
 
 #include "app/analysis/tests/AnalyseTestSupport.h"
 #include "app/shell/tests/TreeFileNodes.h"
+#include "app/export/ConvCSV.h"
 #include "calc/CalcInf.h"
 #include "framework/Amp.h"
 #include "framework/AmpInf.h"
@@ -173,6 +174,20 @@ inline std::string SettingsWithCalc(int major, int minor, const std::vector<std:
         group.children.push_back(ch);
     }
     return ProjectFile(major, minor, {FileNode(0x10000, "Devices"), group});
+}
+
+// The export options of a case: the thinning and its step, then what differs from the dialog's defaults.
+inline CsvOptions Opt(int thinning, int step, int timeInfo = 1, int timeForm = 0, int tab = 0, int header = 1, int raw = 0)
+{
+    CsvOptions o;
+    o.thinning = thinning;
+    o.step = step;
+    o.timeInfo = timeInfo;
+    o.timeForm = timeForm;
+    o.tab = tab;
+    o.header = header;
+    o.raw = raw;
+    return o;
 }
 
 } // namespace exporttest
