@@ -7,6 +7,7 @@
 //   kx-sim [--family TW8400|TW2200[,TW8400|TW2200...]] [--units N] [--scan-ms MS]
 //          [--signal sine|ramp] [--port P] [--pty] [--ini PATH | --program-ini]
 //          [--quiet-input] [--transcript PATH] [--drop-scans-on-connect] [--help]
+//          [--fault KIND[:UNIT[:COUNT[:VALUE]]]]...
 //
 // Several families (a comma-separated list) are several instruments at once,
 // as on a LAN: the first at 127.0.0.1, the next at 127.0.0.2 and so on, all
@@ -23,6 +24,12 @@
 // to PATH.n).
 // --drop-scans-on-connect: the instruments drop the scans they hold for the
 // PC whenever a connection is made.
+// --fault: the first instrument spoils its data reads ("RRB") so: KIND is
+// one of silence, error, no-data, full-no-data, stray-lf, cut, drop, held,
+// other-form (SimFault.h tells each); UNIT the one unit whose reads it
+// spoils (-1 or left out: every unit's), COUNT how many answers (left out:
+// one; 0: every answer from then on), VALUE the kind's value (held: the ms
+// an answer is held; cut: the bytes kept; error: the error code).
 
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -37,10 +44,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +60,16 @@ std::atomic<bool> g_stop{false};
 constexpr size_t kMaxInstruments = 8;
 
 extern "C" void OnSignal(int) { g_stop = true; }
+
+bool ParseInt(std::string_view text, int& out, int low, int high)
+{
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
 
 struct Options {
     std::vector<std::string> families{"TW8400"};
@@ -63,22 +82,51 @@ struct Options {
     std::string transcript;
     bool watchInput = true;
     bool dropScansOnConnect = false;
+    std::vector<kxsim::SimFault> faults;
 };
 
-bool ParseInt(std::string_view text, int& out, int low, int high)
+// Faults for ever: as many answers as a run can ask.
+constexpr int kEveryAnswer = 1 << 30;
+
+bool ParseFault(std::string_view text, kxsim::SimFault& out, std::string& error)
 {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+    static const std::pair<std::string_view, kxsim::SimFaultKind> kKinds[] = {
+        {"silence", kxsim::SimFaultKind::Silence},         {"error", kxsim::SimFaultKind::ErrorAnswer},
+        {"no-data", kxsim::SimFaultKind::InvalidData},     {"full-no-data", kxsim::SimFaultKind::FullNoData},
+        {"stray-lf", kxsim::SimFaultKind::StrayLineFeed},  {"cut", kxsim::SimFaultKind::ShortAnswer},
+        {"drop", kxsim::SimFaultKind::DropConnection},     {"held", kxsim::SimFaultKind::HeldAnswer},
+        {"other-form", kxsim::SimFaultKind::OtherForm},
+    };
+    std::vector<std::string_view> parts;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t colon = std::min(text.find(':', from), text.size());
+        parts.push_back(text.substr(from, colon - from));
+        from = colon + 1;
+    }
+    const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                   [&](const auto& k) { return k.first == parts[0]; });
+    if (kind == std::end(kKinds) || parts.size() > 4) {
+        error = "unknown fault " + std::string(text);
         return false;
-    out = v;
+    }
+    int unit = -1;
+    int count = 1;
+    int value = 0;
+    if ((parts.size() > 1 && !parts[1].empty() && !ParseInt(parts[1], unit, -1, 30)) ||
+        (parts.size() > 2 && !parts[2].empty() && !ParseInt(parts[2], count, 0, kEveryAnswer)) ||
+        (parts.size() > 3 && !parts[3].empty() && !ParseInt(parts[3], value, -100000, 100000))) {
+        error = "fault out of range: " + std::string(text);
+        return false;
+    }
+    out = kxsim::SimFault(kind->second, value, "RRB", count == 0 ? kEveryAnswer : count).OnUnit(unit);
     return true;
 }
 
 constexpr const char* kSynopsis =
     "usage: kx-sim [--family TW8400|TW2200[,...]] [--units 1-30] [--scan-ms 10-60000]\n"
     "              [--signal sine|ramp] [--port 0-65535] [--pty] [--ini PATH | --program-ini]\n"
-    "              [--quiet-input] [--transcript PATH] [--drop-scans-on-connect] [--help]\n";
+    "              [--quiet-input] [--transcript PATH] [--drop-scans-on-connect] [--help]\n"
+    "              [--fault KIND[:UNIT[:COUNT[:VALUE]]]]...\n";
 
 constexpr const char* kOptions =
     "\n"
@@ -109,6 +157,14 @@ constexpr const char* kOptions =
     "                           received to PATH, one a line (instrument n's to PATH.n)\n"
     "  --drop-scans-on-connect  the instruments drop the scans they hold for the PC whenever a\n"
     "                           connection is made\n"
+    "  --fault KIND[:UNIT[:COUNT[:VALUE]]]\n"
+    "                           the first instrument spoils its data reads so (may be given\n"
+    "                           more than once): KIND is silence, error, no-data, full-no-data,\n"
+    "                           stray-lf, cut, drop, held or other-form; UNIT the one unit\n"
+    "                           whose reads it spoils (-1 or left out: every unit's); COUNT how\n"
+    "                           many answers (left out: one; 0: every answer from then on);\n"
+    "                           VALUE the kind's value (held: the ms an answer is held; cut:\n"
+    "                           the bytes kept; error: the error code)\n"
     "  -h, --help               print this text and end\n";
 
 int Usage(const std::string& why)
@@ -186,6 +242,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error)
             if (!value(v))
                 return false;
             o.ini = std::string(v);
+        } else if (arg == "--fault") {
+            if (!value(v))
+                return false;
+            kxsim::SimFault fault;
+            if (!ParseFault(v, fault, error))
+                return false;
+            o.faults.push_back(fault);
         } else if (arg == "--transcript") {
             if (!value(v))
                 return false;
@@ -309,6 +372,8 @@ int main(int argc, char** argv)
         port = s.lan->Port(); // the others share it
     }
     kxsim::SimInstrument& sim = *served.front().sim;
+    for (const kxsim::SimFault& fault : o.faults)
+        sim.InjectFault(fault);
     std::unique_ptr<kxsim::SimSerial> line;
     if (o.pty) {
         line = std::make_unique<kxsim::SimSerial>(sim);

@@ -246,8 +246,9 @@ std::string SimDialect::FieldsAnswer(const std::vector<std::string>& fields, Sim
 std::string SimDialect::SampleAnswer(int answerType, const SimSampleBlock& b) const
 {
     // A flagged scan comes whole: its counter field (0 where the instrument
-    // copies none into it) and values that are not to be used.
-    const bool carries = b.valid || b.flagged;
+    // copies none into it) and values that are not to be used; so does
+    // "no new data" where the instrument sends it whole.
+    const bool carries = b.valid || b.flagged || b.wholeNoData;
     if (answerType != 0) {
         // 26 bytes: one status byte, always sent whole (also without valid data).
         std::string out(26, '\0');

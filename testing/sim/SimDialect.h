@@ -105,6 +105,9 @@ struct SimSampleBlock {
     // the no-valid-data bit and the counter given (0 where the instrument
     // copies none) (without valid: the short "no new data" answer).
     bool flagged = false;
+    // Without valid data and not flagged: the "no new data" answer in the
+    // full form of a scan's answer (counter 0) instead of the short one.
+    bool wholeNoData = false;
     bool flagA = false;
     bool flagB = false;
     uint8_t statusByte = 0; // the 28-byte form's fourth byte
@@ -148,6 +151,11 @@ public:
     // The sample read of one unit in the form chosen by answerType (the
     // instrument's counterpart of the RRB_ANSWER_TYPE key: 0 the 28-byte form).
     virtual std::string SampleAnswer(int answerType, const SimSampleBlock& block) const;
+    // The same read answered in the other form than answerType asks for.
+    virtual std::string OtherFormSampleAnswer(int answerType, const SimSampleBlock& block) const
+    {
+        return SampleAnswer(answerType == 0 ? 1 : 0, block);
+    }
     // A block of a memory file: a two-byte head and exactly 60 data bytes.
     virtual std::string FileBlockAnswer(std::string_view data) const;
     // The unit of the sample read's 32-bit counter, in microseconds: the

@@ -143,15 +143,20 @@ void SimInstrument::UpdateScanInterval(const std::vector<std::string>& values)
 SimReply SimInstrument::Reply(std::string_view command)
 {
     int64_t delayUs = 0;
+    int64_t heldUs = 0;
     SimReply reply;
     std::unique_lock lock(m_mutex);
     const std::string_view line = CleanLine(command);
-    reply = ReplyLocked(line, delayUs);
+    reply = ReplyLocked(line, delayUs, heldUs);
     if (delayUs > 0) {
         // The engine is free meanwhile; taking the delay off answers at once.
         const std::string key = *DelayKey(m_answerDelayUs, line);
         m_delayEnded.wait_for(lock, std::chrono::microseconds(delayUs),
                               [&] { return m_answerDelayUs.find(key) == m_answerDelayUs.end(); });
+    }
+    if (heldUs > 0) {
+        const int64_t cleared = m_faultsCleared;
+        m_delayEnded.wait_for(lock, std::chrono::microseconds(heldUs), [&] { return m_faultsCleared != cleared; });
     }
     return reply;
 }
@@ -161,7 +166,7 @@ std::string SimInstrument::Handle(std::string_view command)
     return Reply(command).bytes;
 }
 
-SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
+SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs, int64_t& heldUs)
 {
     if (m_received.size() >= kReceivedLimit)
         m_received.pop_front();
@@ -179,7 +184,7 @@ SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
         return {};
 
     SimFault fault;
-    const bool spoiled = TakeFault(split ? std::string_view(mnemonic) : line, cmd, fault);
+    const bool spoiled = TakeFault(split ? std::string_view(mnemonic) : line, params, cmd, fault);
     if (spoiled) {
         switch (fault.kind) {
         case SimFaultKind::Silence:
@@ -188,24 +193,37 @@ SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs)
             return {{}, true};
         case SimFaultKind::ErrorAnswer:
             return {m_dialect.ErrorAnswer(fault.value)};
+        case SimFaultKind::HeldAnswer:
+            heldUs = int64_t(std::max(fault.value, 0)) * 1000;
+            break;
         default:
             break;
         }
     }
-    const Answer answer = cmd ? Execute(*cmd, params, spoiled && fault.kind == SimFaultKind::InvalidData)
+    const Answer answer = cmd ? Execute(*cmd, params, spoiled ? &fault : nullptr)
                               : Answer{m_dialect.ErrorAnswer(kUnknownCommand)};
     if (spoiled && (fault.kind == SimFaultKind::StrayLineFeed || fault.kind == SimFaultKind::ShortAnswer))
         return {Spoil(answer, fault)};
     return {answer.bytes};
 }
 
-bool SimInstrument::TakeFault(std::string_view mnemonic, const SimCommand* cmd, SimFault& fault)
+bool SimInstrument::TakeFault(std::string_view mnemonic, const std::vector<std::string>& params, const SimCommand* cmd,
+                              SimFault& fault)
 {
     const bool isSampleRead = cmd && cmd->action == SimAction::ReadSamples;
+    int64_t unit = -1;
+    if (!params.empty() && !ParseInt(params[0], unit))
+        unit = -1;
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (!it->command.empty() && it->command != mnemonic)
             continue;
-        if (it->kind == SimFaultKind::InvalidData && !isSampleRead)
+        if (it->unit >= 0 && it->unit != unit)
+            continue;
+        // The sample read's own faults; a full-form "no data" is used up
+        // only by such an answer (TakeNoDataFault).
+        if (it->kind == SimFaultKind::FullNoData)
+            continue;
+        if ((it->kind == SimFaultKind::InvalidData || it->kind == SimFaultKind::OtherForm) && !isSampleRead)
             continue;
         if (it->after > 0) {
             --it->after;
@@ -235,6 +253,23 @@ std::string SimInstrument::Spoil(const Answer& answer, const SimFault& fault) co
         keep = body.size() - std::min(size_t(-int64_t(fault.value)), body.size());
     body.resize(keep);
     return text ? body + term : body;
+}
+
+bool SimInstrument::TakeNoDataFault(int unit)
+{
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (it->kind != SimFaultKind::FullNoData || (!it->command.empty() && it->command != "RRB") ||
+            (it->unit >= 0 && it->unit != unit))
+            continue;
+        if (it->after > 0) {
+            --it->after;
+            return false;
+        }
+        if (--it->count <= 0)
+            m_faults.erase(it);
+        return true;
+    }
+    return false;
 }
 
 int SimInstrument::CheckParams(const std::string& format, const std::vector<std::string>& params) const
@@ -303,13 +338,14 @@ std::vector<std::string> SimInstrument::SlotValues(std::string_view slot, const 
     return values;
 }
 
-SimInstrument::Answer SimInstrument::Execute(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData)
+SimInstrument::Answer SimInstrument::Execute(const SimCommand& cmd, const std::vector<std::string>& params,
+                                             const SimFault* fault)
 {
     const bool setting = cmd.kind == SimCommandKind::Setting;
     if (const int err = CheckParams(setting ? cmd.keys + cmd.values : cmd.keys, params))
         return {m_dialect.ErrorAnswer(err)};
     if (cmd.kind == SimCommandKind::Action)
-        return ExecuteAction(cmd, params, invalidData);
+        return ExecuteAction(cmd, params, fault);
 
     std::vector<std::string> keyParams;
     for (size_t i = 0; i < cmd.keys.size(); ++i)
@@ -328,7 +364,8 @@ SimInstrument::Answer SimInstrument::Execute(const SimCommand& cmd, const std::v
     return {m_dialect.SuccessAnswer()};
 }
 
-SimInstrument::Answer SimInstrument::ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData)
+SimInstrument::Answer SimInstrument::ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params,
+                                                   const SimFault* fault)
 {
     switch (cmd.action) {
     case SimAction::StartMeasuring:
@@ -356,7 +393,7 @@ SimInstrument::Answer SimInstrument::ExecuteAction(const SimCommand& cmd, const 
         return Balance(int(IntOf(params[0])), channels);
     }
     case SimAction::ReadSamples:
-        return SampleRead(int(IntOf(params[0])), invalidData);
+        return SampleRead(int(IntOf(params[0])), fault);
     case SimAction::DeleteFile:
     case SimAction::FinishAutoRecord:
     case SimAction::FileCount:
@@ -433,8 +470,10 @@ int SimInstrument::UnitType(int unit) const
     return v.empty() ? 0 : int(IntOf(v[0]));
 }
 
-SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
+SimInstrument::Answer SimInstrument::SampleRead(int unit, const SimFault* fault)
 {
+    const bool invalidData = fault && fault->kind == SimFaultKind::InvalidData;
+    const bool otherForm = fault && fault->kind == SimFaultKind::OtherForm;
     if (!m_dialect.IsReadableUnitType(UnitType(unit)))
         return {m_dialect.ErrorAnswer(kOutOfRange)};
     SimSampleBlock block;
@@ -446,10 +485,12 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
     next = std::max({next, latest - m_scanBacklog + 1, m_firstKept});
     if (invalidData || next > latest) {
         block.valid = false;
+        block.wholeNoData = TakeNoDataFault(unit);
     } else {
         block.counter = m_dialect.SampleCounter(next, m_scanIntervalUs, m_counterOrigin);
-        const auto flagged = std::find_if(m_flaggedScans.begin(), m_flaggedScans.end(),
-                                          [&](const FlaggedRun& r) { return next >= r.first && next < r.end; });
+        const auto flagged = std::find_if(m_flaggedScans.begin(), m_flaggedScans.end(), [&](const FlaggedRun& r) {
+            return next >= r.first && next < r.end && (r.unit < 0 || r.unit == unit);
+        });
         if (flagged != m_flaggedScans.end()) {
             block.valid = false;
             block.flagged = true;
@@ -462,6 +503,8 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, bool invalidData)
         }
         ++next;
     }
+    if (otherForm)
+        return {m_dialect.OtherFormSampleAnswer(m_sampleAnswerType, block), true};
     return {m_dialect.SampleAnswer(m_sampleAnswerType, block), true};
 }
 
@@ -595,6 +638,8 @@ void SimInstrument::ClearFaults()
 {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+    ++m_faultsCleared;
+    m_delayEnded.notify_all();
 }
 
 size_t SimInstrument::PendingFaults() const
@@ -672,11 +717,11 @@ void SimInstrument::RestartCounting()
     RestartScanning();
 }
 
-void SimInstrument::FlagScansInvalid(int64_t first, int64_t count, bool withCounter)
+void SimInstrument::FlagScansInvalid(int64_t first, int64_t count, bool withCounter, int unit)
 {
     std::lock_guard lock(m_mutex);
     if (count > 0)
-        m_flaggedScans.push_back({first, first + count, withCounter});
+        m_flaggedScans.push_back({first, first + count, withCounter, unit});
 }
 
 void SimInstrument::SetDropScansOnConnect(bool drop)

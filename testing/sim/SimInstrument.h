@@ -104,10 +104,11 @@ public:
     // what the units held is gone.
     void RestartCounting();
     // Scans first .. first + count - 1 are handed out flagged invalid (the
-    // whole answer with the no-valid-data bit) by every unit. An instrument
-    // copies nothing of such a scan into its answer but, where withCounter,
-    // its counter: without it the counter field is 0.
-    void FlagScansInvalid(int64_t first, int64_t count, bool withCounter = true);
+    // whole answer with the no-valid-data bit) by every unit (by that unit
+    // alone where unit is not -1). An instrument copies nothing of such a
+    // scan into its answer but, where withCounter, its counter: without it
+    // the counter field is 0.
+    void FlagScansInvalid(int64_t first, int64_t count, bool withCounter = true, int unit = -1);
     // While silent the instrument answers nothing and carries nothing out;
     // it scans on and its units keep their scans.
     void SetSilent(bool silent);
@@ -133,7 +134,8 @@ public:
     std::vector<SimFile> Files(int storage) const;
 
     // Faults, used up in order; an entry with a command applies only to that
-    // command's answers.
+    // command's answers, one with a unit only to that unit's. Clearing them
+    // also sends the answers held meanwhile at once.
     void InjectFault(SimFault fault);
     void ClearFaults();
     size_t PendingFaults() const;
@@ -152,10 +154,13 @@ private:
         bool binary = false;
     };
 
-    SimReply ReplyLocked(std::string_view line, int64_t& delayUs);
-    bool TakeFault(std::string_view mnemonic, const SimCommand* cmd, SimFault& fault);
-    Answer Execute(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
-    Answer ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params, bool invalidData);
+    SimReply ReplyLocked(std::string_view line, int64_t& delayUs, int64_t& heldUs);
+    bool TakeFault(std::string_view mnemonic, const std::vector<std::string>& params, const SimCommand* cmd,
+                   SimFault& fault);
+    // The first full-form "no data" fault that applies to a unit's answer, used once.
+    bool TakeNoDataFault(int unit);
+    Answer Execute(const SimCommand& cmd, const std::vector<std::string>& params, const SimFault* fault);
+    Answer ExecuteAction(const SimCommand& cmd, const std::vector<std::string>& params, const SimFault* fault);
     std::string Spoil(const Answer& answer, const SimFault& fault) const;
     int CheckParams(const std::string& format, const std::vector<std::string>& params) const;
     std::string SlotKey(std::string_view slot, const std::vector<std::string>& keyParams) const;
@@ -165,14 +170,15 @@ private:
     int64_t LatestScan() const;
     int16_t ChannelValue(int channel, int64_t scan) const;
     int UnitType(int unit) const;
-    Answer SampleRead(int unit, bool invalidData);
+    Answer SampleRead(int unit, const SimFault* fault);
     Answer Balance(int unit, const std::vector<bool>& channels);
     Answer FileCommand(const SimCommand& cmd, const std::vector<std::string>& params);
 
     const SimDialect& m_dialect;
     SimClock m_clock;
     mutable std::mutex m_mutex;
-    std::condition_variable m_delayEnded; // an answer delay was changed
+    std::condition_variable m_delayEnded; // an answer delay was changed, or the faults cleared
+    int64_t m_faultsCleared = 0;          // how often
     std::map<std::string, std::vector<std::string>> m_settings; // "slot|key" -> values
     std::map<int, SimSignal> m_signals;
     SimMemory m_memory;
@@ -191,6 +197,7 @@ private:
         int64_t first = 0;
         int64_t end = 0;
         bool withCounter = true;
+        int unit = -1;
     };
     std::vector<FlaggedRun> m_flaggedScans;
     bool m_silent = false;

@@ -83,9 +83,14 @@ std::string SimTw2200Dialect::ErrorAnswer(int code) const
 std::string SimTw2200Dialect::SampleAnswer(int, const SimSampleBlock& block) const
 {
     std::string out = SimDialect::SampleAnswer(1, block);
-    if (!block.valid && !block.flagged)
+    if (!block.valid && !block.flagged && !block.wholeNoData)
         out.resize(2);
     return out;
+}
+
+std::string SimTw2200Dialect::OtherFormSampleAnswer(int, const SimSampleBlock& block) const
+{
+    return SimDialect::SampleAnswer(0, block);
 }
 
 } // namespace kxsim

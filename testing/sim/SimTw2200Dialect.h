@@ -24,6 +24,8 @@ public:
     // Always the 26-byte form; without valid data only its first two bytes,
     // on which the family's readers stop.
     std::string SampleAnswer(int answerType, const SimSampleBlock& block) const override;
+    // The family has no other form: an answer of the TW8400's 28-byte form.
+    std::string OtherFormSampleAnswer(int answerType, const SimSampleBlock& block) const override;
     // The family counts tenths of a second since measuring began.
     int64_t CounterTickUs() const override { return 100000; }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -170,10 +172,56 @@ TEST(KxSim, ServesSeveralInstrumentsOfBothFamiliesOnOnePort)
     std::filesystem::remove_all(dir);
 }
 
+// Faults of the data read asked for on the command line: here one unit's
+// "no data" sent in the full form from then on, and one answer of another
+// unit held.
+TEST(KxSim, SpoilsTheDataReadsItIsToldTo)
+{
+    platform::ChildProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM,
+                          {"--units", "2", "--scan-ms", "60000", "--fault", "full-no-data:1:0", "--fault", "held:2:1:400"},
+                          {}, &error))
+        << error;
+    std::string tcp, ready;
+    ASSERT_TRUE(sim.ReadLine(tcp, 20000));
+    ASSERT_TRUE(sim.ReadLine(ready, 20000));
+    int port = 0;
+    const std::string portText = tcp.substr(tcp.rfind(':') + 1);
+    std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    platform::TcpSocket socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", uint16_t(port), 5000, &error)) << error;
+    auto ask = [&](const std::string& command, size_t bytes) {
+        EXPECT_EQ(socket.SendAll(command.data(), command.size()), int64_t(command.size()));
+        std::string answer;
+        char buffer[64];
+        while (answer.size() < bytes) {
+            const int64_t n = socket.Recv(buffer, std::min(sizeof buffer, bytes - answer.size()), 5000);
+            if (n <= 0)
+                break;
+            answer.append(buffer, size_t(n));
+        }
+        return answer;
+    };
+    EXPECT_EQ(ask("RRB 1\r", 28)[1], 0) << "scan 0";
+    for (int i = 0; i < 3; ++i) {
+        const std::string none = ask("RRB 1\r", 28);
+        ASSERT_EQ(none.size(), 28u);
+        EXPECT_EQ(none[1], 0x04) << "nothing new, in the full form";
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask("RRB 2\r", 28)[1], 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(400)) << "held";
+    socket.Close();
+    ASSERT_TRUE(sim.Signal(SIGTERM));
+    EXPECT_EQ(sim.Wait(20000), 0);
+}
+
 TEST(KxSim, WrongArgumentsAreRefusedWithTheUsage)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--units", "31"}, {"--family", "XX"}, {"--family", "TW8400,"}, {"--scan-ms"}, {"--bogus"}}) {
+             {"--units", "31"}, {"--family", "XX"}, {"--family", "TW8400,"}, {"--scan-ms"}, {"--bogus"},
+             {"--fault", "bogus"}, {"--fault", "held:31"}, {"--fault", "cut:1:x"}, {"--fault", "cut:1:1:1:1"}}) {
         platform::ChildProcess sim;
         ASSERT_TRUE(sim.Start(KX_SIM_PROGRAM, args));
         std::string line;

@@ -2,7 +2,12 @@
 
 #include "testing/sim/SimInstrument.h"
 
+#include "testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kxsim;
 
@@ -128,4 +133,108 @@ TEST(SimFaults, FaultStartsAfterTheAnswersItLetsPass)
     EXPECT_EQ(aimed.Handle("RRB 1\r"), "e03\r");
     EXPECT_EQ(aimed.Handle("RRB 1\r").size(), 28u);
     EXPECT_EQ(aimed.PendingFaults(), 0u);
+}
+
+// A fault aimed at one unit spoils only the answers to that unit's reads.
+TEST(SimFaults, AFaultOnOneUnitLeavesTheOthersAlone)
+{
+    SimInstrument sim;
+    sim.SetUnit(2, 1, "TW-V10", "1.00");
+    sim.InjectFault(SimFault{SimFaultKind::ErrorAnswer, 3, "RRB", 2}.OnUnit(2));
+    sim.Clock().AdvanceMs(5000);
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 28u);
+    EXPECT_EQ(sim.Handle("RRB 2\r"), "e03\r");
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 28u);
+    EXPECT_EQ(sim.Handle("RRB 2\r"), "e03\r");
+    EXPECT_EQ(sim.Handle("RRB 2\r").size(), 28u);
+    EXPECT_EQ(sim.PendingFaults(), 0u);
+}
+
+// "No data" in the full form: a whole answer with the no-data bit and a
+// zero counter, used up only by answers that have nothing new; in either
+// family's form.
+TEST(SimFaults, NoDataComesWholeWhereTheInstrumentSendsItSo)
+{
+    SimInstrument sim;
+    sim.SetSignal(1, SimSignal::Constant(7));
+    sim.InjectFault(SimFault{SimFaultKind::FullNoData, 0, "RRB", 2});
+    const std::string scan = sim.Handle("RRB 1\r"); // scan 0: no "no data" yet
+    ASSERT_EQ(scan.size(), 28u);
+    EXPECT_EQ(sim.PendingFaults(), 1u);
+    std::string whole(28, '\0');
+    whole[0] = '*';
+    whole[1] = 0x04;
+    EXPECT_EQ(sim.Handle("RRB 1\r"), whole);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), whole);
+    EXPECT_EQ(sim.Handle("RRB 1\r"), std::string("*\x04\x00\r", 4)) << "used up";
+
+    SimInstrument tw2200(SimDialect::Tw2200());
+    tw2200.SetSetting("IUN", {0}, {"1"});
+    tw2200.InjectFault({SimFaultKind::FullNoData});
+    ASSERT_EQ(tw2200.Handle("RRB 0\r").size(), 26u);
+    EXPECT_EQ(tw2200.Handle("RRB 0\r"), std::string("*\x40", 2) + std::string(24, '\0'));
+    EXPECT_EQ(tw2200.Handle("RRB 0\r"), std::string("*\x40", 2));
+}
+
+// The other answer form: 26 bytes where 28 are set and the other way
+// round; the TW2200's one form gets the 28-byte one.
+TEST(SimFaults, TheOtherFormIsTheOtherLength)
+{
+    SimInstrument sim;
+    sim.Clock().AdvanceMs(5000);
+    sim.InjectFault({SimFaultKind::OtherForm, 0, "RRB"});
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 26u);
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 28u);
+    sim.SetSampleAnswerType(1);
+    sim.InjectFault({SimFaultKind::OtherForm, 0, "RRB"});
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 28u);
+    EXPECT_EQ(sim.Handle("RRB 1\r").size(), 26u);
+
+    SimInstrument tw2200(SimDialect::Tw2200());
+    tw2200.SetSetting("IUN", {0}, {"1"});
+    tw2200.InjectFault({SimFaultKind::OtherForm});
+    EXPECT_EQ(tw2200.Handle("RRB 0\r").size(), 28u);
+    EXPECT_EQ(tw2200.Handle("RRB 0\r").size(), 2u);
+}
+
+// An answer held past the PC's wait: carried out at once (the scan is the
+// one of the moment it was asked), sent only after the hold; clearing the
+// faults sends it at once.
+TEST(SimFaults, AHeldAnswerIsCarriedOutAtOnceAndSentLate)
+{
+    SimInstrument sim;
+    sim.SetSignal(1, SimSignal::Ramp(0, 1));
+    sim.Clock().SetWallTime(false);
+    sim.InjectFault({SimFaultKind::HeldAnswer, 300, "RRB"});
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string held;
+    std::thread asker([&] { held = sim.Handle("RRB 1\r"); });
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return sim.PendingFaults() == 0; }));
+    // The engine answers others meanwhile.
+    EXPECT_EQ(sim.Handle("IBS\r"), "*00 0\r");
+    sim.Clock().AdvanceMs(1000);
+    asker.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+    ASSERT_EQ(held.size(), 28u);
+    EXPECT_EQ(held[9], 0) << "the scan of the moment it was asked";
+    EXPECT_EQ(sim.Handle("RRB 1\r")[9], 1);
+
+    sim.InjectFault({SimFaultKind::HeldAnswer, 60000, "RRB"});
+    std::thread late([&] { held = sim.Handle("RRB 1\r"); });
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return sim.PendingFaults() == 0; }));
+    const auto t1 = std::chrono::steady_clock::now();
+    sim.ClearFaults();
+    late.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(10));
+    EXPECT_EQ(held, std::string("*\x04\x00\r", 4)) << "nothing new since";
+}
+
+// Scans flagged invalid by one unit alone.
+TEST(SimFaults, ScansFlaggedByOneUnit)
+{
+    SimInstrument sim;
+    sim.SetUnit(2, 1, "TW-V10", "1.00");
+    sim.FlagScansInvalid(0, 1, true, 2);
+    EXPECT_EQ(sim.Handle("RRB 1\r")[1], 0);
+    EXPECT_EQ(sim.Handle("RRB 2\r")[1], 0x04);
 }
