@@ -1,11 +1,13 @@
 #include "TW8400/DriverTW2200.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "TW8400/TransportAnswer.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
@@ -105,6 +107,8 @@ int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerS
 {
     if (IsCancelled())
         return TRANSPORT_TIMEOUT;
+    if (AnswersMayComeLate())
+        return NoteTransport(AskText(command, answer, answerSize));
     return NoteTransport(TransferText(command, answer, answerSize));
 }
 
@@ -114,7 +118,167 @@ int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answe
     NoteAnswerLength(-1, false);
     if (IsCancelled())
         return TRANSPORT_TIMEOUT;
+    if (AnswersMayComeLate())
+        return NoteTransport(AskBinary(command, answer, answerSize, wantedLength));
     return NoteTransport(TransferBinary(command, answer, answerSize, wantedLength));
+}
+
+int CDriverTW2200::SendQuestion(const char*, bool) { return TRANSPORT_READ; }
+
+int CDriverTW2200::CollectBinary(const char*, char*, int, int, uint32_t, bool) { return TRANSPORT_READ; }
+
+int CDriverTW2200::CollectText(char*, int, uint32_t) { return TRANSPORT_READ; }
+
+void CDriverTW2200::ForgetQuestions()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_unanswered.clear();
+}
+
+void CDriverTW2200::ForgetLateAnswers()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_unanswered.clear();
+    m_lateAnswers.clear();
+}
+
+size_t CDriverTW2200::GetUnansweredCount() const
+{
+    platform::Lock lk(m_exchangeLock);
+    return m_unanswered.size();
+}
+
+size_t CDriverTW2200::GetLateAnswerCount() const
+{
+    platform::Lock lk(m_exchangeLock);
+    return m_lateAnswers.size();
+}
+
+int CDriverTW2200::AskBinary(const char* command, char* answer, int answerSize, int wantedLength)
+{
+    if (!command || !answer || answerSize <= 0 || wantedLength <= 0 || wantedLength > answerSize)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (TakeLateAnswer(command, answer, answerSize))
+        return TRANSPORT_OK;
+    if (!m_unanswered.empty() && (!m_unanswered.front().binary || m_unanswered.front().command != command))
+        SettleQuestions(kLateAnswerWaitMs);
+    const bool again = !m_unanswered.empty();
+    if (again) {
+        // The same question was put before and its answer may still come:
+        // it answers this one, and nothing more is asked until it had time.
+        const int rc = CollectBinary(command, answer, answerSize, wantedLength, kLateAnswerWaitMs, false);
+        if (rc == TRANSPORT_OK) {
+            TakeAnswer();
+            return rc;
+        }
+        if (rc != TRANSPORT_TIMEOUT) {
+            ForgetQuestions();
+            return rc;
+        }
+        if (IsCancelled())
+            return rc;
+        WriteCommLog("%.*s: no answer yet to the one asked before: asked again\n", int(std::strcspn(command, "\r")),
+                     command);
+        if (m_unanswered.size() >= kMaxUnanswered)
+            m_unanswered.pop_front();
+    }
+    // What an earlier exchange left is dropped, unless it may be the
+    // answer to a question of this command still waiting.
+    int rc = SendQuestion(command, !again);
+    if (rc != TRANSPORT_OK) {
+        ForgetQuestions();
+        return rc;
+    }
+    m_unanswered.push_back({command, true, wantedLength});
+    rc = CollectBinary(command, answer, answerSize, wantedLength, UINT32_MAX, true);
+    if (rc == TRANSPORT_OK) {
+        // A made-up answer answers no question.
+        if (!m_lastAnswerMadeUp)
+            TakeAnswer();
+    } else if (rc != TRANSPORT_TIMEOUT) {
+        ForgetQuestions();
+    }
+    return rc;
+}
+
+int CDriverTW2200::AskText(const char* command, char* answer, int answerSize)
+{
+    if (!command || !answer || answerSize <= 0)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    SettleQuestions(kLateAnswerWaitMs);
+    int rc = SendQuestion(command, true);
+    if (rc != TRANSPORT_OK) {
+        ForgetQuestions();
+        return rc;
+    }
+    m_unanswered.push_back({command, false, 0});
+    rc = CollectText(answer, answerSize, UINT32_MAX);
+    if (rc == TRANSPORT_OK)
+        m_unanswered.pop_front();
+    else if (rc != TRANSPORT_TIMEOUT)
+        ForgetQuestions();
+    return rc;
+}
+
+void CDriverTW2200::SettleQuestions(uint32_t waitMs)
+{
+    std::vector<char> buffer(kAnswerSize);
+    while (!m_unanswered.empty() && !IsCancelled()) {
+        const Question q = m_unanswered.front();
+        const int rc = q.binary ? CollectBinary(q.command.c_str(), buffer.data(), kAnswerSize, q.wantedLength,
+                                                waitMs, false)
+                                : CollectText(buffer.data(), kAnswerSize, waitMs);
+        if (rc != TRANSPORT_OK)
+            break;
+        m_unanswered.pop_front();
+        const int length = m_lastAnswerLength.load();
+        WriteCommLog("%.*s: its answer came late\n", int(std::strcspn(q.command.c_str(), "\r")), q.command.c_str());
+        // A data answer is the scan its unit handed out: kept for the next
+        // read of that unit. Other late answers are of no use any more.
+        if (q.binary && tw8400::IsRrbCommand(q.command.c_str()) && length > 0) {
+            if (m_lateAnswers.size() >= kMaxLateAnswers)
+                m_lateAnswers.pop_front();
+            m_lateAnswers.push_back({q.command, std::string(buffer.data(), size_t(length)),
+                                     m_lastAnswerLonger && m_unanswered.empty()});
+        }
+    }
+    // A question unanswered by now counts as one the instrument never heard
+    // (a silent instrument drops what it is sent).
+    if (!IsCancelled())
+        m_unanswered.clear();
+    NoteAnswerLength(-1, false);
+}
+
+void CDriverTW2200::TakeAnswer()
+{
+    m_unanswered.pop_front();
+    if (m_unanswered.empty())
+        return;
+    // The same question was put more than once: the answers to the others
+    // follow this one at once from an instrument that answers in order
+    // (kept for the next reads), or never come (questions it never heard).
+    // Either way none is left waiting. Their bytes following at once make
+    // this answer no longer than its form.
+    const int length = m_lastAnswerLength;
+    SettleQuestions(kFollowingAnswerWaitMs);
+    NoteAnswerLength(length, false);
+}
+
+bool CDriverTW2200::TakeLateAnswer(const char* command, char* answer, int answerSize)
+{
+    for (auto it = m_lateAnswers.begin(); it != m_lateAnswers.end(); ++it) {
+        if (it->command != command)
+            continue;
+        const size_t n = std::min(it->bytes.size(), size_t(answerSize));
+        std::memcpy(answer, it->bytes.data(), n);
+        std::memset(answer + n, 0, size_t(answerSize) - n);
+        NoteAnswerLength(int(n), it->longer);
+        m_lateAnswers.erase(it);
+        return true;
+    }
+    return false;
 }
 
 int CDriverTW2200::DoSendOnly(const char* command)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -98,6 +99,12 @@ public:
     // transport failure (an answer that comes late belongs to the closed
     // connection and never to a later question). True when it is up again.
     virtual bool Reconnect();
+    // Questions put on the line whose answers have not come (yet): a
+    // transport whose answers can come late keeps them (see
+    // AnswersMayComeLate); and data answers that came late, kept for the
+    // next read of their unit.
+    size_t GetUnansweredCount() const;
+    size_t GetLateAnswerCount() const;
 
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }
@@ -289,12 +296,52 @@ protected:
     int DoTransferBinary(const char* command, char* answer, int answerSize, int wantedLength);
     int DoSendOnly(const char* command);
 
+    // ---- Answers that come after their exchange stopped waiting ----
+    // On a byte stream (TCP, a serial line) an answer can still come after
+    // its exchange gave up on it, and nothing in it says which question it
+    // answers. Such a transport says so and supplies the halves of an
+    // exchange apart; the driver then keeps every question put on the line
+    // until its answer came, and never lets two different questions wait
+    // for answers at once: before another question it reads what is still
+    // coming for those (for a bounded time), keeping a data answer for the
+    // next read of its unit; the same data read is asked again only once
+    // what was coming for it had time to come, and then every answer that
+    // comes answers it. A connection made anew forgets what was asked on
+    // the old one.
+    virtual bool AnswersMayComeLate() const { return false; }
+    // Puts a command on the line, dropping first what an earlier exchange
+    // left unread where dropStale: 0 or a TRANSPORT_ code.
+    virtual int SendQuestion(const char* command, bool dropStale);
+    // Collects the binary answer to command as TransferBinary does, waiting
+    // at most waitMs for its first byte; only where mayMakeUp a transport
+    // makes up "no data" for a silent instrument. The exchange lock held.
+    virtual int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
+                              bool mayMakeUp);
+    // Collects a text answer as TransferText does, waiting at most waitMs
+    // for its first byte. The exchange lock held.
+    virtual int CollectText(char* answer, int answerSize, uint32_t waitMs);
+    // The connection was made anew or closed: nothing asked on it can be
+    // answered any more (the answers kept stay). The exchange lock held.
+    void ForgetQuestions();
+    // The connection was opened: the answers kept go too.
+    void ForgetLateAnswers();
+    // The longest wait for an answer still coming before a question is put
+    // again or another is put.
+    static constexpr uint32_t kLateAnswerWaitMs = 1000;
+    // The wait for the answers to a question put more than once, after the
+    // first of them came.
+    static constexpr uint32_t kFollowingAnswerWaitMs = 500;
+    // The most questions of one data read kept waiting (a silent instrument
+    // asked again and again), and the most answers kept.
+    static constexpr size_t kMaxUnanswered = 16;
+    static constexpr size_t kMaxLateAnswers = 64;
+
     int32_t m_noHardware = 0;
     int32_t m_series = 0;
     int32_t m_channelsPerUnit = kChannelsPerUnit;
     int32_t m_commLog = 0;
     std::string m_commLogFile;
-    platform::CriticalSection m_exchangeLock;
+    mutable platform::CriticalSection m_exchangeLock;
 
     // One command and its text answer: 1 when sent and answered with success.
     int Exchange(const CCommandLine& line, std::string& answer, int answerSize = kAnswerSize);
@@ -364,6 +411,30 @@ protected:
 
 private:
     int NoteTransport(int code);
+
+    struct Question {
+        std::string command;
+        bool binary = false;
+        int wantedLength = 0;
+    };
+    struct LateAnswer {
+        std::string command;
+        std::string bytes;
+        bool longer = false;
+    };
+    // An exchange on a transport whose answers may come late.
+    int AskBinary(const char* command, char* answer, int answerSize, int wantedLength);
+    int AskText(const char* command, char* answer, int answerSize);
+    // Reads what is still coming for the questions waiting, waiting at most
+    // waitMs for each; those that get no answer by then never will.
+    void SettleQuestions(uint32_t waitMs);
+    // The answer collected answers the oldest question waiting.
+    void TakeAnswer();
+    // A kept answer to command into answer, as the transport would hand it.
+    bool TakeLateAnswer(const char* command, char* answer, int answerSize);
+
+    std::deque<Question> m_unanswered;
+    std::deque<LateAnswer> m_lateAnswers;
 
     std::atomic<bool> m_lastAnswerMadeUp{false};
     std::atomic<int> m_lastAnswerLength{-1};

@@ -23,6 +23,7 @@ bool CDriverTW2200COM::Open()
 {
     platform::Lock lk(m_exchangeLock);
     m_port.Close();
+    ForgetLateAnswers();
     // The port map is the program's INI file's, like every setting of the library.
     const std::string path = platform::ComPortDevicePath(m_comPort, GetIniFileName());
     if (path.empty()) {
@@ -48,6 +49,7 @@ bool CDriverTW2200COM::Open()
 bool CDriverTW2200COM::Close()
 {
     platform::Lock lk(m_exchangeLock);
+    ForgetQuestions();
     if (!m_port.IsOpen())
         return false;
     m_port.Close();
@@ -60,19 +62,35 @@ bool CDriverTW2200COM::WriteCommand(const char* command)
     return m_port.Write(command, len) == int64_t(len);
 }
 
-int CDriverTW2200COM::TransferText(const char* command, char* answer, int answerSize)
+int CDriverTW2200COM::SendQuestion(const char* command, bool dropStale)
 {
-    if (!command || !answer || answerSize <= 0)
+    if (!command)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
     if (!m_port.IsOpen())
         return TRANSPORT_READ;
     // Anything still queued belongs to an earlier exchange (a line feed after
     // its carriage return, a late answer) and would corrupt this one.
-    m_port.PurgeInput();
-    if (!WriteCommand(command))
-        return TRANSPORT_READ;
+    if (dropStale)
+        m_port.PurgeInput();
+    return WriteCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
+}
 
+int CDriverTW2200COM::TransferText(const char* command, char* answer, int answerSize)
+{
+    if (!command || !answer || answerSize <= 0)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    const int rc = SendQuestion(command, true);
+    return rc == TRANSPORT_OK ? CollectText(answer, answerSize, UINT32_MAX) : rc;
+}
+
+int CDriverTW2200COM::CollectText(char* answer, int answerSize, uint32_t waitMs)
+{
+    if (!answer || answerSize <= 0 || !m_port.IsOpen())
+        return TRANSPORT_READ;
+    // Idle rounds before the first byte where the caller gives a wait of its own.
+    const int firstIdle = waitMs == UINT32_MAX ? kTextIdleRounds : int(std::min<uint32_t>(waitMs / kTextIdleMs, 100000));
     int length = 0;
     int idle = 0;
     for (;;) {
@@ -80,7 +98,7 @@ int CDriverTW2200COM::TransferText(const char* command, char* answer, int answer
         if (queued < 0)
             return TRANSPORT_READ;
         if (queued == 0) {
-            if (++idle > kTextIdleRounds || IsCancelled())
+            if (++idle > (length == 0 ? firstIdle : kTextIdleRounds) || IsCancelled())
                 return TRANSPORT_TIMEOUT;
             platform::SleepMs(kTextIdleMs);
             continue;
@@ -108,15 +126,22 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
         || wantedLength > kWorkBufferSize)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
-    if (!m_port.IsOpen())
-        return TRANSPORT_READ;
-    m_port.PurgeInput();
-    if (!WriteCommand(command))
-        return TRANSPORT_READ;
+    const int rc = SendQuestion(command, true);
+    return rc == TRANSPORT_OK ? CollectBinary(command, answer, answerSize, wantedLength, UINT32_MAX, true) : rc;
+}
 
+int CDriverTW2200COM::CollectBinary(const char* command, char* answer, int answerSize, int wantedLength,
+                                    uint32_t waitMs, bool mayMakeUp)
+{
+    if (!command || !answer || answerSize <= 0 || wantedLength <= 0 || wantedLength > answerSize
+        || wantedLength > kWorkBufferSize || !m_port.IsOpen())
+        return TRANSPORT_READ;
     const bool rrb = tw8400::IsRrbCommand(command);
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
     const int noDataLength = tw8400::NoDataAnswerLength(wantedLength);
+    // Idle rounds before the first byte where the caller gives a wait of its own.
+    const int idleRounds =
+        waitMs == UINT32_MAX ? kBinaryIdleRounds : int(std::min<uint32_t>(waitMs / kBinaryIdleMs, 100000));
     int length = 0;
     int idle = 0;
     // "Nothing new" is shorter than the answer of a scan; a scan flagged
@@ -134,7 +159,7 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
         if (queued == 0) {
             if (IsCancelled())
                 return TRANSPORT_TIMEOUT;
-            if (++idle <= kBinaryIdleRounds) {
+            if (++idle <= (length == 0 ? idleRounds : kBinaryIdleRounds)) {
                 platform::SleepMs(kBinaryIdleMs);
                 continue;
             }
@@ -145,8 +170,8 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
             // A silent instrument: a data read gets a made-up "no data" answer
             // a few times in a row, then the silence counts as a lost
             // instrument. Other binary commands (file blocks) must never get
-            // made-up bytes.
-            if (!rrb || m_syntheticCount >= kMaxSyntheticAnswers)
+            // made-up bytes, nor does a caller that reads what is still coming.
+            if (!rrb || !mayMakeUp || m_syntheticCount >= kMaxSyntheticAnswers)
                 return TRANSPORT_TIMEOUT;
             ++m_syntheticCount;
             NoteMadeUpAnswer();
@@ -171,8 +196,18 @@ int CDriverTW2200COM::TransferBinary(const char* command, char* answer, int answ
     }
     m_syntheticCount = 0;
     // Bytes queued behind a whole data answer make it longer than the form
-    // asked for.
-    NoteAnswerLength(length, rrb && length >= wantedLength && m_port.QueuedInput() > 0);
+    // asked for; a line feed alone is no part of any answer (it is read
+    // away here: it would be dropped before the next question anyway).
+    bool longer = false;
+    if (rrb && length >= wantedLength) {
+        const int queued = m_port.QueuedInput();
+        char following = 0;
+        if (queued == 1 && m_port.Read(&following, 1, 0) == 1)
+            longer = tw8400::IsMoreThanLineFeed(&following, 1);
+        else
+            longer = queued > 1;
+    }
+    NoteAnswerLength(length, longer);
     std::memcpy(answer, m_work.data(), size_t(length));
     std::memset(answer + length, 0, size_t(answerSize - length));
     return TRANSPORT_OK;

@@ -26,6 +26,14 @@ public:
     int SendOnly(const char* command) override;
     int TransferText(const char* command, char* answer, int answerSize) override;
 
+protected:
+    bool AnswersMayComeLate() const override { return true; }
+    int SendQuestion(const char* command, bool dropStale) override;
+    int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
+                      bool mayMakeUp) override;
+    int CollectText(char* answer, int answerSize, uint32_t waitMs) override;
+
+public:
     int GetComPort() const { return m_comPort; }
     uint32_t GetBaudRate() const { return m_baud; }
     int GetSyntheticCount() const { return m_syntheticCount; }

@@ -5,6 +5,7 @@
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/TransportAnswer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -570,9 +571,18 @@ int CDriverTW2200::ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out)
     const int received = madeUp ? -1 : m_lastAnswerLength.load();
     int result = CheckUnitDataLength(answer, length, received, m_lastAnswerLonger);
     if (result == ANSWER_OK) {
+        const bool whole = received < 0 || received >= length;
+        if (!whole) {
+            // An answer without valid data that ended before its full length
+            // is the short "nothing new": what came after its status (a line
+            // feed after its CR, the rest of the line) is no part of it and
+            // carries no counter.
+            const int end = std::min(tw8400::NoDataAnswerLength(length), received);
+            std::memset(answer + end, 0, size_t(kAnswerSize - end));
+        }
         result = DecodeUnitData(answer, length, out);
         // Where "nothing new" is the shorter answer, a whole one without
-        // valid data is a scan the instrument flagged.
+        // valid data may be a scan the instrument flagged (its reader tells).
         out.flagged = result == ANSWER_INVALID && received >= length &&
                       (length == tw8400::kRrbLongAnswer || GetModel().shortNoDataAnswer);
     }

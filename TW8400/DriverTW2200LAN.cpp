@@ -25,6 +25,7 @@ bool CDriverTW2200LAN::Open()
 {
     platform::Lock lk(m_exchangeLock);
     m_socket.Close();
+    ForgetLateAnswers();
     if (m_hostTooLong) {
         SetTransportError("the host address is longer than 31 characters");
         return false;
@@ -42,6 +43,7 @@ bool CDriverTW2200LAN::Reconnect()
 {
     platform::Lock lk(m_exchangeLock);
     m_socket.Close();
+    ForgetQuestions();
     if (m_hostTooLong || IsCancelled())
         return false;
     std::string error;
@@ -56,6 +58,7 @@ bool CDriverTW2200LAN::Reconnect()
 bool CDriverTW2200LAN::Close()
 {
     platform::Lock lk(m_exchangeLock);
+    ForgetQuestions();
     if (!m_socket.IsOpen())
         return false;
     m_socket.Shutdown();
@@ -71,7 +74,9 @@ bool CDriverTW2200LAN::SendCommand(const char* command)
 
 int CDriverTW2200LAN::WaitForAnswer(uint32_t limitMs)
 {
-    const uint32_t limit = std::min({kAnswerWaitMs, GetAnswerWaitLimit(), limitMs});
+    // A bound of the caller's own (what is still coming for a question
+    // asked before) is not the answer wait of a question just put.
+    const uint32_t limit = std::min(kAnswerWaitMs, limitMs == UINT32_MAX ? GetAnswerWaitLimit() : limitMs);
     for (uint32_t waited = 0; waited < limit; waited += kCancelSliceMs) {
         if (IsCancelled())
             return 0;
@@ -91,20 +96,34 @@ void CDriverTW2200LAN::DropStaleInput()
     }
 }
 
+int CDriverTW2200LAN::SendQuestion(const char* command, bool dropStale)
+{
+    if (!command)
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (!m_socket.IsOpen())
+        return TRANSPORT_READ;
+    if (dropStale)
+        DropStaleInput();
+    return SendCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
+}
+
 int CDriverTW2200LAN::TransferText(const char* command, char* answer, int answerSize)
 {
     if (!command || !answer || answerSize <= 0)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
-    if (!m_socket.IsOpen())
-        return TRANSPORT_READ;
-    DropStaleInput();
-    if (!SendCommand(command))
-        return TRANSPORT_READ;
+    const int rc = SendQuestion(command, true);
+    return rc == TRANSPORT_OK ? CollectText(answer, answerSize, UINT32_MAX) : rc;
+}
 
+int CDriverTW2200LAN::CollectText(char* answer, int answerSize, uint32_t waitMs)
+{
+    if (!answer || answerSize <= 0 || !m_socket.IsOpen())
+        return TRANSPORT_READ;
     int length = 0;
     for (;;) {
-        if (WaitForAnswer() != 1) {
+        if (WaitForAnswer(length == 0 ? waitMs : UINT32_MAX) != 1) {
             WriteCommLog("*** CDriverTW2200LAN.Send:TimeOut\n");
             return TRANSPORT_TIMEOUT;
         }
@@ -129,12 +148,16 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
         || wantedLength > kWorkBufferSize)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
-    if (!m_socket.IsOpen())
-        return TRANSPORT_READ;
-    DropStaleInput();
-    if (!SendCommand(command))
-        return TRANSPORT_READ;
+    const int rc = SendQuestion(command, true);
+    return rc == TRANSPORT_OK ? CollectBinary(command, answer, answerSize, wantedLength, UINT32_MAX, true) : rc;
+}
 
+int CDriverTW2200LAN::CollectBinary(const char* command, char* answer, int answerSize, int wantedLength,
+                                    uint32_t waitMs, bool)
+{
+    if (!command || !answer || answerSize <= 0 || wantedLength <= 0 || wantedLength > answerSize
+        || wantedLength > kWorkBufferSize || !m_socket.IsOpen())
+        return TRANSPORT_READ;
     const bool rrb = tw8400::IsRrbCommand(command);
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
     const int noDataLength = tw8400::NoDataAnswerLength(wantedLength);
@@ -143,7 +166,7 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
         // A data read whose answer stops short hands on what came: its
         // reader tells a short answer from a whole one. Other answers (file
         // blocks) are whole or fail.
-        if (WaitForAnswer(rrb && length > 0 ? kAnswerRestWaitMs : UINT32_MAX) != 1) {
+        if (WaitForAnswer(rrb && length > 0 ? kAnswerRestWaitMs : waitMs) != 1) {
             if (!rrb || length == 0 || IsCancelled())
                 return TRANSPORT_TIMEOUT;
             break;
@@ -173,8 +196,14 @@ int CDriverTW2200LAN::TransferBinary(const char* command, char* answer, int answ
             break;
     }
     // Bytes that follow a whole data answer at once make it longer than
-    // the form asked for.
-    NoteAnswerLength(length, rrb && length >= wantedLength && m_socket.WaitReadable(0) == 1);
+    // the form asked for; a line feed alone is no part of any answer.
+    bool longer = false;
+    if (rrb && length >= wantedLength) {
+        char following[2] = {};
+        const int64_t n = m_socket.WaitReadable(0) == 1 ? m_socket.Peek(following, sizeof following, 0) : 0;
+        longer = tw8400::IsMoreThanLineFeed(following, int(std::max<int64_t>(n, 0)));
+    }
+    NoteAnswerLength(length, longer);
     std::memcpy(answer, m_work.data(), size_t(length));
     std::memset(answer + length, 0, size_t(answerSize - length));
     return TRANSPORT_OK;

@@ -32,14 +32,24 @@ public:
     int SendOnly(const char* command) override;
     int TransferText(const char* command, char* answer, int answerSize) override;
 
+protected:
+    bool AnswersMayComeLate() const override { return true; }
+    int SendQuestion(const char* command, bool dropStale) override;
+    int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
+                      bool mayMakeUp) override;
+    int CollectText(char* answer, int answerSize, uint32_t waitMs) override;
+
+public:
+
     const std::string& GetHost() const { return m_host; }
     unsigned short GetPort() const { return m_port; }
 
 private:
     bool SendCommand(const char* command);
-    // Waits up to kAnswerWaitMs (at most limitMs) for the socket to become
-    // readable, in short slices so that a cancel ends the wait: 1 readable,
-    // 0 time-out or cancelled, -1 error.
+    // Waits up to kAnswerWaitMs (at most limitMs, or the answer wait limit
+    // without one) for the socket to become readable, in short slices so
+    // that a cancel ends the wait: 1 readable, 0 time-out or cancelled, -1
+    // error.
     int WaitForAnswer(uint32_t limitMs = UINT32_MAX);
     // Drops bytes left over from an earlier exchange.
     void DropStaleInput();

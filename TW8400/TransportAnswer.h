@@ -48,6 +48,13 @@ inline bool IsAnswerEnd(const char* held, int length, const CInstrumentModel& mo
     return length >= 2 && held[length - 2] == '\r' && held[length - 1] == '\n';
 }
 
+// True when the bytes that follow a whole answer at once are more than a
+// stray line feed: the answer was longer than the form asked for.
+inline bool IsMoreThanLineFeed(const char* following, int n)
+{
+    return n >= 2 || (n == 1 && following[0] != '\n');
+}
+
 // The "no data" answer the serial transport makes up when the instrument
 // stays silent, in the form the caller asked for.
 inline void MakeNoDataAnswer(int wantedLength, char out[4])

@@ -482,7 +482,8 @@ TEST_F(Protocol, DataReadShortForm)
 // What a data read's bytes are, by their length: an answer of the form
 // set (whole, or the shorter "nothing new"), a whole one without valid
 // data (a scan the instrument flagged, where "nothing new" is shorter), one
-// that ended short, or one of the other form.
+// that ended short, or one of the other form. What follows a short "nothing
+// new" (a line feed after its CR) is no part of it: it carries no counter.
 TEST_F(Protocol, DataAnswersAreToldByTheirLength)
 {
     struct Case {
@@ -492,18 +493,23 @@ TEST_F(Protocol, DataAnswersAreToldByTheirLength)
         std::string answer;
         int result;
         bool flagged;
+        uint32_t counter = 0; // of an answer without valid data
     } cases[] = {
         {"28 bytes, a scan", false, 0, Rrb28(0x00, 0x00, 0x00), 0, false},
         {"28 bytes, nothing new", false, 0, std::string("*\x04\x00\r", 4), 12, false},
-        {"28 bytes, a flagged scan", false, 0, Rrb28(0x04, 0x00, 0x00), 12, true},
+        {"28 bytes, nothing new and a line feed", false, 0, std::string("*\x04\x00\r\n", 5), 12, false},
+        {"28 bytes, nothing new and the start of a line", false, 0, std::string("*\x04\x00\r\n\x01\x02\x03", 8), 12,
+         false},
+        {"28 bytes, a flagged scan", false, 0, Rrb28(0x04, 0x00, 0x00), 12, true, 0x01020304},
         {"28 bytes, the last missing", false, 0, Rrb28(0x00, 0x00, 0x00).substr(0, 27), 15, false},
         {"28 bytes set, 26 answered", false, 0, Rrb26(0x00), 16, false},
         {"26 bytes, a scan", false, 1, Rrb26(0x00), 0, false},
-        {"26 bytes, nothing new or a flagged scan (the same bytes)", false, 1, Rrb26(0x40), 12, false},
+        {"26 bytes, nothing new or a flagged scan (the same bytes)", false, 1, Rrb26(0x40), 12, false, 0xA0B0C0D0},
         {"26 bytes set, the other form's nothing new", false, 1, std::string("*\x04\x00\r", 4), 16, false},
         {"26 bytes, the last missing", false, 1, Rrb26(0x00).substr(0, 25), 15, false},
         {"TW2200, nothing new", true, 0, std::string("*\x40", 2), 12, false},
-        {"TW2200, a flagged scan", true, 0, Rrb26(0x40), 12, true},
+        {"TW2200, nothing new and a line feed", true, 0, std::string("*\x40\n", 3), 12, false},
+        {"TW2200, a flagged scan", true, 0, Rrb26(0x40), 12, true, 0xA0B0C0D0},
         {"TW2200, the last missing", true, 0, Rrb26(0x00).substr(0, 25), 15, false},
         {"an answer of neither form", false, 0, "?xyz", 12, false},
     };
@@ -517,6 +523,8 @@ TEST_F(Protocol, DataAnswersAreToldByTheirLength)
         TW2DRV_INF_UNIT_DATA u;
         EXPECT_EQ(d.ReadUnitData(1, u), c.result);
         EXPECT_EQ(u.flagged, c.flagged);
+        if (c.result == 12)
+            EXPECT_EQ(u.invalidCounter, c.counter);
     }
 }
 

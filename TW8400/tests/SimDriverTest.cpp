@@ -70,6 +70,16 @@ protected:
         return *m_driver;
     }
 
+    // Commands the instrument received that begin with line.
+    int Reads(const std::string& line) const
+    {
+        int n = 0;
+        for (const std::string& l : m_sim.Received())
+            n += l.rfind(line, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    static int FirstChannelOfUnit(int unit) { return (unit - 1) * 10 + 1; }
+
     TempIniFolder m_ini;
     kxsim::SimInstrument m_sim;
     std::unique_ptr<kxsim::SimTcpServer> m_lan;
@@ -285,6 +295,64 @@ TEST_P(DriverOnSim, TwoThreadsShareTheDriverWithoutMixingAnswers)
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The scan a data read gave (channel 1 of its unit counts the scans), or
+// -1 without one.
+int ScanOf(CDriverTW2200& d, int unit)
+{
+    TW2DRV_INF_UNIT_DATA u;
+    return d.ReadUnitData(unit, u) == 0 ? u.data[0] - 1000 * (unit - 1) : -1;
+}
+
+// An answer held past the wait of its question comes while another unit's
+// read is next: it is read before that question is put, kept, and handed to
+// the next read of its own unit, which puts no question. Two questions
+// never wait for answers at once, and no answer is taken for another.
+TEST_P(DriverOnSim, AnAnswerThatComesLateAnswersItsOwnQuestionOnly)
+{
+    for (int unit : {1, 2})
+        m_sim.SetSignal(FirstChannelOfUnit(unit), kxsim::SimSignal::Ramp(1000 * (unit - 1), 1));
+    m_sim.Clock().AdvanceMs(5000);
+    CDriverTW2200& d = Connect();
+    d.SetAnswerWaitLimit(300);
+    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 1200, "RRB"}.OnUnit(1));
+    TW2DRV_INF_UNIT_DATA u;
+    const int rc = d.ReadUnitData(1, u);
+    EXPECT_TRUE(rc == 9 || (rc == 12 && d.IsLastAnswerMadeUp())) << rc;
+    EXPECT_EQ(ScanOf(d, 2), 0);
+    EXPECT_EQ(ScanOf(d, 1), 0) << "the answer that came late";
+    EXPECT_EQ(Reads("RRB 1"), 1) << "taken without asking again";
+    EXPECT_EQ(ScanOf(d, 1), 1);
+    EXPECT_EQ(ScanOf(d, 2), 1);
+    EXPECT_EQ(d.GetUnansweredCount(), 0u);
+}
+
+// The same unit asked again while its answer is still on its way: the
+// answer that comes is taken for it, and the question is not put twice.
+TEST_P(DriverOnSim, AQuestionAskedAgainTakesTheAnswerStillComing)
+{
+    m_sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
+    m_sim.Clock().AdvanceMs(5000);
+    CDriverTW2200& d = Connect();
+    d.SetAnswerWaitLimit(300);
+    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 700, "RRB"}.OnUnit(1));
+    TW2DRV_INF_UNIT_DATA u;
+    const int rc = d.ReadUnitData(1, u);
+    EXPECT_TRUE(rc == 9 || (rc == 12 && d.IsLastAnswerMadeUp())) << rc;
+    EXPECT_EQ(ScanOf(d, 1), 0);
+    EXPECT_EQ(Reads("RRB 1"), 1);
+    for (int scan = 1; scan < 5; ++scan)
+        EXPECT_EQ(ScanOf(d, 1), scan);
+    // A question the instrument never heard is put again once its answer
+    // had time to come; the answer to the second is taken for it.
+    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::Silence, 0, "RRB"}.OnUnit(1));
+    const int unheard = d.ReadUnitData(1, u);
+    EXPECT_TRUE(unheard == 9 || (unheard == 12 && d.IsLastAnswerMadeUp())) << unheard;
+    EXPECT_EQ(ScanOf(d, 1), 5);
+    m_sim.Clock().AdvanceMs(1000);
+    EXPECT_EQ(ScanOf(d, 1), 6);
+    EXPECT_EQ(d.GetUnansweredCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, DriverOnSim, ::testing::Values(Front::Tcp, Front::Pty), FrontName);
