@@ -67,6 +67,7 @@ int CDev2200::ReceiveProc(int)
     SetLastError(0);
     m_losses.Reset();
     m_unusableError = 0;
+    m_unusableAtEnd = false;
     m_notAnswering = 0;
     InitCheckTrigger();
 
@@ -122,11 +123,13 @@ int CDev2200::ReceiveProc(int)
         TW2DRV_INF_UNIT_DATA data;
         UnitScan scan;
         int rc = CDriverTW2200::ANSWER_OK;
+        const int64_t latest = LatestScanTicks(clock, counterTiming);
         const bool asked = held[kUnit].empty();
         if (!asked) {
             scan = held[kUnit].front();
             held[kUnit].pop_front();
         } else {
+            silence.asked = platform::MonotonicMs();
             rc = driver->ReadUnitData(kUnit, data);
             scan.counter = data.value;
             std::copy(std::begin(data.data), std::end(data.data), scan.values);
@@ -159,7 +162,9 @@ int CDev2200::ReceiveProc(int)
         // A new scan is one with a counter the instrument has not given yet.
         bool waiting = false;
         bool complete = false;
-        if (rc == CDriverTW2200::ANSWER_OK) {
+        if (rc == CDriverTW2200::ANSWER_OK && RefuseCounter(run, assembler, kUnit, scan.counter, latest)) {
+            // No scan: the next pass asks again.
+        } else if (rc == CDriverTW2200::ANSWER_OK) {
             const CScanAssembler::Taken taken = assembler.Take(kUnit, scan.counter, scan.values);
             if (taken == CScanAssembler::Taken::Restart) {
                 // The instrument began counting again: what was received
@@ -177,7 +182,7 @@ int CDev2200::ReceiveProc(int)
         } else if (!refused && !unusable) {
             // A scan the instrument took and flagged invalid gives no
             // sample; otherwise it has nothing new.
-            waiting = TakeFlaggedAnswer(assembler, kUnit, data, started);
+            waiting = TakeFlaggedAnswer(run, assembler, kUnit, data, madeUp, latest, started);
         }
         run.caughtUp = rc == CDriverTW2200::ANSWER_INVALID && !refused && !waiting && !madeUp;
         int64_t sampleTicks = 0;

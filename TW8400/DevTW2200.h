@@ -35,6 +35,7 @@ class CFileEx;
 class CFileTW2200;
 class CRecordSettings;
 class CRingBuffer;
+class CScanClock;
 
 // One unit's scan as a reception's data read gave it, and when it was read
 // (the steady clock's microseconds).
@@ -654,6 +655,7 @@ protected:
     struct SilenceWatch {
         int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
         bool silent = false;
+        int64_t asked = 0; // steady-clock ms the question in progress was put
     };
     // What a reception keeps of its run beyond the samples: whether its data
     // answers can be used, whether the instrument had nothing more when last
@@ -673,6 +675,11 @@ protected:
         // read tell it: a scan read at r with ticks k was taken no later
         // than r - k (the tightest bound; none yet at INT64_MAX).
         int64_t zeroUs = INT64_MAX;
+        // The units (bit u) that have answered "nothing new" in its short
+        // form: only from them a whole answer without valid data and without
+        // a counter can be told from "nothing new".
+        uint32_t shortNoData = 0;
+        int countersRefused = 0; // counters no scan can have had, logged
     };
     // A scan the assembler took (not one that restarted the count).
     void NoteScanRead(RunWatch& run, const CScanAssembler& assembler, const UnitScan& scan) const;
@@ -688,12 +695,34 @@ protected:
     // recorded sample, up to the run's end, are counted by their cause.
     void CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,
                       int64_t scanOriginTicks, int64_t intervalTicks);
-    // A data answer without valid data that stands for a scan the
-    // instrument flagged invalid: one carrying a counter the unit has not
-    // handed out yet, or one that came whole where "nothing new" is
-    // shorter (without a counter it is the unit's next scan). True then,
-    // the scan counted (against the recording where counted).
-    bool TakeFlaggedAnswer(CScanAssembler& assembler, int32_t unit, const TW2DRV_INF_UNIT_DATA& data, bool counted);
+    // A data answer without valid data (rc 12 of the instrument's own: made
+    // up where madeUp) that stands for a scan the instrument flagged
+    // invalid: one carrying a counter the unit has not handed out yet that
+    // the instrument can have reached by now (latestTicks), or one without
+    // a counter that came whole from a unit whose "nothing new" is the
+    // short answer (the unit's next scan). Some instruments send "nothing
+    // new" whole with a zero counter: without the short answer to tell it
+    // from, such an answer is "nothing new", and a zero counter never moves
+    // a unit on. True when it was a flagged scan, counted (against the
+    // recording where counted).
+    bool TakeFlaggedAnswer(RunWatch& run, CScanAssembler& assembler, int32_t unit, const TW2DRV_INF_UNIT_DATA& data,
+                           bool madeUp, int64_t latestTicks, bool counted);
+    // True for a data answer that says "nothing new" (rc 12 of the
+    // instrument's own, not a flagged scan as TakeFlaggedAnswer tells it).
+    bool IsNothingNew(const RunWatch& run, int32_t unit, const TW2DRV_INF_UNIT_DATA& data) const;
+    // The newest counter ticks a unit's scan can have now, with a generous
+    // allowance for the two clocks; where the clock does not time the run
+    // by the counter (or not yet), any (INT64_MAX).
+    int64_t LatestScanTicks(const CScanClock& clock, bool counterTiming) const;
+    // A scan's counter beyond latestTicks is no counter the instrument can
+    // have given (bytes of something else read as one): it is refused, its
+    // answer not used, and what it cost counts as answers that could not be
+    // used. True then.
+    bool RefuseCounter(RunWatch& run, const CScanAssembler& assembler, int32_t unit, uint32_t counter,
+                       int64_t latestTicks);
+    // Allowance beyond the time since the run began for a counter: ten
+    // minutes, and a hundredth of the run.
+    static constexpr int64_t kCounterSlackMs = 600000;
     // The error a run that ended as asked reports for what it did not
     // record (0 when it recorded every scan): the answers it could not use,
     // an overflow, or the other causes.
@@ -806,8 +835,10 @@ protected:
     std::atomic<int> m_readOnStop{0};
     std::atomic<int64_t> m_stopTicks{0};
     std::atomic<int64_t> m_goTicks{0};
-    // The error that says why the last run's data answers could not be used.
+    // The error that says why the last run's data answers could not be used,
+    // and whether they still could not when last read (else some could not).
     std::atomic<int> m_unusableError{0};
+    std::atomic<bool> m_unusableAtEnd{false};
     int64_t m_silenceLimitMs = kSilenceLimitMs;
     // Close has begun: the exchanges it cancelled stay cancelled.
     std::atomic<int> m_closing{0};

@@ -397,8 +397,9 @@ bool CDevTW2200::GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch,
 {
     if (m_stopRequest) {
         // The stop ended the exchange. A question the instrument had left
-        // unanswered that long means it was silent as the run ended.
-        if (platform::MonotonicMs() - watch.lastAnswer >= kSilentAtStopMs)
+        // unanswered that long means it was silent as the run ended (one
+        // put just before, after a pass of slow answers, says nothing).
+        if (platform::MonotonicMs() - std::max(watch.lastAnswer, watch.asked) >= kSilentAtStopMs)
             watch.silent = true;
         return false;
     }
@@ -514,6 +515,7 @@ int CDevTW2200::ReceiveProc(int)
     SetLastError(0);
     m_losses.Reset();
     m_unusableError = 0;
+    m_unusableAtEnd = false;
     m_notAnswering = 0;
 
     // A ring recording runs on, keeping its last L samples.
@@ -603,6 +605,7 @@ int CDevTW2200::ReceiveProc(int)
     while (GetCancelFlg() <= 0 && !EndsNow(run, started, silence.silent)) {
         const int64_t tick = platform::MonotonicMs();
         bool complete = false;
+        const int64_t latest = LatestScanTicks(clock, aligned);
 
         // 1-2: the units' scans. A unit that holds its part of the sample
         // being put together is not asked again.
@@ -623,6 +626,7 @@ int CDevTW2200::ReceiveProc(int)
                 scan = queue.front();
                 queue.pop_front();
             } else {
+                silence.asked = platform::MonotonicMs();
                 rc = driver->ReadUnitData(unit, data);
                 asked = true;
                 scan.counter = data.value;
@@ -639,6 +643,10 @@ int CDevTW2200::ReceiveProc(int)
             answered = answered || (asked && !madeUp);
             if (asked)
                 NoteDataAnswer(run, rc, madeUp);
+            if (rc == CDriverTW2200::ANSWER_OK && aligned && RefuseCounter(run, assembler, unit, scan.counter, latest)) {
+                waiting = false;
+                continue;
+            }
             if (rc == CDriverTW2200::ANSWER_OK) {
                 gotScan = true;
                 if (aligned) {
@@ -661,7 +669,7 @@ int CDevTW2200::ReceiveProc(int)
                 continue; // told to the window once it lasts
             if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID)
                 refused = true; // no new scan is the usual answer; anything else is a refusal
-            else if (aligned && TakeFlaggedAnswer(assembler, unit, data, started))
+            else if (aligned && TakeFlaggedAnswer(run, assembler, unit, data, madeUp, latest, started))
                 waiting = true; // the next scan may wait already
             else
                 nothingNew = nothingNew || !madeUp;

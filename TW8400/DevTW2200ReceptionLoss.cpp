@@ -45,11 +45,14 @@ int CDevTW2200::GetLastErrorStr(int code, std::string& text)
         return text.empty() ? 0 : 1;
     }
     const int result = CDevice::GetLastErrorStr(code, text);
+    // Answers that could be used again let the run go on: then only some
+    // of them could not.
+    const bool still = m_unusableAtEnd.load();
     uint32_t head = 0;
     if (code == kErrAnswersTooShort)
-        head = IDS_TW8400_ANSWERS_TOO_SHORT;
+        head = still ? IDS_TW8400_ANSWERS_TOO_SHORT : IDS_TW8400_SOME_ANSWERS_TOO_SHORT;
     else if (code == kErrAnswersOtherForm)
-        head = IDS_TW8400_ANSWERS_OTHER_FORM;
+        head = still ? IDS_TW8400_ANSWERS_OTHER_FORM : IDS_TW8400_SOME_ANSWERS_OTHER_FORM;
     else if (code == kErrScansNotRecorded)
         head = IDS_TW8400_SCANS_NOT_RECORDED;
     else if (code != kErrOverrun)
@@ -119,21 +122,62 @@ void CDevTW2200::LogScanLoss()
                     (long long)l.flagged);
 }
 
-bool CDevTW2200::TakeFlaggedAnswer(CScanAssembler& assembler, int32_t unit, const TW2DRV_INF_UNIT_DATA& data,
-                                   bool counted)
+bool CDevTW2200::IsNothingNew(const RunWatch& run, int32_t unit, const TW2DRV_INF_UNIT_DATA& data) const
 {
+    // Without a counter only a whole answer from a unit that says "nothing
+    // new" in the short form can be a scan.
+    const bool shortNoData = unit >= 0 && unit < 32 && (run.shortNoData >> unit) & 1u;
+    return data.invalidCounter == 0 && (!data.flagged || !shortNoData);
+}
+
+bool CDevTW2200::TakeFlaggedAnswer(RunWatch& run, CScanAssembler& assembler, int32_t unit,
+                                   const TW2DRV_INF_UNIT_DATA& data, bool madeUp, int64_t latestTicks, bool counted)
+{
+    if (madeUp)
+        return false; // the transport's, not the instrument's
+    if (!data.flagged && data.invalidCounter == 0 && unit >= 0 && unit < 32)
+        run.shortNoData |= 1u << unit;
     uint32_t counter = data.invalidCounter;
-    if (!assembler.IsFlaggedScan(unit, counter)) {
-        if (!data.flagged)
-            return false; // nothing new
+    if (counter != 0) {
+        // The counter of a scan the unit has not handed out yet.
+        if (!assembler.IsFlaggedScan(unit, counter) || RefuseCounter(run, assembler, unit, counter, latestTicks))
+            return false;
+    } else {
+        if (IsNothingNew(run, unit, data))
+            return false;
         if (!assembler.NextCounter(unit, counter)) {
-            // The unit's first answer: no scan to place it after.
+            // The unit's first scan: none to place it after.
             if (counted)
                 m_losses.CountFlagged(1);
             return true;
         }
+        if (assembler.TicksOf(counter) > latestTicks)
+            return false; // no scan can be due yet
     }
     assembler.TakeFlagged(unit, counter);
+    return true;
+}
+
+int64_t CDevTW2200::LatestScanTicks(const CScanClock& clock, bool counterTiming) const
+{
+    if (!counterTiming || !clock.IsFixed())
+        return INT64_MAX;
+    const int64_t now = clock.TicksNow();
+    const int64_t slack = kCounterSlackMs * m_model.ticksPerSecond / 1000;
+    return now + std::max(slack, now / 100);
+}
+
+bool CDevTW2200::RefuseCounter(RunWatch& run, const CScanAssembler& assembler, int32_t unit, uint32_t counter,
+                               int64_t latestTicks)
+{
+    if (assembler.TicksOf(counter) <= latestTicks)
+        return false;
+    if (run.countersRefused++ < kScanGapLogLimit)
+        PutErrorLog("CDevTW2200::ReceiveProc(): unit %d answered a counter (%u) beyond any scan the instrument can "
+                    "have taken by now: the answer is not used\n",
+                    int(unit), counter);
+    // What its scan's place costs belongs to an answer that could not be used.
+    m_losses.UnusableEnded();
     return true;
 }
 
@@ -147,6 +191,7 @@ void CDevTW2200::NoteDataAnswer(RunWatch& run, int rc, bool madeUp)
         run.unusable = error;
         run.unusableSeen = error;
         m_unusableError = error;
+        m_unusableAtEnd = true;
         if (!run.unusableTold && now - run.lastUsable >= kUnusableNoticeMs) {
             run.unusableTold = true;
             PutErrorLog("CDevTW2200::ReceiveProc(): the instrument's data answers cannot be used (%d) for %lld ms\n",
@@ -163,6 +208,7 @@ void CDevTW2200::NoteDataAnswer(RunWatch& run, int rc, bool madeUp)
         m_losses.UnusableEnded();
         run.unusable = 0;
         run.unusableTold = false;
+        m_unusableAtEnd = false;
     }
     run.lastUsable = now;
 }
@@ -256,7 +302,8 @@ void CDevTW2200::PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& asse
     while (!m_stopRequest && platform::MonotonicMs() < until) {
         TW2DRV_INF_UNIT_DATA data;
         const int rc = driver.ReadUnitData(unit, data);
-        if (rc == CDriverTW2200::ANSWER_INVALID && !data.flagged && !driver.IsLastAnswerMadeUp()) {
+        if (rc == CDriverTW2200::ANSWER_INVALID && driver.GetLastCode() == CDriverTW2200::ANSWER_INVALID &&
+            !driver.IsLastAnswerMadeUp() && IsNothingNew(run, unit, data)) {
             caughtUp = true;
             platform::SleepMs(kRestartPollMs);
             continue;

@@ -27,6 +27,11 @@ public:
     int64_t At(int64_t ticks) const { return (Counting() ? m_bound : m_runStart) + ticks; }
     // From the first sample on the start stays as it is.
     void Fix() { m_fixed = true; }
+    bool IsFixed() const { return m_fixed; }
+    // The counter ticks of a scan taken now as the start stands, by the
+    // steady clock since the clock was made (a change of the PC's clock
+    // meanwhile moves it not).
+    int64_t TicksNow() const;
 
     // The PC's time now, in ticks since the first day.
     static int64_t Now(const CInstrumentModel& model);
@@ -37,6 +42,9 @@ private:
 
     int64_t m_runStart;
     int64_t m_bound;
+    // The PC's time and the steady clock's when the clock was made.
+    int64_t m_madeTicks;
+    int64_t m_madeMs;
     const CInstrumentModel& m_model;
     bool m_fixed = false;
 };

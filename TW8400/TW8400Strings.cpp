@@ -40,6 +40,12 @@ const platform::StringEntry kStrings[] = {
      "The instrument's data answers are of the other form than the one set (RRB_ANSWER_TYPE in section TW8400 of "
      "the INI file): no sample can be taken from them.",
      nullptr},
+    {IDS_TW8400_SOME_ANSWERS_TOO_SHORT,
+     "Some of the instrument's data answers were too short; the recording went on with the others.", nullptr},
+    {IDS_TW8400_SOME_ANSWERS_OTHER_FORM,
+     "Some of the instrument's data answers were of the other form than the one set (RRB_ANSWER_TYPE in section "
+     "TW8400 of the INI file); the recording went on with the others.",
+     nullptr},
     {IDS_TW8400_DISP_ITEM_AMPLIFIER, "Amplifier", nullptr},
     {IDS_TW8400_DISP_ITEM_SYSTEM, "System", nullptr},
     {IDS_TW8400_MEMORY_FILE_SIZE, "5", nullptr},

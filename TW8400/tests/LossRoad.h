@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,13 @@ public:
     LossRoad& operator=(const LossRoad&) = delete;
 
     static int FirstChannel(int unit) { return (unit - 1) * 10 + 1; }
+    int Units() const { return m_units; }
+    // The number the instrument knows unit u (from 1) by: a TW2200's one
+    // unit is its main body, 0.
+    int WireUnit(int u) const { return m_tw2200 ? 0 : u; }
+    // The data read of unit u, as the instrument receives it ("RRB 2").
+    std::string ReadOf(int u) const { return "RRB " + std::to_string(WireUnit(u)); }
+    int IntervalMs() const { return m_intervalMs; }
     const CInstrumentModel& Model() const
     {
         return m_tw2200 ? CInstrumentModel::TW2200() : CInstrumentModel::TW8400();
@@ -139,10 +148,47 @@ public:
         }
         return e;
     }
-    // The samples recorded: the scan of each (channel 1's ramp) and its time.
+    // The samples recorded: the scan of each (channel 1's ramp) and its
+    // time; values[u - 1] is unit u's channel.
     std::vector<RecordedSample> Rows() const
     {
-        return ReadRecordedSamples(device->GetTempFile(), Model(), {1});
+        std::vector<int> channels;
+        for (int u = 1; u <= m_units; ++u)
+            channels.push_back(FirstChannel(u));
+        return ReadRecordedSamples(device->GetTempFile(), Model(), channels);
+    }
+    // The instrument stops scanning (its clock stands) and the PC reads
+    // what it still holds: then a stop leaves nothing in it.
+    void CatchUp()
+    {
+        sim.Clock().SetWallTime(false);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (int u = 1; u <= m_units; ++u)
+                    if (sim.ScansHeld(WireUnit(u)) > 0)
+                        return false;
+                return true;
+            },
+            60000))
+            << "the PC does not read what the instrument holds";
+    }
+    // Every sample holds one scan of every unit, at its scan's time: the
+    // first sample's time plus its scan's intervals after the first's.
+    // The scans between samples (none in order: false).
+    static void ExpectOneScanAtItsTime(const std::vector<RecordedSample>& rows, int64_t step, size_t from = 0,
+                                       size_t to = SIZE_MAX)
+    {
+        to = std::min(to, rows.size());
+        for (size_t i = from; i < to; ++i) {
+            for (size_t u = 1; u < rows[i].values.size(); ++u)
+                ASSERT_EQ(rows[i].values[u], rows[i].values[0] + 1000 * int(u)) << "sample " << i << " mixes scans";
+            ASSERT_EQ(rows[i].ticks - rows[from].ticks, (rows[i].values[0] - rows[from].values[0]) * step)
+                << "sample " << i << " of scan " << rows[i].values[0] << " is not at its time (first: scan "
+                << rows[from].values[0] << ")";
+            if (i > from) {
+                ASSERT_GT(rows[i].values[0], rows[i - 1].values[0]) << "sample " << i;
+            }
+        }
     }
     // The scans missing between recorded samples, by their values (one
     // count of scans throughout).
