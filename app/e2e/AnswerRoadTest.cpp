@@ -1,0 +1,219 @@
+// Recordings in the program, from the Measure menu, of a simulated
+// instrument whose answers could be taken for another scan or another
+// question: "no data" sent in the full form of a scan's answer, a line feed
+// after every answer, an answer held past the program's wait, each on the
+// second of two units (the TW2200's one unit). The saved recording holds
+// every scan once, each sample at its scan's time over the whole run, and
+// the end of the run tells of no loss.
+
+#include "RecordingRoad.h"
+
+#include "TW2200/Dev2200.h"
+#include "TW8400/DataList.h"
+#include "TW8400/FileTW2200.h"
+#include "app/acquisition/MeasureFrame.h"
+#include "app/acquisition/MeasureStsDlg.h"
+#include "app/shell/MessageLine.h"
+#include "framework/Device.h"
+#include "framework/MeasureFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// One saved sample: its time in the family's ticks and its values.
+struct Row {
+    int64_t ticks = 0;
+    SavedSample values;
+};
+
+// The samples of device 0 of a saved recording as the family's own reader
+// reads them, with the channel of each column.
+bool ReadRows(const std::string& smf, bool tw2200, std::vector<Row>& rows, std::vector<int32_t>& channels)
+{
+    CMeasureFile file;
+    if (file.Open(smf.c_str()) != 1)
+        return false;
+    CDevTW2200* device = tw2200 ? static_cast<CDevTW2200*>(new CDev2200()) : new CDevTW2200();
+    const CInstrumentModel& model = tw2200 ? CInstrumentModel::TW2200() : CInstrumentModel::TW8400();
+    const bool opened = device->Open(file, 0, nullptr, 0, 100000, 0, 0) == 1;
+    if (opened) {
+        CFileTW2200* reader = device->GetReaderFile();
+        const int n = reader->GetChannelPerRecode();
+        for (int c = 0; c < n; ++c)
+            channels.push_back(reader->GetChannelNumber(c));
+        CDataList list;
+        reader->ReadData(&list);
+        for (int64_t i = 0; i < list.GetCount(); ++i) {
+            UNEVEN_DATA0 s;
+            list.GetData(i, s);
+            rows.push_back({int64_t(s.day) * model.TicksPerDay() + s.time, SavedSample(s.values, s.values + n)});
+        }
+    }
+    device->Destroy();
+    return opened;
+}
+
+class AnswerRoad : public RecordingRoad {
+protected:
+    // The instrument of the family with units units (a TW2200 has one),
+    // its faults aimed at the last of them; the program not started yet.
+    void Begin(const kxsim::SimDialect& dialect, int units)
+    {
+        m_instrument = std::make_unique<InProcessInstrument>(dialect);
+        m_units = units;
+        m_tw2200 = &dialect == &kxsim::SimDialect::Tw2200();
+    }
+    int FaultUnit() const { return m_tw2200 ? 0 : m_units; }
+    kxsim::SimInstrument& Sim() { return m_instrument->sim; }
+
+    // Starts the program on the instrument, every channel of its units on.
+    void StartProgramOnIt(int intervalMs)
+    {
+        ASSERT_TRUE(m_instrument->Start(m_units, intervalMs, folder.Ini()));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+        EnableChannels(10 * m_units);
+    }
+    int64_t Samples() { return Project()->Device(0) ? Project()->Device(0)->GetSampleCount() : 0; }
+
+    // A PC recording of runMs at intervalMs from the Measure menu; during
+    // it, once it records, whileRecording. The recording saved.
+    std::string Record(int runMs, int intervalMs, const std::string& base,
+                       const std::function<void()>& whileRecording = {})
+    {
+        SetRuns(1, int64_t(runMs) * 1000, intervalMs, folder.Path("records"), base);
+        if (!ChooseMenu("Measure", "Recording start")) {
+            ADD_FAILURE() << "Measure > Recording start";
+            return {};
+        }
+        if (!WaitFor([&] { return Samples() > 5; }, 20000)) {
+            ADD_FAILURE() << "no recording: " << SysData().GetMessageText();
+            return {};
+        }
+        if (whileRecording)
+            whileRecording();
+        if (!WaitFor(
+                [this] {
+                    return SysData().m_nRunState == RUNSTATE_IDLE &&
+                           Frame().GetMessageLine()->GetText().rfind("Measure End", 0) == 0;
+                },
+                60000)) {
+            ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
+            return {};
+        }
+        Settle(200);
+        const std::string smf = folder.Path("records") + "/USER/" + SysData().m_strToday + "/" + base + ".smf";
+        EXPECT_TRUE(std::filesystem::exists(smf)) << smf;
+        return smf;
+    }
+
+    // Every scan of the run once, each channel its own ramp, every sample
+    // at its scan's time: the run's span in samples an interval apart; the
+    // end of the run says no scan was lost.
+    void ExpectEveryScanAtItsTime(const std::string& smf, int intervalMs, int runMs, const std::string& shot)
+    {
+        Shot(MainWindow(), shot);
+        std::vector<Row> rows;
+        std::vector<int32_t> channels;
+        ASSERT_TRUE(ReadRows(smf, m_tw2200, rows, channels)) << smf;
+        ASSERT_FALSE(rows.empty());
+        std::vector<SavedSample> samples;
+        for (const auto& r : rows)
+            samples.push_back(r.values);
+        ExpectUnbrokenRamps(samples, channels, smf);
+        // Hundredths of a second a tick, tenths on a TW2200.
+        const int64_t step = intervalMs / (m_tw2200 ? 100 : 10);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].ticks - rows[0].ticks != int64_t(i) * step) {
+                ADD_FAILURE() << smf << ": sample " << i << " at " << rows[i].ticks - rows[0].ticks
+                              << " ticks from the first, not " << int64_t(i) * step;
+                break;
+            }
+        EXPECT_EQ(int64_t(rows.size()), runMs / intervalMs + 1) << "the run's span";
+        ASSERT_NE(Project()->Device(0), nullptr);
+        const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+        EXPECT_EQ(losses.Lost(), 0);
+        EXPECT_EQ(losses.flagged, 0);
+        EXPECT_EQ(Frame().GetMessageLine()->GetText(), "Measure End");
+        for (const std::string& asked : ui.Asked()) {
+            EXPECT_EQ(asked.find("scans"), std::string::npos) << "a loss was told: " << asked;
+            EXPECT_EQ(asked.find("restarted its count"), std::string::npos) << "a count begun anew was told";
+        }
+    }
+    // The status window's text, empty when it is not shown.
+    std::string StatusText()
+    {
+        CMeasureStsDlg* status = Project()->Frame()->StatusDialog();
+        return status && status->IsShown() ? status->StatusText() : std::string();
+    }
+
+    std::unique_ptr<InProcessInstrument> m_instrument;
+    int m_units = 1;
+    bool m_tw2200 = false;
+};
+
+// An instrument that answers "no data" with the full answer of a scan (the
+// no-data bit, a zero counter): nothing is taken for a flagged scan nor for
+// a count begun anew.
+TEST_F(AnswerRoad, NoDataInTheFullFormLosesNothingAndKeepsTheTimes)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 2);
+    Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::FullNoData, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    const std::string smf = Record(5000, 100, "FullNoData");
+    ASSERT_FALSE(smf.empty());
+    ExpectEveryScanAtItsTime(smf, 100, 5000, "answers-full-no-data");
+    StopProgram();
+}
+
+// The same from a TW2200, whose one unit answers "no data" in the full
+// 26-byte form: the program never tells of a count begun anew.
+TEST_F(AnswerRoad, NoDataInTheFullFormOfATW2200LosesNothingAndKeepsTheTimes)
+{
+    Begin(kxsim::SimDialect::Tw2200(), 1);
+    Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::FullNoData, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    const std::string smf = Record(5000, 100, "FullNoData2200");
+    ASSERT_FALSE(smf.empty());
+    ExpectEveryScanAtItsTime(smf, 100, 5000, "answers-full-no-data-tw2200");
+    StopProgram();
+}
+
+// A line feed after every answer of the second unit, its short "no data"
+// too: it is never the start of the next answer.
+TEST_F(AnswerRoad, ALineFeedAfterEveryAnswerLosesNothing)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 2);
+    Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::StrayLineFeed, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    const std::string smf = Record(5000, 100, "LineFeed");
+    ASSERT_FALSE(smf.empty());
+    ExpectEveryScanAtItsTime(smf, 100, 5000, "answers-line-feed");
+    StopProgram();
+}
+
+// One answer of the second unit held past the program's three-second wait:
+// the status window tells the instrument does not answer, the answer is
+// taken for its own question when it comes, and the run records on with
+// every scan at its time.
+TEST_F(AnswerRoad, AnAnswerHeldPastTheWaitLosesNothing)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 2);
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    const std::string smf = Record(8000, 100, "Held", [&] {
+        Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 3500, "RRB"}.OnUnit(FaultUnit()));
+        EXPECT_TRUE(WaitFor([&] { return StatusText() == "No1 : No answer from the instrument"; }, 10000))
+            << "the status window said: " << StatusText();
+        Shot(MainWindow(), "answers-held-not-answering");
+        EXPECT_TRUE(WaitFor([&] { return StatusText() == "No1 : Recording"; }, 10000)) << StatusText();
+    });
+    ASSERT_FALSE(smf.empty());
+    ExpectEveryScanAtItsTime(smf, 100, 8000, "answers-held");
+    StopProgram();
+}
+
+} // namespace
