@@ -17,6 +17,9 @@
 #include "framework/Device.h"
 #include "framework/MeasureFile.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -96,12 +99,9 @@ protected:
         }
         if (whileRecording)
             whileRecording();
-        if (!WaitFor(
-                [this] {
-                    return SysData().m_nRunState == RUNSTATE_IDLE &&
-                           Frame().GetMessageLine()->GetText().rfind("Measure End", 0) == 0;
-                },
-                60000)) {
+        // The run ends at its time, the user acknowledging what its end
+        // reports (where the test expects a report).
+        if (!WaitFor([this] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 60000)) {
             ADD_FAILURE() << "the run did not end: " << SysData().GetMessageText();
             return {};
         }
@@ -143,6 +143,20 @@ protected:
             EXPECT_EQ(asked.find("scans"), std::string::npos) << "a loss was told: " << asked;
             EXPECT_EQ(asked.find("restarted its count"), std::string::npos) << "a count begun anew was told";
         }
+    }
+    // The message box the program showed last, as a user sees it (the
+    // test's Ui answered it): grabbed to look at.
+    void ShotLastMessage(const std::string& shot)
+    {
+        if (ui.Asked().empty())
+            return;
+        std::string text = ui.Asked().back();
+        text = text.substr(text.find(": ") + 2);
+        QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
+        box.show();
+        QApplication::processEvents();
+        Shot(&box, shot);
+        box.close();
     }
     // The status window's text, empty when it is not shown.
     std::string StatusText()
@@ -213,6 +227,41 @@ TEST_F(AnswerRoad, AnAnswerHeldPastTheWaitLosesNothing)
     });
     ASSERT_FALSE(smf.empty());
     ExpectEveryScanAtItsTime(smf, 100, 8000, "answers-held");
+    StopProgram();
+}
+
+// Answers of the second unit cut short for a while, then whole again: the
+// run records on, and its end says that some answers were too short and
+// how many scans that cost, which is the gap in the recording.
+TEST_F(AnswerRoad, AnswersCutShortForAWhileAreToldWithWhatTheyCost)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 2);
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    ui.ExpectMessage("Some of the instrument's data answers were too short", platform::IDOK);
+    const std::string smf = Record(6000, 100, "SomeCut", [&] {
+        Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::ShortAnswer, -1, "RRB", 8}.OnUnit(FaultUnit()));
+    });
+    ASSERT_FALSE(smf.empty());
+    ShotLastMessage("answers-some-too-short-message");
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+    EXPECT_GT(losses.unusable, 0);
+    EXPECT_EQ(losses.Lost(), losses.unusable);
+    ASSERT_FALSE(ui.Asked().empty());
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find("Device 1: (37)Some of the instrument's data answers were too short; the recording went on "
+                       "with the others. " +
+                       std::to_string(losses.unusable) + " scans lost to answers that could not be used."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("no sample can be taken"), std::string::npos) << box;
+    std::vector<Row> rows;
+    std::vector<int32_t> channels;
+    ASSERT_TRUE(ReadRows(smf, false, rows, channels));
+    int64_t gaps = 0;
+    for (size_t i = 1; i < rows.size(); ++i)
+        gaps += rows[i].values[0] - rows[i - 1].values[0] - 1;
+    EXPECT_EQ(gaps, losses.unusable) << "the count is the gap in the recording";
     StopProgram();
 }
 
