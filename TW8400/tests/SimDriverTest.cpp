@@ -355,6 +355,32 @@ TEST_P(DriverOnSim, AQuestionAskedAgainTakesTheAnswerStillComing)
     EXPECT_EQ(d.GetUnansweredCount(), 0u);
 }
 
+// An answer held longer than its wait and the read of what was still
+// coming for it: the read is put again, and both answers come, the late
+// one first. Each is taken in its turn for the unit's reads: no scan the
+// instrument handed out is dropped as stale input, none is taken twice.
+TEST_P(DriverOnSim, AnAnswerLaterThanItsReadsIsTakenInTurnWithTheOneAskedAgain)
+{
+    m_sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
+    m_sim.Clock().AdvanceMs(5000);
+    CDriverTW2200& d = Connect();
+    d.SetAnswerWaitLimit(300);
+    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 2500, "RRB"}.OnUnit(1));
+    int first = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (first < 0 && std::chrono::steady_clock::now() < until)
+        first = ScanOf(d, 1);
+    EXPECT_EQ(first, 0) << "the held answer";
+    EXPECT_GE(Reads("RRB 1"), 2) << "the read was not put again while the answer was held";
+    const int puts = Reads("RRB 1");
+    EXPECT_EQ(ScanOf(d, 1), 1) << "the answer to the read put again";
+    EXPECT_EQ(Reads("RRB 1"), puts) << "the answer that came was taken without asking";
+    for (int scan = 2; scan < 5; ++scan)
+        EXPECT_EQ(ScanOf(d, 1), scan);
+    EXPECT_EQ(d.GetUnansweredCount(), 0u);
+    EXPECT_EQ(d.GetLateAnswerCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fronts, DriverOnSim, ::testing::Values(Front::Tcp, Front::Pty), FrontName);
 
 } // namespace
