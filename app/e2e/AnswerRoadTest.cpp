@@ -2,9 +2,10 @@
 // instrument whose answers could be taken for another scan or another
 // question: "no data" sent in the full form of a scan's answer, a line feed
 // after every answer, an answer held past the program's wait, each on the
-// second of two units (the TW2200's one unit). The saved recording holds
-// every scan once, each sample at its scan's time over the whole run, and
-// the end of the run tells of no loss.
+// last unit (the TW2200's one unit). The saved recording holds every scan
+// once, each sample at its scan's time over the whole run, and the end of
+// the run tells of no loss. Answers that cannot be used (cut short, of the
+// other form) are named by the end of the run with what they cost.
 
 #include "RecordingRoad.h"
 
@@ -16,6 +17,7 @@
 #include "app/shell/MessageLine.h"
 #include "framework/Device.h"
 #include "framework/MeasureFile.h"
+#include "platform/core/Profile.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -227,6 +229,67 @@ TEST_F(AnswerRoad, AnAnswerHeldPastTheWaitLosesNothing)
     });
     ASSERT_FALSE(smf.empty());
     ExpectEveryScanAtItsTime(smf, 100, 8000, "answers-held");
+    StopProgram();
+}
+
+// The same with four units, the answer held that of the fourth: the
+// questions of the other units never get its answer, and no sample is
+// late.
+TEST_F(AnswerRoad, AnAnswerHeldPastTheWaitAmongFourUnitsLosesNothing)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 4);
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    const std::string smf = Record(8000, 100, "Held4", [&] {
+        Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 3500, "RRB"}.OnUnit(FaultUnit()));
+        EXPECT_TRUE(WaitFor([&] { return StatusText() == "No1 : No answer from the instrument"; }, 10000))
+            << "the status window said: " << StatusText();
+        EXPECT_TRUE(WaitFor([&] { return StatusText() == "No1 : Recording"; }, 10000)) << StatusText();
+    });
+    ASSERT_FALSE(smf.empty());
+    ExpectEveryScanAtItsTime(smf, 100, 8000, "answers-held-four-units");
+    StopProgram();
+}
+
+// An instrument whose answers are all of the other form than the one set
+// (26 bytes where the INI sets 28), four units at 100 ms: the message line
+// names them within seconds, and when the user ends the run its end names
+// them too, never a silence; every scan from the go counts as theirs.
+TEST_F(AnswerRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
+{
+    Begin(kxsim::SimDialect::Tw8400(), 4);
+    platform::ProfileWriteInt("TW8400", "RRB_ANSWER_TYPE", 0, folder.Ini());
+    Sim().SetSampleAnswerType(1);
+    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+    SetRuns(1, 0, 100, folder.Path("records"), "OtherForm");
+    ui.ExpectMessage("other form", platform::IDOK);
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+        << SysData().GetMessageText();
+    const std::string notice = "Device 1: (38)The instrument's data answers are of the other form";
+    ASSERT_TRUE(WaitFor([&] { return Frame().GetMessageLine()->GetText().rfind(notice, 0) == 0; }, 15000))
+        << Frame().GetMessageLine()->GetText();
+    Shot(MainWindow(), "answers-other-form-told");
+    // A while on, as a user reads the notice: the program still reads the
+    // instrument, slowly (each answer waits for bytes that never come).
+    Settle(2500);
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 20000))
+        << SysData().GetMessageText();
+    Settle(300);
+    ShotLastMessage("answers-other-form-message");
+    ASSERT_FALSE(ui.Asked().empty());
+    const std::string box = ui.Asked().back();
+    EXPECT_NE(box.find(notice), std::string::npos) << box;
+    EXPECT_EQ(box.find("(40)"), std::string::npos) << box;
+    EXPECT_EQ(box.find("did not answer"), std::string::npos) << box;
+    ASSERT_NE(Project()->Device(0), nullptr);
+    const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
+    EXPECT_EQ(losses.silent, 0);
+    EXPECT_GT(losses.unusable, 0);
+    EXPECT_EQ(losses.Lost(), losses.unusable);
+    EXPECT_NE(box.find(std::to_string(losses.unusable) + " scans were lost to answers that could not be used."),
+              std::string::npos)
+        << box;
     StopProgram();
 }
 
