@@ -523,8 +523,9 @@ TEST_F(Protocol, DataAnswersAreToldByTheirLength)
         TW2DRV_INF_UNIT_DATA u;
         EXPECT_EQ(d.ReadUnitData(1, u), c.result);
         EXPECT_EQ(u.flagged, c.flagged);
-        if (c.result == 12)
+        if (c.result == 12) {
             EXPECT_EQ(u.invalidCounter, c.counter);
+        }
     }
 }
 
