@@ -161,8 +161,12 @@ int CDriverTW2200::AskBinary(const char* command, char* answer, int answerSize, 
     platform::Lock lk(m_exchangeLock);
     if (TakeLateAnswer(command, answer, answerSize))
         return TRANSPORT_OK;
-    if (!m_unanswered.empty() && (!m_unanswered.front().binary || m_unanswered.front().command != command))
-        SettleQuestions(kLateAnswerWaitMs);
+    if (!m_unanswered.empty() && (!m_unanswered.front().binary || m_unanswered.front().command != command)) {
+        // Another question waits for its answer: this one is put only once
+        // what is still coming for that one had its time.
+        if (!SettleQuestions(kLateAnswerWaitMs))
+            return TRANSPORT_TIMEOUT;
+    }
     const bool again = !m_unanswered.empty();
     if (again) {
         // The same question was put before and its answer may still come:
@@ -207,7 +211,8 @@ int CDriverTW2200::AskText(const char* command, char* answer, int answerSize)
     if (!command || !answer || answerSize <= 0)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
-    SettleQuestions(kLateAnswerWaitMs);
+    if (!SettleQuestions(kLateAnswerWaitMs))
+        return TRANSPORT_TIMEOUT;
     int rc = SendQuestion(command, true);
     if (rc != TRANSPORT_OK) {
         ForgetQuestions();
@@ -222,7 +227,7 @@ int CDriverTW2200::AskText(const char* command, char* answer, int answerSize)
     return rc;
 }
 
-void CDriverTW2200::SettleQuestions(uint32_t waitMs)
+bool CDriverTW2200::SettleQuestions(uint32_t waitMs)
 {
     std::vector<char> buffer(kAnswerSize);
     while (!m_unanswered.empty() && !IsCancelled()) {
@@ -245,10 +250,13 @@ void CDriverTW2200::SettleQuestions(uint32_t waitMs)
         }
     }
     // A question unanswered by now counts as one the instrument never heard
-    // (a silent instrument drops what it is sent).
-    if (!IsCancelled())
-        m_unanswered.clear();
+    // (a silent instrument drops what it is sent). One whose wait a cancel
+    // cut short may still be answered: nothing else is put meanwhile.
     NoteAnswerLength(-1, false);
+    if (IsCancelled())
+        return m_unanswered.empty();
+    m_unanswered.clear();
+    return true;
 }
 
 void CDriverTW2200::TakeAnswer()

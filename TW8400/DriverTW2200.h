@@ -426,8 +426,9 @@ private:
     int AskBinary(const char* command, char* answer, int answerSize, int wantedLength);
     int AskText(const char* command, char* answer, int answerSize);
     // Reads what is still coming for the questions waiting, waiting at most
-    // waitMs for each; those that get no answer by then never will.
-    void SettleQuestions(uint32_t waitMs);
+    // waitMs for each; those that get no answer by then never will. False
+    // when a cancel cut the wait with questions still waiting.
+    bool SettleQuestions(uint32_t waitMs);
     // The answer collected answers the oldest question waiting.
     void TakeAnswer();
     // A kept answer to command into answer, as the transport would hand it.
