@@ -164,14 +164,17 @@ int CDriverTW2200::AskBinary(const char* command, char* answer, int answerSize, 
     if (!m_unanswered.empty() && (!m_unanswered.front().binary || m_unanswered.front().command != command)) {
         // Another question waits for its answer: this one is put only once
         // what is still coming for that one had its time.
-        if (!SettleQuestions(kLateAnswerWaitMs))
+        if (!SettleQuestions(UINT32_MAX))
             return TRANSPORT_TIMEOUT;
     }
     const bool again = !m_unanswered.empty();
     if (again) {
         // The same question was put before and its answer may still come:
-        // it answers this one, and nothing more is asked until it had time.
-        const int rc = CollectBinary(command, answer, answerSize, wantedLength, kLateAnswerWaitMs, false);
+        // it answers this one, and nothing more is put until it had its
+        // time (the time an answer has from when its question was put, not
+        // from when a transport made up "no data" for it).
+        const int rc =
+            CollectBinary(command, answer, answerSize, wantedLength, StillComingMs(m_unanswered.back()), false);
         if (rc == TRANSPORT_OK) {
             TakeAnswer();
             return rc;
@@ -194,7 +197,7 @@ int CDriverTW2200::AskBinary(const char* command, char* answer, int answerSize, 
         ForgetQuestions();
         return rc;
     }
-    m_unanswered.push_back({command, true, wantedLength});
+    m_unanswered.push_back({command, true, wantedLength, AnswerDueBy(true)});
     rc = CollectBinary(command, answer, answerSize, wantedLength, UINT32_MAX, true);
     if (rc == TRANSPORT_OK) {
         // A made-up answer answers no question.
@@ -211,14 +214,14 @@ int CDriverTW2200::AskText(const char* command, char* answer, int answerSize)
     if (!command || !answer || answerSize <= 0)
         return TRANSPORT_READ;
     platform::Lock lk(m_exchangeLock);
-    if (!SettleQuestions(kLateAnswerWaitMs))
+    if (!SettleQuestions(UINT32_MAX))
         return TRANSPORT_TIMEOUT;
     int rc = SendQuestion(command, true);
     if (rc != TRANSPORT_OK) {
         ForgetQuestions();
         return rc;
     }
-    m_unanswered.push_back({command, false, 0});
+    m_unanswered.push_back({command, false, 0, AnswerDueBy(false)});
     rc = CollectText(answer, answerSize, UINT32_MAX);
     if (rc == TRANSPORT_OK)
         m_unanswered.pop_front();
@@ -227,11 +230,28 @@ int CDriverTW2200::AskText(const char* command, char* answer, int answerSize)
     return rc;
 }
 
-bool CDriverTW2200::SettleQuestions(uint32_t waitMs)
+int64_t CDriverTW2200::AnswerDueBy(bool binary) const
+{
+    return platform::MonotonicMs() + int64_t(AnswerWaitMs(binary)) + kLateAnswerWaitMs;
+}
+
+uint32_t CDriverTW2200::StillComingMs(const Question& q) const
+{
+    // Past its time what is there already is still read.
+    return uint32_t(std::clamp<int64_t>(q.answerBy - platform::MonotonicMs(), 1, INT32_MAX));
+}
+
+uint32_t CDriverTW2200::AnswerWaitMs(bool) const
+{
+    return std::min<uint32_t>(GetAnswerWaitLimit(), 10000);
+}
+
+bool CDriverTW2200::SettleQuestions(uint32_t capMs)
 {
     std::vector<char> buffer(kAnswerSize);
     while (!m_unanswered.empty() && !IsCancelled()) {
         const Question q = m_unanswered.front();
+        const uint32_t waitMs = std::min(StillComingMs(q), capMs);
         const int rc = q.binary ? CollectBinary(q.command.c_str(), buffer.data(), kAnswerSize, q.wantedLength,
                                                 waitMs, false)
                                 : CollectText(buffer.data(), kAnswerSize, waitMs);

@@ -301,13 +301,18 @@ protected:
     // its exchange gave up on it, and nothing in it says which question it
     // answers. Such a transport says so and supplies the halves of an
     // exchange apart; the driver then keeps every question put on the line
-    // until its answer came, and never lets two different questions wait
-    // for answers at once: before another question it reads what is still
-    // coming for those (for a bounded time), keeping a data answer for the
-    // next read of its unit; the same data read is asked again only once
-    // what was coming for it had time to come, and then every answer that
-    // comes answers it. A connection made anew forgets what was asked on
-    // the old one.
+    // until its answer came, and puts no question while another may still
+    // be answered: an answer may come until the transport's answer wait and
+    // kLateAnswerWaitMs beyond have passed since its question was put (a
+    // "no data" a transport made up meanwhile answers nothing). Until then
+    // every exchange first reads what is still coming for it: a data answer
+    // answers the same read asked now, or is kept for the next read of its
+    // unit. A question whose time is up counts as one the instrument never
+    // heard. Only the same data read is then put again while the record of
+    // the first is kept: an instrument that did hear both answers them in
+    // order, each the unit's next scan, and both answers are taken in turn
+    // rather than the second being dropped as stale input. A connection
+    // made anew forgets what was asked on the old one.
     virtual bool AnswersMayComeLate() const { return false; }
     // Puts a command on the line, dropping first what an earlier exchange
     // left unread where dropStale: 0 or a TRANSPORT_ code.
@@ -325,8 +330,11 @@ protected:
     void ForgetQuestions();
     // The connection was opened: the answers kept go too.
     void ForgetLateAnswers();
-    // The longest wait for an answer still coming before a question is put
-    // again or another is put.
+    // How long a question put now waits for the first byte of its answer
+    // on this transport (binary: a data read or a file block).
+    virtual uint32_t AnswerWaitMs(bool binary) const;
+    // How long beyond that wait an answer may still come: until then no
+    // other question is put, nor the same one again.
     static constexpr uint32_t kLateAnswerWaitMs = 1000;
     // The wait for the answers to a question put more than once, after the
     // first of them came.
@@ -416,6 +424,7 @@ private:
         std::string command;
         bool binary = false;
         int wantedLength = 0;
+        int64_t answerBy = 0; // steady-clock ms until which its answer may still come
     };
     struct LateAnswer {
         std::string command;
@@ -425,10 +434,14 @@ private:
     // An exchange on a transport whose answers may come late.
     int AskBinary(const char* command, char* answer, int answerSize, int wantedLength);
     int AskText(const char* command, char* answer, int answerSize);
-    // Reads what is still coming for the questions waiting, waiting at most
-    // waitMs for each; those that get no answer by then never will. False
-    // when a cancel cut the wait with questions still waiting.
-    bool SettleQuestions(uint32_t waitMs);
+    // Reads what is still coming for the questions waiting, each until its
+    // time is up (at most capMs); those that get no answer by then never
+    // will. False when a cancel cut the wait with questions still waiting.
+    bool SettleQuestions(uint32_t capMs);
+    // The time until which the answer to a question put now may come, and
+    // what is left of a question's.
+    int64_t AnswerDueBy(bool binary) const;
+    uint32_t StillComingMs(const Question& q) const;
     // The answer collected answers the oldest question waiting.
     void TakeAnswer();
     // A kept answer to command into answer, as the transport would hand it.

@@ -28,6 +28,14 @@ public:
 
 protected:
     bool AnswersMayComeLate() const override { return true; }
+    // The reception's wait where it gives one: a made-up "no data" answers
+    // no question, and the instrument's answer may come for that long.
+    uint32_t AnswerWaitMs(bool binary) const override
+    {
+        if (GetAnswerWaitLimit() != UINT32_MAX)
+            return GetAnswerWaitLimit();
+        return binary ? uint32_t(kBinaryIdleRounds) * kBinaryIdleMs : uint32_t(kTextIdleRounds) * kTextIdleMs;
+    }
     int SendQuestion(const char* command, bool dropStale) override;
     int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
                       bool mayMakeUp) override;

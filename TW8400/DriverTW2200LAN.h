@@ -1,6 +1,7 @@
 #pragma once
 // The command driver over TCP.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool AnswersMayComeLate() const override { return true; }
+    uint32_t AnswerWaitMs(bool) const override { return std::min(kAnswerWaitMs, GetAnswerWaitLimit()); }
     int SendQuestion(const char* command, bool dropStale) override;
     int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
                       bool mayMakeUp) override;

@@ -118,6 +118,24 @@ TEST(AnswerRoads, AnAnswerHeldPastTheWaitIsTakenForItsOwnQuestion)
         }
 }
 
+// The same over a serial line, whose transport makes up "no data" for an
+// instrument that has not answered within 0.4 s: neither the same read nor
+// another unit's is put while the held answer may still come, so no two
+// answers follow each other where one was asked for.
+TEST(AnswerRoads, AnAnswerHeldPastTheWaitOnASerialLineIsTakenForItsOwnQuestion)
+{
+    for (const int units : {2, 4}) {
+        SCOPED_TRACE(std::to_string(units) + " units");
+        LossRoad road(kxsim::SimDialect::Tw8400(), new CDevTW2200(), units, Front::Pty);
+        const auto rows = RecordWith(road, {kxsim::SimFaultKind::HeldAnswer, 3500, "RRB"}, 40);
+        ASSERT_GE(rows.size(), 40u);
+        LossRoad::ExpectOneScanAtItsTime(rows, road.Step());
+        EXPECT_EQ(road.Losses().Lost(), 0);
+        EXPECT_EQ(LossRoad::ValueGaps(rows), 0);
+        EXPECT_EQ(road.Notices().code, std::optional<int>(0));
+    }
+}
+
 // A stop while a data answer is on its way (held a little under a
 // second): what the stop still asks of the instrument is never put while
 // that answer may come, so no two questions wait for answers at once. The

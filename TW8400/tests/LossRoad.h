@@ -28,8 +28,10 @@ class LossRoad {
 public:
     static constexpr uint32_t kMsg = 0x0400 + 100;
 
-    // dev: a device of the family of the dialect, not opened yet.
-    LossRoad(const kxsim::SimDialect& dialect, CDevTW2200* dev, int units = 1) : sim(dialect), m_units(units)
+    // dev: a device of the family of the dialect, not opened yet; reached
+    // over TCP, or over a serial line where front says so.
+    LossRoad(const kxsim::SimDialect& dialect, CDevTW2200* dev, int units = 1, Front front = Front::Tcp)
+        : sim(dialect), m_units(units), m_frontKind(front)
     {
         ini.Write("FILE", "WORK_DIR", ini.Dir().string());
         m_tw2200 = dialect.FirstUnit() == 0;
@@ -69,7 +71,16 @@ public:
     // Opens the device (the INI as the test has written it so far).
     void Open()
     {
-        OpenOnLan(*device, lan, ini, owner, kMsg);
+        if (m_frontKind == Front::Tcp) {
+            OpenOnLan(*device, lan, ini, owner, kMsg);
+        } else {
+            tConnectInf inf;
+            std::string error;
+            ASSERT_TRUE(m_front.Start(m_frontKind, sim, ini, inf, error)) << error;
+            ASSERT_EQ(device->Open(inf, 0, &owner, kMsg), 1);
+            ASSERT_TRUE(owner.WaitFor(kMsg, 1, 20000).has_value());
+            ASSERT_TRUE(WaitUntil([&] { return !device->IsDeviceBusy(); }));
+        }
         for (int u = 1; u <= m_units; ++u)
             device->SetAmpEnable(FirstChannel(u), 1);
     }
@@ -225,6 +236,8 @@ public:
 
 private:
     int m_units = 1;
+    Front m_frontKind = Front::Tcp;
+    SimFront m_front; // the serial line, where the road has one
     bool m_tw2200 = false;
     int m_intervalMs = 100;
 };

@@ -315,7 +315,9 @@ TEST_P(DriverOnSim, AnAnswerThatComesLateAnswersItsOwnQuestionOnly)
         m_sim.SetSignal(FirstChannelOfUnit(unit), kxsim::SimSignal::Ramp(1000 * (unit - 1), 1));
     m_sim.Clock().AdvanceMs(5000);
     CDriverTW2200& d = Connect();
-    d.SetAnswerWaitLimit(300);
+    // The answer may come until 1.5 s after its question; a serial line
+    // makes up "no data" after 0.4 s.
+    d.SetAnswerWaitLimit(500);
     m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 1200, "RRB"}.OnUnit(1));
     TW2DRV_INF_UNIT_DATA u;
     const int rc = d.ReadUnitData(1, u);
@@ -335,8 +337,10 @@ TEST_P(DriverOnSim, AQuestionAskedAgainTakesTheAnswerStillComing)
     m_sim.SetSignal(1, kxsim::SimSignal::Ramp(0, 1));
     m_sim.Clock().AdvanceMs(5000);
     CDriverTW2200& d = Connect();
-    d.SetAnswerWaitLimit(300);
-    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 700, "RRB"}.OnUnit(1));
+    // The answer may come until 2 s after its question; a serial line
+    // makes up "no data" after 0.4 s.
+    d.SetAnswerWaitLimit(1000);
+    m_sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 1500, "RRB"}.OnUnit(1));
     TW2DRV_INF_UNIT_DATA u;
     const int rc = d.ReadUnitData(1, u);
     EXPECT_TRUE(rc == 9 || (rc == 12 && d.IsLastAnswerMadeUp())) << rc;
