@@ -20,7 +20,6 @@
 #include "platform/core/Profile.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <filesystem>
 #include <functional>
@@ -145,20 +144,6 @@ protected:
             EXPECT_EQ(asked.find("scans"), std::string::npos) << "a loss was told: " << asked;
             EXPECT_EQ(asked.find("restarted its count"), std::string::npos) << "a count begun anew was told";
         }
-    }
-    // The message box the program showed last, as a user sees it (the
-    // test's Ui answered it): grabbed to look at.
-    void ShotLastMessage(const std::string& shot)
-    {
-        if (ui.Asked().empty())
-            return;
-        std::string text = ui.Asked().back();
-        text = text.substr(text.find(": ") + 2);
-        QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
-        box.show();
-        QApplication::processEvents();
-        Shot(&box, shot);
-        box.close();
     }
     // The status window's text, empty when it is not shown.
     std::string StatusText()

@@ -321,3 +321,16 @@ void AppHarness::Shot(QWidget* widget, const std::string& name)
     std::filesystem::create_directories(dir);
     widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
+
+void AppHarness::ShotLastMessage(const std::string& name)
+{
+    if (ui.Asked().empty() || !std::getenv("KX_SHOTS"))
+        return;
+    std::string text = ui.Asked().back();
+    text = text.substr(text.find(": ") + 2);
+    QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
+    box.show();
+    QApplication::processEvents();
+    Shot(&box, name);
+    box.close();
+}

@@ -106,6 +106,9 @@ protected:
     static void Settle(int ms = 50);
     // Saves the widget's picture as <KX_SHOTS>/<name>.png when KX_SHOTS is set.
     static void Shot(QWidget* widget, const std::string& name);
+    // Saves the message box the program showed last (ui answered it) as a
+    // user sees it, as Shot does.
+    void ShotLastMessage(const std::string& name);
 
     ShellTestFolder folder;
     std::string workDir;

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <filesystem>
@@ -147,20 +146,6 @@ protected:
         return status && status->IsShown() ? status->StatusText() : std::string();
     }
 
-    // The message box the program showed last, as a user sees it (the
-    // test's Ui answered it): grabbed to look at.
-    void ShotLastMessage(const std::string& shot)
-    {
-        if (ui.Asked().empty())
-            return;
-        std::string text = ui.Asked().back();
-        text = text.substr(text.find(": ") + 2);
-        QMessageBox box(QMessageBox::Warning, "Korundex", QString::fromStdString(text), QMessageBox::Ok, MainWindow());
-        box.show();
-        QApplication::processEvents();
-        Shot(&box, shot);
-        box.close();
-    }
 
     InProcessInstrument m_instrument;
 };
