@@ -107,7 +107,12 @@ TEST_F(DispDevDataTest, TheRefinedThumbnailIsBruteForceOverEachBlock)
 {
     Make(200000);
     std::vector<DISP_BLOCK> quick;
-    ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, quick));
+    {
+        // The reader publishes its blocks under the display lock: held here,
+        // the copy is the quick pass however fast the reader runs.
+        std::lock_guard lock(doc->DisplayDataLock());
+        ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, quick));
+    }
     ASSERT_EQ(quick.size(), 1024u);
     // The quick pass: single samples at total * i / blocks.
     for (int i : {0, 1, 500, 1023}) {
@@ -132,9 +137,12 @@ TEST_F(DispDevDataTest, TheRefinedThumbnailIsBruteForceOverEachBlock)
         EXPECT_EQ(e->dThumbMax, all.max);
         EXPECT_EQ(e->dThumbMin, all.min);
     }
-    // The reader has ended and given back its hold on the device settings.
-    Cache()->PollReader();
-    EXPECT_FALSE(Cache()->IsReaderRunning());
+    // The reader ends soon after its notice and gives back its hold on the
+    // device settings.
+    EXPECT_TRUE(testing_support::WaitUntil([&] {
+        Cache()->PollReader();
+        return !Cache()->IsReaderRunning();
+    }));
     EXPECT_EQ(doc->GetSettingsLockCount(), 0);
 }
 
