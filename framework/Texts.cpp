@@ -237,6 +237,33 @@ std::string DoubleToStr(double value, const char* format)
     return text;
 }
 
+std::string& DropSignOfZero(std::string& text, bool keepWidth)
+{
+    const size_t minus = text.find_first_not_of(' ');
+    if (minus == std::string::npos || text[minus] != '-')
+        return text;
+    // The digits of the number up to its exponent: a zero shows only zeros.
+    bool digit = false;
+    size_t i = minus + 1;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c >= '1' && c <= '9')
+            return text;
+        if (c == '0')
+            digit = true;
+        else if (c != '.' && c != ',')
+            break;
+    }
+    // Anything but an exponent after the digits is not a number's text.
+    if (!digit || (i < text.size() && text[i] != 'e' && text[i] != 'E'))
+        return text;
+    if (keepWidth)
+        text[minus] = ' ';
+    else
+        text.erase(minus, 1);
+    return text;
+}
+
 double RoundFractionPart(double x, int digits)
 {
     if (digits < -18 || digits > 18 || !std::isfinite(x))

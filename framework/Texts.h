@@ -22,6 +22,12 @@ double StrToDouble(const char* text, char** end = nullptr);
 // floating-point conversion with optional flags, width and precision is
 // replaced by "%f".
 std::string DoubleToStr(double value, const char* format = nullptr);
+// A number text as a user reads it: one that shows zero ("-0.0000",
+// "-0,00", " -0") loses the minus sign that a negative value too small for
+// its decimals leaves on it; a blank takes the sign's place when keepWidth
+// (texts formatted with a blank before positive values). Other texts are
+// left as they are.
+std::string& DropSignOfZero(std::string& text, bool keepWidth = false);
 // x rounded to digits decimal places (negative: tens, hundreds, ...), halves
 // away from zero. x is returned as it is when digits is outside -18 to 18 or
 // x is too large for the rounding to change it.

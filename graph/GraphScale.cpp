@@ -1,6 +1,8 @@
 // Axis ranges, tick series and number texts of the spectrum graph.
 #include "graph/GraphicsGraphWave.h"
 
+#include "framework/Texts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -154,7 +156,7 @@ std::string CGraphicsGraphWave::GetScaleValue(double value, int digits)
         if (e != std::string::npos && s.size() - e == 5 && s[e + 2] == '0')
             s.erase(e + 2, 1);
     }
-    return s;
+    return DropSignOfZero(s);
 }
 
 std::string CGraphicsGraphWave::GetDataUnitString(const std::string& unit) const

@@ -9,9 +9,11 @@
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
+#include "app/analysis/DlgData.h"
 #include "app/draw/ScaleText.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/ValueTexts.h"
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
@@ -26,12 +28,7 @@ namespace {
 
 constexpr platform::COLORREF kBlack = 0x000000;
 
-std::string Fixed4(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
-}
+std::string Fixed4(double v) { return FixedValueText(v, 4); }
 
 // Dashes of length every period along a line from (x, y) in direction (dx, dy), count of them.
 void Dashes(DrawContext& dc, int x, int y, int dx, int dy, int length, int period, int count)

@@ -7,6 +7,7 @@
 #include "app/analysis/DispDevData.h"
 #include "app/draw/DrawPrimitives.h"
 #include "app/shell/TreeData.h"
+#include "app/shell/ValueTexts.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -25,13 +26,7 @@ namespace {
 constexpr int kDefaultWidth = 420;
 constexpr int kDefaultHeight = 240;
 
-std::string Fixed4(double v)
-{
-    char buf[64];
-    // "%-0.4f" as the read-out is known: the '0' flag has no effect beside '-'.
-    std::snprintf(buf, sizeof buf, "%-.4f", v);
-    return buf;
-}
+std::string Fixed4(double v) { return FixedValueText(v, 4); }
 
 } // namespace
 

@@ -1,17 +1,14 @@
 #include "app/analysis/IntervalStatistics.h"
 
+#include "app/shell/ValueTexts.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-std::string Fixed4(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
-}
+std::string Fixed4(double v) { return FixedValueText(v, 4); }
 } // namespace
 
 IntervalStatistics::IntervalStatistics(double maximum, int64_t maxPos, double minimum, int64_t minPos)

@@ -3,6 +3,7 @@
 #include "framework/Device.h"
 #include "framework/DeviceTime.h"
 #include "framework/Settings.h"
+#include "framework/Texts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 
@@ -50,6 +51,8 @@ std::string& FormatMeasuredValue(std::string& out, double value, int decimals, i
         } else {
             const int places = std::clamp(decimals, 0, kMaxValueDecimals);
             out = Printf("% .*f", places, value);
+            // A negative value that shows as zero is shown as zero.
+            DropSignOfZero(out, true);
         }
         break;
     default: out = Printf("ERROR(%d)", status); break;
@@ -57,6 +60,17 @@ std::string& FormatMeasuredValue(std::string& out, double value, int decimals, i
     if (out.size() > size_t(kValueTextMax))
         out.resize(kValueTextMax);
     return out;
+}
+
+std::string FixedValueText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return "########";
+    // Every digit of a large value: the tables have room for it.
+    const int places = std::clamp(decimals, 0, kMaxValueDecimals);
+    std::string out(size_t(std::max(0, std::snprintf(nullptr, 0, "%.*f", places, value))), '\0');
+    std::snprintf(out.data(), out.size() + 1, "%.*f", places, value);
+    return DropSignOfZero(out);
 }
 
 std::string& FormatAmpValue(std::string& out, double value, CDevice* device, int channel, int status)

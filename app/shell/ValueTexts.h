@@ -46,6 +46,10 @@ constexpr int kMaxValueDecimals = 9;  // more can never show within 10 character
 // (0 to 9; others are brought within) and a blank before a positive value,
 // "########" when it cannot show in 10 characters. At most 10 characters.
 std::string& FormatMeasuredValue(std::string& out, double value, int decimals, int status);
+// A value in the read-outs and statistics tables: "%.*f" of any size, with
+// no minus sign on a value that shows as zero, and "########" for what is no
+// number (NaN, an infinity) as FormatMeasuredValue shows it.
+std::string FixedValueText(double value, int decimals);
 // The same with the decimals of a device channel (index from 0), 4 without one.
 std::string& FormatAmpValue(std::string& out, double value, CDevice* device, int channel, int status);
 std::string& FormatCalcValue(std::string& out, double value, CalcDecimals* calc, int channel, int status);

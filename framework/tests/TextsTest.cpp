@@ -201,6 +201,36 @@ TEST(Texts, RoundFractionPartRoundsHalvesAwayFromZero)
     EXPECT_TRUE(std::isinf(RoundFractionPart(std::numeric_limits<double>::infinity(), 2)));
 }
 
+TEST(Texts, DropSignOfZeroLeavesTheSignOnlyOnNumbersThatShowOne)
+{
+    const struct {
+        const char* text;
+        bool keepWidth;
+        const char* shown;
+    } cases[] = {
+        {"-0.0000", false, "0.0000"},
+        {"-0.0000", true, " 0.0000"},
+        {"-0,00", false, "0,00"},   // the locale's decimal mark
+        {" -0", true, "  0"},
+        {"-0", false, "0"},
+        {"-0.000000e+00", false, "0.000000e+00"},
+        {"-0.0001", false, "-0.0001"},
+        {"-1.0e-05", false, "-1.0e-05"},
+        {"-10.00", true, "-10.00"},
+        {"0.0000", false, "0.0000"},
+        {" 0.00", true, " 0.00"},
+        {"-", false, "-"},             // no digit: not a number
+        {"-.", false, "-."},
+        {"-0.00V", false, "-0.00V"},   // not a number's text alone
+        {"", false, ""},
+        {"NO DATA", true, "NO DATA"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(DropSignOfZero(text, c.keepWidth), c.shown) << '"' << c.text << '"';
+    }
+}
+
 TEST(Texts, BinaryTextsTakeTheTopDigits)
 {
     EXPECT_EQ(DWordToBinStr(5, 32, 1), "101");

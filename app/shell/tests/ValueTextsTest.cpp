@@ -49,6 +49,11 @@ TEST_F(ValueTexts, MeasuredValueByStatusAndValue)
         {1.5, 2, VALUE_VALID, " 1.50"},
         {-1.5, 2, VALUE_VALID, "-1.50"},
         {0.0, 0, VALUE_VALID, " 0"},
+        // A negative value too small for its decimals shows as zero.
+        {-0.00004, 4, VALUE_VALID, " 0.0000"},
+        {-0.0, 2, VALUE_VALID, " 0.00"},
+        {-0.4, 0, VALUE_VALID, " 0"},
+        {-0.00006, 4, VALUE_VALID, "-0.0001"},
         {12345678.0, 2, VALUE_VALID, "########"},
         {-10000000.0, 0, VALUE_VALID, "########"},
         {9999999.0, 4, VALUE_VALID, " 9999999.0"},
@@ -90,6 +95,32 @@ class FakeCalcDecimals : public CalcDecimals {
 public:
     int GetDecPoint(int ch) override { return ch == 3 ? 3 : -1; }
 };
+
+// The read-out and statistics tables: every digit, no sign on what shows as
+// zero, and no "nan" or "inf" for what is no number.
+TEST_F(ValueTexts, FixedValueTexts)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {1.5, 4, "1.5000"},
+        {-1.5, 4, "-1.5000"},
+        {-0.00004, 4, "0.0000"},
+        {-0.0, 4, "0.0000"},
+        {-0.00006, 4, "-0.0001"},
+        {-0.4, 0, "0"},
+        {123456789012.25, 2, "123456789012.25"},
+        {-1e20, 0, "-100000000000000000000"},
+        {std::nan(""), 4, "########"},
+        {-std::nan(""), 4, "########"},
+        {std::numeric_limits<double>::infinity(), 4, "########"},
+        {-std::numeric_limits<double>::infinity(), 4, "########"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedValueText(c.value, c.decimals), c.shown) << c.value;
+}
 
 TEST_F(ValueTexts, ChannelDecimalsComeFromTheDeviceOrCalculation)
 {
