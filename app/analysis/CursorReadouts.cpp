@@ -339,11 +339,14 @@ void CursorReadouts::DrawGuides(DrawContext& dc, uint32_t options, const Rect& p
             dc.LineTo(std::min(x0 + 5, right), pb.y);
         }
     }
+    // The statistics name the cursors by their times in the sampling
+    // interval's unit, as the Cursor View does: the sheet's time texts are
+    // in seconds and cannot take that unit's suffix.
     CAnalyseDoc* doc = m_view.Doc();
     if (m_pending && doc) {
-        const int unitCode = doc->GetSamplingDispUnit();
-        const char* suffix = unitCode == -1 ? " us" : unitCode == 0 ? " ms" : unitCode == 1 ? " s" : "";
-        m_cursorTexts = {m_cursorTime[0] + suffix, m_cursorTime[1] + suffix};
+        const int64_t interval = doc->GetSamplingDisp();
+        const int unit = doc->GetSamplingDispUnit();
+        m_cursorTexts = {CDlgData::TimeText(a, interval, unit), CDlgData::TimeText(b, interval, unit)};
     }
 }
 

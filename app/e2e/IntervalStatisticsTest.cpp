@@ -6,6 +6,7 @@
 // the window shows it.
 #include "AnalysisWindowRoad.h"
 
+#include "app/analysis/DlgData.h"
 #include "app/settings/Dialog_CC_Calc.h"
 #include "app/settings/tests/PageInput.h"
 #include "app/sheetview/SheetFields.h"
@@ -205,7 +206,16 @@ TEST_F(IntervalStatisticsRoad, StatisticsOverBothCursorsEqualTheFilesSamplesAndA
     }
     EXPECT_EQ(size_t(checked), rows.size()) << "one row per shown channel";
     EXPECT_EQ(computed, 2) << "both recorded channels";
-    EXPECT_EQ(dlg->GetText(Stat::IDC_C1).empty(), false);
+    // The cursors are named by their times in the recording's unit, as the
+    // Cursor View beside the window names them.
+    ASSERT_EQ(doc->GetSamplingDispUnit(), 0) << "a recording counted in milliseconds";
+    const int64_t interval = doc->GetSamplingDisp();
+    EXPECT_EQ(dlg->GetText(Stat::IDC_C1), std::to_string(a * interval) + " ms");
+    EXPECT_EQ(dlg->GetText(Stat::IDC_C2), std::to_string(b * interval) + " ms");
+    CDlgData* cursorView = doc->GetDataDialog();
+    ASSERT_NE(cursorView, nullptr) << "the Cursor View opened with the cursors";
+    EXPECT_EQ(dlg->GetText(Stat::IDC_C1), cursorView->TimeTexts()[0]);
+    EXPECT_EQ(dlg->GetText(Stat::IDC_C2), cursorView->TimeTexts()[1]);
 
     // Saved under the name offered, and read back as shown.
     const std::string offered = dlg->DefaultCsvName();

@@ -365,7 +365,9 @@ TEST_F(ViewCase, StatisticsOfTheIntervalAreHandedOverAsTexts)
         }
     }
     EXPECT_EQ(view->StatText(5), view->TimeText(2)) << "T variable";
-    EXPECT_EQ(view->CursorText(0), view->TimeText(10) + " ms");
+    // The cursors by their times in the interval's unit (1 ms a sample), as the Cursor View names them.
+    EXPECT_EQ(view->CursorText(0), "10 ms");
+    EXPECT_EQ(view->CursorText(1), "12 ms");
     // Without a request the dialog's interval statistics stay empty.
     view->SetStatistics(0x7FFF, true, false);
     view->DrawCursorReadouts(dc, ch, 0, true, 10, Rect{0, 0, 300, 100}, 10.0, -10.0, 10, 12);

@@ -631,8 +631,9 @@ TEST_F(ZoomCase, StatisticsRowsMatchAReferenceComputedHere)
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(rows[size_t(r)].row, r);
         EXPECT_EQ(rows[size_t(r)].texts[0], "No1:CH" + std::to_string(r + 1));
-        EXPECT_EQ(rows[size_t(r)].cursors[0], view->TimeText(100) + " ms");
-        EXPECT_EQ(rows[size_t(r)].cursors[1], view->TimeText(400) + " ms");
+        // The cursors by their times in the interval's unit, as the Cursor View names them.
+        EXPECT_EQ(rows[size_t(r)].cursors[0], "100 ms");
+        EXPECT_EQ(rows[size_t(r)].cursors[1], "400 ms");
     }
 
     const Reference noisy(Noisy, Readable, 100, 400);
@@ -682,8 +683,8 @@ TEST_F(ZoomCase, ReadoutTimesCountIn64Bits)
     z->RenderPicture(&rec);
     ASSERT_FALSE(g_statDialog->rows.empty());
     EXPECT_EQ(view->TimeText(at), "27:46:40.000");
-    EXPECT_EQ(g_statDialog->rows[0].cursors[0], "27:46:40.000 ms");
-    EXPECT_EQ(g_statDialog->rows[0].cursors[1], "27:46:40.040 ms");
+    EXPECT_EQ(g_statDialog->rows[0].cursors[0], "100000000 ms");
+    EXPECT_EQ(g_statDialog->rows[0].cursors[1], "100000040 ms");
     EXPECT_EQ(g_statDialog->rows[0].texts[5], "0.040");
     EXPECT_TRUE(rec.Wrote("27:46:39.950")) << "the first sample shown";
     EXPECT_TRUE(rec.Wrote("27:46:40.050")) << "the last sample shown";
