@@ -71,7 +71,11 @@ bool CCalcSetDlg::OnInitDialog()
     On(IDC_CHANGE, platform::Notify::Clicked, [this] { ChangeSetting(); });
     On(IDC_REGISTERED, platform::Notify::Clicked, [this] { AddRegistered(); });
     On(IDC_OK, platform::Notify::Clicked, [this] { EndDialog(platform::IDOK); });
-    On(IDC_CANCEL, platform::Notify::Clicked, [this] { EndDialog(platform::IDCANCEL); });
+    On(IDC_CANCEL, platform::Notify::Clicked, [this] { OnCancel(); });
+    m_opened.clear();
+    for (int n = 1; m_calc && n <= m_calc->GetCalcChNum(); ++n)
+        if (const CALC_INF* inf = m_calc->GetCalcInfPtr(n))
+            m_opened.push_back(*inf);
     FillList();
     return true;
 }
@@ -142,8 +146,31 @@ void CCalcSetDlg::OnOK() { EndDialog(platform::IDOK); }
 
 void CCalcSetDlg::OnCancel()
 {
+    RollBack();
     Reload();
     EndDialog(platform::IDCANCEL);
+}
+
+void CCalcSetDlg::RollBack()
+{
+    if (!m_calc)
+        return;
+    bool changed = false;
+    // Channels are only ever appended here: those beyond the first ones are new.
+    while (m_calc->GetCalcChNum() > int(m_opened.size())) {
+        m_calc->DeleteCalcCh(m_calc->GetCalcChNum());
+        changed = true;
+    }
+    for (size_t i = 0; i < m_opened.size(); ++i) {
+        CCalcCh* channel = m_calc->GetCalcCh(int(i) + 1);
+        const CALC_INF* now = channel ? channel->GetCalcInfPtr() : nullptr;
+        if (!now || std::equal(now->data(), now->data() + now->size(), m_opened[i].data()))
+            continue;
+        channel->SetCalcInf(m_opened[i]);
+        changed = true;
+    }
+    if (changed)
+        DoCallBack(CCalc::kNoticeChanged, 0);
 }
 
 void CCalcSetDlg::OnMessage(uint32_t msg, uintptr_t, intptr_t)

@@ -3,10 +3,14 @@
 // lists the calculation channels of one manager, adds channels of a chosen
 // kind or from the registered expressions (through the manager's request
 // callback, so the manager adds them and tells its window) and opens a
-// channel's own setting dialog. The manager runs it modally.
+// channel's own setting dialog. The manager runs it modally. Cancel gives
+// the manager back the channels it had when the dialog opened.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "calc/CalcInf.h"
 
 #include "framework/dialogs/ChildDlg.h"
 #include "framework/dialogs/OwnerCallBack.h"
@@ -53,6 +57,10 @@ protected:
 private:
     void FillList();
     int DoCallBack(uint32_t code, intptr_t data);
+    // The channels the manager had when the dialog opened: the added ones
+    // go, the changed ones take their records back, and the manager's
+    // owner hears of it as of any change.
+    void RollBack();
 
     CCalc* m_calc;
     uint32_t m_message;
@@ -60,4 +68,5 @@ private:
     int m_kindIndex = 0;
     int m_row = 0;
     OwnerCallBack m_callBack;
+    std::vector<CALC_INF> m_opened; // the channels' records when the dialog opened
 };

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CCalc;
 class CMeasureDispView;
 class CMeasureFrame;
 class CProjectLoader;
@@ -207,6 +208,11 @@ public:
     // Every pointer of the window into the subtree of top is let go and a
     // page open for a node of it closed; top is about to be deleted.
     void ForgetSubtree(CTreeData* top);
+    // The calculation group's nodes follow its manager's channels: nodes of
+    // channels it no longer has go (a dialog's Cancel took them back), the
+    // others take the channels' records and names. True when a remaining
+    // node changed.
+    bool SyncCalcNodes();
 
     // --- ProjectPageHost -------------------------------------------------------------
     bool ImportDisplaySettings(const std::string& path) override;
@@ -325,6 +331,9 @@ private:
     // A modeless page of the kind for node, or the node's own settings
     // window; true when a device's or object's own window was shown.
     bool ShowPageOf(CTreeData* node, bool requested);
+    // Runs the calculation settings dialog of calc (a dialog that left the
+    // channels as they were leaves the project as modified as it was).
+    void RunCalcSettings(CCalc& calc);
     // After a page was made or shown: the calculation count refreshed, the
     // view and the message line told.
     void FinishPageSwitch(CTreeData* previous, bool ownShown);

@@ -207,6 +207,55 @@ bool CMeasureDoc::HideObjectSettings(CTreeData* node)
     return true;
 }
 
+void CMeasureDoc::RunCalcSettings(CCalc& calc)
+{
+    auto records = [&calc] {
+        std::vector<uint8_t> bytes;
+        for (int n = 1; n <= calc.GetCalcChNum(); ++n)
+            if (const CALC_INF* inf = calc.GetCalcInfPtr(n))
+                bytes.insert(bytes.end(), inf->data(), inf->data() + inf->size());
+        return bytes;
+    };
+    const bool modified = IsModified();
+    const std::vector<uint8_t> before = records();
+    {
+        ModalRun run(*this);
+        calc.ShowSetting(-1, FrameTarget());
+    }
+    // The nodes follow now, not when the dialog's notices arrive: a dialog
+    // that left the channels as they were leaves the project as it was.
+    SyncCalcNodes();
+    if (records() == before)
+        platform::Document::SetModifiedFlag(modified);
+    else
+        SetModifiedFlag();
+}
+
+bool CMeasureDoc::SyncCalcNodes()
+{
+    CTreeData* group = CalcRoot();
+    CCalc* calc = CalcOf(group);
+    if (!calc)
+        return false;
+    std::vector<CTreeData*> surplus;
+    int index = 0;
+    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
+        if (++index > calc->GetCalcChNum())
+            surplus.push_back(c);
+    for (auto it = surplus.rbegin(); it != surplus.rend(); ++it) {
+        CTreeData* node = *it;
+        ForgetSubtree(node);
+        if (!m_pCurrentNode)
+            m_pCurrentNode = group;
+        node->Detach();
+        delete node;
+    }
+    const bool changed = group->UpdateCalcLabels();
+    if (!surplus.empty() || changed)
+        UpdateAllViews();
+    return changed;
+}
+
 bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
 {
     platform::MessageTarget* frame = FrameTarget();
@@ -234,7 +283,7 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
     case kDeviceRoot: page(SettingsPageKind::DevRoot); return false;
     case kCalcGroup:
         if (CCalc* calc = CalcOf(CalcRoot())) {
-            calc->ShowSetting(-1, frame);
+            RunCalcSettings(*calc);
             return true;
         }
         return false;

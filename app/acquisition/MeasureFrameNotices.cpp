@@ -531,8 +531,12 @@ void CMeasureFrame::OnObjectNotice(uint32_t msg, uint32_t code, intptr_t lParam)
                 kMessageErrorBack);
             return;
         }
-        if (code == 5)
+        if (code == 5) {
+            // A change taken back may have left nodes of channels that went.
+            if (doc->SyncCalcNodes())
+                doc->SetModifiedFlag();
             invalidate();
+        }
         if (code == 1 || code == 4 || code == 5) {
             CTreeData* current = doc->CurrentNode();
             if (current && current->Kind() == TreeKind::kCalcChannel && doc->CalcRoot()) {

@@ -322,6 +322,11 @@ public:
     CTreeData* GetDeviceNode(int i) const override;
     CDevice* GetDevice(int i) const;
     CCalc* GetCalc() const;
+    // The calculation group's nodes follow its manager's channels: nodes of
+    // channels it no longer has go (a dialog's Cancel took them back), the
+    // others take the channels' records and names, and the calculation
+    // values are read anew. True when a remaining node changed.
+    bool SyncCalcNodes();
     DispDevData* GetDispData(int i) const;
     DispDevData* GetCalcDispData() const { return m_pCalcDispData.get(); }
     // The window node's display range; all zero without a window node.
@@ -496,6 +501,9 @@ private:
     void ApplyYtRequests(CTreeData* node);
     void ApplyXyRequests(CTreeData* node);
     void RefreshCalcCount();
+    // Runs the calculation settings dialog of calc: a dialog that left the
+    // channels as they were leaves the window as modified as it was.
+    int RunCalcSettings(CCalc& calc);
     void EndSwitch(CTreeData* previous);
     void ClearRequests();
     int RunModalPage(CTreeData& node, SettingsPageKind kind);

@@ -13,6 +13,7 @@
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseFrame.h"
 #include "app/analysis/AnalyseStrings.h"
+#include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgData.h"
 #include "app/settings/SettingsPages.h"
 #include "app/shell/GlblSysData.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,63 @@ void CAnalyseDoc::RefreshCalcCount()
         m_tree.calcRoot->Record().SetI32(CTreeRecord::kGroupCount, calc->GetCalcChNum());
 }
 
+int CAnalyseDoc::RunCalcSettings(CCalc& calc)
+{
+    auto records = [&calc] {
+        std::vector<uint8_t> bytes;
+        for (int n = 1; n <= calc.GetCalcChNum(); ++n)
+            if (const CALC_INF* inf = calc.GetCalcInfPtr(n))
+                bytes.insert(bytes.end(), inf->data(), inf->data() + inf->size());
+        return bytes;
+    };
+    const bool modified = IsModified();
+    const std::vector<uint8_t> before = records();
+    int shown = 0;
+    {
+        // A deletion asked from inside the dialog waits until it has returned.
+        ModalScope scope(*this);
+        shown = calc.ShowSetting(-1, m_pOwnerWnd);
+    }
+    // The nodes follow now, not when the dialog's notices arrive: what they
+    // change is then already done.
+    SyncCalcNodes();
+    if (records() == before)
+        platform::Document::SetModifiedFlag(modified);
+    else
+        SetModifiedFlag();
+    return shown;
+}
+
+bool CAnalyseDoc::SyncCalcNodes()
+{
+    CTreeData* group = m_tree.calcRoot;
+    CCalc* calc = GetCalc();
+    if (!group || !calc)
+        return false;
+    std::vector<CTreeData*> surplus;
+    int index = 0;
+    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
+        if (++index > calc->GetCalcChNum())
+            surplus.push_back(c);
+    for (auto it = surplus.rbegin(); it != surplus.rend(); ++it) {
+        CTreeData* node = *it;
+        ForgetDeleted(*node);
+        if (IsNodeWithin(m_pCurrentNode, *node))
+            m_pCurrentNode = group;
+        if (IsNodeWithin(m_pPendingDelete, *node))
+            m_pPendingDelete = nullptr;
+        DisplayLock lock(*this);
+        node->Detach();
+        delete node;
+    }
+    const bool changed = group->UpdateCalcLabels();
+    if (m_pCalcDispData)
+        m_pCalcDispData->SetSheetStale(2);
+    if (!surplus.empty() || changed)
+        UpdateAllViews();
+    return changed;
+}
+
 void CAnalyseDoc::EndSwitch(CTreeData* previous)
 {
     if (CAnalyseDispView* view = View())
@@ -224,10 +283,7 @@ bool CAnalyseDoc::BuildPage(CTreeData* node, bool& objectShown)
     if (IsDeviceKind(k)) {
         objectShown = device && device->ShowSetting(index, m_pOwnerWnd) != 0;
     } else if (k == kCalcGroup) {
-        // The group's settings and an analysis's run modally: a deletion
-        // asked from inside them waits until they have returned.
-        ModalScope scope(*this);
-        objectShown = calc && calc->ShowSetting(-1, m_pOwnerWnd) != 0;
+        objectShown = calc && RunCalcSettings(*calc) != 0;
     } else if (k == kCalcChannel) {
         // The channel's own dialog, held open in the pane as a page.
         objectShown = calc && MakePage(*node);
@@ -487,9 +543,12 @@ int CAnalyseDoc::OpenNodeSettingsModal(CTreeData* node, int)
             device->ShowSettingOfDoMode(index, m_pOwnerWnd, int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)));
         } else if (((k >= 0x12311 && k <= 0x12320) || k == 0x12330) && device) {
             device->ShowSettingOfDoMode(index, m_pOwnerWnd, 0);
-        } else if (k == TreeKind::kCalcGroup || k == TreeKind::kCalcChannel) {
+        } else if (k == TreeKind::kCalcGroup) {
             if (CCalc* calc = CalcOf(node))
-                calc->ShowSetting(k == TreeKind::kCalcGroup ? -1 : index, m_pOwnerWnd);
+                RunCalcSettings(*calc);
+        } else if (k == TreeKind::kCalcChannel) {
+            if (CCalc* calc = CalcOf(node))
+                calc->ShowSetting(index, m_pOwnerWnd);
         } else if (k == TreeKind::kAnalysisGroup || k == TreeKind::kAnalysisChannel) {
             if (CAnalysisDevice* analysis = AnalysisOf(node))
                 analysis->ShowSetting(k == TreeKind::kAnalysisGroup ? -1 : index, m_pOwnerWnd);

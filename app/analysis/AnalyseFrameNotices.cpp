@@ -141,20 +141,19 @@ void CAnalyseFrame::OnCalcNotice(uint32_t code, intptr_t lParam)
     CAnalyseDoc* doc = Doc();
     if (!doc)
         return;
-    auto relabel = [doc] {
-        if (CTreeData* calc = doc->GetCalcNode())
-            calc->UpdateCalcLabels();
-        doc->SetModifiedFlag();
-    };
+    // Only a change of what the nodes keep marks the window modified: the
+    // notice that a dialog was shown, or a change it took back, does not.
     switch (code) {
     case 1:
-    case 4: relabel(); break;
+    case 4:
+        if (CTreeData* calc = doc->GetCalcNode(); calc && calc->UpdateCalcLabels())
+            doc->SetModifiedFlag();
+        break;
     case 2: doc->AddNode(int32_t(lParam)); break;
     case 5:
-        if (DispDevData* cache = doc->GetCalcDispData())
-            cache->SetSheetStale(2);
+        if (doc->SyncCalcNodes())
+            doc->SetModifiedFlag();
         Invalidate();
-        relabel();
         break;
     case 6: {
         const uint32_t word = uint32_t(uint64_t(lParam));

@@ -260,4 +260,106 @@ TEST_F(CalcDialogsE2e, EveryKindsDialogAndTheRegisteredExpressionsOpenFromCalcul
     CloseWindow();
 }
 
+// Cancel in "Calculation settings" takes back what the dialog did, driven
+// through the dialogs' real modal loops as a user's clicks reach them: a
+// channel added there, given a formula that was then cancelled, goes from
+// the manager and from under the tree's Calculation node; a channel changed
+// there gets its formula back; and the window is as modified as before.
+TEST_F(CalcDialogsE2e, CancelInCalculationSettingsTakesBackWhatTheDialogDid)
+{
+    OpenRecording();
+    if (HasFatalFailure())
+        return;
+    CCalc* calc = doc->GetCalc();
+    ASSERT_NE(calc, nullptr);
+    ASSERT_EQ(calc->GetCalcChNum(), 0);
+    CTreeData* group = doc->GetCalcNode();
+    ASSERT_NE(group, nullptr);
+    Settle(200);
+    const bool modified = doc->IsModified();
+    auto typeFormula = [](platform::Dialog& c, const char* formula) {
+        auto* edit = Find<QLineEdit>(c, CCalcChFormulaDlg::IDC_FORMULA);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, formula);
+    };
+    int listedWhileOpen = -1;
+    {
+        dialogdriving::RealModalRun run(ui);
+        run.Then("Calculation Settings",
+                 [&](platform::Dialog& d) {
+                     Press(d, CCalcSetDlg::IDC_ADD);
+                     listedWhileOpen = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItemCount();
+                     Press(d, CCalcSetDlg::IDC_CHANGE); // its dialog runs and ends here
+                     Settle(100);
+                     Shot(d.Widget(), "calc-settings-before-cancel");
+                     Press(d, CCalcSetDlg::IDC_CANCEL);
+                 })
+            .Then("Given input calculation", [&](platform::Dialog& c) {
+                typeFormula(c, "val(1,1)*2");
+                Press(c, CCalcChSetDlg::IDC_CANCEL);
+            });
+        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
+        EXPECT_EQ(run.Driven().size(), 2u);
+    }
+    EXPECT_EQ(listedWhileOpen, 1) << "Add listed the new channel";
+    Settle(300);
+    EXPECT_EQ(calc->GetCalcChNum(), 0) << "Cancel took the channel back";
+    EXPECT_EQ(group->FirstChild(), nullptr) << "nothing stays under Calculation";
+    ASSERT_NE(frame->SettingsPane(), nullptr);
+    QTreeWidgetItem* item = frame->SettingsPane()->ItemOf(group);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->childCount(), 0) << "nor in the tree the user sees";
+    EXPECT_EQ(doc->IsModified(), modified);
+    Shot(MainWindow(), "calc-settings-cancelled");
+
+    // A channel made and kept with OK, then changed and cancelled: it keeps
+    // the formula it had.
+    {
+        dialogdriving::RealModalRun run(ui);
+        run.Then("Calculation Settings",
+                 [&](platform::Dialog& d) {
+                     Press(d, CCalcSetDlg::IDC_ADD);
+                     Press(d, CCalcSetDlg::IDC_CHANGE);
+                     Press(d, CCalcSetDlg::IDC_OK);
+                 })
+            .Then("Given input calculation", [&](platform::Dialog& c) {
+                typeFormula(c, "val(1,1)*2");
+                Press(c, CCalcChSetDlg::IDC_OK);
+            });
+        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
+    }
+    Settle(300);
+    ASSERT_EQ(calc->GetCalcChNum(), 1);
+    ASSERT_EQ(calc->GetCalcInfPtr(1)->GetFormula(), "val(1,1)*2");
+    ASSERT_NE(group->FirstChild(), nullptr);
+    EXPECT_TRUE(doc->IsModified()) << "a channel kept is a change";
+    {
+        dialogdriving::RealModalRun run(ui);
+        run.Then("Calculation Settings",
+                 [&](platform::Dialog& d) {
+                     Press(d, CCalcSetDlg::IDC_CHANGE);
+                     EXPECT_EQ(Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItem(0)->text(2).toStdString(),
+                               "val(1,2)+1")
+                         << "the list shows the change";
+                     Press(d, CCalcSetDlg::IDC_CANCEL);
+                 })
+            .Then("Given input calculation", [&](platform::Dialog& c) {
+                typeFormula(c, "val(1,2)+1");
+                Press(c, CCalcChSetDlg::IDC_OK);
+            });
+        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
+    }
+    Settle(300);
+    ASSERT_EQ(calc->GetCalcChNum(), 1);
+    EXPECT_EQ(calc->GetCalcInfPtr(1)->GetFormula(), "val(1,1)*2") << "Cancel gave the formula back";
+    ASSERT_NE(group->FirstChild(), nullptr);
+    EXPECT_EQ(group->FirstChild()->Next(), nullptr);
+    CloseWindow();
+}
+
 } // namespace

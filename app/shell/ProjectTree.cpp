@@ -135,6 +135,13 @@ CTreeData* CProjectTree::AddObject(CTreeData* selected, const uint8_t* connectBl
         if (!calc)
             break;
         const int n = calc->GetChannelCount();
+        // A notice of a channel the manager no longer has (a dialog's
+        // Cancel took it back) finds every channel shown already.
+        int shown = 0;
+        for (const CTreeData* c = selected->FirstChild(); c; c = c->Next())
+            ++shown;
+        if (shown >= n)
+            break;
         selected->Record().SetI32(CTreeRecord::kGroupCount, n);
         CTreeRecord rec = NewRecord(kCalcChannel);
         // The manager has just made channel n; without one there is nothing to show.

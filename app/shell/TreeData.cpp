@@ -745,19 +745,23 @@ void CTreeData::RefreshChannelNodes()
     }
 }
 
-void CTreeData::UpdateCalcLabels()
+bool CTreeData::UpdateCalcLabels()
 {
     if (Kind() != TreeKind::kCalcGroup || !m_object)
-        return;
+        return false;
     const int count = m_object->GetChannelCount();
+    bool changed = m_rec.I32(CTreeRecord::kGroupCount) != count;
     m_rec.SetI32(CTreeRecord::kGroupCount, count);
     CTreeData* c = m_firstChild;
     for (int i = 1; i <= count && c; ++i, c = c->m_next) {
+        const CTreeRecord before = c->m_rec;
         c->m_rec.SetItemIndex(i);
         uint8_t* block = c->m_rec.data() + CTreeRecord::kCalcInf;
         if (m_object->GetChannelRecord(i, block, 512))
             c->SetRawNameFitted(Label("F", i, platform::RawField(block + 218, 512 - 218)));
+        changed = changed || !std::equal(before.data(), before.data() + before.size(), c->m_rec.data());
     }
+    return changed;
 }
 
 void CTreeData::UpdateAnalysisLabels()

@@ -130,7 +130,9 @@ public:
     // A device node: every channel node of its subtree follows its channel
     // again (settings record, enable, name "CH%d: comment", kind by type).
     void RefreshChannelNodes();
-    void UpdateCalcLabels();
+    // A calculation group: its channel nodes follow the manager's channels
+    // (number, record, name "F%d:comment"); true when a node changed.
+    bool UpdateCalcLabels();
     void UpdateAnalysisLabels();
     void UpdateFftSheetLabels();
     void UpdateMapSheetLabels();

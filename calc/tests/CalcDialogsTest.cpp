@@ -447,6 +447,48 @@ TEST_F(CalcDialogs, SettingsDialogAddsAndChanges)
     EXPECT_EQ(codes.back(), CCalc::kNoticeShown);
 }
 
+// Cancel gives the manager back the channels it had when the dialog opened:
+// a channel added there goes, one changed there takes its record back, and
+// the manager's owner hears of the change.
+TEST_F(CalcDialogs, SettingsDialogCancelTakesBackWhatItDid)
+{
+    CCalcCh* kept = Add(CALC_TYPE_MOVING_AVERAGE);
+    CALC_INF points = *kept->GetCalcInfPtr();
+    points.SetPoints(10);
+    kept->SetCalcInf(points);
+    const CALC_INF before = *kept->GetCalcInfPtr();
+    Notices();
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            auto* list = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST);
+            ASSERT_NE(list, nullptr);
+            // The first channel, the one listed, changed; then one added.
+            ui.ExpectDialog([&](platform::Dialog& c) {
+                Type(c, Dlg::IDC_POINTS, "25");
+                Click(c, Dlg::IDC_OK);
+            });
+            Click(d, CCalcSetDlg::IDC_CHANGE);
+            ASSERT_EQ(calc.GetCalcInfPtr(1)->GetPoints(), 25) << "changed while the dialog runs";
+            Click(d, CCalcSetDlg::IDC_ADD);
+            ASSERT_EQ(list->topLevelItemCount(), 2) << "Add listed the new channel";
+            Click(d, CCalcSetDlg::IDC_CANCEL);
+        },
+        "Calculation Settings");
+    calc.ShowSetting(-1, nullptr);
+    ASSERT_EQ(calc.GetCalcChNum(), 1) << "the channel added went";
+    EXPECT_TRUE(SameBytes(*calc.GetCalcInfPtr(1), before)) << "the channel changed has its record back";
+    const std::vector<uint32_t> codes = Notices();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CCalc::kNoticeChanged), codes.end());
+
+    // A dialog cancelled without a change changes nothing and tells of none.
+    ui.ExpectDialog([&](platform::Dialog& d) { Click(d, CCalcSetDlg::IDC_CANCEL); }, "Calculation Settings");
+    calc.ShowSetting(-1, nullptr);
+    EXPECT_EQ(calc.GetCalcChNum(), 1);
+    const std::vector<uint32_t> none = Notices();
+    EXPECT_EQ(std::find(none.begin(), none.end(), CCalc::kNoticeChanged), none.end());
+}
+
 // The modeless dialog of a channel: shown from the tree, hidden only when
 // what was typed can be taken over.
 TEST_F(CalcDialogs, ModelessDialogRefusesToHideWithARefusedValue)
