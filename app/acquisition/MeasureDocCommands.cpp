@@ -314,6 +314,23 @@ bool CMeasureDoc::ShowPageOf(CTreeData* node, bool requested)
     case kLine: page(SettingsPageKind::ReportLine); return false;
     case kAlarmGroup: page(SettingsPageKind::Alarm); return false;
     case kAlarm: page(SettingsPageKind::AlarmDat); return false;
+    case kYtChannel:
+    case kXyChannel:
+    case kDigitalChannel:
+    case kBarChannel: {
+        // A data item's own page is its "Advanced settings" dialog: the
+        // pane shows its sheet's page rather than nothing.
+        CTreeData* sheet = node->Parent();
+        const SettingsPageKind kind = k == kYtChannel   ? SettingsPageKind::SheetYT
+                                      : k == kXyChannel ? SettingsPageKind::SheetXY
+                                      : k == kBarChannel ? SettingsPageKind::SheetBar
+                                                         : SettingsPageKind::SheetDigit;
+        if (auto made = sheet ? GetSettingsPages().MakePage(kind, *sheet, frame) : nullptr) {
+            m_pSettingPage.reset();
+            m_pSettingPage = std::move(made);
+        }
+        return false;
+    }
     default: return false;
     }
 }

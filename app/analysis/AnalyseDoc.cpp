@@ -399,7 +399,8 @@ bool CAnalyseDoc::HasUsableTree() const
 bool CAnalyseDoc::LoadSettings()
 {
     if (!platform::FileExists(m_strSettingsPath) || platform::IsDirectory(m_strSettingsPath)) {
-        OnNewDocument();
+        if (!m_tree.Root())
+            BuildDefaultTree(false);
         return true;
     }
     CFileEx file;
@@ -425,7 +426,7 @@ void CAnalyseDoc::LoadSettingsFrom(CTreeArchiveSource& source)
         for (auto& setup : m_DeviceSetup)
             setup.clear();
         ShowMessage(AnalyseString(IDS_ANA_SETTINGS_DAMAGED), kYellow);
-        OnNewDocument();
+        BuildDefaultTree(false);
     } else if (loader.Status() == TreeReadStatus::Truncated || loader.Status() == TreeReadStatus::PayloadTooLarge) {
         PutLog("Analysis settings %s: read up to a damaged record\n", m_strSettingsPath.c_str());
     }
@@ -488,12 +489,18 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
     MakeDeviceNodes(file, devices, n);
     destroyDevices(); // those no node took: type 0 and beyond the table
     file.Close();
+    DropUnrecordedSheetEntries();
     m_strReadPath = path;
     SetRecordingPath(path);
 
-    // A fresh tree gets a display window with the recording's channels. One
-    // read from the settings file keeps the windows it was saved with:
-    // appending one on every open grew the file with each open and save.
+    // A fresh tree gets its own display, made now that the recording's
+    // channels are known, and the one every open adds. One read from the
+    // settings file keeps the windows it was saved with: appending one on
+    // every open grew the file with each open and save.
+    if (m_bFreshTree && m_tree.windowRoot && !m_tree.windowRoot->FirstChild()) {
+        m_pCurrentNode = m_tree.windowRoot;
+        AddNode(0);
+    }
     m_pCurrentNode = m_tree.windowRoot;
     if (m_bFreshTree || !m_tree.windowRoot || !m_tree.windowRoot->FirstChild())
         AddNode(0);
@@ -542,11 +549,11 @@ bool CAnalyseDoc::OnNewDocument()
 {
     if (m_tree.Root())
         return true;
-    BuildDefaultTree();
+    BuildDefaultTree(true);
     return true;
 }
 
-void CAnalyseDoc::BuildDefaultTree()
+void CAnalyseDoc::BuildDefaultTree(bool withDisplay)
 {
     auto record = [](int32_t kind, const std::string& name) {
         CTreeRecord r;
@@ -580,7 +587,10 @@ void CAnalyseDoc::BuildDefaultTree()
 
     SetModifiedFlag();
     m_pCurrentNode = m_tree.windowRoot;
-    AddNode(0);
+    // A recording read adds the display once its devices are there
+    // (ReadMeasuredFile): its sheets then list the channels recorded.
+    if (withDisplay)
+        AddNode(0);
 }
 
 CTreeData* CAnalyseDoc::NewWindowRoot(CTreeData& root)

@@ -470,10 +470,15 @@ private:
     void TakeWindowsFromView();
     void FinishOpen();
     bool LoadSettings();
-    void BuildDefaultTree();
+    // The default tree; withDisplay: with its display window at once.
+    void BuildDefaultTree(bool withDisplay);
     // A window root ("Monitor") under root, its label option on.
     CTreeData* NewWindowRoot(CTreeData& root);
     bool HasUsableTree() const;
+    // The windows' sheet entries that name a device channel the recording
+    // does not have go: a recording carries the sheets of the window that
+    // recorded it, whose entries name every channel its instrument offers.
+    void DropUnrecordedSheetEntries();
     void MakeDeviceNodes(CMeasureFile& file, CDevice** devices, int count);
     bool SaveTree(const std::string& path);
     bool AskSavePath(std::string& path);

@@ -136,6 +136,13 @@ bool CAnalyseDoc::MakePage(CTreeData& node)
     case kMapSheet: kind = SettingsPageKind::SheetMap; break;
     case kFftSheet: kind = SettingsPageKind::SheetFft; break;
     case kCalcChannel: kind = SettingsPageKind::CalcChannel; break;
+    case kYtChannel:
+    case kXyChannel:
+    case kDigitalChannel:
+    case kBarChannel:
+        // A data item's own page is its "Advanced settings" dialog: the
+        // pane shows its sheet's page rather than nothing.
+        return node.Parent() && MakePage(*node.Parent());
     default: return false;
     }
     m_pSettingsWnd = GetSettingsPages().MakePage(kind, node, m_pOwnerWnd);

@@ -105,6 +105,41 @@ void CAnalyseDoc::AddNode(int32_t kind)
     m_tree.AddObject(current, nullptr, kind);
 }
 
+void CAnalyseDoc::DropUnrecordedSheetEntries()
+{
+    using namespace TreeKind;
+    // A calculation channel is named by the device count; the calculation
+    // group checks its own channels.
+    auto recorded = [this](int d, int c) {
+        if (d == m_tree.DeviceCount())
+            return true;
+        CDevice* device = GetDevice(d);
+        return device && c >= 0 && c < device->GetAmpNum() && device->GetAmpEnable(c + 1) != 0;
+    };
+    std::vector<CTreeData*> unrecorded;
+    std::vector<CTreeData*> stack;
+    if (m_tree.windowRoot)
+        stack.push_back(m_tree.windowRoot);
+    while (!stack.empty()) {
+        CTreeData* node = stack.back();
+        stack.pop_back();
+        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
+            stack.push_back(c);
+        const int32_t k = node->Kind();
+        if (k != kYtChannel && k != kXyChannel && k != kDigitalChannel && k != kBarChannel)
+            continue;
+        const CTreeRecord& r = node->Record();
+        if (!recorded(r.I32(ChannelField::kDevice), r.I32(ChannelField::kChannel)) ||
+            (k == kXyChannel && !recorded(r.I32(ChannelField::kDevice2), r.I32(ChannelField::kChannel2))))
+            unrecorded.push_back(node);
+    }
+    // Nothing points into the tree yet: the window opens on what stays.
+    for (CTreeData* node : unrecorded) {
+        node->Detach();
+        delete node;
+    }
+}
+
 void CAnalyseDoc::SetRecordingMode(CTreeData* deviceRoot, int mode)
 {
     if (!deviceRoot || deviceRoot->Kind() != TreeKind::kDeviceRoot)

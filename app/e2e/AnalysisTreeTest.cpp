@@ -1,8 +1,11 @@
 // An analysis window's settings tree and display page as a user meets them
 // on a recording with no settings of its own yet: the display page gives
-// the recording's own sampling interval, the default Y-T sheet's channel
-// entries each name a channel of their own and show their check, a click
-// on an entry opens its page, and its check box takes it off the sheet.
+// the recording's own sampling interval, its displays list the
+// channels the recording has and no others, the default Y-T sheet's channel
+// entries each name a channel of their own and show their check, a click on
+// an entry opens its page beside its sheet's, and its check box takes it
+// off the sheet.
+#include "AnalysisWindowRoad.h"
 #include "AppHarness.h"
 
 #include "app/analysis/AnalyseDispView.h"
@@ -11,7 +14,9 @@
 #include "app/settings/DlgDispRoot.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsPane.h"
+#include "app/shell/GlblSysData.h"
 #include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/TreeData.h"
 #include "framework/tests/SmfBuilder.h"
 #include "platform/core/Profile.h"
@@ -27,16 +32,16 @@
 namespace {
 
 struct AnalysisTree : AppHarness {
-    // name.smf in the work folder: one device of three channels whose
+    // name.smf in the work folder: one device of channels channels whose
     // samples lie periodUs apart.
-    std::string Recording(const std::string& name, uint32_t periodUs)
+    std::string Recording(const std::string& name, uint32_t periodUs, int channels = 3)
     {
         platform::ProfileWriteInt("DEV_CONNECT_INFO", "PLUG_ID", 64, folder.Ini());
         smftest::DeviceSpec device;
         device.period = periodUs;
-        device.channels = {smftest::ChannelSpec{}, smftest::ChannelSpec{}, smftest::ChannelSpec{}};
+        device.channels.assign(size_t(channels), smftest::ChannelSpec{});
         device.samples = 3000;
-        device.data = smftest::Lines16(3000, 3, 100);
+        device.data = smftest::Lines16(3000, channels, 100);
         smftest::FileSpec file;
         file.period = int32_t(periodUs);
         file.devices.push_back(device);
@@ -63,6 +68,12 @@ struct AnalysisTree : AppHarness {
     {
         QTreeWidget* tree = frame->SettingsPane()->Tree();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+    void CloseWithoutSavingIfAsked(CAnalyseDoc* doc, const std::string& name)
+    {
+        if (doc->IsModified())
+            ui.ExpectMessage(name, platform::IDNO);
+        ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
     }
     void CloseWithoutSaving(CAnalyseDoc* doc, const std::string& name)
     {
@@ -103,12 +114,13 @@ TEST_F(AnalysisTree, TheDisplayPageGivesTheRecordingsOwnInterval)
     }
 }
 
-// The default Y-T sheet of a new window: every channel entry names its own
-// channel and shows its check in the tree; a click on an entry opens its
-// page; its check box, cleared, takes the channel off the sheet.
+// The default Y-T sheet of a new window on a recording of more channels
+// than the sheet shows at first: every channel entry names its own channel
+// and shows its check in the tree; a click on an entry opens its page; its
+// check box, cleared, takes the channel off the sheet.
 TEST_F(AnalysisTree, YtChannelEntriesNameTheirChannelsShowTheirChecksAndOpenTheirPages)
 {
-    Recording("tree", 1000);
+    Recording("tree", 1000, 10);
     ASSERT_TRUE(StartProgram());
     CAnalyseDoc* doc = OpenStoredData(workDir + "/tree.smf");
     ASSERT_NE(doc, nullptr);
@@ -120,7 +132,9 @@ TEST_F(AnalysisTree, YtChannelEntriesNameTheirChannelsShowTheirChecksAndOpenThei
     CTreeData* sheet = display->FindNthChildOfKind(TreeKind::kSheetGroup, 0)->FirstChild();
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->Kind(), TreeKind::kYtSheet);
-    ASSERT_GT(sheet->CountChildren(), 8);
+    ASSERT_EQ(sheet->CountChildren(), 10) << "one entry for each recorded channel";
+    // The first eight are shown; the others wait for the user to check them.
+    EXPECT_EQ(sheet->CountCheckedChildren(), 8);
 
     std::set<std::string> names;
     for (CTreeData* c = sheet->FirstChild(); c; c = c->Next()) {
@@ -161,6 +175,135 @@ TEST_F(AnalysisTree, YtChannelEntriesNameTheirChannelsShowTheirChecksAndOpenThei
     Settle(200);
     Shot(MainWindow(), "analysis-tree-entry-unchecked");
     CloseWithoutSaving(doc, "tree.smf");
+}
+
+// A recording of three channels opens with displays whose sheets list
+// those three channels, each shown and none beyond them drawn as an empty
+// band; a click on a channel entry opens its page, and the pane shows the
+// sheet's page beside it meanwhile, not an empty space.
+TEST_F(AnalysisTree, AThreeChannelRecordingListsItsChannelsAndAnEntrysPageOpensBesideItsSheets)
+{
+    Recording("three", 1000, 3);
+    ASSERT_TRUE(StartProgram());
+    CAnalyseDoc* doc = OpenStoredData(workDir + "/three.smf");
+    ASSERT_NE(doc, nullptr);
+    CAnalyseFrame* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    frame->Widget()->showMaximized();
+    // The window's own display, shown, and the one every open adds.
+    ASSERT_EQ(doc->GetWindowNode()->CountChildren(), 2);
+    CTreeData* display = doc->GetActiveDisplayNode();
+    ASSERT_EQ(display, doc->GetWindowNode()->FirstChild());
+    int listed = 0;
+    for (CTreeData* d = doc->GetWindowNode()->FirstChild(); d; d = d->Next()) {
+        CTreeData* group = d->FindNthChildOfKind(TreeKind::kSheetGroup, 0);
+        ASSERT_NE(group, nullptr);
+        for (CTreeData* sheet = group->FirstChild(); sheet; sheet = sheet->Next()) {
+            SCOPED_TRACE(sheet->Name());
+            EXPECT_EQ(sheet->CountChildren(), 3);
+            EXPECT_EQ(sheet->CountCheckedChildren(), 3);
+            int c = 0;
+            for (CTreeData* entry = sheet->FirstChild(); entry; entry = entry->Next(), ++c) {
+                EXPECT_EQ(entry->Record().I32(SheetChannelField::kDevice), 0);
+                EXPECT_EQ(entry->Record().I32(SheetChannelField::kChannel), c);
+                ++listed;
+            }
+        }
+    }
+    EXPECT_EQ(listed, 12) << "the Y-T and the digital sheet of both displays";
+    CTreeData* sheets = display->FindNthChildOfKind(TreeKind::kSheetGroup, 0);
+    ASSERT_NE(sheets, nullptr);
+
+    // As drawn: three bands share the Y-T sheet.
+    CTreeData* yt = sheets->FirstChild();
+    ASSERT_EQ(yt->Kind(), TreeKind::kYtSheet);
+    doc->FirstView()->Invalidate(false);
+    Settle(300);
+    int bandsHeight = 0;
+    for (CTreeData* entry = yt->FirstChild(); entry; entry = entry->Next()) {
+        const platform::Rect band = SheetPainter::LoadRect(*entry, SheetChannelField::kBandRect);
+        EXPECT_FALSE(band.IsEmpty()) << entry->Name();
+        bandsHeight += band.Height();
+    }
+    EXPECT_GT(bandsHeight, 3 * 40) << "the three bands take the sheet between them";
+    Shot(MainWindow(), "analysis-three-channels");
+
+    // A click on the second entry: its page runs while the pane shows the
+    // sheet's page, drawn where the user sees it.
+    CTreeData* second = yt->GetChild(1);
+    bool opened = false;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            opened = true;
+            QWidget* page = doc->GetSettingsPage() ? doc->GetSettingsPage()->PageDialog()->Widget() : nullptr;
+            ASSERT_NE(page, nullptr) << "the sheet's page is open";
+            EXPECT_EQ(doc->GetSettingsPage()->Node(), yt);
+            EXPECT_TRUE(page->isVisible()) << "and shown in the pane";
+            EXPECT_TRUE(frame->SettingsPane()->PageHost()->isAncestorOf(page));
+            const QRect seen = page->visibleRegion().boundingRect();
+            EXPECT_GT(seen.height(), page->height() / 2) << "most of it in sight";
+            Shot(MainWindow(), "analysis-entry-page-beside-sheet-page");
+            (void)d;
+        },
+        "Advanced settings");
+    Click(frame, ItemOf(frame, second));
+    EXPECT_TRUE(WaitFor([&] { return opened; }, 5000)) << "the entry's page opens on a click";
+
+    // A click on the third channel in the view selects its entry: the pane
+    // shows the entry's sheet's page, not an empty space.
+    if (SysData().IsDesignMode()) {
+        ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
+    }
+    CTreeData* third = yt->GetChild(2);
+    doc->FirstView()->Invalidate(false);
+    Settle(200);
+    const platform::Rect band = SheetPainter::LoadRect(*third, SheetChannelField::kPlotRect);
+    ASSERT_FALSE(band.IsEmpty());
+    auto* view = dynamic_cast<CAnalyseDispView*>(doc->FirstView());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->Client(), Qt::LeftButton, {},
+                      QPoint((band.left + band.right) / 2, (band.top + band.bottom) / 2));
+    ASSERT_TRUE(WaitFor([&] { return doc->GetCurrentNode() == third; }, 5000)) << "the click selects the entry";
+    EXPECT_TRUE(WaitFor([&] {
+        SettingsPage* page = doc->GetSettingsPage();
+        return page && page->Node() == yt && page->PageDialog()->Widget()->isVisible() &&
+               frame->SettingsPane()->PageHost()->isAncestorOf(page->PageDialog()->Widget());
+    }, 5000)) << "the pane shows the entry's sheet's page";
+    Settle(100);
+    Shot(MainWindow(), "analysis-entry-selected-in-view");
+    CloseWithoutSavingIfAsked(doc, "three.smf");
+}
+
+// A recording the program made of three of its instrument's channels: the
+// window opens with the sheets the recording window had, and they list the
+// three channels recorded, none of the instrument's others.
+class RecordedTree : public analysisroad::AnalysisWindowRoad {};
+
+TEST_F(RecordedTree, ASheetOfTheRecordingWindowListsOnlyTheChannelsRecorded)
+{
+    OpenRecording(3, "ThreeOfMany");
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(doc->GetDevice(0)->GetAmpNum(), 3) << "an instrument of more channels than were recorded";
+    int sheets = 0;
+    std::vector<CTreeData*> stack{doc->GetWindowNode()};
+    while (!stack.empty()) {
+        CTreeData* node = stack.back();
+        stack.pop_back();
+        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
+            stack.push_back(c);
+        if (node->Kind() != TreeKind::kYtSheet && node->Kind() != TreeKind::kDigitalSheet)
+            continue;
+        ++sheets;
+        SCOPED_TRACE(node->Name());
+        EXPECT_EQ(node->CountChildren(), 3);
+        for (CTreeData* entry = node->FirstChild(); entry; entry = entry->Next())
+            EXPECT_LT(entry->Record().I32(SheetChannelField::kChannel), 3) << entry->Name();
+    }
+    EXPECT_GE(sheets, 2) << "the recording window's Y-T and digital sheets";
+    Redraw();
+    Shot(MainWindow(), "analysis-recorded-three-of-many");
+    CloseWindow();
 }
 
 } // namespace

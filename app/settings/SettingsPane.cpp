@@ -157,6 +157,9 @@ struct CSettingsPane::Impl {
     bool Attach();
     void Build(CTreeData* root);
     void ShowPage(platform::Dialog* page);
+    // The document's open page in the pane, fitted: it touches no item of
+    // the tree, so a click may show it before its own sync.
+    void ShowOpenPage();
     // Gives a page just shown the room it asks for, once the window has its size.
     void FitPage();
     // The page that widened the pane has gone: the user's width comes back.
@@ -219,8 +222,10 @@ bool CSettingsPane::Impl::Attach()
         inClick = true;
         if (!twice && node && HasDialogPage(node->Kind()) && node->Parent()) {
             // The item's sheet is current with its page, and the item's own
-            // page opens over it.
+            // page opens over it: the sheet's page shows in the pane while
+            // the item's runs.
             owner.PaneChooseNode(node->Parent());
+            ShowOpenPage();
             owner.PaneOpenAdvanced(node);
         } else if (!twice) {
             owner.PaneChooseNode(node);
@@ -312,6 +317,13 @@ void CSettingsPane::Impl::ShowPage(platform::Dialog* page)
     w->show();
     pageWidget = w;
     fitPending = true;
+    FitPage();
+}
+
+void CSettingsPane::Impl::ShowOpenPage()
+{
+    SettingsPage* page = owner.PaneOpenPage();
+    ShowPage(page ? page->PageDialog() : nullptr);
     FitPage();
 }
 
@@ -429,9 +441,7 @@ void CSettingsPane::Sync()
         d->tree->setCurrentItem(current);
         d->tree->blockSignals(blocked);
     }
-    SettingsPage* page = host.PaneOpenPage();
-    d->ShowPage(page ? page->PageDialog() : nullptr);
-    d->FitPage();
+    d->ShowOpenPage();
     d->syncing = false;
 }
 

@@ -307,6 +307,7 @@ CTreeData* CProjectTree::AddDisplayWindow(CTreeData* root)
     const int limit = std::max(0, m_host.MaxChannelCount());
     // The INI's number is not believed beyond the channel limit.
     const int n = std::min(m_host.AutoMakeSheetNum(), limit);
+    const std::vector<std::pair<int, int>> channels = AutoSheetChannels(*root, limit);
     if (n > 0) {
         const struct {
             int32_t kind;
@@ -330,10 +331,10 @@ CTreeData* CProjectTree::AddDisplayWindow(CTreeData* root)
             sheet->CountSiblings();
             // The first n channels are shown; the rest wait, each on a
             // channel of its own, for the user to check them.
-            for (int i = 0; i < limit; ++i) {
-                const int c = i;
-                CTreeRecord ch = NewRecord(a.kind + 1, {}, i < n ? kTreeChecked : 0);
-                ch.SetI32(256, 0);
+            for (size_t i = 0; i < channels.size(); ++i) {
+                const auto [d, c] = channels[i];
+                CTreeRecord ch = NewRecord(a.kind + 1, {}, int(i) < n ? kTreeChecked : 0);
+                ch.SetI32(256, d);
                 ch.SetI32(260, c);
                 if (a.kind == kYtSheet) {
                     ch.SetI32(612, 10);
@@ -341,13 +342,34 @@ CTreeData* CProjectTree::AddDisplayWindow(CTreeData* root)
                     ch.SetI32(620, 1);
                 }
                 auto* node = new CTreeData(sheet, &ch, m_owner);
-                node->SetName(m_host.MakeChannelLabel(0, c));
+                node->SetName(m_host.MakeChannelLabel(d, c));
             }
         }
     }
     CTreeRecord report = NewRecord(kReport, m_host.Text(TreeText::Memo));
     new CTreeData(entry, &report, m_owner);
     return entry;
+}
+
+std::vector<std::pair<int, int>> CProjectTree::AutoSheetChannels(const CTreeData& windows, int limit) const
+{
+    std::vector<std::pair<int, int>> channels;
+    // A window made before its recording's devices are known lists the
+    // first device's channels, as an acquisition window does.
+    if (windows.DocumentType() != 1 || m_deviceCount == 0) {
+        for (int c = 0; c < limit; ++c)
+            channels.emplace_back(0, c);
+        return channels;
+    }
+    // A recording has the channels it recorded, and no others.
+    for (int d = 0; d < m_deviceCount; ++d) {
+        CDevice* device = m_slots[size_t(d)].node ? m_slots[size_t(d)].node->Device() : nullptr;
+        const int count = device ? device->GetAmpNum() : 0;
+        for (int ch = 1; ch <= count && int(channels.size()) < limit; ++ch)
+            if (device->GetAmpEnable(ch))
+                channels.emplace_back(d, ch - 1);
+    }
+    return channels;
 }
 
 CTreeData* CProjectTree::AddSheet(CTreeData* group, int32_t kind)

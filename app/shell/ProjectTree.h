@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDevice;
@@ -108,6 +109,11 @@ public:
 private:
     CTreeData* AddDevice(CTreeData* root, const uint8_t* connectBlock);
     CTreeData* AddDisplayWindow(CTreeData* windowRoot);
+    // The device slots and channels (0-based) a new window's automatic
+    // sheets list, at most limit: a recording's recorded channels, or the
+    // first device's channels for an acquisition window (and for a
+    // recording's window made before its devices).
+    std::vector<std::pair<int, int>> AutoSheetChannels(const CTreeData& windows, int limit) const;
     CTreeData* AddSheet(CTreeData* group, int32_t kind);
     CTreeData* AddSheetChannel(CTreeData* sheet, int d, int c, bool fromSheetGroup);
 

@@ -40,7 +40,9 @@ TEST_F(SwitcherCase, EachKindGetsItsPageOrItsObjectsWindow)
         {Layout(), {Kind::DispRoot}, -2},
         {Group(kPictureGroup), {Kind::DispBKGD}, -2},
         {yt, {Kind::SheetYT}, -2},
-        {yt->FirstChild(), {}, -2},
+        // A data item's own page runs modally as its advanced settings: the
+        // pane shows its sheet's page.
+        {yt->FirstChild(), {Kind::SheetYT}, -2},
         {Group(kReport), {Kind::Report}, -2},
     };
     for (const auto& c : cases) {

@@ -94,6 +94,37 @@ TEST_F(TreeAddObjectTest, NewDisplayWindowGetsItsAutomaticSheets)
     EXPECT_GT(doc.modified, 0);
 }
 
+// A recording's window lists the channels the recording has, each shown, and
+// none of the others its instrument offers; an acquisition window keeps
+// every channel of the instrument to be checked.
+TEST_F(TreeAddObjectTest, ARecordingsWindowListsTheChannelsItRecorded)
+{
+    host.autoSheetChannels = 8;
+    host.channelLimit = 32;
+    AddEnabledDevice(); // channel 3 of 4
+    host.devices.back()->enabled[1] = 1;
+    host.devices.back()->enabled[4] = 1;
+    project.windowRoot->SetAnalyseDoc(&doc);
+    CTreeData* window = project.AddObject(project.windowRoot);
+    ASSERT_NE(window, nullptr);
+    for (CTreeData* sheet : {SheetGroup(window)->GetChild(0), SheetGroup(window)->GetChild(1)}) {
+        ASSERT_NE(sheet, nullptr);
+        SCOPED_TRACE(sheet->Name());
+        ASSERT_EQ(sheet->CountChildren(), 3);
+        EXPECT_EQ(sheet->CountCheckedChildren(), 3);
+        const int channels[] = {0, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(sheet->GetChild(i)->Record().I32(256), 0);
+            EXPECT_EQ(sheet->GetChild(i)->Record().I32(260), channels[i]);
+        }
+        EXPECT_EQ(sheet->GetChild(2)->Name(), "No1:CH4:");
+    }
+
+    project.windowRoot->SetMeasureDoc(&doc);
+    CTreeData* acquisition = project.AddObject(project.windowRoot);
+    EXPECT_EQ(SheetGroup(acquisition)->GetChild(0)->CountChildren(), 32);
+}
+
 TEST_F(TreeAddObjectTest, AutomaticSheetCountIsHeldToTheChannelLimit)
 {
     host.autoSheetChannels = 1000000; // a damaged INI value
