@@ -27,6 +27,15 @@ namespace {
 
 constexpr int IDC_NAME_LABEL = 1040, IDC_TRANSPARENCY_LABEL = 1030, IDC_DISPLAY_LABEL = 1034, IDC_MIN_LABEL = 2026,
               IDC_MAX_LABEL = 2027, IDC_SCALE_LABEL = 1039, IDC_FORMAT_LABEL = 1041;
+// The Y axis's own labels: each axis's settings stand in a block of their own.
+constexpr int IDC_Y_SCALE_LABEL = 2040, IDC_Y_FORMAT_LABEL = 2041, IDC_Y_MIN_LABEL = 2042, IDC_Y_MAX_LABEL = 2043;
+// The page stands in a window's settings pane as narrow as the sheet pages:
+// one column, each axis in three rows.
+constexpr int kPageWidth = 320;
+constexpr int kRight = kPageWidth - 8;
+constexpr int kCursorTop = 384;
+constexpr int kButtonsTop = kCursorTop + 112;
+constexpr int kButtonsTopWithoutCursors = kCursorTop;
 constexpr platform::COLORREF kToggleOn = 0x00FFFF;
 // A name typed or made here: as many bytes as the record's CP932 field keeps.
 constexpr size_t kNameBytes = 40;
@@ -142,44 +151,55 @@ int CDisplaySetDlg::DoCallBack(uint32_t code, intptr_t data) { return m_callBack
 void CDisplaySetDlg::OnCreateControls()
 {
     std::vector<ControlDef> c = {
-        {IDC_NAME_LABEL, ControlKind::Static, S(10201), {8, 10, 150, 30}},
-        {IDC_NAME, ControlKind::Edit, {}, {154, 8, 460, 30}},
-        {IDC_TRANSPARENCY_LABEL, ControlKind::Static, S(10202), {8, 40, 150, 60}},
-        {IDC_TRANSPARENCY, ControlKind::DropList, {}, {154, 38, 240, 60}},
-        {IDC_CASCADE, ControlKind::Button, S(10203), {250, 36, 340, 62}},
-        {IDC_GRID, ControlKind::Button, S(10204), {346, 36, 436, 62}},
-        {IDC_SCALE, ControlKind::Button, S(10205), {442, 36, 532, 62}},
-        {IDC_ADD_CHANNEL, ControlKind::Button, S(10206), {8, 70, 180, 96}},
-        {IDC_ALLOCATE, ControlKind::Button, S(10207), {186, 70, 420, 96}},
-        {IDC_DELETE, ControlKind::Button, S(10208), {426, 70, 560, 96}},
-        {IDC_DISPLAY_LABEL, ControlKind::Static, S(10310), {8, 108, 200, 128}},
-        {IDC_SCALE_LABEL, ControlKind::Static, S(10322), {84, 130, 164, 150}},
-        {IDC_MIN_LABEL, ControlKind::Static, S(10320), {366, 130, 456, 150}},
-        {IDC_MAX_LABEL, ControlKind::Static, S(10321), {462, 130, 552, 150}},
-        {IDC_FORMAT_LABEL, ControlKind::Static, S(10223), {558, 130, 652, 150}},
-        {IDC_X_ALL, ControlKind::CheckBox, S(10311), {8, 152, 80, 174}},
-        {IDC_X_SCALE, ControlKind::DropList, {}, {84, 152, 164, 174}},
-        {IDC_X_RANGE, ControlKind::DropList, {}, {170, 152, 360, 174}},
-        {IDC_X_MIN, ControlKind::Edit, {}, {366, 152, 456, 174}},
-        {IDC_X_MAX, ControlKind::Edit, {}, {462, 152, 552, 174}},
-        {IDC_X_FORMAT, ControlKind::DropList, {}, {558, 152, 652, 174}},
-        {IDC_Y_ALL, ControlKind::CheckBox, S(10312), {8, 180, 80, 202}},
-        {IDC_Y_SCALE, ControlKind::DropList, {}, {84, 180, 164, 202}},
-        {IDC_Y_RANGE, ControlKind::DropList, {}, {170, 180, 360, 202}},
-        {IDC_Y_MIN, ControlKind::Edit, {}, {366, 180, 456, 202}},
-        {IDC_Y_MAX, ControlKind::Edit, {}, {462, 180, 552, 202}},
-        {IDC_Y_FORMAT, ControlKind::DropList, {}, {558, 180, 652, 202}},
-        {IDC_CURSOR_LABEL, ControlKind::Static, S(10209), {8, 216, 80, 236}},
-        {IDC_READOUT, ControlKind::Button, S(10210), {84, 212, 164, 238}},
-        {IDC_CURSOR_KIND, ControlKind::DropList, {}, {170, 214, 260, 236}},
+        {IDC_NAME_LABEL, ControlKind::Static, S(10201), {8, 6, kRight, 24}},
+        {IDC_NAME, ControlKind::Edit, {}, {8, 26, kRight, 48}},
+        {IDC_TRANSPARENCY_LABEL, ControlKind::Static, S(10202), {8, 60, 104, 78}},
+        {IDC_TRANSPARENCY, ControlKind::DropList, {}, {108, 56, 194, 80}},
+        {IDC_CASCADE, ControlKind::Button, S(10203), {8, 88, 104, 114}},
+        {IDC_GRID, ControlKind::Button, S(10204), {110, 88, 206, 114}},
+        {IDC_SCALE, ControlKind::Button, S(10205), {212, 88, kRight, 114}},
+        {IDC_ADD_CHANNEL, ControlKind::Button, S(10206), {8, 122, 158, 148}},
+        {IDC_DELETE, ControlKind::Button, S(10208), {164, 122, kRight, 148}},
+        {IDC_ALLOCATE, ControlKind::Button, S(10207), {8, 154, kRight, 180}},
+        {IDC_DISPLAY_LABEL, ControlKind::Static, S(10310), {8, 190, kRight, 208}},
     };
-    for (int id = IDC_FLAG_FIRST; id <= IDC_FLAG_LAST; ++id) {
-        const int x = 8 + (id - IDC_FLAG_FIRST) * 92;
-        c.push_back({id, ControlKind::CheckBox, S(uint32_t(10211 + id - IDC_FLAG_FIRST)), {x, 244, x + 88, 266}});
+    // Each axis: its check box, scale and number format; the range mode;
+    // the limits the preset range takes.
+    struct Axis {
+        int all, scale, range, min, max, format, scaleLabel, formatLabel, minLabel, maxLabel;
+        uint32_t name;
+    };
+    const Axis axes[] = {
+        {IDC_X_ALL, IDC_X_SCALE, IDC_X_RANGE, IDC_X_MIN, IDC_X_MAX, IDC_X_FORMAT, IDC_SCALE_LABEL, IDC_FORMAT_LABEL,
+         IDC_MIN_LABEL, IDC_MAX_LABEL, 10311},
+        {IDC_Y_ALL, IDC_Y_SCALE, IDC_Y_RANGE, IDC_Y_MIN, IDC_Y_MAX, IDC_Y_FORMAT, IDC_Y_SCALE_LABEL,
+         IDC_Y_FORMAT_LABEL, IDC_Y_MIN_LABEL, IDC_Y_MAX_LABEL, 10312},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const Axis& a = axes[i];
+        const int y = 212 + int(i) * 86;
+        c.push_back({a.all, ControlKind::CheckBox, S(a.name), {8, y, 92, y + 22}});
+        c.push_back({a.scaleLabel, ControlKind::Static, S(10322), {96, y + 2, 136, y + 20}});
+        c.push_back({a.scale, ControlKind::DropList, {}, {140, y, 214, y + 24}});
+        c.push_back({a.formatLabel, ControlKind::Static, S(10223), {220, y + 2, kRight, y + 20}});
+        c.push_back({a.range, ControlKind::DropList, {}, {24, y + 28, 214, y + 52}});
+        c.push_back({a.format, ControlKind::DropList, {}, {220, y + 28, kRight, y + 52}});
+        c.push_back({a.minLabel, ControlKind::Static, S(10320), {24, y + 58, 54, y + 76}});
+        c.push_back({a.min, ControlKind::Edit, {}, {58, y + 56, 136, y + 78}});
+        c.push_back({a.maxLabel, ControlKind::Static, S(10321), {146, y + 58, 176, y + 76}});
+        c.push_back({a.max, ControlKind::Edit, {}, {180, y + 56, 258, y + 78}});
     }
-    c.push_back({IDC_OK, ControlKind::DefaultButton, S(10221), {460, 278, 552, 304}});
-    c.push_back({IDC_CANCEL, ControlKind::Button, S(10222), {558, 278, 652, 304}});
-    AddControls(*this, c, {660, 312});
+    c.push_back({IDC_CURSOR_LABEL, ControlKind::Static, S(10209), {8, kCursorTop + 4, 70, kCursorTop + 22}});
+    c.push_back({IDC_READOUT, ControlKind::Button, S(10210), {74, kCursorTop, 154, kCursorTop + 26}});
+    c.push_back({IDC_CURSOR_KIND, ControlKind::DropList, {}, {160, kCursorTop + 1, 260, kCursorTop + 25}});
+    // The read-out items, three to a row.
+    for (int id = IDC_FLAG_FIRST; id <= IDC_FLAG_LAST; ++id) {
+        const int k = id - IDC_FLAG_FIRST, x = 8 + (k % 3) * 102, y = kCursorTop + 32 + (k / 3) * 24;
+        c.push_back({id, ControlKind::CheckBox, S(uint32_t(10211 + k)), {x, y, x + 100, y + 22}});
+    }
+    c.push_back({IDC_OK, ControlKind::DefaultButton, S(10221), {124, kButtonsTop, 214, kButtonsTop + 26}});
+    c.push_back({IDC_CANCEL, ControlKind::Button, S(10222), {220, kButtonsTop, kRight, kButtonsTop + 26}});
+    AddControls(*this, c, {kPageWidth, kButtonsTop + 34});
 }
 
 bool CDisplaySetDlg::OnInitDialog()
@@ -215,6 +235,11 @@ bool CDisplaySetDlg::OnInitDialog()
         Enable(IDC_CURSOR_KIND, false);
         for (const int id : {IDC_CURSOR_LABEL, IDC_READOUT, 1046, 1047, 1048, 1049, 1050, 1051, 1052, IDC_CURSOR_KIND})
             Show(id, false);
+        // The buttons take the hidden group's place: no empty band in the pane.
+        MoveControl(IDC_OK, {124, kButtonsTopWithoutCursors, 214, kButtonsTopWithoutCursors + 26});
+        MoveControl(IDC_CANCEL, {220, kButtonsTopWithoutCursors, kRight, kButtonsTopWithoutCursors + 26});
+        if (QWidget* w = Widget())
+            w->setFixedSize(kPageWidth, kButtonsTopWithoutCursors + 34);
     }
 
     for (const int id : {IDC_CASCADE, IDC_GRID, IDC_SCALE, IDC_READOUT})

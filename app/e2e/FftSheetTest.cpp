@@ -4,6 +4,7 @@
 // sheet's node holds the spectrum display bound to that analysis object;
 // run and drawn as the sheet view draws it, it shows the sines' peaks.
 #include "AppHarness.h"
+#include "DialogDriving.h"
 #include "RecordingRoad.h"
 
 #include "analysis/AnaChannelInf.h"
@@ -11,6 +12,7 @@
 #include "analysis/Wave.h"
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
+#include "app/analysis/AnalyseFrame.h"
 #include "app/export/ConvCsvDlg.h"
 #include "app/sheetview/SheetFields.h"
 #include "app/settings/DlgSheetInput.h"
@@ -19,7 +21,10 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeObject.h"
 #include "framework/tests/SmfBuilder.h"
+#include "graph/DispSpectInf.h"
+#include "graph/DisplayChannel.h"
 #include "graph/DisplayDevice.h"
+#include "graph/DisplaySetDlg.h"
 #include "graph/DrawInfo.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -29,7 +34,11 @@
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QPushButton>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -387,6 +396,94 @@ TEST_F(FftSheet, DataConversionWritesTheWindowsSpectrumAndTheSamplesBetweenItsCu
 
     ui.ExpectMessage("sines.smf", platform::IDNO);
     ASSERT_TRUE(view->GetParentFrame()->Close());
+}
+
+// The FFT sheet's page in the window's settings pane: every control stands
+// whole in the pane, which keeps its width; ticking "X axis" lets the user
+// choose the axis's scale and range, and a logarithmic axis with preset
+// limits chosen there goes to the sheet and its channels.
+TEST_F(FftSheet, TheFftSheetPageFitsThePaneAndItsXAxisTakesALogScale)
+{
+    OpenSinesWithFftSheet();
+    if (HasFatalFailure())
+        return;
+    MainWindow()->resize(1600, 1000);
+    auto* frame = dynamic_cast<CAnalyseFrame*>(doc->FirstView()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->Widget()->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return frame->SettingsPane() && frame->SettingsPane()->ItemOf(sheet); }, 5000));
+    CSettingsPane* pane = frame->SettingsPane();
+    auto* outer = qobject_cast<QSplitter*>(pane->Widget());
+    ASSERT_NE(outer, nullptr);
+    Settle(200);
+    const int paneWidth = outer->sizes().value(0);
+
+    dialogdriving::ClickNode(*pane, sheet);
+    auto* page = dynamic_cast<CDisplaySetDlg*>(display->GetSettingDialog());
+    ASSERT_TRUE(WaitFor([&] {
+        return page && page->Widget() && page->Widget()->isVisible() && pane->PageHost()->isAncestorOf(page->Widget());
+    }, 5000)) << "the sheet's page shows in the pane";
+    Settle(300);
+    Shot(pane->Widget(), "fft-sheet-page-in-pane");
+    EXPECT_LE(outer->sizes().value(0), paneWidth) << "the page leaves the pane its width";
+
+    // Every control shown stands whole across the pane, its text unclipped.
+    auto wholeAcross = [&](const char* when) {
+        for (QWidget* control : page->Widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible())
+                continue;
+            const QRect seen = control->visibleRegion().boundingRect();
+            if (seen.isEmpty())
+                continue; // scrolled out of sight below: the pane scrolls down to it
+            EXPECT_EQ(seen.left(), 0) << when << ": " << control->metaObject()->className();
+            EXPECT_EQ(seen.right(), control->width() - 1)
+                << when << ": " << control->metaObject()->className() << " cut on the right";
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 6)
+                    << button->text().toStdString();
+            }
+        }
+    };
+    wholeAcross("opened");
+
+    // "X axis", confirmed: its scale, range and number format can be chosen.
+    using D = CDisplaySetDlg;
+    auto* xAll = qobject_cast<QCheckBox*>(page->Control(D::IDC_X_ALL));
+    ASSERT_NE(xAll, nullptr);
+    ASSERT_FALSE(page->IsEnabled(D::IDC_X_SCALE));
+    ui.ExpectMessage("Alter display setting?", platform::IDOK);
+    QTest::mouseClick(xAll, Qt::LeftButton, {}, QPoint(8, xAll->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    EXPECT_TRUE(xAll->isChecked());
+    for (const int id : {D::IDC_X_SCALE, D::IDC_X_RANGE, D::IDC_X_FORMAT}) {
+        QWidget* control = page->Control(id);
+        EXPECT_TRUE(control->isEnabled() && control->isVisible()) << id;
+        EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << id << " stands whole in sight";
+    }
+    dialogdriving::Choose(*page, D::IDC_X_SCALE, "Log");
+    dialogdriving::Choose(*page, D::IDC_X_RANGE, "Preset value");
+    EXPECT_TRUE(page->IsEnabled(D::IDC_X_MIN));
+    EXPECT_TRUE(page->IsEnabled(D::IDC_X_MAX));
+    // Typed as a user does, each limit left with Tab: the maximum first, as
+    // a minimum above the old maximum waits for it.
+    QApplication::setActiveWindow(MainWindow());
+    dialogdriving::TypeOver(*page, D::IDC_X_MAX, "2000");
+    QTest::keyClick(page->Control(D::IDC_X_MAX), Qt::Key_Tab);
+    dialogdriving::TypeOver(*page, D::IDC_X_MIN, "10");
+    QTest::keyClick(page->Control(D::IDC_X_MIN), Qt::Key_Tab);
+    Settle(100);
+    EXPECT_EQ(page->GetText(D::IDC_X_MIN), "10");
+    EXPECT_EQ(page->GetText(D::IDC_X_MAX), "2000");
+    Shot(pane->Widget(), "fft-sheet-page-log-x");
+    wholeAcross("log axis chosen");
+    EXPECT_EQ(display->GetInfo2()->GetXAxisMode(), D::XMode(true, 1)) << "a logarithmic axis with preset limits";
+    EXPECT_DOUBLE_EQ(display->GetInfo2()->GetXMin(), 10.0);
+    EXPECT_DOUBLE_EQ(display->GetInfo2()->GetXMax(), 2000.0);
+    ASSERT_GE(display->GetChannelCount(), 1);
+    EXPECT_EQ(display->GetChannelInfo(1)->GetXMode(), D::XMode(true, 1)) << "and so do its channels";
+
+    ui.ExpectMessage("sines.smf", platform::IDNO);
+    ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
 }
 
 } // namespace

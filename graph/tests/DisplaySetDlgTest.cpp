@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -167,6 +168,33 @@ TEST_F(DisplaySetDialog, AxisSettingsReachTheSheetAndItsChannels)
     }
     const std::vector<uint32_t> codes = Notices();
     EXPECT_NE(std::count(codes.begin(), codes.end(), CDisplayDevice::kNoticeChanged), 0);
+}
+
+// The page stands in a window's settings pane beside the other sheet pages:
+// one narrow column, every control within it and every text whole.
+TEST_F(DisplaySetDialog, ThePageIsANarrowColumnWithEveryTextWhole)
+{
+    Run([&](platform::Dialog& d) {
+        QWidget* page = d.Widget();
+        EXPECT_LE(page->width(), 330) << "as narrow as the other sheet pages";
+        for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible())
+                continue;
+            const std::string what = std::string(c->metaObject()->className()) + " " + c->objectName().toStdString();
+            EXPECT_GE(c->geometry().left(), 0) << what;
+            EXPECT_LE(c->geometry().right(), page->width() - 1) << what << " beyond the page's right edge";
+            int text = 0, room = c->width();
+            if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+                text = b->fontMetrics().horizontalAdvance(b->text());
+                room -= qobject_cast<QCheckBox*>(c) ? 22 : 6;
+                EXPECT_LE(text, room) << b->text().toStdString() << " cut";
+            } else if (auto* l = qobject_cast<QLabel*>(c)) {
+                text = l->fontMetrics().horizontalAdvance(l->text());
+                EXPECT_LE(text, room) << l->text().toStdString() << " cut";
+            }
+        }
+        Press(d, D::IDC_CANCEL);
+    });
 }
 
 // An X maximum below the minimum is not taken, the typed text kept, and
