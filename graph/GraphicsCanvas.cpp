@@ -14,6 +14,8 @@ using platform::Rect;
 
 namespace {
 constexpr int kTitleGap = 8; // between the sheet name and the analysis line
+// Left of a plot: the label's own indent (2) and a gap before the plot's frame.
+constexpr int kLabelRoom = 6;
 }
 
 CGraphicsCanvas::CGraphicsCanvas() = default;
@@ -270,6 +272,14 @@ int CGraphicsCanvas::Draw(DrawContext& dc, const Rect& rect, int xDigits, int yD
 
     const int middle = MiddleFontHeight(dc);
     const int side = 7 * GetFontSizeW(dc);
+    // The plots leave room on their left for the widest channel label, so
+    // that no plot's frame runs through it; laid over one another, the
+    // graphs share one plot. Half the sheet at most stays the plot's.
+    int left = side;
+    for (const auto& graph : m_graphs)
+        if (graph->GetVisible())
+            left = std::max(left, graph->LabelWidth(dc) + kLabelRoom);
+    left = std::max(side, std::min(left, m_graphArea->Width() / 2));
     m_placedTexts.clear();
     int band = 0;
     for (const auto& graph : m_graphs) {
@@ -278,7 +288,7 @@ int CGraphicsCanvas::Draw(DrawContext& dc, const Rect& rect, int xDigits, int yD
         Rect bandRect;
         GetGraphSize(band, *m_graphArea, bandRect, visible);
         graph->SetSimpleGrid(m_overwriting);
-        graph->SetMargin(middle + 2, middle + 2, side, side);
+        graph->SetMargin(middle + 2, middle + 2, left, side);
         graph->SetFont(m_largeFont, m_middleFont, m_smallFont);
         graph->SetFrameLineColor(m_frameColor);
         graph->SetLabelFontColor(m_labelFontColor);

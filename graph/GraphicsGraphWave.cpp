@@ -201,6 +201,19 @@ int CGraphicsGraphWave::Draw(DrawContext& dc, const Rect& band, int lineIndex, i
     return 0;
 }
 
+int CGraphicsGraphWave::LabelWidth(DrawContext& dc) const
+{
+    if (!GetWaveAvailable())
+        return 0;
+    const platform::Font old = dc.GetFont();
+    dc.SelectFont(MakeScaleFont(dc));
+    int width = 0;
+    for (const std::string& text : {m_comment, "   [" + GetDataUnitString(m_wave->GetUnit()) + "]", m_windowName})
+        width = std::max(width, int(dc.GetTextExtent(text).cx));
+    dc.SelectFont(old);
+    return width;
+}
+
 void CGraphicsGraphWave::DrawScale(DrawContext& dc, const CGraphArea& area, int lineIndex, int xDigits, int yDigits)
 {
     if (!GetWaveAvailable())
@@ -397,10 +410,15 @@ void CGraphicsGraphWave::DrawScaleMaxValue(DrawContext& dc, const CGraphArea& ar
         return;
     const platform::COLORREF colour = PColOf(dc, m_lineColor);
     dc.SetTextColor(colour);
+    // The text stands beside the marker, clear of it: the marker's size and
+    // a pixel or two away, and no other text may take its place either.
+    constexpr int kMarker = 4;
+    constexpr int kGap = kMarker / 2 + 2;
+    (m_sharedPlaced ? *m_sharedPlaced : m_placed).push_back(Rect{px - kGap, py - kGap, px + kGap, py + kGap});
     const int width = dc.GetTextExtent(text).cx;
-    const eAlign align = px + width > area.m_plot.right ? ALIGN_BOTTOM_RIGHT : ALIGN_BOTTOM;
-    m_peakRect = PlaceText(dc, area, py, px, text, align);
-    DrawPoint(dc, py, px, colour, 4);
+    const bool left = px + kGap + width > area.m_plot.right;
+    m_peakRect = PlaceText(dc, area, py - 1, left ? px - kGap : px + kGap, text, left ? ALIGN_BOTTOM_RIGHT : ALIGN_BOTTOM);
+    DrawPoint(dc, py, px, colour, kMarker);
 }
 
 void CGraphicsGraphWave::SetDrawTextItemArea(DrawContext& dc)

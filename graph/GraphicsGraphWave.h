@@ -36,6 +36,9 @@ public:
     // Draws the graph in band; lineIndex stacks the texts of graphs laid
     // over one another. 1 without a wave, else 0.
     virtual int Draw(platform::DrawContext& dc, const platform::Rect& band, int lineIndex, int xDigits, int yDigits);
+    // How wide the label left of the plot is in the scale font (the channel's
+    // comment, its unit, the window name); 0 without a wave to label.
+    int LabelWidth(platform::DrawContext& dc) const;
     virtual void SetLineThickness(int thickness);
     virtual void SetLineColor(platform::COLORREF colour);
     virtual void SetScaleModeX(int mode);

@@ -12,6 +12,7 @@
 #include "app/analysis/DispDevData.h"
 #include "app/analysis/DlgZoom.h"
 #include "app/draw/DrawPrimitives.h"
+#include "app/draw/ScaleText.h"
 #include "app/shell/GlblSysData.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/DrawContext.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 using platform::COLORREF;
 using platform::DrawContext;
@@ -48,6 +50,22 @@ std::string Printf(const std::string& format, auto... args)
     char buf[256];
     const int n = std::snprintf(buf, sizeof buf, format.c_str(), args...);
     return n < 0 ? std::string() : std::string(buf, std::min<size_t>(size_t(n), sizeof buf - 1));
+}
+
+// A Y-T channel's label: its name and unit ("-------" for a calculation
+// channel the manager no longer has).
+std::string YtLabelText(const CTreeData& entry, const AnalyseChannel& ch)
+{
+    std::string label = ch.source.missing && ch.source.calc ? std::string("-------") : entry.Name();
+    return label + "[" + (ch.source.missing ? std::string() : ch.source.unit) + "]";
+}
+
+// Where a Y-T channel's label stands: at the top left of its plot, under the
+// labels before it when the channels share one plot.
+Point YtLabelAt(const Rect& band, int unit, bool overlay, int k, int labelHeight)
+{
+    const Rect plot = SheetPainter::PlotRect(band, 12);
+    return {plot.left + 2 * unit, band.top + unit + (overlay ? k * labelHeight : 0)};
 }
 
 // The shown position's line and time text.
@@ -264,11 +282,42 @@ void CAnalyseDispView::DrawYtSheet(SheetPass& pass)
     const int timeRoom = std::min(area.Height() / 3, 2 * (pass.labelHeight + pass.unit));
     area.bottom -= timeRoom;
     const std::vector<Rect> rows = SheetPainter::SplitRows(area, int(entries.size()), pass.overlay);
+    // The channel labels and the cursors' read-outs are drawn after all
+    // else, so that no trace, mark or cursor line of any channel runs
+    // through them; the read-outs keep clear of the labels, and on an opaque
+    // sheet both stand on its white.
+    struct Label {
+        Point at;
+        std::string text;
+        COLORREF colour;
+        int height;
+        Rect box;
+    };
+    std::vector<Label> labels;
+    std::vector<Rect> labelBoxes;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const Channel ch = ResolveChannel(*entries[k]);
+        const int labelHeight = LabelHeightFor(rows[k].Width(), m_nSmallFont, m_nLargeFont);
+        const Point at = YtLabelAt(rows[k], pass.unit, pass.overlay, int(k), labelHeight);
+        const std::string text = YtLabelText(*entries[k], ch);
+        const Rect box = PlaceTextRect(at.x, at.y, 0, DeviceTextExtent(pass.dc, text, labelHeight, true), nullptr);
+        labels.push_back({at, text, ch.source.missing ? kBlack : ch.source.colour, labelHeight, box});
+        labelBoxes.push_back(box);
+    }
+    const std::optional<COLORREF> background =
+        pass.transparency == 0 ? std::optional<COLORREF>(kWhite) : std::nullopt;
+    m_readouts.HoldTexts(std::move(labelBoxes), background);
     Rect lastPlot;
     for (size_t k = 0; k < entries.size(); ++k) {
         DrawYtChannel(pass, *entries[k], rows[k], int(k));
         lastPlot = SheetPainter::PlotRect(rows[k], 12);
         m_readouts.SendRow(entries[k]->Name());
+    }
+    m_readouts.DrawTexts(pass.dc);
+    for (const Label& label : labels) {
+        if (background)
+            pass.dc.FillSolidRect(label.box, *background);
+        pass.painter.Text(label.at.x, label.at.y, 0, label.text, label.colour, label.height);
     }
     m_readouts.EndRequest(pass.sheet);
     if (&pass.sheet == pass.doc.GetCurrentNode() || (pass.doc.GetCurrentNode() &&
@@ -298,12 +347,9 @@ void CAnalyseDispView::DrawYtChannel(SheetPass& pass, CTreeData& entry, const Re
     if (!pass.overlay)
         pass.painter.DrawPlotFrame(plot);
 
+    // The channel's label is drawn with the sheet's read-outs (DrawYtSheet).
     const Channel ch = ResolveChannel(entry);
     const COLORREF colour = ch.source.missing ? kBlack : ch.source.colour;
-    std::string label = ch.source.missing && ch.source.calc ? std::string("-------") : entry.Name();
-    label += "[" + (ch.source.missing ? std::string() : ch.source.unit) + "]";
-    const int labelY = band.top + pass.unit + (pass.overlay ? k * labelHeight : 0);
-    pass.painter.Text(plot.left + 2 * pass.unit, labelY, 0, label, colour, labelHeight);
     if (!ch.source.missing && !ch.hasSamples) {
         pass.painter.Text(band.left + band.Width() / 2, band.top + band.Height() / 2, 8,
                           AnalyseString(IDS_ANA_NO_DISPLAY_DATA), colour, labelHeight);

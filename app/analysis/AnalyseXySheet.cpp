@@ -130,7 +130,12 @@ void CAnalyseDispView::DrawXyEntry(SheetPass& pass, CTreeData& entry, const Rect
     }
     const int margin = band.Width() / 7;
     const int text = std::clamp(margin / 8, m_nSmallFont, std::max(m_nSmallFont, m_nLargeFont));
-    Rect plot{band.left + margin, band.top + text, band.right - margin, band.bottom - text};
+    // The plot starts below the entries' label lines ("X=", "Y=" of each
+    // entry that shares it), so that its frame and the top value of its
+    // scale stand clear of them; a third of the band at most.
+    const int sharing = pass.overlay ? std::max(1, int(pass.painter.Channels().size())) : 1;
+    const int labels = std::min(pass.unit + 2 * sharing * text, band.Height() / 3);
+    Rect plot{band.left + margin, band.top + std::max(text, labels), band.right - margin, band.bottom - text};
     SheetPainter::StoreRect(entry, kPlotRect, plot);
     if (!pass.overlay || k == 0)
         pass.painter.DrawPlotFrame(plot);

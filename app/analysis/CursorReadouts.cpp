@@ -53,10 +53,12 @@ public:
         std::string text;
         int x, y, code;
     };
-    ReadoutTextLayout(DrawContext& dc, const Rect& bounds, int height) : m_dc(dc), m_bounds(bounds), m_height(height)
+    // placedBefore: what no text may cover.
+    ReadoutTextLayout(DrawContext& dc, const Rect& bounds, int height, std::vector<Rect> placedBefore)
+        : m_dc(dc), m_bounds(bounds), m_height(height), m_placed(std::move(placedBefore))
     {
     }
-    void Draw(std::vector<Piece> pieces, bool mayMirror)
+    void Place(std::vector<Piece> pieces, bool mayMirror)
     {
         std::erase_if(pieces, [](const Piece& p) { return p.text.empty(); });
         if (pieces.empty())
@@ -99,10 +101,14 @@ public:
             offset = Point{FitAcross(Union(*chosen, 0, 0)), 0};
         }
         for (const Piece& p : *chosen) {
-            m_placed.push_back(Box(p, offset.x, offset.y));
-            DrawDeviceText(m_dc, p.x + offset.x, p.y + offset.y, p.code, p.text, kBlack, m_height, true);
+            const Rect box = Box(p, offset.x, offset.y);
+            m_placed.push_back(box);
+            m_texts.push_back({p.text, Point{p.x + offset.x, p.y + offset.y}, p.code, m_height, box, Rect{}});
         }
     }
+
+    // The texts placed, in order.
+    std::vector<CursorReadouts::PlacedText>& Texts() { return m_texts; }
 
 private:
     static int Mirrored(int code)
@@ -149,6 +155,7 @@ private:
     Rect m_bounds;
     int m_height;
     std::vector<Rect> m_placed;
+    std::vector<CursorReadouts::PlacedText> m_texts;
 };
 
 } // namespace
@@ -202,6 +209,47 @@ void CursorReadouts::SendRow(const std::string& channelName)
     m_statTexts = {};
 }
 
+// ---- the texts of a sheet's pairs ------------------------------------------------------
+
+void CursorReadouts::HoldTexts(std::vector<Rect> keepClear, std::optional<platform::COLORREF> background)
+{
+    m_holding = true;
+    m_keepClear = std::move(keepClear);
+    m_textBackground = background;
+    m_textRects.clear();
+    m_held.clear();
+}
+
+void CursorReadouts::Emit(DrawContext& dc, std::vector<PlacedText> texts)
+{
+    if (!m_holding) {
+        for (const PlacedText& t : texts)
+            DrawDeviceText(dc, t.at.x, t.at.y, t.code, t.text, kBlack, t.height, true);
+        return;
+    }
+    const Rect clip = dc.GetClipBox();
+    for (PlacedText& t : texts) {
+        t.clip = clip;
+        m_textRects.push_back(t.box);
+        m_held.push_back(std::move(t));
+    }
+}
+
+void CursorReadouts::DrawTexts(DrawContext& dc)
+{
+    for (const PlacedText& t : m_held) {
+        const int saved = dc.SaveDC();
+        if (!t.clip.IsEmpty())
+            dc.IntersectClipRect(t.clip);
+        if (m_textBackground)
+            dc.FillSolidRect(t.box, *m_textBackground);
+        DrawDeviceText(dc, t.at.x, t.at.y, t.code, t.text, kBlack, t.height, true);
+        dc.RestoreDC(saved);
+    }
+    m_held.clear();
+    m_holding = false;
+}
+
 void CursorReadouts::EndRequest(const CTreeData& sheet)
 {
     if (m_pending)
@@ -220,7 +268,14 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
         return {};
     const int unit = std::max(1, place.Unit());
     const bool onlyInside = place.OnlyInside();
-    ReadoutTextLayout texts(dc, plot, std::max(1, labelHeight));
+    // Held, the texts keep clear of the labels and of the texts of the
+    // sheet's other channels, which may share the plot.
+    std::vector<Rect> before;
+    if (m_holding) {
+        before = m_keepClear;
+        before.insert(before.end(), m_textRects.begin(), m_textRects.end());
+    }
+    ReadoutTextLayout texts(dc, plot, std::max(1, labelHeight), std::move(before));
     using Piece = ReadoutTextLayout::Piece;
     auto arrow = [&](Point tip, int direction, int size) {
         if (!onlyInside || Inside(plot, tip))
@@ -288,28 +343,29 @@ CursorRange CursorReadouts::Draw(DrawContext& dc, const AnalyseChannel& ch, uint
         // Crossed, the values stand at the plot's edges, inside it: the
         // scale labels stand outside.
         if (showA)
-            texts.Draw({cross ? Piece{va, plot.left + unit, pa.y, 7} : Piece{va, pa.x - arrowSize, pa.y, 5}}, !cross);
+            texts.Place({cross ? Piece{va, plot.left + unit, pa.y, 7} : Piece{va, pa.x - arrowSize, pa.y, 5}}, !cross);
         if (showB)
-            texts.Draw({cross ? Piece{vb, plot.right - unit, pb.y, 5} : Piece{vb, pb.x + arrowSize, pb.y, 7}}, !cross);
+            texts.Place({cross ? Piece{vb, plot.right - unit, pb.y, 5} : Piece{vb, pb.x + arrowSize, pb.y, 7}}, !cross);
     }
     if (showMax)
-        texts.Draw({{AnalyseString(IDS_ANA_MARK_MAX), pmax.x, pmax.y, 2},
+        texts.Place({{AnalyseString(IDS_ANA_MARK_MAX), pmax.x, pmax.y, 2},
                     {m_view.FormatValue(ch, range.maximum, 0), pmax.x, pmax.y, 3}},
                    false);
     if (showMin)
-        texts.Draw({{AnalyseString(IDS_ANA_MARK_MIN), pmin.x, pmin.y, 1},
+        texts.Place({{AnalyseString(IDS_ANA_MARK_MIN), pmin.x, pmin.y, 1},
                     {m_view.FormatValue(ch, range.minimum, 0), pmin.x, pmin.y, 0}},
                    false);
     if ((options & kReadPeakPeak) && (!onlyInside || Inside(plot, ppMark)))
-        texts.Draw({{AnalyseString(IDS_ANA_MARK_PP), ppMark.x - unit, ppMark.y, 5},
+        texts.Place({{AnalyseString(IDS_ANA_MARK_PP), ppMark.x - unit, ppMark.y, 5},
                     {m_view.FormatValue(ch, range.maximum - range.minimum, 0), ppMark.x + unit, ppMark.y, 7}},
                    false);
     if (options & kReadYDiff)
-        texts.Draw({{m_view.FormatValue(ch, std::fabs(sb.upper - sa.upper), 0), pa.x + unit, (pa.y + pb.y) / 2, 7}},
+        texts.Place({{m_view.FormatValue(ch, std::fabs(sb.upper - sa.upper), 0), pa.x + unit, (pa.y + pb.y) / 2, 7}},
                    true);
     if (options & kReadTDiff)
-        texts.Draw({{m_view.TimeText(b > a ? b - a : a - b), (pa.x + pb.x) / 2, pb.y, 4}}, false);
+        texts.Place({{m_view.TimeText(b > a ? b - a : a - b), (pa.x + pb.x) / 2, pb.y, 4}}, false);
     m_optionsShown = options;
+    Emit(dc, std::move(texts.Texts()));
     dc.SelectPen(oldPen);
     return range;
 }

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CAnalyseDispView;
 class CTreeData;
@@ -61,6 +63,27 @@ public:
     void EndRequest(const CTreeData& sheet);
     bool Pending() const { return m_pending; }
 
+    // ---- the texts of a sheet's pairs, drawn over all else --------------------
+    // A read-out text laid out: drawn at `at` by its placement code, taking
+    // box; clip: the clip it was laid out under (empty: none).
+    struct PlacedText {
+        std::string text;
+        platform::Point at;
+        int code = 0;
+        int height = 0;
+        platform::Rect box;
+        platform::Rect clip;
+    };
+    // From here the texts of the pairs drawn are held, laid out clear of
+    // keepClear (the sheet's channel labels) and of one another, until
+    // DrawTexts draws them on top of what the sheet drew meanwhile (traces,
+    // marks, other channels' cursor lines); on background when given, so that
+    // no line runs through their digits (none: straight over what is there,
+    // as on a see-through sheet). Not holding, a pair's texts are drawn with it.
+    void HoldTexts(std::vector<platform::Rect> keepClear, std::optional<platform::COLORREF> background);
+    // Draws the texts held and ends holding.
+    void DrawTexts(platform::DrawContext& dc);
+
     // Marks cursors a and b on the channel's trace within plot with the
     // read-outs of options; guides: the main pair (dashed cursor lines,
     // cursor texts and statistics), else an extra pair. Finds the maximum
@@ -88,6 +111,8 @@ private:
     // with the dialog's statistic texts when it waits for them.
     CursorRange FindRange(const AnalyseChannel& ch, int64_t a, int64_t b, double valueA, double valueB,
                           bool storedExtremes, int64_t maxPos, int64_t minPos);
+    // A pair's texts, laid out: held, or drawn now when not holding.
+    void Emit(platform::DrawContext& dc, std::vector<PlacedText> texts);
 
     const CAnalyseDispView& m_view;
     bool m_pending = false;   // the dialog is attached to the sheet being drawn
@@ -99,4 +124,9 @@ private:
     std::array<int, 2> m_cursorX{};
     std::array<std::string, 2> m_cursorTime;
     uint32_t m_optionsShown = 0;
+    bool m_holding = false;
+    std::vector<platform::Rect> m_keepClear;
+    std::optional<platform::COLORREF> m_textBackground;
+    std::vector<platform::Rect> m_textRects; // the boxes of the texts held
+    std::vector<PlacedText> m_held;
 };

@@ -3,6 +3,7 @@
 // analysed, and drawn by the display object into a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GraphTestSupport.h"
@@ -209,4 +210,47 @@ TEST_F(SpectrumSheet, ChannelsLaidOverOneAnother)
     EXPECT_GT(b->box.top, a->box.bottom);
     EXPECT_GT(PixelsOf(kFirstColour), 500);
     EXPECT_GT(PixelsOf(kSecondColour), 500);
+}
+
+// The texts beside a spectrum stand clear of what is drawn around them: no
+// line (a plot's frame, the grid) runs through a channel's label, and no peak
+// marker covers a digit of its peak's text, whether the graphs have a band
+// each or lie over one another.
+TEST_F(SpectrumSheet, NoLineRunsThroughALabelAndNoMarkerThroughAPeakText)
+{
+    for (const int cascade : {0, 1}) {
+        SCOPED_TRACE(cascade ? "laid over one another" : "a band each");
+        display->GetInfo2()->SetCascade(cascade);
+        surface.recorder.Clear();
+        display->OnDraw(&draw);
+        surface.Shot(cascade ? "spectrum-labels-cascade" : "spectrum-labels");
+        std::vector<const graphtest::Text*> labels, peaks;
+        for (const graphtest::Text& t : surface.recorder.texts) {
+            if (t.text.rfind("Analysis:AS", 0) == 0 || t.text.find("[V]") != std::string::npos)
+                labels.push_back(&t);
+            if (t.text.find("Hz; ") != std::string::npos)
+                peaks.push_back(&t);
+        }
+        ASSERT_EQ(labels.size(), 4u) << "the names and units of both channels";
+        ASSERT_EQ(peaks.size(), 2u);
+        // A stroke's extent (its end excluded) against a text's box.
+        auto through = [](const graphtest::Line& l, const Rect& box) {
+            const int x0 = std::min(l.from.x, l.to.x), x1 = std::max(l.from.x, l.to.x);
+            const int y0 = std::min(l.from.y, l.to.y), y1 = std::max(l.from.y, l.to.y);
+            return x0 < box.right && x1 >= box.left && y0 < box.bottom && y1 >= box.top;
+        };
+        for (const graphtest::Text* t : labels)
+            for (const graphtest::Line& l : surface.recorder.lines)
+                EXPECT_FALSE(through(l, t->box))
+                    << t->text << " crossed from " << l.from.x << "," << l.from.y << " to " << l.to.x << "," << l.to.y;
+        int markers = 0;
+        for (const auto& [bounds, colour] : surface.recorder.fills) {
+            if ((colour != kFirstColour && colour != kSecondColour) || bounds.Width() > 8 || bounds.Height() > 8)
+                continue;
+            ++markers;
+            for (const graphtest::Text* t : peaks)
+                EXPECT_TRUE(bounds.Intersected(t->box).IsEmpty()) << t->text;
+        }
+        EXPECT_EQ(markers, 2) << "one peak marker a channel";
+    }
 }

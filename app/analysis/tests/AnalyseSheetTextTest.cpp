@@ -4,6 +4,7 @@
 #include "AnalyseViewFixture.h"
 
 #include "app/draw/DrawPrimitives.h"
+#include "platform/core/Text.h"
 #include "platform/ui/DrawRecorder.h"
 
 #include <QDir>
@@ -327,6 +328,127 @@ TEST_F(TextCase, ReadoutsOfCloseCursorsCoverNeitherEachOtherNorTheScale)
             for (size_t j = i + 1; j < readouts.size(); ++j)
                 EXPECT_FALSE(overlap(readouts[i].second, readouts[j].second))
                     << readouts[i].first << " and " << readouts[j].first;
+        }
+    }
+}
+
+// Cursors by a trace running along the top of its band, under the
+// channel's label: the read-outs (in black) keep clear of the label, and on
+// the opaque sheet each stands on white, with nothing in the channel's
+// colour (its trace, its D line) through its digits; nor does any line run
+// through the label.
+TEST_F(TextCase, ReadoutsKeepClearOfTheChannelLabelAndNoTraceRunsThroughThem)
+{
+    Make(1000, [](int, int64_t i) { return 9.0 + 0.9 * std::sin(double(i) * 0.4); }, 1);
+    CTreeData* sheet = AddSheet(TreeKind::kYtSheet, {0, 100, 1000, 1000}, {{0, 0}});
+    using namespace SheetField;
+    CTreeRecord& rec = sheet->Record();
+    rec.SetI32(kCursorShown, 1);
+    rec.SetI32(kDCursor, 1);
+    rec.SetI32(kReadoutMask, int32_t(kReadValue | kReadMax | kReadMin | kReadYDiff | kReadTDiff));
+    struct Texts : platform::DrawRecorder {
+        struct Text {
+            std::string text;
+            platform::Rect box;
+            platform::COLORREF colour;
+        };
+        std::vector<Text> texts;
+        void OnText(std::string_view text, const platform::Rect& box, platform::COLORREF colour) override
+        {
+            texts.push_back({std::string(text), box, colour});
+        }
+    };
+    const platform::COLORREF trace = RangedDevice::kColours[0];
+    const struct {
+        int64_t a, b;
+        const char* what;
+    } cases[] = {{1, 4, "under the label"}, {3, 40, "from under the label across"}, {90, 130, "in the middle"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.SetI64(kCursorA, c.a);
+        rec.SetI64(kCursorB, c.b);
+        SetRange(0, 199, 0);
+        Texts texts;
+        view->SetDrawRecorder(&texts);
+        const QImage img = Render(800, 600);
+        view->SetDrawRecorder(nullptr);
+        Shot(img, std::string("analysis-readouts-by-the-label-") + std::to_string(c.a));
+        const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+        std::vector<Texts::Text> readouts, labels;
+        for (const Texts::Text& t : texts.texts) {
+            if (t.text.rfind("No1:", 0) == 0)
+                labels.push_back(t);
+            else if (t.colour == 0 && t.box.top < plot.bottom && t.box.bottom > plot.top && t.box.left >= plot.left)
+                readouts.push_back(t);
+        }
+        ASSERT_EQ(labels.size(), 1u);
+        ASSERT_GE(readouts.size(), 5u);
+        auto traceIn = [&](const platform::Rect& box, platform::COLORREF colour) {
+            int n = 0;
+            for (int y = std::max(box.top, 0); y < std::min(box.bottom, img.height()); ++y)
+                for (int x = std::max(box.left, 0); x < std::min(box.right, img.width()); ++x)
+                    n += PixelAt(img, x, y) == colour ? 1 : 0;
+            return n;
+        };
+        const platform::Rect label = labels.front().box;
+        for (const Texts::Text& t : readouts) {
+            EXPECT_TRUE(t.box.Intersected(label).IsEmpty()) << t.text << " over the label";
+            EXPECT_EQ(traceIn(t.box, trace), 0) << "the channel's lines run through " << t.text;
+        }
+        // The label's own pixels are in its colour: only black ones (a cursor line) would cross it.
+        EXPECT_EQ(traceIn(label, 0x000000), 0) << "a line through the label";
+    }
+}
+
+// An X-Y sheet's label lines ("X=", "Y=") stand above its plot: no scale
+// value, frame or grid line lies on them, alone or with entries laid over one
+// another.
+TEST_F(TextCase, TheLabelsOfAnXySheetStandClearOfItsScaleAndFrame)
+{
+    Make(200, [](int ch, int64_t i) { return ch == 1 ? std::sin(double(i) * 0.1) * 8 : std::cos(double(i) * 0.1) * 8; },
+         2);
+    CTreeData* sheet = AddSheet(TreeKind::kXySheet, {0, 100, 600, 700}, {{0, 0}, {0, 1}});
+    // Axis names as long as a user gives them: wider than the scale's margin.
+    for (CTreeData* entry = sheet->FirstChild(); entry; entry = entry->Next()) {
+        platform::PutCp932Field(entry->Record().data() + SheetChannelField::kXName, SheetChannelField::kNameSize,
+                                "No1:CH1 inlet pressure");
+        platform::PutCp932Field(entry->Record().data() + SheetChannelField::kYName, SheetChannelField::kNameSize,
+                                "No1:CH2 outlet pressure");
+    }
+    SetRange(0, 199, 0);
+    struct Marks : platform::DrawRecorder {
+        std::vector<std::pair<std::string, platform::Rect>> texts;
+        std::vector<std::pair<platform::Point, platform::Point>> lines;
+        void OnText(std::string_view text, const platform::Rect& box, platform::COLORREF) override
+        {
+            texts.emplace_back(std::string(text), box);
+        }
+        void OnLine(platform::Point from, platform::Point to, const platform::Pen&) override
+        {
+            lines.emplace_back(from, to);
+        }
+    };
+    for (const int overlay : {0, 1}) {
+        SCOPED_TRACE(overlay ? "laid over one another" : "a band each");
+        sheet->Record().SetI32(SheetField::kOverlay, overlay);
+        Marks marks;
+        view->SetDrawRecorder(&marks);
+        const QImage img = Render(900, 700);
+        view->SetDrawRecorder(nullptr);
+        Shot(img, std::string("analysis-xy-labels-") + (overlay ? "overlay" : "bands"));
+        std::vector<std::pair<std::string, platform::Rect>> labels, others;
+        for (const auto& t : marks.texts)
+            (t.first.rfind("X=", 0) == 0 || t.first.rfind("Y=", 0) == 0 ? labels : others).push_back(t);
+        ASSERT_EQ(labels.size(), 4u) << "two lines an entry";
+        for (const auto& [label, box] : labels) {
+            for (const auto& [other, at] : others)
+                EXPECT_TRUE(box.Intersected(at).IsEmpty()) << other << " over " << label;
+            for (const auto& [from, to] : marks.lines) {
+                const int x0 = std::min(from.x, to.x), x1 = std::max(from.x, to.x);
+                const int y0 = std::min(from.y, to.y), y1 = std::max(from.y, to.y);
+                EXPECT_FALSE(x0 < box.right && x1 >= box.left && y0 < box.bottom && y1 >= box.top)
+                    << label << " crossed from " << from.x << "," << from.y << " to " << to.x << "," << to.y;
+            }
         }
     }
 }
