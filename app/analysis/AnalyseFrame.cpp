@@ -8,6 +8,7 @@
 #include "app/analysis/AnalyseIds.h"
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DlgData.h"
+#include "app/analysis/DlgZoom.h"
 #include "app/draw/AlarmCheck.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsPane.h"
@@ -300,9 +301,13 @@ std::string CAnalyseFrame::FrameTitle() const
 
 void CAnalyseFrame::OnActivate(bool active)
 {
+    // The window's read-outs and zoom stand only over the window itself.
     if (CAnalyseDoc* doc = Doc())
         if (CDlgData* readout = doc->GetDataDialog())
             readout->FollowWindow(active);
+    if (CAnalyseDispView* view = View())
+        if (DlgZoom* zoom = view->ZoomWindow())
+            zoom->FollowWindow(active);
     if (!active)
         return;
     // A recording opens filling the program's window, whatever state the

@@ -366,8 +366,12 @@ DISP_SAMPLE* DispDevData::GetSample(DISP_SAMPLE& out, int64_t pos, int ch)
 {
     out = DISP_SAMPLE{};
     CAnalyseDoc::DisplayLock lock(m_doc);
-    if (IsCalc())
+    if (IsCalc()) {
+        // A channel made since the cache last drew is read at once: the data
+        // table reads single samples only, never the tables that take it in.
+        SyncCalcChannels();
         m_nSampleChannels = m_pCalc ? m_pCalc->GetCalcChNum() : 0;
+    }
     if (ch < 0 || ch >= m_nChannels || m_nSampleChannels == 0)
         return &out;
     out.upperPos = out.lowerPos = pos;

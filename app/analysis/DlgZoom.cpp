@@ -123,6 +123,20 @@ void DlgZoom::ShowWindow(int command)
         }
 }
 
+void DlgZoom::FollowWindow(bool active)
+{
+    QWidget* w = Widget();
+    if (m_bClosing || !w)
+        return;
+    if (!active) {
+        m_bHiddenWithWindow = m_bHiddenWithWindow || w->isVisible();
+        w->hide();
+    } else if (std::exchange(m_bHiddenWithWindow, false)) {
+        // Back over its own window, which keeps the keyboard.
+        w->show();
+    }
+}
+
 void DlgZoom::SetZoomRange(CAnalyseDoc* doc, int target, int64_t xStart, int64_t xEnd, double xFactor,
                            int64_t yStart, int64_t yEnd, double yFactor)
 {

@@ -66,6 +66,10 @@ public:
     // (the paint is posted, never run inside the caller's).
     void Refresh();
     void Repaint();
+    // Its analysis window became the active one again (shown as it was) or
+    // another window took its place (hidden: it stands over no other
+    // window's sheets, as the Cursor View does not).
+    void FollowWindow(bool active);
     // As the close box: tells the view, hides the window and deletes it
     // once the event that closed it has been handled.
     void OnCancel();
@@ -189,6 +193,7 @@ private:
     // A sheet whose settings page must be built anew after the paint.
     CTreeData* m_pSettingsDue = nullptr;
     bool m_bClosing = false;
+    bool m_bHiddenWithWindow = false; // hidden while another window is active
     std::unique_ptr<QObject> m_closeFilter;
 };
 

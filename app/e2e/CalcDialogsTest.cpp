@@ -197,6 +197,72 @@ TEST_F(CalcDialogsE2e, AFormulaWrittenInCalculationSettingsGivesItsValues)
     CloseWindow();
 }
 
+// A formula channel made while the window shows its data table, and put on
+// the table's sheet from the settings tree: its column holds the formula's
+// values at once, not zeros until the graph has been shown.
+TEST_F(CalcDialogsE2e, AChannelMadeWhileTheDataTableShowsHasItsValuesThere)
+{
+    OpenRecording();
+    if (HasFatalFailure())
+        return;
+    LeaveDesignMode();
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Data display(D)"));
+    ASSERT_TRUE(WaitFor([&] { return doc->GetWaveMode() == 0; }));
+    Redraw();
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            Press(d, CCalcSetDlg::IDC_ADD);
+            ui.ExpectDialog(
+                [&](platform::Dialog& c) {
+                    dialogdriving::TypeOver(c, CCalcChFormulaDlg::IDC_FORMULA, "val(1,1)*2+val(1,2)");
+                    Press(c, CCalcChSetDlg::IDC_OK);
+                },
+                "Given input calculation");
+            Press(d, CCalcSetDlg::IDC_CHANGE);
+            Press(d, CCalcSetDlg::IDC_OK);
+        },
+        "Calculation Settings");
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+    ASSERT_EQ(ui.Remaining(), 0u);
+    CCalc* calc = doc->GetCalc();
+    ASSERT_EQ(calc->GetCalcChNum(), 1);
+
+    // The sheet's first item, clicked in the tree, takes the channel on its advanced page.
+    CTreeData* yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    CTreeData* entry = yt->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto* calcBox = Find<QCheckBox>(d, CDlgSheetYTDat::IDC_DISPLAY_CALC);
+            ASSERT_NE(calcBox, nullptr);
+            QTest::mouseClick(calcBox, Qt::LeftButton, {}, QPoint(8, calcBox->height() / 2));
+            Press(d, CDlgSheetYTDat::IDC_OK);
+        },
+        "Y-T  Advanced settings");
+    ASSERT_NE(frame->SettingsPane(), nullptr);
+    dialogdriving::ClickNode(*frame->SettingsPane(), entry);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    ASSERT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount()) << "the item shows a calculation";
+    ASSERT_EQ(doc->GetWaveMode(), 0) << "the table still shows";
+    Redraw();
+    Shot(MainWindow(), "calc-made-over-the-data-table");
+    int nonZero = 0;
+    for (int64_t p = 0; p < 100; ++p) {
+        double a = 0, b = 0;
+        {
+            CAnalyseDoc::DisplayLock hold(*doc);
+            ASSERT_EQ(calc->ReadDeviceValue(0, 1, p, a, 0), CALC_OK);
+            ASSERT_EQ(calc->ReadDeviceValue(0, 2, p, b, 0), CALC_OK);
+        }
+        const double v = a * 2 + b;
+        nonZero += v != 0.0 ? 1 : 0;
+        ASSERT_NEAR(view->GetTableCell(p + 2, 1), v, 1e-9 * (1 + std::fabs(v))) << "sample " << p;
+    }
+    EXPECT_GT(nonZero, 50) << "values a zero could not stand for";
+    CloseWindow();
+}
+
 // Each kind's dialog and the registered expressions, as a user opens them
 // from "Calculation settings": their grabs are kept to look at.
 TEST_F(CalcDialogsE2e, EveryKindsDialogAndTheRegisteredExpressionsOpenFromCalculationSettings)

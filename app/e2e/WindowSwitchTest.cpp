@@ -2,12 +2,17 @@
 // a CSV file. The Window menu lists them and brings the chosen one to the
 // front, Ctrl+F6 and Ctrl+Tab go round them, a window taken out of filling
 // the program's window keeps a size to work in, every analysis window (the
-// CSV file's too) shows the analysis toolbar, and the Cursor View of one
-// recording shows only while its own window is the active one.
+// CSV file's too) shows the analysis toolbar, and the Cursor View and the
+// zoom window of one recording show only while its own window is the active
+// one.
 #include "AnalysisWindowRoad.h"
 
 #include "app/analysis/DlgData.h"
+#include "app/analysis/DlgZoom.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
 #include "app/shell/ShellIds.h"
+#include "app/shell/TreeData.h"
 #include "framework/dialogs/CSVSheet.h"
 #include "framework/dialogs/FilePreviewWnd.h"
 #include "framework/dialogs/PageCSV2.h"
@@ -165,6 +170,53 @@ TEST_F(WindowSwitch, TheWindowMenuAndTheKeyboardSwitchBetweenTheOpenWindows)
     // The windows close without keeping what they changed.
     for (platform::Document* d : {csvTemplate->GetDocument(0), static_cast<platform::Document*>(second),
                                   static_cast<platform::Document*>(first)}) {
+        if (d->IsModified())
+            ui.ExpectMessage(d->GetTitle(), platform::IDNO);
+        ASSERT_TRUE(d->FirstView()->GetParentFrame()->Close());
+    }
+    frame = nullptr;
+}
+
+// The zoom window of one recording, as its Cursor View, stands only over its
+// own window: a rectangle dragged over its Y-T graph opens it, another
+// window made active hides it, and it comes back with its own window.
+TEST_F(WindowSwitch, AZoomWindowShowsOnlyWhileItsOwnWindowIsTheActiveOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(2, "First"));
+    LeaveDesignMode();
+    CAnalyseDoc* first = doc;
+    CTreeData* sheet = FirstNodeOfKind(first->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->FirstChild(), nullptr);
+    Redraw();
+    const platform::Rect plot = SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect);
+    ASSERT_FALSE(plot.IsEmpty());
+    const QPoint from(plot.left + plot.Width() / 4, plot.top + plot.Height() / 8);
+    const QPoint to(plot.left + plot.Width() / 2, plot.bottom - plot.Height() / 8);
+    QTest::mousePress(view->Client(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->Client(), from + QPoint(20, 20));
+    QTest::mouseMove(view->Client(), to);
+    QTest::mouseRelease(view->Client(), Qt::LeftButton, {}, to);
+    DlgZoom* zoom = view->ZoomWindow();
+    ASSERT_NE(zoom, nullptr) << "the rectangle opened the zoom window";
+    ASSERT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); }));
+
+    const std::string secondPath = (std::filesystem::path(smf).parent_path() / "Second.smf").string();
+    std::filesystem::copy_file(smf, secondPath);
+    CAnalyseDoc* second = OpenAnother(secondPath);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !zoom->IsWindowVisible(); }))
+        << "the first recording's zoom does not stand over the second's window";
+    Settle(300);
+    Shot(MainWindow(), "windows-zoom-of-another");
+
+    ASSERT_TRUE(ChooseMenu("Window", "2 First.smf"));
+    EXPECT_TRUE(WaitFor([&] { return Active() == first; }));
+    ASSERT_EQ(view->ZoomWindow(), zoom) << "it stayed open";
+    EXPECT_TRUE(WaitFor([&] { return zoom->IsWindowVisible(); })) << "it comes back with its window";
+    EXPECT_EQ(zoom->ZoomTarget(), sheet);
+
+    for (platform::Document* d : {static_cast<platform::Document*>(second), static_cast<platform::Document*>(first)}) {
         if (d->IsModified())
             ui.ExpectMessage(d->GetTitle(), platform::IDNO);
         ASSERT_TRUE(d->FirstView()->GetParentFrame()->Close());
