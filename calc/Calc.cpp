@@ -611,6 +611,15 @@ const CALC_INF* CCalc::GetCalcInfPtr(int number)
     return number >= 1 && number <= GetCalcChNum() ? m_channels[size_t(number) - 1]->GetCalcInfPtr() : nullptr;
 }
 
+std::vector<uint8_t> CCalc::RecordBytes()
+{
+    std::vector<uint8_t> bytes;
+    for (int n = 1; n <= GetCalcChNum(); ++n)
+        if (const CALC_INF* inf = GetCalcInfPtr(n))
+            bytes.insert(bytes.end(), inf->data(), inf->data() + inf->size());
+    return bytes;
+}
+
 CCalcCh* CCalc::GetCalcCh(int number)
 {
     return number >= 1 && number <= GetCalcChNum() ? m_channels[size_t(number) - 1].get() : nullptr;

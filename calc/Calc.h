@@ -75,6 +75,9 @@ public:
     int GetDefaultDecimalPlaces() const { return m_decimalPlaces; }
     // Null for a number outside 1..count.
     const CALC_INF* GetCalcInfPtr(int number);
+    // Every channel's record, one after another: what a settings dialog
+    // compares to tell whether it changed anything.
+    std::vector<uint8_t> RecordBytes();
     CCalcCh* GetCalcCh(int number);
     // The notice parameter; the library never changes it.
     void SetIdentifier(int32_t id) { m_identifier = id; }

@@ -209,15 +209,8 @@ bool CMeasureDoc::HideObjectSettings(CTreeData* node)
 
 void CMeasureDoc::RunCalcSettings(CCalc& calc)
 {
-    auto records = [&calc] {
-        std::vector<uint8_t> bytes;
-        for (int n = 1; n <= calc.GetCalcChNum(); ++n)
-            if (const CALC_INF* inf = calc.GetCalcInfPtr(n))
-                bytes.insert(bytes.end(), inf->data(), inf->data() + inf->size());
-        return bytes;
-    };
     const bool modified = IsModified();
-    const std::vector<uint8_t> before = records();
+    const std::vector<uint8_t> before = calc.RecordBytes();
     {
         ModalRun run(*this);
         calc.ShowSetting(-1, FrameTarget());
@@ -225,7 +218,7 @@ void CMeasureDoc::RunCalcSettings(CCalc& calc)
     // The nodes follow now, not when the dialog's notices arrive: a dialog
     // that left the channels as they were leaves the project as it was.
     SyncCalcNodes();
-    if (records() == before)
+    if (calc.RecordBytes() == before)
         platform::Document::SetModifiedFlag(modified);
     else
         SetModifiedFlag();

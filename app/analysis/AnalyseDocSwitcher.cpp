@@ -195,15 +195,8 @@ void CAnalyseDoc::RefreshCalcCount()
 
 int CAnalyseDoc::RunCalcSettings(CCalc& calc)
 {
-    auto records = [&calc] {
-        std::vector<uint8_t> bytes;
-        for (int n = 1; n <= calc.GetCalcChNum(); ++n)
-            if (const CALC_INF* inf = calc.GetCalcInfPtr(n))
-                bytes.insert(bytes.end(), inf->data(), inf->data() + inf->size());
-        return bytes;
-    };
     const bool modified = IsModified();
-    const std::vector<uint8_t> before = records();
+    const std::vector<uint8_t> before = calc.RecordBytes();
     int shown = 0;
     {
         // A deletion asked from inside the dialog waits until it has returned.
@@ -213,7 +206,7 @@ int CAnalyseDoc::RunCalcSettings(CCalc& calc)
     // The nodes follow now, not when the dialog's notices arrive: what they
     // change is then already done.
     SyncCalcNodes();
-    if (records() == before)
+    if (calc.RecordBytes() == before)
         platform::Document::SetModifiedFlag(modified);
     else
         SetModifiedFlag();
