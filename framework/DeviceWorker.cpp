@@ -444,13 +444,13 @@ void CDevice::OpenLogs(int index)
     const std::string ini = GetIniFileName();
     const std::string logFile = platform::ProfileGetString("FILE", "LOG_FILE", "", ini);
     if (!logFile.empty())
-        InitLogFile(platform::JoinPath(GetModuleDir(), logFile));
+        InitLogFile(platform::JoinPath(GetLogDir(), logFile));
     m_errorLogPath.clear();
     const std::string errorLog = platform::ProfileGetString("FILE", "ERROR_LOG_FILE", "Error.log", ini);
     if (!errorLog.empty()) {
         char name[300];
         std::snprintf(name, sizeof name, "Dev%02d_%s", index, errorLog.c_str());
-        const std::string path = platform::JoinPath(GetModuleDir(), name);
+        const std::string path = platform::JoinPath(GetLogDir(), name);
         const platform::FileHandle h = platform::OpenFile(path, platform::FileAccess::CreateReadWrite);
         if (h != platform::kInvalidFile) {
             platform::CloseFile(h);

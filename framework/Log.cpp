@@ -97,9 +97,9 @@ void InitFrameworkLibrary()
         const std::string name = platform::ProfileGetString("FILE", "LOG_FILE", "", GetIniFileName());
         if (name.empty())
             return;
-        const std::string moduleDir = GetModuleDir();
-        if (!moduleDir.empty())
-            InitLogFile(platform::JoinPath(moduleDir, platform::NormalizeSeparators(name)));
+        const std::string logDir = GetLogDir();
+        if (!logDir.empty())
+            InitLogFile(platform::JoinPath(logDir, platform::NormalizeSeparators(name)));
     });
 }
 

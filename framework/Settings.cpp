@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -123,6 +124,38 @@ std::string GetModuleDir()
 {
     const std::string exe = platform::ExecutablePath();
     return exe.empty() ? std::string() : GetFileDir(exe);
+}
+
+namespace {
+
+std::mutex& LogDirLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& LogDirOverride()
+{
+    static std::string dir;
+    return dir;
+}
+
+} // namespace
+
+std::string GetLogDir()
+{
+    {
+        std::lock_guard lock(LogDirLock());
+        if (!LogDirOverride().empty())
+            return LogDirOverride();
+    }
+    return GetModuleDir();
+}
+
+void SetLogDirOverride(const std::string& dir)
+{
+    std::lock_guard lock(LogDirLock());
+    LogDirOverride() = platform::NormalizeSeparators(dir);
 }
 
 std::string GetFileDir(std::string_view path)

@@ -29,6 +29,10 @@ std::string GetModuleDir();
 // Folder part of the full path of path, without a trailing separator; empty
 // for an empty path.
 std::string GetFileDir(std::string_view path);
+// The folder the logs are written to: the executable's folder, unless a test
+// gave itself one of its own (SetLogDirOverride; an empty path takes it back).
+std::string GetLogDir();
+void SetLogDirOverride(const std::string& dir);
 
 // FILE/WORK_DIR when it names an existing folder, else the system's temporary
 // folder, else ".". A value beginning with '.' is taken from the executable's

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TW8400/DriverTW2200.h"
+#include "framework/Settings.h"
 #include "platform/core/Profile.h"
 
 namespace tw8400test {
@@ -25,9 +26,12 @@ public:
         std::filesystem::create_directories(m_dir);
         m_ini = (m_dir / "korundex.ini").string();
         platform::SetIniFileOverride(m_ini);
+        // The devices' logs too: a failing test's log is its own.
+        SetLogDirOverride(m_dir.string());
     }
     ~TempIniFolder()
     {
+        SetLogDirOverride("");
         platform::SetIniFileOverride("");
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

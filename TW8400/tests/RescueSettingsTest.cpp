@@ -92,9 +92,8 @@ protected:
     void SetUp() override
     {
         m_ini.Write("FILE", "WORK_DIR", m_ini.Dir().string());
-        // The device's error log, beside the test program, of this test's own.
-        m_errorLog = fs::path(GetModuleDir()) / ("Dev00_" + m_ini.Dir().filename().string() + ".log");
-        m_ini.Write("FILE", "ERROR_LOG_FILE", m_ini.Dir().filename().string() + ".log");
+        // The device's error log, in the test's own log folder.
+        m_errorLog = fs::path(GetLogDir()) / "Dev00_Error.log";
         for (int unit = 1; unit <= 2; ++unit) {
             m_sim.SetUnit(unit, 1, "TW-V10", "1.00");
             std::vector<std::string> inputs;

@@ -18,8 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -190,6 +193,26 @@ AppHarness::~AppHarness()
 {
     StopProgram();
     EXPECT_EQ(ui.Remaining(), 0u) << "scripted answers left over";
+    // The devices' logs are this test's own and go with its folder: a
+    // failure shows them.
+    if (HasFailure())
+        PrintLogs();
+}
+
+void AppHarness::PrintLogs() const
+{
+    constexpr size_t kShownBytes = 32768;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder.Dir(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".log")
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.size() > kShownBytes)
+            text = "...\n" + text.substr(text.size() - kShownBytes);
+        std::printf("---- %s ----\n%s\n", it->path().string().c_str(), text.c_str());
+    }
 }
 
 bool AppHarness::StartProgram()

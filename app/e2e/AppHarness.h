@@ -109,6 +109,8 @@ protected:
     // Saves the message box the program showed last (ui answered it) as a
     // user sees it, as Shot does.
     void ShotLastMessage(const std::string& name);
+    // Prints the logs of the test's folder (the devices' error logs).
+    void PrintLogs() const;
 
     ShellTestFolder folder;
     std::string workDir;

@@ -464,6 +464,7 @@ TEST_F(DeviceTest, ErrorLogLinesAreStampedWithTheDevice)
     const std::string path = dev.ErrorLogPath();
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("Dev07_DevcoreTest.log"), std::string::npos);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), m_ini.Dir()) << "the test's own log folder";
     EXPECT_GT(dev.PutErrorLog("value %d\n", 42), 0);
     std::ifstream in(path);
     std::string line;

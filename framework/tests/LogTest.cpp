@@ -139,9 +139,9 @@ TEST_F(LogTest, ConcurrentRecordsStayWhole)
 
 TEST_F(LogTest, LibraryStartUpOpensTheLogNamedInTheIni)
 {
-    // The name is taken in the executable's folder.
+    // The name is taken in the log folder: the executable's, the test's own here.
     const std::string name = "fwsettings-" + std::to_string(std::random_device()()) + ".log";
-    const fs::path path = fs::path(GetModuleDir()) / name;
+    const fs::path path = fs::path(GetLogDir()) / name;
     m_ini.Write("FILE", "LOG_FILE", name);
     InitFrameworkLibrary();
     EXPECT_EQ(IsLogInit(), 1);

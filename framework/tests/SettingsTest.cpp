@@ -31,6 +31,18 @@ TEST(Settings, ModuleDirIsTheExecutablesFolder)
     EXPECT_EQ(GetFileDir(""), "");
 }
 
+// The logs go to the executable's folder, a test's to a folder of its own
+// while it runs.
+TEST(Settings, LogsGoToTheExecutablesFolderUnlessATestGivesItsOwn)
+{
+    EXPECT_EQ(GetLogDir(), GetModuleDir());
+    {
+        TempIni ini;
+        EXPECT_EQ(GetLogDir(), ini.Dir().string());
+    }
+    EXPECT_EQ(GetLogDir(), GetModuleDir());
+}
+
 // A folder in the executable's folder, for the relative "./..." values.
 class ModuleSubFolder {
 public:

@@ -1,10 +1,11 @@
 #pragma once
-// A temporary folder holding the program's INI file for one test.
+// A temporary folder holding the program's INI file and logs for one test.
 
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "framework/Settings.h"
 #include "platform/core/Profile.h"
 
 class TempIni {
@@ -16,9 +17,11 @@ public:
         std::filesystem::create_directories(m_dir);
         m_ini = (m_dir / "korundex.ini").string();
         platform::SetIniFileOverride(m_ini);
+        SetLogDirOverride(m_dir.string());
     }
     ~TempIni()
     {
+        SetLogDirOverride("");
         platform::SetIniFileOverride("");
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

@@ -1,7 +1,9 @@
 #pragma once
-// A temporary folder for one test with the program's INI file inside it; the
-// INI override is taken away and the folder removed when the test ends.
+// A temporary folder for one test with the program's INI file inside it,
+// where the program's logs go too; the overrides are taken away and the
+// folder removed when the test ends.
 
+#include "framework/Settings.h"
 #include "platform/core/Profile.h"
 
 #include <filesystem>
@@ -21,9 +23,11 @@ public:
         }
         m_ini = m_dir + "/korundex.ini";
         platform::SetIniFileOverride(m_ini);
+        SetLogDirOverride(m_dir);
     }
     ~ShellTestFolder()
     {
+        SetLogDirOverride({});
         platform::SetIniFileOverride({});
         std::error_code ec;
         if (!m_dir.empty())
