@@ -296,5 +296,5 @@ int CDev2200::ReceiveProc(int)
     if (resultFlag)
         SetRecState(0);
     SendWaitCommand();
-    return GetLastError() != 0 ? -1 : 0;
+    return WorkerError() != 0 ? -1 : 0;
 }

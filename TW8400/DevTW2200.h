@@ -578,6 +578,15 @@ public:
 
 protected:
     int OnCommandEvent(int code, const char* text, int length) override;
+    // The windows' thread writes the device's last error too: a request of
+    // its own that a busy worker refuses (a live value asked while a run
+    // records) sets it. The worker's procedures judge their outcome by the
+    // errors they met themselves, kept apart here.
+    void SetLastError(int code) override;
+    int WorkerError() const { return m_workerError.load(); }
+    // A start the instrument did not take: the log names the command it
+    // ended on, which the user is pointed to.
+    void LogStartFailure(const char* procedure);
 
     // What a family does differently is taken over by its own device: the
     // procedures and state below are its to use.
@@ -827,6 +836,8 @@ protected:
     std::string m_refusedSetting;
     // ApplyShownSettings is sending: a refusal is the start's to report.
     std::atomic<bool> m_applyingForStart{false};
+    // The last error the worker set in the command it runs (WorkerError).
+    std::atomic<int> m_workerError{0};
     CScanLossLedger m_losses;
     std::atomic<int> m_notAnswering{0};
     // A stop of a recording: the reception reads what the instrument still

@@ -841,7 +841,7 @@ int CDevTW2200::ReceiveProc(int)
         m_requestsTaken += int64_t(m_requests.size());
         m_requests.clear();
     }
-    return GetLastError() != 0 ? -1 : 0;
+    return WorkerError() != 0 ? -1 : 0;
 }
 
 bool CDevTW2200::FlushIdleBatch(CFileTW2200* writer)

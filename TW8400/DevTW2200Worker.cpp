@@ -73,6 +73,7 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
 {
     SetCommandState(1, 0);
     SetCmdId(code);
+    m_workerError = 0;
     int error = 0;
     int result = 0;
     switch (code) {
@@ -157,9 +158,16 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
         // A setting a starting run sends is refused to that start, which
         // tells the user which one.
         if (error != 0 && !(error == kErrorSettingApply && m_applyingForStart))
-            m_owner->Post(m_noticeMsg, uintptr_t(int32_t(error)), intptr_t(MakeErrorMsgPatam(GetLastError(), m_index)));
+            m_owner->Post(m_noticeMsg, uintptr_t(int32_t(error)), intptr_t(MakeErrorMsgPatam(WorkerError(), m_index)));
     }
     return result;
+}
+
+void CDevTW2200::SetLastError(int code)
+{
+    CDevice::SetLastError(code);
+    if (m_worker.IsCurrent())
+        m_workerError = code;
 }
 
 void CDevTW2200::PostShowMessage(uint32_t stringId)
@@ -314,7 +322,7 @@ bool CDevTW2200::InitialProc()
     if (!m_driver->SetMeasureMode(multi)) {
         if (m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
             SetLastError(kErrInterval);
-            SendMessageToApp(uint32_t(kErrorInitRead), GetLastError());
+            SendMessageToApp(uint32_t(kErrorInitRead), WorkerError());
             return false;
         }
         PostShowMessage(kStrBadParameter);
@@ -565,9 +573,10 @@ int CDevTW2200::MeasureProc()
             return finish(0);
         }
         // The instrument did not take the start; nothing was recorded.
-        if (!GetLastError())
+        LogStartFailure("MeasureProc");
+        if (!WorkerError())
             SetLastError(kErrReception);
-        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        SendMessageToApp(uint32_t(kNoticeEndedError), WorkerError());
         return finish(0);
     }
     // The start has settled the interval the instrument records at.
@@ -584,14 +593,14 @@ int CDevTW2200::MeasureProc()
     GiveBackAtRunEnd();
     if (result < 0) {
         // A record file that could not be written says so (a full disk).
-        if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
+        if (WorkerError() != kErrWrite && WorkerError() != kErrDiskFull)
             SetLastError(kErrReception);
-        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        SendMessageToApp(uint32_t(kNoticeEndedError), WorkerError());
     } else if (const int error = RunEndError(); error != 0) {
         // The recording ended as asked, but did not record every scan: the
         // user is told why (the error's text counts each kind).
         SetLastError(error);
-        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        SendMessageToApp(uint32_t(kNoticeEndedError), error);
     } else {
         SendMessageToApp(kNoticeEnded, 0);
     }
@@ -611,21 +620,34 @@ void CDevTW2200::GiveBackAtRunEnd()
         GiveBackScanInterval();
 }
 
+void CDevTW2200::LogStartFailure(const char* procedure)
+{
+    if (!m_driver) {
+        PutErrorLog("CDevTW2200::%s(): no connection to the instrument: the run does not start\n", procedure);
+        return;
+    }
+    const bool transport = m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT;
+    PutErrorLog("CDevTW2200::%s(): the instrument did not take \"%s\" (%s %d%s): the run does not start\n", procedure,
+                m_driver->GetLastMnemonic().c_str(), transport ? "no answer, transport code" : "answer code",
+                m_driver->GetLastCode(), m_driver->IsCancelled() ? ", exchanges cancelled" : "");
+}
+
 int CDevTW2200::MonitorProc()
 {
     // Monitoring shows the instrument at its own interval.
     GiveBackScanInterval();
     if (!InitialProc()) {
+        LogStartFailure("MonitorProc");
         SetLastError(kErrReception);
-        SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+        SendMessageToApp(uint32_t(kNoticeEndedError), WorkerError());
         return -1;
     }
     const int result = ReceiveProc(0);
     if (m_internalMonitor) {
         if (result < 0) {
-            if (GetLastError() != kErrWrite && GetLastError() != kErrDiskFull)
+            if (WorkerError() != kErrWrite && WorkerError() != kErrDiskFull)
                 SetLastError(kErrReception);
-            SendMessageToApp(uint32_t(kNoticeEndedError), GetLastError());
+            SendMessageToApp(uint32_t(kNoticeEndedError), WorkerError());
         } else {
             SendMessageToApp(kNoticeEnded, 0);
         }

@@ -1,10 +1,15 @@
 // The command worker of the instrument device: the dispatcher's notices,
-// the initial read, refused starts and a stop that never sees a reception.
+// the initial read, refused starts, a run's outcome against what the
+// windows' thread meets meanwhile, and a stop that never sees a reception.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "TW8400/tests/DeviceTestSupport.h"
@@ -155,6 +160,60 @@ TEST_F(Worker, MissingMemoryCardRefusesTheStart)
     EXPECT_EQ(shown->lParam, 50301);
     EXPECT_FALSE(m_owner.WaitFor(kMsg, 8, 100).has_value());
     EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+    EXPECT_EQ(dev->MeasureStop(), 1);
+}
+
+// The notice that ends a run: 8 ended as asked, -8 with an error.
+std::optional<platform::Message> RunEnd(platform::QueueTarget& owner)
+{
+    for (;;) {
+        auto m = owner.WaitFor(kMsg, 20000);
+        if (!m || int32_t(m->wParam) == 8 || int32_t(m->wParam) == -8)
+            return m;
+    }
+}
+
+// A window asks the worker for a live value while a PC recording runs: the
+// busy worker refuses it, which the windows' thread notes as the device's
+// last error. The run is not the one that failed: it ends as asked.
+TEST_F(Worker, ARequestRefusedWhileARunRecordsIsNotTheRunsError)
+{
+    auto dev = Open();
+    ASSERT_EQ(dev->SetRecordMode(2), 1);
+    ASSERT_EQ(dev->SetSamplingRate(100000), 1);
+    m_owner.Clear();
+    ASSERT_EQ(dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dev->IsReceiving(); }));
+    // Channel 1's value, as a channel window asks for it.
+    EXPECT_EQ(dev->SetCommand(9, "65541", 5, 1), 0) << "refused while the run records";
+    EXPECT_EQ(dev->GetLastError(), 35);
+    EXPECT_EQ(dev->MeasureStop(), 1);
+    const auto end = RunEnd(m_owner);
+    ASSERT_TRUE(end.has_value()) << "the run did not end";
+    EXPECT_EQ(int32_t(end->wParam), 8) << "ended with error " << (end->lParam >> 16);
+    EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+}
+
+// The instrument refuses the start command: the run ends with the error of
+// a measurement, and the log the user is pointed to names that command.
+TEST_F(Worker, AStartTheInstrumentRefusesNamesTheCommandInTheLog)
+{
+    auto dev = Open();
+    ASSERT_EQ(dev->SetRecordMode(2), 1);
+    ASSERT_EQ(dev->SetSamplingRate(100000), 1);
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "ERS"});
+    m_owner.Clear();
+    ASSERT_EQ(dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    const auto end = RunEnd(m_owner);
+    ASSERT_TRUE(end.has_value()) << "the run did not end";
+    EXPECT_EQ(int32_t(end->wParam), -8);
+    EXPECT_EQ(end->lParam, intptr_t(30 << 16)); // error 30, device 0
+    EXPECT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy(); }));
+    const std::string path = dev->GetErrorLogPath();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), m_ini.Dir()) << "the test's own log";
+    std::ifstream in(path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("the instrument did not take \"ERS\" (answer code 3)"), std::string::npos) << log;
     EXPECT_EQ(dev->MeasureStop(), 1);
 }
 

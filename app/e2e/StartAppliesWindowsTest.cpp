@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -143,6 +144,28 @@ TEST_F(StartAppliesWindows, AChannelWindowsEditGoesBeforeTheStart)
     ExpectSentBeforeStart("SCA 1, 1, 1, 1, 2,");
     EXPECT_EQ(Project()->Device(0)->GetAmpInfPtr(1)->I32(70), 4) << "the channel's 20 V range";
     StopRecording();
+}
+
+// The channel window asks for its live value while the run records, and is
+// refused, the worker being busy with the run: the run still ends as the
+// user asked, with its recording saved and no error.
+TEST_F(StartAppliesWindows, ARunWithTheChannelWindowOpenEndsAsAsked)
+{
+    CTreeData* node = ChannelNode(1);
+    ASSERT_NE(node, nullptr);
+    ClickNode(node);
+    ASSERT_TRUE(WaitFor([&] { return Shown<QComboBox>(Channel::IDC_RANGE) != nullptr; }));
+    StartRecording();
+    // A second of samples: the window asks several times meanwhile.
+    CDevice* device = Project()->Device(0);
+    ASSERT_TRUE(WaitFor([&] { return device->GetSampleCount() >= 10; }, 30000)) << SysData().GetMessageText();
+    StopRecording();
+    EXPECT_TRUE(WaitFor([&] { return Frame().GetMessageLine()->GetText() == "Measure End"; }, 10000))
+        << Frame().GetMessageLine()->GetText();
+    bool saved = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder.Path("records")))
+        saved = saved || e.path().extension() == ".smf";
+    EXPECT_TRUE(saved) << "the recording was saved";
 }
 
 // The instrument records by itself: the iterations typed in the device
