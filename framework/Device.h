@@ -665,7 +665,9 @@ private:
     void CloseBase();
     int OpenMeasure(int index, platform::MessageTarget* owner, uint32_t msg, int interfaceType);
     int ConnectForOpen(int interfaceType, const char* address, int port);
-    void OpenLogs(int index);
+    // fresh: a measure-mode open starts the device's error log anew; a
+    // device opened on a recording adds to it.
+    void OpenLogs(int index, bool fresh);
     int OpenAnalyzeData(CMeasureFile& file, int index);
     int RecordLineBytes();
     void FailRepairOpen();

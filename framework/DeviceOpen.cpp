@@ -229,7 +229,7 @@ int CDevice::ConnectForOpen(int interfaceType, const char* address, int port)
 void CDevice::OpenLogsForFile(int index)
 {
     m_text2.clear();
-    OpenLogs(index);
+    OpenLogs(index, false);
 }
 
 int CDevice::Open(CMeasureFile& file, int index, platform::MessageTarget* owner, uint32_t msg, uint32_t rate,

@@ -439,7 +439,7 @@ int CDevice::PutErrorLog(const char* format, ...)
     return written;
 }
 
-void CDevice::OpenLogs(int index)
+void CDevice::OpenLogs(int index, bool fresh)
 {
     const std::string ini = GetIniFileName();
     const std::string logFile = platform::ProfileGetString("FILE", "LOG_FILE", "", ini);
@@ -451,7 +451,11 @@ void CDevice::OpenLogs(int index)
         char name[300];
         std::snprintf(name, sizeof name, "Dev%02d_%s", index, errorLog.c_str());
         const std::string path = platform::JoinPath(GetLogDir(), name);
-        const platform::FileHandle h = platform::OpenFile(path, platform::FileAccess::CreateReadWrite);
+        // A recording opened for reading keeps what the device's log holds:
+        // a run's error points the user to it, and the recording it saved
+        // may be opened before the log is read.
+        const platform::FileHandle h = platform::OpenFile(
+            path, fresh ? platform::FileAccess::CreateReadWrite : platform::FileAccess::OpenOrCreate);
         if (h != platform::kInvalidFile) {
             platform::CloseFile(h);
             m_errorLogPath = path;
@@ -464,7 +468,7 @@ void CDevice::ReadConfig(int)
     m_keepTmpFile = 0;
     if (platform::ProfileGetInt("DEBUG", "UNDELETE_TMP_FILE", 0, GetIniFileName()) != 0)
         m_keepTmpFile = 1;
-    OpenLogs(m_index);
+    OpenLogs(m_index, true);
 }
 
 // ---- work buffers ----

@@ -10,6 +10,9 @@
 #include "platform/core/Bytes.h"
 #include "testing/ExpectCalcRaws.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace smftest;
 
 namespace {
@@ -101,6 +104,23 @@ TEST_F(DevGenericTest, ReadsRawAndPhysicalValues)
     DISP_RANGE range;
     ASSERT_EQ(dev->GetAmpPtr(1)->GetDispInf(range), 1);
     EXPECT_EQ(range.unit, "V");
+}
+
+// A run's error points the user to the device's log; opening the recording
+// it saved, to look at, leaves that log as it was.
+TEST_F(DevGenericTest, OpeningARecordingKeepsTheDevicesLog)
+{
+    m_ini.Write("FILE", "ERROR_LOG_FILE", "Error.log");
+    const std::string log = PathOf("Dev00_Error.log");
+    { std::ofstream(log) << "the run's own lines\n"; }
+    CDevice* dev = OpenSpec(OneDevice(3));
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(dev->GetErrorLogPath(), log);
+    EXPECT_GT(dev->PutErrorLog("read\n"), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("the run's own lines\n", 0), 0u) << text;
+    EXPECT_NE(text.find("(Dev:0)read"), std::string::npos) << text;
 }
 
 TEST_F(DevGenericTest, ReadStopsAtTheEnd)
