@@ -101,6 +101,9 @@ void CMeasureDoc::DeleteContents()
         SysData().m_bAcqDocOpen = 0;
     if (SysData().m_pRunDoc == this)
         SysData().m_pRunDoc = nullptr;
+    // The statistics window lets go of a sheet of this tree before it goes.
+    if (m_project && m_project->Root())
+        SysData().ForgetIntervalStatTargetWithin(*m_project->Root());
     // The tree closes and destroys the devices; their relays go after them.
     if (m_project)
         m_project->Reset();

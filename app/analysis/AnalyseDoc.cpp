@@ -194,7 +194,10 @@ void CAnalyseDoc::StopReaders()
 
 void CAnalyseDoc::ResetContents()
 {
-    // The windows that show nodes of the tree go before it.
+    // The windows that show nodes of the tree go before it; the statistics
+    // window, shared by every window, lets go of a sheet of this one.
+    if (CTreeData* root = m_tree.Root())
+        SysData().ForgetIntervalStatTargetWithin(*root);
     if (m_pDataDlg) {
         m_pDataDlg->Close();
         m_pDataDlg.reset();

@@ -28,15 +28,6 @@ constexpr uint32_t kYellow = 0x0000FFFF;
 // display count and label option.
 constexpr size_t kWindowBlock = 96;
 
-// Detaches the interval statistics from any sheet of the subtree.
-void DetachIntervalStatistics(CTreeData& top)
-{
-    for (CTreeData* n = top.FirstChild(); n; n = n->Next())
-        DetachIntervalStatistics(*n);
-    if (SysData().GetIntervalStatState(&top) == 2)
-        SysData().ShowIntervalStatDialog(nullptr, 0);
-}
-
 } // namespace
 
 bool CAnalyseDoc::ImportDisplaySettings(const std::string& path)
@@ -62,7 +53,7 @@ bool CAnalyseDoc::ImportDisplaySettings(const std::string& path)
         old.push_back(n);
     for (CTreeData* n : old) {
         ForgetDeleted(*n);
-        DetachIntervalStatistics(*n);
+        SysData().ForgetIntervalStatTargetWithin(*n);
         if (IsNodeWithin(m_pCurrentNode, *n))
             m_pCurrentNode = nullptr;
         if (IsNodeWithin(m_pPendingDelete, *n))

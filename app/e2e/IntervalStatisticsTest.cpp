@@ -86,6 +86,25 @@ protected:
         return v;
     }
 
+    // Shows the cursors of the window's first Y-T sheet and opens the
+    // statistics window over them from the sheet's menu.
+    Stat* OpenStatisticsOfTheFirstSheet()
+    {
+        sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+        if (!sheet)
+            return nullptr;
+        Redraw();
+        ChooseFromSheetMenu("Cursor display");
+        if (!WaitFor([&] {
+                Redraw();
+                return sheet->Record().I32(SheetField::kCursorReset) == 0 && !Plot().IsEmpty();
+            }))
+            return nullptr;
+        ChooseFromSheetMenu("Statistics calc");
+        auto* dlg = dynamic_cast<Stat*>(SysData().m_pIntervalStatDlg.get());
+        return dlg && WaitFor([&] { return dlg->Widget()->isVisible(); }, 5000) ? dlg : nullptr;
+    }
+
     CTreeData* sheet = nullptr;
 };
 
@@ -251,6 +270,42 @@ TEST_F(IntervalStatisticsRoad, StatisticsOverBothCursorsEqualTheFilesSamplesAndA
     ASSERT_TRUE(WaitFor([&] { return dlg->GetCalcState() == 0 && dlg->IsEnabled(Stat::IDC_EXECUTE); }, 5000));
     pagetest::Click(*dlg, Stat::IDC_CLOSE);
     EXPECT_FALSE(dlg->Widget()->isVisible());
+    CloseWindow();
+}
+
+// The statistics window computes over a sheet of one analysis window: when
+// the user closes that window, the statistics window closes with it and
+// holds nothing of it; the sheet of the recording opened again takes it as
+// the first did.
+TEST_F(IntervalStatisticsRoad, ClosingTheWindowOfItsSheetClosesTheStatisticsWindow)
+{
+    OpenRecording(2, "Closed");
+    LeaveDesignMode();
+    Stat* dlg = OpenStatisticsOfTheFirstSheet();
+    ASSERT_NE(dlg, nullptr) << "the statistics window opened";
+    ASSERT_EQ(dlg->GetTarget(), sheet);
+
+    CloseWindow();
+    ASSERT_TRUE(WaitFor([&] { return AnalysisDocument() == nullptr; }, 5000));
+    EXPECT_EQ(dlg->GetTarget(), nullptr) << "it holds a sheet of the closed window";
+    EXPECT_FALSE(dlg->Widget()->isVisible());
+    EXPECT_EQ(SysData().m_nIntervalStatShow, 0) << "the sheet pages show it switched off";
+
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<DISP_BLOCK> blocks;
+        return doc->GetDispData(0) && doc->GetDispData(0)->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks) &&
+               !blocks.empty();
+    }));
+    Settle(300);
+    ASSERT_EQ(OpenStatisticsOfTheFirstSheet(), dlg) << "the one statistics window";
+    EXPECT_EQ(dlg->GetTarget(), sheet);
+    pagetest::Click(*dlg, Stat::IDC_EXECUTE);
+    EXPECT_TRUE(WaitFor([&] {
+        Settle(20);
+        return dlg->GetCalcState() == 3;
+    }, 10000)) << "the new window's views computed";
+    pagetest::Click(*dlg, Stat::IDC_CLOSE);
     CloseWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/GlblSysData.h"
 
 #include "app/shell/ShellStrings.h"
+#include "app/shell/TreeData.h"
 #include "framework/Device.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
@@ -32,6 +33,16 @@ int32_t ReadBounded(const std::string& ini, const char* section, const char* key
 int32_t ReadFlag(const std::string& ini, const char* section, const char* key, int32_t def)
 {
     return platform::ProfileGetInt(section, key, def, ini) != 0 ? 1 : 0;
+}
+
+bool IsWithin(const CTreeData& top, const CTreeData* node)
+{
+    if (&top == node)
+        return true;
+    for (const CTreeData* n = top.FirstChild(); n; n = n->Next())
+        if (IsWithin(*n, node))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -187,6 +198,14 @@ void GLBL_SYSDATA::ShowIntervalStatDialog(CTreeData* node, int show)
         m_pIntervalStatDlg->SetTarget(nullptr);
     }
     m_nIntervalStatShow = show;
+}
+
+void GLBL_SYSDATA::ForgetIntervalStatTargetWithin(const CTreeData& top)
+{
+    // Only compared: a target from a tree gone before would not be read.
+    const CTreeData* target = m_pIntervalStatDlg ? m_pIntervalStatDlg->GetTarget() : nullptr;
+    if (target && IsWithin(top, target))
+        ShowIntervalStatDialog(nullptr, 0);
 }
 
 int GLBL_SYSDATA::GetIntervalStatState(const CTreeData* node) const

@@ -148,6 +148,9 @@ public:
     using IntervalStatFactory = std::unique_ptr<IntervalStatDialog> (*)();
     void SetIntervalStatFactory(IntervalStatFactory factory) { m_intervalStatFactory = factory; }
     void ShowIntervalStatDialog(CTreeData* node, int show);
+    // A window's tree is about to go from top down: the dialog lets go of
+    // its sheet when that is one of them (it never holds a node that is gone).
+    void ForgetIntervalStatTargetWithin(const CTreeData& top);
     int GetIntervalStatState(const CTreeData* node) const;
     int TakeIntervalStatRequest(const CTreeData* node, uint32_t& mask, int& requested);
     int EndIntervalStatRequest(const CTreeData* node);
