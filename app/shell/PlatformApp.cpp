@@ -179,6 +179,9 @@ bool CPlatformApp::InitInstance()
     Step("templates");
 
     SysData().LoadSystemSettings(m_services.IsMapSheetSetup());
+    // The Excel transfer is read from this start's INI file, not kept from
+    // a program that ran before in this process.
+    s_bExcelSettingsChanged = 1;
     Step("settings");
 
     LoadConnectInf();
