@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 
 #include "app/analysis/AnalyseDoc.h"
+#include "app/shell/GlblSysData.h"
 #include "app/shell/ShellIds.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "platform/core/Profile.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +57,23 @@ bool Reachable(QMenuBar* bar, QAction* top)
         if (QWidget* w = bar->cornerWidget(c); w && w->isVisible() && w->geometry().intersects(r))
             return false;
     return true;
+}
+
+// The windows an ended program left that a test has already failed for:
+// hidden and kept out of the checks of the tests after it, which each fail
+// only for what their own program leaves.
+std::vector<QPointer<QWidget>>& ReportedLeftOvers()
+{
+    static std::vector<QPointer<QWidget>> reported;
+    return reported;
+}
+
+bool Reported(QWidget* w)
+{
+    for (const QPointer<QWidget>& r : ReportedLeftOvers())
+        if (r == w)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -192,11 +211,61 @@ AppHarness::AppHarness() : ui([](const std::string& s) { ADD_FAILURE() << s; })
 AppHarness::~AppHarness()
 {
     StopProgram();
+    // The tests of one process share it: the next one starts from a clean
+    // state only when nothing of this program stays behind.
+    ExpectNothingLeft();
     EXPECT_EQ(ui.Remaining(), 0u) << "scripted answers left over";
     // The devices' logs are this test's own and go with its folder: a
     // failure shows them.
     if (HasFailure())
         PrintLogs();
+}
+
+std::string AppHarness::LeftOverState()
+{
+    // What the closed windows handed to the event loop to delete goes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    std::string left;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // Qt keeps a tool tip's window for the next one, whoever showed it.
+        if (w->inherits("QTipLabel") || Reported(w))
+            continue;
+        left += std::string(left.empty() ? "" : ", ") + w->metaObject()->className() + " \"" +
+                w->windowTitle().toStdString() + "\"" + (w->isVisible() ? " (shown)" : "");
+    }
+    if (!left.empty())
+        left = "windows: " + left;
+    const GLBL_SYSDATA& sys = SysData();
+    auto add = [&left](bool stays, const char* what) {
+        if (stays)
+            left += std::string(left.empty() ? "" : "; ") + what;
+    };
+    add(sys.m_nRunState != RUNSTATE_IDLE, "a run state");
+    add(sys.m_pRunDoc != nullptr, "the running project");
+    add(sys.m_bAcqDocOpen != 0, "an open project");
+    add(sys.m_pIntervalStatDlg != nullptr, "the statistics window");
+    return left;
+}
+
+void AppHarness::ExpectNothingLeft()
+{
+    const std::string left = LeftOverState();
+    if (left.empty())
+        return;
+    ADD_FAILURE() << "the program left behind " << left;
+    // Out of the next test's way: hidden, not deleted, as something may
+    // still own them.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->inherits("QTipLabel") && !Reported(w)) {
+            w->hide();
+            ReportedLeftOvers().emplace_back(w);
+        }
+    GLBL_SYSDATA& sys = SysData();
+    sys.m_nRunState = RUNSTATE_IDLE;
+    sys.m_pRunDoc = nullptr;
+    sys.m_bAcqDocOpen = 0;
+    sys.m_pIntervalStatDlg.reset();
 }
 
 void AppHarness::PrintLogs() const
@@ -217,6 +286,12 @@ void AppHarness::PrintLogs() const
 
 bool AppHarness::StartProgram()
 {
+    // An earlier test of this process that left something of its program
+    // fails by itself; this one is not run on top of it.
+    if (const std::string left = LeftOverState(); !left.empty()) {
+        ADD_FAILURE() << "an earlier program left behind " << left;
+        return false;
+    }
     m_program = std::make_unique<KorundexProgram>();
     return m_program->Start();
 }

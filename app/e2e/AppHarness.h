@@ -111,6 +111,11 @@ protected:
     void ShotLastMessage(const std::string& name);
     // Prints the logs of the test's folder (the devices' error logs).
     void PrintLogs() const;
+    // What a program that ended left in this process (windows, the shared
+    // state of the windows); empty when nothing.
+    static std::string LeftOverState();
+    // Fails the test when the ended program left anything, and clears it.
+    void ExpectNothingLeft();
 
     ShellTestFolder folder;
     std::string workDir;

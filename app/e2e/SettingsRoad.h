@@ -37,6 +37,8 @@ struct SettingsRoad : RecordingRoad {
     // A click on node's item in the settings pane's tree.
     void ClickNode(CTreeData* node, bool twice = false)
     {
+        ASSERT_NE(node, nullptr) << "no such node";
+        ASSERT_NE(Pane(), nullptr) << "no settings pane";
         QTreeWidget* tree = Pane()->Tree();
         // The tree follows the document at the window's next tick.
         WaitFor([&] { return Pane()->ItemOf(node) != nullptr; }, 5000);
@@ -55,6 +57,8 @@ struct SettingsRoad : RecordingRoad {
     Page* OpenPage(CTreeData* node)
     {
         ClickNode(node);
+        if (!node || !doc)
+            return nullptr;
         WaitFor([&] { return dynamic_cast<Page*>(doc->OpenPage()) != nullptr; });
         Page* page = dynamic_cast<Page*>(doc->OpenPage());
         if (page)
