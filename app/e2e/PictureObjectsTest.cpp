@@ -41,7 +41,12 @@ bool WriteBitmap(const std::string& path)
 bool Near(QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 24; }
 
 struct PictureObjects : SettingsRoad {
-    CTreeData* Pictures() { return doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kPictureGroup, 0); }
+    // Null when the project shows no window: the test then fails on it.
+    CTreeData* Pictures()
+    {
+        CTreeData* window = doc ? doc->ActiveWindow() : nullptr;
+        return window ? window->FindNthChildOfKind(TreeKind::kPictureGroup, 0) : nullptr;
+    }
     // A new picture from the group's page, given file on its own page.
     CTreeData* AddPicture(const std::string& file)
     {
@@ -128,6 +133,7 @@ TEST_F(PictureObjects, PicturesAreDrawnWhereTheyWerePutAfterReopeningAndInTheAna
     ASSERT_TRUE(ChooseMenu("File", "Open project(O)..."));
     ASSERT_TRUE(WaitFor([&] { return Project() != nullptr && Project()->ActiveWindow(); }));
     doc = Project();
+    ASSERT_NE(Pictures(), nullptr);
     ASSERT_EQ(Pictures()->CountChildren(), 2);
     CTreeData* own = Pictures()->FirstChild();
     CTreeData* fallBack = own->Next();

@@ -32,6 +32,7 @@ struct SettingsRoad : RecordingRoad {
         doc = Project();
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(WaitFor([&] { return Pane() && Pane()->ItemOf(doc->DeviceRoot()); }));
+        ASSERT_NE(doc->ActiveWindow(), nullptr) << "the project shows a window";
     }
     CSettingsPane* Pane() { return doc && doc->Frame() ? doc->Frame()->SettingsPane() : nullptr; }
     // A click on node's item in the settings pane's tree.
@@ -96,5 +97,9 @@ struct SettingsRoad : RecordingRoad {
         }
         return view;
     }
-    CTreeData* SheetGroup() { return doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0); }
+    CTreeData* SheetGroup()
+    {
+        CTreeData* window = doc ? doc->ActiveWindow() : nullptr;
+        return window ? window->FindNthChildOfKind(TreeKind::kSheetGroup, 0) : nullptr;
+    }
 };
