@@ -230,13 +230,8 @@ bool CMeasureDoc::SyncCalcNodes()
     CCalc* calc = CalcOf(group);
     if (!calc)
         return false;
-    std::vector<CTreeData*> surplus;
-    int index = 0;
-    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
-        if (++index > calc->GetCalcChNum())
-            surplus.push_back(c);
-    for (auto it = surplus.rbegin(); it != surplus.rend(); ++it) {
-        CTreeData* node = *it;
+    const std::vector<CTreeData*> surplus = group->ChildrenAfter(calc->GetCalcChNum());
+    for (CTreeData* node : surplus) {
         ForgetSubtree(node);
         if (!m_pCurrentNode)
             m_pCurrentNode = group;

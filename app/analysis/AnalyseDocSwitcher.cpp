@@ -219,13 +219,8 @@ bool CAnalyseDoc::SyncCalcNodes()
     CCalc* calc = GetCalc();
     if (!group || !calc)
         return false;
-    std::vector<CTreeData*> surplus;
-    int index = 0;
-    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
-        if (++index > calc->GetCalcChNum())
-            surplus.push_back(c);
-    for (auto it = surplus.rbegin(); it != surplus.rend(); ++it) {
-        CTreeData* node = *it;
+    const std::vector<CTreeData*> surplus = group->ChildrenAfter(calc->GetCalcChNum());
+    for (CTreeData* node : surplus) {
         ForgetDeleted(*node);
         if (IsNodeWithin(m_pCurrentNode, *node))
             m_pCurrentNode = group;

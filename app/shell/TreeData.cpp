@@ -583,6 +583,16 @@ int CTreeData::CountCheckedChildren() const
     return n;
 }
 
+std::vector<CTreeData*> CTreeData::ChildrenAfter(int keep) const
+{
+    std::vector<CTreeData*> after;
+    int index = 0;
+    for (CTreeData* c = m_firstChild; c; c = c->Next())
+        if (++index > keep)
+            after.push_back(c);
+    return {after.rbegin(), after.rend()};
+}
+
 int CTreeData::CountChildren() const
 {
     int n = 0;

@@ -111,6 +111,9 @@ public:
     CTreeData* FindNodeOfKind(int32_t kind, int n) const;
     int CountCheckedChildren() const;
     int CountChildren() const;
+    // The children after the first `keep`, the last first: the order in
+    // which they can be taken away one by one.
+    std::vector<CTreeData*> ChildrenAfter(int keep) const;
     void CountSiblings();
     // Clears the held read-outs of the channel nodes of this node, its
     // following siblings and all their subtrees.
