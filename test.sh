@@ -18,10 +18,11 @@ kx_install_packages
 kx_build "$dir" "${args[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-# ThreadSanitizer runs the long block-cache checks ten times slower than a
-# normal build: on a busy machine they need longer than the usual time-out.
+# The sanitizer builds are unoptimised and run the long block-cache checks
+# ten times slower than a normal build: on a busy machine (load 30 on eight
+# cores) they need longer than the usual time-out.
 timeout=600
-[ "$dir" = build-tsan ] && timeout=1800
+[ "$dir" != build ] && timeout=1800
 run=(ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout "$timeout")
 if [ "$dir" = build-tsan ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
