@@ -11,6 +11,7 @@
 #include "app/analysis/AnalyseStrings.h"
 #include "app/analysis/DispDevData.h"
 #include "app/draw/ChannelLabels.h"
+#include "app/export/CsvDevWrap.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
@@ -109,12 +110,13 @@ void CAnalyseDoc::DropUnrecordedSheetEntries()
 {
     using namespace TreeKind;
     // A calculation channel is named by the device count; the calculation
-    // group checks its own channels.
+    // group checks its own channels. A device channel must be in use: the
+    // places of the units an instrument lacks are kept on in the recording.
     auto recorded = [this](int d, int c) {
         if (d == m_tree.DeviceCount())
             return true;
         CDevice* device = GetDevice(d);
-        return device && c >= 0 && c < device->GetAmpNum() && device->GetAmpEnable(c + 1) != 0;
+        return device && c >= 0 && c < device->GetAmpNum() && CCsvDevWrap::IsChannelInUse(device, c + 1);
     };
     std::vector<CTreeData*> unrecorded;
     std::vector<CTreeData*> stack;

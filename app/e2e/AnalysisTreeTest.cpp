@@ -11,6 +11,7 @@
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/AnalyseFrame.h"
+#include "app/export/CsvDevWrap.h"
 #include "app/settings/DlgDispRoot.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsPane.h"
@@ -303,6 +304,53 @@ TEST_F(RecordedTree, ASheetOfTheRecordingWindowListsOnlyTheChannelsRecorded)
     EXPECT_GE(sheets, 2) << "the recording window's Y-T and digital sheets";
     Redraw();
     Shot(MainWindow(), "analysis-recorded-three-of-many");
+    CloseWindow();
+}
+
+// A recording the program made with the channels a new project has on: the
+// instrument has one unit, and the places of the units it lacks are on but
+// measure nothing. The window's sheets list the unit's channels and none of
+// those places (the recording window's sheets name every place).
+TEST_F(RecordedTree, ASheetListsTheUnitsChannelsNotThePlacesOfUnitsTheInstrumentLacks)
+{
+    ASSERT_TRUE(m_instrument.Start(1, analysisroad::kIntervalMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    smf = RecordOneRun(analysisroad::kRunTimeUs, analysisroad::kIntervalMs, folder.Path("records"), "NewProject");
+    ASSERT_FALSE(smf.empty()) << "the run saved its recording";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(smf).replace_extension(".sdf")))
+        << "the recording window's settings beside the recording";
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    CDevice* device = doc->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    std::set<int> inUse;
+    for (int ch = 1; ch <= device->GetAmpNum(); ++ch)
+        if (CCsvDevWrap::IsChannelInUse(device, ch))
+            inUse.insert(ch - 1);
+    ASSERT_EQ(inUse.size(), 10u) << "one unit of ten channels";
+    ASSERT_GT(device->GetAmpNum(), 10) << "the recording keeps the places of the units the instrument lacks";
+    int sheets = 0;
+    std::vector<CTreeData*> stack{doc->GetWindowNode()};
+    while (!stack.empty()) {
+        CTreeData* node = stack.back();
+        stack.pop_back();
+        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
+            stack.push_back(c);
+        if (node->Kind() != TreeKind::kYtSheet && node->Kind() != TreeKind::kDigitalSheet)
+            continue;
+        ++sheets;
+        SCOPED_TRACE(node->Name());
+        EXPECT_LE(node->CountChildren(), 10);
+        std::vector<std::string> strangers;
+        for (CTreeData* entry = node->FirstChild(); entry; entry = entry->Next())
+            if (!inUse.count(entry->Record().I32(SheetChannelField::kChannel)))
+                strangers.push_back(entry->Name());
+        EXPECT_TRUE(strangers.empty()) << strangers.size() << " entries name no channel in use, the first "
+                                       << strangers.front();
+    }
+    EXPECT_GE(sheets, 2) << "the recording window's Y-T and digital sheets";
+    Redraw();
+    Shot(MainWindow(), "analysis-recorded-new-project");
     CloseWindow();
 }
 
