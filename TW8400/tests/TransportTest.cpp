@@ -105,6 +105,13 @@ class Responder {
 public:
     virtual ~Responder() = default;
     int Commands() const { return m_commands.load(); }
+    // Ends the instrument's thread: after it the handler never runs again.
+    virtual void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
 protected:
     // Feeds received bytes; returns the pieces to write for each complete command.
@@ -157,12 +164,12 @@ public:
         });
         return true;
     }
-    ~PtyResponder() override
+    ~PtyResponder() override { Stop(); }
+    void Stop() override
     {
         m_stop = true;
         m_pty.CancelRead();
-        if (m_thread.joinable())
-            m_thread.join();
+        Responder::Stop();
     }
     const std::string& Path() const { return m_pty.SlavePath(); }
 
@@ -198,17 +205,27 @@ public:
         });
         return true;
     }
-    ~TcpResponder() override
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    ~TcpResponder() override { Stop(); }
     uint16_t Port() const { return m_listener.LocalPort(); }
 
 private:
     platform::TcpSocket m_listener;
     platform::TcpSocket m_peer;
+};
+
+// A handler that captures a test's locals must not outlive them: the
+// instrument may still be handling a command (one asked again, or one the
+// driver put as it closed) when the test's last check is done. Declared
+// after those locals, it ends the instrument's thread before they go.
+class StopsAtScopeEnd {
+public:
+    explicit StopsAtScopeEnd(Responder& responder) : m_responder(responder) {}
+    ~StopsAtScopeEnd() { m_responder.Stop(); }
+    StopsAtScopeEnd(const StopsAtScopeEnd&) = delete;
+    StopsAtScopeEnd& operator=(const StopsAtScopeEnd&) = delete;
+
+private:
+    Responder& m_responder;
 };
 
 // ------------------------------------------------------------------ serial
@@ -247,6 +264,7 @@ TEST_F(ComTransport, TextAnswerEndsAtItsCarriageReturn)
 TEST_F(ComTransport, AStrayLineFeedDoesNotCorruptTheNextAnswer)
 {
     std::atomic<int> n{0};
+    const StopsAtScopeEnd stop(m_responder);
     ASSERT_TRUE(Start([&](const std::string&) -> Pieces {
         switch (n++) {
         case 0: return {"*A\r\n"};   // a line feed after the carriage return
@@ -287,6 +305,7 @@ TEST_F(ComTransport, AnAnswerLongerThanTheCallersBufferIsAnErrorNotCut)
 TEST_F(ComTransport, OnlyTheLongDataFormEndsEarlyOnNoData)
 {
     std::atomic<int> n{0};
+    const StopsAtScopeEnd stop(m_responder);
     ASSERT_TRUE(Start([&](const std::string& cmd) -> Pieces {
         const int k = n++;
         if (k == 0)
@@ -312,6 +331,7 @@ TEST_F(ComTransport, OnlyTheLongDataFormEndsEarlyOnNoData)
 TEST_F(ComTransport, ASilentInstrumentGetsFiveMadeUpAnswersThenTimesOut)
 {
     std::atomic<bool> speak{false};
+    const StopsAtScopeEnd stop(m_responder);
     ASSERT_TRUE(Start([&](const std::string&) -> Pieces {
         if (speak)
             return {Rrb28(0x00)};
@@ -356,6 +376,7 @@ template <typename Fixture>
 void ExpectDataAnswersAsSent(Fixture& f)
 {
     std::atomic<int> n{0};
+    const StopsAtScopeEnd stop(f.m_responder);
     ASSERT_TRUE(f.Start([&](const std::string&) -> Pieces {
         switch (n++) {
         case 0: return {Rrb28(0x00).substr(0, 27)};
@@ -387,6 +408,7 @@ TEST_F(ComTransport, SendOnlyWritesTheCommand)
 {
     std::string seen;
     std::atomic<bool> got{false};
+    const StopsAtScopeEnd stop(m_responder);
     ASSERT_TRUE(Start([&](const std::string& cmd) -> Pieces {
         seen = cmd;
         got = true;
@@ -456,6 +478,7 @@ public:
 TEST_F(LanTransport, TextAndBinaryAnswers)
 {
     std::atomic<int> n{0};
+    const StopsAtScopeEnd stop(m_responder);
     ASSERT_TRUE(Start([&](const std::string&) -> Pieces {
         switch (n++) {
         case 0: return {"*00,", "1,2\r"};
