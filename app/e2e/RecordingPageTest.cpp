@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <filesystem>
+
 namespace {
 
 using D = CDlgDevRoot;
@@ -94,6 +96,59 @@ TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
     EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+}
+
+// A run's start disables the page's controls one by one; the keyboard's focus
+// leaves each as it goes, but the page stays where the user left it: it
+// neither slides sideways (the Recording conditions cut at the left) nor
+// runs down to the last control still enabled.
+TEST_F(RecordingPage, ARunStartLeavesThePageWhereItWas)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    QScrollArea* scroll = PageScroll();
+    ASSERT_NE(scroll, nullptr);
+    Settle(200);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the page is wider than the pane here";
+    const std::string records = folder.Path("records");
+    const struct {
+        int control;
+        const char* name;
+    } kCases[] = {{D::IDC_ADD_EQUIPMENT, "Equipment addition"}, {D::IDC_FILE_NAME, "file name"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QWidget* control = page->Control(c.control);
+        ASSERT_NE(control, nullptr);
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+        // The status window of the run before may have had the keyboard.
+        MainWindow()->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return MainWindow()->isActiveWindow(); }, 5000));
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }, 5000))
+            << "focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << " enabled " << control->isEnabled() << " visible " << control->isVisible();
+        Settle(100);
+        ASSERT_EQ(scroll->horizontalScrollBar()->value(), 0);
+        ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+
+        SetRuns(1, 0, 100, records, std::string("Still") + std::to_string(c.control));
+        ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+        ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+            << SysData().GetMessageText();
+        ASSERT_TRUE(WaitFor([&] { return !control->isEnabled(); }, 10000)) << "the page is disabled for the run";
+        Settle(300);
+        Shot(MainWindow(), std::string("recording-page-run-start-") + std::to_string(c.control));
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0) << "the page slid sideways";
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the page ran down";
+        ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+        ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000))
+            << SysData().GetMessageText();
+        ASSERT_TRUE(WaitFor([&] { return control->isEnabled(); }, 10000));
+        // The page may keep the name it shows: the next run finds no file of it.
+        std::filesystem::remove_all(records);
+    }
 }
 
 // Every text of the page names an instrument of the two families, if any.

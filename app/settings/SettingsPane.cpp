@@ -62,7 +62,9 @@ Qt::CheckState CheckOf(const CTreeData& node) { return node.GetCheck() != 0 ? Qt
 // The scroll area of the pages. The keyboard's focus brings its control into
 // view; a control wider than the view (a check box with a long text) whose
 // start is in view already moves the page only up or down: the page never
-// slides sideways, cutting its left column, to centre it.
+// slides sideways, cutting its left column, to centre it. Focus that moves on
+// because its control was disabled (a run's start disables a page control by
+// control) moves the page not at all: the user did not go anywhere.
 class PageScrollArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
@@ -70,9 +72,11 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override
     {
+        const QWidget* from = focusWidget();
+        const bool pushedOff = from && !from->isEnabled();
         if (!QWidget::focusNextPrevChild(next))
             return false;
-        if (QWidget* focus = focusWidget(); focus && widget() && widget()->isAncestorOf(focus))
+        if (QWidget* focus = focusWidget(); !pushedOff && focus && widget() && widget()->isAncestorOf(focus))
             BringIntoView(*focus);
         return true;
     }
