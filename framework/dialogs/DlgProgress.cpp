@@ -1,9 +1,11 @@
 #include "framework/dialogs/DlgProgress.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cinttypes>
@@ -67,6 +69,17 @@ bool CDlgProgress::Create(platform::MessageTarget* owner, uint32_t cancelMessage
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     w->show();
     w->raise();
+    // A window system that maps windows in its own time (X11) lets the window
+    // be drawn only once it is exposed; the caller blocks right after Create
+    // (on an instrument slow to answer its first block), which would leave
+    // the window empty until then. A moment's wait lets it come up drawn.
+    if (const QWindow* handle = w->windowHandle()) {
+        constexpr int kExposeWaitMs = 500;
+        QElapsedTimer waited;
+        waited.start();
+        while (!handle->isExposed() && waited.elapsed() < kExposeWaitMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
     Pump();
     return true;
 }

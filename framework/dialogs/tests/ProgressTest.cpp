@@ -277,3 +277,32 @@ TEST(MeasureFileProgress, ADeviceNumberedOutsideTheSavedSetKeepsTheBarInRange)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paints of the progress window's text line, whichever window.
+class TextPaints : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == QString::number(CDlgProgress::IDC_TEXT))
+            ++paints;
+        return false;
+    }
+};
+
+// A long operation blocks the window's thread right after the window comes
+// up (the first block asked of an instrument that is slow to answer): the
+// window is drawn, its text and bar, before Create returns, not left empty.
+TEST(DlgProgress, TheWindowIsDrawnBeforeCreateReturns)
+{
+    TextPaints counter;
+    qApp->installEventFilter(&counter);
+    CDlgProgress progress;
+    ASSERT_TRUE(progress.Create(nullptr, 0, "Data transfer ...", "Data transfer ..."));
+    qApp->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1) << "the window came up empty";
+}
+
+} // namespace
