@@ -206,17 +206,25 @@ int CCalc::ReadDeviceValue(int deviceIndex, int channel, int64_t position, doubl
 }
 
 int CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                            int valueKind)
+                            int valueKind, bool codesIfFailed)
 {
     int failed = 0;
     int i = 0;
     // Positions before the recording, one by one.
     for (; i < count && first + i < 0; ++i)
         failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
+    // The reader's run, when it left its codes unwritten (all CALC_OK).
+    int unwrittenFrom = 0, unwritten = 0;
     if (i < count && deviceIndex >= 0 && deviceIndex < GetDeviceCount() && m_devices[size_t(deviceIndex)].data) {
         CDeviceData& data = *m_devices[size_t(deviceIndex)].data;
-        const int got = std::max(data.GetValues(first + i, channel, values + i, codes + i, count - i, valueKind), 0);
-        const bool any = CFunction::AnyError(codes + i, got);
+        bool written = true;
+        const int got = std::max(
+            data.GetValuesIfStatus(first + i, channel, values + i, codes + i, count - i, valueKind, written), 0);
+        if (!written) {
+            unwrittenFrom = i;
+            unwritten = got;
+        }
+        const bool any = written && CFunction::AnyError(codes + i, got);
         for (int k = i; any && k < i + got; ++k) {
             codes[k] = CodeOfRead(codes[k]);
             if (codes[k] != CALC_OK) {
@@ -230,6 +238,8 @@ int CCalc::ReadDeviceValues(int deviceIndex, int channel, int64_t first, int cou
     // the channel is refused): one by one, for each sample's own answer.
     for (; i < count; ++i)
         failed += (codes[i] = ReadDeviceValue(deviceIndex, channel, first + i, values[i], valueKind)) != CALC_OK;
+    if (unwritten > 0 && (failed != 0 || !codesIfFailed))
+        std::fill(codes + unwrittenFrom, codes + unwrittenFrom + unwritten, int(CALC_OK));
     return failed;
 }
 

@@ -91,9 +91,10 @@ public:
     int ReadDeviceValue(int deviceIndex, int channel, int64_t position, double& value, int valueKind);
     // The values of positions first .. first + count - 1, each with the code
     // ReadDeviceValue gives it, read in one pass where the device has them;
-    // the number of positions with a code other than CALC_OK.
+    // the number of positions with a code other than CALC_OK. codesIfFailed:
+    // codes may be left unwritten when that number is 0.
     int ReadDeviceValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                          int valueKind);
+                          int valueKind, bool codesIfFailed = false);
     // Positions position .. position + count - 1 evaluated each as the one
     // position DoCalc evaluates it (nothing posted): values[i] and codes[i]
     // its value and result code; the evaluations go on after a failure. -6

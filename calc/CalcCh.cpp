@@ -302,7 +302,7 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
         m_position = position + first;
         m_columnCount = 0;
         std::fill(codes + first, codes + count, CALC_OK);
-        m_function->CalcBlock(count - first, values + first, codes + first, &failed);
+        m_function->CalcBlock(count - first, values + first, codes + first, &failed, true);
         m_position = position + first;
         m_busy = false;
     }
@@ -326,14 +326,14 @@ int CCalcCh::DoCalcBlock(int64_t position, int count, double* values, int* codes
 }
 
 int CCalcCh::ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                        int valueKind)
+                        int valueKind, bool codesIfFailed)
 {
     if (!m_manager) {
         std::fill(values, values + count, 0.0);
         std::fill(codes, codes + count, int(CALC_ERROR_DEVICE));
         return count;
     }
-    return m_manager->ReadDeviceValues(deviceIndex, channel, first, count, values, codes, valueKind);
+    return m_manager->ReadDeviceValues(deviceIndex, channel, first, count, values, codes, valueKind, codesIfFailed);
 }
 
 int CCalcCh::EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
@@ -842,7 +842,7 @@ int CCalcCh::BlockVal(int n, const CFunction::BlockArgs& args, int count, double
     const int device = ArgInt(args.At(0, 0));
     self->m_blockCodes.resize(size_t(count));
     const int failed = self->ReadValues(device == INT_MIN ? -1 : device - 1, ArgInt(args.At(1, 0)), self->m_position,
-                                        count, out, self->m_blockCodes.data(), self->m_valueKind);
+                                        count, out, self->m_blockCodes.data(), self->m_valueKind, true);
     const int* c = self->m_blockCodes.data();
     int stopped = 0;
     for (int i = 0; failed != 0 && i < count; ++i) {

@@ -108,9 +108,10 @@ private:
     void RefreshDialog();
     bool CanCalcBlock() const;
     // Device values of positions first .. first + count - 1 as ReadValue gives each.
-    // The number of positions with a code other than CALC_OK.
+    // The number of positions with a code other than CALC_OK; codesIfFailed:
+    // codes may be left unwritten when that number is 0.
     int ReadValues(int deviceIndex, int channel, int64_t first, int count, double* values, int* codes,
-                   int valueKind);
+                   int valueKind, bool codesIfFailed = false);
     // A function's block form that evaluates sample after sample.
     int EachSample(Evaluator fn, int argCount, const CFunction::BlockArgs& args, int count, double* out,
                    int* error);

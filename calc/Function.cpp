@@ -781,7 +781,7 @@ bool CFunction::AnyError(const int* errors, int count)
 // Each operation runs over every sample before the next one does; the
 // stack's depth at each operation is the same for all samples, so the value
 // at which a sample's run stops is the one Calc would return for it.
-bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError)
+bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError, bool errorsClear)
 {
     if (!CanCalcBlock())
         return false;
@@ -801,7 +801,7 @@ bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError
     for (int r = int(rows); r-- > 0;)
         freeRows.push_back(r);
     // Which samples' runs have stopped, kept once one has.
-    bool anyStopped = AnyError(errors, count);
+    bool anyStopped = !errorsClear && AnyError(errors, count);
     if (anyStopped) {
         m_blockStopped.resize(size_t(count));
         for (int i = 0; i < count; ++i)

@@ -143,8 +143,9 @@ public:
     // whose code is not is left alone). The registered functions' block forms
     // know which sample is which; see BlockEvaluator. False, with nothing
     // done, when the program cannot run so (CanCalcBlock). anyError (when
-    // given) tells whether some errors[i] is not 0 afterwards.
-    bool CalcBlock(int count, double* values, int* errors, bool* anyError = nullptr);
+    // given) tells whether some errors[i] is not 0 afterwards. errorsClear:
+    // the caller has every errors[i] 0, so they need not be looked at.
+    bool CalcBlock(int count, double* values, int* errors, bool* anyError = nullptr, bool errorsClear = false);
     // Whether some of count result codes is not 0.
     static bool AnyError(const int* errors, int count);
 

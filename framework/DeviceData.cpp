@@ -243,9 +243,21 @@ int CDeviceData::GetValue(int64_t position, int channel, uint16_t& raw, int seco
 // A run of values, each as GetValue reads one; the run ends where the
 // recording or the device's reads end. The lines are found once per
 // buffer, not once per value.
+// With written given, statuses are written only from the first run that has
+// one on: until then every status is 0, and those before are written as 0s
+// then; *written tells whether status holds them.
 template <typename T>
-int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second)
+int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second,
+                          bool* written)
 {
+    if (written)
+        *written = status == nullptr;
+    auto writeStatuses = [&](int64_t upTo) {
+        if (written && !*written) {
+            std::fill(status, status + (upTo - position), 0);
+            *written = true;
+        }
+    };
     int delivered = 0;
     while (delivered < count) {
         const int64_t at = position + delivered;
@@ -254,6 +266,7 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
         if (r == kNoData || r == kReadFailed)
             break;
         if (r != 0) {
+            writeStatuses(at);
             values[delivered] = T{};
             if (status)
                 status[delivered] = r;
@@ -265,12 +278,17 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
             // A long run is decoded from the raw samples where the device
             // converts them as its sample offsets say.
             Decoder* decoder = count >= kDecodedRun ? DecoderFor(channel, second, int(end - at)) : nullptr;
+            const bool skipZeros = written && !*written;
             if (decoder && DecodeValues(*decoder, at, end, values + (at - position),
-                                        status ? status + (at - position) : nullptr)) {
+                                        status ? status + (at - position) : nullptr, skipZeros)) {
+                // A status met while decoding has the run's written.
+                if (skipZeros && !decoder->statuses.empty())
+                    writeStatuses(at);
                 delivered = int(end - position);
                 continue;
             }
         }
+        writeStatuses(at);
         for (int64_t i = at; i < end; ++i) {
             T value{};
             const int s = m_device->GetValue(LineAt(i), channel, value, second);
@@ -293,6 +311,20 @@ int CDeviceData::GetValues(int64_t position, int channel, double* values, int* s
         return kBadArgument;
     std::lock_guard lock(m_lock);
     return ValuesOf(position, channel, values, status, count, second);
+}
+
+int CDeviceData::GetValuesIfStatus(int64_t position, int channel, double* values, int* status, int count,
+                                   int second, bool& statusWritten)
+{
+    statusWritten = true;
+    if (!m_device)
+        return kNoDevice;
+    if (!m_device->GetAmpEnable(channel))
+        return kChannelDisabled;
+    if (!values || count < 0 || position < 0)
+        return kBadArgument;
+    std::lock_guard lock(m_lock);
+    return ValuesOf(position, channel, values, status, count, second, &statusWritten);
 }
 
 int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int* status, int count, int second)

@@ -63,6 +63,12 @@ public:
     virtual int GetValue(int64_t position, int channel, double& value, int second);
     virtual int GetValues(int64_t position, int channel, uint16_t* values, int* status, int count, int second);
     virtual int GetValues(int64_t position, int channel, double* values, int* status, int count, int second);
+    // As GetValues, but status may be left as it was where every status is 0:
+    // statusWritten tells whether it was written (when false, every status
+    // was 0), so a caller reading long runs of sound samples neither fills
+    // nor scans it.
+    virtual int GetValuesIfStatus(int64_t position, int channel, double* values, int* status, int count,
+                                  int second, bool& statusWritten);
     virtual int GetMaxMinValue(int channel, int64_t position, long count, double& maximum, double& minimum,
                                int64_t* maxPosition, int64_t* minPosition, int second);
     virtual int Attach(CDevice* device);
@@ -193,7 +199,8 @@ private:
 
     int ReadType();
     template <typename T>
-    int ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second);
+    int ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second,
+                 bool* written = nullptr);
     // Values of a channel (or of one value of its pairs) decoded in bulk from
     // its raw samples: each raw value converted by the device once, when it is
     // first met, and kept (see DecodeValues).
@@ -216,7 +223,8 @@ private:
         void Drop();   // the tables too
     };
     Decoder* DecoderFor(int channel, int second, int count);
-    bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status);
+    // skipZeros: status is left alone where every status is 0.
+    bool DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status, bool skipZeros = false);
     bool DecoderHolds(Decoder& d, const uint8_t* line);
     void LearnRaw(Decoder& d, int32_t raw);
     void KeepRaw(Decoder& d, int32_t raw, double value, int status);

@@ -417,7 +417,7 @@ bool CDeviceData::DecoderHolds(Decoder& d, const uint8_t* line)
 // Lines [first, end) of the buffer decoded into values and statuses, each as
 // the device's GetValue reads it (its contract: the conversion of the sample
 // at its sample offset); false when the device does not keep to that.
-bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status)
+bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* values, int* status, bool skipZeros)
 {
     const uint8_t* lines = m_buffer.data() + (first - m_cachedFirst) * m_lineBytes;
     if (first >= end || !DecoderHolds(d, lines))
@@ -490,8 +490,10 @@ bool CDeviceData::DecodeValues(Decoder& d, int64_t first, int64_t end, double* v
         lookUp([](const uint8_t* p) { return int32_t(p[0]); });
     if (!status)
         return true;
+    // With a status met the run's are written whatever skipZeros says.
     if (d.statuses.empty()) {
-        std::fill(status, status + n, 0);
+        if (!skipZeros)
+            std::fill(status, status + n, 0);
         return true;
     }
     for (int64_t i = 0; i < n; ++i) {

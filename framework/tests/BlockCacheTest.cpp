@@ -589,6 +589,12 @@ void ExpectValuesOfEverySample(CDeviceData& reader, CDevice& dev, const Recordin
     std::vector<int> status(size_t(count), -99);
     const int64_t available = std::max<int64_t>(0, std::min<int64_t>(count, r.lines - position));
     ASSERT_EQ(reader.GetValues(position, ch, values.data(), status.data(), count, second), int(available));
+    // The same run read leaving its statuses unwritten where all are 0.
+    std::vector<double> values2(size_t(count), -1.0);
+    std::vector<int> status2(size_t(count), -99);
+    bool written = false;
+    ASSERT_EQ(reader.GetValuesIfStatus(position, ch, values2.data(), status2.data(), count, second, written),
+              int(available));
     const std::vector<uint8_t> lines = r.Lines(position, int(available));
     const size_t lineBytes = available > 0 ? lines.size() / size_t(available) : 0;
     for (int64_t i = 0; i < available; ++i) {
@@ -596,10 +602,15 @@ void ExpectValuesOfEverySample(CDeviceData& reader, CDevice& dev, const Recordin
         const int wantStatus =
             dev.GetValue(const_cast<uint8_t*>(lines.data() + size_t(i) * lineBytes), ch, want, second);
         ASSERT_EQ(status[size_t(i)], wantStatus) << i;
-        if (std::isnan(want))
+        ASSERT_EQ(status2[size_t(i)], written ? wantStatus : -99) << i;
+        ASSERT_TRUE(written || wantStatus == 0) << i;
+        if (std::isnan(want)) {
             ASSERT_TRUE(std::isnan(values[size_t(i)])) << i;
-        else
+            ASSERT_TRUE(std::isnan(values2[size_t(i)])) << i;
+        } else {
             ASSERT_EQ(values[size_t(i)], want) << i;
+            ASSERT_EQ(values2[size_t(i)], want) << i;
+        }
     }
 }
 
@@ -653,6 +664,33 @@ TEST(BlockCache, RunsOfValuesAreThoseOfEverySample)
         reader->ClearBuffer(0);
         gain = 2.0;
         ExpectValuesOfEverySample(*reader, dev, r, 1, 0, 2000, 3000);
+        dev.DeleteDeviceData(reader);
+        dev.SetOpenModeForTest(1);
+    }
+    // Statuses first met in a later buffer of one run: those before it are
+    // written as 0s too, whether the run is read with its statuses left
+    // unwritten while all are 0 or not.
+    {
+        Recording r;
+        r.channels = 16;
+        r.lines = 100000;
+        r.raw.resize(size_t(r.lines * r.channels));
+        for (int64_t i = 0; i < r.lines; ++i)
+            for (int ch = 1; ch <= r.channels; ++ch)
+                r.raw[size_t(i * r.channels + ch - 1)] = int32_t(i < 80000 ? i % 50 : 1000 + i % 7);
+        ConvertingDevice dev;
+        dev.convert = [](int, int32_t raw, int* status) -> double {
+            if (raw == 1003)
+                *status = 5;
+            return raw * 0.5;
+        };
+        Record(dev, ini.queue, r, 1);
+        CDeviceData* reader = dev.CreateDeviceData();
+        for (int round = 0; round < 3; ++round) {
+            ExpectValuesOfEverySample(*reader, dev, r, 3, 0, 0, 90000);
+            ExpectValuesOfEverySample(*reader, dev, r, 4, 0, 1000, 50000);
+            reader->ClearBuffer(1);
+        }
         dev.DeleteDeviceData(reader);
         dev.SetOpenModeForTest(1);
     }
