@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <memory>
 #include <new>
 
@@ -133,6 +136,36 @@ int CodeOfRead(int r)
 // Two values in one register: the compiler's own operators on them.
 typedef double Two __attribute__((vector_size(16)));
 
+// The largest and smallest values of a run by the same comparisons, sixteen
+// at a time in four-wide registers: max_pd(a, h) is a > h ? a : h.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int WideExtremes(const double* values, int n, double& high, double& low)
+{
+    __m256d h[4], l[4];
+    for (int k = 0; k < 4; ++k) {
+        h[k] = _mm256_set1_pd(high);
+        l[k] = _mm256_set1_pd(low);
+    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 4; ++k) {
+            const __m256d a = _mm256_loadu_pd(values + i + 4 * k);
+            h[k] = _mm256_max_pd(a, h[k]);
+            l[k] = _mm256_min_pd(a, l[k]);
+        }
+    alignas(32) double hs[16], ls[16];
+    for (int k = 0; k < 4; ++k) {
+        _mm256_store_pd(hs + 4 * k, h[k]);
+        _mm256_store_pd(ls + 4 * k, l[k]);
+    }
+    for (const double v : hs)
+        high = v > high ? v : high;
+    for (const double v : ls)
+        low = v < low ? v : low;
+    return i;
+}
+#endif
+
 // Values after the first: one strictly greater than the maximum replaces it
 // with its position, else one strictly less than the minimum replaces that.
 // (As the minimum never exceeds the maximum, the two are followed apart.)
@@ -142,8 +175,14 @@ typedef double Two __attribute__((vector_size(16)));
 void FollowExtremes(const double* values, int n, int64_t first, double& high, int64_t& highPos, double& low,
                     int64_t& lowPos)
 {
-    Two h0 = {high, high}, h1 = h0, l0 = {low, low}, l1 = l0;
     int i = 0;
+    double h = high, l = low;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = WideExtremes(values, n, h, l);
+#endif
+    Two h0 = {h, h}, h1 = h0, l0 = {l, l}, l1 = l0;
     for (; i + 4 <= n; i += 4) {
         Two a, b;
         std::memcpy(&a, values + i, sizeof a);
@@ -153,7 +192,6 @@ void FollowExtremes(const double* values, int n, int64_t first, double& high, in
         l0 = a < l0 ? a : l0;
         l1 = b < l1 ? b : l1;
     }
-    double h = high, l = low;
     for (const double v : {h0[0], h0[1], h1[0], h1[1]})
         h = v > h ? v : h;
     for (const double v : {l0[0], l0[1], l1[0], l1[1]})
