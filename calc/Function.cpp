@@ -795,7 +795,12 @@ bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError
     if (m_blockValues.size() < rows * size_t(count))
         m_blockValues.resize(rows * size_t(count));
     double* const rowData = m_blockValues.data();
-    auto row = [rowData, count](int r) { return rowData + size_t(r) * size_t(count); };
+    // The last operation of a program writes its row straight into values
+    // while no sample has stopped (none can stop after it).
+    constexpr int kValuesRow = -2;
+    auto row = [rowData, count, values](int r) {
+        return r == kValuesRow ? values : rowData + size_t(r) * size_t(count);
+    };
     std::vector<int>& freeRows = m_blockFreeRows;
     freeRows.clear();
     for (int r = int(rows); r-- > 0;)
@@ -813,7 +818,7 @@ bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError
     size_t depth = 0;
     auto pop = [&stack, &depth]() { return depth > 0 ? stack[--depth] : BlockSlot{}; };
     auto release = [&freeRows](const BlockSlot& s) {
-        if (!s.same)
+        if (!s.same && s.row >= 0)
             freeRows.push_back(s.row);
     };
     auto at = [&row](const BlockSlot& s, int i) { return s.same ? s.value : row(s.row)[i]; };
@@ -843,7 +848,7 @@ bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError
                 pushSame(Operate(t.index, a.value, b.value));
                 break;
             }
-            const int r = take();
+            const int r = &node == &m_program.back() && !anyStopped ? kValuesRow : take();
             double* out = row(r);
             const double* pa = a.same ? nullptr : row(a.row);
             const double* pb = b.same ? nullptr : row(b.row);
@@ -929,7 +934,8 @@ bool CFunction::CalcBlock(int count, double* values, int* errors, bool* anyError
         *anyError = anyStopped;
     const BlockSlot top = depth > 0 ? stack[depth - 1] : BlockSlot{};
     if (!anyStopped && !top.same) {
-        std::copy(row(top.row), row(top.row) + count, values);
+        if (top.row != kValuesRow)
+            std::copy(row(top.row), row(top.row) + count, values);
         return true;
     }
     for (int i = 0; i < count; ++i)
