@@ -157,18 +157,31 @@ protected:
     bool m_tw2200 = false;
 };
 
+// The roads of answers that must lose nothing with one unit, two and four
+// of a TW8400, the fault on the last.
+class AnswerRoadOfUnits : public AnswerRoad, public ::testing::WithParamInterface<int> {
+protected:
+    // Records 5 s at 100 ms with fault on the last unit's every data read;
+    // every scan must be at its time.
+    void RecordWithEveryReadSpoiled(kxsim::SimFaultKind fault, const std::string& base, const std::string& shot)
+    {
+        Begin(kxsim::SimDialect::Tw8400(), GetParam());
+        Sim().InjectFault(kxsim::SimFault{fault, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
+        ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
+        const std::string units = std::to_string(GetParam());
+        const std::string smf = Record(5000, 100, base + units);
+        ASSERT_FALSE(smf.empty());
+        ExpectEveryScanAtItsTime(smf, 100, 5000, shot + "-" + units + "-units");
+        StopProgram();
+    }
+};
+
 // An instrument that answers "no data" with the full answer of a scan (the
 // no-data bit, a zero counter): nothing is taken for a flagged scan nor for
 // a count begun anew.
-TEST_F(AnswerRoad, NoDataInTheFullFormLosesNothingAndKeepsTheTimes)
+TEST_P(AnswerRoadOfUnits, NoDataInTheFullFormLosesNothingAndKeepsTheTimes)
 {
-    Begin(kxsim::SimDialect::Tw8400(), 2);
-    Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::FullNoData, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
-    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
-    const std::string smf = Record(5000, 100, "FullNoData");
-    ASSERT_FALSE(smf.empty());
-    ExpectEveryScanAtItsTime(smf, 100, 5000, "answers-full-no-data");
-    StopProgram();
+    RecordWithEveryReadSpoiled(kxsim::SimFaultKind::FullNoData, "FullNoData", "answers-full-no-data");
 }
 
 // The same from a TW2200, whose one unit answers "no data" in the full
@@ -184,18 +197,17 @@ TEST_F(AnswerRoad, NoDataInTheFullFormOfATW2200LosesNothingAndKeepsTheTimes)
     StopProgram();
 }
 
-// A line feed after every answer of the second unit, its short "no data"
+// A line feed after every answer of the last unit, its short "no data"
 // too: it is never the start of the next answer.
-TEST_F(AnswerRoad, ALineFeedAfterEveryAnswerLosesNothing)
+TEST_P(AnswerRoadOfUnits, ALineFeedAfterEveryAnswerLosesNothing)
 {
-    Begin(kxsim::SimDialect::Tw8400(), 2);
-    Sim().InjectFault(kxsim::SimFault{kxsim::SimFaultKind::StrayLineFeed, 0, "RRB", 1 << 30}.OnUnit(FaultUnit()));
-    ASSERT_NO_FATAL_FAILURE(StartProgramOnIt(100));
-    const std::string smf = Record(5000, 100, "LineFeed");
-    ASSERT_FALSE(smf.empty());
-    ExpectEveryScanAtItsTime(smf, 100, 5000, "answers-line-feed");
-    StopProgram();
+    RecordWithEveryReadSpoiled(kxsim::SimFaultKind::StrayLineFeed, "LineFeed", "answers-line-feed");
 }
+
+INSTANTIATE_TEST_SUITE_P(TW8400, AnswerRoadOfUnits, ::testing::Values(1, 2, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + (info.param == 1 ? "Unit" : "Units");
+                         });
 
 // One answer of the second unit held past the program's three-second wait:
 // the status window tells the instrument does not answer, the answer is
