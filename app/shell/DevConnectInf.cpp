@@ -44,6 +44,24 @@ bool tDevConnectInf::SetAddress(std::string_view text)
     return true;
 }
 
+bool tDevConnectInf::SetPortName(std::string_view text)
+{
+    constexpr std::string_view kPrefix = "COM";
+    if (text.size() <= kPrefix.size() || text.size() >= kAddressTextSize || text.substr(0, kPrefix.size()) != kPrefix)
+        return false;
+    const std::string_view digits = text.substr(kPrefix.size());
+    int32_t number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size() || number <= 0)
+        return false;
+    uint8_t field[kAddressTextSize] = {};
+    std::memcpy(field, text.data(), text.size());
+    SetBytes(kAddressTextOffset, field, sizeof field);
+    // The serial record's port number takes the place of the binary address.
+    SetI32(kAddressOffset, number);
+    return true;
+}
+
 tDevConnectInf tDevConnectInf::Defaults()
 {
     tDevConnectInf inf;

@@ -38,6 +38,10 @@ struct tDevConnectInf : platform::ByteRecord<644> {
     // Stores a dotted IPv4 address and its network-order form; false (and
     // nothing changed) when text is not one.
     bool SetAddress(std::string_view text);
+    // Stores a serial port's name ("COM" and its number, at most 15
+    // characters) and its number where a serial connection keeps them; false
+    // (and nothing changed) when text is not one.
+    bool SetPortName(std::string_view text);
     // The four bytes of the stored binary address, first byte first.
     uint32_t GetAddressBytes() const { return platform::GetU32BE(data() + kAddressOffset); }
 

@@ -8,6 +8,7 @@
 #include "app/shell/ShellIds.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/ShellStrings.h"
+#include "framework/ConnectInf.h"
 #include "framework/Device.h"
 #include "framework/Log.h"
 #include "framework/MeasureFile.h"
@@ -294,7 +295,9 @@ void CPlatformApp::LoadConnectInf()
         PutLog("DEV_CONNECT_INFO: IFTYPE %d ignored\n", ifType);
     const std::string address = platform::ProfileGetString(kConnectSection, "TCP_SZ_ADDR", "", ini);
     // A longer text is refused rather than cut: a cut address is another host.
-    if (!address.empty() && !m_connectInf.SetAddress(address))
+    // A serial connection keeps its port's name in the same key.
+    const bool serial = m_connectInf.GetIfType() == tConnectInf::kSerial;
+    if (!address.empty() && !m_connectInf.SetAddress(address) && !(serial && m_connectInf.SetPortName(address)))
         PutLog("DEV_CONNECT_INFO: TCP_SZ_ADDR \"%s\" is not an address; kept %s\n", address.c_str(),
                m_connectInf.GetAddressText().c_str());
     m_nManualConnect = read("MANUAL_CONNECT", m_nManualConnect);

@@ -165,6 +165,48 @@ TEST_F(ShellAppTest, ConnectionRecordFromTheIniFile)
     }
 }
 
+// An instrument reached over a serial line is stored with its port's name
+// in the address key: the next start takes it back as that port (its name
+// and number), not as the default address, whose digits named another port.
+TEST_F(ShellAppTest, ASerialConnectionFromTheIniFileKeepsItsPort)
+{
+    const struct {
+        const char* ifType;
+        const char* port;
+        const char* textAfter;
+        int32_t numberAfter;
+    } cases[] = {
+        {"2", "COM40", "COM40", 40},
+        {"2", "COM1", "COM1", 1},
+        {"2", "COM", "127.0.0.1", -1},          // no number: defaults kept
+        {"2", "COM4x", "127.0.0.1", -1},
+        {"2", "COM1234567890123", "127.0.0.1", -1}, // longer than its field
+        {"1", "COM40", "127.0.0.1", -1},        // a LAN connection has no port
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ifType) + " " + c.port);
+        platform::ProfileWriteString("DEV_CONNECT_INFO", "PLUG_ID", "1024", folder.Ini());
+        platform::ProfileWriteString("DEV_CONNECT_INFO", "IFTYPE", std::string_view(c.ifType), folder.Ini());
+        platform::ProfileWriteString("DEV_CONNECT_INFO", "TCP_SZ_ADDR", std::string_view(c.port), folder.Ini());
+        CPlatformApp a(services, loader);
+        a.LoadConnectInf();
+        EXPECT_EQ(a.ConnectInf().GetAddressText(), c.textAfter);
+        if (c.numberAfter >= 0)
+            EXPECT_EQ(a.ConnectInf().I32(tDevConnectInf::kAddressOffset), c.numberAfter);
+        else
+            EXPECT_EQ(a.ConnectInf().GetAddressBytes(), *tDevConnectInf::ParseAddress("127.0.0.1"));
+    }
+    // What is stored at exit is read back the same.
+    CPlatformApp a(services, loader);
+    a.ConnectInf().SetSeriesCode(0x400);
+    a.ConnectInf().SetIfType(2);
+    ASSERT_TRUE(a.ConnectInf().SetPortName("COM7"));
+    ASSERT_TRUE(a.SaveConnectInf());
+    CPlatformApp b(services, loader);
+    b.LoadConnectInf();
+    EXPECT_EQ(b.ConnectInf(), a.ConnectInf());
+}
+
 TEST_F(ShellAppTest, ConnectionRecordRoundTrip)
 {
     CPlatformApp a(services, loader);
