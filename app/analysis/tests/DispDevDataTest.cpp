@@ -110,7 +110,7 @@ TEST_F(DispDevDataTest, TheRefinedThumbnailIsBruteForceOverEachBlock)
     {
         // The reader publishes its blocks under the display lock: held here,
         // the copy is the quick pass however fast the reader runs.
-        std::lock_guard lock(doc->DisplayDataLock());
+        const CAnalyseDoc::DisplayLock lock(*doc);
         ASSERT_TRUE(Cache()->CopyBlockTable(DispDevData::kThumbnail, 0, 0, quick));
     }
     ASSERT_EQ(quick.size(), 1024u);
@@ -132,7 +132,7 @@ TEST_F(DispDevDataTest, TheRefinedThumbnailIsBruteForceOverEachBlock)
     const Brute all = BruteForce([](int64_t i) { return Sample(1, i); }, 0, 199999);
     const DISP_CHANNEL* e = Cache()->GetChannel(0);
     {
-        std::lock_guard lock(doc->DisplayDataLock());
+        const CAnalyseDoc::DisplayLock lock(*doc);
         EXPECT_TRUE(e->hasThumbExtremes);
         EXPECT_EQ(e->dThumbMax, all.max);
         EXPECT_EQ(e->dThumbMin, all.min);
@@ -340,7 +340,7 @@ TEST_F(DispDevDataTest, CalculationChannelsAreEvaluatedWithRealExtremes)
     }
     const Brute all = BruteForce(formula, 0, 39999);
     {
-        std::lock_guard lock(doc->DisplayDataLock());
+        const CAnalyseDoc::DisplayLock lock(*doc);
         EXPECT_TRUE(calc->GetChannel(0)->hasThumbExtremes);
         EXPECT_EQ(calc->GetChannel(0)->dThumbMax, all.max);
         EXPECT_EQ(calc->GetChannel(0)->dThumbMin, all.min);
@@ -387,7 +387,7 @@ TEST_F(DispDevDataTest, GridsOfTenBillionSamplesStayExact)
     SetRange(0, total - 1);
     const DISP_BLOCK* quick = Cache()->GetBlockTable(DispDevData::kThumbnail, 0, 1);
     ASSERT_NE(quick, nullptr);
-    std::lock_guard lock(doc->DisplayDataLock());
+    const CAnalyseDoc::DisplayLock lock(*doc);
     EXPECT_EQ(quick[1023].first, int64_t(__int128(total) * 1023 / 1024));
 }
 
@@ -438,7 +438,7 @@ TEST_F(DispDevDataTest, ARecordingOfRawSamplesGivesTheExtremesOfEverySample)
     for (const auto& [start, end] : std::vector<std::pair<int64_t, int64_t>>{
              {0, 28749}, {3, 28752}, {150001, 178750}, {777, 1776}, {0, kLines - 1}, {kLines - 5000, kLines - 1}}) {
         SetRange(start, end);
-        std::lock_guard lock(doc->DisplayDataLock());
+        const CAnalyseDoc::DisplayLock lock(*doc);
         for (int ch = 0; ch < kChannels; ++ch) {
             const DISP_BLOCK* table = cache.GetBlockTable(DispDevData::kSheet, ch, 1);
             ASSERT_NE(table, nullptr);
@@ -453,7 +453,7 @@ TEST_F(DispDevDataTest, ARecordingOfRawSamplesGivesTheExtremesOfEverySample)
     auto formula = [&](int64_t i) { return values[0][size_t(i)] * 2 + values[1][size_t(i)]; };
     SetRange(1000, 29749);
     {
-        std::lock_guard lock(doc->DisplayDataLock());
+        const CAnalyseDoc::DisplayLock lock(*doc);
         const DISP_BLOCK* sheet = calc->GetBlockTable(DispDevData::kSheet, 0, 1);
         ASSERT_NE(sheet, nullptr);
         expectBlocks(formula, sheet, calc->GetSheetBlocks(), "calculation sheet");
