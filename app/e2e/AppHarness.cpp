@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,9 @@
 #include <iterator>
 
 namespace {
+
+// How long a modal window may take to show on a busy machine.
+constexpr int kShowDeadlineMs = 20000;
 
 QString Plain(const QString& text)
 {
@@ -94,7 +98,7 @@ int HarnessUi::MessageBox(std::string_view text, std::string_view caption, uint3
             shown.start();
             QWidget* box = nullptr;
             while (!((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) && box->isActiveWindow()) &&
-                   shown.elapsed() < 5000)
+                   shown.elapsed() < kShowDeadlineMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (!box) {
                 ADD_FAILURE() << "the message box did not show";
@@ -164,9 +168,16 @@ void HarnessUi::ExpectModalLoop(std::function<void(platform::Dialog&)> drive, st
                 QElapsedTimer shown;
                 shown.start();
                 // A user types into the window once it is the active one.
-                while (!(d.Widget() && d.Widget()->isVisible() && d.Widget()->isActiveWindow()) &&
-                       shown.elapsed() < 5000)
+                const auto active = [&d] {
+                    return d.Widget() && d.Widget()->isVisible() && d.Widget()->isActiveWindow();
+                };
+                while (!active() && shown.elapsed() < kShowDeadlineMs)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (!active()) {
+                    ADD_FAILURE() << "the dialog \"" << d.Title() << "\" did not show as the active window";
+                    d.EndDialog(platform::IDCANCEL);
+                    return;
+                }
                 drive(d);
                 if (!d.IsEnded()) {
                     ADD_FAILURE() << "the dialog \"" << d.Title() << "\" was left open";

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,26 +351,29 @@ TEST_F(CalcDialogsE2e, CancelInCalculationSettingsTakesBackWhatTheDialogDid)
         edit->selectAll();
         QTest::keyClicks(edit, formula);
     };
-    int listedWhileOpen = -1;
-    {
-        dialogdriving::RealModalRun run(ui);
-        run.Then("Calculation Settings",
-                 [&](platform::Dialog& d) {
-                     Press(d, CCalcSetDlg::IDC_ADD);
-                     listedWhileOpen = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItemCount();
-                     Press(d, CCalcSetDlg::IDC_CHANGE); // its dialog runs and ends here
-                     Settle(100);
-                     Shot(d.Widget(), "calc-settings-before-cancel");
-                     Press(d, CCalcSetDlg::IDC_CANCEL);
-                 })
-            .Then("Given input calculation", [&](platform::Dialog& c) {
-                typeFormula(c, "val(1,1)*2");
-                Press(c, CCalcChSetDlg::IDC_CANCEL);
-            });
+    // Each dialog runs its own modal loop; the formula's dialog runs inside
+    // the settings' loop, from the Change button.
+    const auto settingsThenFormula = [&](std::function<void(platform::Dialog&)> settings,
+                                         std::function<void(platform::Dialog&)> formula) {
+        ui.ExpectModalLoop(std::move(settings), "Calculation Settings");
+        ui.ExpectModalLoop(std::move(formula), "Given input calculation");
         ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
-        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
-        EXPECT_EQ(run.Driven().size(), 2u);
-    }
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0 && !platform::Dialog::RunningModal(); }, 10000));
+    };
+    int listedWhileOpen = -1;
+    ASSERT_NO_FATAL_FAILURE(settingsThenFormula(
+        [&](platform::Dialog& d) {
+            Press(d, CCalcSetDlg::IDC_ADD);
+            listedWhileOpen = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItemCount();
+            Press(d, CCalcSetDlg::IDC_CHANGE); // its dialog runs and ends here
+            Settle(100);
+            Shot(d.Widget(), "calc-settings-before-cancel");
+            Press(d, CCalcSetDlg::IDC_CANCEL);
+        },
+        [&](platform::Dialog& c) {
+            typeFormula(c, "val(1,1)*2");
+            Press(c, CCalcChSetDlg::IDC_CANCEL);
+        }));
     EXPECT_EQ(listedWhileOpen, 1) << "Add listed the new channel";
     Settle(300);
     EXPECT_EQ(calc->GetCalcChNum(), 0) << "Cancel took the channel back";
@@ -383,43 +387,33 @@ TEST_F(CalcDialogsE2e, CancelInCalculationSettingsTakesBackWhatTheDialogDid)
 
     // A channel made and kept with OK, then changed and cancelled: it keeps
     // the formula it had.
-    {
-        dialogdriving::RealModalRun run(ui);
-        run.Then("Calculation Settings",
-                 [&](platform::Dialog& d) {
-                     Press(d, CCalcSetDlg::IDC_ADD);
-                     Press(d, CCalcSetDlg::IDC_CHANGE);
-                     Press(d, CCalcSetDlg::IDC_OK);
-                 })
-            .Then("Given input calculation", [&](platform::Dialog& c) {
-                typeFormula(c, "val(1,1)*2");
-                Press(c, CCalcChSetDlg::IDC_OK);
-            });
-        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
-        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
-    }
+    ASSERT_NO_FATAL_FAILURE(settingsThenFormula(
+        [&](platform::Dialog& d) {
+            Press(d, CCalcSetDlg::IDC_ADD);
+            Press(d, CCalcSetDlg::IDC_CHANGE);
+            Press(d, CCalcSetDlg::IDC_OK);
+        },
+        [&](platform::Dialog& c) {
+            typeFormula(c, "val(1,1)*2");
+            Press(c, CCalcChSetDlg::IDC_OK);
+        }));
     Settle(300);
     ASSERT_EQ(calc->GetCalcChNum(), 1);
     ASSERT_EQ(calc->GetCalcInfPtr(1)->GetFormula(), "val(1,1)*2");
     ASSERT_NE(group->FirstChild(), nullptr);
     EXPECT_TRUE(doc->IsModified()) << "a channel kept is a change";
-    {
-        dialogdriving::RealModalRun run(ui);
-        run.Then("Calculation Settings",
-                 [&](platform::Dialog& d) {
-                     Press(d, CCalcSetDlg::IDC_CHANGE);
-                     EXPECT_EQ(Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItem(0)->text(2).toStdString(),
-                               "val(1,2)+1")
-                         << "the list shows the change";
-                     Press(d, CCalcSetDlg::IDC_CANCEL);
-                 })
-            .Then("Given input calculation", [&](platform::Dialog& c) {
-                typeFormula(c, "val(1,2)+1");
-                Press(c, CCalcChSetDlg::IDC_OK);
-            });
-        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
-        ASSERT_TRUE(WaitFor([&] { return run.Done() && !platform::Dialog::RunningModal(); }, 10000));
-    }
+    ASSERT_NO_FATAL_FAILURE(settingsThenFormula(
+        [&](platform::Dialog& d) {
+            Press(d, CCalcSetDlg::IDC_CHANGE);
+            EXPECT_EQ(Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST)->topLevelItem(0)->text(2).toStdString(),
+                      "val(1,2)+1")
+                << "the list shows the change";
+            Press(d, CCalcSetDlg::IDC_CANCEL);
+        },
+        [&](platform::Dialog& c) {
+            typeFormula(c, "val(1,2)+1");
+            Press(c, CCalcChSetDlg::IDC_OK);
+        }));
     Settle(300);
     ASSERT_EQ(calc->GetCalcChNum(), 1);
     EXPECT_EQ(calc->GetCalcInfPtr(1)->GetFormula(), "val(1,1)*2") << "Cancel gave the formula back";

@@ -2,17 +2,14 @@
 // A dialog driven as a user drives it: its controls found by their ids, its
 // buttons pressed with the mouse, a combo box's item chosen with the arrow
 // keys, a text typed over what an edit holds; and a node's item clicked in a
-// window's settings tree, where a node's settings open.
+// window's settings tree, where a node's settings open. A dialog's real
+// modal loop, with these driving it, is HarnessUi::ExpectModalLoop's.
 
 #include "app/settings/SettingsPane.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Ui.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QPointer>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,12 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace dialogdriving {
 
@@ -79,63 +71,5 @@ inline void ClickNode(CSettingsPane& pane, const CTreeData* node, bool twice = f
     if (twice)
         QTest::mouseDClick(pane.Tree()->viewport(), Qt::LeftButton, {}, at);
 }
-
-// While it lives, modal dialogs run through their real modal loops (the
-// program's own Ui: exec()) instead of the scripted user, and each step
-// drives the innermost running dialog once it shows with a title holding
-// its title part: the step's clicks and keys reach the dialog while its loop
-// runs, as a user's do. A step that opens another modal dialog returns only
-// when that one has ended; the steps go on from a timer of their own.
-class RealModalRun {
-public:
-    using Step = std::function<void(platform::Dialog&)>;
-    explicit RealModalRun(platform::Ui& scripted) : m_scripted(scripted)
-    {
-        platform::SetUi(nullptr);
-        Poll();
-    }
-    ~RealModalRun()
-    {
-        *m_alive = false;
-        platform::SetUi(&m_scripted);
-    }
-    RealModalRun(const RealModalRun&) = delete;
-    RealModalRun& operator=(const RealModalRun&) = delete;
-
-    RealModalRun& Then(std::string titlePart, Step step)
-    {
-        m_steps.push_back({std::move(titlePart), std::move(step)});
-        return *this;
-    }
-    bool Done() const { return m_steps.empty(); }
-    // Titles of the dialogs the steps drove, in order.
-    const std::vector<std::string>& Driven() const { return m_driven; }
-
-private:
-    void Poll()
-    {
-        // The next look is due before this one drives: a step may sit in a
-        // nested modal loop, which that look then drives.
-        QTimer::singleShot(20, qApp, [this, alive = m_alive] {
-            if (!*alive)
-                return;
-            Poll();
-            platform::Dialog* running = platform::Dialog::RunningModal();
-            if (m_steps.empty() || !running || !running->Widget() || !running->Widget()->isVisible() ||
-                running->Title().find(m_steps.front().first) == std::string::npos)
-                return;
-            Step step = std::move(m_steps.front().second);
-            m_driven.push_back(running->Title());
-            m_steps.pop_front();
-            QApplication::setActiveWindow(running->Widget());
-            step(*running);
-        });
-    }
-
-    platform::Ui& m_scripted;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::deque<std::pair<std::string, Step>> m_steps;
-    std::vector<std::string> m_driven;
-};
 
 } // namespace dialogdriving
