@@ -80,6 +80,17 @@ bool Reported(QWidget* w)
     return false;
 }
 
+// Whether an event loop started now runs: once the application was told to
+// quit outside its message loop, every loop (a modal dialog's, a menu's, a
+// drag's) ends at once until the next message loop runs.
+bool EventLoopsRun()
+{
+    constexpr int kRan = 1;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(kRan); });
+    return loop.exec() == kRan;
+}
+
 } // namespace
 
 void HarnessUi::ExpectRealMessage(std::string textPart, std::function<void(QWidget& box)> answer)
@@ -256,6 +267,7 @@ std::string AppHarness::LeftOverState()
     add(sys.m_pRunDoc != nullptr, "the running project");
     add(sys.m_bAcqDocOpen != 0, "an open project");
     add(sys.m_pIntervalStatDlg != nullptr, "the statistics window");
+    add(!EventLoopsRun(), "the application quitting (every event loop ends at once)");
     return left;
 }
 
@@ -277,6 +289,11 @@ void AppHarness::ExpectNothingLeft()
     sys.m_pRunDoc = nullptr;
     sys.m_bAcqDocOpen = 0;
     sys.m_pIntervalStatDlg.reset();
+    if (!EventLoopsRun()) {
+        // A message loop that starts takes the quit back when it ends.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
+    }
 }
 
 void AppHarness::PrintLogs() const
@@ -371,6 +388,10 @@ int AppHarness::RunMessageLoop(int deadlineMs)
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(kOverdue); });
     deadline.start(deadlineMs);
     const int code = m_program ? m_program->RunMessageLoop() : QApplication::exec();
+    // The last window's closing also posted the application's Quit. main()
+    // ends with the loop; here the process goes on, and that Quit, delivered
+    // outside the loop, would end every event loop of the programs after it.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     EXPECT_NE(code, kOverdue) << "the message loop was still running after " << deadlineMs << " ms";
     return code;
 }

@@ -32,7 +32,9 @@ struct SettingsRoad : RecordingRoad {
         doc = Project();
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(WaitFor([&] { return Pane() && Pane()->ItemOf(doc->DeviceRoot()); }));
-        ASSERT_NE(doc->ActiveWindow(), nullptr) << "the project shows a window";
+        // The view takes the project's checked window at its next tick,
+        // which may come after the pane has filled.
+        ASSERT_TRUE(WaitFor([&] { return doc->ActiveWindow() != nullptr; })) << "the project shows a window";
     }
     CSettingsPane* Pane() { return doc && doc->Frame() ? doc->Frame()->SettingsPane() : nullptr; }
     // A click on node's item in the settings pane's tree.
