@@ -163,7 +163,9 @@ TEST_F(MapSheetRoad, AnAcquisitionWindowsMapSheetSaysTheProductIsMissingAndKeeps
     EXPECT_EQ(SysData().m_bMapSheetAvailable, 0) << "start-up asked the map library";
     CMeasureDoc* doc = Project();
     ASSERT_NE(doc, nullptr);
-    CTreeData* group = doc->ActiveWindow() ? doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0) : nullptr;
+    // The view takes the project's checked window at its next tick.
+    ASSERT_TRUE(WaitFor([&] { return doc->ActiveWindow() != nullptr; })) << "the project shows a window";
+    CTreeData* group = doc->ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0);
     ASSERT_NE(group, nullptr);
 
     AddMapSheet(*group, doc->Frame());
