@@ -139,7 +139,7 @@ struct AcquisitionProject : RecordingRoad {
 // settings pane lists it and the window draws it on top, in its kind's frame.
 TEST_F(AcquisitionProject, TheNewWindowMenuAddsEachSheetKind)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     CSettingsPane* pane = doc->Frame()->SettingsPane();
     ASSERT_NE(pane, nullptr);
     QToolButton* arrow = NewWindowArrow();
@@ -197,7 +197,7 @@ TEST_F(AcquisitionProject, TheNewWindowMenuAddsEachSheetKind)
 // file opens again as it was saved.
 TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string path = folder.Path("line3.smp");
     Yt()->SetName("Saved Y-T");
     doc->SetModifiedFlag();
@@ -257,7 +257,7 @@ TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges
 // tree is the same after each open-save cycle.
 TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string path = folder.Path("cycles.smp");
     doc->SetModifiedFlag();
     if (doc->GetPathName().empty())
@@ -295,7 +295,7 @@ TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
 // the acquisition window takes the display part of that .sdf, the devices stay.
 TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsSettingsFile)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string recording = WriteRecording("analysed.smf", 2000);
 
     CAnalyseDoc* analysis = OpenStoredData(recording);
@@ -337,7 +337,7 @@ TEST_F(AcquisitionProject, TheProjectPageTakesTheDisplayPartOfAnAnalysisWindowsS
 // times over: its tree is the same each time, no window appended.
 TEST_F(AcquisitionProject, AnAnalysisWindowSavedAndOpenedAgainKeepsItsTree)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string recording = WriteRecording("cycled.smf", 500);
     std::string outline;
     for (int cycle = 0; cycle <= 3; ++cycle) {

@@ -132,7 +132,7 @@ struct AcquisitionWindow : RecordingRoad {
 
 TEST_F(AcquisitionWindow, TheContextMenuOfASheetAndItsScaleModes)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SetDesignMode(false);
     CTreeData* channel = Yt()->FirstChild();
     const QPoint at = Centre(Band(channel));
@@ -172,7 +172,7 @@ TEST_F(AcquisitionWindow, TheContextMenuOfASheetAndItsScaleModes)
 
 TEST_F(AcquisitionWindow, ALabelClickEditsTheNameAndAValueSwitchesToPresetValue)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SetDesignMode(false);
     CTreeData* channel = Yt()->FirstChild();
     QTest::mouseClick(Client(), Qt::LeftButton, {}, Centre(Band(channel)));
@@ -198,7 +198,7 @@ TEST_F(AcquisitionWindow, ALabelClickEditsTheNameAndAValueSwitchesToPresetValue)
 
 TEST_F(AcquisitionWindow, InDesignModeADragMovesASheetAndSnapsItToTheGrid)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SetDesignMode(true);
     CTreeData* yt = Yt();
     const QPoint from = Centre(ObjectRect(yt));
@@ -224,7 +224,7 @@ TEST_F(AcquisitionWindow, InDesignModeADragMovesASheetAndSnapsItToTheGrid)
 
 TEST_F(AcquisitionWindow, DeleteFromTheContextMenuAsksAndTheGroupCompacts)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // In design mode the mouse picks the sheet itself, not a channel of it.
     SetDesignMode(true);
     CTreeData* yt = Yt();
@@ -248,7 +248,7 @@ TEST_F(AcquisitionWindow, DeleteFromTheContextMenuAsksAndTheGroupCompacts)
 
 TEST_F(AcquisitionWindow, TheRecordingTargetNamesTheWindow)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // A new project goes by its own name until it is saved.
     const std::string project = doc->ProjectName();
     ASSERT_EQ(project, "Measure1");
@@ -290,7 +290,7 @@ TEST_F(AcquisitionWindow, TheRecordingTargetNamesTheWindow)
 
 TEST_F(AcquisitionWindow, DividedAndCascadeDisplaySwitchAPickedSheet)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SetDesignMode(false);
     CTreeData* yt = Yt();
     QTest::mouseClick(Client(), Qt::LeftButton, {}, Centre(Band(yt->FirstChild())));
@@ -305,7 +305,7 @@ TEST_F(AcquisitionWindow, DividedAndCascadeDisplaySwitchAPickedSheet)
 
 TEST_F(AcquisitionWindow, TheProjectPageRenamesTheProjectAndTakesDisplaySettingsFromAnotherFile)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // Another project: this one with its Y-T sheet named "Imported".
     const std::string other = folder.Path("other.smp");
     Yt()->SetName("Imported");

@@ -29,7 +29,7 @@ struct AlarmPagesRoad : SettingsRoad {
 
 TEST_F(AlarmPagesRoad, AnAlarmAddedOnItsPageIsWatchedByTheRunAndFixedWhileItRecords)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     std::string alarmFile;
     MakeAlarmFilePath(alarmFile);
     std::error_code ec;

@@ -41,7 +41,7 @@ using namespace analysisroad;
 
 TEST_F(AnalysisWindowRoad, TheAutoRunButtonsStepTheShownPosition)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const int64_t samples = doc->GetTotalSamples();
     ASSERT_GT(samples, 100);
     Redraw();
@@ -91,7 +91,7 @@ TEST_F(AnalysisWindowRoad, TheAutoRunButtonsStepTheShownPosition)
 
 TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const int64_t samples = doc->GetTotalSamples();
     ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Data display(D)"));
     EXPECT_TRUE(WaitFor([&] { return doc->GetWaveMode() == 0; }));
@@ -151,7 +151,7 @@ TEST_F(AnalysisWindowRoad, TheDataTableScrollsWithItsBars)
 
 TEST_F(AnalysisWindowRoad, TheMenusAddAndDeleteObjectsOfTheWindow)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     CTreeData* layout = doc->GetActiveDisplayNode();
     ASSERT_NE(layout, nullptr);
     CTreeData* report = layout->FindNodeOfKind(TreeKind::kReport, 0);
@@ -226,7 +226,7 @@ TEST_F(AnalysisWindowRoad, TheMenusAddAndDeleteObjectsOfTheWindow)
 
 TEST_F(AnalysisWindowRoad, TheReadoutDialogShowsTheValuesAtTheCursors)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Divided display"));
     CTreeData* yt = doc->GetCurrentNode();
     ASSERT_NE(yt, nullptr);
@@ -291,7 +291,7 @@ TEST_F(AnalysisWindowRoad, TheReadoutDialogShowsTheValuesAtTheCursors)
 
 TEST_F(AnalysisWindowRoad, OneCursorDisplayClickShowsTheCursorsOfARecordingJustOpened)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     LeaveDesignMode();
     CTreeData* yt = doc->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kYtSheet, 0);
     ASSERT_NE(yt, nullptr);
@@ -308,7 +308,7 @@ TEST_F(AnalysisWindowRoad, OneCursorDisplayClickShowsTheCursorsOfARecordingJustO
 
 TEST_F(AnalysisWindowRoad, FileCloseClosesTheAnalysisWindow)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const std::vector<std::string> items = MenuItems("File");
     ASSERT_NE(std::find(items.begin(), items.end(), "Close(W)"), items.end());
     if (doc->IsModified())
@@ -327,7 +327,7 @@ TEST_F(AnalysisWindowRoad, ThePrintedPageHasNoOnScreenButtons)
 {
     const PrintMarginSettings saved = PrintMargins();
     PrintMargins() = PrintMarginSettings{};
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     Redraw();
     ASSERT_FALSE(doc->m_autoRun.Bounds().IsEmpty()) << "the buttons are on screen";
     const std::string pdf = folder.Path("window.pdf");
@@ -371,7 +371,7 @@ TEST_F(AnalysisWindowRoad, PrintPreviewAndPrintingPutTheWindowOnOnePage)
 {
     const PrintMarginSettings saved = PrintMargins();
     PrintMargins() = PrintMarginSettings{};
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     ASSERT_TRUE(ChooseMenu("File", "Print Preview"));
     ASSERT_TRUE(WaitFor([&] { return Frame().GetPrintPreview() && Frame().GetPrintPreview()->Widget()->isVisible(); }));
     CMariginPreviewView& preview = *Frame().GetPrintPreview();

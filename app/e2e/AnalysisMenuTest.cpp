@@ -29,7 +29,7 @@ protected:
     // The recording opened, out of design mode.
     void OpenForAnalysis()
     {
-        OpenRecording();
+        ASSERT_NO_FATAL_FAILURE(OpenRecording());
         LeaveDesignMode();
     }
     CTreeData* Sheet(int32_t kind) const
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AnalysisMenuRoad, TheContextMenuTurnsTheClickedSheetsCursorsOnAndDeletesIt)
 {
-    OpenForAnalysis();
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis());
     CTreeData* yt = Sheet(TreeKind::kYtSheet);
     ASSERT_NE(yt, nullptr);
     ASSERT_EQ(yt->Record().I32(SheetField::kCursorShown), 0);
@@ -105,7 +105,7 @@ TEST_F(AnalysisMenuRoad, TheContextMenuTurnsTheClickedSheetsCursorsOnAndDeletesI
 
 TEST_F(AnalysisMenuRoad, ACommentsOwnMenuOpensItsSettingsAndDeletesIt)
 {
-    OpenForAnalysis();
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis());
     CTreeData* report = doc->GetActiveDisplayNode()->FindNodeOfKind(TreeKind::kReport, 0);
     ASSERT_NE(report, nullptr);
     const int before = report->CountChildren();
@@ -135,7 +135,7 @@ TEST_F(AnalysisMenuRoad, ACommentsOwnMenuOpensItsSettingsAndDeletesIt)
 
 TEST_F(AnalysisMenuRoad, SelectingAYtSheetWithItsCursorsOnBringsBackItsReadout)
 {
-    OpenForAnalysis();
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis());
     CTreeData* yt = Sheet(TreeKind::kYtSheet);
     ASSERT_NE(yt, nullptr);
     yt->Record().SetI32(SheetField::kCursorShown, 1);
@@ -159,7 +159,7 @@ TEST_F(AnalysisMenuRoad, SelectingAYtSheetWithItsCursorsOnBringsBackItsReadout)
 
 TEST_F(AnalysisMenuRoad, AnObjectMovedInDesignModeKeepsItsPlace)
 {
-    OpenForAnalysis();
+    ASSERT_NO_FATAL_FAILURE(OpenForAnalysis());
     CTreeData* digital = Sheet(TreeKind::kDigitalSheet);
     ASSERT_NE(digital, nullptr);
     Redraw();
@@ -193,7 +193,7 @@ TEST_F(AnalysisMenuRoad, AnObjectMovedInDesignModeKeepsItsPlace)
 
 TEST_F(AnalysisMenuRoad, AWindowOpenedAfterAMaximisedOneClosedFillsTheProgramsWindow)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     ASSERT_TRUE(frame->Widget()->isMaximized());
     CloseWindow();
     Settle(100);

@@ -131,7 +131,7 @@ protected:
 
 TEST_F(AnalysisMouseRoad, CursorsRangesThePositionAndTheStartTimeFollowTheMouse)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const int64_t total = doc->GetTotalSamples();
     ASSERT_GE(total, 250);
 
@@ -190,7 +190,7 @@ TEST_F(AnalysisMouseRoad, CursorsRangesThePositionAndTheStartTimeFollowTheMouse)
 
 TEST_F(AnalysisMouseRoad, TheCursorsStayOnTheirSamplesWhileTheShownRangeMoves)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const int64_t total = doc->GetTotalSamples();
     // A part of the recording shown, then X1 and X2 set by the mouse.
     const Rect strip = Strip();
@@ -244,7 +244,7 @@ TEST_F(AnalysisMouseRoad, TheCursorsStayOnTheirSamplesWhileTheShownRangeMoves)
 
 TEST_F(AnalysisMouseRoad, TheShownPositionDraggedInTheGraphShowsItsLine)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     Redraw();
     const Rect g = Plot();
     // The position line is picked where it stands and dragged to the graph's middle.
@@ -274,7 +274,7 @@ TEST_F(AnalysisMouseRoad, ASessionOfCursorsZoomsAutoRunAndPrintingEndsWell)
     const auto began = std::chrono::steady_clock::now();
     const PrintMarginSettings saved = PrintMargins();
     PrintMargins() = PrintMarginSettings{};
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     const int64_t total = doc->GetTotalSamples();
 
     // Both cursors moved by the mouse.
@@ -341,7 +341,7 @@ TEST_F(AnalysisMouseRoad, ASessionOfCursorsZoomsAutoRunAndPrintingEndsWell)
 
 TEST_F(AnalysisMouseRoad, AnXySheetsReadOutTextsAreDraggedByTheirMarker)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     // An X-Y sheet from the menu's command, beside the Y-T sheet, showing
     // its read-out texts in the middle of its plot.
     ASSERT_TRUE(Frame().SendCommand(ID_NEW_XY));

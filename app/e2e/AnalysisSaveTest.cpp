@@ -111,7 +111,7 @@ struct AnalysisSave : AnalysisWindowRoad {
 // recording's own.
 TEST_F(AnalysisSave, DataSaveKeepsTheSettingsBesideTheRecordingAndLeavesItByteForByte)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     LeaveDesignMode();
     const std::vector<uint8_t> recording = smftest::ReadBytes(smf);
     const auto stamp = Stamp(smf);
@@ -160,7 +160,7 @@ TEST_F(AnalysisSave, DataSaveKeepsTheSettingsBesideTheRecordingAndLeavesItByteFo
 // instead of replacing the recording or its settings.
 TEST_F(AnalysisSave, ACsvFileNamedLikeARecordingNeverTakesOrReplacesIt)
 {
-    OpenRecording(kChannels, "X");
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(kChannels, "X"));
     LeaveDesignMode();
     auto* project = OpenAnalysisPage<CDlgProject>(doc, doc->GetRootNode());
     ASSERT_NE(project, nullptr);
@@ -228,7 +228,7 @@ TEST_F(AnalysisSave, ACsvFileNamedLikeARecordingNeverTakesOrReplacesIt)
 // range, comes back where it was after a save and a new open.
 TEST_F(AnalysisSave, TheDataCursorComesBackWhereItWasSaved)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     LeaveDesignMode();
     const AnalyseDisplayRange range = doc->GetDisplayRange();
     ASSERT_GT(range.total, 250);
@@ -256,7 +256,7 @@ TEST_F(AnalysisSave, TheDataCursorComesBackWhereItWasSaved)
 // recording; Cancel leaves the tree, its names and the saved state alone.
 TEST_F(AnalysisSave, RecordingSettingsShowTheirRecordingAndCancelChangesNothing)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     LeaveDesignMode();
     ASSERT_TRUE(ClickToolButton(ID_ANA_SAVE_AS_TOOLBAR));
     ASSERT_FALSE(doc->IsModified());
@@ -307,7 +307,7 @@ TEST_F(AnalysisSave, RecordingSettingsShowTheirRecordingAndCancelChangesNothing)
 // channels are the first window's, its objects read its own recording.
 TEST_F(AnalysisSave, TheProjectPageTakesAnotherWindowsDisplaySettings)
 {
-    OpenRecording(kChannels, "First");
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(kChannels, "First"));
     LeaveDesignMode();
     CCalc* calc = doc->GetCalc();
     ASSERT_NE(calc, nullptr);

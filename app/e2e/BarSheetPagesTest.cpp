@@ -62,7 +62,7 @@ struct BarSheetPages : SettingsRoad {
 
 TEST_F(BarSheetPages, MetersSetOnTheBarPageAreDrawnLiveAndKeptInTheProject)
 {
-    Open(4);
+    ASSERT_NO_FATAL_FAILURE(Open(4));
     ASSERT_TRUE(Frame().SendCommand(ID_NEW_BAR));
     CTreeData* bar = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (bar = SheetGroup()->FindNthChildOfKind(TreeKind::kBarSheet, 0)) != nullptr; }));
@@ -137,7 +137,7 @@ TEST_F(BarSheetPages, MetersSetOnTheBarPageAreDrawnLiveAndKeptInTheProject)
 
 TEST_F(BarSheetPages, TheWindowsOtherPagesOpenFromTheTree)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     CTreeData* root = doc->WindowRoot();
     ASSERT_NE(root, nullptr);
     auto* rootPage = OpenPage<CDlgMoniRoot>(root);

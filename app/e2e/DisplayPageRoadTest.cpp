@@ -98,7 +98,7 @@ struct DisplayPageRoad : SettingsRoad {
 
 TEST_F(DisplayPageRoad, TheAddButtonsAddSheetsAndStartAndEndMoveTheLiveRange)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     ASSERT_EQ(App().GetConnectMode(), 1) << "the instrument's interface";
     CTreeData* display = doc->ActiveWindow();
     auto* page = OpenPage<D>(display);
@@ -178,7 +178,7 @@ TEST_F(DisplayPageRoad, TheAddButtonsAddSheetsAndStartAndEndMoveTheLiveRange)
 // and an end typed beyond the newest sample lets them follow again.
 TEST_F(DisplayPageRoad, WhileRecordingATypedStartHoldsTheSheetsAndAnEndAtTheNewestFollowsAgain)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     CTreeData* display = doc->ActiveWindow();
     auto* page = OpenPage<D>(display);
     ASSERT_NE(page, nullptr);
@@ -225,7 +225,7 @@ TEST_F(DisplayPageRoad, WhileRecordingATypedStartHoldsTheSheetsAndAnEndAtTheNewe
 
 TEST_F(DisplayPageRoad, ACommentIsDrawnWholeInItsChosenFaceAndANewLineShowsOnWhiteSheets)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     if (!SysData().IsDesignMode()) {
         ASSERT_TRUE(Frame().SendCommand(ID_DESIGN_MODE));
     }

@@ -140,7 +140,7 @@ std::map<std::string, double> Expected(const std::vector<double>& v, int64_t a, 
 
 TEST_F(IntervalStatisticsRoad, StatisticsOverBothCursorsEqualTheFilesSamplesAndAreSavedAsCsv)
 {
-    OpenRecording(2, "Statistics");
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(2, "Statistics"));
     LeaveDesignMode();
     sheet = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
     ASSERT_NE(sheet, nullptr);
@@ -279,7 +279,7 @@ TEST_F(IntervalStatisticsRoad, StatisticsOverBothCursorsEqualTheFilesSamplesAndA
 // the first did.
 TEST_F(IntervalStatisticsRoad, ClosingTheWindowOfItsSheetClosesTheStatisticsWindow)
 {
-    OpenRecording(2, "Closed");
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(2, "Closed"));
     LeaveDesignMode();
     Stat* dlg = OpenStatisticsOfTheFirstSheet();
     ASSERT_NE(dlg, nullptr) << "the statistics window opened";

@@ -216,7 +216,7 @@ void AddShellItems(std::map<QString, Part>& parts)
 
 TEST_F(MenuWalk, EveryItemOfTheAnalysisWindowsMenusReachesItsOwnCommand)
 {
-    OpenRecording();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording());
     LeaveDesignMode();
     // A sheet is current, as after a click on it: the sheet commands act.
     ASSERT_TRUE(WaitFor([&] { return doc->GetActiveDisplayNode() != nullptr; }));

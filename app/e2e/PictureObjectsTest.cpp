@@ -94,7 +94,7 @@ struct PictureObjects : SettingsRoad {
 
 TEST_F(PictureObjects, PicturesAreDrawnWhereTheyWerePutAfterReopeningAndInTheAnalysisWindow)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     ASSERT_TRUE(SysData().IsDesignMode()) << "a new project lays out its window";
     const std::string plant = folder.Path("Plant.BMP"), gone = folder.Path("gone.bmp");
     ASSERT_TRUE(WriteBitmap(plant));

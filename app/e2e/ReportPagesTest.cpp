@@ -82,7 +82,7 @@ struct ReportRoad : SettingsRoad {
 
 TEST_F(ReportRoad, ACommentAndALineAreDrawnWhereTheyWerePutAfterSavingAndInTheAnalysisWindow)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     if (!SysData().IsDesignMode()) {
         ASSERT_TRUE(Frame().SendCommand(ID_DESIGN_MODE));
     }
@@ -203,7 +203,7 @@ namespace {
 // window's menu; in the analysis window the page adds a line as well.
 TEST_F(ReportRoad, TheReportPageFollowsTheDesignModeInBothWindows)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     CTreeData* report = Report(doc->ActiveWindow());
     ASSERT_NE(report, nullptr);
     auto* page = OpenPage<CDlgReport>(report);

@@ -86,7 +86,7 @@ struct SettingsPages : SettingsRoad {
 
 TEST_F(SettingsPages, TheIntervalAndFileNameTypedOnTheDeviceRootGoIntoTheRecording)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     auto* page = OpenPage<CDlgDevRoot>(doc->DeviceRoot());
     ASSERT_NE(page, nullptr);
     // Selecting the node again keeps the page that is open.
@@ -136,7 +136,7 @@ TEST_F(SettingsPages, TheIntervalAndFileNameTypedOnTheDeviceRootGoIntoTheRecordi
 
 TEST_F(SettingsPages, AYtSheetFromTheAddSheetDialogKeepsItsChannelsAndScale)
 {
-    Open(4);
+    ASSERT_NO_FATAL_FAILURE(Open(4));
     CTreeData* group = SheetGroup();
     ASSERT_NE(group, nullptr);
     CTreeData* added = nullptr;
@@ -233,7 +233,7 @@ TEST_F(SettingsPages, AYtSheetFromTheAddSheetDialogKeepsItsChannelsAndScale)
 
 TEST_F(SettingsPages, TheSheetPagesAsTheUserSeesThem)
 {
-    Open(4);
+    ASSERT_NO_FATAL_FAILURE(Open(4));
     CTreeData* yt = SheetGroup()->FindNthChildOfKind(TreeKind::kYtSheet, 0);
     ASSERT_NE(yt, nullptr);
     auto* ytPage = OpenPage<CDlgSheetYT>(yt);
@@ -300,7 +300,7 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
         second.SetSignal(ch, RampOf(ch));
     second.SetSetting("SSI", {}, {"0", std::to_string(kScanMs / 1000.0)});
     second.Clock().SetWallTime(true);
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     kxsim::SimTcpServer secondLan(second, instrument.lan->Port(), 0x7F000002);
     std::string error;
     ASSERT_TRUE(secondLan.Start(&error)) << error;
@@ -368,7 +368,7 @@ TEST_F(SettingsPages, EquipmentAdditionConnectsASecondInstrumentThatRecordsIntoT
 // recording's nodes, with the cursor controls an acquisition window hides.
 TEST_F(SettingsPages, TheAnalysisWindowShowsThePagesOfItsTree)
 {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     const std::string smf = RecordOneRun(1'000'000, 50, folder.Path("analysed"), "Analysed");
     ASSERT_FALSE(smf.empty());
     CAnalyseDoc* analysis = OpenStoredData(smf);
