@@ -250,6 +250,13 @@ template <typename T>
 int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status, int count, int second,
                           bool* written)
 {
+    if (!m_device)
+        return kNoDevice;
+    if (!m_device->GetAmpEnable(channel))
+        return kChannelDisabled;
+    if (!values || count < 0 || position < 0)
+        return kBadArgument;
+    std::lock_guard lock(m_lock);
     if (written)
         *written = status == nullptr;
     auto writeStatuses = [&](int64_t upTo) {
@@ -303,13 +310,6 @@ int CDeviceData::ValuesOf(int64_t position, int channel, T* values, int* status,
 
 int CDeviceData::GetValues(int64_t position, int channel, double* values, int* status, int count, int second)
 {
-    if (!m_device)
-        return kNoDevice;
-    if (!m_device->GetAmpEnable(channel))
-        return kChannelDisabled;
-    if (!values || count < 0 || position < 0)
-        return kBadArgument;
-    std::lock_guard lock(m_lock);
     return ValuesOf(position, channel, values, status, count, second);
 }
 
@@ -317,25 +317,11 @@ int CDeviceData::GetValuesIfStatus(int64_t position, int channel, double* values
                                    int second, bool& statusWritten)
 {
     statusWritten = true;
-    if (!m_device)
-        return kNoDevice;
-    if (!m_device->GetAmpEnable(channel))
-        return kChannelDisabled;
-    if (!values || count < 0 || position < 0)
-        return kBadArgument;
-    std::lock_guard lock(m_lock);
     return ValuesOf(position, channel, values, status, count, second, &statusWritten);
 }
 
 int CDeviceData::GetValues(int64_t position, int channel, uint16_t* values, int* status, int count, int second)
 {
-    if (!m_device)
-        return kNoDevice;
-    if (!m_device->GetAmpEnable(channel))
-        return kChannelDisabled;
-    if (!values || count < 0 || position < 0)
-        return kBadArgument;
-    std::lock_guard lock(m_lock);
     return ValuesOf(position, channel, values, status, count, second);
 }
 

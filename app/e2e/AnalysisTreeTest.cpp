@@ -280,28 +280,36 @@ TEST_F(AnalysisTree, AThreeChannelRecordingListsItsChannelsAndAnEntrysPageOpensB
 // three channels recorded, none of the instrument's others.
 class RecordedTree : public analysisroad::AnalysisWindowRoad {};
 
+// The Y-T and digital sheets under a window's node, at any depth.
+std::vector<CTreeData*> ChannelSheets(CTreeData* window)
+{
+    std::vector<CTreeData*> sheets;
+    std::vector<CTreeData*> stack{window};
+    while (!stack.empty()) {
+        CTreeData* node = stack.back();
+        stack.pop_back();
+        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
+            stack.push_back(c);
+        if (node->Kind() == TreeKind::kYtSheet || node->Kind() == TreeKind::kDigitalSheet)
+            sheets.push_back(node);
+    }
+    return sheets;
+}
+
 TEST_F(RecordedTree, ASheetOfTheRecordingWindowListsOnlyTheChannelsRecorded)
 {
     OpenRecording(3, "ThreeOfMany");
     if (HasFatalFailure())
         return;
     ASSERT_GT(doc->GetDevice(0)->GetAmpNum(), 3) << "an instrument of more channels than were recorded";
-    int sheets = 0;
-    std::vector<CTreeData*> stack{doc->GetWindowNode()};
-    while (!stack.empty()) {
-        CTreeData* node = stack.back();
-        stack.pop_back();
-        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
-            stack.push_back(c);
-        if (node->Kind() != TreeKind::kYtSheet && node->Kind() != TreeKind::kDigitalSheet)
-            continue;
-        ++sheets;
+    const std::vector<CTreeData*> sheets = ChannelSheets(doc->GetWindowNode());
+    for (CTreeData* node : sheets) {
         SCOPED_TRACE(node->Name());
         EXPECT_EQ(node->CountChildren(), 3);
         for (CTreeData* entry = node->FirstChild(); entry; entry = entry->Next())
             EXPECT_LT(entry->Record().I32(SheetChannelField::kChannel), 3) << entry->Name();
     }
-    EXPECT_GE(sheets, 2) << "the recording window's Y-T and digital sheets";
+    EXPECT_GE(sheets.size(), 2u) << "the recording window's Y-T and digital sheets";
     Redraw();
     Shot(MainWindow(), "analysis-recorded-three-of-many");
     CloseWindow();
@@ -329,16 +337,8 @@ TEST_F(RecordedTree, ASheetListsTheUnitsChannelsNotThePlacesOfUnitsTheInstrument
             inUse.insert(ch - 1);
     ASSERT_EQ(inUse.size(), 10u) << "one unit of ten channels";
     ASSERT_GT(device->GetAmpNum(), 10) << "the recording keeps the places of the units the instrument lacks";
-    int sheets = 0;
-    std::vector<CTreeData*> stack{doc->GetWindowNode()};
-    while (!stack.empty()) {
-        CTreeData* node = stack.back();
-        stack.pop_back();
-        for (CTreeData* c = node->FirstChild(); c; c = c->Next())
-            stack.push_back(c);
-        if (node->Kind() != TreeKind::kYtSheet && node->Kind() != TreeKind::kDigitalSheet)
-            continue;
-        ++sheets;
+    const std::vector<CTreeData*> sheets = ChannelSheets(doc->GetWindowNode());
+    for (CTreeData* node : sheets) {
         SCOPED_TRACE(node->Name());
         EXPECT_LE(node->CountChildren(), 10);
         std::vector<std::string> strangers;
@@ -348,7 +348,7 @@ TEST_F(RecordedTree, ASheetListsTheUnitsChannelsNotThePlacesOfUnitsTheInstrument
         EXPECT_TRUE(strangers.empty()) << strangers.size() << " entries name no channel in use, the first "
                                        << strangers.front();
     }
-    EXPECT_GE(sheets, 2) << "the recording window's Y-T and digital sheets";
+    EXPECT_GE(sheets.size(), 2u) << "the recording window's Y-T and digital sheets";
     Redraw();
     Shot(MainWindow(), "analysis-recorded-new-project");
     CloseWindow();

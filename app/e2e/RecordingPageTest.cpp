@@ -56,6 +56,16 @@ protected:
         WaitFor([&] { return dynamic_cast<D*>(doc->OpenPage()) != nullptr; });
         return dynamic_cast<D*>(doc->OpenPage());
     }
+    // The device root's page, wider than the pane, and the area it scrolls in.
+    void OpenWidePage(D*& page, QScrollArea*& scroll)
+    {
+        page = OpenDeviceRoot();
+        ASSERT_NE(page, nullptr);
+        scroll = PageScroll();
+        ASSERT_NE(scroll, nullptr);
+        Settle(200);
+        ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the page is wider than the pane here";
+    }
 
     InProcessInstrument instrument;
     CMeasureDoc* doc = nullptr;
@@ -63,12 +73,9 @@ protected:
 
 TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
 {
-    D* page = OpenDeviceRoot();
-    ASSERT_NE(page, nullptr);
-    QScrollArea* scroll = PageScroll();
-    ASSERT_NE(scroll, nullptr);
-    Settle(200);
-    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the page is wider than the pane here";
+    D* page = nullptr;
+    QScrollArea* scroll = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWidePage(page, scroll));
     ASSERT_EQ(scroll->horizontalScrollBar()->value(), 0);
 
     // From the file name, Tab reaches the Ring box.
@@ -104,12 +111,9 @@ TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
 // runs down to the last control still enabled.
 TEST_F(RecordingPage, ARunStartLeavesThePageWhereItWas)
 {
-    D* page = OpenDeviceRoot();
-    ASSERT_NE(page, nullptr);
-    QScrollArea* scroll = PageScroll();
-    ASSERT_NE(scroll, nullptr);
-    Settle(200);
-    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the page is wider than the pane here";
+    D* page = nullptr;
+    QScrollArea* scroll = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWidePage(page, scroll));
     const std::string records = folder.Path("records");
     const struct {
         int control;
