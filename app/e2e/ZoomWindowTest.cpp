@@ -63,14 +63,23 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     CTreeData* entry = sheet->FirstChild();
     ASSERT_NE(entry, nullptr);
     const CAnalyseDispView::Channel ch = view->ResolveChannel(*entry);
+    // Where channel 1's graph stands once the view has its final layout: the
+    // rectangle stored is the one of the picture just painted (grab paints),
+    // and it counts once two pictures running have it; a slow machine may
+    // still be laying the maximized window out when a first picture shows.
     platform::Rect plot;
-    ASSERT_TRUE(WaitFor([&] {
-        view->Invalidate();
-        Settle(50);
-        plot = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
-        return !plot.IsEmpty() &&
-               ColumnsWithColour(view->Client()->grab().toImage(), ch.source.colour, plot) > plot.Width() * 9 / 10;
-    })) << "channel 1's trace runs across its plot";
+    const auto plotSettled = [&] {
+        return WaitFor([&] {
+            view->Invalidate();
+            Settle(50);
+            const QImage shown = view->Client()->grab().toImage();
+            const platform::Rect now = SheetPainter::LoadRect(*entry, SheetChannelField::kPlotRect);
+            const bool steady = now == plot;
+            plot = now;
+            return steady && !plot.IsEmpty() && ColumnsWithColour(shown, ch.source.colour, plot) > plot.Width() * 9 / 10;
+        });
+    };
+    ASSERT_TRUE(plotSettled()) << "channel 1's trace runs across its plot";
     Settle(300);
     // A new project leaves the layout design mode on, where a press moves the
     // sheet: the user turns it off first.
@@ -78,6 +87,7 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
         ASSERT_TRUE(ChooseMenu("Analysis", "Design mode"));
     }
     ASSERT_FALSE(SysData().IsDesignMode());
+    ASSERT_TRUE(plotSettled()) << "channel 1's graph out of design mode";
     sheet->Record().SetI32(SheetField::kCursorShown, 1);
     sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
     sheet->Record().SetI32(SheetField::kCursorReset, 1);
