@@ -32,7 +32,12 @@ bool SimTcpServer::Start(std::string* error)
         return false;
     m_port = m_listener.LocalPort();
     m_stop = false;
-    if (!m_thread.Start([this] { return Run(); }, platform::ThreadPriority::Normal, "sim-tcp")) {
+    // The instrument is a machine of its own: the load of the PC it answers
+    // does not slow its answers. Inside a test's process its thread stands
+    // above the program's (whose exchanges run above normal) and above other
+    // work on a busy machine, so that what the program is tested against is
+    // an instrument that answers, not one starved of the processor.
+    if (!m_thread.Start([this] { return Run(); }, platform::ThreadPriority::Highest, "sim-tcp")) {
         m_listener.Close();
         if (error)
             *error = "cannot start the serving thread";
