@@ -139,7 +139,9 @@ TEST_F(RecordingRoad, TheFourSheetKindsShowTheRecordingAsItRuns)
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
         << SysData().GetMessageText();
     const auto samples = [doc] { return doc->Device(0) ? doc->Device(0)->GetSampleCount() : 0; };
-    ASSERT_TRUE(WaitFor([&] { return samples() > 100; }, 20000));
+    // The sanitizers' builds receive and draw many times more slowly.
+    constexpr int kSamplesDeadlineMs = 20000 * testing_support::kSlowdown;
+    ASSERT_TRUE(WaitFor([&] { return samples() > 100; }, kSamplesDeadlineMs)) << samples();
     Settle(300);
     const QImage first = view->Client()->grab().toImage();
     // Pictures after more samples each. A sine can stand at one height at
@@ -148,7 +150,7 @@ TEST_F(RecordingRoad, TheFourSheetKindsShowTheRecordingAsItRuns)
     std::vector<QImage> pictures;
     for (int i = 0; i < 3; ++i) {
         const int64_t seen = samples();
-        ASSERT_TRUE(WaitFor([&] { return samples() > seen + 25; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return samples() > seen + 25; }, kSamplesDeadlineMs)) << samples();
         Settle(300);
         pictures.push_back(view->Client()->grab().toImage());
     }
