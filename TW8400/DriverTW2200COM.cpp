@@ -85,22 +85,38 @@ int CDriverTW2200COM::TransferText(const char* command, char* answer, int answer
     return rc == TRANSPORT_OK ? CollectText(answer, answerSize, UINT32_MAX) : rc;
 }
 
+namespace {
+
+// Sleeps about ms; the time it really slept, in microseconds. The waits for
+// an answer are kept by the clock: on a busy machine a sleep lasts far
+// longer than asked, and counting sleeps would wait many times the limit.
+int64_t IdleFor(uint32_t ms)
+{
+    const int64_t from = platform::MonotonicUs();
+    platform::SleepMs(ms);
+    return std::max<int64_t>(platform::MonotonicUs() - from, 1);
+}
+
+} // namespace
+
 int CDriverTW2200COM::CollectText(char* answer, int answerSize, uint32_t waitMs)
 {
     if (!answer || answerSize <= 0 || !m_port.IsOpen())
         return TRANSPORT_READ;
-    // Idle rounds before the first byte where the caller gives a wait of its own.
-    const int firstIdle = waitMs == UINT32_MAX ? kTextIdleRounds : int(std::min<uint32_t>(waitMs / kTextIdleMs, 100000));
+    // The idle time before the first byte where the caller gives a wait of its own.
+    const int64_t wholeIdleUs = int64_t(kTextIdleRounds) * kTextIdleMs * 1000;
+    const int64_t firstIdleUs =
+        waitMs == UINT32_MAX ? wholeIdleUs : int64_t(std::min<uint32_t>(waitMs / kTextIdleMs, 100000)) * kTextIdleMs * 1000;
     int length = 0;
-    int idle = 0;
+    int64_t idleUs = 0;
     for (;;) {
         const int queued = m_port.QueuedInput();
         if (queued < 0)
             return TRANSPORT_READ;
         if (queued == 0) {
-            if (++idle > (length == 0 ? firstIdle : kTextIdleRounds) || IsCancelled())
+            if (idleUs >= (length == 0 ? firstIdleUs : wholeIdleUs) || IsCancelled())
                 return TRANSPORT_TIMEOUT;
-            platform::SleepMs(kTextIdleMs);
+            idleUs += IdleFor(kTextIdleMs);
             continue;
         }
         char b;
@@ -139,11 +155,13 @@ int CDriverTW2200COM::CollectBinary(const char* command, char* answer, int answe
     const bool rrb = tw8400::IsRrbCommand(command);
     const bool mayEndEarly = tw8400::MayEndEarly(command, wantedLength, GetModel());
     const int noDataLength = tw8400::NoDataAnswerLength(wantedLength);
-    // Idle rounds before the first byte where the caller gives a wait of its own.
-    const int idleRounds =
-        waitMs == UINT32_MAX ? kBinaryIdleRounds : int(std::min<uint32_t>(waitMs / kBinaryIdleMs, 100000));
+    // The idle time before the first byte where the caller gives a wait of its own.
+    const int64_t wholeIdleUs = int64_t(kBinaryIdleRounds) * kBinaryIdleMs * 1000;
+    const int64_t firstIdleUs = waitMs == UINT32_MAX
+                                    ? wholeIdleUs
+                                    : int64_t(std::min<uint32_t>(waitMs / kBinaryIdleMs, 100000)) * kBinaryIdleMs * 1000;
     int length = 0;
-    int idle = 0;
+    int64_t idleUs = 0;
     // "Nothing new" is shorter than the answer of a scan; a scan flagged
     // invalid carries the same status but comes whole (its rest queued).
     auto noDataEnds = [&] {
@@ -159,8 +177,8 @@ int CDriverTW2200COM::CollectBinary(const char* command, char* answer, int answe
         if (queued == 0) {
             if (IsCancelled())
                 return TRANSPORT_TIMEOUT;
-            if (++idle <= (length == 0 ? idleRounds : kBinaryIdleRounds)) {
-                platform::SleepMs(kBinaryIdleMs);
+            if (idleUs < (length == 0 ? firstIdleUs : wholeIdleUs)) {
+                idleUs += IdleFor(kBinaryIdleMs);
                 continue;
             }
             // A data answer that stopped short is handed on as it came: its

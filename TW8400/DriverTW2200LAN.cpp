@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TW8400/TransportAnswer.h"
+#include "platform/core/Clock.h"
 
 CDriverTW2200LAN::CDriverTW2200LAN(int32_t series, const char* host, unsigned short port)
     : CDriverTW2200(series), m_port(port), m_work(kWorkBufferSize)
@@ -77,10 +78,14 @@ int CDriverTW2200LAN::WaitForAnswer(uint32_t limitMs)
     // A bound of the caller's own (what is still coming for a question
     // asked before) is not the answer wait of a question just put.
     const uint32_t limit = std::min(kAnswerWaitMs, limitMs == UINT32_MAX ? GetAnswerWaitLimit() : limitMs);
-    for (uint32_t waited = 0; waited < limit; waited += kCancelSliceMs) {
+    // The wait is kept by the clock: on a busy machine each slice may last
+    // far longer than asked, and counting slices would wait many times the
+    // limit.
+    const int64_t until = platform::MonotonicMs() + int64_t(limit);
+    for (int64_t left = int64_t(limit); left > 0; left = until - platform::MonotonicMs()) {
         if (IsCancelled())
             return 0;
-        const int r = m_socket.WaitReadable(std::min(kCancelSliceMs, limit - waited));
+        const int r = m_socket.WaitReadable(uint32_t(std::min<int64_t>(kCancelSliceMs, left)));
         if (r != 0)
             return r;
     }
