@@ -570,6 +570,13 @@ public:
     // A stop of a recording first reads what the instrument still holds,
     // for at most this long.
     static constexpr int64_t kStopReadMs = 300;
+    // The furthest a sample of several units aims ahead of the scans read
+    // when the units are read too slowly to meet on any of them.
+    static constexpr int64_t kMaxSampleLeadMs = 2000;
+    // A unit read on at once, short of the sample's scan, is read at most
+    // this often and this long in one pass.
+    static constexpr int kMaxRereads = 4096;
+    static constexpr int64_t kRereadMs = 1000;
     // A stop that cuts a question the instrument has not answered for this
     // long ends the run in a silence.
     static constexpr int64_t kSilentAtStopMs = 1000;
@@ -700,6 +707,9 @@ protected:
     // stop's last reads are over (the instrument has nothing more, the
     // bound has passed, or it cannot be read).
     bool EndsNow(RunWatch& run, bool recording, bool silent);
+    // Whether a unit short of the sample's scan is read again in this pass
+    // begun at passMs: neither a stop nor the pass's limits stand against it.
+    bool ReadsOnAtOnce(int& rereads, int64_t passMs);
     // The end of a run: the scans the instrument took after the last
     // recorded sample, up to the run's end, are counted by their cause.
     void CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,

@@ -563,7 +563,7 @@ int CDevTW2200::ReceiveProc(int)
         if (IsReadableUnitType(m_scanner.GetUnitType(unit)))
             readable.push_back(unit);
     CScanAssembler assembler;
-    assembler.Start(readable, IntervalTicks(t));
+    assembler.Start(readable, IntervalTicks(t), kMaxSampleLeadMs * m_model.ticksPerSecond / 1000);
 
     // The run starts when the instrument was told to start scanning, or now
     // when it was scanning already.
@@ -615,7 +615,9 @@ int CDevTW2200::ReceiveProc(int)
         bool silent = false;
         bool answered = false; // the instrument itself answered a read of this pass
         bool nothingNew = false;
-        for (const int32_t unit : readable) {
+        int rereads = 0;
+        for (size_t i = 0; i < readable.size(); ++i) {
+            const int32_t unit = readable[i];
             if (aligned && !assembler.Wants(unit))
                 continue;
             TW2DRV_INF_UNIT_DATA data;
@@ -656,6 +658,11 @@ int CDevTW2200::ReceiveProc(int)
                         PlaceRestartedCount(*driver, assembler, scan, held, unit, run);
                     } else {
                         NoteScanRead(run, assembler, scan);
+                        // A unit short of the sample's scan holds newer ones:
+                        // it is read on at once, before the instrument drops
+                        // them, rather than after every other unit.
+                        if (assembler.Wants(unit) && ReadsOnAtOnce(rereads, tick))
+                            --i;
                     }
                     clock.Note(assembler.TicksOf(scan.counter));
                 } else {

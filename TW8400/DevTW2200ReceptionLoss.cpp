@@ -234,6 +234,16 @@ bool CDevTW2200::EndsNow(RunWatch& run, bool recording, bool silent)
     return run.caughtUp || silent || run.unusable != 0 || now >= run.readUntil;
 }
 
+bool CDevTW2200::ReadsOnAtOnce(int& rereads, int64_t passMs)
+{
+    if (m_stopRequest || GetCancelFlg() > 0 || rereads >= kMaxRereads)
+        return false;
+    if (platform::MonotonicMs() - passMs >= kRereadMs)
+        return false;
+    ++rereads;
+    return true;
+}
+
 void CDevTW2200::CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,
                               int64_t scanOriginTicks, int64_t intervalTicks)
 {

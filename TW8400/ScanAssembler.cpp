@@ -6,15 +6,23 @@
 
 namespace {
 
+// The most intervals a sample aims ahead: far more than units that can be
+// read faster than the instrument scans ever need.
+constexpr int64_t kMaxLeadIntervals = 512;
+// Samples complete in a row before the lead is halved: a lead that let a
+// few samples through is still needed while the PC stays slow.
+constexpr int64_t kCalmSamples = 64;
+
 // The step from one counter to another, across the 32-bit wrap-around.
 int64_t Step(uint32_t from, uint32_t to) { return int64_t(int32_t(to - from)); }
 
 } // namespace
 
-void CScanAssembler::Start(const std::vector<int32_t>& units, int64_t interval)
+void CScanAssembler::Start(const std::vector<int32_t>& units, int64_t interval, int64_t maxLead)
 {
     *this = CScanAssembler();
     m_interval = std::max<int64_t>(interval, 1);
+    m_maxLead = std::clamp<int64_t>(maxLead / m_interval, 1, kMaxLeadIntervals);
     m_unitIds = units;
     for (int32_t id : units) {
         Unit u;
@@ -52,6 +60,26 @@ void CScanAssembler::Anchor(uint32_t counter, int64_t ticks)
     m_refTicks = ticks;
 }
 
+bool CScanAssembler::AnyHeld() const
+{
+    return std::any_of(m_units.begin(), m_units.end(), [](const Unit& u) { return u.held; });
+}
+
+// The first break since a sample moves on to the newer scan: a unit that
+// lost scans on its own is the usual cause, and the others still hold it.
+// Another break before a sample means the units are read too slowly to
+// meet on any scan they are read at: the sample aims ahead, as far as was
+// enough before, further each time that was not enough.
+int64_t CScanAssembler::TargetAfterBreak(int64_t ticks)
+{
+    if (m_breaks++ == 0)
+        return ticks;
+    if (m_lead == 0 || m_breaks > 2)
+        m_lead = std::min(m_lead == 0 ? 1 : m_lead * 2, m_maxLead);
+    m_calm = 0;
+    return ticks + m_lead * m_interval;
+}
+
 void CScanAssembler::DropHeld()
 {
     for (Unit& u : m_units)
@@ -83,6 +111,8 @@ void CScanAssembler::Restart(uint32_t counter)
     }
     Anchor(counter, base);
     m_haveTarget = false;
+    m_haveNewest = false;
+    m_breaks = 0;
     m_haveExpected = true;
     m_expected = base;
 }
@@ -124,14 +154,22 @@ CScanAssembler::Taken CScanAssembler::Take(int32_t unit, uint32_t counter, const
         return Taken::Stale; // the same scan once more
     Taken result = Follow(*u, counter) ? Taken::Restart : Taken::Held;
     const int64_t ticks = TicksOf(counter);
+    if (!m_haveNewest || ticks > m_newest)
+        m_newest = ticks;
+    m_haveNewest = true;
     if (m_haveTarget && ticks < m_target)
         return Taken::Stale;
     if (!m_haveTarget || ticks > m_target) {
         // The units that hold the older scan cannot give this one's
         // companions any more than this one can give theirs: they read on.
+        const bool broke = m_haveTarget && result == Taken::Held && AnyHeld();
         if (m_haveTarget && result == Taken::Held)
             result = Taken::Ahead;
-        MoveTarget(ticks);
+        MoveTarget(broke ? TargetAfterBreak(ticks) : ticks);
+        if (m_target > ticks) {
+            Anchor(counter, ticks);
+            return result; // this unit reads on too
+        }
     }
     u->held = true;
     if (values)
@@ -156,6 +194,9 @@ CScanAssembler::Taken CScanAssembler::TakeFlagged(int32_t unit, uint32_t counter
     Follow(*u, counter);
     const int64_t ticks = TicksOf(counter);
     Anchor(counter, ticks);
+    if (!m_haveNewest || ticks > m_newest)
+        m_newest = ticks;
+    m_haveNewest = true;
     if ((!m_haveAccepted || ticks > m_lastAccepted) &&
         std::find(m_flaggedTicks.begin(), m_flaggedTicks.end(), ticks) == m_flaggedTicks.end())
         m_flaggedTicks.push_back(ticks);
@@ -184,6 +225,8 @@ void CScanAssembler::PlaceRestart(int64_t originTicks)
     m_refTicks += shift;
     if (m_haveTarget)
         m_target += shift;
+    if (m_haveNewest)
+        m_newest += shift;
 }
 
 CScanAssembler::Gap CScanAssembler::PendingGap() const
@@ -191,9 +234,13 @@ CScanAssembler::Gap CScanAssembler::PendingGap() const
     Gap gap;
     if (!m_haveAccepted || !m_haveTarget || m_target <= m_expected)
         return gap;
-    const int64_t missing = (m_target - m_expected + m_interval / 2) / m_interval;
+    // A sample that aims ahead of every scan read skipped only those read.
+    const int64_t end = m_haveNewest ? std::min(m_target, m_newest + m_interval) : m_target;
+    if (end <= m_expected)
+        return gap;
+    const int64_t missing = (end - m_expected + m_interval / 2) / m_interval;
     const int64_t flagged = std::count_if(m_flaggedTicks.begin(), m_flaggedTicks.end(),
-                                          [this](int64_t f) { return f >= m_expected && f < m_target; });
+                                          [this, end](int64_t f) { return f >= m_expected && f < end; });
     gap.flagged = std::min(flagged, missing);
     gap.lost = missing - gap.flagged;
     return gap;
@@ -244,6 +291,11 @@ CScanAssembler::Gap CScanAssembler::Accept()
     m_flagged += gap.flagged;
     m_haveAccepted = true;
     m_lastAccepted = m_target;
+    m_breaks = 0;
+    if (m_lead > 0 && ++m_calm >= kCalmSamples + 4 * m_lead) {
+        m_lead /= 2;
+        m_calm = 0;
+    }
     m_haveExpected = true;
     m_expected = m_target + m_interval;
     m_target += m_interval;

@@ -10,6 +10,13 @@
 // scan of the same counter value. Scans that no sample holds are counted:
 // those the instrument handed out flagged invalid apart from those lost.
 //
+// When the PC reads more slowly than the instrument scans for a while, the
+// units it reads one after the other keep answering newer scans than those
+// read before them, and no sample would ever be complete: the sample then
+// aims at a scan further ahead, which every unit, read again at once until
+// it gets there, can reach before its buffer drops it. How far ahead grows
+// while samples keep falling apart, and shrinks again as they complete.
+//
 // Counter values are followed as 64-bit ticks that never go back: the
 // counter's wrap-around is followed, and a counter that falls back (the
 // instrument restarted its count) goes on one interval after the last
@@ -24,14 +31,17 @@ public:
 
     enum class Taken {
         Held,    // the scan belongs to the sample being put together
-        Ahead,   // a newer scan than the others: the sample moves on to it
+        Ahead,   // a newer scan than the others: the sample moves on to it, or
+                 // beyond it when samples keep falling apart (Wants tells)
         Stale,   // older than the sample being put together, or handed out again: dropped
         Restart, // the unit's counter fell back: the instrument restarted its count
     };
 
     // Starts afresh for these units (in the order they are read); interval is
-    // the counter's step from one scan to the next (at least 1).
-    void Start(const std::vector<int32_t>& units, int64_t interval);
+    // the counter's step from one scan to the next (at least 1); maxLead the
+    // most ticks a sample aims beyond the newest scan read (at least an
+    // interval).
+    void Start(const std::vector<int32_t>& units, int64_t interval, int64_t maxLead = 0);
     const std::vector<int32_t>& Units() const { return m_unitIds; }
     int64_t Interval() const { return m_interval; }
 
@@ -82,6 +92,8 @@ public:
     int64_t GetLostScans() const { return m_lost; }
     int64_t GetFlaggedScans() const { return m_flagged; }
     int GetRestarts() const { return m_restarts; }
+    // The intervals a falling-apart sample aims ahead now (0: none).
+    int64_t Lead() const { return m_lead; }
 
 private:
     struct Unit {
@@ -99,10 +111,20 @@ private:
     void Restart(uint32_t counter);
     void MoveTarget(int64_t ticks);
     void Anchor(uint32_t counter, int64_t ticks);
+    bool AnyHeld() const;
+    // A unit answered a newer scan than those the others hold: where the
+    // sample aims now.
+    int64_t TargetAfterBreak(int64_t ticks);
 
     std::vector<Unit> m_units;
     std::vector<int32_t> m_unitIds;
     int64_t m_interval = 1;
+    int64_t m_maxLead = 1;  // in intervals
+    int64_t m_lead = 0;     // in intervals
+    int m_breaks = 0;       // samples fallen apart since the last one completed
+    int64_t m_calm = 0;     // samples completed since the lead last changed
+    bool m_haveNewest = false;
+    int64_t m_newest = 0;   // the newest scan a unit handed out
     // Counter -> ticks: m_refTicks + (counter - m_refCounter) as a signed
     // 32-bit step.
     bool m_haveRef = false;

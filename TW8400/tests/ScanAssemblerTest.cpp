@@ -172,3 +172,74 @@ TEST(ScanAssembler, WithoutUnitsEveryAskIsASample)
 }
 
 } // namespace
+
+namespace {
+
+// Units read one after the other more slowly than the instrument scans: a
+// model of an instrument whose units each keep their newest `backlog` scans
+// and hand out the oldest, read by a PC that spends `readCost` intervals on
+// a read and reads a unit on at once while it is short of the sample's scan.
+// The samples that complete, and every scan from the first one to the last
+// read counted as a sample or as lost.
+struct SlowReads {
+    double readCost;
+    int samples = 0;
+    int64_t firstTicks = -1, lastTicks = -1;
+};
+
+void ReadSlowly(SlowReads& r, int units, int64_t backlog, int reads)
+{
+    const int64_t interval = 10;
+    std::vector<int32_t> ids;
+    for (int u = 1; u <= units; ++u)
+        ids.push_back(u);
+    CScanAssembler a;
+    a.Start(ids, interval, 200 * interval);
+    std::vector<int64_t> next(size_t(units) + 1, 0);
+    double now = 0; // in intervals
+    size_t i = 0;
+    for (int k = 0; k < reads; ++k) {
+        const int32_t unit = ids[i];
+        now += r.readCost;
+        const int64_t latest = int64_t(now);
+        int64_t& n = next[size_t(unit)];
+        n = std::max(n, latest - backlog + 1);
+        if (n > latest) { // nothing new yet: the next unit
+            i = (i + 1) % ids.size();
+            continue;
+        }
+        int16_t values[CScanAssembler::kValues] = {int16_t(n & 0x7FFF), int16_t(unit)};
+        a.Take(unit, uint32_t(n * interval), values);
+        ++n;
+        if (a.IsComplete()) {
+            for (int32_t u : ids)
+                ASSERT_EQ(a.Values(u)[0], int16_t((a.Ticks() / interval) & 0x7FFF)) << "a sample mixes scans";
+            if (r.firstTicks < 0)
+                r.firstTicks = a.Ticks();
+            r.lastTicks = a.Ticks();
+            a.Accept();
+            ++r.samples;
+        }
+        if (!a.Wants(unit))
+            i = (i + 1) % ids.size();
+    }
+    if (r.samples > 1)
+        EXPECT_EQ(r.samples + a.GetLostScans(), (r.lastTicks - r.firstTicks) / interval + 1);
+}
+
+TEST(ScanAssembler, UnitsReadTooSlowlyStillMeetOnScansAhead)
+{
+    // Four units: each read takes from four tenths to four fifths of an
+    // interval, so a pass over them takes up to three intervals and a unit
+    // read last always answers a newer scan than the one read first.
+    for (double cost : {0.4, 0.5, 0.7, 0.8}) {
+        SCOPED_TRACE(cost);
+        SlowReads r{cost};
+        ReadSlowly(r, 4, 100, 40000);
+        // Meeting on the newest scan read, one read in 250 to 900 makes a
+        // sample; aiming ahead, one in 140 or fewer.
+        EXPECT_GT(r.samples, 200) << "of 40000 reads";
+    }
+}
+
+} // namespace
