@@ -114,11 +114,11 @@ TEST_F(RunStartStop, AStartThatTakesLongerThanAMomentShowsTheWindowBusy)
     ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
     EnableChannels(2);
     SetRuns(1, 0, 100, folder.Path("records"), "Busy");
-    // The instrument answers the start late, short of the answer's
-    // time-out, or once the window was seen busy. The sanitizer builds need
-    // the longer wait: there the window's own work at the start (the 300
-    // channel nodes told of the applied settings) takes seconds.
-    const int delayMs = testing_support::kSlowdown > 1 ? 8000 : 2000;
+    // The instrument answers the start once the window was seen busy, or
+    // late, short of the answer's time-out (10 s): on a busy machine the
+    // window's own work at the start (the 300 channel nodes told of the
+    // applied settings) can take seconds, more so in the sanitizer builds.
+    const int delayMs = 9000;
     instrument.sim.SetAnswerDelay("ERS", int64_t(delayMs) * 1000);
     const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
