@@ -42,6 +42,9 @@ bool CDev2200::InitialProc()
     const DATE_TIME before = GetCurrentDateTime(m_model);
     if (!m_driver->StartMeasureMode(monitorRun ? 1 : 0))
         return false;
+    // A data answer that came late to the run before, kept for the next
+    // read of its unit, is a scan of the count that ended.
+    m_driver->ForgetKeptDataAnswers();
     m_scanStartKnown = true;
     m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
     return true;

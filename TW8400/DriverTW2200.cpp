@@ -142,6 +142,12 @@ void CDriverTW2200::ForgetLateAnswers()
     m_lateAnswers.clear();
 }
 
+void CDriverTW2200::ForgetKeptDataAnswers()
+{
+    platform::Lock lk(m_exchangeLock);
+    m_lateAnswers.clear();
+}
+
 size_t CDriverTW2200::GetUnansweredCount() const
 {
     platform::Lock lk(m_exchangeLock);

@@ -105,6 +105,9 @@ public:
     // next read of their unit.
     size_t GetUnansweredCount() const;
     size_t GetLateAnswerCount() const;
+    // The instrument was told to start counting its scans anew: data
+    // answers kept from before are scans of the count that ended.
+    void ForgetKeptDataAnswers();
 
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }

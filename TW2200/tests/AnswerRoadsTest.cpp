@@ -136,39 +136,44 @@ TEST(AnswerRoads, AnAnswerHeldPastTheWaitOnASerialLineIsTakenForItsOwnQuestion)
     }
 }
 
-// A stop while a data answer is on its way (held a little under a
-// second): what the stop still asks of the instrument is never put while
-// that answer may come, so no two questions wait for answers at once. The
-// answer belongs to the run that ended: the next run, whose instrument
-// counts anew, has each of its samples at its scan's time of that run.
+// A stop while a data answer is on its way (held about a second): what the
+// stop still asks of the instrument is never put while that answer may
+// come, so no two questions wait for answers at once. The answer belongs to
+// the run that ended, whether it came while the stop still read or only as
+// the next run was being prepared: the next run, whose instrument counts
+// anew, has each of its samples at its scan's time of that run.
 TEST(AnswerRoads, AnAnswerThatCameAsARunStoppedIsNoScanOfTheNext)
 {
-    for (const Road& r : kRoads) {
-        SCOPED_TRACE(r.name);
-        auto road = RoadOf(r);
-        road->Open();
-        road->Record(100);
-        road->WaitSamples(20);
-        road->sim.InjectFault(kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 800, "RRB"}.OnUnit(FaultUnit(*road)));
-        ASSERT_TRUE(WaitUntil([&] { return road->sim.PendingFaults() == 0; }));
-        road->Stop();
-        ASSERT_TRUE(road->Notices().code.has_value()) << "the first run did not end";
-        EXPECT_LE(road->device->GetDriver()->GetUnansweredCount(), 1u) << "questions put while one waits for its answer";
-        const int64_t before = CScanClock::Now(road->Model());
-        road->Record(100);
-        road->WaitSamples(15);
-        road->CatchUp();
-        road->Stop();
-        const auto rows = road->Rows();
-        ASSERT_GE(rows.size(), 15u);
-        LossRoad::ExpectOneScanAtItsTime(rows, road->Step());
-        EXPECT_EQ(LossRoad::ValueGaps(rows), road->Losses().Lost());
-        EXPECT_EQ(road->Losses().Lost(), 0);
-        EXPECT_LT(rows.front().values[0], 10) << "the second run's first sample is scan " << rows.front().values[0];
-        // Its first sample lies at its scan's time of this run, not before it.
-        EXPECT_GE(rows.front().ticks, before);
-        EXPECT_LT(rows.front().ticks - before, 60 * road->Model().ticksPerSecond);
-    }
+    for (const Road& r : kRoads)
+        for (const int64_t heldMs : {800, 1300}) {
+            SCOPED_TRACE(std::string(r.name) + ", answer held " + std::to_string(heldMs) + " ms");
+            auto road = RoadOf(r);
+            road->Open();
+            road->Record(100);
+            road->WaitSamples(20);
+            road->sim.InjectFault(
+                kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, heldMs, "RRB"}.OnUnit(FaultUnit(*road)));
+            ASSERT_TRUE(WaitUntil([&] { return road->sim.PendingFaults() == 0; }));
+            road->Stop();
+            ASSERT_TRUE(road->Notices().code.has_value()) << "the first run did not end";
+            EXPECT_LE(road->device->GetDriver()->GetUnansweredCount(), 1u)
+                << "questions put while one waits for its answer";
+            const int64_t before = CScanClock::Now(road->Model());
+            road->Record(100);
+            road->WaitSamples(15);
+            road->CatchUp();
+            road->Stop();
+            const auto rows = road->Rows();
+            ASSERT_GE(rows.size(), 15u);
+            LossRoad::ExpectOneScanAtItsTime(rows, road->Step());
+            EXPECT_EQ(LossRoad::ValueGaps(rows), road->Losses().Lost());
+            EXPECT_EQ(road->Losses().Lost(), 0);
+            EXPECT_LT(rows.front().values[0], 10)
+                << "the second run's first sample is scan " << rows.front().values[0];
+            // Its first sample lies at its scan's time of this run, not before it.
+            EXPECT_GE(rows.front().ticks, before);
+            EXPECT_LT(rows.front().ticks - before, 60 * road->Model().ticksPerSecond);
+        }
 }
 
 // A counter no scan can have had (bytes of something else read as one:
