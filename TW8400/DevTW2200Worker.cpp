@@ -143,9 +143,12 @@ int CDevTW2200::OnCommandEvent(int code, const char* text, int length)
         result = 0;
         break;
     }
-    // A stop that could not wait for the worker to leave its run left the
-    // exchanges cancelled: the command is over now, and the instrument is
-    // asked again by the next one. A close keeps them cancelled.
+    // A stop that could not wait for the worker to leave its run left its
+    // request and the exchanges cancelled: the command is over now, the
+    // request has served (the next run must not begin stopped), and the
+    // instrument is asked again by the next one. A close keeps them
+    // cancelled.
+    m_stopRequest = 0;
     if (m_driver && !m_closing) {
         m_driver->ResumeExchanges();
         if (m_closing)

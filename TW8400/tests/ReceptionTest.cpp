@@ -1050,14 +1050,49 @@ TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(m_dev->MeasureStop(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown);
-    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }, 3000));
-    EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8, 1000).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); },
+                          3000 * testing_support::kSlowdown));
+    EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8, 1000 * testing_support::kSlowdown).has_value());
     m_sim.SetSilent(false);
     // The device answers again for the next start.
     StartPcRecording();
     ASSERT_EQ(m_dev->MeasureGo(), 1);
     Scan(2);
     StopRecording();
+}
+
+// A stop during a start whose answers come late, while the worker is slow to
+// leave (a busy machine): the stop returns without waiting for it, and its
+// request ends that start alone. The next run does not begin stopped: it
+// receives and records its scans.
+TEST_F(ReceptionOnSim, AStopThatCouldNotWaitForAStartLeavesTheNextRunAlone)
+{
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    m_sim.SetAnswerDelay("ERE", 2500000);
+    m_owner.Clear();
+    m_owner.HoldRunEnd(1500);
+    const int64_t asked = Reads("ERE");
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Reads("ERE") > asked; }));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_dev->MeasureStop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400) * testing_support::kSlowdown)
+        << "the stop waited for the worker";
+    ASSERT_TRUE(WaitUntil([&] { return !m_dev->IsDeviceBusy() && !m_dev->IsRecording(); }));
+    EXPECT_TRUE(WaitForNotice(m_owner, kMsg, 8).has_value()) << "the start did not end as asked";
+    m_owner.HoldRunEnd(0);
+    m_sim.SetAnswerDelay("ERE", 0);
+    m_owner.Clear();
+
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    EXPECT_TRUE(m_dev->IsReceiving()) << "the run ended at once";
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    EXPECT_GE(rows.size(), 4u) << "the scans of the second run";
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
 }
 
 // The instrument refuses the scan interval: the user is told, and the run
