@@ -211,13 +211,14 @@ inline std::vector<std::string> ReceivedLines(const kxsim::SimInstrument& sim)
 }
 
 // The lines the instrument received but the live-value reads that a shown
-// channel window makes on its own timer (the logging-status question "ILS"
-// and the read "RRB"): what an action sent.
+// channel window makes on its own timer (the logging-status question "ILS",
+// the read "RRB", and the TW2200 family's "EME 1" that has an instrument
+// with no new value measure for them): what an action sent.
 inline std::vector<std::string> SentSettings(const kxsim::SimInstrument& sim)
 {
     std::vector<std::string> out;
     for (std::string& line : ReceivedLines(sim))
-        if (line.rfind("RRB", 0) != 0 && line.rfind("ILS", 0) != 0)
+        if (line.rfind("RRB", 0) != 0 && line.rfind("ILS", 0) != 0 && line != "EME 1")
             out.push_back(std::move(line));
     return out;
 }
