@@ -658,6 +658,10 @@ protected:
     bool TakeTriggerPosition(CFileTW2200* writer);
     // True while the worker runs a command (a start, a run) or receives.
     bool IsWorkerInRun();
+    // A start waits (bounded) until the worker has left the last run and
+    // the command its stop queued; false, with the last error 34, when it
+    // does not.
+    bool WaitForLastRunToEnd();
     // A stop's end of the run in progress: the reception is asked to stop,
     // the exchange it waits in is cancelled, the worker is waited for
     // (bounded, from begun on), and the exchanges are open again once it has

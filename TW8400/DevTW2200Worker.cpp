@@ -47,6 +47,8 @@ constexpr int kErrInit = 26;
 constexpr int kErrWrite = 18;
 constexpr int kErrDiskFull = 25;
 constexpr int kErrReception = 30;
+// The worker did not finish what it was doing in time.
+constexpr int kErrBusy = 34;
 // Strings shown to the user.
 constexpr uint32_t kStrBadParameter = 4002;  // "Parameter is incorrect, or out of range."
 constexpr uint32_t kStrNoMemoryCard = 50301; // "Memory card is not installed."
@@ -723,9 +725,36 @@ void CDevTW2200::WriteRecordFileHeader(uint32_t intervalUs)
     TakeRunSettings();
 }
 
+bool CDevTW2200::WaitForLastRunToEnd()
+{
+    // A stop that could not wait for the worker returned while its run was
+    // still ending, its own command queued behind it: what a start resets
+    // and the record file it makes anew are that run's until both are done.
+    // The worker is out of them once it is seen idle, with nothing queued,
+    // twice in a row (it takes a command a moment before it shows busy).
+    const int64_t until = platform::MonotonicMs() + m_cmdWaitTimeout;
+    for (int idle = 0; idle < 2;) {
+        const bool busy = IsWorkerInRun() || (m_cmdEvent && m_cmdEvent->IsSet());
+        if (!busy && ++idle == 2)
+            break;
+        if (busy)
+            idle = 0;
+        if (platform::MonotonicMs() >= until) {
+            PutErrorLog("CDevTW2200: the last run has not ended within %d ms: the run does not start\n",
+                        m_cmdWaitTimeout);
+            SetLastError(kErrBusy);
+            return false;
+        }
+        platform::SleepMs(10);
+    }
+    return true;
+}
+
 int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
 {
     if (m_openMode != 1 || !m_writer || !m_reader)
+        return 0;
+    if (!WaitForLastRunToEnd())
         return 0;
     // The windows' settings go first, while the instrument takes settings.
     if (!ApplyShownSettings())

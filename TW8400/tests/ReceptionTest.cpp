@@ -1061,6 +1061,30 @@ TEST_F(ReceptionOnSim, StopDuringAStartThatGetsNoAnswerReturnsWithinASecond)
     StopRecording();
 }
 
+// A start right after a stop that could not wait for the worker: the run
+// that was stopped is still ending, and its record file is its own until
+// then. The start waits for it to end and records a run of its own.
+TEST_F(ReceptionOnSim, AStartRightAfterAStopWhoseWorkerIsSlowToLeaveRecordsItsOwnRun)
+{
+    StartPcRecording();
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    m_owner.HoldRunEnd(1500);
+    ASSERT_EQ(m_dev->MeasureStop(), 1);
+    ASSERT_TRUE(m_dev->IsDeviceBusy()) << "the worker left the run before the stop returned";
+    const std::string first = m_dev->GetTempFile();
+    ASSERT_EQ(m_dev->MeasureStart((m_ini.Dir() / "rec").string().c_str(), 0), 1) << m_dev->GetLastError();
+    m_owner.HoldRunEnd(0);
+    ASSERT_TRUE(WaitUntil([&] { return m_dev->IsReceiving(); }));
+    ASSERT_TRUE(WaitForNotice(m_owner, kMsg, 20).has_value()) << "no first scan";
+    ASSERT_EQ(m_dev->MeasureGo(), 1);
+    Scan(3);
+    StopRecording();
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(rows.size(), 4u) << "scans 0 to 3 of the second run";
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
 // A stop during a start whose answers come late, while the worker is slow to
 // leave (a busy machine): the stop returns without waiting for it, and its
 // request ends that start alone. The next run does not begin stopped: it
