@@ -712,8 +712,9 @@ protected:
     // bound has passed, or it cannot be read).
     bool EndsNow(RunWatch& run, bool recording, bool silent);
     // Whether a unit short of the sample's scan is read again in this pass
-    // begun at passMs: neither a stop nor the pass's limits stand against it.
-    bool ReadsOnAtOnce(int& rereads, int64_t passMs);
+    // begun at passMs: its read took readUs, less than an interval, and
+    // neither a stop nor the pass's limits stand against it.
+    bool ReadsOnAtOnce(int& rereads, int64_t passMs, int64_t readUs, int64_t intervalUs);
     // The end of a run: the scans the instrument took after the last
     // recorded sample, up to the run's end, are counted by their cause.
     void CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,

@@ -624,11 +624,13 @@ int CDevTW2200::ReceiveProc(int)
             UnitScan scan;
             int rc = 0;
             bool asked = false;
+            int64_t askedUs = 0;
             if (auto& queue = held[size_t(unit)]; !queue.empty()) {
                 scan = queue.front();
                 queue.pop_front();
             } else {
                 silence.asked = platform::MonotonicMs();
+                askedUs = platform::MonotonicUs();
                 rc = driver->ReadUnitData(unit, data);
                 asked = true;
                 scan.counter = data.value;
@@ -660,8 +662,10 @@ int CDevTW2200::ReceiveProc(int)
                         NoteScanRead(run, assembler, scan);
                         // A unit short of the sample's scan holds newer ones:
                         // it is read on at once, before the instrument drops
-                        // them, rather than after every other unit.
-                        if (assembler.Wants(unit) && ReadsOnAtOnce(rereads, tick))
+                        // them, rather than after every other unit, as long
+                        // as its reads take less than an interval.
+                        if (assembler.Wants(unit) &&
+                            ReadsOnAtOnce(rereads, tick, asked ? scan.readUs - askedUs : 0, int64_t(intervalUs)))
                             --i;
                     }
                     clock.Note(assembler.TicksOf(scan.counter));

@@ -234,9 +234,14 @@ bool CDevTW2200::EndsNow(RunWatch& run, bool recording, bool silent)
     return run.caughtUp || silent || run.unusable != 0 || now >= run.readUntil;
 }
 
-bool CDevTW2200::ReadsOnAtOnce(int& rereads, int64_t passMs)
+bool CDevTW2200::ReadsOnAtOnce(int& rereads, int64_t passMs, int64_t readUs, int64_t intervalUs)
 {
     if (m_stopRequest || GetCancelFlg() > 0 || rereads >= kMaxRereads)
+        return false;
+    // A unit whose answer took an interval or more cannot catch up by being
+    // read again at once: that only leaves the other units unread while
+    // their instrument buffers drop the scans the sample needs.
+    if (readUs >= intervalUs)
         return false;
     if (platform::MonotonicMs() - passMs >= kRereadMs)
         return false;

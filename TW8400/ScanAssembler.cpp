@@ -69,11 +69,16 @@ bool CScanAssembler::AnyHeld() const
 // lost scans on its own is the usual cause, and the others still hold it.
 // Another break before a sample means the units are read too slowly to
 // meet on any scan they are read at: the sample aims ahead, as far as was
-// enough before, further each time that was not enough.
-int64_t CScanAssembler::TargetAfterBreak(int64_t ticks)
+// enough before, further each time that was not enough. A unit that was
+// short of the sample's scan and then passed over it was not read too late
+// for it: it dropped that scan itself, and goes on at the same pace, so the
+// sample aims at the scan it reaches next, and the lead stays as it is.
+int64_t CScanAssembler::TargetAfterBreak(int64_t ticks, int64_t skipStep)
 {
     if (m_breaks++ == 0)
         return ticks;
+    if (skipStep > 0)
+        return ticks + std::min(skipStep, m_maxLead * m_interval);
     if (m_lead == 0 || m_breaks > 2)
         m_lead = std::min(m_lead == 0 ? 1 : m_lead * 2, m_maxLead);
     m_calm = 0;
@@ -82,8 +87,10 @@ int64_t CScanAssembler::TargetAfterBreak(int64_t ticks)
 
 void CScanAssembler::DropHeld()
 {
-    for (Unit& u : m_units)
+    for (Unit& u : m_units) {
         u.held = false;
+        u.shortOfSample = false;
+    }
 }
 
 void CScanAssembler::MoveTarget(int64_t ticks)
@@ -107,12 +114,17 @@ void CScanAssembler::Restart(uint32_t counter)
     m_flaggedTicks.clear();
     for (Unit& u : m_units) {
         u.held = false;
+        u.shortOfSample = false;
         u.hasLast = false;
     }
     Anchor(counter, base);
     m_haveTarget = false;
     m_haveNewest = false;
     m_breaks = 0;
+    // Every unit holds the new count from its first scan: no sample needs
+    // to aim ahead until the reads show it again.
+    m_lead = 0;
+    m_calm = 0;
     m_haveExpected = true;
     m_expected = base;
 }
@@ -152,20 +164,24 @@ CScanAssembler::Taken CScanAssembler::Take(int32_t unit, uint32_t counter, const
         return Taken::Stale;
     if (u->hasLast && Step(u->last, counter) == 0)
         return Taken::Stale; // the same scan once more
+    const int64_t step = u->hasLast ? Step(u->last, counter) : 0;
     Taken result = Follow(*u, counter) ? Taken::Restart : Taken::Held;
     const int64_t ticks = TicksOf(counter);
     if (!m_haveNewest || ticks > m_newest)
         m_newest = ticks;
     m_haveNewest = true;
-    if (m_haveTarget && ticks < m_target)
+    if (m_haveTarget && ticks < m_target) {
+        u->shortOfSample = true;
         return Taken::Stale;
+    }
     if (!m_haveTarget || ticks > m_target) {
         // The units that hold the older scan cannot give this one's
         // companions any more than this one can give theirs: they read on.
         const bool broke = m_haveTarget && result == Taken::Held && AnyHeld();
+        const int64_t skipStep = u->shortOfSample ? step : 0;
         if (m_haveTarget && result == Taken::Held)
             result = Taken::Ahead;
-        MoveTarget(broke ? TargetAfterBreak(ticks) : ticks);
+        MoveTarget(broke ? TargetAfterBreak(ticks, skipStep) : ticks);
         if (m_target > ticks) {
             Anchor(counter, ticks);
             return result; // this unit reads on too

@@ -15,7 +15,13 @@
 // read before them, and no sample would ever be complete: the sample then
 // aims at a scan further ahead, which every unit, read again at once until
 // it gets there, can reach before its buffer drops it. How far ahead grows
-// while samples keep falling apart, and shrinks again as they complete.
+// while samples keep falling apart because a unit's first answer was
+// already past the sample's scan, and shrinks again as they complete. A
+// unit that answered older scans first and then passed over the sample's
+// scan dropped it on its own (it answers more slowly than the instrument
+// scans): aiming further ahead would not help it and would only make every
+// later sample wait longer; the sample aims at the scan that unit reaches
+// next at its pace.
 //
 // Counter values are followed as 64-bit ticks that never go back: the
 // counter's wrap-around is followed, and a counter that falls back (the
@@ -101,6 +107,7 @@ private:
         bool hasLast = false;
         uint32_t last = 0; // the unit's last counter
         bool held = false;
+        bool shortOfSample = false; // answered an older scan than the sample's since it was set
         int16_t values[kValues] = {};
     };
     Unit* Find(int32_t unit);
@@ -113,8 +120,10 @@ private:
     void Anchor(uint32_t counter, int64_t ticks);
     bool AnyHeld() const;
     // A unit answered a newer scan than those the others hold: where the
-    // sample aims now.
-    int64_t TargetAfterBreak(int64_t ticks);
+    // sample aims now. skipStep: the unit had answered older scans than the
+    // sample's before, so it passed over the sample's scan on its own, by
+    // this many ticks a read (0: it did not).
+    int64_t TargetAfterBreak(int64_t ticks, int64_t skipStep);
 
     std::vector<Unit> m_units;
     std::vector<int32_t> m_unitIds;

@@ -160,6 +160,28 @@ TEST(ScanAssembler, WhatAUnitIsAskedFor)
     EXPECT_EQ(a.Take(2, 20, nullptr), CScanAssembler::Taken::Stale);
 }
 
+TEST(ScanAssembler, ARestartedCountIsNotAimedAheadAsTheOldCountWas)
+{
+    // Two units that keep answering newer scans than each other push the
+    // sample ahead; then the instrument counts anew, and every unit holds
+    // the new count from its first scan.
+    CScanAssembler a;
+    a.Start({1, 2}, 10, 1000);
+    uint32_t counter = 0;
+    for (int k = 0; k < 7; ++k, counter += 30)
+        a.Take(k % 2 + 1, counter, nullptr);
+    ASSERT_GE(a.Lead(), 4);
+    EXPECT_EQ(a.Take(1, 5, nullptr), CScanAssembler::Taken::Restart);
+    EXPECT_EQ(a.Lead(), 0);
+    // The new count falls apart twice: its sample aims one interval ahead,
+    // not as far as the old count's had to.
+    a.Take(2, 15, nullptr);
+    a.Take(1, 25, nullptr);
+    EXPECT_EQ(a.Take(2, 35, nullptr), CScanAssembler::Taken::Held);
+    a.Take(1, 35, nullptr);
+    EXPECT_TRUE(a.IsComplete());
+}
+
 TEST(ScanAssembler, WithoutUnitsEveryAskIsASample)
 {
     CScanAssembler a;
@@ -177,31 +199,39 @@ namespace {
 
 // Units read one after the other more slowly than the instrument scans: a
 // model of an instrument whose units each keep their newest `backlog` scans
-// and hand out the oldest, read by a PC that spends `readCost` intervals on
-// a read and reads a unit on at once while it is short of the sample's scan.
-// The samples that complete, and every scan from the first one to the last
-// read counted as a sample or as lost.
+// and hand out the oldest, read by a PC that spends `costs[u - 1]` intervals
+// on a read of unit u and reads a unit on at once while it is short of the
+// sample's scan and its reads take less than an interval. A unit's answer
+// holds the oldest scan it kept as the read ends, or as it was asked on a
+// slow link (`madeAtAsk`: the answer then comes late). The samples that
+// complete, and every scan from the first one to the last read counted as a
+// sample or as lost.
 struct SlowReads {
-    double readCost;
+    std::vector<double> costs;
+    bool madeAtAsk = false;
     int samples = 0;
     int64_t firstTicks = -1, lastTicks = -1;
+    int64_t mostLead = 0;
 };
 
-void ReadSlowly(SlowReads& r, int units, int64_t backlog, int reads)
+void ReadSlowly(SlowReads& r, int64_t backlog, int reads)
 {
     const int64_t interval = 10;
     std::vector<int32_t> ids;
-    for (int u = 1; u <= units; ++u)
-        ids.push_back(u);
+    for (size_t u = 1; u <= r.costs.size(); ++u)
+        ids.push_back(int32_t(u));
     CScanAssembler a;
     a.Start(ids, interval, 200 * interval);
-    std::vector<int64_t> next(size_t(units) + 1, 0);
+    std::vector<int64_t> next(ids.size() + 1, 0);
     double now = 0; // in intervals
     size_t i = 0;
     for (int k = 0; k < reads; ++k) {
+        while (!a.Wants(ids[i])) // it holds its part of the sample: not asked
+            i = (i + 1) % ids.size();
         const int32_t unit = ids[i];
-        now += r.readCost;
-        const int64_t latest = int64_t(now);
+        const double cost = r.costs[size_t(unit - 1)];
+        const int64_t latest = int64_t(r.madeAtAsk ? now : now + cost);
+        now += cost;
         int64_t& n = next[size_t(unit)];
         n = std::max(n, latest - backlog + 1);
         if (n > latest) { // nothing new yet: the next unit
@@ -210,17 +240,19 @@ void ReadSlowly(SlowReads& r, int units, int64_t backlog, int reads)
         }
         int16_t values[CScanAssembler::kValues] = {int16_t(n & 0x7FFF), int16_t(unit)};
         a.Take(unit, uint32_t(n * interval), values);
+        r.mostLead = std::max(r.mostLead, a.Lead());
         ++n;
         if (a.IsComplete()) {
-            for (int32_t u : ids)
+            for (int32_t u : ids) {
                 ASSERT_EQ(a.Values(u)[0], int16_t((a.Ticks() / interval) & 0x7FFF)) << "a sample mixes scans";
+            }
             if (r.firstTicks < 0)
                 r.firstTicks = a.Ticks();
             r.lastTicks = a.Ticks();
             a.Accept();
             ++r.samples;
         }
-        if (!a.Wants(unit))
+        if (!a.Wants(unit) || cost >= 1)
             i = (i + 1) % ids.size();
     }
     if (r.samples > 1)
@@ -234,12 +266,27 @@ TEST(ScanAssembler, UnitsReadTooSlowlyStillMeetOnScansAhead)
     // read last always answers a newer scan than the one read first.
     for (double cost : {0.4, 0.5, 0.7, 0.8}) {
         SCOPED_TRACE(cost);
-        SlowReads r{cost};
-        ReadSlowly(r, 4, 100, 40000);
+        SlowReads r{std::vector<double>(4, cost)};
+        ReadSlowly(r, 100, 40000);
         // Meeting on the newest scan read, one read in 250 to 900 makes a
         // sample; aiming ahead, one in 140 or fewer.
         EXPECT_GT(r.samples, 200) << "of 40000 reads";
     }
+}
+
+TEST(ScanAssembler, AUnitThatDropsTheSampleScanItselfDoesNotPushTheSamplesAhead)
+{
+    // The middle of three units answers three intervals late on a slow link
+    // and keeps three scans, so it hands out every third scan and passes
+    // over the others; the two others answer at once. A sample is complete
+    // whenever the slow unit meets the scan the others hold: aiming further
+    // ahead after each miss would only make every later sample wait longer.
+    SlowReads r{{0.05, 3.0, 0.05}, true};
+    ReadSlowly(r, 3, 20000);
+    // It meets them on about two of its three answers (4,668 samples); a
+    // lead doubled at each miss reached 64 intervals and let 346 through.
+    EXPECT_LE(r.mostLead, 8) << "intervals ahead";
+    EXPECT_GT(r.samples, 2000) << "of 20000 reads";
 }
 
 } // namespace
