@@ -80,6 +80,11 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
         });
     };
     ASSERT_TRUE(plotSettled()) << "channel 1's trace runs across its plot";
+    // The sheet's cursor and its readouts take room from the graph: they are
+    // on before the graph's place is taken for the drag.
+    sheet->Record().SetI32(SheetField::kCursorShown, 1);
+    sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
+    sheet->Record().SetI32(SheetField::kCursorReset, 1);
     Settle(300);
     // A new project leaves the layout design mode on, where a press moves the
     // sheet: the user turns it off first.
@@ -88,9 +93,6 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     }
     ASSERT_FALSE(SysData().IsDesignMode());
     ASSERT_TRUE(plotSettled()) << "channel 1's graph out of design mode";
-    sheet->Record().SetI32(SheetField::kCursorShown, 1);
-    sheet->Record().SetI32(SheetField::kReadoutMask, 0x83F);
-    sheet->Record().SetI32(SheetField::kCursorReset, 1);
 
     // The user drags a rectangle over the second quarter of channel 1's graph.
     const platform::Point from{plot.left + plot.Width() / 4, plot.top + plot.Height() / 8};
