@@ -427,7 +427,11 @@ void CMeasureFrame::FollowStart()
     }
     if (spent >= kStartBusyAfterMs && !m_startCursor) {
         m_startCursor = std::make_unique<platform::WaitCursor>();
-        SysData().SetLastErrorText(AcqString(IDS_MSG_STARTING), kMessageNoticeBack);
+        // A notice a device gave since the start (on a busy machine it can
+        // come before this first look) is newer news than the start's own:
+        // it keeps the message line.
+        if (SysData().GetMessageText() == m_startText)
+            SysData().SetLastErrorText(AcqString(IDS_MSG_STARTING), kMessageNoticeBack);
     }
 }
 

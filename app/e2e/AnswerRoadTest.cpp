@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -250,8 +251,13 @@ TEST_F(AnswerRoad, AnAnswerHeldPastTheWaitAmongFourUnitsLosesNothing)
 // An instrument whose answers are all of the other form than the one set
 // (26 bytes where the INI sets 28), four units at 100 ms: the message line
 // names them within seconds, and when the user ends the run its end names
-// them too, never a silence; every scan from the go counts as theirs.
-TEST_F(AnswerRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
+// them too, never a silence; every scan from the go counts as theirs. On a
+// busy machine the window's thread may not run for seconds after the start
+// (the parameter: how long it is held): the notice then comes before the
+// window's first look at a start that has no sample yet, and stays.
+class OtherFormRoad : public AnswerRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OtherFormRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
 {
     Begin(kxsim::SimDialect::Tw8400(), 4);
     platform::ProfileWriteInt("TW8400", "RRB_ANSWER_TYPE", 0, folder.Ini());
@@ -262,6 +268,12 @@ TEST_F(AnswerRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
         << SysData().GetMessageText();
+    if (GetParam() > 0) {
+        // What came meanwhile is handled in the order it came: the device's
+        // notice before the window's next timer tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+        QCoreApplication::sendPostedEvents();
+    }
     const std::string notice = "Device 1: (38)The instrument's data answers are of the other form";
     ASSERT_TRUE(WaitFor([&] { return Frame().GetMessageLine()->GetText().rfind(notice, 0) == 0; }, 15000))
         << Frame().GetMessageLine()->GetText();
@@ -269,6 +281,8 @@ TEST_F(AnswerRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
     // A while on, as a user reads the notice: the program still reads the
     // instrument, slowly (each answer waits for bytes that never come).
     Settle(2500);
+    EXPECT_EQ(Frame().GetMessageLine()->GetText().rfind(notice, 0), 0u)
+        << "the notice stays while the run goes on: " << Frame().GetMessageLine()->GetText();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
     ASSERT_TRUE(WaitFor([&] { return SysData().m_nRunState == RUNSTATE_IDLE && ui.Remaining() == 0; }, 20000))
         << SysData().GetMessageText();
@@ -289,6 +303,11 @@ TEST_F(AnswerRoad, AnswersOfTheOtherFormEndTheRunNamingThem)
         << box;
     StopProgram();
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, OtherFormRoad, ::testing::Values(0, 4000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Free") : std::string("HeldAfterTheStart");
+                         });
 
 // Answers of the second unit cut short for a while, then whole again: the
 // run records on, and its end says that some answers were too short and
