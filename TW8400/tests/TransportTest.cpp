@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -114,6 +117,14 @@ public:
     }
 
 protected:
+    // The instrument answers at once, as a real one does whatever the PC's
+    // load: its thread runs ahead of the machine's other work where the
+    // tests may raise it: a starved one would answer after the driver's
+    // 400 ms wait, which these tests do not mean to try.
+    static void AnswerAheadOfTheMachinesWork()
+    {
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+    }
     // Feeds received bytes; returns the pieces to write for each complete command.
     std::vector<Pieces> Feed(const char* data, size_t n)
     {
@@ -153,6 +164,7 @@ public:
         if (!m_pty.Open())
             return false;
         m_thread = std::thread([this] {
+            AnswerAheadOfTheMachinesWork();
             char buf[256];
             while (!m_stop) {
                 const int64_t n = m_pty.Read(buf, sizeof buf, 50);
@@ -185,6 +197,7 @@ public:
         if (!m_listener.Listen(0, 5, true))
             return false;
         m_thread = std::thread([this] {
+            AnswerAheadOfTheMachinesWork();
             while (!m_stop && !m_peer.IsOpen())
                 m_listener.Accept(m_peer, 50);
             char buf[256];
