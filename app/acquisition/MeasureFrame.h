@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Menu;
@@ -173,6 +174,11 @@ private:
     void OnDeviceOpened(int slot, int argument);
     void OnDeviceReopened(int slot);
     void OnChannelsChanged(int slot);
+    // A device tells of every channel it changes (a start's settings, one
+    // a channel): its channel nodes are built anew once, after the notices
+    // already waiting, not once a notice.
+    void QueueChannelsChanged(int slot);
+    static constexpr uint32_t kMsgChannelsChanged = 0x0400 + 118;
     void ChannelsRelabelled();
     void OnSelfRecording(int slot);
     void SetUpDeviceSubtree(int slot, CTreeData* node, bool restore);
@@ -201,5 +207,6 @@ private:
     bool m_nextRunPending = false;
     int64_t m_startBegun = 0;
     std::string m_startText;
+    std::vector<bool> m_channelsChangeQueued; // by device slot
     std::unique_ptr<platform::WaitCursor> m_startCursor;
 };

@@ -84,6 +84,14 @@ void CMeasureFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     case WM_LAYOUT_PREVIEW:
         RefreshLayoutPreview(GetMainFrame());
         break;
+    case kMsgChannelsChanged: {
+        const int slot = int(wParam);
+        if (slot >= 0 && size_t(slot) < m_channelsChangeQueued.size())
+            m_channelsChangeQueued[size_t(slot)] = false;
+        if (Doc())
+            OnChannelsChanged(slot);
+        break;
+    }
     default:
         break;
     }
@@ -144,7 +152,7 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
         break;
     case 6:
     case 23:
-        OnChannelsChanged(slot);
+        QueueChannelsChanged(slot);
         break;
     case 8:
         doc->SetRunMode(slot, 0);
@@ -391,6 +399,21 @@ void CMeasureFrame::OnChannelsChanged(int slot)
     doc->FillChannelTables(slot);
     node->RefreshChannelNodes();
     ChannelsRelabelled();
+}
+
+void CMeasureFrame::QueueChannelsChanged(int slot)
+{
+    if (slot < 0)
+        return;
+    if (m_channelsChangeQueued.size() <= size_t(slot))
+        m_channelsChangeQueued.resize(size_t(slot) + 1, false);
+    if (m_channelsChangeQueued[size_t(slot)])
+        return;
+    if (!Post(kMsgChannelsChanged, uintptr_t(slot), 0)) {
+        OnChannelsChanged(slot);
+        return;
+    }
+    m_channelsChangeQueued[size_t(slot)] = true;
 }
 
 void CMeasureFrame::OnSelfRecording(int slot)
