@@ -162,9 +162,9 @@ CScanAssembler::Taken CScanAssembler::Take(int32_t unit, uint32_t counter, const
     Unit* u = Find(unit);
     if (!u)
         return Taken::Stale;
-    if (u->hasLast && Step(u->last, counter) == 0)
-        return Taken::Stale; // the same scan once more
     const int64_t step = u->hasLast ? Step(u->last, counter) : 0;
+    if (u->hasLast && step == 0)
+        return Taken::Stale; // the same scan once more
     Taken result = Follow(*u, counter) ? Taken::Restart : Taken::Held;
     const int64_t ticks = TicksOf(counter);
     if (!m_haveNewest || ticks > m_newest)

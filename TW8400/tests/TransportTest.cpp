@@ -9,6 +9,7 @@
 #include "platform/core/Semaphore.h"
 #include "platform/core/Serial.h"
 #include "platform/core/Socket.h"
+#include "platform/core/Thread.h"
 #include "testing/usb/KV52-318.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -112,8 +110,7 @@ public:
     virtual void Stop()
     {
         m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.Join(60000);
     }
 
 protected:
@@ -121,9 +118,14 @@ protected:
     // load: its thread runs ahead of the machine's other work where the
     // tests may raise it: a starved one would answer after the driver's
     // 400 ms wait, which these tests do not mean to try.
-    static void AnswerAheadOfTheMachinesWork()
+    bool Answer(std::function<void()> body)
     {
-        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+        return m_thread.Start(
+            [body = std::move(body)] {
+                body();
+                return uint32_t(0);
+            },
+            platform::ThreadPriority::Highest, "responder");
     }
     // Feeds received bytes; returns the pieces to write for each complete command.
     std::vector<Pieces> Feed(const char* data, size_t n)
@@ -153,7 +155,7 @@ protected:
     std::string m_line;
     std::atomic<int> m_commands{0};
     std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    platform::Thread m_thread;
 };
 
 class PtyResponder : public Responder {
@@ -163,8 +165,7 @@ public:
         m_handler = std::move(handler);
         if (!m_pty.Open())
             return false;
-        m_thread = std::thread([this] {
-            AnswerAheadOfTheMachinesWork();
+        return Answer([this] {
             char buf[256];
             while (!m_stop) {
                 const int64_t n = m_pty.Read(buf, sizeof buf, 50);
@@ -174,7 +175,6 @@ public:
                     WritePieces(answer, [&](const std::string& p) { m_pty.Write(p.data(), p.size()); });
             }
         });
-        return true;
     }
     ~PtyResponder() override { Stop(); }
     void Stop() override
@@ -196,8 +196,7 @@ public:
         m_handler = std::move(handler);
         if (!m_listener.Listen(0, 5, true))
             return false;
-        m_thread = std::thread([this] {
-            AnswerAheadOfTheMachinesWork();
+        return Answer([this] {
             while (!m_stop && !m_peer.IsOpen())
                 m_listener.Accept(m_peer, 50);
             char buf[256];
@@ -216,7 +215,6 @@ public:
                 }
             }
         });
-        return true;
     }
     ~TcpResponder() override { Stop(); }
     uint16_t Port() const { return m_listener.LocalPort(); }
