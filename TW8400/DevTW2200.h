@@ -758,6 +758,13 @@ protected:
     // scans read of each count).
     void PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& assembler, const UnitScan& first,
                              std::vector<std::deque<UnitScan>>& held, int32_t unit, RunWatch& run);
+    // After the restart seen on unit restarted: the other units' scans read
+    // before it and not yet taken (held, or answers kept by the driver)
+    // that go on from where the unit stood in the count that ended are
+    // that count's, and are dropped; from the first that falls back they
+    // are the new count's, and wait in held to be taken in order.
+    void DropScansOfEndedCount(CDriverTW2200& driver, const CScanAssembler& assembler,
+                               std::vector<std::deque<UnitScan>>& held, int32_t restarted);
     bool OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch);
     void OnInstrumentAnswered(SilenceWatch& watch);
     // An instrument that refuses the data read (answers other than "no

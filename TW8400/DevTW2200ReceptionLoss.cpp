@@ -336,9 +336,45 @@ void CDevTW2200::PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& asse
         if (caughtUp)
             break;
     }
+    DropScansOfEndedCount(driver, assembler, held, unit);
     if (run.zeroUs != INT64_MAX)
         assembler.PlaceRestart(std::llround(double(originUs - run.zeroUs) / double(tickUs)));
     // The run's ticks now follow the new count.
     run.zeroUs = INT64_MAX;
     NoteScanRead(run, assembler, first);
+}
+
+void CDevTW2200::DropScansOfEndedCount(CDriverTW2200& driver, const CScanAssembler& assembler,
+                                       std::vector<std::deque<UnitScan>>& held, int32_t restarted)
+{
+    for (const int32_t unit : assembler.Units()) {
+        if (unit == restarted)
+            continue;
+        auto& queue = held[size_t(unit)];
+        // Answers that came late were asked before the restart was seen:
+        // they follow what the unit handed out before them. (Each read
+        // takes one; the count bounds the loop whatever the driver does.)
+        for (size_t n = driver.GetLateAnswerCount(); n > 0 && driver.HasKeptDataAnswer(unit); --n) {
+            TW2DRV_INF_UNIT_DATA data;
+            if (driver.ReadUnitData(unit, data) != CDriverTW2200::ANSWER_OK)
+                continue; // "nothing new" or a flagged scan of then: nothing to take
+            UnitScan scan;
+            scan.counter = data.value;
+            std::copy(std::begin(data.data), std::end(data.data), scan.values);
+            scan.readUs = platform::MonotonicUs();
+            queue.push_back(scan);
+        }
+        uint32_t last = 0;
+        if (!assembler.LastOfEndedCount(unit, last))
+            continue; // nothing taken of the unit yet: nothing tells the counts apart
+        size_t ended = 0;
+        while (ended < queue.size() && int32_t(queue[ended].counter - last) > 0)
+            last = queue[ended++].counter;
+        if (ended == 0)
+            continue;
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(ended));
+        PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans of unit %d read before the count began again belong to "
+                    "the count that ended: not used\n",
+                    (long long)ended, int(unit));
+    }
 }

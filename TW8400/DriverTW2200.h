@@ -105,6 +105,9 @@ public:
     // next read of their unit.
     size_t GetUnansweredCount() const;
     size_t GetLateAnswerCount() const;
+    // True when a data answer of the unit came late and is kept: its next
+    // read takes it without asking the instrument.
+    bool HasKeptDataAnswer(int32_t unit) const;
     // The instrument was told to start counting its scans anew: data
     // answers kept from before are scans of the count that ended.
     void ForgetKeptDataAnswers();

@@ -542,6 +542,15 @@ int CDriverTW2200::ReadFileBlock(int32_t storage, const std::string& baseName, i
     return 1;
 }
 
+bool CDriverTW2200::HasKeptDataAnswer(int32_t unit) const
+{
+    std::string command;
+    BuildCommandLine({"RRB", std::to_string(unit)}, command);
+    platform::Lock lk(m_exchangeLock);
+    return std::any_of(m_lateAnswers.begin(), m_lateAnswers.end(),
+                       [&](const LateAnswer& a) { return a.command == command; });
+}
+
 int CDriverTW2200::ReadUnitData(int32_t unit, TW2DRV_INF_UNIT_DATA& out)
 {
     platform::Lock lk(m_exchangeLock);

@@ -113,6 +113,8 @@ void CScanAssembler::Restart(uint32_t counter)
             ++m_flagged;
     m_flaggedTicks.clear();
     for (Unit& u : m_units) {
+        u.hadEndedLast = u.hasLast;
+        u.endedLast = u.last;
         u.held = false;
         u.shortOfSample = false;
         u.hasLast = false;
@@ -243,6 +245,15 @@ void CScanAssembler::PlaceRestart(int64_t originTicks)
         m_target += shift;
     if (m_haveNewest)
         m_newest += shift;
+}
+
+bool CScanAssembler::LastOfEndedCount(int32_t unit, uint32_t& counter) const
+{
+    const Unit* u = Find(unit);
+    if (!u || !u->hadEndedLast)
+        return false;
+    counter = u->endedLast;
+    return true;
 }
 
 CScanAssembler::Gap CScanAssembler::PendingGap() const

@@ -70,6 +70,10 @@ public:
     // lie there, on the interval grid of the last sample and at least an
     // interval after it, and the scans between count as a gap.
     void PlaceRestart(int64_t originTicks);
+    // Where a unit stood in the count that ended at the last restart: the
+    // counter of the last scan taken from it then. False when none was
+    // (or no count ended).
+    bool LastOfEndedCount(int32_t unit, uint32_t& counter) const;
 
     // True when the unit has no scan for the sample being put together.
     bool Wants(int32_t unit) const;
@@ -106,6 +110,8 @@ private:
         int32_t id = 0;
         bool hasLast = false;
         uint32_t last = 0; // the unit's last counter
+        bool hadEndedLast = false;
+        uint32_t endedLast = 0; // its last counter in the count that ended
         bool held = false;
         bool shortOfSample = false; // answered an older scan than the sample's since it was set
         int16_t values[kValues] = {};

@@ -182,15 +182,27 @@ const Mode kModes[] = {
      }},
     {"CountRestarted",
      [](LossRoad& road) {
-         road.sim.RestartCounting();
+         road.takenAtRestart = road.sim.RestartCounting();
          road.WaitSamples(road.device->GetSampleCount() + 20);
      },
-     [](const LossRoad&, const Outcome& o) {
-         // What the units held as the count restarted is gone: at most the
-         // scans of the reads' pace.
+     [](const LossRoad& road, const Outcome& o) {
+         // What the instrument held of the count that ended, and the PC had
+         // not recorded, is gone (with it the scans the PC had read of some
+         // units ahead of the others): that is the loss, within what
+         // placing the new count on the old one's grid of intervals takes
+         // (its first scan lies up to an interval off that grid, and the
+         // PC's reads tell where to within their pace).
          EXPECT_EQ(o.losses.overflowed, o.losses.Lost());
-         EXPECT_LE(o.losses.Lost(), 3);
          EXPECT_EQ(o.losses.flagged, 0);
+         size_t restart = 1;
+         while (restart < o.rows.size() && o.rows[restart].values[0] >= o.rows[restart - 1].values[0])
+             ++restart;
+         ASSERT_LT(restart, o.rows.size()) << "no sample of the new count";
+         EXPECT_EQ(o.rows[restart].values[0], 0) << "the new count is recorded from its scan "
+                                                 << o.rows[restart].values[0];
+         const int64_t gone =
+             road.takenAtRestart - 1 - o.rows[restart - 1].values[0] + o.rows[restart].values[0];
+         EXPECT_NEAR(o.losses.Lost(), gone, 2);
      }},
     {"CutAnswers",
      [](LossRoad& road) {

@@ -3,14 +3,16 @@
 // counter, silences (on an instrument that drops what it holds when a
 // connection is made anew), answers cut short, a stop during a silence or
 // while the reception is behind, and (this family) a count the instrument
-// restarted inside a loss. Each loss is counted by its cause; the counts
-// equal the gaps in the record, and what lies after its last sample when
-// the run ends is counted too (reckoned by the PC's clock, to within a scan).
+// restarted inside a loss or while the PC held scans of the old count.
+// Each loss is counted by its cause; the counts equal the gaps in the
+// record, and what lies after its last sample when the run ends is counted
+// too (reckoned by the PC's clock, to within a scan).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "TW2200/Dev2200.h"
@@ -315,6 +317,77 @@ TEST(ReceptionLoss, ARestartedCountIsPlacedByTheTimeThatPassed)
             EXPECT_EQ(losses.overflowed, losses.Lost());
             break;
         }
+    }
+}
+
+// The instrument restarts its count while the PC still holds scans of the
+// old count from some units, read before the restart was seen: at the
+// start of a run the PC reads what each unit holds, one unit after the
+// other, so the later ones are read further, and their scans wait in the
+// PC until the others catch up. Those scans belong to the count that
+// ended: the new count is recorded from its first scan, at its scans'
+// times, and the loss told is the gaps in time. The same where the count
+// restarts while an answer of a unit behind the others is held past the
+// wait.
+TEST(ReceptionLoss, ScansReadBeforeARestartWasSeenAreNoneOfTheNewCount)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LossRoad&)> restart;
+    } cases[] = {
+        {"read ahead at the start",
+         [](LossRoad& road) {
+             // The second unit's first answer comes late (within the wait):
+             // the second and third units are read 0.3 s further than the
+             // first, which then answers slowly: their scans read ahead
+             // wait in the PC for a second or more.
+             road.sim.InjectFault(
+                 kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 300, "RRB"}.OnUnit(road.WireUnit(2)));
+             road.Record(10);
+             ASSERT_TRUE(WaitUntil([&] { return road.sim.PendingFaults() == 0; }));
+             road.sim.SetAnswerDelay(road.ReadOf(1), 50000);
+             road.WaitSamples(5);
+             road.sim.RestartCounting();
+             road.sim.SetAnswerDelay(road.ReadOf(1), 0);
+         }},
+        {"an answer held past the wait",
+         [](LossRoad& road) {
+             // The second unit answers slowly for a second (it falls a few
+             // scans behind), then one of its answers, a scan of the old
+             // count, is held past the wait; the count restarts meanwhile.
+             road.Record(100);
+             road.WaitSamples(5);
+             road.sim.SetAnswerDelay(road.ReadOf(2), 150000);
+             road.Sleep(1000);
+             road.sim.InjectFault(
+                 kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 3500, "RRB"}.OnUnit(road.WireUnit(2)));
+             ASSERT_TRUE(WaitUntil([&] { return road.sim.PendingFaults() == 0; }));
+             road.sim.RestartCounting();
+             road.sim.SetAnswerDelay(road.ReadOf(2), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LossRoad road(kxsim::SimDialect::Tw8400(), new CDevTW2200(), 3);
+        road.Open();
+        ASSERT_NO_FATAL_FAILURE(c.restart(road));
+        road.WaitSamples(road.device->GetSampleCount() + 40);
+        road.CatchUp();
+        road.Stop();
+        const auto rows = road.Rows();
+        const CDevice::ScanLosses losses = road.Losses();
+        size_t restart = 0;
+        for (size_t i = 1; i < rows.size() && restart == 0; ++i)
+            if (rows[i].values[0] < rows[i - 1].values[0])
+                restart = i;
+        EXPECT_GT(restart, 0u) << "no sample of the new count after one of the old";
+        if (restart == 0)
+            continue;
+        EXPECT_EQ(rows[restart].values[0], 0) << "the new count is recorded from its scan " << rows[restart].values[0];
+        LossRoad::ExpectOneScanAtItsTime(rows, road.Step(), 0, restart);
+        LossRoad::ExpectOneScanAtItsTime(rows, road.Step(), restart);
+        EXPECT_EQ(LossRoad::ValueGaps({rows.begin() + restart, rows.end()}), 0);
+        EXPECT_EQ(road.TimeGaps(rows), losses.Lost() + losses.flagged);
     }
 }
 

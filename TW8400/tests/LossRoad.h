@@ -228,6 +228,9 @@ public:
 
     // The scans the instrument had taken at the go.
     int64_t takenAtGo = 0;
+    // The scans the instrument's count had taken when it restarted (-1: it
+    // did not).
+    int64_t takenAtRestart = -1;
     TempIniFolder ini;
     kxsim::SimInstrument sim;
     kxsim::SimTcpServer lan{sim};

@@ -711,10 +711,12 @@ uint32_t SimInstrument::CounterOf(int64_t scan) const
     return m_dialect.SampleCounter(scan, m_scanIntervalUs, m_counterOrigin);
 }
 
-void SimInstrument::RestartCounting()
+int64_t SimInstrument::RestartCounting()
 {
     std::lock_guard lock(m_mutex);
+    const int64_t taken = LatestScan() + 1;
     RestartScanning();
+    return taken;
 }
 
 void SimInstrument::FlagScansInvalid(int64_t first, int64_t count, bool withCounter, int unit)

@@ -101,8 +101,8 @@ public:
     // The counter the sample read gives for scan k.
     uint32_t CounterOf(int64_t scan) const;
     // The instrument counts anew from now, as after a restart of its own:
-    // what the units held is gone.
-    void RestartCounting();
+    // what the units held is gone. The scans the count that ended took.
+    int64_t RestartCounting();
     // Scans first .. first + count - 1 are handed out flagged invalid (the
     // whole answer with the no-valid-data bit) by every unit (by that unit
     // alone where unit is not -1). An instrument copies nothing of such a
