@@ -326,9 +326,9 @@ TEST(ReceptionLoss, ARestartedCountIsPlacedByTheTimeThatPassed)
 // other, so the later ones are read further, and their scans wait in the
 // PC until the others catch up. Those scans belong to the count that
 // ended: the new count is recorded from its first scan, at its scans'
-// times, and the loss told is the gaps in time. The same where the count
-// restarts while an answer of a unit behind the others is held past the
-// wait.
+// times, and the loss told is the gaps in time. The same for an answer of
+// the old count that came after its wait and was kept for its unit's next
+// read.
 TEST(ReceptionLoss, ScansReadBeforeARestartWasSeenAreNoneOfTheNewCount)
 {
     struct Case {
@@ -350,20 +350,42 @@ TEST(ReceptionLoss, ScansReadBeforeARestartWasSeenAreNoneOfTheNewCount)
              road.sim.RestartCounting();
              road.sim.SetAnswerDelay(road.ReadOf(1), 0);
          }},
-        {"an answer held past the wait",
+        {"an answer kept after its wait",
          [](LossRoad& road) {
-             // The second unit answers slowly for a second (it falls a few
-             // scans behind), then one of its answers, a scan of the old
-             // count, is held past the wait; the count restarts meanwhile.
              road.Record(100);
              road.WaitSamples(5);
-             road.sim.SetAnswerDelay(road.ReadOf(2), 150000);
-             road.Sleep(1000);
+             // The instrument's clock stands until every unit has said
+             // "nothing new"; the PC is held in a read of the third unit
+             // while one more scan is taken. The PC's next pass then finds
+             // the first unit saying "nothing new" once more, and the
+             // second's answer, that scan, held past the wait: the pass
+             // after it asks the first unit again, so the held answer is
+             // kept for the second unit's next read, and the count restarts
+             // before the first unit's answer.
+             road.sim.Clock().SetWallTime(false);
+             auto reads = [&](int unit) {
+                 const std::string read = road.ReadOf(unit);
+                 int n = 0;
+                 for (const std::string& line : road.sim.Received())
+                     n += line == read ? 1 : 0;
+                 return n;
+             };
+             for (int u = 1; u <= 3; ++u)
+                 ASSERT_TRUE(WaitUntil([&] { return road.sim.ScansHeld(road.WireUnit(u)) == 0; }));
+             const int third = reads(3);
+             ASSERT_TRUE(WaitUntil([&] { return reads(3) >= third + 2; }));
+             road.sim.SetAnswerDelay(road.ReadOf(3), 200000);
+             const int held = reads(3);
+             ASSERT_TRUE(WaitUntil([&] { return reads(3) > held; }));
+             road.sim.Clock().Advance(road.sim.ScanIntervalUs());
+             road.sim.InjectFault(
+                 kxsim::SimFault{kxsim::SimFaultKind::InvalidData, 0, "RRB"}.OnUnit(road.WireUnit(1)));
              road.sim.InjectFault(
                  kxsim::SimFault{kxsim::SimFaultKind::HeldAnswer, 3500, "RRB"}.OnUnit(road.WireUnit(2)));
+             road.sim.SetAnswerDelay(road.ReadOf(3), 0);
              ASSERT_TRUE(WaitUntil([&] { return road.sim.PendingFaults() == 0; }));
              road.sim.RestartCounting();
-             road.sim.SetAnswerDelay(road.ReadOf(2), 0);
+             road.sim.Clock().SetWallTime(true);
          }},
     };
     for (const Case& c : cases) {
