@@ -16,6 +16,7 @@
 #include "app/shell/MessageLine.h"
 #include "app/shell/TreeData.h"
 #include "platform/ui/ChildFrame.h"
+#include "platform/ui/DrawRecorder.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -23,8 +24,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,42 @@ constexpr int64_t kRunTimeUs = 3000000;
 constexpr platform::COLORREF kMark = 0x000080;
 
 QPoint At(platform::Point p) { return QPoint(p.x, p.y); }
+
+// The columns of the window's graph that the trace's lines cross, as the
+// window draws them: the sheet's readouts, drawn over the trace, may hide
+// it in the picture where the part's values lie at a readout's level.
+int TraceColumns(DlgZoom& zoom, platform::COLORREF colour)
+{
+    struct Lines : platform::DrawRecorder {
+        platform::COLORREF colour = 0;
+        platform::Rect g;
+        std::vector<bool> crossed;
+        void OnLine(platform::Point from, platform::Point to, const platform::Pen& pen) override
+        {
+            if (pen.color != colour || std::max(from.y, to.y) < g.top || std::min(from.y, to.y) >= g.bottom)
+                return;
+            const int first = std::max(std::min(from.x, to.x), g.left);
+            const int last = std::min(std::max(from.x, to.x), g.right - 1);
+            for (int x = first; x <= last; ++x)
+                crossed[size_t(x - g.left)] = true;
+        }
+    } lines;
+    lines.colour = colour;
+    lines.g = zoom.GraphRect();
+    if (lines.g.IsEmpty())
+        return 0;
+    lines.crossed.assign(size_t(lines.g.Width()), false);
+    zoom.RenderPicture(&lines);
+    return int(std::count(lines.crossed.begin(), lines.crossed.end(), true));
+}
+
+// The trace runs across the window's graph, and the window shows it.
+bool TraceRunsAcross(DlgZoom& zoom, platform::COLORREF colour)
+{
+    const platform::Rect g = zoom.GraphRect();
+    return !g.IsEmpty() && TraceColumns(zoom, colour) > g.Width() * 8 / 10 &&
+           ColumnsWithColour(zoom.Client()->grab().toImage(), colour, g) > g.Width() / 4;
+}
 
 TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
 {
@@ -119,13 +158,11 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     const QPoint offCentre = zoom->Widget()->frameGeometry().center() - MainWindow()->frameGeometry().center();
     EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
     EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
-    QImage picture;
     ASSERT_TRUE(WaitFor([&] {
         Settle(50);
-        picture = zoom->Client()->grab().toImage();
-        const platform::Rect g = zoom->GraphRect();
-        return !g.IsEmpty() && ColumnsWithColour(picture, ch.source.colour, g) > g.Width() * 8 / 10;
-    })) << "the part's trace runs across the window's graph";
+        return TraceRunsAcross(*zoom, ch.source.colour);
+    }))
+        << "the part's trace runs across the window's graph";
     EXPECT_EQ(view->ZoomState().target, sheet);
     EXPECT_EQ(view->ZoomState().hStart, request.xStart);
     EXPECT_DOUBLE_EQ(zoom->HorizontalZoom(), request.xFactor) << "a quarter of the graph's width";
@@ -196,10 +233,9 @@ TEST_F(RecordingRoad, TheZoomWindowShowsAPartOfARecordingEnlarged)
     EXPECT_EQ(zoom->HorizontalStart(), second.xStart);
     ASSERT_TRUE(WaitFor([&] {
         Settle(50);
-        const platform::Rect g = zoom->GraphRect();
-        return !g.IsEmpty() && ColumnsWithColour(zoom->Client()->grab().toImage(), ch.source.colour, g) >
-                                   g.Width() * 8 / 10;
-    })) << "the new part's trace runs across the window's graph";
+        return TraceRunsAcross(*zoom, ch.source.colour);
+    }))
+        << "the new part's trace runs across the window's graph";
     Shot(zoom->Widget(), "zoom-window-retargeted");
 
     // The close box: the view forgets the window and its frame.
