@@ -784,33 +784,36 @@ TEST_F(ReceptionOnSim, AReaderOfTheRunningRecordIsNeverMoreThanABatchBehind)
     ASSERT_EQ(before, m_sim.ScansTaken());
     // Slow data reads keep the catching up going for a second or more.
     m_sim.SetAnswerDelay("RRB", 500);
-    m_sim.ClearReceived();
     m_sim.Clock().Advance(1000 * m_sim.ScanIntervalUs());
     const int64_t total = m_sim.ScansTaken();
-    // A sample is complete once unit 3 has answered; of the reads counted,
-    // one may be in flight and two may have found nothing yet (more in a
-    // build that runs slower, where the worker lags its own answers). A
-    // tenth of a second at 10 ms is eleven samples at most, the batch being
-    // written. That bound is a time: the sanitizer builds, whose writer a
-    // loaded machine holds up for longer, check only what the reader finds.
-    constexpr int64_t kSlack = 3 * testing_support::kSlowdown;
+    // The samples the reception has taken: a sample is the scan every unit
+    // has handed out (the reception reads the units in turn, and takes the
+    // sample before it asks for the next scan), so at most one of them may
+    // still be on its way to the record file, which holds a tenth of a
+    // second of samples at most before they go to the disk: eleven samples
+    // at 10 ms with the one on its way. The bound is the samples' own, so
+    // however busy the machine is: the handed-out scans are counted before
+    // the reader looks, and it only finds more on disk meanwhile.
+    const auto taken = [&] {
+        int64_t least = total;
+        for (int unit = 1; unit <= 3; ++unit)
+            least = std::min(least, total - m_sim.ScansHeld(unit));
+        return least;
+    };
     constexpr int64_t kBatch = 11;
     int64_t midway = 0, worst = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
-        const int64_t answered = Reads("RRB 3");
+        const int64_t handed = taken();
         const auto [counted, held] = onDisk();
         EXPECT_GE(held, counted) << "the header counts samples its records do not hold";
-        const int64_t behind = before + answered - kSlack - counted;
-        worst = std::max(worst, behind);
+        worst = std::max(worst, handed - counted);
         if (counted > before && counted < total)
             ++midway;
         if (counted >= total || std::chrono::steady_clock::now() > deadline)
             break;
     }
-    if (testing_support::kSlowdown == 1) {
-        EXPECT_LE(worst, kBatch) << "samples read and not yet on disk";
-    }
+    EXPECT_LE(worst, kBatch) << "samples taken and not yet on disk";
     EXPECT_EQ(onDisk().first, total);
     EXPECT_GT(midway, 10) << "the reader saw too little of the run to judge it";
     m_sim.SetAnswerDelay("RRB", 0);
