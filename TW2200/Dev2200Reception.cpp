@@ -131,9 +131,7 @@ int CDev2200::ReceiveProc(int)
         } else {
             silence.asked = platform::MonotonicMs();
             rc = driver->ReadUnitData(kUnit, data);
-            scan.counter = data.value;
-            std::copy(std::begin(data.data), std::end(data.data), scan.values);
-            scan.readUs = platform::MonotonicUs();
+            scan = ScanOfRead(data);
         }
         if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
             // No answer in time, or the connection went: no sample in this

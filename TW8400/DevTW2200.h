@@ -24,6 +24,7 @@
 #include "TW8400/dialogs/DevSysSetDlg.h"
 #include "TW8400/dialogs/DevTriSetDlg.h"
 #include "TW8400/DeviceExtTW2200.h"
+#include "TW8400/DriverRecords.h"
 #include "TW8400/InstrumentModel.h"
 #include "TW8400/ScanAssembler.h"
 #include "TW8400/ScanLossLedger.h"
@@ -44,6 +45,8 @@ struct UnitScan {
     int16_t values[kUnitChannels] = {};
     int64_t readUs = 0;
 };
+// A unit's scan as a data read gave it, read now.
+UnitScan ScanOfRead(const TW2DRV_INF_UNIT_DATA& data);
 
 // The device is also what its channels ask about their units.
 class CDevTW2200 : public CDevice, public CAmpTW2200General::Host {

@@ -470,11 +470,7 @@ void ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, CScan
             const int rc = driver.ReadUnitData(unit, data);
             if (rc != CDriverTW2200::ANSWER_OK)
                 break; // nothing more held, a flagged scan, a refusal or silence: the loop's to judge
-            UnitScan scan;
-            scan.counter = data.value;
-            std::memcpy(scan.values, data.data, sizeof scan.values);
-            scan.readUs = platform::MonotonicUs();
-            held[size_t(unit)].push_back(scan);
+            held[size_t(unit)].push_back(ScanOfRead(data));
             clock.Note(assembler.TicksOf(data.value));
         }
         if (driver.GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
@@ -633,9 +629,7 @@ int CDevTW2200::ReceiveProc(int)
                 askedUs = platform::MonotonicUs();
                 rc = driver->ReadUnitData(unit, data);
                 asked = true;
-                scan.counter = data.value;
-                std::memcpy(scan.values, data.data, sizeof scan.values);
-                scan.readUs = platform::MonotonicUs();
+                scan = ScanOfRead(data);
             }
             if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
                 // No answer in time, or the connection went: no sample in

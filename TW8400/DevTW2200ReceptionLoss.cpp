@@ -300,6 +300,15 @@ void CDevTW2200::NoteScanRead(RunWatch& run, const CScanAssembler& assembler, co
     run.zeroUs = std::min(run.zeroUs, scan.readUs - assembler.TicksOf(scan.counter) * tickUs);
 }
 
+UnitScan ScanOfRead(const TW2DRV_INF_UNIT_DATA& data)
+{
+    UnitScan scan;
+    scan.counter = data.value;
+    std::copy(std::begin(data.data), std::end(data.data), scan.values);
+    scan.readUs = platform::MonotonicUs();
+    return scan;
+}
+
 void CDevTW2200::PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& assembler, const UnitScan& first,
                                      std::vector<std::deque<UnitScan>>& held, int32_t unit, RunWatch& run)
 {
@@ -325,10 +334,7 @@ void CDevTW2200::PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& asse
         }
         if (rc != CDriverTW2200::ANSWER_OK)
             break; // the loop's to judge
-        UnitScan scan;
-        scan.counter = data.value;
-        std::copy(std::begin(data.data), std::end(data.data), scan.values);
-        scan.readUs = platform::MonotonicUs();
+        const UnitScan scan = ScanOfRead(data);
         queue.push_back(scan);
         if (int32_t(data.value - last) > 0)
             originUs = std::min(originUs, scan.readUs - int64_t(data.value) * tickUs);
@@ -358,11 +364,7 @@ void CDevTW2200::DropScansOfEndedCount(CDriverTW2200& driver, const CScanAssembl
             TW2DRV_INF_UNIT_DATA data;
             if (driver.ReadUnitData(unit, data) != CDriverTW2200::ANSWER_OK)
                 continue; // "nothing new" or a flagged scan of then: nothing to take
-            UnitScan scan;
-            scan.counter = data.value;
-            std::copy(std::begin(data.data), std::end(data.data), scan.values);
-            scan.readUs = platform::MonotonicUs();
-            queue.push_back(scan);
+            queue.push_back(ScanOfRead(data));
         }
         uint32_t last = 0;
         if (!assembler.LastOfEndedCount(unit, last))
