@@ -245,7 +245,7 @@ int CDev2200::ReceiveProc(int)
         }
         if (!skip && limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
             resultFlag = true;
-            run.endedByLimit = true;
+            run.endedAtItsEnd = true;
             m_stopRequest = 1;
             break;
         }
@@ -266,6 +266,7 @@ int CDev2200::ReceiveProc(int)
                     break;
                 if (preResult == 1 || c < 0) {
                     resultFlag = true;
+                    run.endedAtItsEnd = c < 0;
                     m_stopRequest = 1;
                     break;
                 }

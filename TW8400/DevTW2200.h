@@ -693,7 +693,9 @@ protected:
         int64_t readUntil = 0;
         bool haveSample = false; // a sample was recorded; its PC ticks
         int64_t lastSampleTicks = 0;
-        bool endedByLimit = false;
+        // The run ended at its own last sample (its end sample, its trigger's
+        // stop): what the instrument scanned after it is no part of it.
+        bool endedAtItsEnd = false;
         // The steady clock's microseconds at the run's tick 0, as the scans
         // read tell it: a scan read at r with ticks k was taken no later
         // than r - k (the tightest bound; none yet at INT64_MAX).

@@ -780,7 +780,7 @@ int CDevTW2200::ReceiveProc(int)
             // 7: a limited run ends at its end sample.
             if (limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
                 resultFlag = true;
-                run.endedByLimit = true;
+                run.endedAtItsEnd = true;
                 m_stopRequest = 1;
                 break;
             }
@@ -806,6 +806,7 @@ int CDevTW2200::ReceiveProc(int)
                     break;
                 if (preResult == 1 || c < 0) {
                     resultFlag = true;
+                    run.endedAtItsEnd = c < 0;
                     m_stopRequest = 1;
                     break;
                 }

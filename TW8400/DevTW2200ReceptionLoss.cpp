@@ -252,7 +252,7 @@ bool CDevTW2200::ReadsOnAtOnce(int& rereads, int64_t passMs, int64_t readUs, int
 void CDevTW2200::CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,
                               int64_t scanOriginTicks, int64_t intervalTicks)
 {
-    if (run.endedByLimit || intervalTicks <= 0)
+    if (run.endedAtItsEnd || intervalTicks <= 0)
         return;
     // A run that never went recorded nothing, and so lost nothing, unless
     // its answers could not be used (then no first scan could let it go).

@@ -3,7 +3,8 @@
 // every interval and across its 32-bit wrap; scans lost to an overflow and
 // scans flagged invalid are counted and reported; a counter that falls back
 // goes on exactly an interval after the last sample; a short silence leaves
-// no gap; a refused scan interval is told and the run follows the
+// no gap; a run its trigger's stop count ends loses nothing of what came
+// after it; a refused scan interval is told and the run follows the
 // instrument's; and a stop returns within a second after a start the
 // instrument refused or never answered.
 
@@ -292,6 +293,23 @@ TEST_F(Reception2200, ScansLostBeforeTheGoAreNoPartOfTheRecording)
     for (size_t i = 0; i < rows.size(); ++i)
         scans.push_back(int16_t(rows[0].ch1 + int16_t(i)));
     ExpectScans(rows, scans, 1);
+}
+
+// A run that its trigger's stop count ends is over at that sample: what the
+// instrument scanned after it is no part of the recording, however far
+// behind the reception was, and is not told as lost. Here the instrument's
+// scans reach the PC up to two seconds late and all at once.
+TEST_F(Reception2200, ARunEndedByItsStopCountWhileBehindLosesNothing)
+{
+    m_dev->SetScanInterval(1);
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(100000), 1);
+    RecordToTheTriggersStopWhileBehind(*m_dev, m_owner, kMsg, m_sim, (m_ini.Dir() / "rec").string(),
+                                       RisingLevelTrigger(*m_dev, 1, 5.0, 10), 2000, 20);
+    if (HasFatalFailure())
+        return;
+    // The trigger sample (scan 5) and the ten after it.
+    ExpectScans(ReadRecord(m_dev->GetTempFile()), {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1);
 }
 
 // The instrument refuses the scan interval: the user is told, and the run

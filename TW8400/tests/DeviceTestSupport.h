@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,49 @@ inline std::optional<platform::Message> WaitForNotice(platform::QueueTarget& own
         if (!m || int32_t(m->wParam) == code)
             return m;
     }
+}
+
+// A trigger that starts when the channel's raw value rises through raw and
+// stops stopCount samples later. The framework checks the converted value,
+// so the level goes through the channel's coefficients.
+inline tDevTriggerInf RisingLevelTrigger(CDevice& dev, int channel, double raw, int stopCount)
+{
+    tDevTriggerInf t;
+    t.SetStartMode(tDevTriggerInf::kStartLevel);
+    t.SetStartDevice(0);
+    t.SetStartChannel(channel);
+    t.SetStartRisingOn(1);
+    const double level = dev.GetAmpPtr(channel)->Calc(raw);
+    t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
+    t.SetStopMode(tDevTriggerInf::kStopLineCount);
+    t.SetStopDevice(0);
+    t.SetStopLineCount(stopCount);
+    return t;
+}
+
+// A PC recording with this trigger whose scans reach the PC late: the PC's
+// clock runs behindMs ahead of the instrument's, which then takes its scans
+// at once. The trigger must fire and its stop end the run as asked (notice
+// 8, not -8 with an error), nothing told as lost.
+inline void RecordToTheTriggersStopWhileBehind(CDevTW2200& dev, platform::QueueTarget& owner, uint32_t msg,
+                                               kxsim::SimInstrument& sim, const std::string& record,
+                                               tDevTriggerInf trigger, int behindMs, int scans)
+{
+    ASSERT_EQ(dev.SetTriggerInf(trigger), 0);
+    owner.Clear();
+    ASSERT_EQ(dev.MeasureStart(record.c_str(), 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dev.IsReceiving(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(behindMs));
+    sim.Clock().Advance(int64_t(scans) * sim.ScanIntervalUs());
+    ASSERT_TRUE(WaitForNotice(owner, msg, 24).has_value()) << "the start trigger did not fire";
+    std::optional<platform::Message> end;
+    while ((end = owner.WaitFor(msg, 20000)) && int32_t(end->wParam) != 8 && int32_t(end->wParam) != -8) {
+    }
+    ASSERT_TRUE(end.has_value()) << "the stop count did not end the run";
+    EXPECT_EQ(int32_t(end->wParam), 8) << "the run ended with error " << dev.GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return !dev.IsDeviceBusy() && !dev.IsReceiving(); }));
+    EXPECT_EQ(dev.GetLostScanCount(), 0);
+    ASSERT_EQ(dev.MeasureStop(), 1);
 }
 
 // Saves one device into a measurement file (all of it, or a range): empty

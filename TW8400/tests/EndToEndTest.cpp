@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,14 @@ public:
         for (const auto& m : m_all)
             if (m.msg == kMsg && int32_t(m.wParam) != 15 && int32_t(m.wParam) != 10)
                 out.push_back(int32_t(m.wParam));
+        return out;
+    }
+    // The codes as a list, for a failure's message.
+    std::string Told() const
+    {
+        std::string out;
+        for (const int32_t c : Codes())
+            out += (out.empty() ? "" : " ") + std::to_string(c);
         return out;
     }
     bool Saw(int32_t code) const
@@ -261,21 +270,10 @@ TEST_P(EndToEnd, RecordsEverySampleSavesAndCloses)
 }
 
 // Starts when channel 1's ramp (100 a scan) rises through a raw 120 and
-// stops stopCount samples later. The framework checks the converted value,
-// so the level goes through the channel's coefficients.
+// stops stopCount samples later.
 static tDevTriggerInf RampTrigger(CDevice& dev, int stopCount)
 {
-    tDevTriggerInf t;
-    t.SetStartMode(tDevTriggerInf::kStartLevel);
-    t.SetStartDevice(0);
-    t.SetStartChannel(1);
-    t.SetStartRisingOn(1);
-    const double level = dev.GetAmpPtr(1)->Calc(120.0);
-    t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
-    t.SetStopMode(tDevTriggerInf::kStopLineCount);
-    t.SetStopDevice(0);
-    t.SetStopLineCount(stopCount);
-    return t;
+    return RisingLevelTrigger(dev, 1, 120.0, stopCount);
 }
 
 TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
@@ -286,8 +284,10 @@ TEST_P(EndToEnd, LevelStartTriggerKeepsThePreTriggerSamplesInOrder)
     t.SetPreTriggerLength(5);
     Start(*dev, &t);
     ASSERT_TRUE(m_log.WaitFor(24)) << "the start trigger did not fire";
-    ASSERT_TRUE(m_log.WaitFor(8)) << "the stop count did not end the recording";
+    ASSERT_TRUE(m_log.WaitFor(8)) << "the stop count did not end the recording; notices " << m_log.Told()
+                                  << ", error " << dev->GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    EXPECT_EQ(dev->GetLostScanCount(), 0);
     ASSERT_EQ(dev->MeasureStop(), 1);
     const std::string path = Save(*dev, "trigger.smf");
     dev->Close();
@@ -319,6 +319,8 @@ TEST_P(EndToEnd, RepeatGoesOnForTheRepeatCountAfterTheStop)
     ASSERT_TRUE(m_log.WaitFor(24)) << "the start trigger did not fire";
     ASSERT_TRUE(m_log.WaitFor(22)) << "the recording did not end after its repeats";
     ASSERT_TRUE(WaitUntil([&] { return !dev->IsDeviceBusy() && !dev->IsRecording(); }));
+    EXPECT_FALSE(m_log.Saw(-8)) << "notices " << m_log.Told() << ", error " << dev->GetLastError();
+    EXPECT_EQ(dev->GetLostScanCount(), 0);
     ASSERT_EQ(dev->MeasureStop(), 1);
     const std::string path = Save(*dev, "repeat.smf");
     dev->Close();

@@ -393,6 +393,25 @@ TEST_F(ReceptionOnSim, LimitedRunEndsAtItsEndSample)
     EXPECT_EQ(m_dev->MeasureStop(), 1);
 }
 
+// A run that its trigger's stop count ends is over at that sample: what the
+// instrument scanned after it is no part of the recording, however far
+// behind the reception was, and is not told as lost. Here the instrument's
+// scans reach the PC half a second late and all at once.
+TEST_F(ReceptionOnSim, ARunEndedByItsStopCountWhileBehindLosesNothing)
+{
+    ASSERT_EQ(m_dev->SetRecordMode(2), 1);
+    ASSERT_EQ(m_dev->SetSamplingRate(10000), 1);
+    RecordToTheTriggersStopWhileBehind(*m_dev, m_owner, kMsg, m_sim, (m_ini.Dir() / "rec").string(),
+                                       RisingLevelTrigger(*m_dev, 1, 5.0, 10), 500, 40);
+    if (HasFatalFailure())
+        return;
+    // The trigger sample (scan 5) and the ten after it.
+    const std::vector<Recorded> rows = ReadRecord(m_dev->GetTempFile());
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.front().ch1, 5);
+    EXPECT_EQ(CheckScansAndTimes(rows), 0);
+}
+
 // Closing the device while it records ends the reception and the worker.
 TEST_F(ReceptionOnSim, CloseWhileRecordingEndsTheReception)
 {
