@@ -197,6 +197,10 @@ public:
     virtual int ApplySetting();
     virtual int IsRecording();
     virtual int IsRecordWaiting();
+    // Nonzero while a run has started measuring and waits for its start
+    // trigger (with a pre-trigger and no level, for the manual trigger or
+    // the go) before it records.
+    int IsStartTriggerWaiting();
     virtual int GetMeasureStatus(int& status);
     virtual int GetDevStateEx();
     virtual int GetTriggerCount();

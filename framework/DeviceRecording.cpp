@@ -119,6 +119,9 @@ int CDevice::MeasureStart(const char* fileName, int64_t limit)
     if (m_recordMode != 1) {
         SetDataRecType(0);
         SetChDataIndex();
+        // The run's reception tells its trigger's state anew; until then it
+        // waits for nothing (not for the trigger an earlier run waited for).
+        m_triggerState = 0;
         SetWaitStatus(1);
     }
     const int result = SetCommand(5, nullptr, 0, -1);

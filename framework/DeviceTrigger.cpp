@@ -242,6 +242,11 @@ int CDevice::IsTriggerPos()
     return GetManualTriggerFlag() && m_triggerInf.GetPreTriggerOn() ? 1 : 0;
 }
 
+int CDevice::IsStartTriggerWaiting()
+{
+    return GetWaitStatus() == 1 && m_triggerState == kStateWaiting ? 1 : 0;
+}
+
 void CDevice::WaitStartTrigCancel()
 {
     m_triggerFlags &= ~kWaitStart;

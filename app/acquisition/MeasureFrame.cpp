@@ -418,7 +418,8 @@ void CMeasureFrame::FollowStart()
     if (doc && IsRunning(SysData().m_nRunState))
         for (int i = 0; i < doc->DeviceCount() && !waiting; ++i) {
             CDevice* device = doc->Device(i);
-            waiting = device && doc->RunMode(i) != 0 && device->GetSampleCount() == 0 && !device->IsRecordWaiting();
+            waiting = device && doc->RunMode(i) != 0 && device->GetSampleCount() == 0 && !device->IsRecordWaiting() &&
+                      !device->IsStartTriggerWaiting();
         }
     const int64_t spent = platform::MonotonicMs() - m_startBegun;
     if (!waiting || spent > kStartBusyAtMostMs) {

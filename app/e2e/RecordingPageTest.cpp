@@ -1,9 +1,10 @@
 // The device root's recording page and the "Recording to PC" window as a
 // user meets them in a window narrower than the page: Tab through the page
 // moves it only down to the Ring box, never sideways off its "Recording
-// conditions"; its texts name only instruments of the two families; and the
+// conditions"; its texts name only instruments of the two families; the
 // status window of a PC recording stands where it hides none of the sheets'
-// values.
+// values; and a run armed for the triggers set on it waits without the
+// window busy and ends as they ask.
 
 #include "DialogDriving.h"
 #include "RecordingRoad.h"
@@ -12,7 +13,10 @@
 #include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/MeasureStsDlg.h"
 #include "app/settings/DlgDevRoot.h"
+#include "app/acquisition/RecordingSettings.h"
 #include "app/settings/SettingsPane.h"
+#include "app/shell/MessageLine.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +26,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -206,4 +213,81 @@ TEST_F(RecordingPage, TheRecordingStatusWindowHidesNoValueOfTheSheets)
     ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
 }
 
+// A run armed for its triggers, set on the page as a user sets them:
+// channel 1 rising through 0 V starts it, falling back through 0 V stops
+// it, and the post-trigger count of 20 lets it record twenty-one samples
+// more. While it waits for the start the window is not busy (the instrument
+// is ready; only the signal is awaited), and the trigger ends the run as
+// asked, its recording holding the signal's high part from the trigger
+// sample on and then the stop sample with the twenty-one after it.
+TEST_F(RecordingPage, ARunArmedForItsTriggersWaitsWithoutBusyAndEndsAsTheyAsk)
+{
+    EnableChannels(2);
+    CDevice* device = doc->Device(0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->GetAmpPtr(1), nullptr);
+    const int16_t low = -10000;
+    const int16_t high = 10000;
+    ASSERT_LT(device->GetAmpPtr(1)->Calc(low), 0.0);
+    ASSERT_GT(device->GetAmpPtr(1)->Calc(high), 0.0);
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Constant(low));
+    const std::string records = folder.Path("records");
+    SetRuns(1, 0, 100, records, "Armed");
+
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    for (int box : {D::IDC_POST_ON, D::IDC_START_RISING, D::IDC_END_FALLING}) {
+        auto* check = dialogdriving::Find<QAbstractButton>(*page, box);
+        ASSERT_NE(check, nullptr) << box;
+        check->click();
+        ASSERT_TRUE(check->isChecked()) << box;
+    }
+    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_POST_COUNT, "20"));
+    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, "0"));
+    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_END_FALLING_LEVEL, "0"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle(200);
+    Shot(MainWindow(), "recording-page-triggers-set");
+
+    instrument.sim.ClearReceived();
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_PC_RECORD; }, 10000))
+        << SysData().GetMessageText();
+    // Measuring, its scans read: armed.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto lines = instrument.sim.Received();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("RRB", 0) == 0; }) >= 5;
+        },
+        20000));
+    Settle(1000);
+    Shot(MainWindow(), "recording-armed-for-trigger");
+    EXPECT_EQ(device->GetSampleCount(), 0) << "recorded before its trigger";
+    EXPECT_FALSE(platform::WaitCursor::IsShown()) << "the window is busy while the run waits for its trigger";
+    EXPECT_NE(Frame().GetMessageLine()->GetText(), "Starting: the instruments are being prepared...");
+
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Constant(high));
+    ASSERT_TRUE(WaitFor([&] { return device->GetSampleCount() >= 5; }, 20000)) << "the start trigger did not fire";
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Constant(low));
+    ASSERT_TRUE(WaitFor(
+        [&] { return SysData().m_nRunState == RUNSTATE_IDLE && Frame().GetMessageLine()->GetText() == "Measure End"; },
+        60000))
+        << SysData().GetMessageText() << " / " << Frame().GetMessageLine()->GetText();
+    Shot(MainWindow(), "recording-ended-by-trigger");
+    const std::string smf = records + "/USER/" + SysData().m_strToday + "/Armed.smf";
+    ASSERT_TRUE(std::filesystem::exists(smf));
+    std::vector<int32_t> channels;
+    const std::vector<SavedSample> samples = ReadSavedSamples(smf, &channels);
+    ASSERT_FALSE(channels.empty());
+    ASSERT_EQ(channels[0], 1);
+    const auto firstLow = std::find_if(samples.begin(), samples.end(), [&](const SavedSample& v) { return v[0] == low; });
+    ASSERT_NE(firstLow, samples.end()) << "no stop sample";
+    EXPECT_GE(firstLow - samples.begin(), 5);
+    for (auto it = samples.begin(); it != firstLow; ++it)
+        EXPECT_EQ((*it)[0], high) << "sample " << (it - samples.begin());
+    EXPECT_EQ(samples.end() - firstLow, 1 + 21) << "the stop sample and the post-trigger's";
+    for (auto it = firstLow; it != samples.end(); ++it)
+        EXPECT_EQ((*it)[0], low) << "sample " << (it - samples.begin());
+}
 } // namespace
