@@ -98,6 +98,12 @@ CAnalyseDoc::DisplayLock::~DisplayLock()
         m_doc.ApplySettingsLock();
 }
 
+void CAnalyseDoc::ResetSheetCalc()
+{
+    const DisplayLock lock(*this);
+    SheetViewDocument::ResetSheetCalc();
+}
+
 bool CAnalyseDoc::HoldsDisplayLock()
 {
     return t_displayLockDepth > 0;

@@ -410,6 +410,8 @@ public:
     int SheetDocumentType() const override { return 1; }
     CRectTrackerEx& SheetSelectionTracker() override { return m_selectTracker; }
     CCalc* SheetCalc() const override { return GetCalc(); }
+    // The display readers calculate the channels under the display lock.
+    void ResetSheetCalc() override;
     int SheetDeviceCount() const override { return GetDeviceCount(); }
     CTreeData* SheetDeviceNode(int d) const override { return GetDeviceNode(d); }
     CTreeData* SheetAlarmGroup() const override { return m_tree.alarmRoot; }

@@ -357,6 +357,12 @@ bool CSheetDispView::RunAlarmCheck(const std::string& timeText)
     return false;
 }
 
+void SheetViewDocument::ResetSheetCalc()
+{
+    if (CCalc* calc = SheetCalc())
+        calc->ResetCalc();
+}
+
 // ---- the drawing pass ---------------------------------------------------------------------
 
 void CSheetDispView::OnDraw(DrawContext& dc)
@@ -377,10 +383,8 @@ void CSheetDispView::OnDraw(DrawContext& dc)
                 root->Record().SetI32(WindowField::kRecStartTime + 4 * i, words[i]);
         }
     }
-    if (root) {
-        if (CCalc* calc = doc->SheetCalc())
-            calc->ResetCalc();
-    }
+    if (root)
+        doc->ResetSheetCalc();
     // The texts' places are those of this paint (printing keeps the screen's).
     if (!printing && !m_bCopyRequest)
         m_textPlaces.clear();

@@ -28,6 +28,10 @@ public:
     virtual bool SheetLayoutTracking() const { return false; }
     virtual void SetSheetLayoutTracking(bool /*on*/) {}
     virtual CCalc* SheetCalc() const = 0;
+    // Every paint starts its calculation channels afresh (their formulas
+    // analysed anew, their cached values dropped). A document whose channels
+    // other threads calculate too does it under the lock those threads hold.
+    virtual void ResetSheetCalc();
     // Devices (acquisition slots, analysis files) in the document's order.
     virtual int SheetDeviceCount() const = 0;
     virtual CTreeData* SheetDeviceNode(int d) const = 0;

@@ -1,7 +1,8 @@
 // The display-data cache against brute force: thumbnail and sheet blocks,
 // exact extremes over any range, value windows, reuse of shifted sheet
 // blocks, calculation channels, invalid samples, a recording of 10^10
-// samples, and a reader that ends quickly when its cache goes.
+// samples, paints that reset the calculation channels while the reader
+// calculates them, and a reader that ends quickly when its cache goes.
 
 #include "AnalyseTestSupport.h"
 
@@ -356,6 +357,39 @@ TEST_F(DispDevDataTest, CalculationChannelsAreEvaluatedWithRealExtremes)
     ASSERT_EQ(host.calc->AddFormula("val(1,2)"), 0);
     EXPECT_NE(calc->GetValues(10, 11, 1), nullptr);
     EXPECT_EQ(calc->GetChannelCount(), 2);
+}
+
+// Every paint starts the calculation channels afresh while the reader may be
+// calculating them for the thumbnail: the reset waits for the reader's
+// slice, and the refined blocks stay exact however often the paints come.
+TEST_F(DispDevDataTest, PaintsResettingTheCalculationChannelsLeaveTheReaderExact)
+{
+    Make(
+        400000, [](int ch, int64_t i) { return ch == 1 ? double(i % 1000) : ch == 2 ? double((i * 37) % 500) : 0.0; },
+        true);
+    ASSERT_NE(host.calc, nullptr);
+    ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
+    DispDevData* calc = doc->GetCalcDispData();
+    ASSERT_NE(calc, nullptr);
+    std::vector<DISP_BLOCK> thumb;
+    ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
+    int resets = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!view->WaitFor(DispDevData::kRefinedNotice, 1).has_value()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the reader never finished";
+        doc->ResetSheetCalc();
+        ++resets;
+    }
+    EXPECT_GT(resets, 0);
+    ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
+    ASSERT_EQ(thumb.size(), 1024u);
+    auto formula = [](int64_t i) { return double(i % 1000) * 2 + double((i * 37) % 500); };
+    for (size_t i = 0; i < thumb.size(); i += 7) {
+        const Brute r = BruteForce(formula, thumb[i].first, thumb[i].last);
+        ASSERT_EQ(thumb[i].result, 0) << i;
+        EXPECT_EQ(thumb[i].maximum, r.max) << i;
+        EXPECT_EQ(thumb[i].minimum, r.min) << i;
+    }
 }
 
 // A recording of 10^10 samples: the block grid of a short display near the
