@@ -130,7 +130,8 @@ public:
         const int64_t taken = sim.ScansTaken();
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(device->MeasureStop(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1)) << "the stop took too long";
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * testing_support::kSlowdown)
+            << "the stop took too long";
         EXPECT_TRUE(WaitUntil([&] { return !device->IsDeviceBusy() && !device->IsRecording(); }));
         return taken;
     }
