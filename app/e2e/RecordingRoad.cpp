@@ -14,6 +14,8 @@
 #include "testing/records/SavedRows.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
@@ -248,13 +250,46 @@ std::string RecordingRoad::RecordOneRun(int64_t runTimeUs, int intervalMs, const
     return smf;
 }
 
+namespace {
+
+// Notes the run state before every event the program's thread handles: a
+// state the program keeps for one turn of its event loop (a run's ending
+// step lasts one timer tick) is seen even when a busy machine lets two ticks
+// come between two looks of the waiting test.
+class RunStateWatcher : public QObject {
+public:
+    explicit RunStateWatcher(std::vector<int>& states) : m_states(states)
+    {
+        Note();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RunStateWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+    void Note()
+    {
+        const int state = SysData().m_nRunState;
+        if (m_states.empty() || m_states.back() != state)
+            m_states.push_back(state);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        Note();
+        return false;
+    }
+
+private:
+    std::vector<int>& m_states;
+};
+
+} // namespace
+
 bool RecordingRoad::WatchRunStates(const std::function<bool()>& done, std::vector<int>& states, int deadlineMs)
 {
+    RunStateWatcher watcher(states);
     return WaitFor(
         [&] {
-            const int state = SysData().m_nRunState;
-            if (states.empty() || states.back() != state)
-                states.push_back(state);
+            watcher.Note();
             return done();
         },
         deadlineMs);
