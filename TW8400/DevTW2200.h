@@ -958,7 +958,10 @@ protected:
     std::unique_ptr<CFileEx> m_analyzeFile; // the measurement file an analysed device reads
     int64_t m_analyzeSection = -1;          // its data section's records base
     CDataList m_list;
-    uint32_t m_generalSampleTime = 0;
+    // The recording's interval: the windows set it (the recording page
+    // refreshes it whenever it shows the run's state) while the worker reads
+    // it for a run's start.
+    std::atomic<uint32_t> m_generalSampleTime{0};
     std::atomic<uint32_t> m_deviceScanTime{0}; // set by the worker at a run's start and end
 
     // Channel and device settings state (see DevTW2200ChannelSettings.cpp,

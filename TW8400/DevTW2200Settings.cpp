@@ -158,7 +158,7 @@ void CDevTW2200::FollowInstrumentScanInterval()
     // A device that times its samples by the general sample time takes the
     // instrument's interval as that.
     if (!m_ext.I32(DEVICE_EXT_TW2200::kFixedInterval))
-        m_generalSampleTime = m_deviceScanTime;
+        m_generalSampleTime = m_deviceScanTime.load();
     SetRecordPeriod(m_deviceScanTime);
     if (m_deviceScanTime != before)
         SendMessageChangeSamplingRate();
