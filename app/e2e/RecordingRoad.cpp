@@ -7,6 +7,7 @@
 #include "app/shell/MessageLine.h"
 #include "app/shell/ShellIds.h"
 #include "app/shell/TreeData.h"
+#include "app/acquisition/MeasureFrame.h"
 #include "app/acquisition/RecordingSettings.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
@@ -187,7 +188,13 @@ bool RecordingRoad::WaitDeviceOpened(int slot, int deadlineMs)
         [&] {
             CMeasureDoc* doc = Project();
             CTreeData* node = doc ? doc->DeviceNode(slot) : nullptr;
-            return node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpened;
+            if (!node || node->Record().I32(CMeasureDoc::kDeviceNodeState) != CMeasureDoc::kNodeOpened)
+                return false;
+            // Opened as the user sees it: the opening's progress window is
+            // gone too (it has the keyboard while it stands, and a busy
+            // machine closes it a moment after the device said so).
+            CMeasureFrame* frame = doc->Frame();
+            return !frame || frame->OpenProgress() == nullptr;
         },
         deadlineMs);
 }

@@ -72,7 +72,8 @@ class RecordingRoad : public AppHarness {
 protected:
     // The project's acquisition document (null when none is open).
     CMeasureDoc* Project();
-    // Waits until the project's device slot has read its instrument.
+    // Waits until the project's device slot has read its instrument and the
+    // opening's progress window is gone.
     bool WaitDeviceOpened(int slot = 0, int deadlineMs = 30000);
     // Starts the simulated instrument (a scan every intervalMs) and the
     // program connected to it; doc is the project once its device has read
