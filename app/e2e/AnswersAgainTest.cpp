@@ -75,9 +75,11 @@ TEST_P(AnswersAgain, TheTimeOutGivesWayOnceTheInstrumentAnswersAgain)
     Settle(200);
     Shot(MainWindow(), Name("answers-again"));
     const int64_t toldMs = std::stoll(m[1].str()) * 1000 + std::stoll(m[2].str()) * 100;
-    // From the last answer before the silence to the first after it.
+    // From the last answer before the silence to the first after it: the
+    // silence, then at most the question it left unanswered (a wait of 3 s),
+    // the pause after that pass (0.2 s) and the next read, in tenths.
     EXPECT_GE(toldMs, 800) << line;
-    EXPECT_LE(toldMs, silentMs + 3000) << line;
+    EXPECT_LE(toldMs, silentMs + 3000 + 200 + 500) << line;
     EXPECT_EQ(SysData().m_nRunState, RUNSTATE_PC_RECORD) << "the run goes on";
     const int64_t seen = Samples();
     EXPECT_TRUE(WaitFor([&] { return Samples() > seen + 5; }, 10000));
