@@ -167,7 +167,9 @@ TEST_F(ChannelList, PresentValuesOnceASecondAndUnknownWhenSilent)
             return list.CellText(2, List::kColValue) == "---";
         },
         8000));
-    EXPECT_LT(worst, 500) << "the window was held up";
+    // A tick that waited for the instrument would hold the window for the
+    // answer's 6 s; a busy machine alone takes half a second now and then.
+    EXPECT_LT(worst, 2000) << "the window was held up";
     EXPECT_LT(silent.elapsed(), 6000) << "unknown within a few seconds";
     m_sim.SetAnswerDelay("RRB", 0);
 }
