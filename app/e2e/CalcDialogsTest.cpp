@@ -379,9 +379,14 @@ TEST_F(CalcDialogsE2e, CancelInCalculationSettingsTakesBackWhatTheDialogDid)
     EXPECT_EQ(calc->GetCalcChNum(), 0) << "Cancel took the channel back";
     EXPECT_EQ(group->FirstChild(), nullptr) << "nothing stays under Calculation";
     ASSERT_NE(frame->SettingsPane(), nullptr);
-    QTreeWidgetItem* item = frame->SettingsPane()->ItemOf(group);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->childCount(), 0) << "nor in the tree the user sees";
+    // The pane follows the tree when the program's loop comes round to it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QTreeWidgetItem* item = frame->SettingsPane()->ItemOf(group);
+            return item && item->childCount() == 0;
+        },
+        5000))
+        << "nor in the tree the user sees";
     EXPECT_EQ(doc->IsModified(), modified);
     Shot(MainWindow(), "calc-settings-cancelled");
 

@@ -317,6 +317,12 @@ TEST_F(ReceptionRoad, AnswersCutShortAreToldAndTheRunEndsNamingThem)
 // scans the instrument took meanwhile, which the run could not read.
 TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
 {
+    // The stop comes half a second into the silence, well inside the
+    // reception's wait for an answer (a sixth of the silence limit, 3 s at
+    // most): the scans are still in the instrument, not yet lost to silence.
+    // At the default limit that wait is 1.7 s, which a busy machine's stop
+    // could pass.
+    platform::ProfileWriteInt("NETWORK", "RECV_TIMEOUT", 20000, folder.Ini());
     Begin(100);
     StartRun(0, 100, "Stopped");
     ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
