@@ -98,6 +98,20 @@ struct DispDevDataTest : ::testing::Test {
         EXPECT_EQ(b.maxPos, r.maxPos) << where;
         EXPECT_EQ(b.minPos, r.minPos) << where;
     }
+    // Two channels (a saw of 1000 and one of 500 stepping by 37) and the
+    // calculation channel val(1,1)*2+val(1,2) over them; its display cache.
+    void MakeCalculated(int64_t samples, DispDevData*& calc)
+    {
+        Make(
+            samples,
+            [](int ch, int64_t i) { return ch == 1 ? double(i % 1000) : ch == 2 ? double((i * 37) % 500) : 0.0; },
+            true);
+        ASSERT_NE(host.calc, nullptr);
+        ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
+        calc = doc->GetCalcDispData();
+        ASSERT_NE(calc, nullptr);
+    }
+    static double CalculatedValue(int64_t i) { return double(i % 1000) * 2 + double((i * 37) % 500); }
     bool WaitRefined()
     {
         return view->WaitFor(DispDevData::kRefinedNotice, 30000).has_value();
@@ -320,14 +334,9 @@ TEST_F(DispDevDataTest, DigitalBlocksSummariseEveryBit)
 
 TEST_F(DispDevDataTest, CalculationChannelsAreEvaluatedWithRealExtremes)
 {
-    Make(
-        40000, [](int ch, int64_t i) { return ch == 1 ? double(i % 1000) : ch == 2 ? double((i * 37) % 500) : 0.0; },
-        true);
-    ASSERT_NE(host.calc, nullptr);
-    ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
-    DispDevData* calc = doc->GetCalcDispData();
-    ASSERT_NE(calc, nullptr);
-    auto formula = [](int64_t i) { return double(i % 1000) * 2 + double((i * 37) % 500); };
+    DispDevData* calc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeCalculated(40000, calc));
+    const auto formula = CalculatedValue;
     std::vector<DISP_BLOCK> thumb;
     ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
     ASSERT_TRUE(WaitRefined());
@@ -364,13 +373,8 @@ TEST_F(DispDevDataTest, CalculationChannelsAreEvaluatedWithRealExtremes)
 // slice, and the refined blocks stay exact however often the paints come.
 TEST_F(DispDevDataTest, PaintsResettingTheCalculationChannelsLeaveTheReaderExact)
 {
-    Make(
-        400000, [](int ch, int64_t i) { return ch == 1 ? double(i % 1000) : ch == 2 ? double((i * 37) % 500) : 0.0; },
-        true);
-    ASSERT_NE(host.calc, nullptr);
-    ASSERT_EQ(host.calc->AddFormula("val(1,1)*2+val(1,2)"), 0);
-    DispDevData* calc = doc->GetCalcDispData();
-    ASSERT_NE(calc, nullptr);
+    DispDevData* calc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeCalculated(400000, calc));
     std::vector<DISP_BLOCK> thumb;
     ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
     int resets = 0;
@@ -383,9 +387,8 @@ TEST_F(DispDevDataTest, PaintsResettingTheCalculationChannelsLeaveTheReaderExact
     EXPECT_GT(resets, 0);
     ASSERT_TRUE(calc->CopyBlockTable(DispDevData::kThumbnail, 0, 0, thumb));
     ASSERT_EQ(thumb.size(), 1024u);
-    auto formula = [](int64_t i) { return double(i % 1000) * 2 + double((i * 37) % 500); };
     for (size_t i = 0; i < thumb.size(); i += 7) {
-        const Brute r = BruteForce(formula, thumb[i].first, thumb[i].last);
+        const Brute r = BruteForce(CalculatedValue, thumb[i].first, thumb[i].last);
         ASSERT_EQ(thumb[i].result, 0) << i;
         EXPECT_EQ(thumb[i].maximum, r.max) << i;
         EXPECT_EQ(thumb[i].minimum, r.min) << i;
