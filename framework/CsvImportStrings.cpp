@@ -61,6 +61,19 @@ const platform::StringEntry kCsvStrings[] = {
      "Line %lld describes channel %d after \"//CH-INF\", but the header names %d channels (data lines must follow a "
      "\"//DATA\" line).",
      nullptr},
+    {IDS_CSVIMP_NOT_A_FILE,
+     "%s is no regular file (it is a named pipe, a device, a socket or a folder): only a file's content can be "
+     "imported.",
+     nullptr},
+    {IDS_CSVIMP_CHANGED_SINCE_SHOWN,
+     "The file %s changed after the import window showed it (its size, its time of change or the file itself is "
+     "no longer the same); nothing was imported. Check the options again for what it holds now.",
+     nullptr},
+    {IDS_CONV_NOT_A_DATA_FILE,
+     "The file is no data file of an instrument this program knows: it does not begin as a TW8400 or TW2200 file "
+     "does, and it is no CSV file.",
+     nullptr},
+    {IDS_CONV_EMPTY_FILE, "The file is empty: it holds no data.", nullptr},
     {IDS_CSVIMP_DECIMAL_POINT, "Decimal mark: . (point)", nullptr},
     {IDS_CSVIMP_DECIMAL_BOTH, "Decimal mark: , or . (comma or point)", nullptr},
     {IDS_CSVIMP_TIME_COLUMN, "First column is the time (not imported)", nullptr},

@@ -48,6 +48,12 @@ inline constexpr uint32_t IDS_CSVIMP_CHANGED = 62444;            // %s path
 inline constexpr uint32_t IDS_CSVIMP_INVALID = 62445;            // %lld samples, %d invalid value
 inline constexpr uint32_t IDS_CSVIMP_OPEN_QUOTE = 62446;         // %lld line, %d column
 inline constexpr uint32_t IDS_CSVIMP_EXTRA_CHANNEL_INFO = 62447; // %lld line, %d channel, %d channels
+inline constexpr uint32_t IDS_CSVIMP_NOT_A_FILE = 62448;         // %s path
+inline constexpr uint32_t IDS_CSVIMP_CHANGED_SINCE_SHOWN = 62449; // %s path
+
+// Why ConvToSmf takes a file no converter claims.
+inline constexpr uint32_t IDS_CONV_NOT_A_DATA_FILE = 62460;
+inline constexpr uint32_t IDS_CONV_EMPTY_FILE = 62461;
 
 // The window's further texts.
 inline constexpr uint32_t IDS_CSVIMP_DECIMAL_POINT = 62450;

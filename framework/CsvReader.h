@@ -44,6 +44,11 @@ public:
     // time of change, and, once its end was met, that length read whole. A
     // file cut or written to while it is read says no.
     bool IsUnchanged() const;
+    // The open file's identity (platform::FileIdentity) as it stands now.
+    bool GetIdentity(platform::FileIdentity& out) const
+    {
+        return m_file != platform::kInvalidFile && platform::GetFileIdentity(m_file, out);
+    }
 
     // For tests: called after each block read, with the file offset reached.
     void SetReadHook(std::function<void(int64_t offset)> hook) { m_hook = std::move(hook); }

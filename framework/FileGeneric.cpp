@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "framework/CsvExportLayout.h"
 #include "framework/CsvImportStrings.h"
@@ -253,7 +254,11 @@ bool CFileGeneric::ReadItem(Run& run, LineKind kind, bool scan)
     case LineKind::SamplingRate:
         if (!number || value < 0 || value > int64_t(UINT32_MAX))
             return bad();
-        m_sourcePeriod = uint32_t(value);
+        m_headerPeriod = uint32_t(value);
+        // The period a user confirmed, the file's own proposed to them,
+        // is the one they chose.
+        if (!m_options.periodConfirmed)
+            m_sourcePeriod = uint32_t(value);
         return true;
     case LineKind::DataCount:
         if (!number)
@@ -404,7 +409,9 @@ int CFileGeneric::ScanChannelCount(const char* source, char separator, int64_t s
     m_options.skipLines = skipLines;
     m_error.clear();
     Run run;
-    if (!source || !run.reader.Open(source))
+    platform::FileIdentity id;
+    int why = 0;
+    if (!IsReadableFile(source, id, why) || !run.reader.Open(source))
         return 0;
     m_common.SetChannelRecordCount(0);
     int count = 0;
@@ -426,6 +433,43 @@ int CFileGeneric::ScanChannelCount(const char* source, char separator, int64_t s
     return count;
 }
 
+bool CFileGeneric::IsReadableFile(const char* source, platform::FileIdentity& id, int& result)
+{
+    std::string why;
+    if (!source || !platform::GetFileIdentity(source, id, &why)) {
+        m_error = CsvFormat(IDS_CSVIMP_CANNOT_OPEN, source ? source : "", why.c_str());
+        result = kCannotOpen;
+        return false;
+    }
+    if (!id.regular) {
+        m_error = CsvFormat(IDS_CSVIMP_NOT_A_FILE, source);
+        result = kNotAFile;
+        return false;
+    }
+    return true;
+}
+
+uint32_t CFileGeneric::ScanHeaderPeriod(const char* source, int64_t skipLines)
+{
+    m_error.clear();
+    m_headerPeriod = 0;
+    Run run;
+    platform::FileIdentity id;
+    int why = 0;
+    if (!IsReadableFile(source, id, why) || !run.reader.Open(source))
+        return 0;
+    m_common.SetChannelRecordCount(0);
+    if (SkipLines(run, std::max<int64_t>(skipLines, 0)))
+        ReadHeader(run, false);
+    const uint32_t period = m_headerPeriod;
+    m_error.clear();
+    m_common.SetChannelRecordCount(0);
+    m_channels.clear();
+    m_rawUnits.clear();
+    m_rawComments.clear();
+    return period;
+}
+
 int CFileGeneric::RunOptionsWindow(const char* source, CSV_IMPORT_OPTIONS& options, int channelCount)
 {
     CCSVSheet sheet(options, source ? source : "", this, channelCount);
@@ -435,14 +479,29 @@ int CFileGeneric::RunOptionsWindow(const char* source, CSV_IMPORT_OPTIONS& optio
     return kDone;
 }
 
-int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options)
+int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options, bool propose)
 {
+    m_hasShown = false;
+    int result = kDone;
+    if (!IsReadableFile(source, m_shown, result))
+        return result;
+    m_hasShown = true;
+    if (!propose) {
+        m_options = options;
+        const int count = ScanChannelCount(source, options.separator, options.skipLines);
+        CSV_IMPORT_OPTIONS edited = options;
+        if (RunOptionsWindow(source, edited, count) != kDone)
+            return kCancelled;
+        options = edited;
+        options.periodConfirmed = 1;
+        return kDone;
+    }
     // The window starts from the file's first line, unless the file is one
     // the program's data export wrote: then its header is skipped, its time
     // column left out and its rows' interval taken.
     options.skipLines = 0;
     csvimport::ExportLayout layout;
-    if (source && csvimport::ReadExportLayout(source, layout)) {
+    if (csvimport::ReadExportLayout(source, layout)) {
         options.separator = layout.separator;
         options.skipLines = layout.headerLines;
         options.timeColumn = layout.timeColumn ? 1 : 0;
@@ -450,11 +509,18 @@ int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options)
             options.period = layout.periodUs;
     }
     m_options = options;
+    // The file's own sampling period is proposed; the one the user accepts
+    // is imported.
+    m_options.periodConfirmed = 0;
+    if (const uint32_t own = ScanHeaderPeriod(source, options.skipLines); own > 0)
+        options.period = own;
+    m_options = options;
     const int count = ScanChannelCount(source, options.separator, options.skipLines);
     CSV_IMPORT_OPTIONS edited = options;
     if (RunOptionsWindow(source, edited, count) != kDone)
         return kCancelled;
     options = edited;
+    options.periodConfirmed = 1;
     return kDone;
 }
 
@@ -463,8 +529,8 @@ int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options)
 int CFileGeneric::Convert(const char* source, const char* destination, uint32_t outputPeriod)
 {
     CSV_IMPORT_OPTIONS options = m_options;
-    if (ShowOptions(source, options) != kDone)
-        return kCancelled;
+    if (const int shown = ShowOptions(source, options); shown != kDone)
+        return shown;
     m_options = options;
     return Import(source, destination, outputPeriod);
 }
@@ -485,18 +551,27 @@ int CFileGeneric::Import(const char* source, const char* destination, uint32_t o
     m_dataCount = 0;
     m_sampleWidth = 0;
     m_sourcePeriod = m_options.period;
+    m_headerPeriod = 0;
     ResetCommon();
     m_channels.clear();
     m_rawUnits.clear();
     m_rawComments.clear();
+    const bool checkShown = std::exchange(m_hasShown, false);
     if (!source || !destination)
         return kCannotOpen;
+    platform::FileIdentity id;
+    if (int refused = kDone; !IsReadableFile(source, id, refused))
+        return refused;
     Run run;
     std::string why;
     if (!run.reader.Open(source, &why)) {
         m_error = CsvFormat(IDS_CSVIMP_CANNOT_OPEN, source, why.c_str());
         return kCannotOpen;
     }
+    // What the window showed is what is imported: a file replaced, cut or
+    // written to since would be taken with options chosen for another.
+    if (checkShown && (!run.reader.GetIdentity(id) || !(id == m_shown)))
+        return Refuse(CsvFormat(IDS_CSVIMP_CHANGED_SINCE_SHOWN, source));
     run.reader.SetReadHook(m_readHook);
     run.path = source;
     auto progress = std::make_unique<CDlgProgress>();
@@ -712,16 +787,28 @@ int ConvertCsvFile(const char* source, const char* destination, uint32_t outputP
     // Where the locale writes 1,5 the program's CSV files separate with ';'.
     if (GetDecimalPointCode() == ',')
         options.separator = ';';
-    import.SetOptions(options);
-    const int result = import.Convert(source, destination, outputPeriod);
     const std::string caption = CsvString(IDS_CSVIMP_REFUSED_CAPTION);
-    if (result != CFileGeneric::kDone) {
+    // A file refused for what it holds takes the user back to the import
+    // window, with the options they chose, once they have read why: they
+    // may choose others (lines to skip, the delimiter) or cancel.
+    int result = CFileGeneric::kDone;
+    for (bool propose = true;; propose = false) {
+        result = import.ShowOptions(source, options, propose);
+        if (result == CFileGeneric::kDone) {
+            import.SetOptions(options);
+            result = import.Import(source, destination, outputPeriod);
+        }
+        if (result == CFileGeneric::kDone || result == CFileGeneric::kCancelled)
+            break;
         // The file first: the user may have picked several in a row.
-        if (result != CFileGeneric::kCancelled && !import.GetErrorText().empty())
+        if (!import.GetErrorText().empty())
             platform::GetUi().MessageBox(std::string(source ? source : "") + "\n" + import.GetErrorText(), caption,
                                          platform::MB_OK | platform::MB_ICONERROR);
-        return result;
+        if (result != CFileGeneric::kRefused)
+            return result;
     }
+    if (result != CFileGeneric::kDone)
+        return result;
     std::string notes;
     if (import.GetClippedCount() > 0)
         notes = CsvFormat(IDS_CSVIMP_CLIPPED, static_cast<long long>(import.GetClippedCount()));

@@ -17,6 +17,7 @@
 #include "framework/AmpInf.h"
 #include "framework/CsvReader.h"
 #include "framework/DeviceCommon.h"
+#include "platform/core/File.h"
 
 class CDlgProgress;
 class CCsvSmfWriter;
@@ -32,6 +33,10 @@ struct CSV_IMPORT_OPTIONS {
     // 1: the first column is the time of the line (as the program's data
     // export writes it), not a channel.
     int32_t timeColumn = 0;
+    // 1: the user confirmed the period in the import window, where the
+    // file's own "//SAMPLING RATE" was proposed: it holds over the header.
+    // 0: the header's period, when the file has one, replaces it.
+    int32_t periodConfirmed = 0;
 };
 
 class CFileGeneric {
@@ -40,6 +45,7 @@ public:
         kDone = 0,
         kCannotOpen = -1,
         kRefused = -2, // the content cannot be imported whole; GetErrorText says why
+        kNotAFile = -3, // the source is no regular file (a named pipe, a device); nothing was read
         kWriteFailed = -4,
         kCancelled = -5,
     };
@@ -61,10 +67,17 @@ public:
     // of its first data line; 0 when none is found. A separator of 0 keeps
     // the current one.
     int ScanChannelCount(const char* source, char separator, int64_t skipLines);
+    // The period of the file's own "//SAMPLING RATE" item (read as an
+    // import reads the header, after skipLines lines), 0 when it has none.
+    uint32_t ScanHeaderPeriod(const char* source, int64_t skipLines);
     // Runs the import window on options after a scan from the file's start
-    // (which sets the lines to skip to 0): kDone with options updated, or
-    // kCancelled.
-    int ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options);
+    // (which sets the lines to skip to 0), proposing what the file tells of
+    // itself: kDone with options updated, or kCancelled; kCannotOpen or
+    // kNotAFile, with the reason, when the source is no file to read. With
+    // propose false the window starts from options as they are (a user
+    // coming back to it). The file as the window first looked at it is
+    // what the next Import takes: one that changed since is refused.
+    int ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options, bool propose = true);
 
     void SetOptions(const CSV_IMPORT_OPTIONS& options) { m_options = options; }
     const CSV_IMPORT_OPTIONS& GetOptions() const { return m_options; }
@@ -110,6 +123,10 @@ private:
     void StoreTexts();
     int Refuse(Run& run, std::string text);
     int Refuse(std::string text);
+    // Whether source is a regular file; else false with the reason given
+    // (kCannotOpen or kNotAFile in result). Nothing is opened: a named
+    // pipe's open would wait for a writer.
+    bool IsReadableFile(const char* source, platform::FileIdentity& id, int& result);
 
     DEVICE_COMMON m_common;
     std::vector<AMP_INF> m_channels;
@@ -118,6 +135,7 @@ private:
     std::vector<std::string> m_rawUnits, m_rawComments;
     int m_sampleWidth = 0; // 2 or 4 once decided
     uint32_t m_sourcePeriod = 100000;
+    uint32_t m_headerPeriod = 0; // the file's "//SAMPLING RATE", 0 when none
     int64_t m_dataCount = 0;
     CSV_IMPORT_OPTIONS m_options;
     std::unique_ptr<CDlgProgress> m_progress;
@@ -125,6 +143,10 @@ private:
     int64_t m_clipped = 0;
     int64_t m_invalid = 0;
     std::function<void(int64_t)> m_readHook;
+    // The source as the import window first looked at it; an import after
+    // the window takes only that file in that state.
+    platform::FileIdentity m_shown;
+    bool m_hasShown = false;
 };
 
 // The plug-in loader's converter for ".csv" files: Convert, then the reason

@@ -376,12 +376,20 @@ TEST_F(CsvImport, ARefusedCsvFileSaysWhyAndOpensNoWindow)
         },
         "Import CSV file");
     ui.ExpectMessage(csv + "\nLine 3, column 2: \"six\" is not a number.", platform::IDOK);
+    // Back in the window, with what was chosen: the user cancels there.
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto& sheet = static_cast<CCSVSheet&>(d);
+            EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            sheet.Widget()->show();
+            Settle();
+            Shot(sheet.Widget(), "csv-import-back-after-refusal");
+        },
+        "Import CSV file");
     ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
-    EXPECT_TRUE(WaitFor([] { return SysData().GetMessageText().find("File Convert Error") != std::string::npos; }))
-        << SysData().GetMessageText();
+    EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; })) << ::testing::PrintToString(ui.Asked());
     Settle();
     EXPECT_EQ(CsvDocument(), nullptr);
-    EXPECT_EQ(ui.Remaining(), 0u);
     for (const auto& e : std::filesystem::directory_iterator(workDir))
         EXPECT_EQ(e.path().filename().string().find("$KxConvert-"), std::string::npos) << e.path();
 }
@@ -412,6 +420,7 @@ TEST_F(CsvImport, ARefusalShowsBytesThatAreNoTextEscaped)
             },
             "Import CSV file");
         ui.ExpectMessage(c.told, platform::IDOK);
+        ui.ExpectDialog([](platform::Dialog&) {}, "Import CSV file"); // back in the window: cancelled
         const size_t asked = ui.Asked().size();
         ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
         EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
@@ -428,3 +437,100 @@ TEST_F(CsvImport, ARefusalShowsBytesThatAreNoTextEscaped)
 }
 
 } // namespace
+
+// A file that names its own sampling period ("//SAMPLING RATE") has it
+// proposed in the import window: accepted, the recording's lines lie that
+// far apart; typed over, the period typed is the one taken.
+TEST_F(CsvImport, AFilesOwnSamplingRateIsProposedAndTheOneAcceptedIsImported)
+{
+    std::string text = "//CH\n2\n//SAMPLING RATE\n200000\n//DATA\n";
+    std::vector<float> values;
+    for (int l = 0; l < 30; ++l) {
+        text += std::to_string(l) + ".5," + std::to_string(-l) + "\n";
+        values.insert(values.end(), {float(l) + 0.5f, float(-l)});
+    }
+    const std::string typed = workDir + "/typed/Typed.csv";
+    std::filesystem::create_directories(workDir + "/typed");
+    std::ofstream(csv, std::ios::binary) << text;
+    std::ofstream(typed, std::ios::binary) << text;
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return MainWindow()->isVisible(); }));
+
+    const auto open = [&](const std::string& path, const char* period) -> CAnalyseDoc* {
+        ui.ExpectFile(path);
+        ui.ExpectModalLoop(
+            [&](platform::Dialog& d) {
+                auto& sheet = static_cast<CCSVSheet&>(d);
+                EXPECT_EQ(sheet.Page1().GetText(CPageCSV1::IDC_SPEED), "200000") << "the file's own period";
+                Shot(sheet.Widget(), "csv-import-own-rate");
+                if (period)
+                    dialogdriving::TypeOver(sheet.Page1(), CPageCSV1::IDC_SPEED, period);
+                dialogdriving::Press(sheet, CCSVSheet::ID_WIZNEXT);
+                ASSERT_EQ(sheet.GetActiveIndex(), 1);
+                dialogdriving::Press(sheet, CCSVSheet::ID_WIZFINISH);
+            },
+            "Import CSV file");
+        if (!ChooseMenu("File", "Open stored data file(D)..."))
+            return nullptr;
+        const std::string name = std::filesystem::path(path).filename().string();
+        WaitFor([&] { return CsvDocumentTitled(name) != nullptr; });
+        return CsvDocumentTitled(name);
+    };
+    CAnalyseDoc* doc = open(csv, nullptr);
+    ASSERT_NE(doc, nullptr) << SysData().GetMessageText();
+    EXPECT_EQ(doc->GetDevice(0)->GetSamplingRate(), 200000u);
+    EXPECT_EQ(doc->GetDevice(0)->GetSampleCount(), 30);
+    EXPECT_EQ(Samples(*doc), values);
+
+    doc = open(typed, "50000");
+    ASSERT_NE(doc, nullptr) << SysData().GetMessageText();
+    EXPECT_EQ(doc->GetDevice(0)->GetSamplingRate(), 50000u);
+    EXPECT_EQ(doc->GetDevice(0)->GetSampleCount(), 30);
+    EXPECT_EQ(Samples(*doc), values);
+    EXPECT_EQ(ui.Remaining(), 0u) << ::testing::PrintToString(ui.Asked());
+}
+
+// A file replaced or cut while the import window shows its preview is not
+// imported with the options chosen for what was shown: the user is told it
+// changed, and no window opens with a part of it or another file's lines.
+TEST_F(CsvImport, AFileThatChangesWhileTheWindowShowsItIsRefusedWithTheReason)
+{
+    std::string text;
+    for (int l = 0; l < 20; ++l)
+        text += std::to_string(l) + ".25," + std::to_string(2 * l) + ".75\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"Replaced.csv",
+         [](const std::string& path) {
+             std::ofstream(path + ".new", std::ios::binary) << "Other\n1\n2\n3\n4\n5\n6\n7\n8\n9\n";
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"Cut.csv", [&](const std::string& path) { std::filesystem::resize_file(path, text.size() - 3); }},
+    };
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return MainWindow()->isVisible(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = workDir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << text;
+        ui.ExpectFile(path);
+        ui.ExpectModalLoop(
+            [&](platform::Dialog& d) {
+                auto& sheet = static_cast<CCSVSheet&>(d);
+                dialogdriving::Press(sheet, CCSVSheet::ID_WIZNEXT);
+                ASSERT_EQ(sheet.GetActiveIndex(), 1);
+                EXPECT_EQ(sheet.Page2().GetText(CPageCSV2::IDC_CHANNELS), "2");
+                c.change(path);
+                dialogdriving::Press(sheet, CCSVSheet::ID_WIZFINISH);
+            },
+            "Import CSV file");
+        ui.ExpectMessage(path + "\nThe file " + path + " changed after the import window showed it", platform::IDOK);
+        ui.ExpectModalLoop([](platform::Dialog&) {}, "Import CSV file"); // back in the window: cancelled
+        ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
+        EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; })) << ::testing::PrintToString(ui.Asked());
+        Settle();
+        EXPECT_EQ(CsvDocumentTitled(c.name), nullptr);
+    }
+}

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <tuple>
 #include <random>
 #include <string>
 #include <utility>
@@ -552,6 +555,10 @@ public:
     int answer = kDone;
     int windows = 0;
     int shownChannels = -1;
+    // The sampling speed the user types; 0 leaves the one proposed.
+    uint32_t typedPeriod = 250;
+    // What happens to the file while the window shows.
+    std::function<void()> whileShown;
     CSV_IMPORT_OPTIONS given;
 
 protected:
@@ -560,8 +567,10 @@ protected:
         ++windows;
         shownChannels = channelCount;
         given = options;
-        if (answer == kDone)
-            options.period = 250;
+        if (whileShown)
+            whileShown();
+        if (answer == kDone && typedPeriod > 0)
+            options.period = typedPeriod;
         return answer;
     }
 };
@@ -593,6 +602,118 @@ TEST_F(FileGenericTest, ConvertAsksForTheOptionsAndACancelWritesNothing)
     ReadBack r;
     ASSERT_TRUE(Read(r));
     EXPECT_EQ(r.period, 250u);
+}
+
+// The window proposes the sampling period the file's header gives, and the
+// period the user accepts is the one imported, the header's or another.
+TEST_F(FileGenericTest, TheWindowProposesTheFilesOwnPeriodAndTheAcceptedOneIsImported)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t typed; // 0: accepted as proposed
+        uint32_t proposed;
+        uint32_t imported;
+        std::vector<float> values;
+    } cases[] = {
+        {"the header's period accepted", "//SAMPLING RATE\n200000\n//DATA\n1\n2\n", 0, 200000, 200000, {1, 2}},
+        {"after the channel count", "//CH\n1\n//SAMPLING RATE\n200000\n//DATA\n1\n", 0, 200000, 200000, {1}},
+        {"another period typed over it", "//SAMPLING RATE\n200000\n//DATA\n1\n2\n", 50000, 200000, 50000,
+         {1, 2}},
+        {"a file without one", "1\n2\n", 0, 100000, 100000, {1, 2}},
+        {"a header period of 0", "//SAMPLING RATE\n0\n//DATA\n1\n", 0, 100000, 100000, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedImport scripted;
+        scripted.typedPeriod = c.typed;
+        const std::string source = Source(c.text);
+        ASSERT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kDone) << scripted.GetErrorText();
+        EXPECT_EQ(scripted.given.period, c.proposed);
+        ReadBack r;
+        ASSERT_TRUE(Read(r));
+        EXPECT_EQ(r.period, c.imported);
+        EXPECT_EQ(r.values, c.values);
+    }
+}
+
+// A file that changes while the import window shows it is refused when the
+// window is done, whatever it became: the options were chosen for what the
+// window showed. Nothing is written.
+TEST_F(FileGenericTest, AFileThatChangedWhileTheWindowShowedItIsRefused)
+{
+    std::string rows;
+    for (int l = 0; l < 20; ++l)
+        rows += std::to_string(l) + "," + std::to_string(l * 2) + "\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+    } cases[] = {
+        {"replaced by another file",
+         [](const std::string& path) {
+             std::ofstream(path + ".new", std::ios::binary) << "Title\n1\n2\n3\n4\n5\n6\n7\n8\n9\n";
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"cut inside a row", [](const std::string& path) { std::filesystem::resize_file(path, 35); }},
+        {"written to", [](const std::string& path) { std::ofstream(path, std::ios::app) << "20,40\n"; }},
+        {"rewritten with as many bytes",
+         [rows](const std::string& path) {
+             std::string same = rows;
+             same[0] = '9';
+             // A change of content within the clock's step shows in the time only where it moves on.
+             const auto before = std::filesystem::last_write_time(path);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << same;
+             std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Source(rows);
+        std::filesystem::remove(out);
+        ScriptedImport scripted;
+        scripted.whileShown = [&] { c.change(source); };
+        EXPECT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kRefused);
+        EXPECT_NE(scripted.GetErrorText().find("changed after the import window showed it"), std::string::npos)
+            << scripted.GetErrorText();
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Left as it was, it imports; and once more after the window, as shown then.
+    const std::string source = Source(rows);
+    ScriptedImport scripted;
+    ASSERT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kDone) << scripted.GetErrorText();
+    EXPECT_EQ(scripted.GetLineCount(), 20);
+}
+
+// A named pipe is no file to import: it is refused at once, before the
+// window, and none of the import's looks at it waits for a writer.
+TEST_F(FileGenericTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const std::string pipe = PathOf("pipe.csv");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto done = std::async(std::launch::async, [&] {
+        ScriptedImport scripted;
+        const int converted = scripted.Convert(pipe.c_str(), out.c_str(), 0);
+        const std::string why = scripted.GetErrorText();
+        const int windows = scripted.windows;
+        CFileGeneric plain;
+        return std::make_tuple(converted, why, windows, plain.Import(pipe.c_str(), out.c_str(), 0),
+                               plain.ScanChannelCount(pipe.c_str(), ',', 0), plain.ScanHeaderPeriod(pipe.c_str(), 0));
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Writers in turn let each open that waits go before failing.
+        ADD_FAILURE() << "the import waited for the pipe's writer";
+        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            std::ofstream(pipe) << "";
+        return;
+    }
+    const auto [converted, why, windows, imported, channels, period] = done.get();
+    EXPECT_EQ(converted, CFileGeneric::kNotAFile);
+    EXPECT_NE(why.find("is no regular file"), std::string::npos) << why;
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(imported, CFileGeneric::kNotAFile);
+    EXPECT_EQ(channels, 0);
+    EXPECT_EQ(period, 0u);
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(FileGenericTest, ScanningCountsTheChannels)

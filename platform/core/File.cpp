@@ -84,13 +84,26 @@ std::string ResolveLink(const std::string& path)
 FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error)
 {
     const std::string p = NormalizeSeparators(path);
+    // A named pipe's open for reading would wait for a writer, for ever if
+    // none comes: it opens at once, and its reads behave as usual after.
+    const bool read = access == FileAccess::Read;
     int fd;
     do
-        fd = open(p.c_str(), OpenFlags(access) | O_CLOEXEC, 0666);
+        fd = open(p.c_str(), OpenFlags(access) | O_CLOEXEC | (read ? O_NONBLOCK : 0), 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetError(error, "Cannot open", p, errno);
         return kInvalidFile;
+    }
+    if (read) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int err = errno;
+            close(fd);
+            SetError(error, "Cannot open", p, err);
+            errno = err;
+            return kInvalidFile;
+        }
     }
     // A folder opens for reading on Linux but is no file to callers.
     struct stat st;
@@ -259,6 +272,42 @@ int64_t FileModified(FileHandle h)
     if (fstat(h, &st) != 0)
         return -1;
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.length = int64_t(st.st_size);
+    id.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    id.regular = S_ISREG(st.st_mode);
+    return id;
+}
+
+} // namespace
+
+bool GetFileIdentity(std::string_view path, FileIdentity& out, std::string* error)
+{
+    const std::string p = NormalizeSeparators(path);
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0) {
+        SetError(error, "Cannot look at", p, errno);
+        return false;
+    }
+    out = IdentityOf(st);
+    return true;
+}
+
+bool GetFileIdentity(FileHandle h, FileIdentity& out)
+{
+    struct stat st;
+    if (fstat(h, &st) != 0)
+        return false;
+    out = IdentityOf(st);
+    return true;
 }
 
 int64_t FilePosition(FileHandle h)

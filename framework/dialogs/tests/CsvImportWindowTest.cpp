@@ -263,8 +263,17 @@ TEST_F(CsvImportWindow, TheProgramsConverterAsksAndImports)
         },
         "Import CSV file");
     ui->ExpectMessage("Line 2, column 1: \"x\" is not a number.", platform::IDOK);
+    // The window again, as the user left it; cancelled there, nothing is written.
+    ui->ExpectDialog(
+        [](platform::Dialog& d) {
+            auto& sheet = static_cast<CCSVSheet&>(d);
+            EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            EXPECT_EQ(sheet.Page1().GetText(CPageCSV1::IDC_SKIP), "0");
+            sheet.PressEscape();
+        },
+        "Import CSV file");
     EXPECT_EQ(ConvToSmf(Source("1\nx\n", "c.csv").c_str(), (m_ini.Dir() / "c.smf").string().c_str(), 0),
-              CFileGeneric::kRefused);
+              CFileGeneric::kCancelled);
     EXPECT_FALSE(std::filesystem::exists(m_ini.Dir() / "c.smf"));
 
     // As A/D data.

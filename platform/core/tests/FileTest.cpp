@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,50 @@ TEST_F(FileIo, AFileOpenedAgainIsTheOpenOneWhateverItsNameBecame)
     EXPECT_FALSE(error.empty());
     CloseFile(h);
     EXPECT_EQ(ReopenFile(kInvalidFile, FileAccess::Read), kInvalidFile);
+}
+
+// A file's identity tells a replaced, cut or rewritten file from the one
+// looked at before, and a named pipe from a file; neither the look nor an
+// open for reading waits for a pipe's writer.
+TEST_F(FileIo, AFilesIdentityAndANamedPipeThatIsNeverWaitedFor)
+{
+    const std::string path = m_folder / "data";
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789"));
+    FileIdentity first, again;
+    ASSERT_TRUE(GetFileIdentity(path, first));
+    EXPECT_TRUE(first.regular);
+    EXPECT_EQ(first.length, 10);
+    const FileHandle h = OpenFile(path, FileAccess::Read);
+    ASSERT_NE(h, kInvalidFile);
+    ASSERT_TRUE(GetFileIdentity(h, again));
+    EXPECT_EQ(again, first);
+    CloseFile(h);
+    ASSERT_TRUE(WriteFileAtomic(path, "0123456789")); // the same bytes, another file
+    ASSERT_TRUE(GetFileIdentity(path, again));
+    EXPECT_NE(again.inode, first.inode);
+    EXPECT_FALSE(again == first);
+    std::string error;
+    EXPECT_FALSE(GetFileIdentity(m_folder / "none", again, &error));
+    EXPECT_NE(error.find("none"), std::string::npos);
+
+    const std::string pipe = m_folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(GetFileIdentity(pipe, again));
+    EXPECT_FALSE(again.regular);
+    auto opened = std::async(std::launch::async, [&] { return OpenFile(pipe, FileAccess::Read); });
+    if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Let the open that waits for a writer go before failing.
+        const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "the open of a named pipe waited for a writer";
+        CloseFile(opened.get());
+        close(writer);
+        return;
+    }
+    const FileHandle p = opened.get();
+    ASSERT_NE(p, kInvalidFile);
+    char byte = 0;
+    EXPECT_EQ(ReadFile(p, &byte, 1), 0) << "no writer: the pipe reads as ended, as a blocking one would";
+    CloseFile(p);
 }
 
 TEST_F(FileIo, WritesAtAPositionWithoutMovingTheFilesOwn)
