@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/File.h"
+#include "platform/core/FileIdentity.h"
 
 class CCsvReader {
 public:

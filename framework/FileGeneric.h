@@ -17,7 +17,7 @@
 #include "framework/AmpInf.h"
 #include "framework/CsvReader.h"
 #include "framework/DeviceCommon.h"
-#include "platform/core/File.h"
+#include "platform/core/FileIdentity.h"
 
 class CDlgProgress;
 class CCsvSmfWriter;

@@ -1,4 +1,5 @@
 #include "platform/core/File.h"
+#include "platform/core/FileIdentity.h"
 
 #include "platform/core/Paths.h"
 

@@ -19,8 +19,7 @@ enum class FileAccess {
     Append,          // created when missing; writes go to the end
 };
 
-// Opens a file; kInvalidFile on failure with errno-based text in error. An
-// open for reading never waits (a named pipe without a writer opens at once).
+// Opens a file; kInvalidFile on failure with errno-based text in error.
 FileHandle OpenFile(std::string_view path, FileAccess access, std::string* error = nullptr);
 void CloseFile(FileHandle h);
 // Opens the file that h has open once more, with a position of its own,
@@ -49,24 +48,6 @@ int64_t FileLength(FileHandle h);
 // When the file's content last changed, in nanoseconds since 1970; -1 on error.
 int64_t FileModified(FileHandle h);
 int64_t FilePosition(FileHandle h);
-
-// What tells one state of a file from another without reading it: the file
-// itself (its device and inode), its length and when its content last
-// changed, and whether it is a regular file at all (not a named pipe, a
-// device or a socket, whose open or read may wait for ever).
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t length = -1;
-    int64_t modified = -1; // nanoseconds since 1970
-    bool regular = false;
-    bool operator==(const FileIdentity&) const = default;
-};
-// Of the file at path, looked at without opening it; false with the reason
-// in error when there is none there.
-bool GetFileIdentity(std::string_view path, FileIdentity& out, std::string* error = nullptr);
-// Of the file h has open.
-bool GetFileIdentity(FileHandle h, FileIdentity& out);
 bool TruncateFile(FileHandle h, int64_t length);
 // Flushes to the disk.
 bool SyncFile(FileHandle h);
