@@ -316,8 +316,7 @@ bool CopySamples(CInstFileTW2200& in, CFileTW2200& writer, const DATE_TIME& star
                             runBacks.first = first + i + j;
                     }
                     if (elapsed + shift > kMaxTicks) {
-                        why = "the instrument file's record " + std::to_string(first + i + j) +
-                              " lies beyond the calendar";
+                        why = FillModuleString(IDS_TW2200_CONV_BEYOND_CALENDAR, {std::to_string(first + i + j + 1)});
                         return false;
                     }
                     const int64_t days = (start.time + elapsed + shift) / kTicksPerDay;
@@ -478,8 +477,11 @@ void CConv2200::ApplyInstBodyRecordMode(const CInstFileTW2200& in, DEVICE_EXT_TW
 
 int CConv2200::Convert(const char* source, const char* destination)
 {
+    // Why a file is refused goes to the log and to its user.
+    RegisterTW2200Strings();
     auto refuse = [&](const std::string& reason) {
         PutLog("CConv2200::Convert(): %s: %s\n", source ? source : "", reason.c_str());
+        AddConvNotice(reason);
         return 0;
     };
     if (!destination || !*destination)
@@ -487,21 +489,21 @@ int CConv2200::Convert(const char* source, const char* destination)
     // The converted file replaces its destination: the instrument file itself
     // would be lost.
     if (source && platform::SameFile(source, destination))
-        return refuse("the destination is the instrument file itself");
+        return refuse(FillModuleString(IDS_TW2200_CONV_ONTO_ITSELF, {}));
     CInstFileTW2200 in;
     if (!in.Open(source) || !in.ReadHeader())
         return refuse(in.GetErrorText());
     if (CInstFileTW2200::GetInstModelCode(in.Header(), CInstFileTW2200::kHeaderSize) == 0)
-        return refuse("the file is no TW2200 instrument file");
+        return refuse(FillModuleString(IDS_TW2200_CONV_NOT_INSTRUMENT, {}));
     const int32_t interval = in.I32(kInterval);
     if (interval < 1 || interval > kLongestInterval)
-        return refuse("the sampling interval " + std::to_string(interval) + " is outside 0.1 s .. 1 h");
+        return refuse(FillModuleString(IDS_TW2200_CONV_INTERVAL, {std::to_string(interval)}));
     const uint8_t* date = in.Header() + kFirstDate;
     const uint8_t* hms = in.Header() + kFirstTime;
     DATE_TIME start;
     start.day = GetDayCount(date[0], date[1], date[2]);
     if (start.day < 0 || hms[0] > 23 || hms[1] > 59 || hms[2] > 59)
-        return refuse("the time of the first record is no valid date");
+        return refuse(FillModuleString(IDS_TW2200_CONV_START_TIME, {}));
     start.time = hms[0] * 36000 + hms[1] * 600 + hms[2] * 10;
 
     DEVICE_COMMON common;
@@ -559,19 +561,18 @@ int CConv2200::Convert(const char* source, const char* destination)
     for (size_t k = 0; k < written.size(); ++k)
         place[k] = recorded == kChannels ? written[k] - 1 : int(k);
     if (recorded != int(written.size()) && recorded != kChannels)
-        return refuse("its records hold " + std::to_string(recorded) + " values for " +
-                      std::to_string(written.size()) + " channels in use");
+        return refuse(FillModuleString(IDS_TW2200_CONV_VALUES, {std::to_string(recorded), std::to_string(written.size())}));
     if (written.empty() && in.GetRecordCount() > 0)
         PutLog("CConv2200::Convert(): %s: no channel in use: its records hold no value to keep\n", source);
 
     CSmfWriteFile out;
     if (!out.Open(destination))
-        return refuse(std::string(destination) + " cannot be created");
+        return refuse(FillModuleString(IDS_TW2200_CONV_WRITE_FAILED, {}));
     auto fail = [&](const std::string& reason) {
         out.Discard();
         return refuse(reason);
     };
-    const std::string writeFailed = std::string(destination) + " cannot be written";
+    const std::string writeFailed = FillModuleString(IDS_TW2200_CONV_WRITE_FAILED, {});
     const CInstrumentModel& model = CInstrumentModel::TW2200();
     CFileTW2200 writer(nullptr, &common, &ext, model);
     for (int ch : written)
@@ -600,7 +601,7 @@ int CConv2200::Convert(const char* source, const char* destination)
         return fail(writeFailed);
     if (cut) {
         RegisterTW2200Strings();
-        AddConvNotice(FillModuleString(IDS_TW2200_CONV_CUT_SHORT, {std::to_string(in.GetClaimedRecordCount()),
+        AddConvNotice(FillModuleString(in.GetRecordCount() == 1 ? IDS_TW2200_CONV_CUT_SHORT_ONE : IDS_TW2200_CONV_CUT_SHORT, {std::to_string(in.GetClaimedRecordCount()),
                                                                    std::to_string(in.GetRecordCount())}));
     }
     // Without a channel in use no record became a sample: there is no place

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TW2200/TW2200Strings.h"
+#include "TW8400/TW8400Strings.h"
 #include "platform/core/Bytes.h"
 
 namespace {
@@ -30,6 +32,7 @@ int CInstFileTW2200::GetInstModelCode(const uint8_t* header, size_t size)
 
 bool CInstFileTW2200::Fail(const std::string& text)
 {
+    RegisterTW2200Strings();
     m_error = text;
     return false;
 }
@@ -41,7 +44,7 @@ bool CInstFileTW2200::Open(const char* path)
     m_chunkCount = 0;
     m_position = -1;
     if (!path || !m_file.Open(path, CFileEx::modeRead))
-        return Fail("the instrument file cannot be opened");
+        return Fail(FillModuleString(IDS_TW2200_CONV_CANNOT_OPEN, {}));
     return true;
 }
 
@@ -49,11 +52,11 @@ bool CInstFileTW2200::ReadHeader()
 {
     m_position = -1;
     if (m_file.Seek(0, 0) != 0 || m_file.Read(m_header.data(), kHeaderSize) != kHeaderSize)
-        return Fail("the instrument file is shorter than its header of " + std::to_string(kHeaderSize) + " bytes");
+        return Fail(FillModuleString(IDS_TW2200_CONV_NO_HEADER, {std::to_string(kHeaderSize)}));
     m_channels = I16(kChannelCountOffset);
     // No channel in use is a file of times alone.
     if (m_channels < 0 || m_channels > kMaxChannels)
-        return Fail("the instrument file names " + std::to_string(m_channels) + " channels");
+        return Fail(FillModuleString(IDS_TW2200_CONV_CHANNEL_COUNT, {std::to_string(m_channels)}));
     m_claimed = U32(kRecordCountOffset);
     const int64_t length = m_file.GetLength();
     const int64_t held = length > kRecordsStart ? (length - kRecordsStart) / RecordSize() : 0;
@@ -80,7 +83,7 @@ const uint8_t* CInstFileTW2200::ReadRecords(int64_t first, int64_t& count)
         const bool there = pos == m_position;
         m_position = -1;
         if ((!there && m_file.Seek(pos, 0) != pos) || m_file.Read(m_chunk.Data(), bytes) != bytes) {
-            Fail("record " + std::to_string(first) + " of the instrument file cannot be read");
+            Fail(FillModuleString(IDS_TW2200_CONV_UNREADABLE, {}));
             return nullptr;
         }
         m_chunkFirst = first;

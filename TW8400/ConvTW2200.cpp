@@ -14,6 +14,7 @@
 #include "TW8400/FileTW2200.h"
 #include "TW8400/RecordStream.h"
 #include "TW8400/SmfWriteFile.h"
+#include "TW8400/ConvStrings.h"
 #include "TW8400/TW8400Strings.h"
 #include "framework/ConvNotice.h"
 #include "framework/DeviceCommon.h"
@@ -351,16 +352,16 @@ bool CConvTW2200::Open(const char* path)
     m_position = -1;
     m_error.clear();
     if (!path || !m_file.Open(path, CFileEx::modeRead))
-        return Fail("the instrument file cannot be opened");
+        return Fail(FillModuleString(IDS_TW8400_CONV_CANNOT_OPEN, {}));
     const int64_t length = m_file.GetLength();
     if (length < kHeaderSize || !ReadAt(0, m_header.data(), kHeaderSize))
-        return Fail("the instrument file is shorter than its header");
+        return Fail(FillModuleString(IDS_TW8400_CONV_NO_HEADER, {std::to_string(std::max<int64_t>(length, 0))}));
     if (std::memcmp(m_header.data(), kFileTag, kTagCompare) != 0)
-        return Fail("the file is no instrument data file");
+        return Fail(FillModuleString(IDS_TW8400_CONV_NOT_INSTRUMENT, {}));
 
     m_n = HeaderI16(144);
     if (m_n < 0 || m_n > kMaxChannels)
-        return Fail("the instrument file names " + std::to_string(m_n) + " channels");
+        return Fail(FillModuleString(IDS_TW8400_CONV_CHANNEL_COUNT, {std::to_string(m_n)}));
     // The channel masks must name exactly the n channels whose blocks follow.
     m_present.clear();
     m_blockIndex.assign(kMaxChannels, -1);
@@ -373,16 +374,16 @@ bool CConvTW2200::Open(const char* path)
             }
     }
     if (int(m_present.size()) != m_n)
-        return Fail("the instrument file's channel masks name " + std::to_string(m_present.size()) +
-                    " channels, its header " + std::to_string(m_n));
+        return Fail(FillModuleString(IDS_TW8400_CONV_CHANNEL_MASKS,
+                                      {std::to_string(m_present.size()), std::to_string(m_n)}));
     const int64_t fixedEnd = UnitTablePos() + kUnitTableSize;
     if (length < fixedEnd)
-        return Fail("the instrument file ends inside its channel blocks");
+        return Fail(FillModuleString(IDS_TW8400_CONV_CUT_IN_BLOCKS, {}));
     // The blocks after the header in one read (at most some 130 KB, for
     // 300 channels): a read of each block would cost a call each.
     m_fixed.resize(size_t(fixedEnd - kHeaderSize));
     if (!ReadAt(kHeaderSize, m_fixed.data(), int64_t(m_fixed.size())))
-        return Fail("the instrument file's blocks cannot be read");
+        return Fail(FillModuleString(IDS_TW8400_CONV_UNREADABLE, {}));
     std::memcpy(m_timer.data(), Fixed(TimerPos()), kTimerSize);
     std::memcpy(m_eight.data(), Fixed(EightPos()), 8);
     std::memcpy(m_unitTable.data(), Fixed(UnitTablePos()), kUnitTableSize);
@@ -391,19 +392,27 @@ bool CConvTW2200::Open(const char* path)
     m_slots = HeaderI32(136);
     m_recordSize = (int64_t(m_n) + 3) * 2;
     if (m_dataStart < fixedEnd || m_dataStart > length)
-        return Fail("the instrument file's data start " + std::to_string(m_dataStart) + " lies outside the file");
-    if (m_slots < 0 || m_slots > (length - m_dataStart) / m_recordSize)
-        return Fail("the instrument file claims " + std::to_string(m_slots) + " records but holds " +
-                    std::to_string((length - m_dataStart) / m_recordSize));
+        return Fail(FillModuleString(IDS_TW8400_CONV_DATA_START, {std::to_string(m_dataStart)}));
+    // A file cut short keeps its whole records: they are converted, and the
+    // user told how many of those its header claims are missing.
+    const int64_t held = (length - m_dataStart) / m_recordSize;
+    m_claimedSlots = m_slots;
+    if (m_slots < 0)
+        return Fail(FillModuleString(IDS_TW8400_CONV_SLOTS, {std::to_string(m_slots)}));
+    if (m_slots > held) {
+        if (held == 0)
+            return Fail(FillModuleString(IDS_TW8400_CONV_NO_RECORD, {std::to_string(m_slots)}));
+        m_slots = int32_t(held);
+    }
     m_timeFactor = HeaderI32(212);
     if (m_timeFactor <= 0)
-        return Fail("the instrument file's time factor " + std::to_string(m_timeFactor) + " is not positive");
+        return Fail(FillModuleString(IDS_TW8400_CONV_TIME_FACTOR, {std::to_string(m_timeFactor)}));
     m_chunkFirst = m_chunkCount = 0;
 
     const uint8_t* t = m_header.data() + 316;
     const int32_t day = GetDayCount(t[0], t[1], t[2]);
     if (day < 0 || t[4] > 23 || t[5] > 59 || t[6] > 59)
-        return Fail("the instrument file's start time is no valid date");
+        return Fail(FillModuleString(IDS_TW8400_CONV_START_TIME, {}));
     m_start = {t[4] * 360000 + t[5] * 6000 + t[6] * 100, day};
     m_blocks.reset();
     m_blocksOf = -1;
@@ -453,7 +462,7 @@ bool CConvTW2200::VisitChunks(int32_t from, int32_t to, Visit visit)
     for (int32_t first = from; first < to;) {
         const int32_t count = std::min(SlotsPerChunk(), to - first);
         if (!LoadSlots(first, count))
-            return Fail("the instrument file's records cannot be read");
+            return Fail(FillModuleString(IDS_TW8400_CONV_UNREADABLE, {}));
         if (!visit(first, count, Slot(first)))
             return false;
         first += count;
@@ -468,7 +477,19 @@ bool CConvTW2200::IsBlank(const uint8_t* record) const
 
 int32_t CConvTW2200::FindOldestSlot()
 {
-    int32_t firstZeroUsed = -1, firstZero = -1, earliest = -1;
+    // The header's start index is where the ring's recording began: the
+    // record there, at time 0, is the oldest, whatever other records hold.
+    const int32_t start = HeaderI32(344);
+    if (start >= 0 && start < m_slots) {
+        if (!LoadSlots(start, 1))
+            return Fail(FillModuleString(IDS_TW8400_CONV_UNREADABLE, {})), -1;
+        if (RecordTime(Slot(start), m_timeFactor) == 0)
+            return start;
+    }
+    // Else the record at time 0 is, when there is one: a ring whose clock
+    // was set back to 0 holds more than one, and which began the recording
+    // cannot be told from the records themselves.
+    int32_t firstZeroUsed = -1, zerosUsed = 0, firstZero = -1, earliest = -1;
     int64_t earliestTime = 0;
     const bool read = VisitChunks(0, m_slots, [&](int32_t first, int32_t count, uint8_t* rec) {
         for (int32_t i = first; i < first + count; ++i, rec += m_recordSize) {
@@ -476,10 +497,8 @@ int32_t CConvTW2200::FindOldestSlot()
             if (t == 0) {
                 if (firstZero < 0)
                     firstZero = i;
-                if (!IsBlank(rec)) {
+                if (!IsBlank(rec) && zerosUsed++ == 0)
                     firstZeroUsed = i;
-                    return false;
-                }
             }
             if (earliest < 0 || t < earliestTime) {
                 earliest = i;
@@ -488,8 +507,13 @@ int32_t CConvTW2200::FindOldestSlot()
         }
         return true;
     });
-    if (!read && firstZeroUsed < 0)
+    if (!read)
         return -1;
+    if (zerosUsed > 1) {
+        Fail(FillModuleString(IDS_TW8400_CONV_NO_OLDEST, {std::to_string(zerosUsed), std::to_string(firstZeroUsed + 1),
+                                                           std::to_string(int64_t(start) + 1)}));
+        return -1;
+    }
     return firstZeroUsed >= 0 ? firstZeroUsed : firstZero >= 0 ? firstZero : std::max(earliest, 0);
 }
 
@@ -498,14 +522,14 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     if (m_slots <= 0)
         return true;
     if (writer.GetSamplesPerRecord() <= 0 || writer.GetChannelPerRecode() != m_n)
-        return Fail("the converted file's records do not fit the instrument file's channels");
+        return Fail(FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {}));
     const int32_t oldest = FindOldestSlot();
     if (oldest < 0)
         return false;
     const int64_t stepTicks = dispType == 1 ? intervalUs / 10000 : 0;
     CFileEx* file = writer.GetFileHandle();
     if (!file)
-        return Fail("the converted file cannot be written");
+        return Fail(FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {}));
     CRecordStream out(writer, *file, m_slots / writer.GetSamplesPerRecord() + 1);
     // Where the copy stands, taken into the loop a chunk at a time.
     struct Progress {
@@ -586,7 +610,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
                 }
                 t = onAxis(t);
                 if (t + p.shift > kMaxTicks) {
-                    Fail("the instrument file's record in slot " + std::to_string(i) + " lies beyond the calendar");
+                    Fail(FillModuleString(IDS_TW8400_CONV_BEYOND_CALENDAR, {std::to_string(int64_t(i) + 1)}));
                     return -1;
                 }
                 const int64_t days = (t0 + t + p.shift) / kTicksPerDay;
@@ -618,7 +642,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
             int32_t room = 0;
             uint8_t* at = out.Place(room);
             if (!at)
-                return Fail("the converted file cannot be written");
+                return Fail(FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {}));
             const int32_t n = std::min(room, first + count - i);
             const std::true_type yes;
             const std::false_type no;
@@ -636,7 +660,7 @@ bool CConvTW2200::CopyRecords(CFileTW2200& writer, int dispType, int64_t interva
     };
     // The ring from its oldest record to the last slot, then from slot 0.
     const bool copied = VisitChunks(oldest, m_slots, copy) && VisitChunks(0, oldest, copy) &&
-                        (out.Finish() || Fail("the converted file cannot be written"));
+                        (out.Finish() || Fail(FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {})));
     m_runBacks = progress.runBacks;
     m_firstRunBack = progress.firstRunBack;
     return copied;
@@ -862,16 +886,18 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     CConvTW2200 in;
     if (!destination || !*destination)
         return 0;
+    // Why a file is refused goes to the log and to its user.
+    const auto refuse = [&](const std::string& reason) {
+        PutLog("CConvTW2200::Convert(): %s: %s\n", source ? source : "", reason.c_str());
+        AddConvNotice(reason);
+        return 0;
+    };
     // The converted file replaces its destination: the instrument file itself
     // would be lost.
-    if (source && platform::SameFile(source, destination)) {
-        PutLog("CConvTW2200::Convert(): %s: the destination is the instrument file itself\n", source);
-        return 0;
-    }
-    if (!in.Open(source)) {
-        PutLog("CConvTW2200::Convert(): %s: %s\n", source ? source : "", in.GetErrorText().c_str());
-        return 0;
-    }
+    if (source && platform::SameFile(source, destination))
+        return refuse(FillModuleString(IDS_TW8400_CONV_ONTO_ITSELF, {}));
+    if (!in.Open(source))
+        return refuse(in.GetErrorText());
 
     DEVICE_COMMON common;
     DEVICE_EXT_TW2200 ext;
@@ -913,24 +939,19 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     }
     if (interval <= 0)
         interval = headerInterval;
-    if (interval <= 0 || interval > UINT32_MAX) {
-        PutLog("CConvTW2200::Convert(): %s: the instrument file has no usable sampling interval\n", source);
-        return 0;
-    }
+    if (interval <= 0 || interval > UINT32_MAX)
+        return refuse(FillModuleString(IDS_TW8400_CONV_NO_INTERVAL, {}));
     common.SetHeaderSamplingRate(uint32_t(interval));
     common.SetSamplingPeriod(uint32_t(interval));
 
     CSmfWriteFile out;
-    if (!out.Open(destination)) {
-        PutLog("CConvTW2200::Convert(): %s cannot be created\n", destination);
-        return 0;
-    }
+    if (!out.Open(destination))
+        return refuse(FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {}));
     auto fail = [&](const std::string& reason) {
-        PutLog("CConvTW2200::Convert(): %s: %s\n", source, reason.c_str());
         out.Discard();
-        return 0;
+        return refuse(reason);
     };
-    const std::string writeFailed = std::string(destination) + " cannot be written";
+    const std::string writeFailed = FillModuleString(IDS_TW8400_CONV_WRITE_FAILED, {});
     if (!out.WriteHeadSections(common, interval))
         return fail(writeFailed);
 
@@ -957,6 +978,12 @@ int CConvTW2200::Convert(const char* source, const char* destination, int dispTy
     // The line count and the measuring time as they came out.
     if (writer.WriteHeader() != 0 || !out.UpdateHead(common, ext.data(), 1024))
         return fail(writeFailed);
+    if (in.GetClaimedSlotCount() > in.GetSlotCount()) {
+        PutLog("CConvTW2200::Convert(): %s: the header claims %lld records, the file holds %lld\n", source,
+               (long long)in.GetClaimedSlotCount(), (long long)in.GetSlotCount());
+        AddConvNotice(FillModuleString(in.GetSlotCount() == 1 ? IDS_TW8400_CONV_CUT_SHORT_ONE : IDS_TW8400_CONV_CUT_SHORT,
+                                       {std::to_string(in.GetClaimedSlotCount()), std::to_string(in.GetSlotCount())}));
+    }
     AddConvNotice(RunBackNotice(in.GetRunBackCount(), in.GetFirstRunBack()));
     return 1;
 }

@@ -66,7 +66,10 @@ public:
     const std::string& GetErrorText() const { return m_error; }
 
     int GetChannelCount() const { return m_n; }
+    // The records converted: the slots the header claims, or those a file
+    // cut short still holds whole.
     int32_t GetSlotCount() const { return m_slots; }
+    int32_t GetClaimedSlotCount() const { return m_claimedSlots; }
     bool IsChannelPresent(int ch) const;
     // Channel numbers of the present channels, ascending.
     const std::vector<int>& GetPresentChannels() const { return m_present; }
@@ -162,6 +165,7 @@ private:
     std::array<uint8_t, kUnitTableSize> m_unitTable{};
     int m_n = 0;
     int32_t m_slots = 0;
+    int32_t m_claimedSlots = 0;
     int64_t m_dataStart = 0;
     int64_t m_recordSize = 0;
     int32_t m_timeFactor = 0;

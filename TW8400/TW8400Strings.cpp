@@ -1,3 +1,4 @@
+#include "TW8400/ConvStrings.h"
 #include "TW8400/TW8400Strings.h"
 
 #include <iterator>
@@ -29,6 +30,50 @@ const platform::StringEntry kStrings[] = {
      "of the instrument's clock.",
      nullptr},
     {IDS_TW8400_CONV_RUN_BACK_TIMES, "The times run back at %s places in all; each is placed in the same way.",
+     nullptr},
+    {IDS_TW8400_CONV_NO_OLDEST,
+     "The oldest record of this instrument file's ring cannot be told: %s of its records lie at time 0 (the first "
+     "is record %s of the file: the instrument's clock was set back to 0 while it recorded), and the record its "
+     "header names as the ring's start (record %s) is none of them. The file is not converted, rather than show "
+     "its samples out of order.",
+     nullptr},
+    {IDS_TW8400_CONV_CANNOT_OPEN, "The instrument file cannot be opened.", nullptr},
+    {IDS_TW8400_CONV_NO_HEADER,
+     "The file is too short for an instrument data file: it holds %s bytes, and the header alone takes 672.", nullptr},
+    {IDS_TW8400_CONV_NOT_INSTRUMENT, "The file is no TW8400 instrument data file: it does not begin with its tag.",
+     nullptr},
+    {IDS_TW8400_CONV_CHANNEL_COUNT,
+     "The instrument file's header names %s channels; an instrument file holds 0 to 300: the header is damaged.",
+     nullptr},
+    {IDS_TW8400_CONV_CHANNEL_MASKS,
+     "The instrument file's channel masks name %s channels, its header %s: the header is damaged.", nullptr},
+    {IDS_TW8400_CONV_CUT_IN_BLOCKS,
+     "The instrument file is cut short inside its channel settings, before its first record: it holds no sample.",
+     nullptr},
+    {IDS_TW8400_CONV_UNREADABLE, "The instrument file could not be read.", nullptr},
+    {IDS_TW8400_CONV_DATA_START,
+     "The instrument file's header places its records at byte %s, outside the file: the header is damaged.", nullptr},
+    {IDS_TW8400_CONV_SLOTS, "The instrument file's header claims %s records: the header is damaged.", nullptr},
+    {IDS_TW8400_CONV_NO_RECORD,
+     "The instrument file is cut short: its header claims %s records, but the file holds no whole record.", nullptr},
+    {IDS_TW8400_CONV_TIME_FACTOR,
+     "The instrument file's time factor is %s; it must be positive: the header is damaged.", nullptr},
+    {IDS_TW8400_CONV_START_TIME, "The instrument file's start time is no valid date: the header is damaged.",
+     nullptr},
+    {IDS_TW8400_CONV_BEYOND_CALENDAR,
+     "Record %s of the instrument file lies beyond the calendar (after the year 9999): its time is damaged.",
+     nullptr},
+    {IDS_TW8400_CONV_WRITE_FAILED, "The converted file could not be written (is the disk full?).", nullptr},
+    {IDS_TW8400_CONV_ONTO_ITSELF, "The converted file would replace the instrument file itself.", nullptr},
+    {IDS_TW8400_CONV_NO_INTERVAL, "The instrument file names no usable sampling interval: the header is damaged.",
+     nullptr},
+    {IDS_TW8400_CONV_CUT_SHORT,
+     "This instrument file is cut short: its header claims %s records, but the file holds only %s whole records. "
+     "The records it holds are shown; the rest of the recording is missing.",
+     nullptr},
+    {IDS_TW8400_CONV_CUT_SHORT_ONE,
+     "This instrument file is cut short: its header claims %s records, but the file holds only %s whole record. "
+     "The record it holds is shown; the rest of the recording is missing.",
      nullptr},
     {IDS_TW8400_SCANS_SILENT, "The instrument did not answer for %s s: %d scans lost", nullptr},
     {IDS_TW8400_SCANS_UNREAD, "%d scans still in the instrument when the run ended were not read", nullptr},

@@ -11,11 +11,13 @@
 
 #include "framework/ConnectInf.h"
 #include "framework/ConvNotice.h"
+#include "framework/CsvImportStrings.h"
 #include "framework/DevGeneric.h"
 #include "framework/FileGeneric.h"
 #include "framework/Device.h"
 #include "framework/Log.h"
 #include "framework/Settings.h"
+#include "platform/core/FileIdentity.h"
 #include "platform/core/Library.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -348,8 +350,14 @@ int ConvToSmf(const char* source, const char* destination, uint32_t option)
             return inf.pConvToSmfFile(source, destination, option);
     }
     const std::string_view ext = Extension(source);
-    if (ext.size() != 4 || !EndsWithNoCase(ext, ".csv"))
+    if (ext.size() != 4 || !EndsWithNoCase(ext, ".csv")) {
+        // Its user is told why nothing opens.
+        platform::FileIdentity id;
+        AddConvNotice(CsvString(platform::GetFileIdentity(source, id) && id.regular && id.length == 0
+                                    ? IDS_CONV_EMPTY_FILE
+                                    : IDS_CONV_NOT_A_DATA_FILE));
         return -1;
+    }
     return g_genericConverter ? g_genericConverter(source, destination, option) : -1;
 }
 

@@ -377,11 +377,12 @@ TEST_F(Convert, RecordsWhoseTimesRunBackAreKeptAndGoOnAtTheInterval)
         int64_t firstSample, places;
         int dispType = 0;
         int32_t factor = 10000;
+        int32_t startIndex = 2; // the header's start of the ring
     };
     // The interval is 10 hundredths.
     const std::vector<Case> cases = {
         {"a record runs back", {0, 20, 10, 30}, {0, 1, 2, 3}, {0, 20, 30, 50}, 3, 1},
-        {"two rings in one", {0, 10, 0, 10}, {0, 1, 2, 3}, {0, 10, 20, 30}, 3, 1},
+        {"two rings in one", {0, 10, 0, 10}, {0, 1, 2, 3}, {0, 10, 20, 30}, 3, 1, 0, 10000, 0},
         {"a record runs back to its neighbour's time", {0, 10, 20, 19, 25}, {0, 1, 2, 3, 4}, {0, 10, 20, 30, 36}, 4,
          1},
         {"twice", {0, 100, 50, 60, 5, 200}, {0, 1, 2, 3, 4, 5}, {0, 100, 110, 120, 130, 325}, 3, 2},
@@ -399,6 +400,7 @@ TEST_F(Convert, RecordsWhoseTimesRunBackAreKeptAndGoOnAtTheInterval)
         SCOPED_TRACE(c.what);
         InstrumentFile f = SampleFile();
         f.timeFactor = c.factor;
+        f.startIndex = c.startIndex;
         f.records.clear();
         for (size_t s = 0; s < c.slots.size(); ++s) {
             if (c.slots[s] == kBlank)
@@ -436,6 +438,67 @@ TEST_F(Convert, RecordsWhoseTimesRunBackAreKeptAndGoOnAtTheInterval)
     ClearConvNotice();
     ASSERT_EQ(CDevTW2200::ConvToSmfFile(Write(SampleFile().Build()).c_str(), Out().c_str()), 1);
     EXPECT_EQ(TakeConvNotice(), "");
+}
+
+// A ring whose instrument's clock was set back to exactly 0 holds two
+// records at time 0: the one the header names as the ring's start is the
+// oldest, wherever the other lies. Where the header names neither, the
+// oldest cannot be told and the file is refused with the reason, never
+// converted in a rotated order.
+TEST_F(Convert, ARingWithTwoRecordsAtTimeZeroStartsWhereItsHeaderSays)
+{
+    // 20 slots. The recording began at slot `began`; 15 records later the
+    // clock was set back to 0, and the records went on from there.
+    struct Case {
+        const char* what;
+        int32_t began;
+        int32_t startIndex;
+        bool converted;
+    } cases[] = {
+        {"in slot order", 0, 0, true},
+        {"the clock set back in a slot below the oldest record", 5, 5, true},
+        {"a header that names a record not at time 0", 5, 7, false},
+        {"a header beyond the ring", 5, 40, false},
+    };
+    constexpr int32_t kSlots = 20, kBack = 15;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstrumentFile f = SampleFile();
+        f.startIndex = c.startIndex;
+        f.records.assign(size_t(kSlots), {});
+        for (int32_t age = 0; age < kSlots; ++age) {
+            const int32_t slot = (c.began + age) % kSlots;
+            const uint32_t time = uint32_t(10 * (age < kBack ? age : age - kBack));
+            f.records[size_t(slot)] = {time, {int16_t(100 + age), 2, 3}};
+        }
+        const std::string src = Write(f.Build());
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ClearConvNotice();
+        ASSERT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), 0), c.converted ? 1 : 0);
+        const std::string notice = TakeConvNotice();
+        if (!c.converted) {
+            EXPECT_NE(notice.find("The oldest record of this instrument file's ring cannot be told: 2 of its records "
+                                  "lie at time 0"),
+                      std::string::npos)
+                << notice;
+            EXPECT_FALSE(std::filesystem::exists(dst));
+            continue;
+        }
+        EXPECT_NE(notice.find("run back at sample 16 of the recording"), std::string::npos) << notice;
+        CMeasureFile smf;
+        ASSERT_EQ(smf.Open(dst.c_str()), 1);
+        CDataList list;
+        const std::vector<UNEVEN_DATA0> samples = Samples(smf, list);
+        ASSERT_EQ(samples.size(), size_t(kSlots));
+        const DATE_TIME start{12 * 360000 + 30 * 6000 + 15 * 100, GetDayCount(26, 3, 14)};
+        for (int32_t k = 0; k < kSlots; ++k) {
+            EXPECT_EQ(samples[size_t(k)].values[0], 100 + k) << "sample " << k;
+            // From the record set back on, one interval after the one before.
+            EXPECT_EQ(DiffDateTimeTicks(start, {samples[size_t(k)].time, samples[size_t(k)].day}), 10 * k)
+                << "sample " << k;
+        }
+    }
 }
 
 TEST_F(Convert, RecordsThatCannotBePutInTimeOrderAreRefused)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "app/analysis/AnalyseSettingsLoader.h"
 #include "app/analysis/AnalyseStrings.h"
@@ -263,10 +264,27 @@ void CAnalyseDoc::OnCloseDocument()
 bool CAnalyseDoc::OnOpenDocument(const std::string& path)
 {
     m_bSaveThroughTemp = 1;
-    if (!ReadMeasuredFile(path))
+    if (!ReadMeasuredFile(path, path))
         return false;
     FinishOpen();
+    // What the user is to know of a recording that opened otherwise than it
+    // claims (cut short), over the window that shows it.
+    if (!m_openNotice.empty()) {
+        PutLog("Analysis of %s: %s\n", path.c_str(), m_openNotice.c_str());
+        m_conversionNotice = std::exchange(m_openNotice, {});
+        if (!PostToView(kConversionNotice, 0, 0))
+            ShowConversionNotice();
+    }
     return true;
+}
+
+void CAnalyseDoc::TellNotOpened(const std::string& source, const std::string& reason, uint32_t toolbarText)
+{
+    // The reason with the file's name, over the window the user opened it
+    // from; the message line says it too, until a window opens.
+    platform::GetUi().MessageBox(source + "\n" + reason, AnalyseString(toolbarText),
+                                 platform::MB_OK | platform::MB_ICONERROR);
+    ShowMessage(AnalyseString(toolbarText), kYellow);
 }
 
 void CAnalyseDoc::TakeWindowsFromView()
@@ -283,6 +301,11 @@ void CAnalyseDoc::TakeWindowsFromView()
 
 void CAnalyseDoc::FinishOpen()
 {
+    // What the message line said of a file that did not open is not this
+    // window's.
+    if (SysData().GetMessageText() == AnalyseString(IDS_ANA_FILE_CONVERT_ERROR) ||
+        SysData().GetMessageText() == AnalyseString(IDS_ANA_FILE_OPEN_ERROR))
+        ShowMessage({}, kGrey);
     for (int i = 0; i < GetDeviceCount(); ++i)
         DeviceOpened(i);
 }
@@ -319,11 +342,17 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     };
 
     if (const int result = m_convert ? m_convert(source.c_str(), converted.c_str(), 0) : -1; result != 0) {
-        ClearConvNotice();
+        const std::string reason = TakeConvNotice();
         cleanUp();
-        // A user who cancelled the import's options chose to: no error.
-        if (result != CFileGeneric::kCancelled)
+        // A user who cancelled the import's options chose to: no error. The
+        // CSV import has told its reasons in its own window.
+        if (result == CFileGeneric::kCancelled)
+            return 0;
+        if (kind == kKindOther && reason.empty())
             ShowMessage(AnalyseString(IDS_ANA_FILE_CONVERT_ERROR), kYellow);
+        else
+            TellNotOpened(source, reason.empty() ? AnalyseString(IDS_ANA_NOT_CONVERTED) : reason,
+                          IDS_ANA_FILE_CONVERT_ERROR);
         return 0;
     }
     // What the converter has to tell of a file it could not take as it
@@ -338,7 +367,7 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
         !platform::WriteFileAtomic(convertedSettings, settings, &error))
         PutLog("Conversion of %s: the settings were not copied: %s\n", source.c_str(), error.c_str());
 
-    const int result = ReadMeasuredFile(converted);
+    const int result = ReadMeasuredFile(converted, source);
     // The devices keep their open handles on the converted data.
     cleanUp();
 
@@ -354,10 +383,13 @@ int CAnalyseDoc::OpenForeignFile(int kind, std::string& path)
     if (result)
         FinishOpen();
     platform::Document::SetModifiedFlag(false);
-    if (result && !notice.empty()) {
-        PutLog("Conversion of %s: %s\n", source.c_str(), notice.c_str());
+    std::string told = notice;
+    if (!m_openNotice.empty())
+        told += (told.empty() ? "" : "\n\n") + std::exchange(m_openNotice, {});
+    if (result && !told.empty()) {
+        PutLog("Conversion of %s: %s\n", source.c_str(), told.c_str());
         // Told over the window that shows the file, once it is up.
-        m_conversionNotice = notice;
+        m_conversionNotice = told;
         if (!PostToView(kConversionNotice, 0, 0))
             ShowConversionNotice();
     }
@@ -441,7 +473,7 @@ void CAnalyseDoc::LoadSettingsFrom(CTreeArchiveSource& source)
     }
 }
 
-int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
+int CAnalyseDoc::ReadMeasuredFile(const std::string& path, const std::string& shownPath)
 {
     TakeWindowsFromView();
     m_strDataPath = path;
@@ -453,7 +485,10 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
     CDevice* devices[kMaxDevices] = {};
     if (!file.Open(path.c_str(), devices, kMaxDevices, 0, 0, m_pOwnerWnd, kDeviceNotice)) {
         PutLog("Analysis of %s: %s\n", path.c_str(), file.GetErrorText().c_str());
-        ShowMessage(AnalyseString(IDS_ANA_FILE_OPEN_ERROR), kYellow);
+        std::string reason = AnalyseString(IDS_ANA_NOT_A_RECORDING);
+        if (const size_t at = reason.find("%s"); at != std::string::npos)
+            reason.replace(at, 2, file.GetErrorText());
+        TellNotOpened(shownPath.empty() ? path : shownPath, reason, IDS_ANA_FILE_OPEN_ERROR);
         return 0;
     }
     const int n = std::clamp(file.GetDeviceNum(), 0, kMaxDevices);
@@ -495,6 +530,23 @@ int CAnalyseDoc::ReadMeasuredFile(const std::string& path)
     if (m_tree.analysisRoot && m_tree.analysisRoot->Object())
         m_tree.analysisRoot->Object()->SetSamplingRate(rate);
 
+    // A recording cut short opens with the samples it holds: its user is
+    // told how many of those it claims are missing.
+    m_openNotice.clear();
+    for (int i = 0; i < n; ++i) {
+        DEVICE_COMMON claimed;
+        if (!devices[i] || !file.GetDeviceCommonInf(i, claimed))
+            continue;
+        const int64_t held = devices[i]->GetSampleCount();
+        if (held >= claimed.GetSampleCount())
+            continue;
+        std::string text = AnalyseString(held == 1 ? IDS_ANA_CUT_SHORT_ONE : IDS_ANA_CUT_SHORT);
+        for (const std::string& arg : {std::to_string(i + 1), std::to_string(claimed.GetSampleCount()),
+                                       std::to_string(held)})
+            if (const size_t at = text.find("%s"); at != std::string::npos)
+                text.replace(at, 2, arg);
+        m_openNotice += (m_openNotice.empty() ? "" : "\n\n") + text;
+    }
     MakeDeviceNodes(file, devices, n);
     destroyDevices(); // those no node took: type 0 and beyond the table
     file.Close();

@@ -144,7 +144,9 @@ public:
     // Nonzero on success.
     int OpenForeignFile(int kind, std::string& path);
     // Reads the measurement file, its settings file and makes the device nodes.
-    int ReadMeasuredFile(const std::string& path);
+    // shownPath names the file to its user where it cannot be read (the
+    // source of a converted file).
+    int ReadMeasuredFile(const std::string& path, const std::string& shownPath = {});
     // Makes the next device node for a device whose data a reader opened (the
     // node owns it from now on); its slot, -1 when there is no room (the
     // device is destroyed then).
@@ -167,6 +169,9 @@ public:
     // Shows what the conversion of the window's file had to tell (a message
     // box), once; nothing when it had nothing.
     void ShowConversionNotice();
+    // Tells the user why source opens in no window: a box with its name and
+    // the reason, and toolbarText on the message line.
+    void TellNotOpened(const std::string& source, const std::string& reason, uint32_t toolbarText);
 
     // ---- ProjectPageHost: the project page's import --------------------------
     // Takes the display part (calculation, analysis, windows, alarms) of a
@@ -548,6 +553,7 @@ private:
 
     CTreeHost& m_host;
     std::string m_conversionNotice; // not shown yet
+    std::string m_openNotice;       // of the recording read last: what it lacks
     std::string m_strDataPath;
     std::string m_strSettingsPath;
     std::string m_strRecordingPath;

@@ -31,6 +31,16 @@ const platform::StringEntry kAnalyseStrings[] = {
     {IDS_ANA_FILE_READ_ERROR, "File Read Error", nullptr},
     {IDS_ANA_FILE_CONVERT_ERROR, "File Convert Error ", nullptr},
     {IDS_ANA_FILE_NAME_ERROR, "File Name Error ", nullptr},
+    {IDS_ANA_NOT_CONVERTED, "The file could not be converted for analysis.", nullptr},
+    {IDS_ANA_NOT_A_RECORDING, "The file cannot be opened as a recording: %s.", nullptr},
+    {IDS_ANA_CUT_SHORT,
+     "This recording is cut short: device %s claims %s samples, but the file holds only %s whole samples. The "
+     "samples it holds are shown; the rest of the recording is missing.",
+     nullptr},
+    {IDS_ANA_CUT_SHORT_ONE,
+     "This recording is cut short: device %s claims %s samples, but the file holds only %s whole sample. The "
+     "sample it holds is shown; the rest of the recording is missing.",
+     nullptr},
     {IDS_ANA_SETTINGS_DAMAGED, "The settings file is damaged: default settings are shown", nullptr},
     {IDS_ANA_SAVE_NO_DEVICE, "No data to save", nullptr},
     {IDS_ANA_SAVE_FILTER, "Analyse Data(*.smf)|*.smf|", nullptr},

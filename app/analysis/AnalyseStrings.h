@@ -29,6 +29,11 @@ inline constexpr uint32_t IDS_ANA_FILE_READ_ERROR = 60501;
 inline constexpr uint32_t IDS_ANA_FILE_CONVERT_ERROR = 60502;
 inline constexpr uint32_t IDS_ANA_FILE_NAME_ERROR = 60503;
 inline constexpr uint32_t IDS_ANA_SETTINGS_DAMAGED = 60504;
+// Why a file opens in no window, shown with its name.
+inline constexpr uint32_t IDS_ANA_NOT_CONVERTED = 60651;   // the converter gave no reason
+inline constexpr uint32_t IDS_ANA_NOT_A_RECORDING = 60652; // %s reason
+inline constexpr uint32_t IDS_ANA_CUT_SHORT = 60653;       // %s device, %s claimed, %s held
+inline constexpr uint32_t IDS_ANA_CUT_SHORT_ONE = 60654;   // the same, one held
 inline constexpr uint32_t IDS_ANA_SAVE_NO_DEVICE = 60505;
 inline constexpr uint32_t IDS_ANA_SAVE_FILTER = 60506;
 inline constexpr uint32_t IDS_ANA_NO_DATA = 60507;
