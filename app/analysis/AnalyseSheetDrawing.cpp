@@ -18,6 +18,7 @@
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -426,9 +427,23 @@ void CAnalyseDispView::YtValueRange(const CTreeData& sheet, CTreeData& entry, co
     low = ch.source.low;
     const int mode = rec.I32(SheetChannelField::kScaleMode);
     const DISP_CHANNEL* cached = ch.cache && ch.index >= 0 ? ch.cache->GetChannel(ch.index) : nullptr;
-    if (mode == 1 && cached && cached->hasSheetExtremes) {
+    // A channel without a range of its own (a calculation channel whose
+    // scale was left at 0 to 0) is scaled to its values, as auto is: on no
+    // range at all its trace would be a flat line.
+    const bool noRange = !(high != low) || !std::isfinite(high) || !std::isfinite(low);
+    if ((mode == 1 || (mode == 0 && noRange)) && cached && cached->hasSheetExtremes) {
         high = cached->dSheetMax;
         low = cached->dSheetMin;
+        if (!(high > low)) {
+            // Values all alike: they lie on the middle line.
+            const double margin = std::max(1.0, std::abs(high) * 0.1);
+            high += margin;
+            low -= margin;
+        }
+        if (mode == 0) {
+            rec.SetF64(SheetChannelField::kRangeHigh, high);
+            rec.SetF64(SheetChannelField::kRangeLow, low);
+        }
     } else if (mode == 2 && rec.F64(SheetChannelField::kFixedHigh) != rec.F64(SheetChannelField::kFixedLow)) {
         high = rec.F64(SheetChannelField::kFixedHigh);
         low = rec.F64(SheetChannelField::kFixedLow);

@@ -427,4 +427,100 @@ TEST_F(CalcDialogsE2e, CancelInCalculationSettingsTakesBackWhatTheDialogDid)
     CloseWindow();
 }
 
+// A formula channel whose scale was left as its dialog offers it (0 to 0)
+// is drawn on a Y-T sheet scaled to its values, not on no range at all; the
+// decimal places chosen for its item stay after the window is saved and
+// the recording opened again.
+TEST_F(CalcDialogsE2e, ACalculationChannelWithoutAScaleIsDrawnToItsValuesAndKeepsItsDecimals)
+{
+    OpenRecording();
+    if (HasFatalFailure())
+        return;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            Press(d, CCalcSetDlg::IDC_ADD);
+            auto* list = Find<QTreeWidget>(d, CCalcSetDlg::IDC_LIST);
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            ui.ExpectDialog([&](platform::Dialog& c) {
+                auto* formula = Find<QLineEdit>(c, CCalcChFormulaDlg::IDC_FORMULA);
+                ASSERT_NE(formula, nullptr);
+                formula->setFocus();
+                formula->selectAll();
+                QTest::keyClicks(formula, "val(1,1)*3");
+                EXPECT_EQ(c.GetText(CCalcChSetDlg::IDC_SCALE_MAX), c.GetText(CCalcChSetDlg::IDC_SCALE_MIN))
+                    << "the scale is offered as no range";
+                Press(c, CCalcChSetDlg::IDC_OK);
+            });
+            const QRect cell = list->visualRect(list->model()->index(0, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            Press(d, CCalcSetDlg::IDC_OK);
+        },
+        "Calculation Settings");
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+    ASSERT_EQ(ui.Remaining(), 0u);
+    CCalc* calc = doc->GetCalc();
+    ASSERT_NE(calc, nullptr);
+    ASSERT_EQ(calc->GetCalcChNum(), 1);
+    EXPECT_EQ(calc->GetCalcInfPtr(1)->GetScaleMax(), calc->GetCalcInfPtr(1)->GetScaleMin());
+
+    LeaveDesignMode();
+    CTreeData* yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    CTreeData* entry = yt->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    Redraw();
+    const platform::Rect band = SheetPainter::LoadRect(*entry, SheetChannelField::kBandRect);
+    ASSERT_FALSE(band.IsEmpty());
+    ExpectMenuChoice("Data display settings");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            auto* calcBox = Find<QCheckBox>(d, CDlgSheetYTDat::IDC_DISPLAY_CALC);
+            ASSERT_NE(calcBox, nullptr);
+            QTest::mouseClick(calcBox, Qt::LeftButton, {}, QPoint(8, calcBox->height() / 2));
+            Choose(d, CDlgSheetYTDat::IDC_DECIMALS, "4");
+            Press(d, CDlgSheetYTDat::IDC_OK);
+        },
+        "Y-T  Advanced settings");
+    RightClick(Centre(band));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000));
+    ASSERT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount());
+    ASSERT_EQ(entry->Record().I32(SheetChannelField::kScaleMode), 0) << "the channel's own range";
+    EXPECT_EQ(entry->Record().I32(SheetChannelField::kDecimals), 4);
+
+    // Drawn on the range of its values: the extremes of 3 x channel 1.
+    double high = -1e300, low = 1e300;
+    {
+        CAnalyseDoc::DisplayLock hold(*doc);
+        for (int64_t p = 0; p < doc->GetTotalSamples(); ++p) {
+            double a = 0;
+            ASSERT_EQ(calc->ReadDeviceValue(0, 1, p, a, 0), CALC_OK);
+            high = std::max(high, 3 * a);
+            low = std::min(low, 3 * a);
+        }
+    }
+    ASSERT_GT(high, low);
+    ASSERT_TRUE(WaitFor([&] {
+        Redraw();
+        return entry->Record().F64(SheetChannelField::kRangeHigh) > entry->Record().F64(SheetChannelField::kRangeLow);
+    }, 10000)) << "drawn on no range: " << entry->Record().F64(SheetChannelField::kRangeHigh);
+    EXPECT_NEAR(entry->Record().F64(SheetChannelField::kRangeHigh), high, 1e-6 * (1 + std::fabs(high)));
+    EXPECT_NEAR(entry->Record().F64(SheetChannelField::kRangeLow), low, 1e-6 * (1 + std::fabs(low)));
+    Shot(MainWindow(), "calc-auto-range");
+
+    // Saved, closed and opened again: the item keeps its decimal places.
+    ASSERT_TRUE(ChooseMenu("File", "Save data(A)"));
+    ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));
+    EXPECT_TRUE(frame->Close());
+    frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    entry = yt->FirstChild();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Record().I32(SheetChannelField::kDevice), doc->GetDeviceCount());
+    EXPECT_EQ(entry->Record().I32(SheetChannelField::kDecimals), 4) << "the decimal places saved";
+    CloseWindow();
+}
+
 } // namespace

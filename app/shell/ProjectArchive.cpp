@@ -1,5 +1,7 @@
 #include "app/shell/ProjectArchive.h"
 
+#include "app/shell/ProjectLoader.h"
+
 #include "app/shell/TreeArchiveSource.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeHost.h"
@@ -93,6 +95,7 @@ CTreeData* CProjectArchive::ReadTree(CTreeArchiveSource& source, platform::Messa
             TreeNodeInput input;
             input.payload = std::move(file.payload);
             node = new CTreeData(parent, &file.rec, owner, std::move(input));
+            KeepStoredDecimals(*node, file.rec);
         }
         nodes.push_back(node);
     }

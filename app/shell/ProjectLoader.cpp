@@ -148,7 +148,24 @@ CTreeData* CProjectLoader::MakeNode(CTreeData* parent, TreeFileRecord& file, CTr
     TreeNodeInput input;
     input.payload = std::move(file.payload);
     input.analysis = analysis;
-    return new CTreeData(parent, &file.rec, m_project.Owner(), std::move(input));
+    auto* node = new CTreeData(parent, &file.rec, m_project.Owner(), std::move(input));
+    KeepStoredDecimals(*node, file.rec);
+    return node;
+}
+
+void KeepStoredDecimals(CTreeData& node, const CTreeRecord& stored)
+{
+    using namespace TreeKind;
+    const int32_t kind = node.Kind();
+    std::vector<size_t> fields;
+    if (kind == kYtChannel)
+        fields = {CTreeRecord::kYtDecimals};
+    else if (kind == kBarChannel)
+        fields = {CTreeRecord::kBarDecimals};
+    else if (kind == kXyChannel)
+        fields = {CTreeRecord::kXyDecimals, CTreeRecord::kXyDecimals + 4};
+    for (size_t at : fields)
+        node.Record().SetI32(at, stored.I32(at));
 }
 
 CTreeData* CProjectLoader::MakeGroup(CTreeData* parent, int32_t kind, const std::string& utf8Name)

@@ -19,6 +19,10 @@ class CTreeArchiveSource;
 class CTreeData;
 class CTreeObject;
 
+// A data item read from a file keeps the decimal places it was saved with:
+// the node factory gives every data item the program's default ones.
+void KeepStoredDecimals(CTreeData& node, const CTreeRecord& stored);
+
 class CProjectLoader {
 public:
     // docType 0 binds the root to an acquisition document, 1 to an analysis document.
