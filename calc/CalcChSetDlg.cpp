@@ -381,7 +381,8 @@ int CCalcChSetDlg::Exchange(int store)
     }
     if (!UpdateData(true))
         return 0;
-    CALC_INF inf = *m_channel->GetCalcInfPtr();
+    const CALC_INF before = *m_channel->GetCalcInfPtr();
+    CALC_INF inf = before;
     inf.SetComment(m_comment);
     const std::string unit = GetText(IDC_UNIT);
     inf.SetUnit(platform::FitCp932(unit, kUnitChars));
@@ -400,6 +401,10 @@ int CCalcChSetDlg::Exchange(int store)
     inf.SetDecimalPlaces(m_decimals);
     m_channel->SetCalcInf(inf);
     m_storedFault = !AfterStore();
+    // A formula that does not check is not taken: the channel keeps what
+    // it had (Cancel then leaves it so), the dialog what the user typed.
+    if (m_storedFault)
+        m_channel->SetCalcInf(before);
     return 1;
 }
 
@@ -412,7 +417,7 @@ int CCalcChSetDlg::Apply()
         return 0;
     if (std::memcmp(before.data(), m_channel->GetCalcInfPtr()->data(), CALC_INF::kSize) != 0)
         m_channel->DoCallBackFunc(5, 0);
-    return 1;
+    return m_storedFault ? 0 : 1;
 }
 
 void CCalcChSetDlg::ChooseColour()

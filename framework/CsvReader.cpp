@@ -498,6 +498,28 @@ bool ParseInteger(std::string_view field, int64_t& out)
     return !t.empty() && WholeNumber(t, out);
 }
 
+namespace {
+
+// The code point of one whole UTF-8 character of two to four bytes.
+uint32_t CodePoint(std::string_view c)
+{
+    const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(c[i])); };
+    if (c.size() == 2)
+        return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    if (c.size() == 3)
+        return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+
+bool IsInvisible(uint32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || code == 0xAD || code == 0x61C || code == 0x180E ||
+           (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+} // namespace
+
 std::string QuoteField(std::string_view field)
 {
     std::string_view t = Trim(field);
@@ -520,7 +542,16 @@ std::string QuoteField(std::string_view field)
         const unsigned char c = static_cast<unsigned char>(t[i]);
         const size_t length = c < 0x80 ? 1 : Utf8CharLength(t.substr(i));
         if (length > 1) {
-            out.append(t.substr(i, length));
+            // A character that shows as nothing (a byte-order mark, a
+            // zero-width space, a direction mark, a C1 control) is shown
+            // by its code, as a byte that is no text is.
+            if (const uint32_t code = CodePoint(t.substr(i, length)); IsInvisible(code)) {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    out += kHex[(code >> shift) & 15];
+            } else {
+                out.append(t.substr(i, length));
+            }
             i += length;
             continue;
         }

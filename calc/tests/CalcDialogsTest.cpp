@@ -338,6 +338,29 @@ TEST_F(CalcDialogs, OkOnAFaultyFormulaKeepsTheDialogAtTheFault)
     EXPECT_EQ(ch->GetCalcInfPtr()->GetSubType(), 0);
 }
 
+// A formula refused by its check is not taken: Cancel after it leaves the
+// channel with the formula it had, and Register does not register it.
+TEST_F(CalcDialogs, CancelAfterARefusedFormulaKeepsTheFormulaBefore)
+{
+    CCalcCh* ch = Add(CALC_TYPE_FORMULA);
+    CALC_INF inf = *ch->GetCalcInfPtr();
+    inf.SetFormula("val(1,1)*2");
+    ch->SetCalcInf(inf);
+    const int result = Run(ch, [&](platform::Dialog& d) {
+        Type(d, FormulaDlg::IDC_FORMULA, "val(1,1)*(2+3");
+        ui.ExpectMessage("(at character 10 of the formula)", platform::IDOK);
+        Click(d, Dlg::IDC_OK);
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(ch->GetCalcInfPtr()->GetFormula(), "val(1,1)*2") << "the refused formula is not stored";
+        ui.ExpectMessage("(at character 10 of the formula)", platform::IDOK);
+        Click(d, FormulaDlg::IDC_REGISTER);
+        Click(d, Dlg::IDC_CANCEL);
+    });
+    EXPECT_EQ(result, platform::IDCANCEL);
+    EXPECT_EQ(ch->GetCalcInfPtr()->GetFormula(), "val(1,1)*2");
+    EXPECT_EQ(platform::ProfileGetInt("Calculate", "FunctionNum", 0, ini.Ini()), 0) << "nothing registered";
+}
+
 // The formula dialog's Register appends the record to the INI file.
 TEST_F(CalcDialogs, RegisterWritesTheIniFile)
 {

@@ -514,6 +514,9 @@ TEST_F(FileGenericTest, FilesThatCannotImportWholeAreRefusedAndLeaveNothing)
         {"line ends of LF CR", "1,2\n\r3,4\n\r", Options(), "Line 2, column 1: \"\\r3\" is not a number"},
         {"control bytes", "1,\x01\x7f\x1b\n", Options(), "\"\\x01\\x7F\\x1B\" is not a number"},
         {"bytes outside UTF-8", "1,\xff\xfe\x83\x65\n", Options(), "\"\\xFF\\xFE\\x83e\" is not a number"},
+        {"a byte-order mark inside the file", "1,2\n\xEF\xBB\xBF" "3,4\n", Options(),
+         "Line 2, column 1: \"\\uFEFF3\" is not a number."},
+        {"a zero-width space", "1,5\xE2\x80\x8B\n", Options(), "Line 1, column 2: \"5\\u200B\" is not a number."},
         {"UTF-8 text and a backslash", "1,\xc3\xa9t\xc3\xa9\\n\n", Options(),
          "\"\xc3\xa9t\xc3\xa9\\\\n\" is not a number"},
     };
