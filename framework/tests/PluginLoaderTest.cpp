@@ -355,7 +355,14 @@ TEST_F(PluginLoaderTest, ConvToSmfHandsOnTheNoticesOfItsConversionAlone)
     EXPECT_EQ(TakeConvNotice(), "");
     AddConvNotice("left over from a conversion before");
     ASSERT_EQ(ConvToSmf("/data/run.txt", out.c_str(), 0), -1) << "no converter takes it";
-    EXPECT_EQ(TakeConvNotice(), "");
+    // The reason, and nothing left over.
+    EXPECT_EQ(TakeConvNotice(),
+              "The file is no data file of an instrument this program knows: it does not begin as a TW8400 or TW2200 "
+              "file does, and it is no CSV file.");
+    const std::string empty = (m_ini.Dir() / "empty.dat").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    ASSERT_EQ(ConvToSmf(empty.c_str(), out.c_str(), 0), -1);
+    EXPECT_EQ(TakeConvNotice(), "The file is empty: it holds no data.");
 }
 
 TEST_F(PluginLoaderTest, FreePluginUnloadsAndEmptiesTheTable)
