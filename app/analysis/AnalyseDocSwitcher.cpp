@@ -510,6 +510,14 @@ int CAnalyseDoc::OpenNodeSettingsModal(CTreeData* node, int)
 {
     PendingDeleteRunner pending(*this);
     CTreeData* previous = m_pCurrentNode;
+    // The node a command opens becomes the selected one, as a click on it
+    // does: the page of the node left goes, or its buttons would stand in
+    // the pane acting on a node no longer selected.
+    if (previous && previous != node) {
+        if (!LeaveNode(previous))
+            return 0;
+        m_pSettingsWnd.reset();
+    }
     m_pCurrentNode = node;
     m_nModalResult = platform::IDCANCEL;
     if (node) {

@@ -13,6 +13,7 @@
 #include "app/analysis/AnalyseFrame.h"
 #include "app/export/CsvDevWrap.h"
 #include "app/settings/DlgDispRoot.h"
+#include "app/settings/DlgSheetPage.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsPane.h"
 #include "app/shell/GlblSysData.h"
@@ -25,6 +26,7 @@
 
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -352,6 +354,64 @@ TEST_F(RecordedTree, ASheetListsTheUnitsChannelsNotThePlacesOfUnitsTheInstrument
     Redraw();
     Shot(MainWindow(), "analysis-recorded-new-project");
     CloseWindow();
+}
+
+// A command that selects another node (Display/analyse settings >
+// Calculation settings) takes the page of the node left out of the pane:
+// no Y-T page stands there acting on Calculation. Clicked again, the Y-T
+// sheet's page shows, and its "Y data addition" adds a data item to it.
+TEST_F(AnalysisTree, ACommandThatSelectsAnotherNodeTakesTheSheetsPageAway)
+{
+    const std::string path = Recording("paged", 1000);
+    ASSERT_TRUE(StartProgram());
+    CAnalyseDoc* doc = OpenStoredData(path);
+    ASSERT_NE(doc, nullptr);
+    CAnalyseFrame* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    frame->Widget()->showMaximized();
+    CTreeData* yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
+    ASSERT_NE(yt, nullptr);
+    const auto showYt = [&] {
+        QTreeWidgetItem* item = ItemOf(frame, yt);
+        ASSERT_NE(item, nullptr);
+        Click(frame, item);
+        ASSERT_TRUE(WaitFor([&] { return doc->GetSettingsPage() && doc->GetSettingsPage()->Node() == yt; }));
+    };
+    showYt();
+    const auto pageShown = [&] {
+        for (QWidget* w : frame->SettingsPane()->PageHost()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(pageShown));
+
+    ui.ExpectDialog([](platform::Dialog& d) { d.EndDialog(platform::IDOK); }, "Calculation Settings");
+    ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "Calculation settings(C)"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    EXPECT_EQ(doc->GetCurrentNode(), doc->GetCalcNode());
+    ASSERT_TRUE(WaitFor([&] { return !pageShown(); })) << "the Y-T page left with its node";
+    EXPECT_EQ(doc->GetSettingsPage(), nullptr);
+    Settle(200);
+    Shot(MainWindow(), "analysis-pane-after-calculation-settings");
+
+    showYt();
+    ASSERT_TRUE(WaitFor(pageShown));
+    auto* page = dynamic_cast<platform::Dialog*>(doc->GetSettingsPage()->PageDialog());
+    ASSERT_NE(page, nullptr);
+    int items = 0;
+    for (CTreeData* c = yt->FirstChild(); c; c = c->Next())
+        ++items;
+    auto* add = qobject_cast<QPushButton*>(page->Control(CDlgSheetPage::IDC_DATA_ADDITION));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        int now = 0;
+        for (CTreeData* c = yt->FirstChild(); c; c = c->Next())
+            ++now;
+        return now == items + 1;
+    })) << "Y data addition adds to the sheet whose page it is";
+    CloseWithoutSavingIfAsked(doc, "paged.smf");
 }
 
 } // namespace
