@@ -191,9 +191,16 @@ std::vector<CDlgData::Row> CDlgData::Rows() const
             DISP_SAMPLE s1, s2;
             cache->GetSample(s1, a, c);
             cache->GetSample(s2, b, c);
-            row.cells[0] = Fixed4(s1.upper);
-            row.cells[1] = Fixed4(s2.upper);
-            row.cells[2] = Fixed4(s2.upper - s1.upper);
+            // A sample that is no value (a formula's error, no data) says
+            // so, as the data table says it, instead of passing for 0.
+            const auto text = [](const DISP_SAMPLE& s) {
+                std::string out;
+                return s.result == VALUE_VALID ? Fixed4(s.upper) : FormatMeasuredValue(out, s.upper, 4, s.result);
+            };
+            row.cells[0] = text(s1);
+            row.cells[1] = text(s2);
+            row.cells[2] = s1.result == VALUE_VALID && s2.result == VALUE_VALID ? Fixed4(s2.upper - s1.upper)
+                                                                                : std::string(kNoValue);
         }
         rows.push_back(row);
     }

@@ -57,7 +57,9 @@ std::string& FormatMeasuredValue(std::string& out, double value, int decimals, i
         break;
     default: out = Printf("ERROR(%d)", status); break;
     }
-    if (out.size() > size_t(kValueTextMax))
+    // A number is cut to the width of a value; a state is told whole: an
+    // error cut short ("ERROR(1007") would name another error or none.
+    if (status == VALUE_VALID && out.size() > size_t(kValueTextMax))
         out.resize(kValueTextMax);
     return out;
 }

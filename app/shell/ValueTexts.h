@@ -38,7 +38,7 @@ public:
     virtual int GetDecPoint(int ch) = 0;
 };
 
-constexpr int kValueTextMax = 10;     // a value text never exceeds this
+constexpr int kValueTextMax = 10;     // a number's text never exceeds this
 constexpr int kDefaultDecimals = 4;   // when no channel says otherwise
 constexpr int kMaxValueDecimals = 9;  // more can never show within 10 characters
 

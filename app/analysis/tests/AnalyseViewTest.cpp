@@ -500,7 +500,7 @@ TEST_F(GappedCase, DataTableCellsShowDecimalsStatusesAndLostSamples)
     for (auto& [top, texts] : rows)
         cells.push_back(texts);
     ASSERT_GE(cells.size(), 9u);
-    const std::string fault = "ERROR(1007"; // as the sheets show it, cut to ten characters
+    const std::string fault = "ERROR(1007)"; // told whole
     const std::vector<std::vector<std::string>> expected = {
         {"0ms", " 0.0000", " 0.0000", fault},   {"100ms", " 0.0012", " 0.0012", fault},
         {"200ms", " 0.0024", " 0.0024", fault}, {"300ms", "---", "---", "---"},

@@ -58,6 +58,28 @@ TEST(DlgDataTimes, TimesAreSixtyFourBitInTheWindowsUnit)
         EXPECT_EQ(CDlgData::TimeText(c.sample, c.interval, c.unit), c.text);
 }
 
+// A formula channel whose formula does not work shows its error in the
+// read-out as the data table shows it, whole, not a value of 0.
+TEST_F(DlgDataCase, AFormulaThatFailsShowsItsErrorNotZero)
+{
+    CTreeData* sheet = Open({{1, 0}});
+    CALC_INF inf = CALC_INF::MakeDefault(CALC_TYPE_FORMULA);
+    inf.SetFormula("val(1,1)*(2");
+    host.calc->calc.AddCalcCh(&inf, 1);
+    host.calc->calc.ResetCalc();
+    doc->GetCalcDispData()->Init();
+    std::vector<DISP_BLOCK> blocks;
+    doc->GetCalcDispData()->CopyBlockTable(DispDevData::kSheet, 0, 1, blocks);
+    doc->ShowDataDialog(*sheet);
+    CDlgData* dlg = doc->GetDataDialog();
+    ASSERT_NE(dlg, nullptr);
+    const std::vector<CDlgData::Row> rows = dlg->Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells[0], "ERROR(1007)");
+    EXPECT_EQ(rows[0].cells[1], "ERROR(1007)");
+    EXPECT_EQ(rows[0].cells[2], "-------");
+}
+
 TEST_F(DlgDataCase, TheReadoutShowsTheCursorsAndEachCheckedChannel)
 {
     CTreeData* sheet = Open({{0, 0}, {0, 2}, {0, 99}, {1, 5}, {1, 0}});

@@ -70,13 +70,14 @@ TEST_F(ValueTexts, MeasuredValueByStatusAndValue)
         {3.0, 2, VALUE_INVALID, "INVALID"},
         {3.0, 2, -1, "ERROR(-1)"},
         {3.0, 2, 5, "ERROR(5)"},
-        {3.0, 2, -2147483647, "ERROR(-214"},
+        {3.0, 2, -2147483647, "ERROR(-2147483647)"}, // an error is told whole
     };
     for (const auto& c : cases) {
         std::string out = "old";
         EXPECT_EQ(FormatMeasuredValue(out, c.value, c.decimals, c.status), c.text)
             << c.value << " " << c.decimals << " " << c.status;
-        EXPECT_LE(out.size(), 10u);
+        if (c.status == VALUE_VALID)
+            EXPECT_LE(out.size(), 10u);
     }
 }
 
