@@ -320,8 +320,9 @@ TEST_F(CsvImport, FilesAUserWritesOpenThroughTheImportWindowsOwnLoop)
 }
 
 // The data conversion writes the file under the name the user types: a
-// name ending in ".csv" keeps its letters. The dialog runs its own modal
-// loop; the name is typed with the keys and the buttons are clicked.
+// name ending in ".csv" keeps its letters, and the window closes once the
+// file is made. The dialog runs its own modal loop; the name is typed with
+// the keys and the buttons are clicked.
 TEST_F(CsvImport, TheDataConversionWritesTheNameTyped)
 {
     std::ofstream(csv, std::ios::binary) << "1.5,2.5\n3.5,4.5\n";
@@ -346,8 +347,9 @@ TEST_F(CsvImport, TheDataConversionWritesTheNameTyped)
             dialogdriving::TypeOver(dlg, CConvCsvDlg::IDC_DESTINATION, typed.c_str());
             dialogdriving::Press(dlg, CConvCsvDlg::IDC_EXECUTE);
             EXPECT_EQ(dlg.GetText(CConvCsvDlg::IDC_DESTINATION), typed);
-            Shot(dlg.Widget(), "csv-conversion-name-typed");
-            dialogdriving::Press(dlg, platform::IDCANCEL);
+            // Once the file is made the window has done its work: it closes.
+            EXPECT_TRUE(dlg.IsEnded());
+            EXPECT_EQ(dlg.Result(), platform::IDOK);
         },
         "Conversion");
     ui.ExpectMessage("CSV file is created.", platform::IDOK);

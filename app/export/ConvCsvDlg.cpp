@@ -993,9 +993,11 @@ void CConvCsvDlg::EndRun(int outcome)
         m_progress->Close();
     m_progress.reset();
     m_running = false;
-    if (outcome == 1)
+    if (outcome == 1) {
         Tell(IDS_CSV_CREATED, platform::MB_ICONINFORMATION);
-    else if (outcome == 2)
+        // The file is made: the window has done what it was opened for.
+        EndDialog(platform::IDOK);
+    } else if (outcome == 2)
         Tell(IDS_CSV_STOPPED, platform::MB_ICONINFORMATION);
     else if (outcome == 0)
         Tell(IDS_CSV_FAILED);
