@@ -267,6 +267,10 @@ bool CAnalyseDoc::OnOpenDocument(const std::string& path)
     if (!ReadMeasuredFile(path, path))
         return false;
     FinishOpen();
+    // Opened and looked at, the window holds nothing its files do not (a
+    // recording without settings of its own gets the default ones): closing
+    // it asks nothing.
+    platform::Document::SetModifiedFlag(false);
     // What the user is to know of a recording that opened otherwise than it
     // claims (cut short), over the window that shows it.
     if (!m_openNotice.empty()) {

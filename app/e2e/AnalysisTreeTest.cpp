@@ -7,6 +7,7 @@
 // off the sheet.
 #include "AnalysisWindowRoad.h"
 #include "AppHarness.h"
+#include "DialogDriving.h"
 
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
@@ -372,10 +373,13 @@ TEST_F(AnalysisTree, ACommandThatSelectsAnotherNodeTakesTheSheetsPageAway)
     CTreeData* yt = FirstNodeOfKind(doc->GetActiveDisplayNode(), TreeKind::kYtSheet);
     ASSERT_NE(yt, nullptr);
     const auto showYt = [&] {
-        QTreeWidgetItem* item = ItemOf(frame, yt);
-        ASSERT_NE(item, nullptr);
-        Click(frame, item);
-        ASSERT_TRUE(WaitFor([&] { return doc->GetSettingsPage() && doc->GetSettingsPage()->Node() == yt; }));
+        ASSERT_NE(ItemOf(frame, yt), nullptr);
+        Settle(100); // the opened branches laid out
+        dialogdriving::ClickNode(*frame->SettingsPane(), yt);
+        ASSERT_TRUE(WaitFor([&] { return doc->GetSettingsPage() && doc->GetSettingsPage()->Node() == yt; }, 5000))
+            << "current " << (doc->GetCurrentNode() ? doc->GetCurrentNode()->Name() : "none") << ", page of "
+            << (doc->GetSettingsPage() && doc->GetSettingsPage()->Node() ? doc->GetSettingsPage()->Node()->Name()
+                                                                         : "none");
     };
     showYt();
     const auto pageShown = [&] {

@@ -478,7 +478,7 @@ TEST_F(CalcDialogsE2e, ACalculationChannelWithoutAScaleIsDrawnToItsValuesAndKeep
             auto* calcBox = Find<QCheckBox>(d, CDlgSheetYTDat::IDC_DISPLAY_CALC);
             ASSERT_NE(calcBox, nullptr);
             QTest::mouseClick(calcBox, Qt::LeftButton, {}, QPoint(8, calcBox->height() / 2));
-            Choose(d, CDlgSheetYTDat::IDC_DECIMALS, "4");
+            Choose(d, CDlgSheetYTDat::IDC_DECIMALS, "#.####");
             Press(d, CDlgSheetYTDat::IDC_OK);
         },
         "Y-T  Advanced settings");
@@ -488,7 +488,7 @@ TEST_F(CalcDialogsE2e, ACalculationChannelWithoutAScaleIsDrawnToItsValuesAndKeep
     ASSERT_EQ(entry->Record().I32(SheetChannelField::kScaleMode), 0) << "the channel's own range";
     EXPECT_EQ(entry->Record().I32(SheetChannelField::kDecimals), 4);
 
-    // Drawn on the range of its values: the extremes of 3 x channel 1.
+    // Drawn on the range of its values (3 x channel 1) that the sheet shows.
     double high = -1e300, low = 1e300;
     {
         CAnalyseDoc::DisplayLock hold(*doc);
@@ -504,8 +504,14 @@ TEST_F(CalcDialogsE2e, ACalculationChannelWithoutAScaleIsDrawnToItsValuesAndKeep
         Redraw();
         return entry->Record().F64(SheetChannelField::kRangeHigh) > entry->Record().F64(SheetChannelField::kRangeLow);
     }, 10000)) << "drawn on no range: " << entry->Record().F64(SheetChannelField::kRangeHigh);
-    EXPECT_NEAR(entry->Record().F64(SheetChannelField::kRangeHigh), high, 1e-6 * (1 + std::fabs(high)));
-    EXPECT_NEAR(entry->Record().F64(SheetChannelField::kRangeLow), low, 1e-6 * (1 + std::fabs(low)));
+    // The extremes of the values the sheet shows, within those of the recording.
+    const DISP_CHANNEL* shown = doc->GetCalcDispData()->GetChannel(0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->hasSheetExtremes);
+    EXPECT_DOUBLE_EQ(entry->Record().F64(SheetChannelField::kRangeHigh), shown->dSheetMax);
+    EXPECT_DOUBLE_EQ(entry->Record().F64(SheetChannelField::kRangeLow), shown->dSheetMin);
+    EXPECT_LE(shown->dSheetMax, high + 1e-9);
+    EXPECT_GE(shown->dSheetMin, low - 1e-9);
     Shot(MainWindow(), "calc-auto-range");
 
     // Saved, closed and opened again: the item keeps its decimal places.

@@ -529,7 +529,8 @@ TEST_F(CsvImport, AFileThatChangesWhileTheWindowShowsItIsRefusedWithTheReason)
             },
             "Import CSV file");
         ui.ExpectMessage(path + "\nThe file " + path + " changed after the import window showed it", platform::IDOK);
-        ui.ExpectModalLoop([](platform::Dialog&) {}, "Import CSV file"); // back in the window: cancelled
+        // Back in the window, which the user cancels.
+        ui.ExpectModalLoop([](platform::Dialog& d) { dialogdriving::Press(d, platform::IDCANCEL); }, "Import CSV file");
         ASSERT_TRUE(ChooseMenu("File", "Open stored data file(D)..."));
         EXPECT_TRUE(WaitFor([&] { return ui.Remaining() == 0; })) << ::testing::PrintToString(ui.Asked());
         Settle();
