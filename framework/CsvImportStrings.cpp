@@ -77,6 +77,7 @@ const platform::StringEntry kCsvStrings[] = {
     {IDS_CSVIMP_DECIMAL_POINT, "Decimal mark: . (point)", nullptr},
     {IDS_CSVIMP_DECIMAL_BOTH, "Decimal mark: , or . (comma or point)", nullptr},
     {IDS_CSVIMP_TIME_COLUMN, "First column is the time (not imported)", nullptr},
+    {IDS_CSVIMP_TITLE_ROW, "Last line skipped names the channels (a unit in [ ] after a name)", nullptr},
 };
 
 void Register()

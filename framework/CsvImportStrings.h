@@ -59,6 +59,7 @@ inline constexpr uint32_t IDS_CONV_EMPTY_FILE = 62461;
 inline constexpr uint32_t IDS_CSVIMP_DECIMAL_POINT = 62450;
 inline constexpr uint32_t IDS_CSVIMP_DECIMAL_BOTH = 62451;
 inline constexpr uint32_t IDS_CSVIMP_TIME_COLUMN = 62452;
+inline constexpr uint32_t IDS_CSVIMP_TITLE_ROW = 62453;
 
 // A text in the current language.
 std::string CsvString(uint32_t id);

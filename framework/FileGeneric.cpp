@@ -69,6 +69,7 @@ struct CFileGeneric::Run {
     std::string scratch;
     int64_t progressAt = 0;
     std::vector<bool> infoGiven; // channels described by the file
+    std::string title;           // the last line skipped
     int scanned = 0;             // the channel-count item's count, when a scan met it
 };
 
@@ -167,14 +168,40 @@ void CFileGeneric::Unread(Run& run, std::string_view line)
 bool CFileGeneric::SkipLines(Run& run, int64_t count)
 {
     std::string_view line;
-    for (int64_t i = 0; i < count; ++i)
+    for (int64_t i = 0; i < count; ++i) {
         if (!NextLine(run, line)) {
             if (!run.failed)
                 Refuse(run, CsvFormat(IDS_CSVIMP_SKIP_PAST_END, static_cast<long long>(i),
                                       static_cast<long long>(count)));
             return false;
         }
+        if (i + 1 == count)
+            run.title.assign(line);
+    }
     return true;
+}
+
+void CFileGeneric::TakeTitles(Run& run, int channels)
+{
+    if (!m_options.titleRow || run.title.empty())
+        return;
+    csvimport::SplitFields(run.title, m_options.separator, run.fields, run.scratch);
+    const size_t first = FirstChannelField(run.fields, m_options.timeColumn != 0);
+    for (int i = 0; i < channels && first + size_t(i) < run.fields.size(); ++i) {
+        if (size_t(i) < run.infoGiven.size() && run.infoGiven[size_t(i)])
+            continue; // the header's own description holds
+        std::string_view name = platform::TrimBlanks(run.fields[first + size_t(i)]);
+        std::string_view unit;
+        if (const size_t open = name.find('['); open != std::string_view::npos) {
+            const size_t close = name.find(']', open);
+            if (close != std::string_view::npos) {
+                unit = name.substr(open + 1, close - open - 1);
+                name = platform::TrimBlanks(name.substr(0, open));
+            }
+        }
+        m_rawComments[size_t(i)].assign(name);
+        m_rawUnits[size_t(i)].assign(unit);
+    }
 }
 
 // ---- the header -------------------------------------------------------------------------
@@ -449,6 +476,32 @@ bool CFileGeneric::IsReadableFile(const char* source, platform::FileIdentity& id
     return true;
 }
 
+bool CFileGeneric::IsTitleRow(const char* source, char separator)
+{
+    Run run;
+    std::string_view line;
+    if (!source || !run.reader.Open(source) || run.reader.Next(line) != CCsvReader::kLine ||
+        csvimport::KindOf(line) != LineKind::Values)
+        return false;
+    // Names: every field holds a letter (or a character beyond ASCII).
+    csvimport::SplitFields(line, separator, run.fields, run.scratch);
+    const size_t names = run.fields.size();
+    for (std::string_view f : run.fields)
+        if (std::none_of(f.begin(), f.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+            }))
+            return false;
+    // Above a line of as many numbers.
+    if (names == 0 || run.reader.Next(line) != CCsvReader::kLine)
+        return false;
+    csvimport::SplitFields(line, separator, run.fields, run.scratch);
+    const bool comma = csvimport::TakesDecimalComma(separator);
+    float v = 0;
+    return run.fields.size() == names && std::all_of(run.fields.begin(), run.fields.end(), [&](std::string_view f) {
+               return csvimport::ParseFloat(f, comma, v) != Number::Bad;
+           });
+}
+
 uint32_t CFileGeneric::ScanHeaderPeriod(const char* source, int64_t skipLines)
 {
     m_error.clear();
@@ -501,12 +554,19 @@ int CFileGeneric::ShowOptions(const char* source, CSV_IMPORT_OPTIONS& options, b
     // column left out and its rows' interval taken.
     options.skipLines = 0;
     csvimport::ExportLayout layout;
+    options.titleRow = 0;
     if (csvimport::ReadExportLayout(source, layout)) {
         options.separator = layout.separator;
         options.skipLines = layout.headerLines;
         options.timeColumn = layout.timeColumn ? 1 : 0;
+        options.titleRow = 1; // its title row names the columns, units in brackets
         if (layout.periodUs > 0)
             options.period = layout.periodUs;
+    } else if (IsTitleRow(source, options.separator)) {
+        // A first line of names above lines of numbers is offered as the
+        // channels' names.
+        options.skipLines = 1;
+        options.titleRow = 1;
     }
     m_options = options;
     // The file's own sampling period is proposed; the one the user accepts
@@ -699,6 +759,7 @@ int CFileGeneric::WriteFile(Run& run, const char* destination, uint32_t outputPe
         m_rawComments.emplace_back();
     }
     run.infoGiven.resize(size_t(n), false);
+    TakeTitles(run, n);
     const bool isFloat = m_sampleWidth == kWidthFloat;
     for (int i = 0; i < n; ++i)
         if (!run.infoGiven[size_t(i)]) {

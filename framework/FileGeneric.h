@@ -37,6 +37,10 @@ struct CSV_IMPORT_OPTIONS {
     // file's own "//SAMPLING RATE" was proposed: it holds over the header.
     // 0: the header's period, when the file has one, replaces it.
     int32_t periodConfirmed = 0;
+    // 1: the last line skipped is a title row: its fields name the channels
+    // (their comments), a unit in brackets after a name ("Inlet[kPa]",
+    // "No1[V]" as the data export writes them) their units.
+    int32_t titleRow = 0;
 };
 
 class CFileGeneric {
@@ -70,6 +74,8 @@ public:
     // The period of the file's own "//SAMPLING RATE" item (read as an
     // import reads the header, after skipLines lines), 0 when it has none.
     uint32_t ScanHeaderPeriod(const char* source, int64_t skipLines);
+    // Whether the file's first line is a row of names above a line of numbers.
+    bool IsTitleRow(const char* source, char separator);
     // Runs the import window on options after a scan from the file's start
     // (which sets the lines to skip to 0), proposing what the file tells of
     // itself: kDone with options updated, or kCancelled; kCannotOpen or
@@ -121,6 +127,9 @@ private:
     bool WriteLines(Run& run, CCsvSmfWriter& writer, const uint8_t* line, int64_t k);
     void ShowProgress(Run& run);
     void StoreTexts();
+    // The names and units of the title row, for channels the file's header
+    // does not describe.
+    void TakeTitles(Run& run, int channels);
     int Refuse(Run& run, std::string text);
     int Refuse(std::string text);
     // Whether source is a regular file; else false with the reason given

@@ -755,6 +755,7 @@ TEST_F(Convert, StepsOfSeveralRecordsWriteWhatOneAtATimeWrites)
         f.hour = c.hour;
         f.minute = c.minute;
         const int32_t oldest = c.records / 3;
+        f.startIndex = oldest; // the header names the ring's start, as the instrument writes it
         for (int32_t s = 0; s < c.records; ++s) {
             const int32_t age = (s - oldest + c.records) % c.records;
             const bool blank = std::find(c.blank.begin(), c.blank.end(), age) != c.blank.end();
@@ -786,9 +787,7 @@ TEST_F(Convert, UnsoundFilesAreRefusedAndLeaveNoOutput)
     const InstrumentFile f = SampleFile();
     const std::vector<Case> cases = {
         {"header cut", [](std::vector<uint8_t>& b) { b.resize(600); }},
-        {"records cut", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
         {"blocks cut", [&](std::vector<uint8_t>& b) { b.resize(size_t(f.DataStart() - 10)); }},
-        {"a billion slots", [](std::vector<uint8_t>& b) { PutI32BE(b.data() + 136, 1000000000); }},
         {"negative slots", [](std::vector<uint8_t>& b) { PutI32BE(b.data() + 136, -1); }},
         {"data start beyond the end", [](std::vector<uint8_t>& b) { PutI32BE(b.data() + 132, 0x7FFFFFFF); }},
         {"data start inside the blocks", [](std::vector<uint8_t>& b) { PutI32BE(b.data() + 132, 700); }},
@@ -810,6 +809,46 @@ TEST_F(Convert, UnsoundFilesAreRefusedAndLeaveNoOutput)
         EXPECT_FALSE(std::filesystem::exists(dst)) << c.what;
         CConvTW2200 reader;
         EXPECT_FALSE(reader.Open(src.c_str()) && c.what != std::string("no interval")) << c.what;
+    }
+}
+
+// A file cut short, or whose header claims more records than it holds,
+// converts the records it holds whole, and its user is told how many of
+// those its header claims are missing (one record in the singular); one
+// that holds no whole record is refused with the reason.
+TEST_F(Convert, AFileCutShortConvertsItsWholeRecordsAndSaysSo)
+{
+    const InstrumentFile f = SampleFile();
+    const int64_t records = int64_t(f.records.size());
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        int result;
+        std::string told;
+    } cases[] = {
+        {"the last record cut", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }, 1,
+         "its header claims " + std::to_string(records) + " records, but the file holds only " +
+             std::to_string(records - 1) + " whole records"},
+        {"a billion records claimed", [](std::vector<uint8_t>& b) { PutI32BE(b.data() + 136, 1000000000); }, 1,
+         "its header claims 1000000000 records, but the file holds only " + std::to_string(records) +
+             " whole records"},
+        {"one record left", [&](std::vector<uint8_t>& b) { b.resize(size_t(f.DataStart() + f.RecordSize() + 1)); },
+         1, "the file holds only 1 whole record. The record it holds is shown"},
+        {"no whole record", [&](std::vector<uint8_t>& b) { b.resize(size_t(f.DataStart() + 2)); }, 0,
+         "but the file holds no whole record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = f.Build();
+        c.spoil(bytes);
+        const std::string src = Write(bytes);
+        const std::string dst = Out();
+        std::filesystem::remove(dst);
+        ClearConvNotice();
+        EXPECT_EQ(CConvTW2200::Convert(src.c_str(), dst.c_str(), 0), c.result);
+        const std::string notice = TakeConvNotice();
+        EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+        EXPECT_EQ(std::filesystem::exists(dst), c.result == 1);
     }
 }
 

@@ -47,7 +47,8 @@ void CPageCSV1::OnCreateControls()
                  {IDC_AD, ControlKind::Button, CsvString(IDS_CSVIMP_AD_DATA), {330, 130, 434, 162},
                   platform::Dialog::kGroup},
                  {IDC_FLOAT, ControlKind::Button, CsvString(IDS_CSVIMP_FLOAT_DATA), {438, 130, 534, 162}},
-                 {IDC_TIME_COLUMN, ControlKind::CheckBox, CsvString(IDS_CSVIMP_TIME_COLUMN), {16, 192, 544, 216}}},
+                 {IDC_TIME_COLUMN, ControlKind::CheckBox, CsvString(IDS_CSVIMP_TIME_COLUMN), {16, 192, 544, 216}},
+                 {IDC_TITLE_ROW, ControlKind::CheckBox, CsvString(IDS_CSVIMP_TITLE_ROW), {16, 222, 544, 246}}},
                 {560, 330});
     const std::pair<CColorButton*, int> buttons[] = {{&m_comma, IDC_COMMA}, {&m_semicolon, IDC_SEMICOLON},
                                                      {&m_tab, IDC_TAB},     {&m_ad, IDC_AD},
@@ -74,6 +75,8 @@ void CPageCSV1::DoDataExchange(platform::DataExchange& dx)
     dx.Text(IDC_SKIP, skip);
     int timeColumn = m_options.timeColumn != 0 ? 1 : 0;
     dx.Check(IDC_TIME_COLUMN, timeColumn);
+    int titleRow = m_options.titleRow != 0 ? 1 : 0;
+    dx.Check(IDC_TITLE_ROW, titleRow);
     if (!dx.Saving()) {
         m_comma.SetCheck(m_options.separator == ',' ? 1 : 0);
         m_semicolon.SetCheck(m_options.separator == ';' ? 1 : 0);
@@ -94,6 +97,7 @@ void CPageCSV1::DoDataExchange(platform::DataExchange& dx)
     m_options.separator = m_semicolon.GetCheck() ? ';' : m_tab.GetCheck() ? '\t' : ',';
     m_options.floatData = m_ad.GetCheck() ? 0 : 1;
     m_options.timeColumn = timeColumn;
+    m_options.titleRow = titleRow;
 }
 
 void CPageCSV1::OnSetActive()

@@ -26,6 +26,7 @@ public:
     static constexpr int IDC_FLOAT = 2331;
     static constexpr int IDC_SEMICOLON = 2332;
     static constexpr int IDC_TIME_COLUMN = 2333;
+    static constexpr int IDC_TITLE_ROW = 2334;
     // Yellow: the button that is chosen.
     static constexpr platform::COLORREF kOnColor = 0x0000FFFF;
 

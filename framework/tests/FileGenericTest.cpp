@@ -818,6 +818,48 @@ std::string ExportText(char sep, const std::string& timeTitle, int period, const
 
 } // namespace
 
+// A title row above the numbers is offered as the channels' names, a unit
+// in brackets after a name as its unit; the program's own export is taken
+// back with its units. Channels the header describes keep that.
+TEST_F(FileGenericTest, ATitleRowNamesTheChannelsAndGivesTheirUnits)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int64_t skip;
+        int32_t timeColumn;
+        std::vector<std::string> comments, units;
+    } cases[] = {
+        {"names and units", "Inlet[kPa],Outlet, Tank [degC]\n1,2,3\n", 1, 0, {"Inlet", "Outlet", "Tank"},
+         {"kPa", "", "degC"}},
+        {"the export's titles", ExportText(',', "Point", 10, "ms", 1, {"0,1,2,3"}), 12, 1, {"No1", "No2", "No3"},
+         {"V", "V", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedImport scripted;
+        scripted.typedPeriod = 0;
+        const std::string source = Source(c.text);
+        ASSERT_EQ(scripted.Convert(source.c_str(), out.c_str(), 0), CFileGeneric::kDone) << scripted.GetErrorText();
+        EXPECT_EQ(scripted.given.skipLines, c.skip) << "the title row is skipped";
+        EXPECT_EQ(scripted.given.titleRow, 1) << "and offered as the names";
+        EXPECT_EQ(scripted.given.timeColumn, c.timeColumn);
+        ReadBack r;
+        ASSERT_TRUE(Read(r));
+        ASSERT_EQ(r.records.size(), c.comments.size());
+        for (size_t i = 0; i < c.comments.size(); ++i) {
+            EXPECT_EQ(r.records[i].GetComment(), c.comments[i]) << i;
+            EXPECT_EQ(r.records[i].GetFileUnit(), c.units[i]) << i;
+        }
+    }
+    // Without the title row taken, the channels keep no names.
+    ASSERT_EQ(Import("Inlet[kPa],Outlet\n1,2\n", Options(',', 1, 1)), CFileGeneric::kDone);
+    ReadBack r;
+    ASSERT_TRUE(Read(r));
+    ASSERT_EQ(r.records.size(), 2u);
+    EXPECT_EQ(r.records[0].GetComment(), "");
+}
+
 TEST_F(FileGenericTest, TheExportsHeaderIsReadForItsLayout)
 {
     struct Case {
