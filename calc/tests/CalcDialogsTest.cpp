@@ -308,11 +308,12 @@ TEST_F(CalcDialogs, FormulaIsCheckedWhenStored)
         EXPECT_GT(edit->cursorPosition(), 0);
         Click(d, Dlg::IDC_CANCEL);
     });
-    const int fault = ch->GetCalcInfPtr()->GetSubType();
-    EXPECT_GT(fault, 1000);
-    EXPECT_EQ(ch->GetCalcInfPtr()->GetFormula(), "val(1,1)*");
+    // The formula the check refused was not taken: the channel computes as before.
+    EXPECT_EQ(ch->GetCalcInfPtr()->GetFormula(), "val(1,1) *2+val(1,2) ");
+    EXPECT_EQ(ch->GetCalcInfPtr()->GetSubType(), 0);
     calc.ResetCalc();
-    EXPECT_EQ(calc.DoCalc(1, 42, &v, 0, 0), fault);
+    ASSERT_EQ(calc.DoCalc(1, 42, &v, 0, 0), CALC_OK);
+    EXPECT_DOUBLE_EQ(v, Signal(1, 42) * 2 + Signal(2, 42));
 }
 
 // OK on a formula with a fault keeps the dialog open: the message says
