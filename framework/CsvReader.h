@@ -123,7 +123,8 @@ bool ParseInteger(std::string_view field, int64_t& out);
 // The field trimmed of blanks and cut to at most 40 bytes (never half a
 // UTF-8 character), for messages that quote it: bytes that are no text
 // shown escaped (\0, \r, \n, \t, \xNN for other control bytes and bytes
-// outside UTF-8; a backslash as \\).
+// outside UTF-8; a backslash as \\), and characters that show as nothing
+// (a byte-order mark, a zero-width space) by their code (\uFEFF).
 std::string QuoteField(std::string_view field);
 
 } // namespace csvimport
