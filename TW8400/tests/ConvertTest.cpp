@@ -955,7 +955,7 @@ TEST_F(Convert, AFailedWriteLeavesTheDestinationAsItWasAndSaysSo)
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
     std::ifstream log(logPath);
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be written"), std::string::npos) << text;
     ResetLogForTesting();
 }
 

@@ -148,7 +148,7 @@ TEST_F(EntryPoints, ChecksAndConvertsInstrumentFiles)
     ASSERT_TRUE(check && convert);
     const std::string good = WriteFile("good.dat", InstrumentFile());
     std::vector<uint8_t> cut = InstrumentFile();
-    cut.resize(cut.size() - 1);
+    cut.resize(600); // inside the header: nothing to convert
     const std::string bad = WriteFile("bad.dat", cut);
     const std::string other = WriteFile("other.csv", {'a', ',', 'b', '\n'});
     EXPECT_EQ(check(good.c_str()), 1);

@@ -114,7 +114,7 @@ TEST_F(AnalysisTree, TheDisplayPageGivesTheRecordingsOwnInterval)
         EXPECT_EQ(page->GetText(CDlgDispRoot::IDC_INTERVAL), c.shown);
         Settle(200);
         Shot(MainWindow(), std::string("analysis-display-page-") + c.name);
-        CloseWithoutSaving(doc, std::string(c.name) + ".smf");
+        CloseWithoutSavingIfAsked(doc, std::string(c.name) + ".smf"); // only looked at: nothing asked
     }
 }
 

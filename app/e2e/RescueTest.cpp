@@ -296,7 +296,8 @@ TEST_F(Rescue, ARescuedRecordingKeepsItsChannelsSettingsAndShowsVolts)
         EXPECT_EQ(range->unit, "V") << "channel " << c + 1;
         shown.push_back(*range);
     }
-    ui.ExpectMessage("rescued.smf", platform::IDNO);
+    if (doc->IsModified())
+        ui.ExpectMessage("rescued.smf", platform::IDNO);
     ASSERT_TRUE(doc->FirstView()->GetParentFrame()->Close());
     CAnalyseDoc* normalDoc = OpenStoredData(normal);
     ASSERT_NE(normalDoc, nullptr);

@@ -101,6 +101,7 @@ TEST_F(AnalyseSaveTest, AFailedDataSaveWritesNoSettingsAndSaysSo)
 {
     auto doc = Open(folder / "run.smf");
     ASSERT_TRUE(doc);
+    doc->SetModifiedFlag(); // a change the save was to keep
     ui.ExpectMessage("File saving does not succeed.\n" + std::string(folder / "missing/run.smf"), platform::IDOK);
     EXPECT_FALSE(doc->OnSaveDocument(folder / "missing/run.smf"));
     EXPECT_FALSE(platform::FileExists(folder / "missing/run.sdf"));
