@@ -7,8 +7,7 @@
 // pictures), the devices' setup blocks the file keeps handed to them. The
 // display caches build their tables over the range the file left, objects
 // are added as the user would, the settings are saved beside the recording
-// as the window saves them, and a second window opens the recording with
-// them.
+// as the window saves them, and a second window reads them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +17,18 @@
 
 #include "app/analysis/AnalyseDoc.h"
 #include "app/analysis/DispDevData.h"
+#include "app/shell/TreeArchiveSource.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeProgramHost.h"
 #include "FuzzTree.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRecording.h"
+#include "platform/core/File.h"
 
 namespace {
 
 struct Run {
-    fuzzing::Scratch scratch{"sdf-fuzz-", "unused"};
+    fuzzing::Scratch scratch{"sdf-fuzz-", "unused", fuzzing::MemoryFolder()}; // saves wait for the disk
     std::string recording;
     std::string settings;
     Run()
@@ -89,8 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!doc.SaveForNextStart())
             fuzzing::Broken("the settings are not saved");
     }
+    // A second window reads the settings saved (its devices come from the
+    // same recording as the first one's did).
+    std::string saved;
+    if (!platform::ReadWholeFile(run.settings, saved))
+        fuzzing::Broken("the settings saved cannot be read");
     CAnalyseDoc again(host);
-    if (!again.OnOpenDocument(run.recording))
-        fuzzing::Broken("the recording does not open with the settings saved");
+    CTreeMemorySource source(saved);
+    again.LoadSettingsFrom(source);
+    if (!again.GetRootNode() || !again.GetDeviceRootNode() || !again.GetWindowNode())
+        fuzzing::Broken("the settings saved give no tree to show the data in");
     return 0;
 }

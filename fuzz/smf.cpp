@@ -22,7 +22,7 @@ namespace {
 
 const fuzzing::Scratch& Paths()
 {
-    static const fuzzing::Scratch scratch("smf-fuzz-", "in.smf");
+    static const fuzzing::Scratch scratch("smf-fuzz-", "in.smf", fuzzing::MemoryFolder()); // saves wait for the disk
     return scratch;
 }
 
