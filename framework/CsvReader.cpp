@@ -10,8 +10,10 @@
 
 namespace {
 
-// One read fetches this much; a longer line grows the buffer.
+// One read fetches this much; a longer line grows the buffer. A smaller
+// file gets a block of its size (but not less than kLeastBlockBytes).
 constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr size_t kLeastBlockBytes = size_t(4) << 10;
 
 bool IsBlank(char c, char separator) { return c == ' ' || (c == '\t' && separator != '\t'); }
 
@@ -167,12 +169,18 @@ bool CCsvReader::Open(const std::string& path, std::string* error)
         return false;
     m_length = platform::FileLength(m_file);
     m_modified = platform::FileModified(m_file);
-    m_buffer.resize(kBlockBytes);
+    // Made once: a block of a reader that read a smaller file before is
+    // made anew only when this file needs more.
+    const size_t block = size_t(std::clamp<int64_t>(m_length + 1, int64_t(kLeastBlockBytes), int64_t(kBlockBytes)));
+    if (m_capacity < block) {
+        m_buffer.reset(new char[block]);
+        m_capacity = block;
+    }
     m_pos = m_end = 0;
     m_fileOffset = 0;
     m_lineNumber = 0;
     m_eof = false;
-    if (Fill() && m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (Fill() && m_end >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)
         m_pos = 3;
     return true;
 }
@@ -182,9 +190,12 @@ void CCsvReader::Close()
     if (m_file != platform::kInvalidFile)
         platform::CloseFile(m_file);
     m_file = platform::kInvalidFile;
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
     m_pos = m_end = 0;
+    // A block grown for a long line is not kept for the next file.
+    if (m_capacity > kBlockBytes) {
+        m_buffer.reset();
+        m_capacity = 0;
+    }
 }
 
 // Moves the bytes not handed out to the front and reads behind them, growing
@@ -195,17 +206,23 @@ bool CCsvReader::Fill()
     if (m_eof)
         return false;
     if (m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
     }
-    if (m_buffer.size() - m_end < kBlockBytes / 2)
-        m_buffer.resize(m_buffer.size() * 2);
-    const int64_t got = platform::ReadFile(m_file, m_buffer.data() + m_end, int64_t(m_buffer.size() - m_end));
+    if (m_capacity - m_end < std::min(m_capacity, kBlockBytes) / 2) {
+        // A line longer than the block, or a file grown since it was
+        // opened: only the bytes not handed out yet move.
+        std::unique_ptr<char[]> grown(new char[m_capacity * 2]);
+        std::memcpy(grown.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(grown);
+        m_capacity *= 2;
+    }
+    const int64_t got = platform::ReadFile(m_file, m_buffer.get() + m_end, int64_t(m_capacity - m_end));
     if (got <= 0) {
         m_eof = got == 0;
         if (got < 0)
-            m_buffer.clear();
+            m_pos = m_end = 0;
         return false;
     }
     m_end += size_t(got);
@@ -230,14 +247,14 @@ CCsvReader::Status CCsvReader::Next(std::string_view& line)
         return kReadError;
     size_t searched = m_pos;
     for (;;) {
-        const char* from = m_buffer.data() + searched;
+        const char* from = m_buffer.get() + searched;
         const void* lf = std::memchr(from, '\n', m_end - searched);
         if (lf) {
-            const size_t at = size_t(static_cast<const char*>(lf) - m_buffer.data());
+            const size_t at = size_t(static_cast<const char*>(lf) - m_buffer.get());
             size_t stop = at;
             if (stop > m_pos && m_buffer[stop - 1] == '\r')
                 --stop;
-            line = std::string_view(m_buffer.data() + m_pos, stop - m_pos);
+            line = std::string_view(m_buffer.get() + m_pos, stop - m_pos);
             m_pos = at + 1;
             ++m_lineNumber;
             return kLine;
@@ -254,7 +271,7 @@ CCsvReader::Status CCsvReader::Next(std::string_view& line)
             size_t stop = m_end;
             if (m_buffer[stop - 1] == '\r')
                 --stop;
-            line = std::string_view(m_buffer.data() + m_pos, stop - m_pos);
+            line = std::string_view(m_buffer.get() + m_pos, stop - m_pos);
             m_pos = m_end;
             ++m_lineNumber;
             return kLine;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ public:
     CCsvReader(const CCsvReader&) = delete;
     CCsvReader& operator=(const CCsvReader&) = delete;
 
-    // False (with the reason in error) when the file cannot be opened.
+    // False (with the reason in error) when the file cannot be opened. The
+    // reader's block is made by its first Open and kept until it goes, so
+    // that opening file after file costs no allocation.
     bool Open(const std::string& path, std::string* error = nullptr);
     void Close();
     bool IsOpen() const { return m_file != platform::kInvalidFile; }
@@ -58,7 +61,11 @@ private:
     bool Fill();
 
     platform::FileHandle m_file = platform::kInvalidFile;
-    std::vector<char> m_buffer;
+    // The block is never cleared: only bytes read from the file are looked
+    // at, and clearing a megabyte for each file cost more than reading a
+    // small one.
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
     size_t m_pos = 0; // first byte not handed out
     size_t m_end = 0; // end of the bytes read
     int64_t m_fileOffset = 0; // file offset of m_buffer[m_end]

@@ -45,7 +45,8 @@ bool CCsvSmfWriter::Open(const std::string& destination, std::string* error)
         Discard();
         return false;
     }
-    m_pending.reserve(kWriteBytes);
+    // The block grows with the samples: a small file's import never makes
+    // one of kWriteBytes.
     m_sampleBytes = 0;
     return true;
 }
@@ -110,9 +111,9 @@ bool CCsvSmfWriter::Flush()
 {
     if (m_pending.empty())
         return true;
-    const bool ok = m_spool.Put(m_pending);
-    m_pending.reserve(kWriteBytes);
-    return ok;
+    // The block comes back with a written block's room when there is one;
+    // else it grows with the next samples.
+    return m_spool.Put(m_pending);
 }
 
 bool CCsvSmfWriter::WriteSamples(const void* data, size_t bytes)

@@ -93,6 +93,7 @@ int CMeasureFile::Open(const char* path)
     Close();
     m_file.Close();
     m_error.clear();
+    m_ampWalk = {};
     if (!path || !m_file.Open(path, CFileEx::modeRead))
         return Fail(std::string("cannot open the file ") + (path ? path : ""));
     if (!m_code.Load(m_file))
@@ -251,10 +252,17 @@ AMP_INF* CMeasureFile::GetAmpInf(int i, int ch, AMP_INF& out)
     CFileEx* file = GetDeviceCommonFile(i);
     if (!file)
         return nullptr;
-    int64_t pos = file->GetPosition() + common.GetChannelRecordPosition();
+    const int64_t first = file->GetPosition() + common.GetChannelRecordPosition();
     if (common.GetChannelRecordPosition() <= 0)
         return nullptr;
-    for (int k = 0;; ++k) {
+    int64_t pos = first;
+    int k = 0;
+    if (m_ampWalk.device == i && m_ampWalk.first == first && m_ampWalk.channel <= ch &&
+        m_ampWalk.file == file->GetFileName()) {
+        k = m_ampWalk.channel;
+        pos = m_ampWalk.position;
+    }
+    for (;; ++k) {
         uint8_t header[16];
         if (!SeekInside(*file, pos, 16) || !ReadExact(*file, header, 16) || !SmfTagIs(header, "//CHINF-", 8))
             return nullptr;
@@ -267,6 +275,7 @@ AMP_INF* CMeasureFile::GetAmpInf(int i, int ch, AMP_INF& out)
             out.SetBytes(0, header, 16);
             if (!ReadExact(*file, out.data() + 16, take))
                 return out.Clear(), nullptr;
+            m_ampWalk = {i, file->GetFileName(), first, k, pos};
             break;
         }
         pos += 16 + length;

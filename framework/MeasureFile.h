@@ -109,6 +109,17 @@ private:
     CDataInf m_inf;
     CFileEx m_file;
     std::unique_ptr<CFileEx> m_pathFile; // sections of a device lying in another file
+    // Where the last channel record found lies: devices ask for their
+    // channels in order, and a walk from the first record for each would
+    // read a device of hundreds of channels hundreds of times over.
+    struct AmpWalk {
+        int device = -1;
+        std::string file;
+        int64_t first = -1; // the device's first channel record
+        int channel = -1;
+        int64_t position = -1;
+    };
+    AmpWalk m_ampWalk;
     int m_temporary = 0;
     // The progress window of the running save or open: shown only where
     // windows run (the user-interface thread).

@@ -2,16 +2,17 @@
 // (delimiter, data type, time column, lines to skip), the rest is the
 // text file. Whatever the file holds, the import either refuses it with a
 // reason and leaves no file, or writes one whose generic device reads back
-// as many lines and channels as the import reported. The reader's fields
-// and numbers are exercised line by line as well, and the reading of the
-// data export's header.
+// as many lines and channels as the import reported. The import is the only
+// reader of the file (what the import window proposes has a target of its
+// own, csv_wizard); the field and number rules are exercised line by line
+// over the same bytes as well.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "framework/CsvExportLayout.h"
 #include "framework/CsvReader.h"
 #include "framework/DevGeneric.h"
 #include "framework/FileGeneric.h"
@@ -22,15 +23,18 @@ namespace {
 
 CDevice* MakeGeneric(int32_t) { return CDevGeneric::Create(); }
 
-void ReadLines(const std::string& path, char separator)
+// The lines of the bytes as the reader hands them out: without the line
+// feed and the carriage return before it.
+void ReadLines(std::string_view text, char separator)
 {
-    CCsvReader reader;
-    if (!reader.Open(path))
-        return;
-    std::string_view line;
     std::vector<std::string_view> fields;
     std::string scratch;
-    while (reader.Next(line) == CCsvReader::kLine) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         csvimport::KindOf(line);
         csvimport::SplitFields(line, separator, fields, scratch);
         for (std::string_view f : fields) {
@@ -86,11 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t outputPeriods[] = {0, 0, 50, 200000};
     std::filesystem::remove(scratch.output);
 
-    ReadLines(scratch.input, options.separator);
-    csvimport::ExportLayout layout;
-    csvimport::ReadExportLayout(scratch.input, layout);
+    ReadLines(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), options.separator);
     CFileGeneric import;
-    import.ScanChannelCount(scratch.input.c_str(), options.separator, options.skipLines);
     import.SetOptions(options);
     const int result = import.Import(scratch.input.c_str(), scratch.output.c_str(), outputPeriods[choice >> 6]);
     const bool written = std::filesystem::exists(scratch.output);

@@ -1,32 +1,29 @@
 // Fuzz target of the common measurement file: every input is opened as a
-// .smf file with a generic device for each recorded device; every device
-// that opens is read whole, raw and converted, and saved again. Whatever a
-// file claims, nothing may crash, read or write out of bounds, or allocate
-// more than the file holds.
+// .smf file as an analysis window opens it, each recorded device made as the
+// program makes it: by the device plug-in of its device code (the TW8400 and
+// TW2200 devices, with their analysis readers and record-file readers), the
+// generic device for any other code. Every device that opens is read, raw
+// and converted, by the device and by the reader the windows use, and all of
+// them are saved again. Whatever a file claims, nothing may crash, read or
+// write out of bounds, or allocate more than the file holds.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "framework/DevGeneric.h"
+#include "framework/Device.h"
+#include "framework/DeviceData.h"
 #include "framework/FileEx.h"
 #include "framework/MeasureFile.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
 
-CDevice* MakeGeneric(int32_t) { return CDevGeneric::Create(); }
-
-const std::string& ScratchPath(const char* suffix)
+const fuzzing::Scratch& Paths()
 {
-    static std::string base = [] {
-        std::random_device rd;
-        return (std::filesystem::temp_directory_path() / ("smf-fuzz-" + std::to_string(rd()))).string();
-    }();
-    static std::string paths[2] = {base + ".smf", base + "-out.smf"};
-    return suffix[0] == 'i' ? paths[0] : paths[1];
+    static const fuzzing::Scratch scratch("smf-fuzz-", "in.smf", fuzzing::MemoryFolder()); // saves wait for the disk
+    return scratch;
 }
 
 void Exercise(CDevice& device)
@@ -47,19 +44,39 @@ void Exercise(CDevice& device)
     AMP_INF inf;
     for (int ch = 1; ch <= device.GetAmpNum(); ++ch)
         device.GetAmpInf(ch, inf);
+    std::vector<uint8_t> setup(size_t(device.GetDevSetupInfSize() > 0 ? device.GetDevSetupInfSize() : 1));
+    device.GetDevSetupInf(setup.data());
+
+    // The windows read through the device's reader: values and the extremes
+    // of a range, over the last samples too.
+    CDeviceData* data = device.CreateDeviceData();
+    if (!data)
+        return;
+    std::vector<double> read(64);
+    std::vector<int> status(64);
+    for (int ch = 1; ch <= device.GetAmpNum() && ch <= 4; ++ch) {
+        data->GetValues(0, ch, read.data(), status.data(), 64, 0);
+        if (count > 64)
+            data->GetValues(count - 64, ch, read.data(), status.data(), 64, 0);
+        double max = 0, min = 0;
+        int64_t maxAt = 0, minAt = 0;
+        data->GetMaxMinValue(ch, 0, long(count < 100000 ? count : 100000), max, min, &maxAt, &minAt, 0);
+    }
+    device.DeleteDeviceData(data);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CMeasureFile::SetDeviceFactory(&MakeGeneric);
-    const std::string& input = ScratchPath("in");
-    if (!fuzzing::WriteInput(input, data, size))
+    const fuzzing::Scratch& paths = Paths();
+    fuzzing::LoadDevicePlugins();
+    CMeasureFile::SetDeviceFactory(nullptr); // the program's own
+    if (!fuzzing::WriteInput(paths.input, data, size))
         return 0;
     {
         CMeasureFile file;
-        if (file.Open(input.c_str())) {
+        if (file.Open(paths.input.c_str())) {
             CDataPubMeas meas;
             CDataPubTrig trig;
             CDataPubAlrm alrm;
@@ -76,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CDevice* devices[8] = {};
     CMeasureFile file;
-    if (file.Open(input.c_str(), devices, 8, nullptr, 0)) {
+    if (file.Open(paths.input.c_str(), devices, 8, nullptr, 0)) {
         int n = 0;
         while (n < 8 && devices[n])
             ++n;
@@ -86,10 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDataPubTrig trig;
         CDataPubAlrm alrm;
         CMeasureFile out;
-        out.Save(ScratchPath("out").c_str(), meas, trig, alrm, n, devices, 0, 0, 0);
+        out.Save(paths.output.c_str(), meas, trig, alrm, n, devices, 0, 0, 0);
         for (int i = 0; i < n; ++i)
             devices[i]->Destroy();
     }
-    std::filesystem::remove(ScratchPath("in"));
+    std::error_code ec;
+    std::filesystem::remove(paths.input, ec);
+    std::filesystem::remove(paths.output, ec);
     return 0;
 }

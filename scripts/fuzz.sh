@@ -27,5 +27,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKX_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target "fuzz_$target"
 
 mkdir -p "build-fuzz/corpus/$target" "build-fuzz/crashes/$target"
+# Leaks of libraries that are not ours (scripts/lsan.supp); windows draw offscreen.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="build-fuzz/crashes/$target/" "build-fuzz/corpus/$target" "fuzz/corpus/$target"

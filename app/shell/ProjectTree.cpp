@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeDocument.h"
@@ -51,7 +52,40 @@ CProjectTree::~CProjectTree() { Reset(); }
 
 void CProjectTree::Reset()
 {
+    // The objects go before what they use, wherever the file put their
+    // nodes: the spectrum displays use the spectrum analyses, which, like
+    // the calculation groups, read the devices through readers of theirs
+    // that they give back when they go. Those nodes are taken out of the
+    // tree, the rest goes, then they go in that order.
+    std::vector<CTreeData*> displays, analyses, calcs, devices;
+    if (m_root) {
+        std::vector<CTreeData*> stack{m_root};
+        while (!stack.empty()) {
+            CTreeData* n = stack.back();
+            stack.pop_back();
+            if (n->Next())
+                stack.push_back(n->Next());
+            if (n->FirstChild())
+                stack.push_back(n->FirstChild());
+            if (n == m_root)
+                continue;
+            if (n->Device())
+                devices.push_back(n);
+            else if (n->Kind() == TreeKind::kFftSheet)
+                displays.push_back(n);
+            else if (n->Kind() == TreeKind::kAnalysisGroup)
+                analyses.push_back(n);
+            else if (n->Kind() == TreeKind::kCalcGroup)
+                calcs.push_back(n);
+        }
+    }
+    for (auto* list : {&displays, &analyses, &calcs, &devices})
+        for (CTreeData* n : *list)
+            n->Detach();
     delete m_root;
+    for (auto* list : {&displays, &analyses, &calcs, &devices})
+        for (CTreeData* n : *list)
+            delete n;
     m_root = nullptr;
     deviceRoot = calcRoot = analysisRoot = windowRoot = alarmRoot = nullptr;
     m_deviceCount = 0;

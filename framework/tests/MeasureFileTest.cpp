@@ -138,6 +138,41 @@ TEST_F(MeasureFileTest, ReadsSectionsBack)
     EXPECT_EQ(data->GetPosition(), int64_t(layout.device[0] + 2336 + 2 * 1130));
 }
 
+// Channel records are read on from the last one found: whatever order they
+// are asked for in, from one device or another, each answer is its own
+// record (the coefficient tells which), and one past the last is refused.
+TEST_F(MeasureFileTest, ChannelRecordsReadInAnyOrder)
+{
+    FileSpec spec;
+    for (int d = 0; d < 2; ++d) {
+        DeviceSpec dev = Device16(7 + d, 3, 0);
+        dev.channels.clear();
+        for (int ch = 0; ch < 12; ++ch) {
+            ChannelSpec c;
+            c.coeffA = 100.0 * d + ch;
+            dev.channels.push_back(c);
+        }
+        dev.data = Lines16(3, 12, 0);
+        spec.devices.push_back(dev);
+    }
+    const std::string path = PathOf("channels.smf");
+    WriteBytes(path, BuildSmf(spec));
+    CMeasureFile file;
+    ASSERT_EQ(file.Open(path.c_str()), 1) << file.GetErrorText();
+    const int order[][2] = {{0, 0}, {0, 1}, {0, 5}, {0, 11}, {0, 3}, {1, 4}, {0, 4}, {1, 11}, {1, 0},
+                            {0, 11}, {1, 12}, {0, 7}, {0, 12}, {0, 6}, {0, -1}, {0, 2}};
+    for (const auto& [device, ch] : order) {
+        SCOPED_TRACE(testing::Message() << "device " << device << " channel " << ch);
+        AMP_INF amp;
+        if (ch < 0 || ch >= 12) {
+            EXPECT_FALSE(file.GetAmpInf(device, ch, amp));
+            continue;
+        }
+        ASSERT_TRUE(file.GetAmpInf(device, ch, amp));
+        EXPECT_DOUBLE_EQ(amp.GetCoeffA(), 100.0 * device + ch);
+    }
+}
+
 TEST_F(MeasureFileTest, MeasuringTimeIsSplitIntoDaysToMicroseconds)
 {
     CDataPubMeas meas;

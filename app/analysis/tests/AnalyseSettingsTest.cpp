@@ -10,6 +10,8 @@
 #include "app/shell/TreeData.h"
 #include "framework/Device.h"
 
+#include <set>
+
 using namespace anatest;
 
 namespace {
@@ -209,6 +211,67 @@ TEST_F(AnalyseSettingsTest, DamagedSettingsFilesNeverTakeTheWindowDown)
         depth = n->Record().Depth();
     EXPECT_LE(depth, CAnalyseSettingsLoader::kMaxDepth + 1);
     EXPECT_GT(depth, 10);
+}
+
+// A device of the recording that knows whether it still stands.
+std::set<const CDevice*>& LiveDevices()
+{
+    static std::set<const CDevice*> live;
+    return live;
+}
+
+class TrackedDevice : public CDevGeneric {
+public:
+    TrackedDevice() { LiveDevices().insert(this); }
+    ~TrackedDevice() override { LiveDevices().erase(this); }
+};
+
+CDevice* MakeTracked(int32_t) { return new TrackedDevice; }
+
+// A calculation or spectrum-analysis object: it keeps the devices handed
+// to it and, when it goes, counts those that went before it (a real one
+// gives back its readers of them then).
+class DeviceUser : public CTreeObject {
+public:
+    static inline int s_handed = 0;
+    static inline int s_goneFirst = 0;
+    void Destroy() override { delete this; }
+    int AddDevice(CDevice* device) override
+    {
+        m_devices.push_back(device);
+        ++s_handed;
+        return 1;
+    }
+
+private:
+    ~DeviceUser() override
+    {
+        for (const CDevice* d : m_devices)
+            if (!LiveDevices().count(d))
+                ++s_goneFirst;
+    }
+    std::vector<CDevice*> m_devices;
+};
+
+// The groups whose objects read the devices may stand anywhere in a file
+// (before the devices' root here): when the window goes, they still go
+// before the devices they read.
+TEST_F(AnalyseSettingsTest, TheObjectsReadingTheDevicesGoBeforeThemWhereverTheFileHasTheirGroups)
+{
+    using namespace TreeKind;
+    host.makeObject = [](const TreeObjectInit& init) -> CTreeObject* {
+        return init.kind == kCalcGroup || init.kind == kAnalysisGroup ? new DeviceUser : nullptr;
+    };
+    CMeasureFile::SetDeviceFactory(&MakeTracked);
+    DeviceUser::s_handed = DeviceUser::s_goneFirst = 0;
+    auto doc = OpenWith(SettingsFile(2, 5, {FileNode(kAnalysisGroup, "Analysis"), FileNode(kCalcGroup, "Calc"),
+                                            FileNode(kDeviceRoot), Window()}),
+                        2);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(DeviceUser::s_handed, 4) << "each device to the calculation and the analysis";
+    doc.reset();
+    EXPECT_TRUE(LiveDevices().empty());
+    EXPECT_EQ(DeviceUser::s_goneFirst, 0) << "a device went before an object reading it";
 }
 
 } // namespace
