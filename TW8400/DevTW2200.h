@@ -513,6 +513,14 @@ public:
     // A setting the instrument refused as a run was starting; its text
     // names the setting.
     static constexpr int kErrSettingRefused = 41;
+    // The instrument at the address answered the first question of the
+    // opening with a refusal: it is of another series than the one chosen.
+    static constexpr int kErrNotThisSeries = 42;
+    // The texts of the errors of an opening that name more than the code:
+    // kErrNotThisSeries (the address, the series, the question) and a
+    // connection that could not be made (the transport's reason, such as a
+    // USB access library that is missing). 0 for any other code.
+    int OpeningErrorText(int code, std::string& text);
     // The library's own errors: a run whose data answers could not be used
     // (too short, or of the other answer form than the one set), and one
     // that did not record every scan for causes other than an overflow.
@@ -867,6 +875,10 @@ protected:
     std::atomic<int> m_workerError{0};
     CScanLossLedger m_losses;
     std::atomic<int> m_notAnswering{0};
+    // Why the last opening could not connect, as the transport told it.
+    std::string m_connectError;
+    // The instrument gave no answer at all to the opening's first question.
+    bool m_notThisSeriesSilent = false;
     // A stop of a recording: the reception reads what the instrument still
     // holds before it ends; the PC ticks the run ended at (the stop), and
     // those of the go (the recording's start when no sample came).

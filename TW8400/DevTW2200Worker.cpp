@@ -17,6 +17,7 @@
 
 #include "TW8400/DevTW2200.h"
 #include "TW8400/ScanClock.h"
+#include "TW8400/TW8400Strings.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
@@ -217,7 +218,15 @@ int CDevTW2200::InitReadProc()
         return ok;
     };
     if (!answered(DoGettingDeviceStatus())) {
-        SetLastError(kErrLogging);
+        // The connection is made: an instrument that refuses the first
+        // question, or lets it go unanswered, is of another series than the
+        // one chosen (or not one of these instruments at all). A connection
+        // that went is a connection's error.
+        const bool refused = m_driver->GetLastResult() == CDriverTW2200::RESULT_REFUSED;
+        const bool unanswered = m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT &&
+                                m_driver->GetLastCode() == CDriverTW2200::TRANSPORT_TIMEOUT;
+        m_notThisSeriesSilent = unanswered;
+        SetLastError(refused || unanswered ? kErrNotThisSeries : kErrLogging);
         return -1;
     }
     int result = 0;
@@ -269,6 +278,20 @@ int CDevTW2200::InitReadProc()
         return fail();
     m_inited = 1;
     return result;
+}
+
+int CDevTW2200::OpeningErrorText(int code, std::string& text)
+{
+    if (code == kErrNotThisSeries) {
+        text = FillModuleString(m_notThisSeriesSilent ? IDS_TW8400_NOT_THIS_SERIES_SILENT : IDS_TW8400_NOT_THIS_SERIES,
+                                {GetDevAddrStr(), m_model.seriesName, "ILS"});
+        return 1;
+    }
+    if (code == kErrLogging && !m_connectError.empty() && CDevice::GetLastErrorStr(code, text)) {
+        text += ": " + m_connectError;
+        return 1;
+    }
+    return 0;
 }
 
 int CDevTW2200::DevSettingApplyProc(int32_t value)

@@ -30,6 +30,14 @@ const platform::StringEntry kStrings[] = {
      nullptr},
     {IDS_TW8400_CONV_RUN_BACK_TIMES, "The times run back at %s places in all; each is placed in the same way.",
      nullptr},
+    {IDS_TW8400_NOT_THIS_SERIES,
+     "The instrument at %s does not answer as a %s instrument: it refused the first question (%s). Add it with "
+     "the series of the instrument at this address.",
+     "%s の計測器は %s として応答しません（最初の問い合わせ %s を拒否しました）。この接続先の計測器のシリーズを選んで追加してください。"},
+    {IDS_TW8400_NOT_THIS_SERIES_SILENT,
+     "The instrument at %s does not answer as a %s instrument: it gave no answer to the first question (%s). "
+     "Check that the instrument there is of this series and switched on, or add it with its own series.",
+     "%s の計測器は %s として応答しません（最初の問い合わせ %s に応答がありません）。この接続先の計測器のシリーズと電源を確認してください。"},
     {IDS_TW8400_SCANS_SILENT, "The instrument did not answer for %s s: %d scans lost", nullptr},
     {IDS_TW8400_SCANS_UNREAD, "%d scans still in the instrument when the run ended were not read", nullptr},
     {IDS_TW8400_SCANS_UNUSABLE, "%d scans lost to answers that could not be used", nullptr},

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -203,16 +204,32 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
     ASSERT_NE(root, nullptr);
 
     // The other family answers at 127.0.0.3: the user is told which device,
-    // where and why, and the device goes.
+    // where and that the instrument there is not of the series chosen, and
+    // the device goes. The message runs its own modal loop (the window's
+    // ticks go on meanwhile, and the opening's progress window goes once).
     ui.cancelConnection = false;
     Connection wrong = Ask(series, "LAN", "127.0.0.3");
-    ASSERT_NO_FATAL_FAILURE(
-        AddEquipment(*root, wrong, std::string("equipment-addition-wrong-") + series, "could not be opened"));
-    const std::string told = ui.Asked().back();
+    std::string told;
+    ExpectConnection(wrong, std::string("equipment-addition-wrong-") + series);
+    ui.ExpectRealMessage("could not be opened", [&](QWidget& box) {
+        auto* message = qobject_cast<QMessageBox*>(&box);
+        ASSERT_NE(message, nullptr);
+        told = message->text().toStdString();
+        // The ticks of a user reading the message.
+        Settle(600);
+        Shot(&box, std::string("equipment-addition-wrong-told-") + series);
+        QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Click(*root, CDlgDevRoot::IDC_ADD_EQUIPMENT);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0 && ui.RealMessagesLeft() == 0 && !told.empty(); }));
     EXPECT_NE(told.find(std::string("Device 2 (No2:") + series + ", connection 127.0.0.3) could not be opened: ("),
               std::string::npos)
         << told;
+    EXPECT_NE(told.find(std::string("The instrument at 127.0.0.3 does not answer as a ") + series + " instrument"),
+              std::string::npos)
+        << told;
     EXPECT_NE(told.find("It was not added to the project"), std::string::npos) << told;
+    EXPECT_EQ(doc->Frame()->OpenProgress(), nullptr) << "the opening's progress window is gone";
     EXPECT_GT(other.lan->Connections(), 0) << "the connection was tried";
     EXPECT_EQ(doc->DeviceCount(), 1) << "the device that did not open keeps no slot";
     Settle(200);
