@@ -506,6 +506,7 @@ public:
     int MonitorStart(const char* fileName) override;
     int MonitorStop() override;
     int GetMeasureStatus(int& detail) override;
+    bool GetWaitingValues(std::vector<double>& values, int64_t& taken) override;
     // The texts of the errors that end a run which did not record every
     // scan name what it did not record, by cause.
     int GetLastErrorStr(int code, std::string& text) override;
@@ -823,6 +824,9 @@ protected:
     // pre-trigger ring; once the start comes (measure go, or the start
     // trigger with triggerState 2) the ring goes to the record file and
     // started is set. preResult receives the ring's write result (0, -1).
+    // A scan taken while the run waits for its start: kept for the windows
+    // (GetWaitingValues); values holds channels 1 .. channels in order.
+    void KeepWaitingSample(const int16_t* values, int channels);
     void TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult, int triggerState,
                                const DATE_TIME& sampleTime, const int16_t* current, int16_t* work);
     void PostShowMessage(uint32_t stringId);
@@ -877,6 +881,12 @@ protected:
     std::atomic<int> m_notAnswering{0};
     // Why the last opening could not connect, as the transport told it.
     std::string m_connectError;
+    // The reception's newest scan while a run waits for its start trigger,
+    // for the windows (GetWaitingValues); written by the reception, read by
+    // the window thread.
+    mutable std::mutex m_waitingLock;
+    std::vector<int16_t> m_waitingSample;
+    int64_t m_waitingTaken = 0;
     // The instrument gave no answer at all to the opening's first question.
     bool m_notThisSeriesSilent = false;
     // A stop of a recording: the reception reads what the instrument still

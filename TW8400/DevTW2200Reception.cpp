@@ -291,6 +291,7 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
 {
     CFileTW2200* W = m_writer.get();
     const int32_t channels = ring->GetChannelCount();
+    KeepWaitingSample(current, channels);
     const int wait = GetWaitStatus();
     if (wait == 0) {
         platform::Lock lock(m_deviceLock);

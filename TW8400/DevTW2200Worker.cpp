@@ -785,6 +785,7 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
+    ForgetWaitingSample();
     m_losses.Reset();
     m_stopTicks = 0;
     m_goTicks = 0;

@@ -24,9 +24,11 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -290,4 +292,91 @@ TEST_F(RecordingPage, ARunArmedForItsTriggersWaitsWithoutBusyAndEndsAsTheyAsk)
     for (auto it = firstLow; it != samples.end(); ++it)
         EXPECT_EQ((*it)[0], low) << "sample " << (it - samples.begin());
 }
+// The start trigger's channels are those the instrument has. A start level
+// typed on the page is in the channel's unit (volts), not in the
+// instrument's counts: channel 2 rising one count a scan from 1000
+// starts the run at the count whose value the level is, once; a level the
+// channel does not reach leaves the run armed, and its Stop says that
+// nothing was recorded because the trigger never came.
+TEST_F(RecordingPage, AStartLevelIsInTheChannelsUnitAndAStopBeforeItSaysNothingWasRecorded)
+{
+    CDevice* device = doc->Device(0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->GetAmpPtr(2), nullptr);
+    constexpr int32_t kFrom = 1000;
+    constexpr int32_t kAt = 1100;
+    instrument.sim.SetSignal(2, kxsim::SimSignal::Ramp(kFrom, 1));
+    const double level = device->GetAmpPtr(2)->Calc(kAt);
+    ASSERT_NE(level, double(kAt)) << "the channel's unit is not its counts here";
+    char levelText[64];
+    std::snprintf(levelText, sizeof levelText, "%.6g", level);
+    const std::string records = folder.Path("records");
+    SetRuns(1, 0, 100, records, "Level");
+
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    auto* rising = dialogdriving::Find<QAbstractButton>(*page, D::IDC_START_RISING);
+    ASSERT_NE(rising, nullptr);
+    rising->click();
+    ASSERT_TRUE(rising->isChecked());
+    auto* channels = dialogdriving::Find<QComboBox>(*page, D::IDC_START_CHANNEL);
+    ASSERT_NE(channels, nullptr);
+    // The instrument's one unit has ten channels: the places of the units it
+    // does not have are none to choose.
+    ASSERT_EQ(channels->count(), 10) << "the channels the instrument has";
+    ASSERT_NO_FATAL_FAILURE(
+        dialogdriving::Choose(*page, D::IDC_START_CHANNEL, channels->itemText(1).toStdString().c_str()));
+    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, levelText));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle(200);
+    Shot(MainWindow(), "recording-page-start-level");
+
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([&] { return device->GetSampleCount() >= 5; }, 60000))
+        << "the start level " << levelText << " was never met";
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
+    const std::string smf = records + "/USER/" + SysData().m_strToday + "/Level.smf";
+    ASSERT_TRUE(std::filesystem::exists(smf));
+    std::vector<int32_t> recorded;
+    const std::vector<SavedSample> samples = ReadSavedSamples(smf, &recorded);
+    ASSERT_GE(recorded.size(), 2u);
+    ASSERT_EQ(recorded[1], 2);
+    ASSERT_FALSE(samples.empty());
+    // The first sample recorded is the one that met the level (a scan of
+    // the instrument may have been read late, never early).
+    EXPECT_GE(samples.front()[1], kAt) << "started before the level";
+    EXPECT_LE(samples.front()[1], kAt + 10) << "started long after the level";
+
+    // A level the ramp is far past: armed, never fired; Stop says so.
+    page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    std::snprintf(levelText, sizeof levelText, "%.6g", device->GetAmpPtr(2)->Calc(kFrom));
+    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, levelText));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    SetRuns(1, 0, 100, records, "Never");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([&] { return device->IsStartTriggerWaiting() != 0; }, 30000));
+    // Armed, nothing recorded: the scans it takes are offered to the sheets,
+    // so that the user sees the value the trigger waits on.
+    std::vector<double> waiting;
+    int64_t taken = 0;
+    ASSERT_TRUE(WaitFor([&] { return device->GetWaitingValues(waiting, taken) && taken >= 3; }, 30000))
+        << "no live values while the run waits for its trigger";
+    ASSERT_GE(waiting.size(), 2u);
+    EXPECT_GE(waiting[1], device->GetAmpPtr(2)->Calc(kFrom));
+    EXPECT_LE(waiting[1], device->GetAmpPtr(2)->Calc(kFrom + 1000));
+    EXPECT_EQ(device->GetSampleCount(), 0);
+    Settle(1000);
+    Shot(MainWindow(), "recording-armed-live-values");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
+    Settle(200);
+    Shot(MainWindow(), "recording-stopped-before-trigger");
+    EXPECT_EQ(Frame().GetMessageLine()->GetText(),
+              "Nothing was recorded: the run was stopped while it waited for its start trigger, which never came.");
+    EXPECT_FALSE(std::filesystem::exists(records + "/USER/" + SysData().m_strToday + "/Never.smf"));
+}
+
+
 } // namespace
