@@ -688,7 +688,14 @@ protected:
         int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
         bool silent = false;
         int64_t asked = 0; // steady-clock ms the question in progress was put
+        int64_t silentFrom = 0; // steady-clock ms the first unanswered question was put
     };
+    // A silence begins with the first question the instrument leaves
+    // unanswered (not with its last answer: a pass may follow that answer
+    // by the reception's pause and the other units' questions).
+    static void NoteSilenceBegan(SilenceWatch& watch);
+    // How long the instrument was silent when it answers again at now.
+    static int64_t SilenceLastedMs(const SilenceWatch& watch, int64_t now);
     // What a reception keeps of its run beyond the samples: whether its data
     // answers can be used, whether the instrument had nothing more when last
     // asked, where the last recorded sample lies, and the stop's last reads.
@@ -827,6 +834,8 @@ protected:
     // A scan taken while the run waits for its start: kept for the windows
     // (GetWaitingValues); values holds channels 1 .. channels in order.
     void KeepWaitingSample(const int16_t* values, int channels);
+    // A run's start forgets what an earlier run's wait kept.
+    void ForgetWaitingSample();
     void TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult, int triggerState,
                                const DATE_TIME& sampleTime, const int16_t* current, int16_t* work);
     void PostShowMessage(uint32_t stringId);

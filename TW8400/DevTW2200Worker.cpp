@@ -22,6 +22,7 @@
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
 #include "framework/Log.h"
+#include "framework/ModuleServices.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
@@ -535,9 +536,15 @@ void CDevTW2200::GiveBackOwedScanIntervalAtConnect()
     }
     platform::SleepMs(kScanSettingPauseMs);
     const double seconds = m_model.IsTW2200() ? value / 10.0 : value / 100.0;
-    if (!m_driver->SetScanInterval(kind, seconds) &&
-        m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
-        return; // the read fails at its next question, and the next connect tries again
+    if (!m_driver->SetScanInterval(kind, seconds)) {
+        if (m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
+            return; // the read fails at its next question, and the next connect tries again
+        // Refused: the instrument still scans at the run's interval, and its
+        // own stays owed for the next connect to give back.
+        PutErrorLog("CDevTW2200: %s refused to take back its own interval (%g s, answer %d): it stays owed\n",
+                    key.c_str(), seconds, m_driver->GetLastCode());
+        return;
+    }
     PutLog("CDevTW2200: %s scans at its own interval (%g s) again, as a run of an earlier connection left it\n",
            key.c_str(), seconds);
     KeepOwedScanInterval(false);
@@ -768,6 +775,9 @@ bool CDevTW2200::WaitForLastRunToEnd()
             SetLastError(kErrBusy);
             return false;
         }
+        // The start is asked for on the window thread: the windows stay
+        // drawn and their timers run while it waits (the user's input waits).
+        DoEventsExceptInput();
         platform::SleepMs(10);
     }
     return true;

@@ -155,6 +155,9 @@ enum : uint32_t {
     IDS_TW8400_SYSINFO_ROW_VERSION = 11216,
     IDS_TW8400_CLOCK_NOT_SET = 11217,
     IDS_TW8400_INSTRUMENT_BUSY = 11218,
+    IDS_TW8400_CLOCK_NO_SUCH_DATE = 11221, // %s the date typed
+    IDS_TW8400_OUT_OF_RANGE = 11222,       // %s field, %s value, %s range
+    IDS_TW8400_START_IN_PAST = 11223,      // %s start, %s now
     IDS_TW8400_CHANNEL_CAPTION_OF = 11219, // "%d" the channel
     IDS_TW8400_SCALING_SAME_INPUTS = 11220,
     // The channel window and the channel list.

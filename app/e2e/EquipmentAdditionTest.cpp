@@ -252,6 +252,9 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
         "Device Connect");
     ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
     EXPECT_EQ(refused.presetSeries, series) << "the family tried last is offered first";
+    // The address refused comes back as typed, not replaced by the history's.
+    EXPECT_EQ(right.lanMode, 0);
+    EXPECT_EQ(right.addressShown, "127.0.0.9");
     EXPECT_NE(lineShown.find("Device Open Error: ("), std::string::npos) << lineShown;
     EXPECT_NE(lineShown.find("127.0.0.9"), std::string::npos) << lineShown;
     ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();
@@ -265,6 +268,59 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, FailedEquipmentAddition, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+// The instrument a project already has, added again as a user does it (the
+// history offers its address first, Enter connects): the user is told it is
+// already in the project, and no second device takes its answers.
+TEST_F(EquipmentAddition, TheSameInstrumentIsNotAddedTwice)
+{
+    InProcessInstrument first;
+    ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    const std::string address = doc->Device(0)->GetDevAddrStr();
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+    const int connections = first.lan->Connections();
+
+    std::string offered;
+    ui.cancelConnection = false;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            bool filled = false;
+            QTimer::singleShot(0, d.Widget(), [&] {
+                auto& dlg = static_cast<CConnectDevDlg&>(d);
+                dialogdriving::Choose(d, CConnectDevDlg::IDC_DEVICE, kTW8400);
+                CConnectDevPage* page = dlg.GetPage(dlg.GetChosenIndex());
+                ASSERT_NE(page, nullptr);
+                auto* history =
+                    page->Widget()->findChild<QComboBox*>(QString::number(CConnectLanDlg::IDC_HISTORY));
+                ASSERT_NE(history, nullptr);
+                offered = history->currentText().toStdString();
+                Settle(50);
+                Shot(d.Widget(), "equipment-addition-same-instrument");
+                QTest::keyClick(d.Widget()->focusWidget() ? d.Widget()->focusWidget() : d.Widget(), Qt::Key_Return);
+                filled = true;
+            });
+            d.ExecModal();
+            EXPECT_TRUE(filled) << "the input reached the dialog's loop";
+        },
+        "Device Connect");
+    ui.ExpectMessage("is already in the project as device 1", platform::IDOK);
+    ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
+    EXPECT_EQ(offered, address) << "the history offers the project's instrument";
+    ASSERT_FALSE(ui.Asked().empty());
+    EXPECT_NE(ui.Asked().back().find("The instrument at " + address + " is already in the project as device 1"),
+              std::string::npos)
+        << ui.Asked().back();
+    Settle(500);
+    EXPECT_EQ(doc->DeviceCount(), 1) << "no second device for the same instrument";
+    EXPECT_EQ(first.lan->Connections(), connections) << "nothing connected to it again";
+    Shot(MainWindow(), "equipment-addition-same-instrument-told");
+}
 
 // A project of a TW2200 at 127.0.0.2 adds a TW8400: the TW8400's page offers
 // none of the TW2200's addresses and connects at its own; afterwards each

@@ -39,6 +39,20 @@ using D = CDlgDevRoot;
 
 class RecordingPage : public RecordingRoad {
 protected:
+    // Clicks into the page's edit id, types text over what it holds and
+    // leaves it with Tab, as a user does.
+    void TypeAndLeave(D& page, int id, const char* text)
+    {
+        QWidget* edit = page.Control(id);
+        ASSERT_NE(edit, nullptr) << id;
+        if (QScrollArea* scroll = PageScroll())
+            scroll->ensureWidgetVisible(edit);
+        Settle(100);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }, 5000)) << id;
+        ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(page, id, text));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
     void SetUp() override
     {
         ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
@@ -292,6 +306,7 @@ TEST_F(RecordingPage, ARunArmedForItsTriggersWaitsWithoutBusyAndEndsAsTheyAsk)
     for (auto it = firstLow; it != samples.end(); ++it)
         EXPECT_EQ((*it)[0], low) << "sample " << (it - samples.begin());
 }
+
 // The start trigger's channels are those the instrument has. A start level
 // typed on the page is in the channel's unit (volts), not in the
 // instrument's counts: channel 2 rising one count a scan from 1000
@@ -378,5 +393,57 @@ TEST_F(RecordingPage, AStartLevelIsInTheChannelsUnitAndAStopBeforeItSaysNothingW
     EXPECT_FALSE(std::filesystem::exists(records + "/USER/" + SysData().m_strToday + "/Never.smf"));
 }
 
+
+// A file name with path parts would put the recording outside the folder the
+// page shows: leaving the field with one refuses it, saying why, and the
+// name stays as it was, so does the destination shown.
+TEST_F(RecordingPage, ANameWithPathPartsIsRefused)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    const std::string name = page->GetText(D::IDC_FILE_NAME);
+    const std::string destination = page->GetText(D::IDC_DESTINATION);
+    ASSERT_FALSE(name.empty());
+    for (const char* typed : {"../../evil", "sub/run", "..\\evil"}) {
+        SCOPED_TRACE(typed);
+        ui.ExpectMessage(std::string("\"") + typed + "\" is not a name", platform::IDOK);
+        ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_FILE_NAME, typed));
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << "the name was taken";
+        EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), name);
+        EXPECT_EQ(page->GetText(D::IDC_DESTINATION), destination);
+    }
+    Shot(MainWindow(), "recording-page-name-refused");
+    // A plain name is taken.
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_FILE_NAME, "evil"));
+    Settle(100);
+    EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), "evil");
+}
+
+// Counts out of their range are told with the range and not taken: a
+// negative repeat count is not "not a number", and 30 hours do not become 23.
+TEST_F(RecordingPage, CountsOutOfRangeAreToldAndNotTaken)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {D::IDC_REPEAT, "-5", "\"-5\" is out of range: enter a whole number from 1 to 999."},
+        {D::IDC_REPEAT, "1000", "\"1000\" is out of range: enter a whole number from 1 to 999."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget* edit = page->Control(c.id);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        const std::string before = page->GetText(c.id);
+        ui.ExpectMessage(c.told, platform::IDOK);
+        ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, c.id, c.typed));
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << "nothing was said";
+        EXPECT_EQ(page->GetText(c.id), before) << "the value stays as it was";
+    }
+}
 
 } // namespace
