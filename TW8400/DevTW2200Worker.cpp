@@ -44,6 +44,10 @@ constexpr int32_t kErrorInitRead = -7;
 constexpr int32_t kErrorSettingApply = -5;
 // Last errors.
 constexpr int kErrLogging = 1;
+// The instrument's error answers of a command it does not know, and of
+// parameters it cannot read.
+constexpr int kAnswerUnknownCommand = 1;
+constexpr int kAnswerMalformed = 2;
 constexpr int kErrInterval = 5;
 constexpr int kErrInit = 26;
 constexpr int kErrWrite = 18;
@@ -223,7 +227,13 @@ int CDevTW2200::InitReadProc()
         // question, or lets it go unanswered, is of another series than the
         // one chosen (or not one of these instruments at all). A connection
         // that went is a connection's error.
-        const bool refused = m_driver->GetLastResult() == CDriverTW2200::RESULT_REFUSED;
+        // Refused as a command it does not know, or answered in a form
+        // this series does not use; a refusal of another kind (a value out
+        // of range) is this series' own.
+        const int code = m_driver->GetLastCode();
+        const bool refused = m_driver->GetLastResult() == CDriverTW2200::RESULT_REFUSED &&
+                             (code == kAnswerUnknownCommand || code == kAnswerMalformed ||
+                              code == CDriverTW2200::ANSWER_OTHER || code == CDriverTW2200::ANSWER_FIELDS);
         const bool unanswered = m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT &&
                                 m_driver->GetLastCode() == CDriverTW2200::TRANSPORT_TIMEOUT;
         m_notThisSeriesSilent = unanswered;

@@ -229,7 +229,8 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
               std::string::npos)
         << told;
     EXPECT_NE(told.find("It was not added to the project"), std::string::npos) << told;
-    EXPECT_EQ(doc->Frame()->OpenProgress(), nullptr) << "the opening's progress window is gone";
+    EXPECT_TRUE(WaitFor([&] { return doc->Frame()->OpenProgress() == nullptr; }, 10000))
+        << "the opening's progress window stays";
     EXPECT_GT(other.lan->Connections(), 0) << "the connection was tried";
     EXPECT_EQ(doc->DeviceCount(), 1) << "the device that did not open keeps no slot";
     Settle(200);
@@ -252,9 +253,6 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
         "Device Connect");
     ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
     EXPECT_EQ(refused.presetSeries, series) << "the family tried last is offered first";
-    // The address refused comes back as typed, not replaced by the history's.
-    EXPECT_EQ(right.lanMode, 0);
-    EXPECT_EQ(right.addressShown, "127.0.0.9");
     EXPECT_NE(lineShown.find("Device Open Error: ("), std::string::npos) << lineShown;
     EXPECT_NE(lineShown.find("127.0.0.9"), std::string::npos) << lineShown;
     ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();

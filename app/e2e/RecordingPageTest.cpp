@@ -341,8 +341,7 @@ TEST_F(RecordingPage, AStartLevelIsInTheChannelsUnitAndAStopBeforeItSaysNothingW
     ASSERT_EQ(channels->count(), 10) << "the channels the instrument has";
     ASSERT_NO_FATAL_FAILURE(
         dialogdriving::Choose(*page, D::IDC_START_CHANNEL, channels->itemText(1).toStdString().c_str()));
-    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, levelText));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_START_RISING_LEVEL, levelText));
     Settle(200);
     Shot(MainWindow(), "recording-page-start-level");
 
@@ -367,8 +366,7 @@ TEST_F(RecordingPage, AStartLevelIsInTheChannelsUnitAndAStopBeforeItSaysNothingW
     page = OpenDeviceRoot();
     ASSERT_NE(page, nullptr);
     std::snprintf(levelText, sizeof levelText, "%.6g", device->GetAmpPtr(2)->Calc(kFrom));
-    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, levelText));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_START_RISING_LEVEL, levelText));
     SetRuns(1, 0, 100, records, "Never");
     ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
     ASSERT_TRUE(WaitFor([&] { return device->IsStartTriggerWaiting() != 0; }, 30000));
