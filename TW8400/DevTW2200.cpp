@@ -193,10 +193,14 @@ int CDevTW2200::Open(tConnectInf inf, int index, platform::MessageTarget* owner,
     }
     // The framework's measure-mode open: record file, events, then Connect
     // (the driver) and the worker. A failure has closed the device again.
+    m_connectError.clear();
     if (!CDevice::Open(index, owner, msg)) {
-        // Nothing of a failed open stays: no worker, no transport, no file.
+        // Nothing of a failed open stays: no worker, no transport, no file;
+        // what the transport said of it is kept for the error's text.
         const int error = GetLastError();
+        const std::string why = m_driver ? m_driver->GetTransportError() : std::string();
         Close();
+        m_connectError = why;
         SetLastError(error ? error : 1);
         return 0;
     }

@@ -506,6 +506,7 @@ public:
     int MonitorStart(const char* fileName) override;
     int MonitorStop() override;
     int GetMeasureStatus(int& detail) override;
+    bool GetWaitingValues(std::vector<double>& values, int64_t& taken) override;
     // The texts of the errors that end a run which did not record every
     // scan name what it did not record, by cause.
     int GetLastErrorStr(int code, std::string& text) override;
@@ -513,6 +514,14 @@ public:
     // A setting the instrument refused as a run was starting; its text
     // names the setting.
     static constexpr int kErrSettingRefused = 41;
+    // The instrument at the address answered the first question of the
+    // opening with a refusal: it is of another series than the one chosen.
+    static constexpr int kErrNotThisSeries = 42;
+    // The texts of the errors of an opening that name more than the code:
+    // kErrNotThisSeries (the address, the series, the question) and a
+    // connection that could not be made (the transport's reason, such as a
+    // USB access library that is missing). 0 for any other code.
+    int OpeningErrorText(int code, std::string& text);
     // The library's own errors: a run whose data answers could not be used
     // (too short, or of the other answer form than the one set), and one
     // that did not record every scan for causes other than an overflow.
@@ -679,7 +688,14 @@ protected:
         int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
         bool silent = false;
         int64_t asked = 0; // steady-clock ms the question in progress was put
+        int64_t silentFrom = 0; // steady-clock ms the first unanswered question was put
     };
+    // A silence begins with the first question the instrument leaves
+    // unanswered (not with its last answer: a pass may follow that answer
+    // by the reception's pause and the other units' questions).
+    static void NoteSilenceBegan(SilenceWatch& watch);
+    // How long the instrument was silent when it answers again at now.
+    static int64_t SilenceLastedMs(const SilenceWatch& watch, int64_t now);
     // What a reception keeps of its run beyond the samples: whether its data
     // answers can be used, whether the instrument had nothing more when last
     // asked, where the last recorded sample lies, and the stop's last reads.
@@ -815,6 +831,11 @@ protected:
     // pre-trigger ring; once the start comes (measure go, or the start
     // trigger with triggerState 2) the ring goes to the record file and
     // started is set. preResult receives the ring's write result (0, -1).
+    // A scan taken while the run waits for its start: kept for the windows
+    // (GetWaitingValues); values holds channels 1 .. channels in order.
+    void KeepWaitingSample(const int16_t* values, int channels);
+    // A run's start forgets what an earlier run's wait kept.
+    void ForgetWaitingSample();
     void TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool& started, int& preResult, int triggerState,
                                const DATE_TIME& sampleTime, const int16_t* current, int16_t* work);
     void PostShowMessage(uint32_t stringId);
@@ -867,6 +888,16 @@ protected:
     std::atomic<int> m_workerError{0};
     CScanLossLedger m_losses;
     std::atomic<int> m_notAnswering{0};
+    // Why the last opening could not connect, as the transport told it.
+    std::string m_connectError;
+    // The reception's newest scan while a run waits for its start trigger,
+    // for the windows (GetWaitingValues); written by the reception, read by
+    // the window thread.
+    mutable std::mutex m_waitingLock;
+    std::vector<int16_t> m_waitingSample;
+    int64_t m_waitingTaken = 0;
+    // The instrument gave no answer at all to the opening's first question.
+    bool m_notThisSeriesSilent = false;
     // A stop of a recording: the reception reads what the instrument still
     // holds before it ends; the PC ticks the run ended at (the stop), and
     // those of the go (the recording's start when no sample came).

@@ -291,6 +291,7 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
 {
     CFileTW2200* W = m_writer.get();
     const int32_t channels = ring->GetChannelCount();
+    KeepWaitingSample(current, channels);
     const int wait = GetWaitStatus();
     if (wait == 0) {
         platform::Lock lock(m_deviceLock);
@@ -336,6 +337,7 @@ bool CDevTW2200::OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch)
     const int64_t now = platform::MonotonicMs();
     if (!watch.silent) {
         watch.silent = true;
+        NoteSilenceBegan(watch);
         m_notAnswering = 1;
         PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d); asking again\n",
                     driver.GetLastCode());
@@ -363,13 +365,13 @@ void CDevTW2200::OnInstrumentAnswered(SilenceWatch& watch)
     const int64_t now = platform::MonotonicMs();
     if (watch.silent) {
         PutErrorLog("CDevTW2200::ReceiveProc(): the instrument answers again after %lld ms\n",
-                    (long long)(now - watch.lastAnswer));
+                    (long long)SilenceLastedMs(watch, now));
         // What the silence cost shows as the next gap.
         m_losses.SilenceEnded(now - watch.lastAnswer);
         watch.silent = false;
         m_notAnswering = 0;
         // The window's "no answer" gives way to this.
-        const int64_t tenths = (now - watch.lastAnswer + 50) / 100;
+        const int64_t tenths = (SilenceLastedMs(watch, now) + 50) / 100;
         SendMessageToApp(kNoticeAnswersAgain, int32_t(std::clamp<int64_t>(tenths, 0, 32767)));
     }
     watch.lastAnswer = now;

@@ -44,6 +44,8 @@ int CDevTW2200::GetLastErrorStr(int code, std::string& text)
         text = m_refusedSetting;
         return text.empty() ? 0 : 1;
     }
+    if (OpeningErrorText(code, text))
+        return 1;
     const int result = CDevice::GetLastErrorStr(code, text);
     // Answers that could be used again let the run go on: then only some
     // of them could not.

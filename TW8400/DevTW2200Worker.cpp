@@ -17,10 +17,12 @@
 
 #include "TW8400/DevTW2200.h"
 #include "TW8400/ScanClock.h"
+#include "TW8400/TW8400Strings.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
 #include "framework/Amp.h"
 #include "framework/Log.h"
+#include "framework/ModuleServices.h"
 #include "framework/Settings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
@@ -42,6 +44,10 @@ constexpr int32_t kErrorInitRead = -7;
 constexpr int32_t kErrorSettingApply = -5;
 // Last errors.
 constexpr int kErrLogging = 1;
+// The instrument's error answers of a command it does not know, and of
+// parameters it cannot read.
+constexpr int kAnswerUnknownCommand = 1;
+constexpr int kAnswerMalformed = 2;
 constexpr int kErrInterval = 5;
 constexpr int kErrInit = 26;
 constexpr int kErrWrite = 18;
@@ -217,7 +223,21 @@ int CDevTW2200::InitReadProc()
         return ok;
     };
     if (!answered(DoGettingDeviceStatus())) {
-        SetLastError(kErrLogging);
+        // The connection is made: an instrument that refuses the first
+        // question, or lets it go unanswered, is of another series than the
+        // one chosen (or not one of these instruments at all). A connection
+        // that went is a connection's error.
+        // Refused as a command it does not know, or answered in a form
+        // this series does not use; a refusal of another kind (a value out
+        // of range) is this series' own.
+        const int code = m_driver->GetLastCode();
+        const bool refused = m_driver->GetLastResult() == CDriverTW2200::RESULT_REFUSED &&
+                             (code == kAnswerUnknownCommand || code == kAnswerMalformed ||
+                              code == CDriverTW2200::ANSWER_OTHER || code == CDriverTW2200::ANSWER_FIELDS);
+        const bool unanswered = m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT &&
+                                m_driver->GetLastCode() == CDriverTW2200::TRANSPORT_TIMEOUT;
+        m_notThisSeriesSilent = unanswered;
+        SetLastError(refused || unanswered ? kErrNotThisSeries : kErrLogging);
         return -1;
     }
     int result = 0;
@@ -269,6 +289,20 @@ int CDevTW2200::InitReadProc()
         return fail();
     m_inited = 1;
     return result;
+}
+
+int CDevTW2200::OpeningErrorText(int code, std::string& text)
+{
+    if (code == kErrNotThisSeries) {
+        text = FillModuleString(m_notThisSeriesSilent ? IDS_TW8400_NOT_THIS_SERIES_SILENT : IDS_TW8400_NOT_THIS_SERIES,
+                                {GetDevAddrStr(), m_model.seriesName, "ILS"});
+        return 1;
+    }
+    if (code == kErrLogging && !m_connectError.empty() && CDevice::GetLastErrorStr(code, text)) {
+        text += ": " + m_connectError;
+        return 1;
+    }
+    return 0;
 }
 
 int CDevTW2200::DevSettingApplyProc(int32_t value)
@@ -512,9 +546,15 @@ void CDevTW2200::GiveBackOwedScanIntervalAtConnect()
     }
     platform::SleepMs(kScanSettingPauseMs);
     const double seconds = m_model.IsTW2200() ? value / 10.0 : value / 100.0;
-    if (!m_driver->SetScanInterval(kind, seconds) &&
-        m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
-        return; // the read fails at its next question, and the next connect tries again
+    if (!m_driver->SetScanInterval(kind, seconds)) {
+        if (m_driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
+            return; // the read fails at its next question, and the next connect tries again
+        // Refused: the instrument still scans at the run's interval, and its
+        // own stays owed for the next connect to give back.
+        PutErrorLog("CDevTW2200: %s refused to take back its own interval (%g s, answer %d): it stays owed\n",
+                    key.c_str(), seconds, m_driver->GetLastCode());
+        return;
+    }
     PutLog("CDevTW2200: %s scans at its own interval (%g s) again, as a run of an earlier connection left it\n",
            key.c_str(), seconds);
     KeepOwedScanInterval(false);
@@ -745,6 +785,9 @@ bool CDevTW2200::WaitForLastRunToEnd()
             SetLastError(kErrBusy);
             return false;
         }
+        // The start is asked for on the window thread: the windows stay
+        // drawn and their timers run while it waits (the user's input waits).
+        DoEventsExceptInput();
         platform::SleepMs(10);
     }
     return true;
@@ -762,6 +805,7 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
     m_startRunning = 1;
     m_startError = 0;
     m_instrumentSilent = 0;
+    ForgetWaitingSample();
     m_losses.Reset();
     m_stopTicks = 0;
     m_goTicks = 0;

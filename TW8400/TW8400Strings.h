@@ -21,6 +21,9 @@ enum : uint32_t {
     // An instrument file converted whose record times run back.
     IDS_TW8400_CONV_RUN_BACK = 12020,       // %s sample
     IDS_TW8400_CONV_RUN_BACK_TIMES = 12021, // %s places
+    // An instrument that refuses the first question at opening: another series.
+    IDS_TW8400_NOT_THIS_SERIES = 12030, // %s address, %s series, %s question
+    IDS_TW8400_NOT_THIS_SERIES_SILENT = 12031, // the same, no answer to it at all
     IDS_TW8400_SCANS_SILENT = 12004,
     IDS_TW8400_SCANS_UNREAD = 12005,
     IDS_TW8400_SCANS_UNUSABLE = 12006,
@@ -83,6 +86,8 @@ enum : uint32_t {
     IDS_TW8400_SELECT_MODULE = 50306,
     IDS_TW8400_AUTO_RECORD_FAILED = 50307,
     IDS_TW8400_DELETE_FAILED = 50309,
+    IDS_TW8400_DELETE_ASK = 50310,
+    IDS_TW8400_DELETE_ASK_MANY = 50311,
     IDS_TW8400_SCAN_SLOWER_THAN_PC = 60004,
     // Captions and control texts of those dialogs.
     IDS_TW8400_DEVSET_CAPTION = 11100,
@@ -150,6 +155,9 @@ enum : uint32_t {
     IDS_TW8400_SYSINFO_ROW_VERSION = 11216,
     IDS_TW8400_CLOCK_NOT_SET = 11217,
     IDS_TW8400_INSTRUMENT_BUSY = 11218,
+    IDS_TW8400_CLOCK_NO_SUCH_DATE = 11221, // %s the date typed
+    IDS_TW8400_OUT_OF_RANGE = 11222,       // %s field, %s value, %s range
+    IDS_TW8400_START_IN_PAST = 11223,      // %s start, %s now
     IDS_TW8400_CHANNEL_CAPTION_OF = 11219, // "%d" the channel
     IDS_TW8400_SCALING_SAME_INPUTS = 11220,
     // The channel window and the channel list.

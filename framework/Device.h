@@ -201,6 +201,13 @@ public:
     // trigger (with a pre-trigger and no level, for the manual trigger or
     // the go) before it records.
     int IsStartTriggerWaiting();
+    // While a run waits for its start trigger, the newest scan its reception
+    // took, which is no part of the recording (the windows show it, so the
+    // user sees why the trigger has not come): the physical values of
+    // channels 1 .. GetAmpNum into values, and into taken how many scans the
+    // run has taken while it waits. False when it does not wait or has taken
+    // none; a device that cannot tell answers false.
+    virtual bool GetWaitingValues(std::vector<double>& /*values*/, int64_t& /*taken*/) { return false; }
     virtual int GetMeasureStatus(int& status);
     virtual int GetDevStateEx();
     virtual int GetTriggerCount();
@@ -442,6 +449,12 @@ protected:
     virtual int CreatePriTriggerRingBuf(tDevTriggerInf inf);
     virtual void InitCheckTrigger();
     virtual int CheckTrigger(int ch, double raw, int noCheck);
+    // The physical value of a raw sample of channel ch that a check holds as
+    // a double: a device whose samples are integers converts it through the
+    // raw (integer) form of Calc, as its records are converted, so that its
+    // channels' range conversion applies; float samples (and values that
+    // are no integer sample) through the double form.
+    double PhysicalOfRaw(int ch, double raw);
     virtual int CheckTriggerVal(int ch, double value, int which);
     virtual int CheckStopTriggerCount();
     virtual int CheckStopTriggerSampleCount();

@@ -134,7 +134,8 @@ int CDevice::CheckAlarmCondition(int ch, double raw)
     if (!IsChannel(ch))
         return 0;
     platform::Lock lock(m_alarmLock);
-    m_amps[size_t(ch) - 1]->CheckAlarmCondition(Calc(ch, raw));
+    // The alarm levels are in the channel's unit, as the trigger levels are.
+    m_amps[size_t(ch) - 1]->CheckAlarmCondition(PhysicalOfRaw(ch, raw));
     return 1;
 }
 

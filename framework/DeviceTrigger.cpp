@@ -6,6 +6,8 @@
 // States: 0 recording at once, 1 waiting for the start, 2 running, 4 stopped.
 // Flags: bit 0 a start is still to come, bit 1 a stop is still to come.
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -138,7 +140,9 @@ int CDevice::CheckTrigger(int ch, double raw, int noCheck)
                          m_triggerInf.GetStartChannel() == ch;
     const bool isStop = m_triggerInf.GetStopMode() == tDevTriggerInf::kStopLevel &&
                         m_triggerInf.GetStopChannel() == ch;
-    const double value = isStart || isStop ? Calc(ch, raw) : 0.0;
+    // The levels are typed in the channel's unit: the raw count is compared
+    // as the physical value it stands for.
+    const double value = isStart || isStop ? PhysicalOfRaw(ch, raw) : 0.0;
 
     if (flags & kWaitStart) {
         if (m_triggerState == kStateRunning) {
@@ -172,6 +176,20 @@ int CDevice::CheckTrigger(int ch, double raw, int noCheck)
     if (isStop)
         m_prevStopValue = value;
     return m_triggerState;
+}
+
+double CDevice::PhysicalOfRaw(int ch, double raw)
+{
+    switch (m_common->GetDataType()) {
+    case 3:
+    case 4: return Calc(ch, raw);
+    default:
+        // Integer samples: a value with a fraction or outside 32 bits is no
+        // sample of this device, and is converted as it is given.
+        if (!(raw >= double(INT32_MIN) && raw <= double(INT32_MAX)) || raw != std::trunc(raw))
+            return Calc(ch, raw);
+        return Calc(ch, int32_t(raw));
+    }
 }
 
 int CDevice::CheckTriggerVal(int, double value, int which)

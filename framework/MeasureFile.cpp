@@ -11,6 +11,7 @@
 
 #include "framework/DevGeneric.h"
 #include "framework/Device.h"
+#include "framework/Log.h"
 #include "framework/PluginLoader.h"
 #include "framework/RecordSettings.h"
 #include "framework/Settings.h"
@@ -524,6 +525,28 @@ int CMeasureFile::CheckDeviceTempFile(std::vector<std::string>* names, std::vect
         ++count;
     }
     return count;
+}
+
+int CMeasureFile::RemoveEmptyDeviceTempFiles()
+{
+    const std::string dir = GetWorkDir();
+    std::vector<std::string> empty;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError, sizeError;
+        if (IsTempRecordName(name) && it->is_regular_file(typeError) && it->file_size(sizeError) == 0 && !sizeError)
+            empty.push_back(platform::JoinPath(dir, name));
+    }
+    int removed = 0;
+    for (const std::string& path : empty) {
+        std::string why;
+        if (platform::RemoveFile(path, &why) && CRecordSettings::RemoveFor(path, &why))
+            ++removed;
+        else
+            PutLog("Empty record file %s not removed: %s\n", path.c_str(), why.c_str());
+    }
+    return removed;
 }
 
 int CMeasureFile::DeleteDeviceTempFile(std::string* error)

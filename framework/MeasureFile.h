@@ -87,6 +87,10 @@ public:
     // and the settings files whose record file has gone; 0 (with why each
     // one that stays could not be deleted in error) when any stays, else 1.
     int DeleteDeviceTempFile(std::string* error = nullptr);
+    // Removes the record files of the work folder that are empty (a start
+    // that ended before it wrote the record's header): they hold nothing to
+    // rescue and would stay forever. The number removed.
+    static int RemoveEmptyDeviceTempFiles();
 
     std::string GetFileName() const { return m_file.GetFileName(); }
     static int32_t SetMergeError(int a, int b) { return int32_t((uint32_t(a) << 16) | (uint32_t(b) & 0xFFFF)); }

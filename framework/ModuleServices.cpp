@@ -20,3 +20,9 @@ int DoEvents(platform::MessageTarget* window)
         platform::ProcessPendingEvents();
     return 0;
 }
+
+int DoEventsExceptInput()
+{
+    platform::ProcessPendingEventsExceptInput();
+    return 0;
+}

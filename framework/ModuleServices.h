@@ -15,3 +15,7 @@ std::string_view GetModuleInstance();
 // calling thread when it is null or not one of the program's windows) and
 // returns 0.
 int DoEvents(platform::MessageTarget* window);
+// Dispatches what waits on the calling thread except the user's input, and
+// returns 0: a bounded wait on the window thread stays drawn and its timers
+// run, but no command of the user's starts inside it. Nothing on other threads.
+int DoEventsExceptInput();

@@ -193,7 +193,10 @@ bool CDevSetTW2200Dlg::OnInitDialog()
     m_iterations.SetAllowDecimal(false);
     m_iterations.SetAllowMinus(false);
     m_iterations.SetIntRange(1, reduced ? 99 : 9999);
-    m_iterations.SetLimitText(reduced ? 2 : 4);
+    // One digit more than the range holds: a count too large is typed
+    // whole and refused as such, never cut to its first digits.
+    m_iterations.SetLimitText(reduced ? 3 : 5);
+    m_iterations.SetKeepOutOfRange(true);
     m_transfer.AutoLoad(IDC_TRANSFER, *this);
     m_transfer.LoadImg(IDB_TW8400_TRANSFER, 32, 24, &LoadInstrumentBitmap);
     if (dev && dev->GetOpenMode() == 2)
@@ -400,7 +403,10 @@ void CDevSetTW2200Dlg::SaveToDevice()
         dev->SetOutDevice(int16_t(storage < 0 ? 1 : GetItemData(IDC_STORAGE, storage)));
         dev->SetAddMode(int16_t(mode < 0 ? 1 : GetItemData(IDC_WRITE_MODE, mode)));
     }
-    dev->SetRepeatCount(GetWindowInt(*this, IDC_ITERATIONS));
+    if (TellIfOutOfRange(m_iterations, S(IDS_TW8400_ITERATIONS_LABEL)))
+        SetWindowInt(*this, IDC_ITERATIONS, dev->GetRepeatCount()); // the count the device keeps
+    else
+        dev->SetRepeatCount(GetWindowInt(*this, IDC_ITERATIONS));
     if (reduced)
         return;
     if (dev->GetRecordMode() == 2) {

@@ -290,6 +290,10 @@ bool CDevSetTW2200Dlg::OnApplyButton()
         Message(IDS_TW8400_INSTRUMENT_BUSY, platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
+    // A count out of range is said and nothing is applied: the window
+    // stays with what was typed.
+    if (TellIfOutOfRange(m_iterations, LoadModuleString(IDS_TW8400_ITERATIONS_LABEL)))
+        return false;
     if (m_device && m_device->GetRecordMode() != 1)
         SamplingCheck();
     return Apply() != 0;

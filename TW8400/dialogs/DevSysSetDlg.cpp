@@ -14,6 +14,7 @@
 #include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "framework/dialogs/DialogLayout.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Ui.h"
 
 using platform::ControlKind;
@@ -209,8 +210,16 @@ void CDevSysSetDlg::EnableClockControls(bool on)
 
 void CDevSysSetDlg::ClearClockFields()
 {
+    StopTicking();
     for (int id = IDC_YEAR; id <= IDC_SECOND; ++id)
         SetText(id, "");
+}
+
+void CDevSysSetDlg::StopTicking()
+{
+    if (m_ticking)
+        KillTimer(kClockTimer);
+    m_ticking = false;
 }
 
 // ---- the clock ----
@@ -229,15 +238,60 @@ bool CDevSysSetDlg::ShowDeviceClock()
         ClearClockFields();
         return false;
     }
-    std::tm t{};
-    if (!DateTimeToTm(now, t, Dev()->GetModel())) {
+    DATE_TIME_FIELDS f;
+    if (!SplitDateTime(now.time, now.day, f, Dev()->GetModel())) {
         ClearClockFields();
         return false;
     }
-    const int values[6] = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-    for (int i = 0; i < 6; ++i)
-        SetText(IDC_YEAR + i, std::to_string(values[i]));
+    m_clockAt = now;
+    m_clockAtMs = platform::MonotonicMs();
+    ShowClock(now);
+    // The time shown goes on as the instrument's does, a second a second.
+    if (!m_ticking)
+        SetTimer(kClockTimer, kClockTickMs);
+    m_ticking = true;
     return true;
+}
+
+DATE_TIME CDevSysSetDlg::ClockNow() const
+{
+    const CInstrumentModel& model = Dev() ? Dev()->GetModel() : CInstrumentModel::TW8400();
+    const int64_t elapsed = platform::MonotonicMs() - m_clockAtMs;
+    return AddDateTime(m_clockAt, elapsed * model.ticksPerSecond / 1000, model);
+}
+
+void CDevSysSetDlg::ShowClock(const DATE_TIME& t)
+{
+    DATE_TIME_FIELDS f;
+    if (!Dev() || !SplitDateTime(t.time, t.day, f, Dev()->GetModel()))
+        return;
+    const int values[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+    for (int i = 0; i < 6; ++i) {
+        m_shown[size_t(i)] = std::to_string(values[i]);
+        if (GetText(IDC_YEAR + i) != m_shown[size_t(i)])
+            SetText(IDC_YEAR + i, m_shown[size_t(i)]);
+    }
+}
+
+bool CDevSysSetDlg::FieldsAsShown() const
+{
+    for (int i = 0; i < 6; ++i)
+        if (GetText(IDC_YEAR + i) != m_shown[size_t(i)])
+            return false;
+    return true;
+}
+
+void CDevSysSetDlg::OnTimer(uintptr_t id)
+{
+    if (id != kClockTimer || !m_ticking)
+        return;
+    // A field the user has changed holds the time he means: the clock
+    // stops going on over it.
+    if (!FieldsAsShown()) {
+        StopTicking();
+        return;
+    }
+    ShowClock(ClockNow());
 }
 
 void CDevSysSetDlg::Refuse(uint32_t stringId)
@@ -261,22 +315,40 @@ bool CDevSysSetDlg::SetDeviceClock()
             return false;
         }
     }
-    // The 31st of a shorter month is its last day.
-    const int last = DaysInMonth(v[0], v[1]);
-    if (v[2] > last) {
-        v[2] = last;
-        SetText(IDC_DAY, std::to_string(last));
+    // A day the month does not have is no date: nothing is sent, and the
+    // user hears which date was refused.
+    if (v[2] > DaysInMonth(v[0], v[1])) {
+        SetFocus(IDC_DAY);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", v[0], v[1], v[2]);
+        platform::GetUi().MessageBox(FillModuleString(IDS_TW8400_CLOCK_NO_SUCH_DATE, {date}), Title(),
+                                     platform::MB_OK | platform::MB_ICONERROR);
+        return false;
     }
     if (!IsClockReachable()) {
         Refuse(IDS_TW8400_INSTRUMENT_BUSY);
         return false;
     }
+    // The clock shown, untouched, is sent as it stands at this moment (to
+    // the tick, not to the second last shown); a time the user typed is
+    // sent as typed.
     DATE_TIME t;
-    t.day = GetDayCount(v[0], v[1], v[2]);
-    t.time = TimeOfDay(v[3], v[4], v[5], dev->GetModel());
+    if (m_ticking && FieldsAsShown()) {
+        t = ClockNow();
+    } else {
+        t.day = GetDayCount(v[0], v[1], v[2]);
+        t.time = TimeOfDay(v[3], v[4], v[5], dev->GetModel());
+    }
     if (t.day < 0 || m_driver->SetDateTime(t) == 0) {
         Refuse(IDS_TW8400_CLOCK_NOT_SET);
         return false;
     }
+    // The clock set goes on from what was sent.
+    m_clockAt = t;
+    m_clockAtMs = platform::MonotonicMs();
+    ShowClock(t);
+    if (!m_ticking)
+        SetTimer(kClockTimer, kClockTickMs);
+    m_ticking = true;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "TW8400/DateTime.h"
 #include "TW8400/dialogs/NumericEdit.h"
@@ -55,12 +56,16 @@ public:
     // Enables the clock and reads it from the instrument, or disables it
     // and empties its fields.
     void EnableClockControls(bool on);
-    // The "Set" button: sends the six fields as the instrument's clock.
-    // True when the instrument took it; a refusal says why in a message.
+    // The "Set" button: sends the time the fields show at this moment (the
+    // clock read, gone on by the time since; or the time the user typed).
+    // True when the instrument took it; a refusal (a field out of bounds, a
+    // date no calendar has) says why in a message and sends nothing.
     bool SetDeviceClock();
-    // Reads the clock into the fields; false (fields empty) when it cannot
-    // be read now.
+    // Reads the clock into the fields, which then tick on with it; false
+    // (fields empty) when it cannot be read now.
     bool ShowDeviceClock();
+    // The clock shown goes on by itself (no field changed by the user).
+    bool IsClockTicking() const { return m_ticking; }
     // The time of day of a clock reading in the family's ticks.
     static int32_t TimeOfDay(int hour, int minute, int second, const CInstrumentModel& model);
     // The days of a month (28 .. 31), 31 for a month outside 1 .. 12.
@@ -74,6 +79,7 @@ protected:
     bool OnInitDialog() override;
     void OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     void OnSize(int, int) override { NotifyOwnerResized(); }
+    void OnTimer(uintptr_t id) override;
 
 private:
     CDevTW2200* Dev() const;
@@ -84,8 +90,22 @@ private:
     // The clock may be read and set now (a live idle instrument).
     bool IsClockReachable() const;
     void Refuse(uint32_t stringId);
+    // The instrument's time now: the time read, gone on since.
+    DATE_TIME ClockNow() const;
+    // Shows t in the fields and remembers what they show.
+    void ShowClock(const DATE_TIME& t);
+    // Whether the fields still show what the clock put there.
+    bool FieldsAsShown() const;
+    void StopTicking();
 
+    static constexpr uintptr_t kClockTimer = 1;
+    static constexpr uint32_t kClockTickMs = 200;
     CDriverTW2200* m_driver = nullptr;
+    // The clock as read (or set) and when, on the monotonic clock.
+    DATE_TIME m_clockAt{};
+    int64_t m_clockAtMs = 0;
+    bool m_ticking = false;
+    std::array<std::string, 6> m_shown;
     int m_settingEnable = 1;
     std::array<CNumericEdit, 6> m_clock;
 };

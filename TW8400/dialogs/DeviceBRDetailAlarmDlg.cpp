@@ -107,6 +107,7 @@ bool CDeviceBRDetailAlarmDlg::OnInitDialog()
         m_level.SetDecimals(4);
         m_level.SetRange(m_min, m_max);
         m_level.SetValue(std::clamp(amp->GetInputMinOnUse(), m_min, m_max));
+        m_level.SetKeepOutOfRange(true);
     }
     if (IsTW2200()) {
         for (int id : {int(IDC_OUTPUT_CHANNEL_LABEL), int(IDC_OUTPUT_CHANNEL), int(IDC_MODULE), int(IDC_MODULE_LABEL),
@@ -161,10 +162,20 @@ void CDeviceBRDetailAlarmDlg::SaveAlarmItem(int a)
     m_work.SetOutputChannel(m_ch, a, std::max(GetCurSel(IDC_OUTPUT_CHANNEL), 0));
 }
 
+bool CDeviceBRDetailAlarmDlg::LevelRefused()
+{
+    // A level beyond the channel's range is never sent as the range's end.
+    return !IsContact() && TellIfOutOfRange(m_level, S(IDS_TW8400_BR_ALARM_LEVEL));
+}
+
 void CDeviceBRDetailAlarmDlg::SelectAlarm(int a)
 {
     if (a < 0 || a >= BR_ALARM_TABLE::kAlarms)
         return;
+    if (LevelRefused()) {
+        CheckRadioButton(IDC_ALARM_1, IDC_ALARM_4, kAlarmButtons[m_current]);
+        return;
+    }
     SaveAlarmItem(m_current);
     m_current = a;
     CheckRadioButton(IDC_ALARM_1, IDC_ALARM_4, kAlarmButtons[a]);
@@ -173,6 +184,8 @@ void CDeviceBRDetailAlarmDlg::SelectAlarm(int a)
 
 void CDeviceBRDetailAlarmDlg::Accept()
 {
+    if (LevelRefused())
+        return; // the dialog stays open with the level as typed
     SaveAlarmItem(m_current);
     if (m_table) {
         uint8_t block[BR_ALARM_TABLE::kBlockSize];

@@ -56,6 +56,8 @@ private:
     bool IsContact() const;
     void ShowAlarmItem(int a);
     void SaveAlarmItem(int a);
+    // The level typed lies beyond the channel's range: the user is told (true).
+    bool LevelRefused();
     void Accept();
 
     CDevTW2200* m_device;

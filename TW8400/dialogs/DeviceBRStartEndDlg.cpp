@@ -193,6 +193,38 @@ bool CDeviceBRStartEndDlg::SaveStartConditions()
     return changed;
 }
 
+bool CDeviceBRStartEndDlg::TellIfStartInPast()
+{
+    if (m_kind != kStartPage || !IsCreated() || !GetCheck(IDC_DATE_ON) || GetCheck(IDC_EACH_CYCLE) ||
+        GetText(IDC_DATE).empty())
+        return false;
+    const CInstrumentModel& model =
+        m_record && m_record->Device() ? m_record->Device()->GetModel() : CInstrumentModel::TW8400();
+    bool moved = false;
+    DATE_TIME start;
+    if (!ReadDate(start.day, moved))
+        return false;
+    start.time = ReadTime(moved);
+    const DATE_TIME now = GetCurrentDateTime(model);
+    if (CompareDateTime(start, now) != 1)
+        return false;
+    DATE_TIME_FIELDS s, n;
+    SplitDateTime(start.time, start.day, s, model);
+    SplitDateTime(now.time, now.day, n, model);
+    const auto text = [](const DATE_TIME_FIELDS& f) {
+        char out[48];
+        std::snprintf(out, sizeof out, "%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                      f.second);
+        return std::string(out);
+    };
+    const std::string startText = text(s);
+    const std::string nowText = text(n);
+    SetFocus(IDC_DATE);
+    platform::GetUi().MessageBox(FillModuleString(IDS_TW8400_START_IN_PAST, {startText, nowText}), {},
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+    return true;
+}
+
 void CDeviceBRStartEndDlg::EnableStartControls(int state)
 {
     m_state = state;

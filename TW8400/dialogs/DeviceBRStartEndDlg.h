@@ -54,6 +54,10 @@ public:
     void NormaliseDate();
     void NormaliseTime();
     int Kind() const { return m_kind; }
+    // A start page whose date start (not a daily one) lies before now: the
+    // user is told what was typed and when it is now (true), and the page
+    // keeps the fields as typed.
+    bool TellIfStartInPast();
 
 protected:
     void OnCreateControls() override;

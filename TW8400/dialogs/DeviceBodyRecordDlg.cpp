@@ -188,6 +188,12 @@ bool CDeviceBodyRecordDlg::Write(bool closing)
 {
     if (!m_device || IsReadOnly())
         return false;
+    // A start already past would never come: nothing is written and the
+    // sheet stays on the start page.
+    if (m_startPage->TellIfStartInPast()) {
+        SelectTab(kTabStart);
+        return false;
+    }
     Collect();
     const int result = m_device->SetTriggerInf_TW(1);
     if (result == 1) {

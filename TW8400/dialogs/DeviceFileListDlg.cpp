@@ -178,7 +178,7 @@ void CDeviceFileListDlg::OnTransfer()
 void CDeviceFileListDlg::OnDelete()
 {
     const std::vector<int> rows = SelectedRows(*this, IDC_LIST);
-    if (rows.empty() || !m_driver)
+    if (rows.empty() || !m_driver || !MayDelete(rows))
         return;
     EnableWindow(*this, false);
     for (int row : rows) {
@@ -192,4 +192,27 @@ void CDeviceFileListDlg::OnDelete()
     EnableWindow(*this, true);
     Message(IDS_TW8400_DELETE_DONE, platform::MB_OK | platform::MB_ICONINFORMATION);
     EndDialog(platform::IDOK);
+}
+
+bool CDeviceFileListDlg::MayDelete(const std::vector<int>& rows) const
+{
+    // An erase in the instrument cannot be undone: the user hears which
+    // files go and keeps them unless he says Yes (No is the default answer).
+    std::vector<std::string> names;
+    for (int row : rows)
+        if (const CDeviceFileInf* file = m_list->GetFile(row))
+            names.push_back(file->GetFileName());
+    if (names.empty())
+        return false;
+    std::string text;
+    if (names.size() == 1) {
+        text = FillModuleString(IDS_TW8400_DELETE_ASK, {names.front()});
+    } else {
+        std::string list;
+        for (const std::string& name : names)
+            list += "\n" + name;
+        text = FillModuleString(IDS_TW8400_DELETE_ASK_MANY, {std::to_string(names.size()), list});
+    }
+    return platform::GetUi().MessageBox(text, {}, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
 }

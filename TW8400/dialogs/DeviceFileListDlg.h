@@ -2,11 +2,13 @@
 // CDeviceFileListDlg: the data files an instrument holds in one of its
 // storages, with their sizes, dates and the storage's free space. The user
 // copies the selected files to the computer (Transfer), each to a file of
-// its own choice, or erases them in the instrument (Delete). A complete
+// its own choice, or erases them in the instrument (Delete, once the user
+// has said Yes to the files named). A complete
 // transfer or deletion closes the window; the list is read when it opens.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/Dialog.h"
 
@@ -43,6 +45,8 @@ private:
     void InitListColumns();
     void FitToColumns(int columns);
     bool FillList();
+    // Whether the user, told which files, lets them be erased.
+    bool MayDelete(const std::vector<int>& rows) const;
 
     std::unique_ptr<CDeviceFileList> m_list;
     CDriverTW2200* m_driver;

@@ -26,7 +26,9 @@ void CNumericEdit::ValidateText()
     if (IsZeroLike(text))
         text = ZeroText();
     if (m_allowDecimal) {
-        double v = std::clamp(ValueOf(text), m_dblMin, m_dblMax);
+        double v = ValueOf(text);
+        if (!m_keepOutOfRange)
+            v = std::clamp(v, m_dblMin, m_dblMax);
         if (v == 0)
             v = 0; // no "-0"
         char buf[400];

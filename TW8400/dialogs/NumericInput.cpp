@@ -5,9 +5,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "TW8400/TW8400Strings.h"
 #include "TW8400/dialogs/DialogTexts.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Ui.h"
 
 // Hands the field's keys to its object before the edit sees them.
 class NumericKeyFilter : public QObject {
@@ -187,12 +192,57 @@ std::string CNumericInput::StripSignAndZeros(std::string text, bool& minus) cons
     return text.empty() ? ZeroText() : text;
 }
 
+bool CNumericInput::IsOutOfRange() const
+{
+    const std::string text = GetText();
+    if (IsZeroLike(text))
+        return m_allowDecimal ? (0.0 < m_dblMin || 0.0 > m_dblMax) : (0 < m_intMin || 0 > m_intMax);
+    if (m_allowDecimal) {
+        const double v = ValueOf(text);
+        return v < m_dblMin || v > m_dblMax;
+    }
+    // Digits beyond what 64 bits hold are out of any range.
+    bool minus = false;
+    const std::string digits = StripSignAndZeros(text, minus);
+    if (digits.size() > 18)
+        return true;
+    const int64_t v = LeadingInteger(digits) * (minus ? -1 : 1);
+    return v < m_intMin || v > m_intMax;
+}
+
+std::string CNumericInput::RangeText() const
+{
+    char text[128];
+    if (m_allowDecimal)
+        std::snprintf(text, sizeof text, "%g to %g", m_dblMin, m_dblMax);
+    else
+        std::snprintf(text, sizeof text, "%lld to %lld", (long long)m_intMin, (long long)m_intMax);
+    std::string out = text;
+    if (m_decimalChar != '.')
+        std::replace(out.begin(), out.end(), '.', m_decimalChar);
+    return out;
+}
+
 std::string CNumericInput::ClampedIntegerText(const std::string& text) const
 {
+    if (m_keepOutOfRange)
+        return text;
     const int64_t v = LeadingInteger(text);
     if (v < m_intMin)
         return std::to_string(m_intMin);
     if (v > m_intMax)
         return std::to_string(m_intMax);
     return text;
+}
+
+bool TellIfOutOfRange(CNumericInput& field, const std::string& what)
+{
+    if (!field.IsOutOfRange() || !field.GetDialog())
+        return false;
+    platform::Dialog& dialog = *field.GetDialog();
+    dialog.SetFocus(field.GetDlgCtrlID());
+    platform::GetUi().MessageBox(
+        FillModuleString(IDS_TW8400_OUT_OF_RANGE, {what, field.GetText(), field.RangeText()}), dialog.Title(),
+        platform::MB_OK | platform::MB_ICONWARNING);
+    return true;
 }

@@ -61,6 +61,14 @@ public:
     double GetMax() const { return m_dblMax; }
     // At most chars characters can be typed.
     void SetLimitText(int chars);
+    // A number typed outside the bounds stays as typed when the field is
+    // checked (it is not moved into them): the dialog refuses it, saying
+    // so, where it takes the value (IsOutOfRange, RangeText).
+    void SetKeepOutOfRange(bool on) { m_keepOutOfRange = on; }
+    // The text's number lies outside the field's bounds.
+    bool IsOutOfRange() const;
+    // The bounds as a user reads them ("1 to 9999").
+    std::string RangeText() const;
 
     // The field's events as the control delivers them (tests call them too).
     // A typed character: false when it is refused (it is dropped with a beep).
@@ -112,8 +120,14 @@ protected:
     std::string m_lastValid;
     char m_decimalChar = '.';
     char m_minusChar = '-';
+    bool m_keepOutOfRange = false;
 
 private:
     QObject* m_filter = nullptr; // owned by the line edit
     friend class NumericKeyFilter;
 };
+
+// Where a dialog takes the value of field, labelled what: a number out of
+// the field's range is refused with a message saying the range (true), the
+// focus going to the field; the dialog takes nothing of it and stays.
+bool TellIfOutOfRange(CNumericInput& field, const std::string& what);

@@ -687,7 +687,8 @@ TEST_F(DeviceSettingsDialog, AFailedTransferKeepsTheFileItWouldReplace)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
 }
 
-// Delete erases the selected files in the instrument.
+// Delete erases the selected files in the instrument once the user, told
+// which, says Yes; No erases nothing.
 TEST_F(DeviceSettingsDialog, TheFileListErasesFilesInTheInstrument)
 {
     m_sim.AddFamilyStorages();
@@ -696,8 +697,16 @@ TEST_F(DeviceSettingsDialog, TheFileListErasesFilesInTheInstrument)
     using List = CDeviceFileListDlg;
     m_ui->ExpectDialog(
         [&](platform::Dialog& d) {
-            SelectRows(d, List::IDC_LIST, {1});
+            SelectRows(d, List::IDC_LIST, {0, 1});
             m_sim.ClearReceived();
+            m_ui->ExpectMessage("Delete these 2 files from the instrument?", platform::IDNO);
+            d.Fire(List::IDC_DELETE, platform::Notify::Clicked);
+            EXPECT_FALSE(d.IsEnded());
+            EXPECT_TRUE(Lines(m_sim).empty()) << "nothing erased";
+            EXPECT_NE(m_ui->Asked().back().find("TW8DATA1.DAT\nTW8DATA2.DAT"), std::string::npos)
+                << m_ui->Asked().back();
+            SelectRows(d, List::IDC_LIST, {1});
+            m_ui->ExpectMessage("Delete \"TW8DATA2.DAT\" from the instrument?", platform::IDYES);
             m_ui->ExpectMessage("Data delete is completed.", platform::IDOK);
             d.Fire(List::IDC_DELETE, platform::Notify::Clicked);
             EXPECT_TRUE(d.IsEnded());
@@ -711,6 +720,7 @@ TEST_F(DeviceSettingsDialog, TheFileListErasesFilesInTheInstrument)
         [&](platform::Dialog& d) {
             SelectRows(d, List::IDC_LIST, {0});
             m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "EDE"});
+            m_ui->ExpectMessage("Delete \"TW8DATA1.DAT\" from the instrument?", platform::IDYES);
             m_ui->ExpectMessage("Data delete failed.", platform::IDOK);
             d.Fire(List::IDC_DELETE, platform::Notify::Clicked);
             EXPECT_FALSE(d.IsEnded());

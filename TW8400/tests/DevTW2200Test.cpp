@@ -314,6 +314,10 @@ TEST(DevTW2200, UsbWithoutTheMakersLibraryFailsCleanly)
     EXPECT_EQ(dev->Open(inf, 0, nullptr, 0), 0);
     EXPECT_EQ(dev->GetLastError(), 1);
     EXPECT_EQ(dev->GetDriver(), nullptr);
+    // The error says what is missing, not only that the connection failed.
+    std::string told;
+    ASSERT_EQ(dev->GetLastErrorStr(1, told), 1);
+    EXPECT_EQ(told.rfind("Connecting error: The USB access library KV52-318.so is not installed", 0), 0) << told;
     for (const auto& e : std::filesystem::directory_iterator(ini.Dir()))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }

@@ -88,7 +88,8 @@ inline tDevTriggerInf RisingLevelTrigger(CDevice& dev, int channel, double raw, 
     t.SetStartDevice(0);
     t.SetStartChannel(channel);
     t.SetStartRisingOn(1);
-    const double level = dev.GetAmpPtr(channel)->Calc(raw);
+    // The physical value of the raw count, as the channel converts its counts.
+    const double level = dev.GetAmpPtr(channel)->Calc(int32_t(std::lround(raw)));
     t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
     t.SetStopMode(tDevTriggerInf::kStopLineCount);
     t.SetStopDevice(0);

@@ -19,6 +19,7 @@
 #include "TW8400/FileTW2200.h"
 #include "TW8400/TW8400Strings.h"
 #include "framework/MeasureFile.h"
+#include "platform/core/File.h"
 #include "platform/core/MessageTarget.h"
 #include "platform/core/Profile.h"
 #include "testing/sim/SimInstrument.h"
@@ -541,6 +542,33 @@ TEST_F(ReceptionOnSim, AnIntervalAnEarlierConnectionOwesIsGivenBackAtTheNextConn
         const std::vector<std::string> sections = platform::ProfileSections(ini);
         EXPECT_EQ(std::count(sections.begin(), sections.end(), "OWED_SCAN_INTERVAL"), 0) << "an empty section stays";
     }
+}
+
+// An owed interval the instrument refuses to take back at the next connect
+// stays owed: the entry is kept for the connect after, and the log says so
+// instead of telling it as given back.
+TEST_F(ReceptionOnSim, AnOwedIntervalTheInstrumentRefusesStaysOwed)
+{
+    const std::string ini = platform::IniFilePath();
+    m_dev.reset();
+    m_sim.SetSetting("SSI", {}, {"0", "0.5"});
+    platform::ProfileWriteString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", "0,10", ini);
+    m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SSI"});
+    m_dev.reset(new CDevTW2200());
+    ASSERT_NO_FATAL_FAILURE(OpenOnLan(*m_dev, m_lan, m_ini, m_owner, kMsg));
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 500000) << "the instrument kept the run's interval";
+    EXPECT_EQ(platform::ProfileGetString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", "", ini), "0,10")
+        << "the interval is still owed";
+    std::string log;
+    platform::ReadWholeFile(m_dev->GetErrorLogPath(), log);
+    EXPECT_NE(log.find("refused to take back its own interval (0.1 s, answer 3): it stays owed"), std::string::npos)
+        << log;
+
+    // The next connect gives it back.
+    m_dev.reset(new CDevTW2200());
+    ASSERT_NO_FATAL_FAILURE(OpenOnLan(*m_dev, m_lan, m_ini, m_owner, kMsg));
+    EXPECT_EQ(m_sim.ScanIntervalUs(), 100000);
+    EXPECT_EQ(platform::ProfileGetString("OWED_SCAN_INTERVAL", "TW8400@127.0.0.1", "", ini), "");
 }
 
 // The interval a PC recording takes for what it asks: the nearest the

@@ -217,19 +217,19 @@ TEST_F(ConditionsSheet, ARefusedWriteNamesTheSettingAndKeepsTheSheetOpen)
     RunSheet([&](CDeviceBodyRecordDlg& sheet) {
         P& start = *sheet.StartPage();
         dialogtest::Click(start, P::IDC_DATE_ON);
-        TypeAndLeave(start, P::IDC_DATE, "2027/6/1");
+        TypeAndLeave(start, P::IDC_DATE, "2057/6/1");
         m_sim.InjectFault({kxsim::SimFaultKind::ErrorAnswer, 3, "SST"});
         m_ui->ExpectMessage("SST", platform::IDOK);
         dialogtest::Click(sheet, CDeviceBodyRecordDlg::IDC_OK);
         EXPECT_FALSE(sheet.IsEnded());
-        EXPECT_EQ(start.GetText(P::IDC_DATE), "2027/6/1");
+        EXPECT_EQ(start.GetText(P::IDC_DATE), "2057/6/1");
         EXPECT_NE(Dev().GetTriggerState(), 3);
         // The instrument takes it the second time: OK closes the sheet.
         dialogtest::Click(sheet, CDeviceBodyRecordDlg::IDC_OK);
         EXPECT_TRUE(sheet.IsEnded());
     });
     EXPECT_EQ(Dev().GetTriggerState(), 3);
-    EXPECT_EQ(m_sim.Setting("SST").at(1), "2027");
+    EXPECT_EQ(m_sim.Setting("SST").at(1), "2057");
 }
 
 } // namespace

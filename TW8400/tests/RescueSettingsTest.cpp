@@ -159,7 +159,7 @@ protected:
         t.SetStartDevice(0);
         t.SetStartChannel(1);
         t.SetStartRisingOn(1);
-        const double level = m_dev->GetAmpPtr(1)->Calc(-17797.0);
+        const double level = m_dev->GetAmpPtr(1)->Calc(int32_t(-17797));
         t.SetStartRisingLevel(level - 1e-9 * std::max(1.0, std::abs(level)));
         t.SetPreTriggerOn(1);
         t.SetPreTriggerLength(5);

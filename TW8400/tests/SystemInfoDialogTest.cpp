@@ -108,31 +108,65 @@ TEST(SystemInfoDialogClock, TimesOfDayAndMonthLengths)
         EXPECT_EQ(Dlg::DaysInMonth(m.year, m.month), m.days) << m.year << "-" << m.month;
 }
 
-// Set sends the six fields with the weekday; the 31st of a shorter month
-// is its last day.
-TEST_F(SystemInfoDialog, SetSendsTheClockWithTheMonthsRealLength)
+// Set sends the six fields the user typed with the weekday; a day the month
+// does not have (the 31st of February) is no date: it is refused with a
+// message naming it, nothing is sent and the fields stay as typed.
+TEST_F(SystemInfoDialog, SetSendsTheTypedClockAndRefusesADateNoCalendarHas)
 {
     Dlg& dlg = Window();
     const struct {
         std::vector<std::string> typed;
-        const char* sent;
-        const char* day;
+        const char* sent; // null: refused
+        const char* told;
     } cases[] = {
-        {{"2026", "7", "4", "12", "34", "56"}, "SDT 2026, 7, 4, 12, 34, 56, 6", "4"},
-        {{"2025", "2", "31", "0", "0", "0"}, "SDT 2025, 2, 28, 0, 0, 0, 5", "28"},
-        {{"2024", "2", "30", "23", "59", "59"}, "SDT 2024, 2, 29, 23, 59, 59, 4", "29"},
-        {{"2030", "4", "31", "1", "2", "3"}, "SDT 2030, 4, 30, 1, 2, 3, 2", "30"},
+        {{"2026", "7", "4", "12", "34", "56"}, "SDT 2026, 7, 4, 12, 34, 56, 6", nullptr},
+        {{"2025", "2", "31", "0", "0", "0"}, nullptr, "There is no 2025/02/31 in the calendar"},
+        {{"2024", "2", "29", "23", "59", "59"}, "SDT 2024, 2, 29, 23, 59, 59, 4", nullptr},
+        {{"2025", "2", "29", "1", "2", "3"}, nullptr, "There is no 2025/02/29 in the calendar"},
+        {{"2030", "4", "31", "1", "2", "3"}, nullptr, "There is no 2030/04/31 in the calendar"},
+        {{"2030", "4", "30", "1", "2", "3"}, "SDT 2030, 4, 30, 1, 2, 3, 2", nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed[2]);
         m_sim.ClearReceived();
         Type(dlg, c.typed);
-        EXPECT_TRUE(dlg.SetDeviceClock());
-        EXPECT_EQ(ReceivedLines(m_sim), std::vector<std::string>{c.sent});
-        EXPECT_EQ(dlg.GetText(Dlg::IDC_DAY), c.day);
+        if (c.told)
+            m_ui->ExpectMessage(c.told, platform::IDOK);
+        EXPECT_EQ(dlg.SetDeviceClock(), c.sent != nullptr);
+        EXPECT_EQ(m_ui->Remaining(), 0u);
+        EXPECT_EQ(ReceivedLines(m_sim), c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{});
+        EXPECT_EQ(dlg.GetText(Dlg::IDC_DAY), c.typed[2]) << "the day stays as typed";
     }
     // What the instrument took is what it reads back.
     EXPECT_TRUE(dlg.ShowDeviceClock());
     EXPECT_EQ(Clock(dlg), (std::vector<std::string>{"2030", "4", "30", "1", "2", "3"}));
+}
+
+// The clock read goes on in the window a second a second, and Set sends it
+// as it stands at that moment, not as it was read: the instrument is not set
+// back by the time the window was open. A field the user changes stops it.
+TEST_F(SystemInfoDialog, TheClockShownTicksAndSetSendsItAtThatMoment)
+{
+    Dlg& dlg = Window();
+    ASSERT_EQ(Clock(dlg), (std::vector<std::string>{"2025", "3", "14", "12", "34", "56"}));
+    EXPECT_TRUE(dlg.IsClockTicking());
+    ASSERT_TRUE(dialogtest::WaitFor([&] { return dlg.GetText(Dlg::IDC_SECOND) == "58"; }, 10000))
+        << "the clock shown stands at " << dlg.GetText(Dlg::IDC_SECOND);
+    m_sim.ClearReceived();
+    EXPECT_TRUE(dlg.SetDeviceClock());
+    const std::vector<std::string> sent = ReceivedLines(m_sim);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0] == "SDT 2025, 3, 14, 12, 34, 58, 5" || sent[0] == "SDT 2025, 3, 14, 12, 34, 59, 5")
+        << sent[0];
+
+    // The user's own time stops the clock shown and is sent as typed.
+    dlg.SetText(Dlg::IDC_MINUTE, "0");
+    ASSERT_TRUE(dialogtest::WaitFor([&] { return !dlg.IsClockTicking(); }, 5000));
+    const std::string typed = dlg.GetText(Dlg::IDC_SECOND);
+    m_sim.ClearReceived();
+    EXPECT_TRUE(dlg.SetDeviceClock());
+    EXPECT_EQ(ReceivedLines(m_sim), std::vector<std::string>{"SDT 2025, 3, 14, 12, 0, " + typed + ", 5"});
+    EXPECT_TRUE(dlg.IsClockTicking()) << "and goes on from what was set";
 }
 
 // A field that is no number, or outside its bounds, sends nothing and says so.

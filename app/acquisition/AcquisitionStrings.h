@@ -105,6 +105,8 @@ inline constexpr uint32_t IDS_RUN_AT_INSTRUMENT_INTERVAL = 60780;
 inline constexpr uint32_t IDS_RUN_INTERVALS_DIFFER = 60781;
 // The message line once an instrument that did not answer answers again.
 inline constexpr uint32_t IDS_DEVICE_ANSWERS_AGAIN = 60790;
+// A run stopped while it still waited for its start trigger.
+inline constexpr uint32_t IDS_NO_TRIGGER_NOTHING_RECORDED = 60791;
 
 // Registers the table (once; safe from any thread).
 void RegisterAcquisitionStrings();

@@ -52,10 +52,34 @@ void CMeasureDispView::RefreshDisplay(bool force)
     // colour blinks); the tick that clears the last one redraws once more.
     if (RunAlarmCheck(SysData().m_strNowText))
         changed = true;
+    // A run waiting for its start trigger shows the values it waits on.
+    if (WaitingScansChanged())
+        changed = true;
     if (changed) {
         ++m_refreshCount;
         Invalidate(false);
     }
+}
+
+bool CMeasureDispView::WaitingScansChanged()
+{
+    CMeasureDoc* doc = Doc();
+    if (!doc)
+        return false;
+    bool changed = false;
+    m_waitingSeen.resize(size_t(std::max(doc->DeviceCount(), 0)), 0);
+    std::vector<double> values;
+    for (int i = 0; i < doc->DeviceCount(); ++i) {
+        CDevice* device = doc->Device(i);
+        int64_t taken = 0;
+        if (!device || !device->GetWaitingValues(values, taken))
+            taken = 0;
+        if (taken != m_waitingSeen[size_t(i)]) {
+            m_waitingSeen[size_t(i)] = taken;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void CMeasureDispView::OnSelectNode(CTreeData* node) { CSheetDispView::OnSelectNode(node); }

@@ -121,6 +121,11 @@ private:
     void DrawYtSheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawXySheet(CTreeData& sheet, platform::DrawContext& dc);
     void DrawValueSheet(CTreeData& sheet, platform::DrawContext& dc, bool bar);
+    // A measured channel's value in the scan its run took last while it waits
+    // for its start trigger (nothing is recorded yet); false when none.
+    bool WaitingValue(const SheetChannelSource& source, double& value) const;
+    // Whether a run waiting for its start trigger took a scan since the last look.
+    bool WaitingScansChanged();
     void DrawYtTrace(platform::DrawContext& dc, const platform::Rect& plot, const ChannelWindow& w, double high,
                      double low, platform::COLORREF colour);
     // The sampling interval and the times of the window's ends and middle
@@ -165,6 +170,7 @@ private:
 
     int m_refreshCount = 0;
     int m_deviceStateSeen = 0;
+    std::vector<int64_t> m_waitingSeen; // a device's scans taken while waiting, as last drawn
     int m_nDisplayCount = kDefaultDisplayCount;
     // Per pixel column of a trace: its rows' extremes and the rows it is
     // entered and left at; kept between paints.

@@ -25,10 +25,12 @@
 #include "platform/core/Text.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiStrings.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 MeasureSlot::MeasureSlot() = default;
 MeasureSlot::~MeasureSlot() = default;
@@ -234,6 +236,36 @@ bool CMeasureDoc::SaveModified()
     if (IsModified() && IsUntouchedNewProject())
         return true;
     return platform::Document::SaveModified();
+}
+
+bool CMeasureDoc::DoFileSave()
+{
+    const std::string& path = GetPathName();
+    if (!path.empty() && platform::FileExists(path) && !platform::IsDirectory(path))
+        return platform::Document::DoFileSave();
+    // Never saved: the user says where it goes, starting where File > Open
+    // project looks, and Open project then starts where it went.
+    platform::FileRequest request;
+    request.open = false;
+    request.overwritePrompt = true;
+    request.fileName = ProjectName();
+    request.filter = "Measure Project(*.smp)|*.smp|";
+    request.defaultExt = "smp";
+    request.initialDir = GetProjectDir();
+    if (request.initialDir.empty() && !path.empty())
+        request.initialDir = platform::FileDir(path);
+    const std::optional<platform::FileAnswer> answer = platform::GetUi().ChooseFile(request);
+    if (!answer)
+        return false;
+    if (!OnSaveDocument(answer->path)) {
+        platform::GetUi().MessageBox(platform::SaveFailedText(answer->path), {},
+                                     platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
+    SetPathName(answer->path);
+    platform::Document::SetModifiedFlag(false);
+    SetProjectDir(answer->path);
+    return true;
 }
 
 void CMeasureDoc::BuildNewProject()

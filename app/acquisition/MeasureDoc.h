@@ -95,6 +95,9 @@ public:
     bool CanCloseFrame(platform::ChildFrame* frame) override;
     // A new project the user has not changed is left without a question.
     bool SaveModified() override;
+    // A project never saved asks for its name and folder first (its path
+    // is only where it would go); one with its file saves there.
+    bool DoFileSave() override;
     void DeleteContents();
 
     // The project's name: its file's, or while it has never been saved (no

@@ -536,7 +536,11 @@ void CMeasureFrame::FinishRun(bool save, bool showEnd, bool& newData)
         m_nextRunPending = true;
         return;
     }
-    if (!s_bAbort && showEnd && !lost)
+    const bool neverStarted = pcRun && m_stoppedBeforeTrigger && !saved;
+    m_stoppedBeforeTrigger = false;
+    if (neverStarted && !lost)
+        sys.SetLastErrorText(AcqString(IDS_NO_TRIGGER_NOTHING_RECORDED), kMessageErrorBack);
+    else if (!s_bAbort && showEnd && !lost)
         sys.SetLastErrorText(AcqString(IDS_MSG_MEASURE_END), kMessageNoticeBack);
     s_bAbort = 0;
     if (m_pDdeThread)

@@ -205,6 +205,8 @@ private:
     bool m_shown = false;
     bool m_bSettingsPane = s_bSettingsPaneWanted;
     bool m_nextRunPending = false;
+    // The user stopped a recording that still waited for its start trigger.
+    bool m_stoppedBeforeTrigger = false;
     int64_t m_startBegun = 0;
     std::string m_startText;
     std::vector<bool> m_channelsChangeQueued; // by device slot

@@ -283,7 +283,11 @@ void CMeasureFrame::OnDeviceNotify(int32_t code, intptr_t lParam)
             std::string reason;
             if (device)
                 device->GetLastErrorStr(argument, reason);
-            doc->TellDeviceLeftOut(doc->LeaveOutDevice(slot, FormatText("(%d)%s", {int64_t(argument), reason})));
+            const CProjectTree::LeftOutDevice left =
+                doc->LeaveOutDevice(slot, FormatText("(%d)%s", {int64_t(argument), reason}));
+            // Its opening's progress window goes before the user is told.
+            UpdateOpenProgress();
+            doc->TellDeviceLeftOut(left);
         } else if (code < 0) {
             const std::string text = errorText(true);
             StopRunOnError();

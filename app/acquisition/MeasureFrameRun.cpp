@@ -457,6 +457,14 @@ void CMeasureFrame::OnRunStop()
         sys.m_nRunState = RUNSTATE_IDLE;
         return;
     }
+    // A recording that nothing has started yet: what it ends with is told
+    // as that, not as a run's end.
+    m_stoppedBeforeTrigger = false;
+    if (sys.m_nRunState == RUNSTATE_PC_RECORD)
+        for (int i = 0; i < doc->DeviceCount(); ++i)
+            if (CDevice* device = doc->Device(i);
+                device && doc->RunMode(i) == RUNSTATE_PC_RECORD && device->IsStartTriggerWaiting())
+                m_stoppedBeforeTrigger = true;
     switch (sys.m_nRunState) {
     case RUNSTATE_MONITOR:
         sys.SetLastErrorText(AcqString(IDS_MSG_MONITOR_END), kMessageNoticeBack);

@@ -392,6 +392,20 @@ void CMeasureDispView::DrawXySheet(CTreeData& sheet, DrawContext& dc)
 
 // ---- digital and bar ------------------------------------------------------------------------
 
+bool CMeasureDispView::WaitingValue(const SheetChannelSource& src, double& value) const
+{
+    CMeasureDoc* doc = Doc();
+    if (!doc || src.calc || src.missing || src.dataChannel < 0)
+        return false;
+    CDevice* device = doc->Device(src.dataDevice);
+    std::vector<double> values;
+    int64_t taken = 0;
+    if (!device || !device->GetWaitingValues(values, taken) || size_t(src.dataChannel) >= values.size())
+        return false;
+    value = values[size_t(src.dataChannel)];
+    return true;
+}
+
 void CMeasureDispView::DrawDigitalValue(SheetPainter& painter, const Rect& row, const Rect& body,
                                         const SheetChannelSource& src, const ChannelWindow& w, COLORREF colour)
 {
@@ -455,11 +469,29 @@ void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool ba
         const Rect body{cell.left, std::min(cell.bottom, cell.top + labelHeight + unit), cell.right, cell.bottom};
         SheetPainter::StoreRect(entry, SheetChannelField::kPlotRect, body);
         const ChannelWindow w = WindowOf(src, 1);
-        if (w.count == 0) {
+        double waiting = 0.0;
+        const bool armed = w.count == 0 && !w.logic && WaitingValue(src, waiting);
+        if (w.count == 0 && !armed) {
             // A channel that is not read shows its label only.
             if (w.buffer && ShowsNoData())
                 painter.Text(cell.left + cell.Width() / 2, cell.top + cell.Height() / 2, 4,
                                  AcqString(IDS_NO_DISPLAY_DATA), colour, labelHeight);
+            continue;
+        }
+        if (armed && !bar) {
+            // Nothing recorded yet: the value the start trigger waits on.
+            ChannelWindow live = w;
+            live.device = doc->Device(src.dataDevice);
+            const std::string text = ValueText(src, live, waiting, VALUE_VALID);
+            platform::Font font;
+            font.height = std::max(1, cell.Height() * 2 / 3);
+            font.width = std::max(1, cell.Width() / 12);
+            font.weight = platform::FW_DONTCARE;
+            Rect area = body;
+            area.right -= 2 * painter.Unit();
+            painter.FittedText(text, area, font,
+                               platform::DT_RIGHT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+                               colour);
             continue;
         }
         if (!bar) {
@@ -483,8 +515,8 @@ void CMeasureDispView::DrawValueSheet(CTreeData& sheet, DrawContext& dc, bool ba
         else if (w.device)
             decimals = w.device->GetAmpDecPoint(src.dataChannel + 1);
         MeterInput in;
-        in.status = w.Status(w.count - 1);
-        in.value = w.Value(w.count - 1);
+        in.status = armed ? VALUE_VALID : w.Status(w.count - 1);
+        in.value = armed ? waiting : w.Value(w.count - 1);
         in.upper = high;
         in.lower = low;
         in.rect = barRect;

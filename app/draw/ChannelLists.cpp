@@ -1,6 +1,7 @@
 #include "app/draw/ChannelLists.h"
 
 #include "app/draw/ChannelDocument.h"
+#include "app/draw/ChannelWalk.h"
 #include "app/draw/DrawStrings.h"
 #include "app/shell/TreeData.h"
 #include "framework/Device.h"
@@ -41,7 +42,7 @@ int FillEnabledChannels(ChannelDocument& doc, platform::Dialog& dialog, int list
     const int channels = std::clamp(device->GetAmpNum(), 0, static_cast<int>(enables->size()));
     int index = 0, selected = -1;
     for (int ch = 0; ch < channels; ++ch) {
-        if ((*enables)[size_t(ch)] == 0)
+        if ((*enables)[size_t(ch)] == 0 || !IsChannelOfDevice(doc, d, ch))
             continue;
         if (ch == c)
             selected = index;

@@ -133,6 +133,15 @@ void AssignSheetChannelsFromFirst(CTreeData& node)
     }
 }
 
+bool IsChannelOfDevice(const ChannelDocument& doc, int d, int c)
+{
+    // The channel kinds run from -2 up (see DeviceChannelKind); a type below
+    // them marks a place without a channel.
+    constexpr int kLowestChannelType = -2;
+    CDevice* device = DeviceAt(doc, d);
+    return !device || device->GetAmpType(c + 1) >= kLowestChannelType;
+}
+
 int ChannelFromListPosition(int position, int d, ChannelDocument& doc)
 {
     const int devices = doc.GetDeviceCount();
@@ -142,7 +151,7 @@ int ChannelFromListPosition(int position, int d, ChannelDocument& doc)
             return 0;
         int seen = 0;
         for (size_t ch = 0; ch < enables->size(); ++ch) {
-            if ((*enables)[ch] == 0)
+            if ((*enables)[ch] == 0 || !IsChannelOfDevice(doc, d, int(ch)))
                 continue;
             if (seen == position)
                 return static_cast<int>(ch);

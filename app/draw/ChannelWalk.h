@@ -19,3 +19,7 @@ void AssignSheetChannelsFromFirst(CTreeData& node);
 // The channel of device d shown at position of its list of enabled channels
 // (0 when none); for the calculation position, the calculation channel.
 int ChannelFromListPosition(int position, int d, ChannelDocument& doc);
+// Whether channel c (from 0) of device d is one the device has: the place of
+// a channel the instrument does not have (a unit that is not fitted), whose
+// type is none of a channel's, is listed nowhere, whatever its enable.
+bool IsChannelOfDevice(const ChannelDocument& doc, int d, int c);

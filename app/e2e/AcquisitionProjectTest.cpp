@@ -34,6 +34,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <filesystem>
+#include <optional>
+
 namespace {
 
 // The kinds and names of a tree down to its sheets, depth first, one node
@@ -201,7 +204,7 @@ TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges
     const std::string path = folder.Path("line3.smp");
     Yt()->SetName("Saved Y-T");
     doc->SetModifiedFlag();
-    if (doc->GetPathName().empty())
+    if (!platform::FileExists(doc->GetPathName()))
         ui.ExpectFile(path);
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));
@@ -253,6 +256,37 @@ TEST_F(AcquisitionProject, SaveProjectWritesTheFileAndCloseAsksAboutLaterChanges
     Shot(MainWindow(), "acquisition-project-reopened");
 }
 
+// A project never saved, closed with Yes to "Save changes?": the user is
+// asked for its name and folder (not written into the work folder unasked),
+// it is saved there, and File > Open project then starts in that folder.
+TEST_F(AcquisitionProject, ClosingANewProjectAsksWhereToSaveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_FALSE(platform::FileExists(doc->GetPathName())) << "a new project";
+    const std::string unasked = doc->GetPathName();
+    const std::string plant = folder.Path("plant");
+    ASSERT_TRUE(std::filesystem::create_directory(plant));
+    const std::string path = plant + "/line4.smp";
+    Yt()->SetName("Line 4");
+    doc->SetModifiedFlag();
+    ui.ExpectMessage("Save changes to", platform::IDYES);
+    ui.ExpectFile(path);
+    ASSERT_TRUE(ChooseMenu("File", "Close(W)"));
+    ASSERT_TRUE(WaitFor([&] { return Project() == nullptr; }));
+    doc = nullptr;
+    EXPECT_EQ(ui.Remaining(), 0u) << "the name and place were not asked for";
+    EXPECT_TRUE(platform::FileExists(path));
+    EXPECT_FALSE(!unasked.empty() && platform::FileExists(unasked)) << "written unasked to " << unasked;
+
+    // Open project starts where it went.
+    ui.ExpectFile(std::nullopt);
+    ASSERT_TRUE(ChooseMenu("File", "Open project(O)..."));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+    ASSERT_FALSE(ui.FileStarts().empty());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(ui.FileStarts().back(), plant, ec)) << ui.FileStarts().back();
+}
+
 // A project opened and saved again and again stays the same project: its
 // tree is the same after each open-save cycle.
 TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
@@ -260,7 +294,7 @@ TEST_F(AcquisitionProject, OpeningAndSavingAProjectThreeTimesKeepsItsTree)
     ASSERT_NO_FATAL_FAILURE(Open());
     const std::string path = folder.Path("cycles.smp");
     doc->SetModifiedFlag();
-    if (doc->GetPathName().empty())
+    if (!platform::FileExists(doc->GetPathName()))
         ui.ExpectFile(path);
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));

@@ -464,6 +464,49 @@ TEST_P(ChannelDialogs, SystemSettingsShowTheInstrumentAndSetItsClock)
     Shot(window, Name("system_settings_set"));
 }
 
+// The clock of "System settings" goes on as the instrument's does: Set
+// sends the time shown at that moment, not the one read when the window
+// opened; a day the month does not have is refused with a message and
+// nothing is sent.
+TEST_P(ChannelDialogs, TheClockTicksAndSetSendsItAtThatMoment)
+{
+    FamilyInstrument instrument(Tw2200());
+    if (Tw2200())
+        instrument.sim.SetSetting("SDT", {}, {"25", "3", "14", "12", "34", "56"});
+    else
+        instrument.sim.SetSetting("SDT", {}, {"2025", "3", "14", "12", "34", "56", "5"});
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "System settings(S)"));
+    QLineEdit* second = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (second = Shown<QLineEdit>(Sys::IDC_SECOND)) != nullptr; }));
+    QWidget* window = second->window();
+    ASSERT_TRUE(WaitFor([&] { return second->text() == "56"; }, 10000)) << second->text().toStdString();
+    Shot(window, Name("system_clock_read"));
+    ASSERT_TRUE(WaitFor([&] { return second->text() == "58"; }, 10000))
+        << "the clock shown stands at " << second->text().toStdString();
+    Shot(window, Name("system_clock_ticking"));
+    instrument.sim.ClearReceived();
+    QTest::mouseClick(Shown<QPushButton>(Sys::IDC_SET, window), Qt::LeftButton);
+    const std::vector<std::string> sent = instrument.Sent("SDT");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string at = Tw2200() ? "SDT 25, 3, 14, 12, 34, " : "SDT 2025, 3, 14, 12, 34, ";
+    EXPECT_TRUE(sent[0].rfind(at + "58", 0) == 0 || sent[0].rfind(at + "59", 0) == 0)
+        << sent[0] << ": the time read when the window opened";
+
+    // 31 February: refused, said, nothing sent, the fields as typed.
+    Type(Shown<QLineEdit>(Sys::IDC_MONTH, window), "2");
+    Type(Shown<QLineEdit>(Sys::IDC_DAY, window), "31");
+    instrument.sim.ClearReceived();
+    ui.ExpectMessage("There is no 2025/02/31 in the calendar: the clock was not set.", platform::IDOK);
+    QTest::mouseClick(Shown<QPushButton>(Sys::IDC_SET, window), Qt::LeftButton);
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_TRUE(instrument.Sent("SDT").empty());
+    EXPECT_EQ(Shown<QLineEdit>(Sys::IDC_DAY, window)->text().toStdString(), "31");
+    Shot(window, Name("system_clock_no_such_date"));
+}
+
 // A recording opened for analysis: its channel, its channel list and its
 // system window show what was recorded; only what the display uses stays
 // editable, and the clock is neither read nor offered.

@@ -36,11 +36,13 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -367,6 +369,78 @@ TEST_F(DeviceDialogs, TheTransferStandsAboveTheFileListAndSavesToTheRecordings)
     std::string copied;
     ASSERT_TRUE(platform::ReadWholeFile(target, copied));
     EXPECT_EQ(copied, contents);
+}
+
+// Delete in the instrument's file list erases nothing until the user, asked
+// with the file's name, says Yes: the list and its question run their own
+// modal loops, the user's clicks posted to them.
+TEST_F(DeviceDialogs, DeleteInTheFileListAsksFirstNamingTheFile)
+{
+    InProcessInstrument instrument;
+    instrument.sim.AddFamilyStorages();
+    ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    using List = CDeviceFileListDlg;
+    const std::vector<kxsim::SimFile> before = instrument.sim.Files(1);
+    ASSERT_EQ(before.size(), 2u);
+    const std::string name = before.front().name;
+    std::vector<std::string> asked;
+    size_t filesAfterNo = 0;
+    bool endedAfterNo = true;
+    const auto answer = [&](QMessageBox::StandardButton button, const std::string& shot) {
+        ui.ExpectRealMessage("from the instrument?", [&, button, shot](QWidget& box) {
+            auto* question = qobject_cast<QMessageBox*>(&box);
+            ASSERT_NE(question, nullptr);
+            asked.push_back(question->text().toStdString());
+            Shot(&box, shot);
+            QAbstractButton* pressed = question->button(button);
+            ASSERT_NE(pressed, nullptr);
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        });
+    };
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            d.Widget()->show();
+            Settle();
+            ui.ExpectDialog(
+                [&](platform::Dialog& list) {
+                    bool driven = false;
+                    QTimer::singleShot(0, list.Widget(), [&] {
+                        auto* rows = qobject_cast<QTreeWidget*>(list.Control(List::IDC_LIST));
+                        ASSERT_NE(rows, nullptr);
+                        ASSERT_EQ(rows->topLevelItemCount(), 2);
+                        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                                          QPoint(20, rows->visualItemRect(rows->topLevelItem(0)).center().y()));
+                        answer(QMessageBox::No, "file-list-delete-question");
+                        QTest::mouseClick(list.Control(List::IDC_DELETE), Qt::LeftButton);
+                        filesAfterNo = instrument.sim.Files(1).size();
+                        endedAfterNo = list.IsEnded();
+                        answer(QMessageBox::Yes, "file-list-delete-question-yes");
+                        ui.ExpectMessage("Data delete is completed.", platform::IDOK);
+                        QTest::mouseClick(list.Control(List::IDC_DELETE), Qt::LeftButton);
+                        driven = true;
+                    });
+                    list.ExecModal();
+                    EXPECT_TRUE(driven) << "the clicks reached the list's loop";
+                },
+                "Data Transfer");
+            QWidget* transfer = d.Control(CDevSetTW2200Dlg::IDC_TRANSFER);
+            ASSERT_NE(transfer, nullptr);
+            QTest::mouseClick(transfer, Qt::LeftButton);
+            d.PressEscape();
+        },
+        "Data memory");
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", "Record/memory settings(D)"));
+    EXPECT_EQ(ui.Remaining(), 0u);
+    EXPECT_EQ(ui.RealMessagesLeft(), 0u) << "Delete asked nothing";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked.front().find("\"" + name + "\""), std::string::npos) << asked.front();
+    EXPECT_EQ(filesAfterNo, 2u) << "No erased nothing";
+    EXPECT_FALSE(endedAfterNo) << "and left the list open";
+    const std::vector<kxsim::SimFile> after = instrument.sim.Files(1);
+    ASSERT_EQ(after.size(), 1u) << "Yes erased the file";
+    EXPECT_NE(after.front().name, name);
 }
 
 // The visible window holding the control named id, if any.

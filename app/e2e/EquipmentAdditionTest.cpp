@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -203,16 +204,33 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
     ASSERT_NE(root, nullptr);
 
     // The other family answers at 127.0.0.3: the user is told which device,
-    // where and why, and the device goes.
+    // where and that the instrument there is not of the series chosen, and
+    // the device goes. The message runs its own modal loop (the window's
+    // ticks go on meanwhile, and the opening's progress window goes once).
     ui.cancelConnection = false;
     Connection wrong = Ask(series, "LAN", "127.0.0.3");
-    ASSERT_NO_FATAL_FAILURE(
-        AddEquipment(*root, wrong, std::string("equipment-addition-wrong-") + series, "could not be opened"));
-    const std::string told = ui.Asked().back();
+    std::string told;
+    ExpectConnection(wrong, std::string("equipment-addition-wrong-") + series);
+    ui.ExpectRealMessage("could not be opened", [&](QWidget& box) {
+        auto* message = qobject_cast<QMessageBox*>(&box);
+        ASSERT_NE(message, nullptr);
+        told = message->text().toStdString();
+        // The ticks of a user reading the message.
+        Settle(600);
+        Shot(&box, std::string("equipment-addition-wrong-told-") + series);
+        QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Click(*root, CDlgDevRoot::IDC_ADD_EQUIPMENT);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0 && ui.RealMessagesLeft() == 0 && !told.empty(); }));
     EXPECT_NE(told.find(std::string("Device 2 (No2:") + series + ", connection 127.0.0.3) could not be opened: ("),
               std::string::npos)
         << told;
+    EXPECT_NE(told.find(std::string("The instrument at 127.0.0.3 does not answer as a ") + series + " instrument"),
+              std::string::npos)
+        << told;
     EXPECT_NE(told.find("It was not added to the project"), std::string::npos) << told;
+    EXPECT_TRUE(WaitFor([&] { return doc->Frame()->OpenProgress() == nullptr; }, 10000))
+        << "the opening's progress window stays";
     EXPECT_GT(other.lan->Connections(), 0) << "the connection was tried";
     EXPECT_EQ(doc->DeviceCount(), 1) << "the device that did not open keeps no slot";
     Settle(200);
@@ -248,6 +266,59 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, FailedEquipmentAddition, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+// The instrument a project already has, added again as a user does it (the
+// history offers its address first, Enter connects): the user is told it is
+// already in the project, and no second device takes its answers.
+TEST_F(EquipmentAddition, TheSameInstrumentIsNotAddedTwice)
+{
+    InProcessInstrument first;
+    ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    const std::string address = doc->Device(0)->GetDevAddrStr();
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+    const int connections = first.lan->Connections();
+
+    std::string offered;
+    ui.cancelConnection = false;
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            bool filled = false;
+            QTimer::singleShot(0, d.Widget(), [&] {
+                auto& dlg = static_cast<CConnectDevDlg&>(d);
+                dialogdriving::Choose(d, CConnectDevDlg::IDC_DEVICE, kTW8400);
+                CConnectDevPage* page = dlg.GetPage(dlg.GetChosenIndex());
+                ASSERT_NE(page, nullptr);
+                auto* history =
+                    page->Widget()->findChild<QComboBox*>(QString::number(CConnectLanDlg::IDC_HISTORY));
+                ASSERT_NE(history, nullptr);
+                offered = history->currentText().toStdString();
+                Settle(50);
+                Shot(d.Widget(), "equipment-addition-same-instrument");
+                QTest::keyClick(d.Widget()->focusWidget() ? d.Widget()->focusWidget() : d.Widget(), Qt::Key_Return);
+                filled = true;
+            });
+            d.ExecModal();
+            EXPECT_TRUE(filled) << "the input reached the dialog's loop";
+        },
+        "Device Connect");
+    ui.ExpectMessage("is already in the project as device 1", platform::IDOK);
+    ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
+    EXPECT_EQ(offered, address) << "the history offers the project's instrument";
+    ASSERT_FALSE(ui.Asked().empty());
+    EXPECT_NE(ui.Asked().back().find("The instrument at " + address + " is already in the project as device 1"),
+              std::string::npos)
+        << ui.Asked().back();
+    Settle(500);
+    EXPECT_EQ(doc->DeviceCount(), 1) << "no second device for the same instrument";
+    EXPECT_EQ(first.lan->Connections(), connections) << "nothing connected to it again";
+    Shot(MainWindow(), "equipment-addition-same-instrument-told");
+}
 
 // A project of a TW2200 at 127.0.0.2 adds a TW8400: the TW8400's page offers
 // none of the TW2200's addresses and connects at its own; afterwards each

@@ -216,7 +216,7 @@ TEST_F(MapSheetRoad, AnAcquisitionWindowsMapSheetSaysTheProductIsMissingAndKeeps
 
     // Saved, closed and opened again: the sheet's record comes back as saved.
     const std::string path = folder.Path("maps.smp");
-    if (doc->GetPathName().empty())
+    if (!platform::FileExists(doc->GetPathName()))
         ui.ExpectFile(path);
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));

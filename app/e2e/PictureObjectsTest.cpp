@@ -3,6 +3,7 @@
 // and opened again each is drawn where it was put, in the project's window
 // and in the analysis window of a recording made with it, and a picture
 // whose file has gone shows the built-in picture, never a black box.
+#include "platform/core/Paths.h"
 #include "SettingsRoad.h"
 
 #include "app/analysis/AnalyseDispView.h"
@@ -120,7 +121,7 @@ TEST_F(PictureObjects, PicturesAreDrawnWhereTheyWerePutAfterReopeningAndInTheAna
     Settle(300);
     Shot(MainWindow(), "pictures-added");
 
-    if (doc->GetPathName().empty())
+    if (!platform::FileExists(doc->GetPathName()))
         ui.ExpectFile(folder.Path("Pictures.smp"));
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); }));

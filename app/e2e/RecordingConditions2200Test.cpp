@@ -4,6 +4,7 @@
 // and opened again (the device disconnected and connected afresh), and the
 // program closed and started again, the sheet shows the same conditions.
 
+#include "platform/core/Paths.h"
 #include "RecordingConditionsRoad.h"
 
 #include "TW8400/dialogs/DeviceBRIntervalRecordDlg.h"
@@ -24,7 +25,7 @@ protected:
             ASSERT_NE(tabs, nullptr);
             EXPECT_EQ(tabs->count(), 3);
             StartEnd& start = *sheet.StartPage();
-            ASSERT_NO_FATAL_FAILURE(SetStartDate(start, "2027/3/14", "9:30:15"));
+            ASSERT_NO_FATAL_FAILURE(SetStartDate(start, "2057/3/14", "9:30:15"));
             SetTriggerAndAlarm(start, 3, "0.75", 4, "1.5", "tw2200_set");
 
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Sheet::kTabConditions).center());
@@ -62,7 +63,7 @@ protected:
         OpenConditions([&](Sheet& sheet) {
             StartEnd& start = *sheet.StartPage();
             EXPECT_EQ(start.GetCheck(StartEnd::IDC_DATE_ON), 1) << when;
-            EXPECT_EQ(start.GetText(StartEnd::IDC_DATE), "2027/3/14") << when;
+            EXPECT_EQ(start.GetText(StartEnd::IDC_DATE), "2057/3/14") << when;
             EXPECT_EQ(start.GetText(StartEnd::IDC_TIME), "9:30:15") << when;
             Shot(sheet.Widget(), "conditions_start_tw2200_" + when);
             ExpectTriggerAndAlarm(start, 3, "0.7500", 4, "1.5000", "tw2200_" + when);
@@ -130,7 +131,7 @@ TEST_F(RecordingConditions2200, TheConditionsComeBackAfterAReconnectAndARestart)
     ASSERT_NO_FATAL_FAILURE(OpenedOnTw2200());
     ASSERT_NO_FATAL_FAILURE(SetConditions());
     // The instrument holds them.
-    EXPECT_EQ(instrument.sim.Setting("SST"), (std::vector<std::string>{"27", "3", "14", "9", "30", "15"}));
+    EXPECT_EQ(instrument.sim.Setting("SST"), (std::vector<std::string>{"57", "3", "14", "9", "30", "15"}));
     EXPECT_EQ(instrument.sim.Setting("SIG"), std::vector<std::string>{"2"});
     const std::vector<std::string> intervals = instrument.sim.Setting("SII");
     ASSERT_GE(intervals.size(), 4u);
@@ -142,7 +143,7 @@ TEST_F(RecordingConditions2200, TheConditionsComeBackAfterAReconnectAndARestart)
     EXPECT_EQ(instrument.sim.Setting("SAC", {0, 5}).at(0), "2") << "channel 5's first alarm above";
 
     // Disconnected: the project saved and closed, its device with it.
-    if (Project()->GetPathName().empty())
+    if (!platform::FileExists(Project()->GetPathName()))
         ui.ExpectFile(project);
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(WaitFor([&] { return Project() && !Project()->IsModified(); }));

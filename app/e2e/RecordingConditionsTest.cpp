@@ -32,7 +32,7 @@ TEST_F(RecordingConditions, AStartTimeAndAnIntervalReachTheInstrumentAndShowAgai
         EXPECT_EQ(tabs->count(), 4);
         StartEnd& start = *sheet.StartPage();
         Shot(sheet.Widget(), "conditions_start");
-        ASSERT_NO_FATAL_FAILURE(SetStartDate(start, "2027/3/14", "9:30:15"));
+        ASSERT_NO_FATAL_FAILURE(SetStartDate(start, "2057/3/14", "9:30:15"));
         SetTriggerAndAlarm(start, 2, "0.5", 1, "1.25", "tw8400");
         Shot(sheet.Widget(), "conditions_start_typed");
 
@@ -68,7 +68,7 @@ TEST_F(RecordingConditions, AStartTimeAndAnIntervalReachTheInstrumentAndShowAgai
     EXPECT_EQ(static_cast<CDevTW2200*>(device)->GetIntervalType(), 1) << "a regular interval";
     // The instrument holds them.
     EXPECT_EQ(instrument.sim.Setting("SST"),
-              (std::vector<std::string>{"0", "2027", "3", "14", "9", "30", "15"}));
+              (std::vector<std::string>{"0", "2057", "3", "14", "9", "30", "15"}));
     EXPECT_EQ(instrument.sim.Setting("SSG").at(2), "1") << "the start by date";
     EXPECT_EQ(instrument.sim.Setting("SIG"), std::vector<std::string>{"1"});
     const std::vector<std::string> intervals = instrument.sim.Setting("SII");
@@ -91,7 +91,7 @@ TEST_F(RecordingConditions, AStartTimeAndAnIntervalReachTheInstrumentAndShowAgai
         StartEnd& start = *sheet.StartPage();
         ExpectTriggerAndAlarm(start, 2, "0.5000", 1, "1.2500");
         EXPECT_EQ(start.GetCheck(StartEnd::IDC_DATE_ON), 1);
-        EXPECT_EQ(start.GetText(StartEnd::IDC_DATE), "2027/3/14");
+        EXPECT_EQ(start.GetText(StartEnd::IDC_DATE), "2057/3/14");
         EXPECT_EQ(start.GetText(StartEnd::IDC_TIME), "9:30:15");
         sheet.SelectTab(Sheet::kTabConditions);
         Settle();

@@ -24,9 +24,11 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,20 @@ using D = CDlgDevRoot;
 
 class RecordingPage : public RecordingRoad {
 protected:
+    // Clicks into the page's edit id, types text over what it holds and
+    // leaves it with Tab, as a user does.
+    void TypeAndLeave(D& page, int id, const char* text)
+    {
+        QWidget* edit = page.Control(id);
+        ASSERT_NE(edit, nullptr) << id;
+        if (QScrollArea* scroll = PageScroll())
+            scroll->ensureWidgetVisible(edit);
+        Settle(100);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }, 5000)) << id;
+        ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(page, id, text));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
     void SetUp() override
     {
         ASSERT_TRUE(instrument.Start(1, 100, folder.Ini()));
@@ -290,4 +306,142 @@ TEST_F(RecordingPage, ARunArmedForItsTriggersWaitsWithoutBusyAndEndsAsTheyAsk)
     for (auto it = firstLow; it != samples.end(); ++it)
         EXPECT_EQ((*it)[0], low) << "sample " << (it - samples.begin());
 }
+
+// The start trigger's channels are those the instrument has. A start level
+// typed on the page is in the channel's unit (volts), not in the
+// instrument's counts: channel 2 rising one count a scan from 1000
+// starts the run at the count whose value the level is, once; a level the
+// channel does not reach leaves the run armed, and its Stop says that
+// nothing was recorded because the trigger never came.
+TEST_F(RecordingPage, AStartLevelIsInTheChannelsUnitAndAStopBeforeItSaysNothingWasRecorded)
+{
+    CDevice* device = doc->Device(0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->GetAmpPtr(2), nullptr);
+    constexpr int32_t kFrom = 1000;
+    constexpr int32_t kAt = 1100;
+    instrument.sim.SetSignal(2, kxsim::SimSignal::Ramp(kFrom, 1));
+    const double level = device->GetAmpPtr(2)->Calc(kAt);
+    ASSERT_NE(level, double(kAt)) << "the channel's unit is not its counts here";
+    char levelText[64];
+    std::snprintf(levelText, sizeof levelText, "%.6g", level);
+    const std::string records = folder.Path("records");
+    SetRuns(1, 0, 100, records, "Level");
+
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    auto* rising = dialogdriving::Find<QAbstractButton>(*page, D::IDC_START_RISING);
+    ASSERT_NE(rising, nullptr);
+    rising->click();
+    ASSERT_TRUE(rising->isChecked());
+    auto* channels = dialogdriving::Find<QComboBox>(*page, D::IDC_START_CHANNEL);
+    ASSERT_NE(channels, nullptr);
+    // The instrument's one unit has ten channels: the places of the units it
+    // does not have are none to choose.
+    ASSERT_EQ(channels->count(), 10) << "the channels the instrument has";
+    ASSERT_NO_FATAL_FAILURE(
+        dialogdriving::Choose(*page, D::IDC_START_CHANNEL, channels->itemText(1).toStdString().c_str()));
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_START_RISING_LEVEL, levelText));
+    Settle(200);
+    Shot(MainWindow(), "recording-page-start-level");
+
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([&] { return device->GetSampleCount() >= 5; }, 60000))
+        << "the start level " << levelText << " was never met";
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
+    const std::string smf = records + "/USER/" + SysData().m_strToday + "/Level.smf";
+    ASSERT_TRUE(std::filesystem::exists(smf));
+    std::vector<int32_t> recorded;
+    const std::vector<SavedSample> samples = ReadSavedSamples(smf, &recorded);
+    ASSERT_GE(recorded.size(), 2u);
+    ASSERT_EQ(recorded[1], 2);
+    ASSERT_FALSE(samples.empty());
+    // The first sample recorded is the one that met the level (a scan of
+    // the instrument may have been read late, never early).
+    EXPECT_GE(samples.front()[1], kAt) << "started before the level";
+    EXPECT_LE(samples.front()[1], kAt + 10) << "started long after the level";
+
+    // A level the ramp is far past: armed, never fired; Stop says so.
+    page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    std::snprintf(levelText, sizeof levelText, "%.6g", device->GetAmpPtr(2)->Calc(kFrom));
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_START_RISING_LEVEL, levelText));
+    SetRuns(1, 0, 100, records, "Never");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording start"));
+    ASSERT_TRUE(WaitFor([&] { return device->IsStartTriggerWaiting() != 0; }, 30000));
+    // Armed, nothing recorded: the scans it takes are offered to the sheets,
+    // so that the user sees the value the trigger waits on.
+    std::vector<double> waiting;
+    int64_t taken = 0;
+    ASSERT_TRUE(WaitFor([&] { return device->GetWaitingValues(waiting, taken) && taken >= 3; }, 30000))
+        << "no live values while the run waits for its trigger";
+    ASSERT_GE(waiting.size(), 2u);
+    EXPECT_GE(waiting[1], device->GetAmpPtr(2)->Calc(kFrom));
+    EXPECT_LE(waiting[1], device->GetAmpPtr(2)->Calc(kFrom + 1000));
+    EXPECT_EQ(device->GetSampleCount(), 0);
+    Settle(1000);
+    Shot(MainWindow(), "recording-armed-live-values");
+    ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
+    ASSERT_TRUE(WaitFor([] { return SysData().m_nRunState == RUNSTATE_IDLE; }, 60000)) << SysData().GetMessageText();
+    Settle(200);
+    Shot(MainWindow(), "recording-stopped-before-trigger");
+    EXPECT_EQ(Frame().GetMessageLine()->GetText(),
+              "Nothing was recorded: the run was stopped while it waited for its start trigger, which never came.");
+    EXPECT_FALSE(std::filesystem::exists(records + "/USER/" + SysData().m_strToday + "/Never.smf"));
+}
+
+
+// A file name with path parts would put the recording outside the folder the
+// page shows: leaving the field with one refuses it, saying why, and the
+// name stays as it was, so does the destination shown.
+TEST_F(RecordingPage, ANameWithPathPartsIsRefused)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    const std::string name = page->GetText(D::IDC_FILE_NAME);
+    const std::string destination = page->GetText(D::IDC_DESTINATION);
+    ASSERT_FALSE(name.empty());
+    for (const char* typed : {"../../evil", "sub/run", "..\\evil"}) {
+        SCOPED_TRACE(typed);
+        ui.ExpectMessage(std::string("\"") + typed + "\" is not a name", platform::IDOK);
+        ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_FILE_NAME, typed));
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << "the name was taken";
+        EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), name);
+        EXPECT_EQ(page->GetText(D::IDC_DESTINATION), destination);
+    }
+    Shot(MainWindow(), "recording-page-name-refused");
+    // A plain name is taken.
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_FILE_NAME, "evil"));
+    Settle(100);
+    EXPECT_EQ(page->GetText(D::IDC_FILE_NAME), "evil");
+}
+
+// Counts out of their range are told with the range and not taken: a
+// negative repeat count is not "not a number", and 30 hours do not become 23.
+TEST_F(RecordingPage, CountsOutOfRangeAreToldAndNotTaken)
+{
+    D* page = OpenDeviceRoot();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {D::IDC_REPEAT, "-5", "\"-5\" is out of range: enter a whole number from 1 to 999."},
+        {D::IDC_REPEAT, "1000", "\"1000\" is out of range: enter a whole number from 1 to 999."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget* edit = page->Control(c.id);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        const std::string before = page->GetText(c.id);
+        ui.ExpectMessage(c.told, platform::IDOK);
+        ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, c.id, c.typed));
+        ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }, 5000)) << "nothing was said";
+        EXPECT_EQ(page->GetText(c.id), before) << "the value stays as it was";
+    }
+}
+
 } // namespace

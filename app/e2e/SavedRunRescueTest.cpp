@@ -54,6 +54,8 @@ TEST_F(RescueChild, DISABLED_RecordsAndIsKilled)
     // records into the test's folder.
     const std::string records = platform::FileDir(ini) + "/records";
     SetRuns(1, 1000000, kScanMs, records, "Saved");
+    // Never saved: the user names it Measure.smp in the work folder.
+    ui.ExpectFile(platform::JoinPath(GetWorkDir(), "Measure.smp"));
     ASSERT_TRUE(ChooseMenu("Measure", "Save project(S)"));
     ASSERT_TRUE(platform::FileExists(platform::JoinPath(GetWorkDir(), "Measure.smp")));
     if (Env("KX_E2E_CHILD_SAVED")) {

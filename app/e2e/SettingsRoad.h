@@ -9,6 +9,7 @@
 #include "app/analysis/AnalyseDispView.h"
 #include "app/analysis/AnalyseDoc.h"
 #include "app/settings/SettingsPane.h"
+#include "platform/core/Paths.h"
 #include "app/shell/TreeData.h"
 #include "platform/core/Text.h"
 
@@ -69,11 +70,11 @@ struct SettingsRoad : RecordingRoad {
         Settle(100);
         return page;
     }
-    // Saves the project (as file when it has no name yet), closes it and
+    // Saves the project (as file when it was never saved), closes it and
     // opens it again; the sheet named name of the reopened project.
     CTreeData* SaveCloseReopen(const std::string& file, const std::string& name)
     {
-        if (doc->GetPathName().empty())
+        if (!platform::FileExists(doc->GetPathName()))
             ui.ExpectFile(folder.Path(file));
         if (!ChooseMenu("Measure", "Save project(S)") || !WaitFor([&] { return !doc->IsModified(); }))
             return nullptr;

@@ -8,7 +8,9 @@
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeDocument.h"
 #include "app/shell/TreeObject.h"
+#include "app/shell/TreeRecord.h"
 #include "framework/Amp.h"
+#include "framework/ConnectInf.h"
 #include "framework/Device.h"
 #include "framework/dialogs/ColorButton.h"
 #include "framework/dialogs/ConnectDevDlg.h"
@@ -264,6 +266,12 @@ void CDlgDevRoot::OnCreateControls()
     On(IDC_REPEAT, platform::Notify::Change, [this] { OnRepeatChange(); });
     for (int id : {IDC_COUNT, IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS, IDC_REPEAT})
         On(id, platform::Notify::KillFocus, [this] { Apply(); });
+    for (int id : {IDC_COUNT, IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS, IDC_MS, IDC_US, IDC_REPEAT, IDC_FOLDER,
+                   IDC_USER_FOLDER, IDC_FILE_NAME})
+        On(id, platform::Notify::SetFocus, [this, id] {
+            m_editId = id;
+            m_editStart = GetText(id);
+        });
     for (int id : {IDC_FOLDER, IDC_USER_FOLDER, IDC_FILE_NAME}) {
         On(id, platform::Notify::Change, [this, id] { OnTextChange(id, false); });
         On(id, platform::Notify::KillFocus, [this, id] { OnTextChange(id, true); });
@@ -581,10 +589,10 @@ void CDlgDevRoot::OnLengthChange(int id)
     const uint32_t maximum = id == IDC_DAYS ? 999 : id == IDC_HOURS ? 23 : id == IDC_MINUTES || id == IDC_SECONDS ? 59
                              : id == IDC_COUNT                       ? UINT32_MAX
                                                                      : 999;
-    if (value > maximum) {
-        value = maximum;
-        SetText(id, std::to_string(value));
-    }
+    // A value out of range is not taken, nor silently moved into it: the
+    // user hears of it when leaving the edit.
+    if (value > maximum)
+        return;
     if (id != IDC_COUNT || value != 0)
         m_lengthTyped = true;
     Apply();
@@ -595,10 +603,8 @@ void CDlgDevRoot::OnRepeatChange()
     if (m_filling || !IsCreated())
         return;
     uint32_t value = 0;
-    if (!ParseCount(GetText(IDC_REPEAT), value))
-        return;
-    value = std::clamp<uint32_t>(value, 1, 999);
-    SetText(IDC_REPEAT, std::to_string(value));
+    if (!ParseCount(GetText(IDC_REPEAT), value) || value < 1 || value > 999)
+        return; // refused, saying the range, when the user leaves the edit
     Apply();
 }
 
@@ -633,9 +639,16 @@ void CDlgDevRoot::Apply()
                           {IDC_US, &m_us, 0, 999},             {IDC_REPEAT, &m_repeat, 1, 999}};
     for (const Part& p : parts) {
         uint32_t v = 0;
-        if (!ReadCount(p.id, v, std::to_string(*p.value)))
+        // A value refused goes back to what the edit held when the user
+        // entered it (the typing on the way may have changed it).
+        const bool typedHere = m_editId == p.id;
+        const std::string shown = typedHere ? m_editStart : std::to_string(*p.value);
+        if (!ReadCount(p.id, v, shown, p.low, p.high)) {
+            if (uint32_t start = 0; typedHere && ParseCount(m_editStart, start) && start >= p.low && start <= p.high)
+                *p.value = start;
             continue;
-        *p.value = std::clamp(v, p.low, p.high);
+        }
+        *p.value = v;
     }
     bool changed = false;
     uint32_t typed = 0;
@@ -688,10 +701,31 @@ std::string CDlgDevRoot::FieldText(size_t offset, size_t size) const
     return platform::GetCp932Field(Rec().data() + offset, size);
 }
 
+bool CDlgDevRoot::IsPlainName(const std::string& text)
+{
+    return text.find_first_of("/\\") == std::string::npos && text != "." && text != "..";
+}
+
 bool CDlgDevRoot::StoreText(int id, const std::string& text, size_t offset, size_t size, bool tell)
 {
     if (text == FieldText(offset, size))
         return false;
+    // A name is one name in the folder shown: path parts would put the
+    // recording elsewhere ("../../x"), so they are refused as a whole.
+    if (id != IDC_FOLDER && !IsPlainName(text)) {
+        if (!tell)
+            return false;
+        // Back to the name the edit held when the user entered it.
+        if (m_editId == id && IsPlainName(m_editStart) && m_editStart != FieldText(offset, size) &&
+            platform::Utf8ToCp932(m_editStart).size() <= size - 1) {
+            platform::PutCp932Field(Rec().data() + offset, size, m_editStart);
+            RefreshDestination();
+        }
+        SetText(id, FieldText(offset, size));
+        platform::GetUi().MessageBox(SettingsFormat(IDS_SET_NAME_WITH_PATH, {text}), {},
+                                     platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
     const std::string cp932 = platform::Utf8ToCp932(text);
     if (cp932.size() > size - 1) {
         // Never a silently shortened path: the record keeps its text, and
@@ -1175,9 +1209,46 @@ void CDlgDevRoot::OnAddEquipment()
     DevConnectBlock chosen;
     if (!dialog.GetConnectInf(chosen))
         return;
+    if (TellAlreadyInProject(chosen))
+        return;
     std::memcpy(block, chosen.data(), F::kConnectBlockSize);
     MarkModified();
     PostRequest(ParentWnd(), kAddObject, reinterpret_cast<intptr_t>(block));
+}
+
+bool CDlgDevRoot::TellAlreadyInProject(const DevConnectBlock& chosen) const
+{
+    // One instrument is one device: a second device on the same connection
+    // would take its answers from the first's.
+    ChannelDocument* doc = ChannelDocumentOf(PageNode());
+    if (!doc)
+        return false;
+    tConnectInf wanted;
+    wanted.SetBytes(0, chosen.data() + CTreeRecord::kBlockConnectInf, CTreeRecord::kBlockConnectInfSize);
+    const int32_t series = platform::GetI32LE(chosen.data() + CTreeRecord::kBlockSeries);
+    for (int d = 0; d < doc->GetDeviceCount(); ++d) {
+        CTreeData* node = doc->GetDeviceNode(d);
+        if (!node || !node->Device())
+            continue;
+        const uint8_t* block = node->Record().data() + CTreeRecord::kConnectBlock;
+        tConnectInf held;
+        held.SetBytes(0, block + CTreeRecord::kBlockConnectInf, CTreeRecord::kBlockConnectInfSize);
+        if (platform::GetI32LE(block + CTreeRecord::kBlockSeries) != series || held.GetKind() != wanted.GetKind())
+            continue;
+        const bool same = wanted.GetKind() == tConnectInf::kUsb ? held.GetUsbDeviceNo() == wanted.GetUsbDeviceNo()
+                                                                : held.GetText() == wanted.GetText();
+        if (!same)
+            continue;
+        const std::string where = wanted.GetKind() == tConnectInf::kUsb
+                                      ? "USB " + std::to_string(wanted.GetUsbDeviceNo())
+                                      : wanted.GetText();
+        const std::string text =
+            SettingsFormat(IDS_SET_ALREADY_IN_PROJECT, {where, int64_t(d + 1), node->Name()});
+        SysData().SetLastErrorText(text, kMessageErrorBack);
+        platform::GetUi().MessageBox(text, {}, platform::MB_OK | platform::MB_ICONINFORMATION);
+        return true;
+    }
+    return false;
 }
 
 void CDlgDevRoot::OnCopySettings()

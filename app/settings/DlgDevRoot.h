@@ -13,6 +13,7 @@
 
 #include "app/settings/DevRootRules.h"
 #include "app/settings/DlgSettingsPage.h"
+#include "framework/PluginRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,6 +125,8 @@ public:
     void OnRepeatChange();
     // A folder or file name typed (leaving: the user left the edit).
     void OnTextChange(int id, bool leaving);
+    // A file or folder name without path parts (no separator, not "." or "..").
+    static bool IsPlainName(const std::string& text);
     void OnBrowse();
     void OnFlag(int id);
     void OnLengthKind(bool byTime);
@@ -131,6 +134,9 @@ public:
     void OnRing();
     void OnRecordMode();
     void OnAddEquipment();
+    // Tells the user (and true) when the connection chosen is that of a
+    // device the project already has.
+    bool TellAlreadyInProject(const DevConnectBlock& chosen) const;
     void OnCopySettings();
     void OnTriggerCheck(int id);
     void OnTriggerText(int id);
@@ -207,6 +213,11 @@ private:
     DevRootRules::SamplingLimits m_limits;
     int m_triggerDevices = -1;
     bool m_lengthTyped = false;
+    // The edit the user is in and what it held when he entered it: a value
+    // refused when he leaves it goes back to that, not to what the typing
+    // on the way left in the record.
+    int m_editId = 0;
+    std::string m_editStart;
     bool m_intervalPending = false;
     bool m_enabled = true;
     bool m_filling = false;

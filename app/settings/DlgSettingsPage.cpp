@@ -198,6 +198,31 @@ bool CDlgSettingsPage::ReadCount(int id, uint32_t& value, const std::string& sho
     return false;
 }
 
+bool CDlgSettingsPage::ReadCount(int id, uint32_t& value, const std::string& shown, uint32_t low, uint32_t high)
+{
+    const std::string text = GetText(id);
+    const std::string_view t = Trimmed(text);
+    // A whole number, whatever its sign and size, is a number out of range
+    // when it is not a count within the bounds.
+    std::string_view digits = t;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    const bool whole = !digits.empty() && digits.size() <= 30 &&
+                       std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!whole)
+        return ReadCount(id, value, shown);
+    uint32_t v = 0;
+    if (t.front() != '-' && ParseCount(digits, v) && v >= low && v <= high) {
+        value = v;
+        return true;
+    }
+    SetText(id, shown);
+    platform::GetUi().MessageBox(
+        SettingsFormat(IDS_SET_COUNT_OUT_OF_RANGE, {text, std::to_string(low), std::to_string(high)}), {},
+        platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
+}
+
 void CDlgSettingsPage::FillCombo(int id, std::initializer_list<uint32_t> texts)
 {
     ResetContent(id);

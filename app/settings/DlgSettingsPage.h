@@ -112,6 +112,10 @@ protected:
     // shown again) when it is not one.
     bool ReadNumber(int id, double& value, const std::string& shown, size_t maxChars = 61);
     bool ReadCount(int id, uint32_t& value, const std::string& shown, size_t maxChars = 30);
+    // The same within low .. high: a whole number outside them (a negative
+    // one too) is refused as out of range, saying the range, and the edit
+    // shows its value again; never silently moved into the range.
+    bool ReadCount(int id, uint32_t& value, const std::string& shown, uint32_t low, uint32_t high);
     void ShowNumber(int id, double value, const char* format) { SetText(id, FormatNumber(value, format)); }
 
     // Combo items of the templates.

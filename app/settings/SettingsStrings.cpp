@@ -297,6 +297,15 @@ const platform::StringEntry kSettingsStrings[] = {
     {IDS_SET_ALARM_PAGE, "Alarm", nullptr},
     {IDS_SET_ALARM_GROUP_PAGE, "Alarms", nullptr},
     {IDS_SET_OUT_OF_RANGE, "Please enter a whole number from %d to %d.", nullptr},
+    {IDS_SET_COUNT_OUT_OF_RANGE, "\"%s\" is out of range: enter a whole number from %s to %s. The value stays as it was.",
+     "「%s」は範囲外です。%s から %s までの整数を入力してください。値は元のままです。"},
+    {IDS_SET_NAME_WITH_PATH,
+     "\"%s\" is not a name: a name may not hold \"/\" or \"\\\" or be \".\" or \"..\". The name was left as it was; "
+     "choose the folder with the folder field.",
+     "「%s」は名前として使えません（\"/\"、\"\\\"、\".\"、\"..\" は使えません）。名前は元のままです。フォルダはフォルダ欄で選んでください。"},
+    {IDS_SET_ALREADY_IN_PROJECT,
+     "The instrument at %s is already in the project as device %d (%s): it was not added a second time.",
+     "%s の計測器は既にデバイス %d（%s）としてプロジェクトにあります。二重には追加しません。"},
     {IDS_SET_DECIMAL_CAPTION, "DecimalPoint", nullptr},
 };
 

@@ -306,6 +306,12 @@ inline constexpr uint32_t IDS_SET_ALARM_PAGE = 61314;
 inline constexpr uint32_t IDS_SET_ALARM_GROUP_PAGE = 61315;
 inline constexpr uint32_t IDS_SET_OUT_OF_RANGE = 61316;
 inline constexpr uint32_t IDS_SET_DECIMAL_CAPTION = 61320;
+// Equipment addition of an instrument the project already has.
+inline constexpr uint32_t IDS_SET_ALREADY_IN_PROJECT = 61330;
+// A name field given a path.
+inline constexpr uint32_t IDS_SET_NAME_WITH_PATH = 61331;
+// A whole number typed outside its field's range.
+inline constexpr uint32_t IDS_SET_COUNT_OUT_OF_RANGE = 61332;
 
 // The text of id in the current language (the table is registered on first use).
 std::string SettingsString(uint32_t id);

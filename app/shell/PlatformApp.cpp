@@ -583,6 +583,9 @@ void CPlatformApp::OnFilePrintSetup()
 
 std::string CPlatformApp::RescueLeftoverRecordings()
 {
+    // A start that ended before its record had a header left an empty
+    // file: nothing to offer, it goes.
+    CMeasureFile::RemoveEmptyDeviceTempFiles();
     std::vector<std::string> names;
     if (CMeasureFile().CheckDeviceTempFile(&names, nullptr) == 0)
         return {};

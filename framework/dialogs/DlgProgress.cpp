@@ -13,6 +13,7 @@
 
 #include "framework/dialogs/DialogLayout.h"
 #include "framework/dialogs/DialogStrings.h"
+#include "platform/ui/QtUi.h"
 
 using platform::ControlKind;
 using platform::Rect;
@@ -59,6 +60,9 @@ bool CDlgProgress::Create(platform::MessageTarget* owner, uint32_t cancelMessage
         Dialog::SetText(IDC_TEXT, text);
     Dialog::SetText(IDC_READOUT, "");
     QWidget* w = Widget();
+    // It goes when its operation ends, whatever is open then: no question
+    // may stand over it (one would go with it).
+    w->setProperty(platform::kPassingWindowProperty, true);
     // Above the owner's window (or the modal dialog running, or the active
     // window) and centred on it: a long operation started from a dialog
     // shows its progress where the user looks, not behind the dialog.

@@ -523,6 +523,26 @@ TEST_F(MeasureFileTest, ListsOnlyLeftOverRecordFilesWithACommonRecord)
 
 
 
+// A start that ended before its record had a header leaves an empty record
+// file: it goes (with its settings file), the records with a header stay.
+TEST_F(MeasureFileTest, EmptyLeftOverRecordFilesAreRemoved)
+{
+    DeviceSpec d = Device16(42, 1, 0);
+    const DEVICE_COMMON c = CommonOf(d, 0);
+    const std::string empty = PathOf("$Korundex_Device_0_20240506-030405.tmp");
+    const std::string kept = PathOf("$Korundex_Device_1_20240506-030405.tmp");
+    WriteBytes(empty, {});
+    WriteBytes(CRecordSettings::PathFor(empty), std::vector<uint8_t>(10, 1));
+    WriteBytes(kept, std::vector<uint8_t>(c.data(), c.data() + c.size()));
+    WriteBytes(PathOf("other.tmp"), {});
+    EXPECT_EQ(CMeasureFile::RemoveEmptyDeviceTempFiles(), 1);
+    EXPECT_FALSE(std::filesystem::exists(empty));
+    EXPECT_FALSE(std::filesystem::exists(CRecordSettings::PathFor(empty)));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("other.tmp"))) << "only record files go";
+    EXPECT_EQ(CMeasureFile::RemoveEmptyDeviceTempFiles(), 0);
+}
+
 TEST_F(MeasureFileTest, GathersLeftOverRecordFilesIntoOneFile)
 {
     const std::string record = PathOf("$Korundex_Device_0_20240506-030405.tmp");

@@ -378,6 +378,70 @@ TEST_F(TriggerTest, PreTriggerOfAnotherLineSizeIsNotWritten)
     EXPECT_EQ(m_dev.GetSampleCount(), 0);
 }
 
+// A channel whose range turns raw counts into volts in its raw form only (as
+// an instrument's channel does): a count of 110 is 1.10 V.
+class CountsAmp : public CAmp {
+public:
+    using CAmp::CAmp;
+    using CAmp::Calc;
+    double Calc(int32_t raw) const override { return raw / 100.0; }
+};
+
+// The trigger and alarm levels are in the channel's unit: a 16-bit device's
+// counts are compared as the volts they stand for, whichever way the
+// reception hands them in. A level of 1.10 V is met at the count 110, not
+// at the count 2 (the counts taken for volts) and not never (the levels
+// taken for counts).
+TEST_F(TriggerTest, LevelsAreComparedInTheChannelsUnit)
+{
+    m_dev.ReplaceAmp(1, new CountsAmp(1));
+    struct Case {
+        const char* what;
+        bool start;
+        double from;
+        double step;
+        int fireAt;
+    };
+    const Case cases[] = {
+        {"start rising at 1.10 V from 0 V", true, 0, 1, 110},
+        {"start rising at 1.10 V from 1.00 V", true, 100, 1, 110},
+        {"stop falling at -1.10 V from 0 V", false, 0, -1, -110},
+    };
+    for (const Case& c : cases) {
+        tDevTriggerInf t = StartLevel(0, 1, c.start ? 1 : 0, 1.1, 0, 0.0);
+        if (!c.start) {
+            t.SetStartMode(0);
+            StopLevel(t, 0, 1, 0, 0.0, 1, -1.1);
+        }
+        Arm(t);
+        const int fired = c.start ? kRunning : kStopped;
+        int firedAt = INT32_MIN;
+        m_dev.CheckTrigger(1, c.from, 1);
+        for (double raw = c.from + c.step; std::abs(raw - c.from) <= 300 && firedAt == INT32_MIN; raw += c.step)
+            if (m_dev.CheckTrigger(1, raw, 0) == fired)
+                firedAt = int(raw);
+        EXPECT_EQ(firedAt, c.fireAt) << c.what;
+    }
+
+    // The alarm of the channel at 1.50 V: the count 120 is below it, 160 above,
+    // in every form the raw value comes in.
+    CAmp* amp = m_dev.GetAmpPtr(1);
+    const int id = amp->AddAlarmInf(1, 1.5, 0, 0.0, 0);
+    int32_t us = -1, ul = -1, ls = -1, ll = -1;
+    const auto upper = [&] {
+        EXPECT_EQ(m_dev.GetAlarmConditin(1, id, us, ul, ls, ll), 1);
+        return us;
+    };
+    m_dev.CheckAlarmCondition(1, int16_t(120));
+    EXPECT_EQ(upper(), 0) << "1.20 V (short form)";
+    m_dev.CheckAlarmCondition(1, int32_t(120));
+    EXPECT_EQ(upper(), 0) << "1.20 V (long form)";
+    m_dev.CheckAlarmCondition(1, 120.0);
+    EXPECT_EQ(upper(), 0) << "1.20 V (double form)";
+    m_dev.CheckAlarmCondition(1, int16_t(160));
+    EXPECT_EQ(upper(), 1) << "1.60 V";
+}
+
 TEST_F(TriggerTest, AlarmStatesHiddenWhileTheHoldTimerRuns)
 {
     FakeAlarmTimers timers;

@@ -50,7 +50,7 @@ public:
     // saves (false when that fails), No discards, Cancel refuses.
     virtual bool SaveModified();
     // Saves to its path, or asks for one first (save dialog of its template).
-    bool DoFileSave();
+    virtual bool DoFileSave();
     // The program ends without anyone to ask (a stop signal): what the user
     // has not saved is kept where the next start finds it, without a
     // question or a message. True when nothing is left unsaved. Default:

@@ -17,5 +17,10 @@ int RunMessageLoop(const std::function<void()>& onStopSignal);
 // Dispatches every event waiting on the calling thread (posted messages,
 // paints, input) and returns; nothing without an application object.
 void ProcessPendingEvents();
+// The same but for the user's input, which keeps waiting: a wait on the
+// window thread keeps the windows drawn (paints, timers, posted messages)
+// without a click or key starting another command inside it. Nothing on any
+// other thread.
+void ProcessPendingEventsExceptInput();
 
 } // namespace platform

@@ -16,9 +16,11 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -26,7 +28,16 @@ namespace platform {
 namespace {
 std::atomic<Ui*> g_ui{nullptr};
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+// The window a question stands over: the active one, unless that is a
+// passing window (a progress window) that may go while the question is
+// open; then the window it stands above, or none.
+QWidget* ActiveParent()
+{
+    QWidget* w = QApplication::activeWindow();
+    while (w && w->property(kPassingWindowProperty).toBool())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
 } // namespace
 
 Ui& GetUi()
@@ -67,7 +78,10 @@ int MessageBoxString(std::string_view module, uint32_t id, uint32_t style)
 
 int QtUi::MessageBox(std::string_view text, std::string_view caption, uint32_t style)
 {
-    QMessageBox box(ActiveParent());
+    // On the heap: a parent that goes while the box waits takes the box
+    // with it (its loop then ends), never one on this stack.
+    QPointer<QMessageBox> held = new QMessageBox(ActiveParent());
+    QMessageBox& box = *held;
     box.setText(ToQString(text));
     box.setWindowTitle(ToQString(caption.empty() ? MessageCaption() : caption));
     switch (style & MB_ICONMASK) {
@@ -96,6 +110,8 @@ int QtUi::MessageBox(std::string_view text, std::string_view caption, uint32_t s
     const size_t def = ((style & MB_DEFMASK) >> 8) < buttons.size() ? (style & MB_DEFMASK) >> 8 : 0;
     box.setDefaultButton(buttons[def].button);
     const int clicked = box.exec();
+    if (held)
+        delete held.data();
     for (const B& b : buttons)
         if (b.button == clicked)
             return b.result;
@@ -122,7 +138,8 @@ QStringList QtUi::ConvertFilter(std::string_view filter)
 
 std::optional<FileAnswer> QtUi::ChooseFile(const FileRequest& request)
 {
-    QFileDialog dialog(ActiveParent(), ToQString(request.title), ToQString(request.initialDir));
+    QPointer<QFileDialog> held = new QFileDialog(ActiveParent(), ToQString(request.title), ToQString(request.initialDir));
+    QFileDialog& dialog = *held;
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.open && !request.overwritePrompt)
@@ -134,7 +151,12 @@ std::optional<FileAnswer> QtUi::ChooseFile(const FileRequest& request)
         dialog.setDefaultSuffix(ToQString(request.defaultExt));
     if (!request.fileName.empty())
         dialog.selectFile(ToQString(request.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    // A parent that went while the dialog waited took the dialog with it.
+    if (!held)
+        return std::nullopt;
+    std::unique_ptr<QFileDialog> owned(held.data());
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     FileAnswer answer;
     answer.path = dialog.selectedFiles().first().toStdString();

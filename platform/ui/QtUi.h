@@ -9,6 +9,10 @@ class QWidget;
 
 namespace platform {
 
+// A window property: set on a passing window (a progress window, which goes
+// by itself when its operation ends), which a question never stands over.
+inline constexpr const char* kPassingWindowProperty = "kxPassingWindow";
+
 class QtUi : public Ui {
 public:
     int MessageBox(std::string_view text, std::string_view caption, uint32_t style) override;

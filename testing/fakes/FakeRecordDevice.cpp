@@ -39,6 +39,20 @@ void FakeRecordDevice::SetUpChannels(int count, int dataType, int dataFormat)
     m_lineBytes = CalcLineBytes();
 }
 
+void FakeRecordDevice::ReplaceAmp(int ch, CAmp* amp)
+{
+    if (ch < 1 || size_t(ch) > m_amps.size()) {
+        delete amp;
+        return;
+    }
+    delete m_amps[size_t(ch) - 1];
+    amp->SetAmpEnable(1);
+    amp->SetCallBackFunc(&CDevice::AmpCallBackFunc, this);
+    m_amps[size_t(ch) - 1] = amp;
+    SetChDataIndex();
+    m_lineBytes = CalcLineBytes();
+}
+
 void FakeRecordDevice::EnableChannel(int ch, int on)
 {
     if (CAmp* amp = GetAmpPtr(ch))

@@ -46,6 +46,8 @@ public:
     // given data type (0-4) and data format, and sizes a line for them.
     void SetUpChannels(int count, int dataType = 1, int dataFormat = 0);
     void EnableChannel(int ch, int on);
+    // Puts amp (owned from now on, enabled) into slot ch in place of what was there.
+    void ReplaceAmp(int ch, CAmp* amp);
 
     // What command 5 records: `lines` lines from `source`, `chunk` lines per
     // write when no trigger is set up (one line at a time otherwise).

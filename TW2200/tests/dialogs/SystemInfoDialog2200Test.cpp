@@ -55,7 +55,7 @@ TEST_F(SystemInfoDialog2200, SetSendsTheFamilysForm)
         std::vector<std::string> typed;
         const char* sent;
     } cases[] = {{{"1981", "1", "1", "12", "34", "56"}, "SDT 81, 1, 1, 12, 34, 56"},
-                 {{"2024", "2", "31", "0", "0", "0"}, "SDT 24, 2, 29, 0, 0, 0"},
+                 {{"2024", "2", "29", "0", "0", "0"}, "SDT 24, 2, 29, 0, 0, 0"},
                  {{"2080", "12", "31", "23", "59", "59"}, "SDT 80, 12, 31, 23, 59, 59"}};
     for (const auto& c : cases) {
         m_sim.ClearReceived();

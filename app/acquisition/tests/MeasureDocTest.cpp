@@ -261,7 +261,10 @@ TEST_F(NewProjectTest, AnUntouchedNewProjectIsLeftWithoutAQuestionAndNamedAsNew)
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_EQ(ui.Remaining(), 0u);
 
+    // Never saved: its save asks where it goes.
+    ui.ExpectFile(folder.Path("Measure.smp"));
     ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(ui.Remaining(), 0u) << "saved without asking where";
     EXPECT_TRUE(platform::FileExists(folder.Path("Measure.smp")));
     Tick();
     EXPECT_EQ(frame->GetTitle(), "Measure.smp(Recording to PC)");

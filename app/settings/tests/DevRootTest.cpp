@@ -216,7 +216,8 @@ TEST_F(DevRoot, TextsThatAreNotNumbersAreRefusedAndTheRecordKeepsItsValue)
     user.ExpectMessage("\"x12\" is not a number", platform::IDOK);
     Leave(*page, D::IDC_INTERVAL);
     EXPECT_EQ(page->GetText(D::IDC_INTERVAL), "100");
-    user.ExpectMessage("\"-3\" is not a number", platform::IDOK);
+    // A negative count is a number, out of the count's range.
+    user.ExpectMessage("\"-3\" is out of range: enter a whole number from 1 to 999.", platform::IDOK);
     Type(*page, D::IDC_REPEAT, "-3");
     EXPECT_EQ(Rec().U32(F::kRepeatCount), 1u);
     EXPECT_EQ(Bytes(*tree.deviceRoot), before);
