@@ -5,6 +5,7 @@
 // of a tree under which they add objects as the user would.
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/shell/TreeData.h"
@@ -45,7 +46,10 @@ private:
     int m_channels = 0;
 };
 
-// The first nodes of a tree in the order the writer stores them, at most `most`.
+// The first nodes of a tree in the order the writer stores them, at most
+// `most`. A device's channels and items are passed over: nothing is added
+// under them, and an instrument's hundreds of channel places would leave no
+// turn to the groups and windows after the devices.
 inline std::vector<CTreeData*> FirstNodes(CTreeData* root, size_t most)
 {
     std::vector<CTreeData*> nodes;
@@ -56,7 +60,7 @@ inline std::vector<CTreeData*> FirstNodes(CTreeData* root, size_t most)
         nodes.push_back(n);
         if (n->Next())
             stack.push_back(n->Next());
-        if (n->FirstChild())
+        if (n->FirstChild() && !TreeKind::IsDevice(n->Kind()))
             stack.push_back(n->FirstChild());
     }
     return nodes;
@@ -66,3 +70,14 @@ inline std::vector<CTreeData*> FirstNodes(CTreeData* root, size_t most)
 inline constexpr int32_t kFuzzObjectKinds[] = {TreeKind::kYtSheet,  TreeKind::kXySheet,  TreeKind::kDigitalSheet,
                                                TreeKind::kCameraSheet, TreeKind::kFftSheet, TreeKind::kMapSheet,
                                                TreeKind::kBarSheet, TreeKind::kComment, TreeKind::kLine};
+
+// The kinds added under a node, the node being the turn-th one: under a
+// window's sheet group and its report, where the user chooses what to add,
+// every kind (so that a spectrum display and a map sheet are made, saved and
+// read again whatever the file held); under any other node the node's turn.
+inline std::vector<int32_t> KindsToAdd(const CTreeData& node, size_t turn)
+{
+    if (node.Kind() == TreeKind::kSheetGroup || node.Kind() == TreeKind::kReport)
+        return {std::begin(kFuzzObjectKinds), std::end(kFuzzObjectKinds)};
+    return {kFuzzObjectKinds[turn % std::size(kFuzzObjectKinds)]};
+}

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,13 +44,14 @@ const Run& TheRun()
     return run;
 }
 
-// Adds one object under each of the first nodes, as the user would.
+// Adds objects under each of the first nodes, as the user would.
 void AddObjects(CAnalyseDoc& doc)
 {
     const std::vector<CTreeData*> nodes = FirstNodes(doc.GetRootNode(), 48);
     for (size_t i = 0; i < nodes.size(); ++i) {
         doc.SetCurrentNode(nodes[i], 1);
-        doc.AddNode(kFuzzObjectKinds[i % std::size(kFuzzObjectKinds)]);
+        for (int32_t kind : KindsToAdd(*nodes[i], i))
+            doc.AddNode(kind);
     }
 }
 

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,14 +119,15 @@ private:
     bool m_old = false;
 };
 
-// Adds one object under each of the first nodes of the loaded tree, as the
+// Adds objects under each of the first nodes of the loaded tree, as the
 // user and the settings pages would, with whatever groups the file left.
 void AddObjects(CProjectTree& project)
 {
     const std::vector<CTreeData*> nodes = FirstNodes(project.Root(), 64);
     const uint8_t block[644] = {};
     for (size_t i = 0; i < nodes.size(); ++i)
-        project.AddObject(nodes[i], block, kFuzzObjectKinds[i % std::size(kFuzzObjectKinds)]);
+        for (int32_t kind : KindsToAdd(*nodes[i], i))
+            project.AddObject(nodes[i], block, kind);
 }
 
 } // namespace
