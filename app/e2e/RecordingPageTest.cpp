@@ -45,11 +45,23 @@ protected:
     {
         QWidget* edit = page.Control(id);
         ASSERT_NE(edit, nullptr) << id;
-        if (QScrollArea* scroll = PageScroll())
-            scroll->ensureWidgetVisible(edit);
-        Settle(100);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }, 5000)) << id;
+        // The click lands where the edit is shown, in the active window: a
+        // window the run brought up may have taken the activation, and a
+        // busy machine lays the page out late. A user clicks again then.
+        QWidget* top = edit->window();
+        for (int attempt = 0; attempt < 4 && !edit->hasFocus(); ++attempt) {
+            top->raise();
+            top->activateWindow();
+            QApplication::setActiveWindow(top);
+            if (QScrollArea* scroll = PageScroll())
+                scroll->ensureWidgetVisible(edit);
+            Settle(100 + 300 * attempt);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            WaitFor([&] { return edit->hasFocus(); }, 2000);
+        }
+        const QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(edit->hasFocus()) << id << ": the focus is on "
+                                      << (focus ? focus->metaObject()->className() : "nothing");
         ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(page, id, text));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
