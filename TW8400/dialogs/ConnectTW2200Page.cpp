@@ -191,6 +191,13 @@ int CConnectTW2200Page::SetData(tConnectInf* inf)
         break;
     default: break;
     }
+    // The page shows the interface the record is of, where it offers it.
+    if (IsCreated())
+        for (int i = 0; i < GetCount(IDC_INTERFACE); ++i)
+            if (int16_t(GetItemData(IDC_INTERFACE, i)) == m_connectInf.GetKind()) {
+                SetCurSel(IDC_INTERFACE, i);
+                ShowInterfacePage(i);
+            }
     return 1;
 }
 

@@ -490,12 +490,12 @@ void CDevAmpListDlg::ConvertValues()
         m_rawFresh = false;
     }
     m_lastValues = std::chrono::steady_clock::now();
-    const std::string format = S(IDS_TW8400_VALUE_FORMAT);
     for (int row = 0; row < kRows; ++row) {
         const CAmpTW2200General* amp = ChannelOfRow(row);
+        // A value has the decimals its row's "Decimal Point" column names.
         m_values[size_t(row)] = !amp || amp->GetInputType() == T::INPUT_NONE
                                     ? kNoValue
-                                    : FormatDialogNumber(amp->Calc(raw[size_t(row)]), format.c_str());
+                                    : FormatDialogNumber(amp->Calc(raw[size_t(row)]), amp->GetSclDispFmt().c_str());
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(ChannelList, PresentValuesOnceASecondAndUnknownWhenSilent)
     ASSERT_TRUE(list.IsValueTimerRunning());
     const T* amp = Dev().GetAmp(3);
     char expected[32];
-    std::snprintf(expected, sizeof expected, "%.4f", amp->Calc(300));
+    std::snprintf(expected, sizeof expected, amp->GetSclDispFmt().c_str(), amp->Calc(300));
     ASSERT_TRUE(dialogtest::WaitFor([&] { return list.CellText(2, List::kColValue) == expected; }, 8000));
     EXPECT_TRUE(Saw(m_sim, "RRB 1"));
 
@@ -172,6 +172,31 @@ TEST_F(ChannelList, PresentValuesOnceASecondAndUnknownWhenSilent)
     EXPECT_LT(worst, 2000) << "the window was held up";
     EXPECT_LT(silent.elapsed(), 6000) << "unknown within a few seconds";
     m_sim.SetAnswerDelay("RRB", 0);
+}
+
+// A present value is shown with the decimals its row's "Decimal Point"
+// names: "#.##" shows two, not the four of the scaling columns.
+TEST_F(ChannelList, PresentValuesHaveTheDecimalsOfTheirChannel)
+{
+    m_sim.SetSignal(3, kxsim::SimSignal::Constant(int16_t(12345)));
+    m_sim.Clock().SetWallTime(true);
+    List& list = ShownList();
+    T* amp = Dev().GetAmp(3);
+    ASSERT_NE(amp, nullptr);
+    const struct {
+        int decimals;
+        const char* column;
+        const char* format;
+    } cases[] = {{2, "#.##", "%.2f"}, {0, "#", "%.0f"}, {3, "#.###", "%.3f"}, {4, "#.####", "%.4f"}};
+    for (const auto& c : cases) {
+        amp->SetDecimalPoint(c.decimals);
+        list.UpdateDlgData();
+        EXPECT_EQ(list.CellText(2, List::kColDecimal), c.column);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, c.format, amp->Calc(12345));
+        EXPECT_TRUE(dialogtest::WaitFor([&] { return list.CellText(2, List::kColValue) == expected; }, 8000))
+            << list.CellText(2, List::kColValue) << " for " << expected << " (" << c.column << ")";
+    }
 }
 
 // An input type chosen in place goes to the instrument for that channel.

@@ -77,6 +77,30 @@ struct FamilyInstrument {
     kxsim::SimInstrument& sim = in.sim;
 };
 
+// A channel's value as its channel shows it: with the decimals of its
+// "Decimal Point".
+std::string ValueText(const CAmp* amp, int32_t raw)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", amp->GetDecPoint(), amp->Calc(raw));
+    return text;
+}
+
+// The fields of an instrument command line after its mnemonic.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t at = line.find(' ');
+    while (at != std::string::npos) {
+        const size_t end = line.find(',', at + 1);
+        std::string field = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        field.erase(0, field.find_first_not_of(' '));
+        out.push_back(field);
+        at = end;
+    }
+    return out;
+}
+
 // The first node under node (itself included) whose item index is index.
 CTreeData* NodeOfIndex(CTreeData* node, int32_t index)
 {
@@ -367,8 +391,7 @@ TEST_P(ChannelDialogs, AnInputTypeChosenInTheChannelListReachesTheInstrument)
     ASSERT_NO_FATAL_FAILURE(OpenChannelList(list));
     QWidget* window = list->window();
     // The instrument's values, once a second.
-    char third[32];
-    std::snprintf(third, sizeof third, "%.4f", Project()->Device(0)->GetAmpPtr(3)->Calc(int32_t(3000)));
+    const std::string third = ValueText(Project()->Device(0)->GetAmpPtr(3), 3000);
     ASSERT_TRUE(WaitFor([&] { return list->topLevelItem(2)->text(List::kColValue).toStdString() == third; }, 10000))
         << list->topLevelItem(2)->text(List::kColValue).toStdString() << " for " << third;
     Shot(window, Name("channel_list"));
@@ -406,9 +429,7 @@ TEST_P(ChannelDialogs, ThePresentValuesOfTheChannelListAreTheNewestScans)
     auto shownScan = [&](int64_t newest) -> int64_t {
         const std::string text = list->topLevelItem(2)->text(List::kColValue).toStdString();
         for (int64_t scan = newest; scan >= 0 && scan > newest - 4096; --scan) {
-            char value[32];
-            std::snprintf(value, sizeof value, "%.4f", third->Calc(int32_t(RampStart(3) + scan)));
-            if (text == value)
+            if (text == ValueText(third, int32_t(RampStart(3) + scan)))
                 return scan;
         }
         return -1;
@@ -430,6 +451,79 @@ TEST_P(ChannelDialogs, ThePresentValuesOfTheChannelListAreTheNewestScans)
 }
 
 // "System settings": the instrument's identity and modules, and its clock set.
+// "Case setting" ("Amplifier settings" on a TW2200) on a scaled channel
+// whose window is set to "#.##": the instrument is sent that channel's two
+// places (as it counts decimals: places + 1), and the list's present value
+// shows two decimals, as its "Decimal Point" column says, not four.
+TEST_P(ChannelDialogs, CaseSettingShowsAndSendsTheDecimalsTheChannelSays)
+{
+    FamilyInstrument instrument(Tw2200());
+    ASSERT_TRUE(instrument.Start(folder.Ini()));
+    constexpr int32_t kRaw = 12345;
+    instrument.sim.SetSignal(1, kxsim::SimSignal::Constant(int16_t(kRaw)));
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitDeviceOpened()) << SysData().GetMessageText();
+    EnableChannels(2);
+    CAmp* first = Project()->Device(0)->GetAmpPtr(1);
+    ASSERT_NE(first, nullptr);
+    const std::string scalingCommand = Tw2200() ? "SCC" : "SUS";
+    instrument.sim.ClearReceived();
+
+    std::string decimalShown, valueShown, valueWanted;
+    ui.ExpectModalLoop(
+        [&](platform::Dialog& d) {
+            auto* tree = Shown<QTreeWidget>(List::IDC_LIST, d.Widget());
+            ASSERT_NE(tree, nullptr);
+            ui.ExpectDialog(
+                [&](platform::Dialog& c) {
+                    c.Widget()->show();
+                    Settle();
+                    QWidget* window = c.Widget();
+                    ASSERT_NO_FATAL_FAILURE(ScaleThe20VRange(window, "0", "400"));
+                    auto* decimals = Shown<QComboBox>(Channel::IDC_DECIMAL, window);
+                    ASSERT_NE(decimals, nullptr);
+                    ASSERT_TRUE(ChooseWithKeys(decimals, "#.##"));
+                    Settle();
+                    Shot(window, Name("case_setting_channel_two_places"));
+                    if (Tw2200()) {
+                        QTest::mouseClick(Shown<QPushButton>(Channel::IDC_APPLY, window), Qt::LeftButton);
+                        c.PressEscape();
+                    } else {
+                        QTest::mouseClick(Shown<QPushButton>(Channel::IDC_OK, window), Qt::LeftButton);
+                    }
+                    EXPECT_TRUE(c.IsEnded());
+                },
+                "Channel setting");
+            DoubleClickCell(tree, 0, List::kColChannel);
+            ASSERT_TRUE(WaitFor([&] { return !instrument.Sent(scalingCommand).empty(); }));
+            // The values of the next seconds, with the channel's decimals.
+            valueWanted = ValueText(first, kRaw);
+            WaitFor(
+                [&] {
+                    decimalShown = tree->topLevelItem(0)->text(List::kColDecimal).toStdString();
+                    valueShown = tree->topLevelItem(0)->text(List::kColValue).toStdString();
+                    return decimalShown == "#.##" && valueShown == valueWanted;
+                },
+                10000);
+            Settle(200);
+            Shot(d.Widget(), Name("case_setting_two_places"));
+            QTest::mouseClick(Shown<QPushButton>(CAmpListDlgBase::IDC_OK, d.Widget()), Qt::LeftButton);
+        },
+        "Case Setting");
+    ASSERT_TRUE(ChooseMenu("Condition Settings(S)", Tw2200() ? "Amplifier settings(A)" : "Case setting(A)"));
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+
+    EXPECT_EQ(first->GetDecPoint(), 2);
+    EXPECT_EQ(decimalShown, "#.##");
+    EXPECT_EQ(valueWanted.substr(valueWanted.find('.') + 1).size(), 2u) << valueWanted;
+    EXPECT_EQ(valueShown, valueWanted) << "the present value with the channel's decimals";
+    const std::vector<std::string> sent = instrument.Sent(scalingCommand);
+    ASSERT_FALSE(sent.empty());
+    const std::vector<std::string> fields = Fields(sent.back());
+    ASSERT_GE(fields.size(), 3u) << sent.back();
+    EXPECT_EQ(fields[fields.size() - 2], "3") << "two places, as the instrument counts them: " << sent.back();
+}
+
 TEST_P(ChannelDialogs, SystemSettingsShowTheInstrumentAndSetItsClock)
 {
     FamilyInstrument instrument(Tw2200());

@@ -237,7 +237,8 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
     Shot(MainWindow(), std::string("equipment-addition-failed-") + series);
 
     // The same page again. Nothing answers at 127.0.0.9: the connection is
-    // asked for again, the message line saying why; then the right address.
+    // asked for again with that address, the message line saying why; then
+    // the right address.
     ASSERT_EQ(dynamic_cast<CDlgDevRoot*>(doc->OpenPage()), root) << "the page stays";
     Connection refused = Ask(series, "LAN", "127.0.0.9");
     Connection right = Ask(series, "LAN", "127.0.0.2");
@@ -255,6 +256,8 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
     EXPECT_EQ(refused.presetSeries, series) << "the family tried last is offered first";
     EXPECT_NE(lineShown.find("Device Open Error: ("), std::string::npos) << lineShown;
     EXPECT_NE(lineShown.find("127.0.0.9"), std::string::npos) << lineShown;
+    EXPECT_EQ(right.lanMode, 0) << "asked again where the address was typed";
+    EXPECT_EQ(right.addressShown, "127.0.0.9") << "the address that was refused, as it was typed";
     ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();
     ASSERT_EQ(doc->DeviceCount(), 2);
     EXPECT_EQ(doc->Device(1)->GetDeviceCode(), tw2200 ? CDev2200::kDeviceCode : CDevTW2200::kDeviceCode);
@@ -375,6 +378,45 @@ TEST_F(EquipmentAddition, EachFamilyKeepsItsOwnConnectionHistory)
     ASSERT_NO_FATAL_FAILURE(AddEquipment(*root, again8400, "history-tw8400-page-again"));
     EXPECT_EQ(again8400.history, std::vector<std::string>{"127.0.0.1"});
     EXPECT_EQ(doc->DeviceCount(), 2) << "the cancelled dialogs added nothing";
+}
+
+// A TW2200 on USB where the maker's USB access library is not installed (the
+// program's folder has none): the connection is asked for again, and the
+// message line says that the library is missing, not only that the
+// connection failed.
+TEST_F(EquipmentAddition, UsbWithoutTheAccessLibrarySaysTheLibraryIsMissing)
+{
+    InProcessInstrument first;
+    ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+
+    ui.cancelConnection = false;
+    Connection usb = Ask(kTW2200, "USB", nullptr);
+    Connection giveUp = Ask(kTW2200, nullptr, nullptr, true);
+    std::string lineShown;
+    ExpectConnection(usb, "equipment-addition-usb");
+    ui.ExpectDialog(
+        [&](platform::Dialog& d) {
+            lineShown = SysData().GetMessageText();
+            d.Widget()->show();
+            Settle(50);
+            Shot(MainWindow(), "equipment-addition-usb-told");
+            Fill(d, giveUp, "equipment-addition-usb-asked-again");
+        },
+        "Device Connect");
+    ASSERT_NO_FATAL_FAILURE(PressEquipmentAddition(*root));
+    EXPECT_NE(lineShown.find("Device Open Error: ("), std::string::npos) << lineShown;
+    EXPECT_NE(lineShown.find("The USB access library KV52-318.so is not installed or cannot be loaded"),
+              std::string::npos)
+        << lineShown;
+    EXPECT_EQ(giveUp.interfaceShown, "USB") << "asked again on the interface tried";
+    EXPECT_EQ(doc->DeviceCount(), 1) << "the device that did not open keeps no slot";
 }
 
 } // namespace

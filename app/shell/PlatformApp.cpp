@@ -332,11 +332,11 @@ bool CPlatformApp::SaveConnectInf()
     return ok;
 }
 
-int CPlatformApp::EditConnectInf(int flag)
+int CPlatformApp::EditConnectInf(int flag, bool failed)
 {
     if (!flag)
         return 1;
-    if (!m_services.EditConnection(m_connectInf))
+    if (!m_services.EditConnection(m_connectInf, failed))
         return 0;
     m_connectChosen = true;
     return 1;

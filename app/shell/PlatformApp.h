@@ -61,7 +61,9 @@ public:
 
     void LoadConnectInf();
     bool SaveConnectInf();
-    int EditConnectInf(int flag);
+    // The connection dialog on the program's record (flag 0: nothing asked);
+    // failed: the record is a connection that failed, shown as it was given.
+    int EditConnectInf(int flag, bool failed = false);
     tDevConnectInf& ConnectInf() { return m_connectInf; }
     int32_t GetManualConnect() const { return m_nManualConnect; }
     // Whether the connection record is one the user chose (stored in the INI

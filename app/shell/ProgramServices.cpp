@@ -76,10 +76,11 @@ bool ProgramServices::SaveDeviceTempFiles(const std::string& path, const std::ve
 
 int ProgramServices::IsMapSheetSetup() { return ::IsSetup(); }
 
-bool ProgramServices::EditConnection(tDevConnectInf& inf)
+bool ProgramServices::EditConnection(tDevConnectInf& inf, bool showGiven)
 {
     CConnectDevDlg dialog;
     dialog.SetConnectInf(inf);
+    dialog.ShowGivenConnection(showGiven);
     if (dialog.DoModal() != platform::IDOK)
         return false;
     return dialog.GetConnectInf(inf) != 0;

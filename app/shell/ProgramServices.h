@@ -39,7 +39,7 @@ public:
     // The map sheet library's answer: is the outside mapping product installed.
     int IsMapSheetSetup() override;
     // The framework's connection dialog on inf.
-    bool EditConnection(tDevConnectInf& inf) override;
+    bool EditConnection(tDevConnectInf& inf, bool showGiven) override;
     // The framework's "Customize" dialog; its confirmed values.
     bool EditEnvironment(EnvSettings& values) override;
     // Where a project's runs are saved (the acquisition windows set it).

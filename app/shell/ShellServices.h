@@ -39,8 +39,10 @@ public:
     // The map-sheet library: whether the outside map product exists.
     virtual int IsMapSheetSetup() { return 0; }
     // The connection dialog preset with inf; true when the user confirmed a
-    // valid record, which is then in inf.
-    virtual bool EditConnection(tDevConnectInf& inf) { return false; }
+    // valid record, which is then in inf. With showGiven the dialog shows
+    // inf's interface and address as they are (a connection that failed,
+    // asked for again), else each page its own defaults and history.
+    virtual bool EditConnection(tDevConnectInf& inf, bool showGiven) { return false; }
     // The environment-settings dialog; true with the confirmed values.
     virtual bool EditEnvironment(EnvSettings& values) { return false; }
     // The CSV conversion of recorded data.

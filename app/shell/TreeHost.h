@@ -77,8 +77,9 @@ public:
     virtual int MaxChannelCount() { return 32; }
     // The label of device d, channel c (both 0-based), UTF-8.
     virtual std::string MakeChannelLabel(int d, int c);
-    // The connection dialog on a 644-byte block; true on OK (the block then
-    // holds the user's choice).
+    // The connection dialog on a 644-byte block that failed to open, asked
+    // for again with what it holds; true on OK (the block then holds the
+    // user's choice).
     virtual bool EditConnection(uint8_t* /*connectBlock*/) { return false; }
     // The running program's 272-byte version record (written into the root).
     virtual void GetVersionRecord(uint8_t* out272);

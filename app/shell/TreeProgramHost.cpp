@@ -60,7 +60,8 @@ bool CTreeProgramHost::EditConnection(uint8_t* connectBlock)
         return false;
     tDevConnectInf& inf = app->ConnectInf();
     inf.SetBytes(0, connectBlock, inf.size());
-    if (!app->EditConnectInf(1))
+    // What failed is shown as the user gave it, to be mended rather than typed again.
+    if (!app->EditConnectInf(1, true))
         return false;
     std::memcpy(connectBlock, inf.data(), inf.size());
     return true;

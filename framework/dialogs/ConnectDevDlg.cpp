@@ -112,8 +112,24 @@ bool CConnectDevDlg::OnInitDialog()
     }
     m_chosen = preset;
     SetCurSel(IDC_DEVICE, preset);
+    ShowGivenOnPage(preset);
     ShowConnectDevPage(preset);
     return true;
+}
+
+void CConnectDevDlg::ShowGivenOnPage(int index)
+{
+    CConnectDevPage* page = GetPage(index);
+    if (!m_showGiven || !page)
+        return;
+    // Another family's page would take parameters of an interface it may not have.
+    if (m_offered[size_t(index)].series.GetSeriesCode() != m_connect.I32(devconnect::kSeriesOffset))
+        return;
+    tConnectInf given;
+    given.SetBytes(0, m_connect.data() + devconnect::kConnectOffset, tConnectInf::kSize);
+    // A record without an interface has nothing the user gave.
+    if (given.GetKind() != 0)
+        page->SetData(&given);
 }
 
 void CConnectDevDlg::ShowConnectDevPage(int index)

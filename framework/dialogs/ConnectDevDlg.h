@@ -23,6 +23,10 @@ public:
 
     // The record to edit: its series is the one chosen when the dialog opens.
     void SetConnectInf(const DevConnectBlock& inf);
+    // The record is a connection that was tried and failed, asked for again:
+    // its series' page shows the record's interface and address as they
+    // were given, not its own defaults.
+    void ShowGivenConnection(bool on) { m_showGiven = on; }
     // 0 (nothing copied) when the record names no series or no interface;
     // else the record and 1.
     int GetConnectInf(DevConnectBlock& inf) const;
@@ -38,6 +42,9 @@ protected:
     void OnOK() override;
     void OnDestroy() override;
     void ShowConnectDevPage(int index);
+    // Hands the record's interface parameters to the page of entry index
+    // when they are to be shown as given (ShowGivenConnection).
+    void ShowGivenOnPage(int index);
     // The entry of the record's own plug-in (its series and sub-id, else its
     // series), or the first.
     int PresetEntry() const;
@@ -48,4 +55,5 @@ private:
     std::vector<int> m_tableIndex; // each offered plug-in's place in the loader's table
     std::vector<CConnectDevPage*> m_pages; // owned; null where a plug-in made none
     DevConnectBlock m_connect;
+    bool m_showGiven = false;
 };

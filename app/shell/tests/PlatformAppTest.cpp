@@ -227,6 +227,7 @@ TEST_F(ShellAppTest, EditConnectionKeepsTheConfirmedRecord)
     CPlatformApp a(services, loader);
     EXPECT_EQ(a.EditConnectInf(0), 1);
     EXPECT_EQ(a.EditConnectInf(1), 0);
+    EXPECT_FALSE(services.lastShowGiven) << "a connection asked for the first time shows the pages' own";
     tDevConnectInf chosen = tDevConnectInf::Defaults();
     chosen.SetSeriesCode(4);
     services.connection = chosen;

@@ -55,6 +55,7 @@ TEST_F(ShellAppTest, TheTreeAsksForAnotherConnectionThroughTheApplication)
     ASSERT_TRUE(chosen.SetAddress("10.1.2.3"));
     tDevConnectInf given = tDevConnectInf::Defaults();
     EXPECT_FALSE(host.EditConnection(given.data())) << "the user cancels";
+    EXPECT_TRUE(services.lastShowGiven) << "the connection that failed is shown as it was given";
     services.connection = chosen;
     EXPECT_TRUE(host.EditConnection(given.data()));
     EXPECT_EQ(given.GetAddressText(), "10.1.2.3");

@@ -78,9 +78,10 @@ public:
         values = *environment;
         return true;
     }
-    bool EditConnection(tDevConnectInf& inf) override
+    bool EditConnection(tDevConnectInf& inf, bool showGiven) override
     {
         ++connectionsAsked;
+        lastShowGiven = showGiven;
         if (!connection)
             return false;
         inf = *connection;
@@ -120,6 +121,7 @@ public:
     std::optional<EnvSettings> environment;
     std::optional<tDevConnectInf> connection;
     int connectionsAsked = 0;
+    bool lastShowGiven = false;
     std::vector<std::string> savedFiles;
 
 private:
