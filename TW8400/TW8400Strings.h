@@ -22,8 +22,8 @@ enum : uint32_t {
     IDS_TW8400_CONV_RUN_BACK = 12020,       // %s sample
     IDS_TW8400_CONV_RUN_BACK_TIMES = 12021, // %s places
     // An instrument that refuses the first question at opening: another series.
-    IDS_TW8400_NOT_THIS_SERIES = 12030, // %s address, %s series, %s question
-    IDS_TW8400_NOT_THIS_SERIES_SILENT = 12031, // the same, no answer to it at all
+    IDS_TW8400_NOT_THIS_SERIES = 12041, // %s address, %s series, %s question
+    IDS_TW8400_NOT_THIS_SERIES_SILENT = 12042, // the same, no answer to it at all
     IDS_TW8400_SCANS_SILENT = 12004,
     IDS_TW8400_SCANS_UNREAD = 12005,
     IDS_TW8400_SCANS_UNUSABLE = 12006,
