@@ -25,4 +25,5 @@ enum : uint32_t {
     IDS_TW8400_CONV_NO_INTERVAL = 12038,
     IDS_TW8400_CONV_CUT_SHORT = 12039,       // %s claimed, %s held
     IDS_TW8400_CONV_CUT_SHORT_ONE = 12040,   // %s claimed, %s held (1)
+    // 12041 and 12042 are the connection's (TW8400Strings.h).
 };

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -416,6 +417,58 @@ TEST_F(AnalysisTree, ACommandThatSelectsAnotherNodeTakesTheSheetsPageAway)
         return now == items + 1;
     })) << "Y data addition adds to the sheet whose page it is";
     CloseWithoutSavingIfAsked(doc, "paged.smf");
+}
+
+// FFT, X-Y and bar sheets added from the menu to a recording's window stand
+// beside the sheets it opened with: no sheet of the window covers another,
+// as laid out and as drawn.
+TEST_F(AnalysisTree, SheetsAddedFromTheMenuCoverNoOtherSheet)
+{
+    const std::string path = Recording("placed", 1000);
+    ASSERT_TRUE(StartProgram());
+    CAnalyseDoc* doc = OpenStoredData(path);
+    ASSERT_NE(doc, nullptr);
+    FrameOf(doc)->Widget()->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return MenuBarHas("Analysis"); })) << "the menus of the recording's window";
+    CTreeData* group = doc->CommandSheetGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->CountChildren(), 2) << "the Y-T and digital sheets of a new window";
+    const struct {
+        const char* item;
+        int32_t kind;
+    } added[] = {{"FFT graph", TreeKind::kFftSheet}, {"X-Y graph", TreeKind::kXySheet},
+                 {"Bar graph", TreeKind::kBarSheet}};
+    for (const auto& a : added) {
+        SCOPED_TRACE(a.item);
+        const int before = group->CountChildren();
+        ASSERT_TRUE(ChooseMenu("Display/analyse settings(A)", "New Window", a.item));
+        ASSERT_TRUE(WaitFor([&] { return group->CountChildren() == before + 1; }));
+        EXPECT_EQ(group->GetChild(before)->Kind(), a.kind);
+    }
+    auto asRect = [](const TreeRect& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; };
+    auto layout = [&](const CTreeData* n) { return asRect(n->LayoutRect()); };
+    auto drawn = [&](const CTreeData* n) { return asRect(n->ObjectRect()); };
+    std::vector<CTreeData*> sheets;
+    for (CTreeData* c = group->FirstChild(); c; c = c->Next())
+        sheets.push_back(c);
+    doc->FirstView()->Invalidate(false);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(sheets.begin(), sheets.end(), [&](CTreeData* s) { return !drawn(s).IsEmpty(); });
+    })) << "the window draws every sheet";
+    Settle(300);
+    Shot(MainWindow(), "analysis-added-sheets-placed");
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const platform::Rect r = layout(sheets[i]);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1000 && r.bottom <= 1000 && !r.IsEmpty())
+            << sheets[i]->Name() << " lies in the window";
+        for (size_t j = i + 1; j < sheets.size(); ++j) {
+            EXPECT_TRUE(r.Intersected(layout(sheets[j])).IsEmpty())
+                << sheets[i]->Name() << " and " << sheets[j]->Name() << " as laid out";
+            EXPECT_TRUE(drawn(sheets[i]).Intersected(drawn(sheets[j])).IsEmpty())
+                << sheets[i]->Name() << " and " << sheets[j]->Name() << " as drawn";
+        }
+    }
+    CloseWithoutSavingIfAsked(doc, "placed.smf");
 }
 
 } // namespace

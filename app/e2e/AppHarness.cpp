@@ -365,6 +365,42 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
     return true;
 }
 
+bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& submenuText, const std::string& itemText)
+{
+    auto* window = qobject_cast<QMainWindow*>(MainWindow());
+    if (!window)
+        return false;
+    QMenuBar* bar = window->menuBar();
+    QAction* top = FindAction(bar->actions(), menuTitle);
+    QMenu* menu = top ? top->menu() : nullptr;
+    if (!menu || !WaitFor([&] { return Reachable(bar, top); }, 5000))
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    if (!WaitFor([&] { return menu->isVisible(); }, 5000))
+        return false;
+    QAction* branch = FindAction(menu->actions(), submenuText);
+    QMenu* sub = branch ? branch->menu() : nullptr;
+    if (!sub || !branch->isEnabled()) {
+        menu->hide();
+        return false;
+    }
+    // The submenu opens under a click on its item, as a user opens it.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(branch).center());
+    if (!WaitFor([&] { return sub->isVisible(); }, 5000)) {
+        menu->hide();
+        return false;
+    }
+    QAction* item = FindAction(sub->actions(), itemText);
+    if (!item || !item->isEnabled()) {
+        sub->hide();
+        menu->hide();
+        return false;
+    }
+    sub->setActiveAction(item);
+    QTest::keyClick(sub, Qt::Key_Return);
+    return true;
+}
+
 CAnalyseDoc* AppHarness::AnalysisDocument()
 {
     platform::DocTemplate* t = m_program ? App().Docs().FindTemplateById(IDR_ANALYSE) : nullptr;

@@ -83,6 +83,8 @@ protected:
     // (texts without their '&' marks), with the keyboard as a user would;
     // false when either is not there or the item is disabled.
     bool ChooseMenu(const std::string& menuTitle, const std::string& itemText);
+    // The same for itemText in the submenu submenuText of that menu.
+    bool ChooseMenu(const std::string& menuTitle, const std::string& submenuText, const std::string& itemText);
     // The items of the menu titled menuTitle as a user sees them when it
     // opens (texts without their '&' marks, separators left out).
     std::vector<std::string> MenuItems(const std::string& menuTitle);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/SheetPlacement.h"
 #include "app/shell/TreeData.h"
 #include "app/shell/TreeDocument.h"
 #include "app/shell/TreeHost.h"
@@ -406,6 +407,33 @@ std::vector<std::pair<int, int>> CProjectTree::AutoSheetChannels(const CTreeData
     return channels;
 }
 
+// A recording's window is filled by its first sheets: a sheet added at its
+// usual place would hide them. It goes where it hides none, or a sheet
+// shares its place with it.
+void CProjectTree::MakeRoomForSheet(CTreeData* group, int32_t* rect4)
+{
+    std::vector<CTreeData*> nodes;
+    std::vector<platform::Rect> sheets;
+    for (CTreeData* c = group->FirstChild(); c; c = c->Next()) {
+        const TreeRect r = c->LayoutRect();
+        nodes.push_back(c);
+        sheets.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    const SheetPlacement place = PlaceNewSheet({rect4[0], rect4[1], rect4[2], rect4[3]}, sheets);
+    if (place.giver >= 0) {
+        CTreeRecord& rec = nodes[size_t(place.giver)]->Record();
+        const platform::Rect& k = place.giverKeeps;
+        rec.SetI32(CTreeRecord::kLayoutRect, k.left);
+        rec.SetI32(CTreeRecord::kLayoutRect + 4, k.top);
+        rec.SetI32(CTreeRecord::kLayoutRect + 8, k.right);
+        rec.SetI32(CTreeRecord::kLayoutRect + 12, k.bottom);
+    }
+    rect4[0] = place.sheet.left;
+    rect4[1] = place.sheet.top;
+    rect4[2] = place.sheet.right;
+    rect4[3] = place.sheet.bottom;
+}
+
 CTreeData* CProjectTree::AddSheet(CTreeData* group, int32_t kind)
 {
     using namespace TreeKind;
@@ -461,6 +489,8 @@ CTreeData* CProjectTree::AddSheet(CTreeData* group, int32_t kind)
     }
     int32_t r[4];
     m_host.GetDefaultRect(rect, r);
+    if (group->DocumentType() == 1)
+        MakeRoomForSheet(group, r);
     for (int i = 0; i < 4; ++i)
         rec.SetI32(CTreeRecord::kLayoutRect + 4 * size_t(i), r[i]);
     TreeNodeInput input;

@@ -115,6 +115,7 @@ private:
     // recording's window made before its devices).
     std::vector<std::pair<int, int>> AutoSheetChannels(const CTreeData& windows, int limit) const;
     CTreeData* AddSheet(CTreeData* group, int32_t kind);
+    void MakeRoomForSheet(CTreeData* group, int32_t* rect4);
     CTreeData* AddSheetChannel(CTreeData* sheet, int d, int c, bool fromSheetGroup);
 
     CTreeHost& m_host;
