@@ -338,22 +338,26 @@ QWidget* AppHarness::MainWindow()
     return frame ? frame->Widget() : nullptr;
 }
 
-bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& itemText)
+QMenu* AppHarness::OpenBarMenu(const std::string& menuTitle)
 {
     auto* window = qobject_cast<QMainWindow*>(MainWindow());
     if (!window)
-        return false;
+        return nullptr;
     QMenuBar* bar = window->menuBar();
     QAction* top = FindAction(bar->actions(), menuTitle);
     QMenu* menu = top ? top->menu() : nullptr;
-    if (!menu)
-        return false;
     // A click on the title opens the menu from the bar, as a user does: its
     // items are updated, and the bar delivers the chosen command.
-    if (!WaitFor([&] { return Reachable(bar, top); }, 5000))
-        return false;
+    if (!menu || !WaitFor([&] { return Reachable(bar, top); }, 5000))
+        return nullptr;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    if (!WaitFor([&] { return menu->isVisible(); }, 5000))
+    return WaitFor([&] { return menu->isVisible(); }, 5000) ? menu : nullptr;
+}
+
+bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& itemText)
+{
+    QMenu* menu = OpenBarMenu(menuTitle);
+    if (!menu)
         return false;
     QAction* item = FindAction(menu->actions(), itemText);
     if (!item || !item->isEnabled()) {
@@ -367,16 +371,8 @@ bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& ite
 
 bool AppHarness::ChooseMenu(const std::string& menuTitle, const std::string& submenuText, const std::string& itemText)
 {
-    auto* window = qobject_cast<QMainWindow*>(MainWindow());
-    if (!window)
-        return false;
-    QMenuBar* bar = window->menuBar();
-    QAction* top = FindAction(bar->actions(), menuTitle);
-    QMenu* menu = top ? top->menu() : nullptr;
-    if (!menu || !WaitFor([&] { return Reachable(bar, top); }, 5000))
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    if (!WaitFor([&] { return menu->isVisible(); }, 5000))
+    QMenu* menu = OpenBarMenu(menuTitle);
+    if (!menu)
         return false;
     QAction* branch = FindAction(menu->actions(), submenuText);
     QMenu* sub = branch ? branch->menu() : nullptr;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CAnalyseDoc;
+class QMenu;
 class QWidget;
 
 // The scripted user, who also closes the connection dialog that a start
@@ -85,6 +86,8 @@ protected:
     bool ChooseMenu(const std::string& menuTitle, const std::string& itemText);
     // The same for itemText in the submenu submenuText of that menu.
     bool ChooseMenu(const std::string& menuTitle, const std::string& submenuText, const std::string& itemText);
+    // Opens a menu of the bar by a click on its title; null when it does not open.
+    QMenu* OpenBarMenu(const std::string& menuTitle);
     // The items of the menu titled menuTitle as a user sees them when it
     // opens (texts without their '&' marks, separators left out).
     std::vector<std::string> MenuItems(const std::string& menuTitle);
