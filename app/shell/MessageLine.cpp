@@ -2,6 +2,7 @@
 
 #include "platform/ui/DrawContext.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,15 +34,32 @@ void MessageLine::OnPaint(platform::DrawContext& dc)
     rc.right -= 1;
     rc.bottom -= 1;
     // A message longer than the line widens it (the toolbar makes room):
-    // the end of a message, such as its progress count, is never cut off.
-    // A shorter one gives the room back to the toolbar's buttons.
-    const int needed = std::max(dc.GetTextExtent(m_text).cx + 2 * kTextMargin, m_baseWidth);
-    if (QWidget* line = Widget(); line && (needed > line->width() || (m_baseWidth > 0 && needed < line->width()))) {
+    // the end of a message, such as its progress count, is not cut off.
+    // A shorter one gives the room back to the toolbar's buttons. The line
+    // never widens the window: a message longer than the window leaves
+    // room for the toolbar's handles and ends in an ellipsis, and its tip
+    // shows it whole.
+    const int textWidth = dc.GetTextExtent(m_text).cx + 2 * kTextMargin;
+    int needed = std::max(textWidth, m_baseWidth);
+    QWidget* line = Widget();
+    if (line && line->window() != line)
+        needed = std::min(needed, std::max(m_baseWidth, line->window()->width() - kRoomForTheToolbars));
+    if (line && (needed > line->width() || (m_baseWidth > 0 && needed < line->width()))) {
         line->setFixedWidth(needed);
         Invalidate(false);
+    }
+    const bool cut = line && textWidth > line->width();
+    if (line) {
+        const QString tip = cut ? QString::fromStdString(m_text) : QString();
+        if (line->toolTip() != tip)
+            line->setToolTip(tip);
     }
     dc.FillSolidRect(rc, m_back);
     dc.SetBkMode(platform::TRANSPARENT);
     dc.SetTextColor(0x00000000);
-    dc.DrawText(m_text, rc, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX);
+    rc.left += kTextMargin - 1;
+    rc.right -= kTextMargin - 1;
+    dc.DrawText(m_text, rc,
+                platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX |
+                    (cut ? platform::DT_END_ELLIPSIS : 0));
 }

@@ -18,6 +18,8 @@ public:
 
     // Room left and right of the text.
     static constexpr int kTextMargin = 6;
+    // The window's width a long message leaves to the toolbars beside it.
+    static constexpr int kRoomForTheToolbars = 200;
     // The line's width for short messages; a longer one widens it while it
     // stands.
     void SetBaseWidth(int width) { m_baseWidth = width; }

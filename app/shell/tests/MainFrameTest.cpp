@@ -108,6 +108,37 @@ TEST_F(MainFrameTest, ALongMessageWidensTheLineInsteadOfLosingItsEnds)
     EXPECT_TRUE(WaitUntil([&] { return line->Client()->width() == narrow; })) << line->Client()->width();
 }
 
+// A message longer than the window (a refused connection's whole reason)
+// neither widens the window past its size nor pushes the toolbars off it:
+// it ends in an ellipsis, and its tip holds it whole.
+TEST_F(MainFrameTest, AMessageLongerThanTheWindowKeepsTheWindowsWidth)
+{
+    frame.RestorePlacement();
+    MessageLine* line = frame.GetMessageLine();
+    ASSERT_NE(line, nullptr);
+    QWidget* window = frame.Widget();
+    QCoreApplication::processEvents();
+    const int windowWidth = window->width();
+    std::string text = "Device 2 could not be opened:";
+    while (int(text.size()) < 2000)
+        text += " the instrument does not answer as a TW2200 Series instrument";
+    SysData().SetLastErrorText(text, kMessageErrorBack);
+    SysData().RefreshMainFrameMessage();
+    ASSERT_TRUE(WaitUntil([&] { return line->Client()->width() > MessageLine::kTextMargin * 2 + 245; }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        line->Client()->repaint();
+    }
+    EXPECT_EQ(window->width(), windowWidth);
+    EXPECT_LE(line->Client()->width(), windowWidth - MessageLine::kRoomForTheToolbars);
+    EXPECT_EQ(line->Widget()->toolTip().toStdString(), text);
+
+    SysData().SetLastErrorText("Ready", kMessageNoticeBack);
+    SysData().RefreshMainFrameMessage();
+    EXPECT_TRUE(WaitUntil([&] { return line->Client()->width() == 245; })) << line->Client()->width();
+    EXPECT_TRUE(line->Widget()->toolTip().isEmpty());
+}
+
 TEST_F(MainFrameTest, MessagePaintedAtOnceOnRequest)
 {
     frame.RestorePlacement();
