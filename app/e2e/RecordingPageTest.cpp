@@ -121,7 +121,7 @@ TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
     scroll->verticalScrollBar()->setValue(0);
     QTest::mouseClick(name, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(name, Qt::Key_Tab);
     ASSERT_TRUE(WaitFor([&] { return ring->hasFocus(); }, 5000)) << "Tab went elsewhere";
     Settle(100);
     Shot(MainWindow(), "recording-page-ring-focused");
@@ -135,7 +135,7 @@ TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
     EXPECT_GE(group->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0);
 
     // Shift+Tab back to the file name, which is in view as it was.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(ring, Qt::Key_Backtab);
     ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
     EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
 }
@@ -270,10 +270,9 @@ TEST_F(RecordingPage, ARunArmedForItsTriggersWaitsWithoutBusyAndEndsAsTheyAsk)
         check->click();
         ASSERT_TRUE(check->isChecked()) << box;
     }
-    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_POST_COUNT, "20"));
-    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_START_RISING_LEVEL, "0"));
-    ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(*page, D::IDC_END_FALLING_LEVEL, "0"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_POST_COUNT, "20"));
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_START_RISING_LEVEL, "0"));
+    ASSERT_NO_FATAL_FAILURE(TypeAndLeave(*page, D::IDC_END_FALLING_LEVEL, "0"));
     Settle(200);
     Shot(MainWindow(), "recording-page-triggers-set");
 
