@@ -122,16 +122,3 @@ bool CMeasureDispView::BeginPass(platform::DrawContext&)
                     device->SetCursorPos(slot->lastSampleCount);
     return true;
 }
-
-bool CMeasureDispView::IsReadyToDraw()
-{
-    // A device still reading its instrument has no read buffers yet.
-    CMeasureDoc* doc = Doc();
-    for (int d = 0; doc && d < doc->DeviceCount(); ++d) {
-        CTreeData* node = doc->DeviceNode(d);
-        if (node && node->Device() &&
-            node->Record().I32(CMeasureDoc::kDeviceNodeState) != CMeasureDoc::kNodeOpened)
-            return false;
-    }
-    return true;
-}

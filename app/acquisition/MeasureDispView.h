@@ -77,7 +77,6 @@ public:
 protected:
     platform::COLORREF BackgroundColour() const override { return kBackground; }
     bool BeginPass(platform::DrawContext& dc) override;
-    bool IsReadyToDraw() override;
     void DrawSheet(CTreeData& sheet, platform::DrawContext& dc) override;
 
 private:

@@ -84,6 +84,10 @@ CMeasureDispView::ChannelWindow CMeasureDispView::WindowOf(const SheetChannelSou
         return w;
     MeasureSlot* slot = doc->Slot(src.dataDevice);
     CTreeData* node = doc->DeviceNode(src.dataDevice);
+    // A device still reading its instrument (one just added, or one of the
+    // project at start-up) has no channel table yet: its channels show
+    // nothing, and the window draws the rest as ever, the device untouched
+    // while its worker fills it.
     if (!slot || !node || !slot->readBuffers || src.dataChannel < 0 ||
         size_t(src.dataChannel) >= slot->channelOn.size() || !slot->channelOn[size_t(src.dataChannel)])
         return w;

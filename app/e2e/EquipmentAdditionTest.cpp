@@ -2,7 +2,8 @@
 // instruments of both families on the LAN: a connection that fails is named
 // with its device and address and leaves no device behind, and the next
 // attempt connects; each family's connection page offers only what reached
-// that family, and the TW2200's opens on the interface chosen last. The
+// that family, and the TW2200's opens on the interface chosen last; the
+// project's sheets stay drawn while an added instrument opens. The
 // connection dialog runs its own modal loop here, the user's input posted
 // to it.
 
@@ -12,15 +13,20 @@
 #include "TW2200/Dev2200.h"
 #include "TW8400/DevTW2200.h"
 #include "TW8400/dialogs/ConnectTW2200Page.h"
+#include "app/acquisition/MeasureDispView.h"
 #include "app/acquisition/MeasureFrame.h"
 #include "app/settings/DlgDevRoot.h"
 #include "app/settings/tests/PageInput.h"
+#include "app/sheetview/SheetFields.h"
+#include "app/sheetview/SheetPainter.h"
+#include "app/shell/TreeData.h"
 #include "framework/dialogs/ConnectDevDlg.h"
 #include "framework/dialogs/ConnectDevPage.h"
 #include "framework/dialogs/ConnectLanDlg.h"
 #include "platform/core/Profile.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -269,6 +275,122 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, FailedEquipmentAddition, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TW2200" : "TW8400"; });
+
+// What the acquisition window shows when its view is painted now: the view
+// is on screen with a size, the paint placed the first channel of the
+// project's Y-T and digital sheets, and the window's background shows only
+// around the sheets (a view that draws no sheet is background all over).
+::testing::AssertionResult SheetsShown(CMeasureDoc& doc)
+{
+    CMeasureDispView* view = doc.View();
+    QWidget* client = view ? view->Client() : nullptr;
+    if (!client || !client->isVisible() || client->width() < 100 || client->height() < 100)
+        return ::testing::AssertionFailure() << "the view is not on screen";
+    CTreeData* sheets = doc.ActiveWindow() ? doc.ActiveWindow()->FindNthChildOfKind(TreeKind::kSheetGroup, 0) : nullptr;
+    CTreeData* yt = sheets ? sheets->FindNthChildOfKind(TreeKind::kYtSheet, 0) : nullptr;
+    CTreeData* digital = sheets ? sheets->FindNthChildOfKind(TreeKind::kDigitalSheet, 0) : nullptr;
+    if (!yt || !yt->FirstChild() || !digital || !digital->FirstChild())
+        return ::testing::AssertionFailure() << "the project has no Y-T and digital sheet";
+    for (CTreeData* sheet : {yt, digital})
+        SheetPainter::StoreRect(*sheet->FirstChild(), SheetChannelField::kPlotRect, platform::Rect{});
+    const QImage img = client->grab().toImage();
+    for (CTreeData* sheet : {yt, digital})
+        if (SheetPainter::LoadRect(*sheet->FirstChild(), SheetChannelField::kPlotRect).IsEmpty())
+            return ::testing::AssertionFailure() << sheet->Name() << " was not drawn";
+    const QRgb back = qRgb(0x80, 0xA0, 0xC0); // CMeasureDispView::kBackground
+    int64_t background = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            background += (img.pixel(x, y) | 0xFF000000) == back;
+    const int64_t all = int64_t(img.width()) * img.height();
+    if (background * 2 > all)
+        return ::testing::AssertionFailure() << background << " of " << all << " pixels are the window's background";
+    return ::testing::AssertionSuccess();
+}
+
+// The instrument added: the right family (its first answer held a while, so
+// that the open lasts), or the other family's instrument, which never answers
+// as the one chosen.
+struct OpeningCase {
+    const char* name;
+    const char* address;
+    int heldMs;
+    bool opens;
+};
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+
+class SheetsWhileOpening : public EquipmentAddition, public ::testing::WithParamInterface<OpeningCase> {};
+
+// A device being added reads its instrument for seconds (ten when the
+// instrument there is of the other family). The project's sheets stay drawn
+// meanwhile, and are there when the open has ended either way.
+TEST_P(SheetsWhileOpening, TheProjectsSheetsStayDrawn)
+{
+    const OpeningCase& c = GetParam();
+    InProcessInstrument first;
+    ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
+    LanInstrument tw2200(true);
+    ASSERT_NO_FATAL_FAILURE(tw2200.Start(first.lan->Port(), 0x7F000002));
+    LanInstrument tw8400(false);
+    ASSERT_NO_FATAL_FAILURE(tw8400.Start(first.lan->Port(), 0x7F000003));
+    if (c.heldMs > 0)
+        tw2200.sim.InjectFault({kxsim::SimFaultKind::HeldAnswer, c.heldMs});
+    ASSERT_TRUE(StartProgram());
+    MainWindow()->resize(1600, 1000);
+    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+    doc = Project();
+    ASSERT_NE(doc, nullptr);
+    CDlgDevRoot* root = OpenDeviceRoot();
+    ASSERT_NE(root, nullptr);
+    Settle(200);
+    ASSERT_TRUE(SheetsShown(*doc)) << "before the addition";
+
+    ui.cancelConnection = false;
+    Connection added = Ask(kTW2200, "LAN", c.address);
+    ExpectConnection(added, std::string("sheets-while-opening-") + c.name);
+    std::string told;
+    if (!c.opens)
+        ui.ExpectRealMessage("could not be opened", [&](QWidget& box) {
+            auto* message = qobject_cast<QMessageBox*>(&box);
+            ASSERT_NE(message, nullptr);
+            told = message->text().toStdString();
+            QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    Click(*root, CDlgDevRoot::IDC_ADD_EQUIPMENT);
+    ASSERT_TRUE(WaitFor([&] { return ui.Remaining() == 0; }));
+
+    // While it opens, under its progress window, with the window's ticks.
+    const auto opening = [&] {
+        CTreeData* node = doc->DeviceCount() == 2 ? doc->DeviceNode(1) : nullptr;
+        return node && node->Record().I32(CMeasureDoc::kDeviceNodeState) == CMeasureDoc::kNodeOpening &&
+               doc->Frame()->OpenProgress() != nullptr;
+    };
+    ASSERT_TRUE(WaitFor(opening, 10000)) << SysData().GetMessageText();
+    Settle(300);
+    ASSERT_TRUE(opening()) << "the open lasts";
+    EXPECT_TRUE(SheetsShown(*doc)) << "while the added device opens";
+    Shot(MainWindow(), std::string("sheets-while-opening-") + c.name + "-opening");
+
+    // And once the open has ended.
+    if (c.opens) {
+        ASSERT_TRUE(WaitDeviceOpened(1)) << SysData().GetMessageText();
+        EXPECT_EQ(doc->DeviceCount(), 2);
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return ui.RealMessagesLeft() == 0 && !told.empty(); }, 60000))
+            << SysData().GetMessageText();
+        EXPECT_NE(told.find("could not be opened"), std::string::npos) << told;
+        EXPECT_EQ(doc->DeviceCount(), 1);
+    }
+    ASSERT_TRUE(WaitFor([&] { return doc->Frame()->OpenProgress() == nullptr; }, 10000));
+    Settle(200);
+    EXPECT_TRUE(SheetsShown(*doc)) << "once the open has ended";
+    Shot(MainWindow(), std::string("sheets-while-opening-") + c.name + "-ended");
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherEnd, SheetsWhileOpening,
+                         ::testing::Values(OpeningCase{"Opens", "127.0.0.2", 4000, true},
+                                           OpeningCase{"OtherFamily", "127.0.0.3", 0, false}),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
 
 // The instrument a project already has, added again as a user does it (the
 // history offers its address first, Enter connects): the user is told it is

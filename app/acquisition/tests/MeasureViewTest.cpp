@@ -266,4 +266,56 @@ TEST_F(MeasureView, TheDigitalSheetShowsTheNewestValue)
     Tick(2);
 }
 
+// A device added to the project reads its instrument for a while before it
+// opens: the sheets meanwhile stay drawn with what the project's other
+// devices recorded, and are drawn the same once it has opened.
+TEST_F(MeasureView, TheSheetsStayDrawnWhileAnAddedDeviceOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpView());
+    SetUpRuns(1, 0);
+    frame->OnRunStart();
+    Dev(0).Produce(256);
+    Tick();
+    frame->OnRunStop();
+    Dev(0).recording = false;
+    Tick(2);
+    CTreeData* band = yt->FirstChild();
+    CTreeData* value = digital->FirstChild();
+    // What one paint drew: the places it stored for the first channel's
+    // band and value, and the traces in them.
+    const auto drawn = [&](const char* when) {
+        for (CTreeData* entry : {band, value})
+            SheetPainter::StoreRect(*entry, SheetChannelField::kPlotRect, platform::Rect{});
+        const QImage img = Render();
+        const platform::Rect plot = PlotOf(band);
+        const platform::Rect body = PlotOf(value);
+        EXPECT_FALSE(plot.IsEmpty()) << when << ": the Y-T band is drawn";
+        EXPECT_FALSE(body.IsEmpty()) << when << ": the digital value is drawn";
+        if (!plot.IsEmpty())
+            EXPECT_GT(TraceColumns(img, plot).size(), size_t(plot.Width() / 5)) << when << ": the trace is drawn";
+        if (!body.IsEmpty())
+            EXPECT_FALSE(TraceColumns(img, body).empty()) << when << ": the value is drawn";
+        // The window's background shows only around the sheets.
+        int background = 0;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                background += (img.pixel(x, y) & 0xFFFFFF) == 0x80A0C0;
+        EXPECT_LT(background, img.width() * img.height() / 4) << when;
+    };
+    drawn("before");
+
+    SelectAndAddDevice();
+    Pump();
+    ASSERT_EQ(doc->DeviceCount(), 2);
+    ASSERT_EQ(doc->DeviceNode(1)->Record().I32(CMeasureDoc::kDeviceNodeState), CMeasureDoc::kNodeOpening);
+    Tick();
+    drawn("while the added device opens");
+
+    Dev(1).Notify(1);
+    Pump();
+    ASSERT_EQ(doc->DeviceNode(1)->Record().I32(CMeasureDoc::kDeviceNodeState), CMeasureDoc::kNodeOpened);
+    Tick();
+    drawn("once it has opened");
+}
+
 } // namespace
