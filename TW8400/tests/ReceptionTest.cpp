@@ -513,7 +513,10 @@ TEST_F(ReceptionOnSim, APcRecordingSetsTheInstrumentToItsIntervalForTheRun)
     }
     EXPECT_EQ(m_dev->GetScanIntervalCheck(), 1) << "the individual scan interval is back";
     EXPECT_EQ(m_dev->GetScanInterval100(), 1);
-    EXPECT_EQ(m_sim.ScanIntervalUs(), 10000) << "the instrument scans at its own interval again";
+    // The stop's own command gives the interval back after the run has
+    // ended (the recording is saved without waiting for it).
+    EXPECT_TRUE(WaitUntil([&] { return m_sim.ScanIntervalUs() == 10000; }))
+        << "the instrument scans at its own interval again, not " << m_sim.ScanIntervalUs() << " us";
 }
 
 // An interval a run left owed to the instrument (kept in the INI file by a
