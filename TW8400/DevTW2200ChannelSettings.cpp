@@ -392,6 +392,12 @@ int CDevTW2200::AmpCallBackProc(int channel, uint32_t code, int32_t value)
     }
     case 7: {
         const int ch = channel == 0 ? 1 : channel;
+        // A channel without an input has no live value. Its input type is
+        // read here, on the window's thread that edits it, never on the
+        // worker.
+        if ((value & 0x7F) == 5)
+            if (CAmpTW2200General* amp = GetAmp(ch); !amp || amp->GetInputType() == CAmpTW2200General::INPUT_NONE)
+                return 0;
         char text[24];
         std::snprintf(text, sizeof text, "%d", int32_t(uint32_t(value) | (uint32_t(ch) << 16)));
         // A window asks again shortly: while the worker is busy the request
@@ -411,8 +417,10 @@ int CDevTW2200::AmpSettingApplyCmdSendReq(int32_t value)
     if ((value & 0x7F) != 5)
         return 0;
     const int ch = int(uint32_t(value) >> 16);
+    // (The window asks only for channels with an input: their settings are
+    // the window's to read.)
     CAmpTW2200General* amp = ch >= 1 ? GetAmp(ch) : nullptr;
-    if (!amp || amp->GetInputType() == CAmpTW2200General::INPUT_NONE)
+    if (!amp)
         return 0;
     const int32_t unit = GetScannerNo(ch);
     int32_t values[kUnitChannels];
