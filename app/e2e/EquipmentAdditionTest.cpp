@@ -104,6 +104,16 @@ protected:
     CMeasureDoc* doc = nullptr;
 
     CSettingsPane* Pane() { return doc->Frame()->SettingsPane(); }
+    // The program started on the project's instrument, in a window of a
+    // desktop's size, that instrument read.
+    void StartOnTheProject()
+    {
+        ASSERT_TRUE(StartProgram());
+        MainWindow()->resize(1600, 1000);
+        ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
+        doc = Project();
+        ASSERT_NE(doc, nullptr);
+    }
     CDlgDevRoot* OpenDeviceRoot()
     {
         EXPECT_TRUE(WaitFor([&] { return Pane()->ItemOf(doc->DeviceRoot()) != nullptr; }));
@@ -201,11 +211,7 @@ TEST_P(FailedEquipmentAddition, IsNamedAndTheNextAttemptConnects)
     ASSERT_NO_FATAL_FAILURE(second.Start(first.lan->Port(), 0x7F000002));
     LanInstrument other(!tw2200);
     ASSERT_NO_FATAL_FAILURE(other.Start(first.lan->Port(), 0x7F000003));
-    ASSERT_TRUE(StartProgram());
-    MainWindow()->resize(1600, 1000);
-    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
-    doc = Project();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheProject());
     CDlgDevRoot* root = OpenDeviceRoot();
     ASSERT_NE(root, nullptr);
 
@@ -335,11 +341,7 @@ TEST_P(SheetsWhileOpening, TheProjectsSheetsStayDrawn)
     ASSERT_NO_FATAL_FAILURE(tw8400.Start(first.lan->Port(), 0x7F000003));
     if (c.heldMs > 0)
         tw2200.sim.InjectFault({kxsim::SimFaultKind::HeldAnswer, c.heldMs});
-    ASSERT_TRUE(StartProgram());
-    MainWindow()->resize(1600, 1000);
-    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
-    doc = Project();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheProject());
     CDlgDevRoot* root = OpenDeviceRoot();
     ASSERT_NE(root, nullptr);
     Settle(200);
@@ -399,11 +401,7 @@ TEST_F(EquipmentAddition, TheSameInstrumentIsNotAddedTwice)
 {
     InProcessInstrument first;
     ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
-    ASSERT_TRUE(StartProgram());
-    MainWindow()->resize(1600, 1000);
-    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
-    doc = Project();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheProject());
     const std::string address = doc->Device(0)->GetDevAddrStr();
     CDlgDevRoot* root = OpenDeviceRoot();
     ASSERT_NE(root, nullptr);
@@ -468,11 +466,7 @@ TEST_F(EquipmentAddition, EachFamilyKeepsItsOwnConnectionHistory)
             Fill(d, first, "history-first-start");
         },
         "Device Connect");
-    ASSERT_TRUE(StartProgram());
-    MainWindow()->resize(1600, 1000);
-    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
-    doc = Project();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheProject());
     ASSERT_EQ(doc->Device(0)->GetDeviceCode(), CDev2200::kDeviceCode);
     EXPECT_EQ(first.interfaceShown, "USB") << "no interface chosen yet: the family's first";
 
@@ -510,11 +504,7 @@ TEST_F(EquipmentAddition, UsbWithoutTheAccessLibrarySaysTheLibraryIsMissing)
 {
     InProcessInstrument first;
     ASSERT_TRUE(first.Start(1, kScanMs, folder.Ini()));
-    ASSERT_TRUE(StartProgram());
-    MainWindow()->resize(1600, 1000);
-    ASSERT_TRUE(WaitDeviceOpened(0)) << SysData().GetMessageText();
-    doc = Project();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheProject());
     CDlgDevRoot* root = OpenDeviceRoot();
     ASSERT_NE(root, nullptr);
 
