@@ -29,6 +29,9 @@ constexpr uintptr_t kNoticeChannelChanged = 6;
 constexpr size_t kBurnOutFlag = 94;
 // How long a window's live-value request waits for a busy worker.
 constexpr int kLiveRequestWaitMs = 1;
+// A channel window's request for the live value of its input (the low
+// seven bits of the request; the channel in the high half).
+constexpr int32_t kLiveValueRequest = 5;
 // A live value reads away at most this many scans of a unit, for at most this long.
 constexpr int kLiveDrainReads = 4097;
 constexpr int64_t kLiveDrainMs = 400;
@@ -395,7 +398,7 @@ int CDevTW2200::AmpCallBackProc(int channel, uint32_t code, int32_t value)
         // A channel without an input has no live value. Its input type is
         // read here, on the window's thread that edits it, never on the
         // worker.
-        if ((value & 0x7F) == 5)
+        if ((value & 0x7F) == kLiveValueRequest)
             if (CAmpTW2200General* amp = GetAmp(ch); !amp || amp->GetInputType() == CAmpTW2200General::INPUT_NONE)
                 return 0;
         char text[24];
@@ -414,7 +417,7 @@ int CDevTW2200::AmpCallBackProc(int channel, uint32_t code, int32_t value)
 
 int CDevTW2200::AmpSettingApplyCmdSendReq(int32_t value)
 {
-    if ((value & 0x7F) != 5)
+    if ((value & 0x7F) != kLiveValueRequest)
         return 0;
     const int ch = int(uint32_t(value) >> 16);
     // (The window asks only for channels with an input: their settings are
