@@ -91,7 +91,10 @@ protected:
     // The family reads its intervals with its scan settings: nothing more to read.
     bool ReadRecordIntervals() override { return true; }
     bool InitialProc() override;
-    int ReceiveProc(int) override;
+    void PlanReception(ReceptionPlan& plan, bool& statusCheck) override;
+    bool TakeInstrumentState(const MEM_REC_COND_TW& cond, CFileTW2200& writer, bool& started) override;
+    int32_t RingSlots(int32_t p, int32_t t, uint32_t viewRate) const override;
+    void OnCountRestarted() override;
     void SendWaitCommand() override;
     int BalanceUnit(int unit, int channelInUnit, bool all) override;
     void ServeLiveValues(int ch) override;

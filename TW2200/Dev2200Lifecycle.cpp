@@ -8,6 +8,7 @@
 #include "TW2200/Dev2200.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "platform/core/Clock.h"
 
 bool CDev2200::InitialProc()
 {
@@ -40,6 +41,7 @@ bool CDev2200::InitialProc()
         return true;
     // The instrument counts its samples from here: the counter's time base.
     const DATE_TIME before = GetCurrentDateTime(m_model);
+    const int64_t beforeUs = platform::MonotonicUs();
     if (!m_driver->StartMeasureMode(monitorRun ? 1 : 0))
         return false;
     // A data answer that came late to the run before, kept for the next
@@ -47,6 +49,7 @@ bool CDev2200::InitialProc()
     m_driver->ForgetKeptDataAnswers();
     m_scanStartKnown = true;
     m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
+    m_scanStartUs = beforeUs;
     return true;
 }
 

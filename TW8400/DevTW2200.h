@@ -26,7 +26,6 @@
 #include "TW8400/DeviceExtTW2200.h"
 #include "TW8400/DriverRecords.h"
 #include "TW8400/InstrumentModel.h"
-#include "TW8400/ScanAssembler.h"
 #include "TW8400/ScanLossLedger.h"
 #include "framework/Device.h"
 
@@ -37,16 +36,8 @@ class CFileTW2200;
 class CRecordSettings;
 class CRingBuffer;
 class CScanClock;
-
-// One unit's scan as a reception's data read gave it, and when it was read
-// (the steady clock's microseconds).
-struct UnitScan {
-    uint32_t counter = 0;
-    int16_t values[kUnitChannels] = {};
-    int64_t readUs = 0;
-};
-// A unit's scan as a data read gave it, read now.
-UnitScan ScanOfRead(const TW2DRV_INF_UNIT_DATA& data);
+class IReceptionSink;
+struct ReceptionPlan;
 
 // The device is also what its channels ask about their units.
 class CDevTW2200 : public CDevice, public CAmpTW2200General::Host {
@@ -528,6 +519,9 @@ public:
     static constexpr int kErrAnswersTooShort = 37;
     static constexpr int kErrAnswersOtherForm = 38;
     static constexpr int kErrScansNotRecorded = 40;
+    // The answers of the units take longer than the scan interval: the
+    // instrument drops scans the PC has not read.
+    static constexpr int kErrAnswersTooSlow = 43;
     int DoInitialBalance(int unit, int arg);
     int DoAllInitialBalance(int arg);
     bool IsReceiving() const { return m_receiving.load() != 0; }
@@ -561,12 +555,11 @@ public:
     static uint32_t PaceSleepMs(int32_t t, uint32_t elapsed);
     // The counter's step from one scan to the next at an interval of ms.
     int64_t IntervalTicks(int32_t intervalMs) const;
-    // A data read waits this long for its answer while a run receives
-    // (less under a short silence limit: it is asked again at least twice
-    // before a new connection is made); then the instrument counts as
-    // silent and is asked again.
+    // A data read waits at most this long for its answer while a run
+    // receives (less under a short silence limit: it is asked again at
+    // least twice before a new connection is made); then the instrument
+    // counts as silent and is asked again.
     static constexpr uint32_t kReceptionAnswerWaitMs = 3000;
-    uint32_t ReceptionAnswerWaitMs() const;
     // An instrument silent this long ends the run: the receive time-out of
     // the INI (NETWORK/RECV_TIMEOUT) when it is set, else a minute, and at
     // least a second.
@@ -577,21 +570,9 @@ public:
     // connection is made anew only when it went, or when the instrument has
     // not answered for this share of the silence limit.
     static constexpr int kReconnectShareOfLimit = 3;
-    // Data answers that cannot be used for this long are told to the window.
-    static constexpr int64_t kUnusableNoticeMs = 2000;
     // A stop of a recording first reads what the instrument still holds,
     // for at most this long.
     static constexpr int64_t kStopReadMs = 300;
-    // The furthest a sample of several units aims ahead of the scans read
-    // when the units are read too slowly to meet on any of them.
-    static constexpr int64_t kMaxSampleLeadMs = 2000;
-    // A unit read on at once, short of the sample's scan, is read at most
-    // this often and this long in one pass.
-    static constexpr int kMaxRereads = 4096;
-    static constexpr int64_t kRereadMs = 1000;
-    // A stop that cuts a question the instrument has not answered for this
-    // long ends the run in a silence.
-    static constexpr int64_t kSilentAtStopMs = 1000;
     // Slots of the pre-trigger ring for p samples before the start.
     static int32_t PreTriggerSlots(int32_t p, int32_t t, uint32_t deviceScanTime, uint32_t viewRate);
 
@@ -679,142 +660,25 @@ protected:
     // (bounded, from begun on), and the exchanges are open again once it has
     // left (not while the device closes).
     void EndRunExchanges(int64_t begun);
-    // A pass whose question went unanswered (no answer in time, or the
-    // connection went): the pass gives no sample; the connection is made
-    // anew and the instrument asked again; the window hears once that it
-    // does not answer. False once it has not answered for longer than the
-    // silence limit.
-    struct SilenceWatch {
-        int64_t lastAnswer = 0; // steady-clock ms of the last answer (or the run's start)
-        bool silent = false;
-        int64_t asked = 0; // steady-clock ms the question in progress was put
-        int64_t silentFrom = 0; // steady-clock ms the first unanswered question was put
-    };
-    // A silence begins with the first question the instrument leaves
-    // unanswered (not with its last answer: a pass may follow that answer
-    // by the reception's pause and the other units' questions).
-    static void NoteSilenceBegan(SilenceWatch& watch);
-    // How long the instrument was silent when it answers again at now.
-    static int64_t SilenceLastedMs(const SilenceWatch& watch, int64_t now);
-    // What a reception keeps of its run beyond the samples: whether its data
-    // answers can be used, whether the instrument had nothing more when last
-    // asked, where the last recorded sample lies, and the stop's last reads.
-    struct RunWatch {
-        int64_t lastUsable = 0;  // steady-clock ms of the last usable data answer
-        int unusable = 0;        // while answers cannot be used: the error that says why
-        int unusableSeen = 0;    // the last such error of the run
-        bool unusableTold = false;
-        bool caughtUp = false;   // the last pass's answers had nothing new
-        bool reading = false;    // a stop's last reads are under way, until readUntil
-        int64_t readUntil = 0;
-        bool haveSample = false; // a sample was recorded; its PC ticks
-        int64_t lastSampleTicks = 0;
-        // The run ended at its own last sample (its end sample, its trigger's
-        // stop): what the instrument scanned after it is no part of it.
-        bool endedAtItsEnd = false;
-        // The steady clock's microseconds at the run's tick 0, as the scans
-        // read tell it: a scan read at r with ticks k was taken no later
-        // than r - k (the tightest bound; none yet at INT64_MAX).
-        int64_t zeroUs = INT64_MAX;
-        // The units (bit u) that have answered "nothing new" in its short
-        // form: only from them a whole answer without valid data and without
-        // a counter can be told from "nothing new".
-        uint32_t shortNoData = 0;
-        int countersRefused = 0; // counters no scan can have had, logged
-    };
-    // A scan the assembler took (not one that restarted the count).
-    void NoteScanRead(RunWatch& run, const CScanAssembler& assembler, const UnitScan& scan) const;
-    // A data answer of a pass (rc of ReadUnitData; made-up answers are the
-    // transport's, not the instrument's): answers that cannot be used are
-    // told within seconds, and what they cost is theirs.
-    void NoteDataAnswer(RunWatch& run, int rc, bool madeUp);
-    // True when the loop ends now: no stop asked for, or it was and the
-    // stop's last reads are over (the instrument has nothing more, the
-    // bound has passed, or it cannot be read).
-    bool EndsNow(RunWatch& run, bool recording, bool silent);
-    // Whether a unit short of the sample's scan is read again in this pass
-    // begun at passMs: its read took readUs, less than an interval, and
-    // neither a stop nor the pass's limits stand against it.
-    bool ReadsOnAtOnce(int& rereads, int64_t passMs, int64_t readUs, int64_t intervalUs);
-    // The end of a run: the scans the instrument took after the last
-    // recorded sample, up to the run's end, are counted by their cause.
-    void CountRunTail(const RunWatch& run, const CScanAssembler& assembler, const SilenceWatch& silence,
-                      int64_t scanOriginTicks, int64_t intervalTicks);
-    // A data answer without valid data (rc 12 of the instrument's own: made
-    // up where madeUp) that stands for a scan the instrument flagged
-    // invalid: one carrying a counter the unit has not handed out yet that
-    // the instrument can have reached by now (latestTicks), or one without
-    // a counter that came whole from a unit whose "nothing new" is the
-    // short answer (the unit's next scan). Some instruments send "nothing
-    // new" whole with a zero counter: without the short answer to tell it
-    // from, such an answer is "nothing new", and a zero counter never moves
-    // a unit on. True when it was a flagged scan, counted (against the
-    // recording where counted).
-    bool TakeFlaggedAnswer(RunWatch& run, CScanAssembler& assembler, int32_t unit, const TW2DRV_INF_UNIT_DATA& data,
-                           bool madeUp, int64_t latestTicks, bool counted);
-    // True for a data answer that says "nothing new" (rc 12 of the
-    // instrument's own, not a flagged scan as TakeFlaggedAnswer tells it).
-    bool IsNothingNew(const RunWatch& run, int32_t unit, const TW2DRV_INF_UNIT_DATA& data) const;
-    // The newest counter ticks a unit's scan can have now, with a generous
-    // allowance for the two clocks; where the clock does not time the run
-    // by the counter (or not yet), any (INT64_MAX).
-    int64_t LatestScanTicks(const CScanClock& clock, bool counterTiming) const;
-    // A scan's counter beyond latestTicks is no counter the instrument can
-    // have given (bytes of something else read as one): it is refused, its
-    // answer not used, and what it cost counts as answers that could not be
-    // used. True then.
-    bool RefuseCounter(RunWatch& run, const CScanAssembler& assembler, int32_t unit, uint32_t counter,
-                       int64_t latestTicks);
-    // Allowance beyond the time since the run began for a counter: ten
-    // minutes, and a hundredth of the run.
-    static constexpr int64_t kCounterSlackMs = 600000;
+    // The reception of a run (DevTW2200Reception.cpp): the device's side of
+    // it, fed by CReceptionCore.
+    class ReceptionRun;
+    friend class ReceptionRun;
+    // What a family's reception reads and how it times its samples, and
+    // whether it follows the instrument's own state every pass.
+    virtual void PlanReception(ReceptionPlan& plan, bool& statusCheck);
+    // The instrument's state of a pass where the run follows it: false when
+    // the pass's samples are not recorded (started is the run's state).
+    virtual bool TakeInstrumentState(const MEM_REC_COND_TW& cond, CFileTW2200& writer, bool& started);
+    // The slots of the pre-trigger ring.
+    virtual int32_t RingSlots(int32_t p, int32_t t, uint32_t viewRate) const;
+    // The instrument began counting its scans anew during a run.
+    virtual void OnCountRestarted() {}
     // The error a run that ended as asked reports for what it did not
     // record (0 when it recorded every scan): the answers it could not use,
     // an overflow, or the other causes.
     int RunEndError() const;
-    // After the instrument restarted its count (first's unit's counter fell
-    // back): reads on what the unit holds (for a bounded time) into held,
-    // and places the new count where the PC's clock says it began, against
-    // the run's tick 0 (the tightest of read time less counter over the
-    // scans read of each count).
-    void PlaceRestartedCount(CDriverTW2200& driver, CScanAssembler& assembler, const UnitScan& first,
-                             std::vector<std::deque<UnitScan>>& held, int32_t unit, RunWatch& run);
-    // After the restart seen on unit restarted: the other units' scans read
-    // before it and not yet taken (held, or answers kept by the driver)
-    // that go on from where the unit stood in the count that ended are
-    // that count's, and are dropped; from the first that falls back they
-    // are the new count's, and wait in held to be taken in order.
-    void DropScansOfEndedCount(CDriverTW2200& driver, const CScanAssembler& assembler,
-                               std::vector<std::deque<UnitScan>>& held, int32_t restarted);
-    bool OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch);
-    void OnInstrumentAnswered(SilenceWatch& watch);
-    // An instrument that refuses the data read (answers other than "no
-    // new data") for kRefusalRunMs gives nothing more: true then, with the
-    // run's error set. refusedSince: when the refusals began (-1 none).
-    bool RefusedForGood(bool refused, int64_t now, int64_t& refusedSince, const CDriverTW2200& driver);
-    // The loop's part of a silent pass: false when the loop ends (a stop
-    // ended the exchange, or the silence lasted beyond the limit: lost).
-    bool GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch, bool& lost);
-    // The end of a reception: the driver's answer wait as before, and what
-    // the silence left (an instrument that did not answer at the end is
-    // asked nothing more by the stop; one lost ends the run with error 30).
-    void EndSilenceWatch(CDriverTW2200& driver, const SilenceWatch& watch, bool lost, bool& resultFlag);
-    // Sleeps ms, or less when a stop is asked for.
-    void PauseReception(uint32_t ms);
-    // The scans no sample holds before the sample at ticks, counted and logged.
-    // Logs a gap; it counts against the recording only when counted (scans
-    // lost before a run's first sample are no part of it).
-    void NoteScanGap(const CScanAssembler::Gap& gap, int64_t ticks, int& logged, bool counted);
-    // A run's start wrote `written` samples taken before this pass's one
-    // (none, the one before it, or the pre-trigger history): the gaps among
-    // the recorded samples count.
-    void CountGapsAtStart(int64_t written, const CScanAssembler::Gap& beforeStart,
-                          const CScanAssembler::Gap& thisPass);
     void LogScanLoss();
-    // The pause after a pass that had no answer, before asking again.
-    static constexpr uint32_t kSilentPassPauseMs = 200;
-    // Refusals of the data read for this long end the recording.
-    static constexpr int64_t kRefusalRunMs = 2000;
     // Gaps logged one by one; the totals are logged at the end of the run.
     static constexpr int kScanGapLogLimit = 20;
     // The error whose text tells that the instrument does not answer.
@@ -903,18 +767,22 @@ protected:
     // those of the go (the recording's start when no sample came).
     std::atomic<int> m_readOnStop{0};
     std::atomic<int64_t> m_stopTicks{0};
+    std::atomic<int64_t> m_stopUs{0}; // the steady clock's microseconds of the stop
     std::atomic<int64_t> m_goTicks{0};
     // The error that says why the last run's data answers could not be used,
     // and whether they still could not when last read (else some could not).
     std::atomic<int> m_unusableError{0};
     std::atomic<bool> m_unusableAtEnd{false};
     int64_t m_silenceLimitMs = kSilenceLimitMs;
+    // Whether the last run's answers were too slow for its interval.
+    std::atomic<bool> m_answersTooSlow{false};
     // Close has begun: the exchanges it cancelled stay cancelled.
     std::atomic<int> m_closing{0};
     // The PC time (ticks since the first day) just before the instrument was
     // told to start scanning; unknown when it was scanning already.
     bool m_scanStartKnown = false;
     int64_t m_scanStartTicks = 0;
+    int64_t m_scanStartUs = 0; // the steady clock's microseconds then
     // Initial-balance requests, served by the reception in order of arrival.
     struct BalanceRequest {
         int32_t code = 0;

@@ -6,9 +6,12 @@
 // requests and paces itself on the scan interval.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -17,8 +20,8 @@
 #include "TW8400/DevTW2200.h"
 #include "TW8400/DriverTW2200.h"
 #include "TW8400/FileTW2200.h"
+#include "TW8400/ReceptionFeed.h"
 #include "TW8400/RingBuffer.h"
-#include "TW8400/ScanAssembler.h"
 #include "TW8400/ScanClock.h"
 #include "TW8400/TW8400Strings.h"
 #include "framework/Amp.h"
@@ -37,8 +40,6 @@ constexpr int kErrDiskFull = 25;
 constexpr int32_t kRequestBalanceUnit = 100;
 constexpr int32_t kRequestBalanceAll = 110;
 constexpr int kMinRingSlots = 1024;
-// The longest a start spends reading what the units hold.
-constexpr int64_t kHeldReadLimitMs = 2000;
 
 bool IsReadableUnitType(int32_t type) { return (type >= 1 && type <= 4) || type == -6; }
 
@@ -330,125 +331,17 @@ void CDevTW2200::TakeSampleBeforeStart(std::unique_ptr<CRingBuffer>& ring, bool&
     }
 }
 
-// ---- what the reception does when the instrument falls silent ----
-
-bool CDevTW2200::OnInstrumentSilent(CDriverTW2200& driver, SilenceWatch& watch)
-{
-    const int64_t now = platform::MonotonicMs();
-    if (!watch.silent) {
-        watch.silent = true;
-        NoteSilenceBegan(watch);
-        m_notAnswering = 1;
-        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument does not answer (%d); asking again\n",
-                    driver.GetLastCode());
-        // The window tells the user; the recording goes on meanwhile.
-        SendMessageToApp(kNoticeStatusText, kErrAnswerTimeout);
-    }
-    if (now - watch.lastAnswer >= m_silenceLimitMs)
-        return false;
-    // The instrument is asked again on the same connection: one made anew
-    // may lose what the instrument holds. Only a connection that went, or
-    // a silence of a good share of the limit, is worth a new one (an
-    // answer that comes late then belongs to the one closed).
-    const bool gone = driver.GetLastCode() != CDriverTW2200::TRANSPORT_TIMEOUT;
-    if (!m_stopRequest && (gone || now - watch.lastAnswer >= m_silenceLimitMs / kReconnectShareOfLimit)) {
-        if (driver.Reconnect())
-            PutErrorLog("CDevTW2200::ReceiveProc(): the connection was made anew\n");
-        else
-            PutLog("CDevTW2200::ReceiveProc(): no connection yet: %s\n", driver.GetTransportError().c_str());
-    }
-    return true;
-}
-
-void CDevTW2200::OnInstrumentAnswered(SilenceWatch& watch)
-{
-    const int64_t now = platform::MonotonicMs();
-    if (watch.silent) {
-        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument answers again after %lld ms\n",
-                    (long long)SilenceLastedMs(watch, now));
-        // What the silence cost shows as the next gap.
-        m_losses.SilenceEnded(now - watch.lastAnswer);
-        watch.silent = false;
-        m_notAnswering = 0;
-        // The window's "no answer" gives way to this.
-        const int64_t tenths = (SilenceLastedMs(watch, now) + 50) / 100;
-        SendMessageToApp(kNoticeAnswersAgain, int32_t(std::clamp<int64_t>(tenths, 0, 32767)));
-    }
-    watch.lastAnswer = now;
-}
-
-bool CDevTW2200::RefusedForGood(bool refused, int64_t now, int64_t& refusedSince, const CDriverTW2200& driver)
-{
-    if (!refused) {
-        refusedSince = -1;
-        return false;
-    }
-    if (refusedSince < 0) {
-        refusedSince = now;
-        return false;
-    }
-    if (now - refusedSince < kRefusalRunMs)
-        return false;
-    PutErrorLog("CDevTW2200::ReceiveProc(): the instrument refuses the data read (e%02d) for %lld ms\n",
-                driver.GetLastCode(), (long long)(now - refusedSince));
-    SetLastError(kErrReception);
-    return true;
-}
-
-bool CDevTW2200::GoOnAfterSilentPass(CDriverTW2200& driver, SilenceWatch& watch, bool& lost)
-{
-    if (m_stopRequest) {
-        // The stop ended the exchange. A question the instrument had left
-        // unanswered that long means it was silent as the run ended (one
-        // put just before, after a pass of slow answers, says nothing).
-        if (platform::MonotonicMs() - std::max(watch.lastAnswer, watch.asked) >= kSilentAtStopMs)
-            watch.silent = true;
-        return false;
-    }
-    if (!OnInstrumentSilent(driver, watch)) {
-        lost = true;
-        return false;
-    }
-    PauseReception(kSilentPassPauseMs);
-    return true;
-}
-
-void CDevTW2200::EndSilenceWatch(CDriverTW2200& driver, const SilenceWatch& watch, bool lost, bool& resultFlag)
-{
-    driver.SetAnswerWaitLimit(UINT32_MAX);
-    m_notAnswering = 0;
-    // A run that ended while the instrument did not answer leaves it be:
-    // the stop asks it nothing.
-    if (watch.silent)
-        m_instrumentSilent = 1;
-    if (lost) {
-        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument has not answered for %lld ms: the recording ends\n",
-                    (long long)(platform::MonotonicMs() - watch.lastAnswer));
-        SetLastError(kErrReception);
-        resultFlag = true;
-    }
-}
-
-void CDevTW2200::PauseReception(uint32_t ms)
-{
-    // In short steps: a stop never waits for a long pause to end.
-    constexpr uint32_t kStepMs = 20;
-    const int64_t until = platform::MonotonicMs() + ms;
-    for (int64_t now = platform::MonotonicMs(); now < until && !m_stopRequest; now = platform::MonotonicMs())
-        platform::SleepMs(uint32_t(std::min<int64_t>(kStepMs, until - now)));
-}
-
-int64_t CDevTW2200::SilenceLimitMs()
-{
-    return std::max<int64_t>(1000, GetRecvTimeout(int32_t(kSilenceLimitMs)));
-}
+// ---- the loop ----
 
 int64_t CDevTW2200::IntervalTicks(int32_t intervalMs) const
 {
     return std::max<int64_t>(1, (int64_t(intervalMs) * m_model.ticksPerSecond + 500) / 1000);
 }
 
-// ---- the loop ----
+int64_t CDevTW2200::SilenceLimitMs()
+{
+    return std::max<int64_t>(1000, GetRecvTimeout(int32_t(kSilenceLimitMs)));
+}
 
 namespace {
 
@@ -458,29 +351,251 @@ DATE_TIME FromTicks(int64_t ticks, const CInstrumentModel& model)
     return AddDateTime(DATE_TIME{}, ticks, model);
 }
 
-// Reads what the units hold at the start of a run (for a bounded time),
-// oldest first, into one queue a unit. The scans teach the clock where the
-// instrument's count began. An instrument that does not answer is left to
-// the loop, which asks it again.
-void ReadHeldScans(CDriverTW2200& driver, const CScanAssembler& assembler, CScanClock& clock,
-                   std::vector<std::deque<UnitScan>>& held, const std::atomic<int>& stop)
-{
-    const int64_t until = platform::MonotonicMs() + kHeldReadLimitMs;
-    for (const int32_t unit : assembler.Units()) {
-        while (!stop && platform::MonotonicMs() < until) {
-            TW2DRV_INF_UNIT_DATA data;
-            const int rc = driver.ReadUnitData(unit, data);
-            if (rc != CDriverTW2200::ANSWER_OK)
-                break; // nothing more held, a flagged scan, a refusal or silence: the loop's to judge
-            held[size_t(unit)].push_back(ScanOfRead(data));
-            clock.Note(assembler.TicksOf(data.value));
-        }
-        if (driver.GetLastResult() == CDriverTW2200::RESULT_TRANSPORT)
-            return;
+// The instrument's driver as the reception's line.
+class DriverLine : public IReceptionLine {
+public:
+    DriverLine(CDriverTW2200& driver, const std::atomic<int>& stop, std::function<bool()> cancelled)
+        : m_driver(driver), m_stop(stop), m_cancelled(std::move(cancelled))
+    {
     }
-}
+    int64_t NowUs() override { return platform::MonotonicUs(); }
+    bool Ask(int32_t unit) override { return m_driver.PutDataRead(unit) == CDriverTW2200::TRANSPORT_OK; }
+    int Drain(char* buffer, int size) override { return m_driver.ReadLine(buffer, size, 0); }
+    int Read(char* buffer, int size, int64_t untilUs) override
+    {
+        const int64_t left = untilUs - platform::MonotonicUs();
+        const uint32_t waitMs = uint32_t(std::clamp<int64_t>((left + 999) / 1000, 0, 60000));
+        const int n = m_driver.ReadLine(buffer, size, waitMs);
+        if (n < 0)
+            m_driver.WriteCommLog("RRB NG1<<<%d\n", int(CDriverTW2200::TRANSPORT_READ));
+        return n;
+    }
+    bool Reconnect() override { return m_driver.Reconnect(); }
+    void PauseUntil(int64_t untilUs) override
+    {
+        // In short steps: a stop never waits for a long pause to end.
+        constexpr int64_t kStepUs = 20000;
+        for (int64_t now = platform::MonotonicUs(); now < untilUs && !m_stop; now = platform::MonotonicUs())
+            platform::SleepMs(uint32_t((std::min(kStepUs, untilUs - now) + 999) / 1000));
+    }
+    void Owned(bool owned) override { m_driver.SetLineOwned(owned); }
+    bool Cancelled() override { return m_cancelled(); }
+
+private:
+    CDriverTW2200& m_driver;
+    const std::atomic<int>& m_stop;
+    std::function<bool()> m_cancelled;
+};
 
 } // namespace
+
+// What a reception feeds: the samples go through the trigger checks and the
+// pre-trigger ring into the record file; the notices to the window and the
+// log; the end of each pass serves the instrument's state, the balance
+// requests and the record's batch.
+class CDevTW2200::ReceptionRun : public IReceptionSink {
+public:
+    ReceptionRun(CDevTW2200& device, CFileTW2200& writer) : d(device), W(writer) {}
+
+    bool TakeSample(const CReceptionCore::Sample& s, bool& abort) override
+    {
+        ++samplesThisPass;
+        const int n = int(current.size());
+        const DATE_TIME sampleTime = FromTicks(s.ticks, d.m_model);
+        for (int j = 1; j <= n; ++j) {
+            const int unit = d.m_model.UnitOfChannel(j);
+            const int place = d.m_model.ChannelInUnit(j) - 1;
+            int16_t value = 0;
+            for (size_t i = 0; i < units.size(); ++i)
+                if (units[i] == unit && place >= 0 && place < kUnitChannels && (i + 1) * 10 <= s.values.size())
+                    value = s.values[i * 10 + size_t(place)];
+            current[size_t(j - 1)] = value;
+            if (d.GetAmpPtr(j) && d.GetAmpEnable(j) && (started || (d.m_triggerFlags & 1)))
+                triggerState = d.CheckTrigger(j, value, first ? 1 : 0);
+        }
+        if (started || (d.m_triggerFlags & 1))
+            first = false;
+        if (started && d.m_triggerFlags == 2)
+            triggerState = d.CheckStopTriggerCount();
+        bool gapCounted = false;
+        if (!started) {
+            // Gaps while waiting for the start: of a longer history they are
+            // not told apart by sample (all of them count, the most there can be).
+            AddGap(preStart, s.gap);
+            const int64_t before = W.GetSamplePoint() + W.GetPendingCount();
+            d.TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
+            if (started) {
+                // The samples kept from before the start went first; this
+                // one follows them.
+                const int64_t written = W.GetSamplePoint() + W.GetPendingCount() - before;
+                if (written == 1)
+                    d.m_losses.Add(s.gap);
+                else if (written > 1)
+                    d.m_losses.Add(preStart);
+                recorded = written > 0;
+                gapCounted = true;
+            }
+        }
+        if (started && !skip) {
+            if (recorded && !gapCounted)
+                d.m_losses.Add(s.gap);
+            if (!d.AppendReceivedSample(&W, current, work, sampleTime)) {
+                abort = true;
+                return false;
+            }
+            recorded = true;
+            lastRecordedTicks = s.ticks;
+            // A limited run ends at its end sample.
+            if (limited && W.GetSamplePoint() + W.GetPendingCount() >= endSample) {
+                resultFlag = true;
+                return false;
+            }
+        }
+        // The trigger's verdict.
+        const int c = d.CheckTriggerStatus(triggerState);
+        if (c < 1) {
+            if (started && !d.TakeTriggerPosition(&W)) {
+                abort = true;
+                return false;
+            }
+            if (preResult < 0) {
+                abort = true;
+                return false;
+            }
+            if (preResult == 1 || c < 0) {
+                resultFlag = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void TakeNotice(const CReceptionCore::Notice& n) override
+    {
+        switch (n.kind) {
+        case CReceptionCore::Notice::Kind::Log:
+            d.PutErrorLog("CDevTW2200::ReceiveProc(): %s\n", n.text.c_str());
+            break;
+        case CReceptionCore::Notice::Kind::NotAnswering:
+            d.m_notAnswering = 1;
+            // The window tells the user; the recording goes on meanwhile.
+            d.SendMessageToApp(kNoticeStatusText, kErrAnswerTimeout);
+            break;
+        case CReceptionCore::Notice::Kind::AnswersAgain:
+            d.m_notAnswering = 0;
+            // The window's "no answer" gives way to this.
+            d.SendMessageToApp(kNoticeAnswersAgain, int32_t(std::clamp<int64_t>((n.value + 50) / 100, 0, 32767)));
+            break;
+        case CReceptionCore::Notice::Kind::Unusable:
+            d.m_unusableError = int(n.value);
+            d.m_unusableAtEnd = true;
+            d.SendMessageToApp(kNoticeStatusText, int32_t(n.value));
+            break;
+        case CReceptionCore::Notice::Kind::TooSlow:
+            d.SendMessageToApp(kNoticeStatusText, kErrAnswersTooSlow);
+            break;
+        case CReceptionCore::Notice::Kind::CountRestarted:
+            d.OnCountRestarted();
+            break;
+        }
+    }
+
+    bool EndOfPass(bool& lineFailed) override
+    {
+        // The instrument's own state, where the run follows it.
+        skip = false;
+        if (statusCheck) {
+            if (!d.DoCheckDeviceStatus(&cond)) {
+                lineFailed = !d.m_stopRequest;
+                skip = !started;
+            } else if (!d.TakeInstrumentState(cond, W, started)) {
+                skip = true;
+            }
+        }
+        // A pass without a new sample: what the batch holds goes to the disk.
+        if (samplesThisPass == 0 && !d.FlushIdleBatch(&W))
+            return false;
+        samplesThisPass = 0;
+        d.SendWaitCommand();
+        return true;
+    }
+
+    bool StopAsked(int64_t& stopUs, int64_t& goTicks, bool& readOn) override
+    {
+        if (!d.m_stopRequest)
+            return false;
+        // A recording's stop reads what the instrument still holds first.
+        readOn = d.m_readOnStop && !d.m_closing && started;
+        stopUs = d.m_stopUs.load();
+        if (stopUs == 0)
+            stopUs = platform::MonotonicUs();
+        // A run that went counts its scans from the go (its start when no go came).
+        goTicks = d.GetWaitStatus() == 0 ? std::max<int64_t>(d.m_goTicks.load(), 1) : 0;
+        return true;
+    }
+
+    static void AddGap(CDevice::ScanLosses& to, const CDevice::ScanLosses& gap)
+    {
+        to.overflowed += gap.overflowed;
+        to.silent += gap.silent;
+        to.silentMs += gap.silentMs;
+        to.unread += gap.unread;
+        to.unusable += gap.unusable;
+        to.flagged += gap.flagged;
+        to.tooSlow += gap.tooSlow;
+    }
+
+    CDevTW2200& d;
+    CFileTW2200& W;
+    std::vector<int32_t> units;
+    std::vector<int16_t> current;
+    std::vector<int16_t> work;
+    std::unique_ptr<CRingBuffer> ring;
+    MEM_REC_COND_TW cond;
+    CDevice::ScanLosses preStart;
+    bool statusCheck = false;
+    bool started = false;
+    bool skip = false;
+    bool first = true;
+    bool recorded = false;
+    bool limited = false;
+    bool resultFlag = false;
+    int64_t endSample = 0;
+    int64_t lastRecordedTicks = 0;
+    int preResult = 0;
+    int triggerState = 0;
+    int samplesThisPass = 0;
+};
+
+bool CDevTW2200::TakeInstrumentState(const MEM_REC_COND_TW& cond, CFileTW2200& writer, bool& started)
+{
+    if (cond.devState == 4 || cond.devState == 5) {
+        // The instrument dropped its recording.
+        started = false;
+        writer.ClearData();
+        ClearDeviceDataBuffer(0);
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+void CDevTW2200::PlanReception(ReceptionPlan& plan, bool& statusCheck)
+{
+    for (int unit = 1; unit <= kUnitSlots; ++unit)
+        if (IsReadableUnitType(m_scanner.GetUnitType(unit)))
+            plan.units.push_back(unit);
+    // Multi-scan groups scan at intervals of their own: their scans share no
+    // counter, and a sample holds each unit's newest values.
+    plan.aligned = !(GetScanMode() != 0 && m_recordMode != 2);
+    plan.counterTiming = plan.aligned;
+    statusCheck = m_internalMonitor || (m_recordMode != 2 && !m_monitoring);
+}
+
+int32_t CDevTW2200::RingSlots(int32_t p, int32_t t, uint32_t viewRate) const
+{
+    return PreTriggerSlots(p, t, m_deviceScanTime, viewRate);
+}
 
 int CDevTW2200::ReceiveProc(int)
 {
@@ -494,338 +609,109 @@ int CDevTW2200::ReceiveProc(int)
     SetRecordPeriod(intervalUs);
     m_deviceScanTime = intervalUs;
 
+    ReceptionRun run(*this, *W);
     const int64_t e = m_lineLimit;
-    bool limited = false;
     int64_t L = 0;
     if (e > 0) {
-        limited = true;
+        run.limited = true;
+        run.endSample = e;
         // In floating point: a caller's end sample may be anything.
         if (t > 0)
             L = int64_t(std::min(1e15, double(e - 1) * double(m_generalSampleTime) / (double(t) * 1000.0))) + 1;
     }
     if (m_followFlag)
-        limited = false;
-
-    std::vector<int16_t> current(size_t(std::max(n, 1)));
-    std::vector<int16_t> work(size_t(std::max(n, 1)));
-    int16_t units[kUnitSlots][kUnitChannels] = {};
-    int32_t status[kUnitSlots] = {};
+        run.limited = false;
+    run.current.assign(size_t(std::max(n, 1)), 0);
+    run.work.assign(size_t(std::max(n, 1)), 0);
     SetLastError(0);
     m_losses.Reset();
+    m_answersTooSlow = false;
     m_unusableError = 0;
     m_unusableAtEnd = false;
     m_notAnswering = 0;
 
     // A ring recording runs on, keeping its last L samples.
     if (m_ringRecord && L > 0) {
-        limited = false;
+        run.limited = false;
         W->EnableRingMode(L);
     } else {
         W->DisableRingMode();
     }
     W->SetMonitorMode(m_recordMode == 2 && !m_monitoring ? 0 : 1);
-    const bool statusCheck = m_internalMonitor || (m_recordMode != 2 && !m_monitoring);
-    // Multi-scan groups scan at intervals of their own: their scans share no
-    // counter, and a sample holds each unit's newest values.
-    const bool keepStatus = GetScanMode() != 0 && m_recordMode != 2;
-    const bool aligned = !keepStatus;
-
     W->WriteHeader();
     SetSampleCount(0);
-    bool started = false;
-    CScanAssembler::Gap preStartGap; // gaps while waiting for the start
-    bool first = true;
-    int preResult = 0;
     InitCheckTrigger();
 
     const int32_t p = m_triggerInf.GetPreTriggerOn() ? m_triggerInf.GetPreTriggerLength() : 0;
     const uint32_t viewRate = W->GetViewSamplingRate() ? W->GetViewSamplingRate() : m_common->GetSamplingPeriod();
-    std::unique_ptr<CRingBuffer> ring(
-        new (std::nothrow) CRingBuffer(std::max(n, 1), PreTriggerSlots(p, t, m_deviceScanTime, viewRate)));
-    if (!ring) {
+    run.ring.reset(new (std::nothrow) CRingBuffer(std::max(n, 1), RingSlots(p, t, viewRate)));
+    if (!run.ring) {
         SetLastError(kErrReception);
         return -1;
     }
-    m_preRing = ring.get();
+    m_preRing = run.ring.get();
+
+    ReceptionPlan plan;
+    plan.model = &m_model;
+    PlanReception(plan, run.statusCheck);
+    run.units = plan.units;
+    plan.answerLength = driver->GetRrbAnswerLength();
+    plan.intervalUs = std::max<int64_t>(int64_t(intervalUs), 1000);
+    plan.scanStartKnown = m_scanStartKnown;
+    if (m_scanStartKnown) {
+        plan.startUs = m_scanStartUs;
+        plan.startTicks = m_scanStartTicks;
+    } else {
+        plan.startUs = platform::MonotonicUs();
+        plan.startTicks = CScanClock::Now(m_model);
+    }
+    m_silenceLimitMs = SilenceLimitMs();
+    plan.silenceLimitUs = m_silenceLimitMs * 1000;
+    plan.reconnectAfterUs = plan.silenceLimitUs / kReconnectShareOfLimit;
+    // Asked again at least twice before a new connection is made.
+    plan.answerWaitUs = int64_t(std::clamp<int64_t>(std::min<int64_t>(driver->ReceptionAnswerWaitMs(),
+                                                                      m_silenceLimitMs / (2 * kReconnectShareOfLimit)),
+                                                    100, kReceptionAnswerWaitMs)) *
+                        1000;
+    plan.restWaitUs = int64_t(driver->ReceptionRestWaitMs()) * 1000;
+    if (const uint32_t gap = driver->ReceptionPieceGapUs(); gap > 0) {
+        plan.bytesTrickle = true;
+        plan.pieceGapUs = gap;
+    }
+    plan.countTail = !m_monitoring;
 
     bool resultFlag = false;
     if (m_startError) {
         resultFlag = true;
         m_stopRequest = 1;
     }
-    MEM_REC_COND_TW cond;
-    int triggerState = 0;
-
-    std::vector<int32_t> readable;
-    for (int unit = 1; unit <= kUnitSlots; ++unit)
-        if (IsReadableUnitType(m_scanner.GetUnitType(unit)))
-            readable.push_back(unit);
-    CScanAssembler assembler;
-    assembler.Start(readable, IntervalTicks(t), kMaxSampleLeadMs * m_model.ticksPerSecond / 1000);
-
-    // The run starts when the instrument was told to start scanning, or now
-    // when it was scanning already.
-    const int64_t runStart = m_scanStartKnown ? m_scanStartTicks : CScanClock::Now(m_model);
-    CScanClock clock(runStart, m_model);
-    std::vector<std::deque<UnitScan>> held(size_t(kUnitSlots) + 1);
-    int64_t lastTicks = INT64_MIN;
-    int gapsLogged = 0;
-    int64_t refusedSince = -1;
-    SilenceWatch silence{platform::MonotonicMs()};
-    m_silenceLimitMs = SilenceLimitMs();
-    // A data read that waits its whole time-out is a silent instrument:
-    // asked again soon, on the same connection.
-    driver->SetAnswerWaitLimit(ReceptionAnswerWaitMs());
-
-    RunWatch run;
-    run.lastUsable = platform::MonotonicMs();
+    CReceptionCore core;
+    core.Start(plan, platform::MonotonicUs());
+    DriverLine line(*driver, m_stopRequest, [this, driver] { return GetCancelFlg() > 0 || driver->IsCancelled(); });
     m_receiving = 1;
-    bool lost = false;
-    // What the instrument kept from before this start is not part of it: an
-    // instrument that went on scanning since an earlier run still holds
-    // those scans, and they are read away first.
-    if (aligned && !m_stopRequest) {
-        ReadHeldScans(*driver, assembler, clock, held, m_stopRequest);
-        int64_t before = 0;
-        for (const int32_t unit : readable) {
-            auto& queue = held[size_t(unit)];
-            while (!queue.empty() && clock.IsBeforeStart(assembler.TicksOf(queue.front().counter))) {
-                assembler.Skip(unit, queue.front().counter);
-                queue.pop_front();
-                ++before;
-            }
-        }
-        if (before > 0)
-            PutErrorLog("CDevTW2200::ReceiveProc(): %lld scans taken before the start were left out\n",
-                        (long long)before);
+    FeedReception(core, line, run);
+    resultFlag = resultFlag || run.resultFlag;
+
+    const CReceptionCore::EndInfo& end = core.End();
+    // A run that ended while the instrument did not answer leaves it be:
+    // the stop asks it nothing.
+    if (end.silentAtEnd)
+        m_instrumentSilent = 1;
+    m_notAnswering = 0;
+    m_unusableError = end.unusableError;
+    m_unusableAtEnd = end.unusableAtEnd;
+    m_answersTooSlow = end.tooSlow;
+    if (end.ending == CReceptionCore::Ending::Lost || end.ending == CReceptionCore::Ending::Refused) {
+        SetLastError(kErrReception);
+        resultFlag = true;
     }
-
-    while (GetCancelFlg() <= 0 && !EndsNow(run, started, silence.silent)) {
-        const int64_t tick = platform::MonotonicMs();
-        bool complete = false;
-        const int64_t latest = LatestScanTicks(clock, aligned);
-
-        // 1-2: the units' scans. A unit that holds its part of the sample
-        // being put together is not asked again.
-        bool waiting = !readable.empty(); // every read gave a scan: more may wait
-        bool gotScan = false;
-        bool refused = false;
-        bool silent = false;
-        bool answered = false; // the instrument itself answered a read of this pass
-        bool nothingNew = false;
-        int rereads = 0;
-        for (size_t i = 0; i < readable.size(); ++i) {
-            const int32_t unit = readable[i];
-            if (aligned && !assembler.Wants(unit))
-                continue;
-            TW2DRV_INF_UNIT_DATA data;
-            UnitScan scan;
-            int rc = 0;
-            bool asked = false;
-            int64_t askedUs = 0;
-            if (auto& queue = held[size_t(unit)]; !queue.empty()) {
-                scan = queue.front();
-                queue.pop_front();
-            } else {
-                silence.asked = platform::MonotonicMs();
-                askedUs = platform::MonotonicUs();
-                rc = driver->ReadUnitData(unit, data);
-                asked = true;
-                scan = ScanOfRead(data);
-            }
-            if (rc != CDriverTW2200::ANSWER_OK && driver->GetLastResult() == CDriverTW2200::RESULT_TRANSPORT) {
-                // No answer in time, or the connection went: no sample in
-                // this pass (a stop ends the exchange this way too).
-                silent = true;
-                break;
-            }
-            const bool madeUp = asked && driver->IsLastAnswerMadeUp();
-            answered = answered || (asked && !madeUp);
-            if (asked)
-                NoteDataAnswer(run, rc, madeUp);
-            if (rc == CDriverTW2200::ANSWER_OK && aligned && RefuseCounter(run, assembler, unit, scan.counter, latest)) {
-                waiting = false;
-                continue;
-            }
-            if (rc == CDriverTW2200::ANSWER_OK) {
-                gotScan = true;
-                if (aligned) {
-                    if (assembler.Take(unit, scan.counter, scan.values) == CScanAssembler::Taken::Restart) {
-                        PutErrorLog("CDevTW2200::ReceiveProc(): the instrument counts from %u again\n",
-                                    scan.counter);
-                        PlaceRestartedCount(*driver, assembler, scan, held, unit, run);
-                    } else {
-                        NoteScanRead(run, assembler, scan);
-                        // A unit short of the sample's scan holds newer ones:
-                        // it is read on at once, before the instrument drops
-                        // them, rather than after every other unit, as long
-                        // as its reads take less than an interval.
-                        if (assembler.Wants(unit) &&
-                            ReadsOnAtOnce(rereads, tick, asked ? scan.readUs - askedUs : 0, int64_t(intervalUs)))
-                            --i;
-                    }
-                    clock.Note(assembler.TicksOf(scan.counter));
-                } else {
-                    std::memcpy(units[unit - 1], scan.values, sizeof units[unit - 1]);
-                    SetDataGetStatus(unit, status);
-                }
-                continue;
-            }
-            waiting = false;
-            if (rc == CDriverTW2200::ANSWER_TOO_SHORT || rc == CDriverTW2200::ANSWER_OTHER_FORM)
-                continue; // told to the window once it lasts
-            if (driver->GetLastCode() != CDriverTW2200::ANSWER_INVALID)
-                refused = true; // no new scan is the usual answer; anything else is a refusal
-            else if (aligned && TakeFlaggedAnswer(run, assembler, unit, data, madeUp, latest, started))
-                waiting = true; // the next scan may wait already
-            else
-                nothingNew = nothingNew || !madeUp;
-        }
-        run.caughtUp = nothingNew && !refused && run.unusable == 0;
-        if (silent) {
-            run.caughtUp = false;
-            if (!GoOnAfterSilentPass(*driver, silence, lost))
-                break;
-            continue;
-        }
-        if (answered)
-            OnInstrumentAnswered(silence);
-
-        // An instrument that refuses the data read for good gives nothing
-        // more: the recording ends with an error and keeps what it has.
-        if (RefusedForGood(refused, tick, refusedSince, *driver)) {
-            resultFlag = true;
-            break;
-        }
-
-        // 3: a complete sample.
-        int64_t sampleTicks = 0;
-        CScanAssembler::Gap passGap;
-        if (aligned ? assembler.IsComplete() : (gotScan && CheckDataGetStatus(status) == 2)) {
-            complete = true;
-            if (aligned) {
-                clock.Fix();
-                sampleTicks = clock.At(assembler.Ticks());
-            } else {
-                sampleTicks = CScanClock::Now(m_model);
-            }
-            // Never two samples at one time, nor one before the last.
-            sampleTicks = lastTicks == INT64_MIN ? sampleTicks : std::max(sampleTicks, lastTicks + 1);
-            lastTicks = sampleTicks;
-            for (int j = 1; j <= n; ++j) {
-                const int unit = m_model.UnitOfChannel(j);
-                const int place = m_model.ChannelInUnit(j) - 1;
-                int16_t value = 0;
-                if (unit >= 1 && unit <= kUnitSlots && place >= 0 && place < kUnitChannels) {
-                    if (!aligned)
-                        value = units[unit - 1][place];
-                    else if (const int16_t* v = assembler.Values(unit))
-                        value = v[place];
-                }
-                current[size_t(j - 1)] = value;
-                if (GetAmpPtr(j) && GetAmpEnable(j) && (started || (m_triggerFlags & 1)))
-                    triggerState = CheckTrigger(j, value, first ? 1 : 0);
-            }
-            if (aligned) {
-                const int64_t ticks = assembler.Ticks();
-                passGap = assembler.Accept();
-                NoteScanGap(passGap, ticks, gapsLogged, started);
-                if (!started) {
-                    preStartGap.lost += passGap.lost;
-                    preStartGap.flagged += passGap.flagged;
-                }
-            }
-            if (started || (m_triggerFlags & 1))
-                first = false;
-            if (started && m_triggerFlags == 2)
-                triggerState = CheckStopTriggerCount();
-        }
-        const DATE_TIME sampleTime = FromTicks(sampleTicks, m_model);
-
-        // 4: before the start.
-        if (!started && complete) {
-            const int64_t before = W->GetSamplePoint() + W->GetPendingCount();
-            TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
-            if (started)
-                CountGapsAtStart(W->GetSamplePoint() + W->GetPendingCount() - before, preStartGap, passGap);
-        }
-
-        // 5: the instrument's own state.
-        bool skip = false;
-        if (statusCheck) {
-            if (!DoCheckDeviceStatus(&cond)) {
-                // The state is not known this pass: what was received stays.
-                if (!m_stopRequest && !OnInstrumentSilent(*driver, silence))
-                    lost = true; // after this pass's sample
-                skip = !started;
-            } else if (cond.devState == 4 || cond.devState == 5) {
-                started = false;
-                W->ClearData();
-                ClearDeviceDataBuffer(0);
-                skip = true;
-            } else {
-                started = true;
-            }
-        } else if (!started) {
-            skip = true;
-        }
-
-        if (!skip) {
-            // 6: append the sample. The record file takes it into its
-            // batch, on disk within a tenth of a second of samples.
-            if (complete) {
-                if (!AppendReceivedSample(W, current, work, sampleTime))
-                    break;
-                run.haveSample = true;
-                run.lastSampleTicks = sampleTicks;
-            }
-            // 7: a limited run ends at its end sample.
-            if (limited && W->GetSamplePoint() + W->GetPendingCount() >= e) {
-                resultFlag = true;
-                run.endedAtItsEnd = true;
-                m_stopRequest = 1;
-                break;
-            }
-        }
-
-        if (lost)
-            break;
-        // A pass without a new sample: the instrument has nothing more for
-        // now, and what the batch holds goes to the disk.
-        if (!complete && !FlushIdleBatch(W))
-            break;
-
-        // 8: initial-balance requests.
-        SendWaitCommand();
-
-        // 9: the trigger's verdict.
-        if (complete) {
-            const int c = CheckTriggerStatus(triggerState);
-            if (c < 1) {
-                if (started && !TakeTriggerPosition(W))
-                    break;
-                if (preResult < 0)
-                    break;
-                if (preResult == 1 || c < 0) {
-                    resultFlag = true;
-                    run.endedAtItsEnd = c < 0;
-                    m_stopRequest = 1;
-                    break;
-                }
-            }
-        }
-
-        // 10: while scans wait in the instrument the next pass follows at
-        // once (a reception that is behind catches up); otherwise pace on
-        // the scan interval.
-        if (!waiting) {
-            const uint32_t elapsed = uint32_t(platform::MonotonicMs() - tick);
-            PauseReception(PaceSleepMs(t, elapsed));
-        }
-    }
-    EndSilenceWatch(*driver, silence, lost, resultFlag);
-    if (aligned && !m_monitoring)
-        CountRunTail(run, assembler, silence, clock.At(0), IntervalTicks(t));
+    // What the end left after the last recorded sample; a run that never
+    // went recorded nothing, and so lost nothing, unless its answers could
+    // not be used (then no first scan could let it go).
+    if (plan.countTail && end.ending != CReceptionCore::Ending::AtItsEnd &&
+        (run.recorded || GetWaitStatus() == 0 || end.unusableError != 0) &&
+        (!end.haveSample || run.recorded))
+        m_losses.Add(end.tail);
     LogScanLoss();
     // Whatever ended the run, every sample received goes to the disk.
     if (std::lock_guard lock(m_recordFileLock); W->FlushData() != 0) {
@@ -840,7 +726,7 @@ int CDevTW2200::ReceiveProc(int)
     m_receiving = 0;
     m_stopRequest = 0;
     m_preRing = nullptr;
-    ring.reset();
+    run.ring.reset();
     if (resultFlag)
         SetRecState(0);
     // Requests nobody will serve any more are answered as taken.

@@ -369,6 +369,7 @@ bool CDevTW2200::InitialProc()
     // The instrument's first scan is taken as it starts: the samples are
     // timed from here.
     const DATE_TIME before = GetCurrentDateTime(m_model);
+    const int64_t beforeUs = platform::MonotonicUs();
     if (!m_driver->StartMeasureMode(0))
         return false;
     // A data answer that came late to the run before, kept for the next
@@ -376,6 +377,7 @@ bool CDevTW2200::InitialProc()
     m_driver->ForgetKeptDataAnswers();
     m_scanStartKnown = true;
     m_scanStartTicks = int64_t(before.day) * m_model.TicksPerDay() + before.time;
+    m_scanStartUs = beforeUs;
     return true;
 }
 
@@ -808,6 +810,7 @@ int CDevTW2200::MeasureStart(const char* fileName, int64_t limit)
     ForgetWaitingSample();
     m_losses.Reset();
     m_stopTicks = 0;
+    m_stopUs = 0;
     m_goTicks = 0;
     if (m_event2)
         m_event2->Reset();
@@ -877,6 +880,7 @@ int CDevTW2200::MeasureStop()
 {
     const int64_t begun = platform::MonotonicMs();
     m_stopTicks = CScanClock::Now(m_model);
+    m_stopUs = platform::MonotonicUs();
     m_measureStopFlag = 1;
     m_readOnStop = 1;
     EndRunExchanges(begun);

@@ -105,7 +105,7 @@ int CDriverTW2200::NoteTransport(int code)
 
 int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerSize)
 {
-    if (IsCancelled())
+    if (IsCancelled() || m_lineOwned)
         return TRANSPORT_TIMEOUT;
     if (AnswersMayComeLate())
         return NoteTransport(AskText(command, answer, answerSize));
@@ -116,7 +116,7 @@ int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answe
 {
     m_lastAnswerMadeUp = false;
     NoteAnswerLength(-1, false);
-    if (IsCancelled())
+    if (IsCancelled() || m_lineOwned)
         return TRANSPORT_TIMEOUT;
     if (AnswersMayComeLate())
         return NoteTransport(AskBinary(command, answer, answerSize, wantedLength));
@@ -124,6 +124,65 @@ int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answe
 }
 
 int CDriverTW2200::SendQuestion(const char*, bool) { return TRANSPORT_READ; }
+
+int CDriverTW2200::ReadRaw(char*, int, uint32_t) { return -1; }
+
+int CDriverTW2200::PutDataRead(int32_t unit)
+{
+    std::string command;
+    if (!BuildCommandLine({"RRB", std::to_string(unit)}, command))
+        return TRANSPORT_READ;
+    platform::Lock lk(m_exchangeLock);
+    if (m_noHardware || IsCancelled())
+        return TRANSPORT_READ;
+    {
+        std::lock_guard<std::mutex> lock(m_mnemonicLock);
+        m_lastMnemonic = "RRB";
+    }
+    // Questions of an exchange that answers late are none of the reception's.
+    m_unanswered.clear();
+    m_lateAnswers.clear();
+    if (AnswersMayComeLate())
+        return NoteTransport(SendQuestion(command.c_str(), false));
+    // One exchange: the answer is there for the next read.
+    std::vector<char> answer(size_t(kAnswerSize) + 1, '\0');
+    const int wanted = GetRrbAnswerLength();
+    NoteAnswerLength(-1, false);
+    const int rc = TransferBinary(command.c_str(), answer.data(), kAnswerSize, wanted);
+    if (rc == TRANSPORT_OK) {
+        const int length = m_lastAnswerLength.load();
+        m_wholeAnswer.assign(answer.data(), size_t(length > 0 && length <= kAnswerSize ? length : wanted));
+    } else {
+        WriteCommLog("RRB NG1<<<%d\n", rc);
+    }
+    return rc == TRANSPORT_TIMEOUT ? TRANSPORT_OK : NoteTransport(rc);
+}
+
+int CDriverTW2200::ReadLine(char* buffer, int size, uint32_t waitMs)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    if (AnswersMayComeLate()) {
+        platform::Lock lk(m_exchangeLock);
+        if (IsCancelled())
+            return 0;
+        return ReadRaw(buffer, size, waitMs);
+    }
+    {
+        platform::Lock lk(m_exchangeLock);
+        if (!m_wholeAnswer.empty()) {
+            const size_t n = std::min(m_wholeAnswer.size(), size_t(size));
+            std::memcpy(buffer, m_wholeAnswer.data(), n);
+            m_wholeAnswer.erase(0, n);
+            return int(n);
+        }
+    }
+    // Nothing more comes on this transport until the next exchange.
+    const int64_t until = platform::MonotonicMs() + waitMs;
+    while (!IsCancelled() && platform::MonotonicMs() < until)
+        platform::SleepMs(uint32_t(std::min<int64_t>(20, until - platform::MonotonicMs())));
+    return 0;
+}
 
 int CDriverTW2200::CollectBinary(const char*, char*, int, int, uint32_t, bool) { return TRANSPORT_READ; }
 

@@ -112,6 +112,30 @@ public:
     // answers kept from before are scans of the count that ended.
     void ForgetKeptDataAnswers();
 
+    // ---- The reception's own use of the line ----
+    // While a run receives, its worker puts the data reads and reads what
+    // comes back itself; CReceptionCore decides what the bytes are. On a
+    // byte stream (TCP, a serial line) the bytes come as they come; another
+    // transport answers each data read whole, in one exchange, and hands
+    // the answer out to the next read.
+    // Puts the data read of a unit: 0 or a TRANSPORT_ code.
+    int PutDataRead(int32_t unit);
+    // The bytes that came, waiting at most waitMs for the first: their
+    // count, 0 when none came by then (or the exchanges are cancelled), -1
+    // when the line failed.
+    int ReadLine(char* buffer, int size, uint32_t waitMs);
+    // While owned, an answer the reception awaits may be on the line:
+    // exchanges of other callers are refused at once (as time-outs).
+    void SetLineOwned(bool owned) { m_lineOwned = owned; }
+    // The waits of a reception on this transport: for a data read's answer
+    // (the silence it asks again after), and for the rest of an answer begun.
+    virtual uint32_t ReceptionAnswerWaitMs() const { return 3000; }
+    virtual uint32_t ReceptionRestWaitMs() const { return 500; }
+    // A line whose bytes come one by one at its pace (a serial line): the
+    // pause after which an answer's bytes are taken as ended; 0 where an
+    // answer comes in one piece.
+    virtual uint32_t ReceptionPieceGapUs() const { return 0; }
+
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }
     const std::string& GetCommLogFileName() const { return m_commLogFile; }
@@ -320,6 +344,8 @@ protected:
     // rather than the second being dropped as stale input. A connection
     // made anew forgets what was asked on the old one.
     virtual bool AnswersMayComeLate() const { return false; }
+    // A byte stream's bytes as they come (see ReadLine); the exchange lock held.
+    virtual int ReadRaw(char* buffer, int size, uint32_t waitMs);
     // Puts a command on the line, dropping first what an earlier exchange
     // left unread where dropStale: 0 or a TRANSPORT_ code.
     virtual int SendQuestion(const char* command, bool dropStale);
@@ -455,6 +481,9 @@ private:
 
     std::deque<Question> m_unanswered;
     std::deque<LateAnswer> m_lateAnswers;
+    std::atomic<bool> m_lineOwned{false};
+    // A transport that answers whole: the data read's answer not read yet.
+    std::string m_wholeAnswer;
 
     std::atomic<bool> m_lastAnswerMadeUp{false};
     std::atomic<int> m_lastAnswerLength{-1};

@@ -240,3 +240,24 @@ int CDriverTW2200COM::SendOnly(const char* command)
         return TRANSPORT_READ;
     return WriteCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
 }
+
+int CDriverTW2200COM::ReadRaw(char* buffer, int size, uint32_t waitMs)
+{
+    if (!m_port.IsOpen())
+        return -1;
+    const int64_t until = platform::MonotonicUs() + int64_t(waitMs) * 1000;
+    for (;;) {
+        if (IsCancelled())
+            return 0;
+        const int queued = m_port.QueuedInput();
+        if (queued < 0)
+            return -1;
+        if (queued > 0) {
+            const int64_t n = m_port.Read(buffer, size_t(std::min(queued, size)), 0);
+            return n < 0 ? -1 : int(n);
+        }
+        if (platform::MonotonicUs() >= until)
+            return 0;
+        platform::SleepMs(kBinaryIdleMs);
+    }
+}

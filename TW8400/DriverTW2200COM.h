@@ -1,6 +1,7 @@
 #pragma once
 // The command driver over a serial port.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,8 +41,22 @@ protected:
     int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
                       bool mayMakeUp) override;
     int CollectText(char* answer, int answerSize, uint32_t waitMs) override;
+    int ReadRaw(char* buffer, int size, uint32_t waitMs) override;
 
 public:
+    // A silent line is told after the made-up answers' time; an answer's
+    // rest follows within the binary idle time.
+    uint32_t ReceptionAnswerWaitMs() const override
+    {
+        return std::min<uint32_t>(GetAnswerWaitLimit(), uint32_t(kBinaryIdleRounds) * kBinaryIdleMs * (kMaxSyntheticAnswers + 1));
+    }
+    uint32_t ReceptionRestWaitMs() const override { return uint32_t(kBinaryIdleRounds) * kBinaryIdleMs; }
+    // Four byte times of 10 bits at the line's rate, and never under 2 ms
+    // (the PC's own scheduling).
+    uint32_t ReceptionPieceGapUs() const override
+    {
+        return std::max<uint32_t>(2000, uint32_t(40000000ull / std::max<uint32_t>(m_baud, 1)));
+    }
     int GetComPort() const { return m_comPort; }
     uint32_t GetBaudRate() const { return m_baud; }
     int GetSyntheticCount() const { return m_syntheticCount; }

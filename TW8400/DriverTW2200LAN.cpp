@@ -223,3 +223,26 @@ int CDriverTW2200LAN::SendOnly(const char* command)
         return TRANSPORT_READ;
     return SendCommand(command) ? TRANSPORT_OK : TRANSPORT_READ;
 }
+
+int CDriverTW2200LAN::ReadRaw(char* buffer, int size, uint32_t waitMs)
+{
+    if (!m_socket.IsOpen())
+        return -1;
+    // The wait is kept by the clock, in slices a cancel can cut.
+    const int64_t until = platform::MonotonicMs() + int64_t(waitMs);
+    for (;;) {
+        if (IsCancelled())
+            return 0;
+        const int64_t left = until - platform::MonotonicMs();
+        const int r = m_socket.WaitReadable(uint32_t(std::clamp<int64_t>(left, 0, kCancelSliceMs)));
+        if (r < 0)
+            return -1;
+        if (r == 1) {
+            // A closed connection reads as readable with nothing in it.
+            const int64_t n = m_socket.Recv(buffer, size_t(size), 0);
+            return n > 0 ? int(n) : -1;
+        }
+        if (left <= 0)
+            return 0;
+    }
+}

@@ -40,6 +40,9 @@ protected:
     int CollectBinary(const char* command, char* answer, int answerSize, int wantedLength, uint32_t waitMs,
                       bool mayMakeUp) override;
     int CollectText(char* answer, int answerSize, uint32_t waitMs) override;
+    int ReadRaw(char* buffer, int size, uint32_t waitMs) override;
+    uint32_t ReceptionAnswerWaitMs() const override { return std::min<uint32_t>(3000, GetAnswerWaitLimit()); }
+    uint32_t ReceptionRestWaitMs() const override { return kAnswerRestWaitMs; }
 
 public:
 

@@ -99,6 +99,11 @@ const platform::StringEntry kStrings[] = {
      "Some of the instrument's data answers were of the other form than the one set (RRB_ANSWER_TYPE in section "
      "TW8400 of the INI file); the recording went on with the others.",
      nullptr},
+    {IDS_TW8400_ANSWERS_TOO_SLOW,
+     "The instrument's answers take longer than its scan interval: it drops the scans the PC cannot read in time "
+     "(its buffer overflows).",
+     nullptr},
+    {IDS_TW8400_SCANS_TOO_SLOW, "%d scans every unit handed out were read too far apart to make a sample", nullptr},
     {IDS_TW8400_DISP_ITEM_AMPLIFIER, "Amplifier", nullptr},
     {IDS_TW8400_DISP_ITEM_SYSTEM, "System", nullptr},
     {IDS_TW8400_MEMORY_FILE_SIZE, "5", nullptr},

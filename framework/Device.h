@@ -352,7 +352,10 @@ public:
         int64_t unread = 0;     // still in the instrument when the run ended
         int64_t unusable = 0;   // its answers could not be used (too short, the other answer form)
         int64_t flagged = 0;    // flagged invalid by the instrument
-        int64_t Lost() const { return overflowed + silent + unread + unusable; }
+        // Handed out whole by every unit, but read too far apart for a
+        // sample to hold them.
+        int64_t tooSlow = 0;
+        int64_t Lost() const { return overflowed + silent + unread + unusable + tooSlow; }
     };
     virtual ScanLosses GetScanLosses() const { return {}; }
     // The scans lost for any cause, and those flagged invalid.

@@ -166,6 +166,26 @@ std::string SimInstrument::Handle(std::string_view command)
     return Reply(command).bytes;
 }
 
+SimReply SimInstrument::ReplyNow(std::string_view command, int64_t& delayUs, int64_t& heldUs)
+{
+    delayUs = 0;
+    heldUs = 0;
+    std::lock_guard lock(m_mutex);
+    return ReplyLocked(CleanLine(command), delayUs, heldUs);
+}
+
+int64_t SimInstrument::ScansOverflowed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_overflowed;
+}
+
+int64_t SimInstrument::ScansDroppedOnConnect() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_droppedOnConnect;
+}
+
 SimReply SimInstrument::ReplyLocked(std::string_view line, int64_t& delayUs, int64_t& heldUs)
 {
     if (m_received.size() >= kReceivedLimit)
@@ -482,6 +502,10 @@ SimInstrument::Answer SimInstrument::SampleRead(int unit, const SimFault* fault)
     block.statusByte = m_statusByte;
     const int64_t latest = LatestScan();
     int64_t& next = m_nextScan[unit];
+    if (latest - m_scanBacklog + 1 > std::max(next, m_firstKept))
+        m_overflowed += latest - m_scanBacklog + 1 - std::max(next, m_firstKept);
+    if (m_firstKept > next)
+        m_droppedOnConnect += std::min(m_firstKept, latest + 1) - next;
     next = std::max({next, latest - m_scanBacklog + 1, m_firstKept});
     if (invalidData || next > latest) {
         block.valid = false;

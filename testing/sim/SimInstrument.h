@@ -65,6 +65,10 @@ public:
     SimReply Reply(std::string_view command);
     // The same for callers that cannot drop a connection: the answer bytes only.
     std::string Handle(std::string_view command);
+    // The answer at the clock's time now without waiting: how long it would
+    // come late (an answer delay) and be held (a held answer) is the
+    // caller's to keep, on a clock of its own.
+    SimReply ReplyNow(std::string_view command, int64_t& delayUs, int64_t& heldUs);
 
     const SimDialect& Dialect() const { return m_dialect; }
     SimClock& Clock() { return m_clock; }
@@ -94,6 +98,10 @@ public:
     int64_t ScansTaken() const;
     // The scans a unit holds that the PC has not read yet.
     int64_t ScansHeld(int unit) const;
+    // The scans the units dropped unread because their backlog was full,
+    // and those a new connection dropped, since the instrument was made.
+    int64_t ScansOverflowed() const;
+    int64_t ScansDroppedOnConnect() const;
     int64_t ScanTimeUs(int64_t scan) const;
     // The counter of scan 0: an instrument's count need not start at 0 (one
     // that has measured for long is near its 32-bit wrap).
@@ -205,6 +213,8 @@ private:
     int64_t m_firstKept = 0; // scans before it were dropped (a new connection)
     std::map<std::string, int64_t, std::less<>> m_answerDelayUs;
     std::map<int, int64_t> m_nextScan; // per unit: the next scan to deliver
+    int64_t m_overflowed = 0;
+    int64_t m_droppedOnConnect = 0;
 };
 
 } // namespace kxsim

@@ -53,6 +53,14 @@ SimSignal SimSignal::Sequence(std::vector<int32_t> values, bool repeat)
     return s;
 }
 
+SimSignal SimSignal::ScanBits(int shift)
+{
+    SimSignal s;
+    s.m_kind = Kind::ScanBits;
+    s.m_start = std::clamp(shift, 0, 62);
+    return s;
+}
+
 int16_t SimSignal::ValueAt(int64_t scan, double seconds) const
 {
     scan = std::max<int64_t>(scan, 0);
@@ -71,6 +79,8 @@ int16_t SimSignal::ValueAt(int64_t scan, double seconds) const
         const int64_t i = m_repeat ? scan % n : std::min(scan, n - 1);
         return ClampRaw(m_values[size_t(i)]);
     }
+    case Kind::ScanBits:
+        return int16_t((scan >> m_start) & 0x7FFF);
     }
     return 0;
 }

@@ -10,7 +10,7 @@ namespace kxsim {
 
 class SimSignal {
 public:
-    enum class Kind { Constant, Ramp, Sine, Sequence };
+    enum class Kind { Constant, Ramp, Sine, Sequence, ScanBits };
 
     // Always the same raw value.
     static SimSignal Constant(int32_t value);
@@ -22,6 +22,9 @@ public:
     // values[scan]; past the end it starts again (repeat) or holds the last value.
     // An empty sequence reads 0.
     static SimSignal Sequence(std::vector<int32_t> values, bool repeat = true);
+    // Fifteen bits of the scan number from bit shift on: two channels with
+    // shifts 0 and 15 tell every scan of a long run apart.
+    static SimSignal ScanBits(int shift);
 
     SimSignal() = default; // constant 0
 

@@ -1,0 +1,241 @@
+#include "TW8400/DataAnswerReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TW8400/InstrumentModel.h"
+#include "platform/core/Bytes.h"
+
+void CDataAnswerReader::Start(const CInstrumentModel& model, int answerLength, int64_t restWaitUs, int64_t pieceGapUs)
+{
+    m_model = &model;
+    m_length = answerLength == 26 ? 26 : 28;
+    m_restWaitUs = std::max<int64_t>(restWaitUs, 1);
+    m_pieceGapUs = std::max<int64_t>(pieceGapUs, 0);
+    Drop();
+    m_stray = 0;
+}
+
+void CDataAnswerReader::Drop()
+{
+    m_stray += m_pendingLength;
+    m_pendingLength = 0;
+    m_pieceAnswerAt = 0;
+}
+
+size_t CDataAnswerReader::TakeStrayCount()
+{
+    const size_t n = m_stray;
+    m_stray = 0;
+    return n;
+}
+
+bool CDataAnswerReader::TakeStrangeBytes()
+{
+    const bool strange = m_strange;
+    m_strange = false;
+    return strange;
+}
+
+void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (n > 0 && p[0] == '*' && m_pendingLength > 0 && m_pendingLength < size_t(m_length) && m_pending[0] == '*' &&
+        m_pieceAnswerAt == 0)
+        m_pieceAnswerAt = m_pendingLength;
+    while (n > 0) {
+        if (m_pendingLength == kMaxPending) {
+            // No answer is this long: the oldest byte can begin none.
+            std::memmove(m_pending, m_pending + 1, kMaxPending - 1);
+            --m_pendingLength;
+            m_pieceAnswerAt = m_pieceAnswerAt > 1 ? m_pieceAnswerAt - 1 : 0;
+            ++m_stray;
+        }
+        const size_t take = std::min(n, kMaxPending - m_pendingLength);
+        if (m_pendingLength == 0)
+            m_firstAtUs = atUs;
+        std::memcpy(m_pending + m_pendingLength, p, take);
+        m_pendingLength += take;
+        p += take;
+        n -= take;
+    }
+    m_lastAtUs = atUs;
+}
+
+int CDataAnswerReader::ShortNoDataLength() const
+{
+    if (m_length == 28)
+        return 4;
+    return m_model && m_model->shortNoDataAnswer ? 2 : 0;
+}
+
+bool CDataAnswerReader::IsShortNoData(const uint8_t* p, size_t have) const
+{
+    const int shortLength = ShortNoDataLength();
+    if (shortLength == 0 || have < size_t(shortLength) || p[0] != '*')
+        return false;
+    if (m_length == 28)
+        return (p[1] & 0x04) != 0 && p[3] == '\r';
+    return (p[1] & 0x40) != 0;
+}
+
+int64_t CDataAnswerReader::WaitsUntil(bool shortNoData) const
+{
+    if (m_pendingLength == 0)
+        return INT64_MAX;
+    // A short "no data" that may still be the head of a whole answer: its
+    // rest follows at once where it is sent whole.
+    if (m_pendingLength == size_t(ShortNoDataLength()) && IsShortNoData(m_pending, m_pendingLength))
+        return m_lastAtUs + (shortNoData ? m_pieceGapUs : m_restWaitUs);
+    if (m_pendingLength >= size_t(m_length) || m_trickle)
+        return m_lastAtUs + m_pieceGapUs;
+    return m_lastAtUs + m_restWaitUs;
+}
+
+void CDataAnswerReader::Decode(const uint8_t* p, int length, DataAnswer& out) const
+{
+    out.length = length;
+    if (length == 26) {
+        const bool invalid = (p[1] & 0x40) != 0;
+        out.counter = platform::GetU32BE(p + 2);
+        out.kind = invalid ? DataAnswer::Kind::Invalid : DataAnswer::Kind::Scan;
+        if (!invalid)
+            for (int i = 0; i < 10; ++i)
+                out.values[i] = platform::GetI16BE(p + 6 + 2 * i);
+        return;
+    }
+    const bool invalid = (p[1] & 0x04) != 0;
+    out.counter = platform::GetU32BE(p + 4);
+    out.kind = invalid ? DataAnswer::Kind::Invalid : DataAnswer::Kind::Scan;
+    if (!invalid)
+        for (int i = 0; i < 10; ++i)
+            out.values[i] = platform::GetI16BE(p + 8 + 2 * i);
+}
+
+CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out,
+                                                size_t& used)
+{
+    const uint8_t* p = m_pending;
+    const size_t have = m_pendingLength;
+    used = 0;
+    if (have == 0)
+        return Cut::NeedMore;
+    // Nothing is awaited: whatever comes belongs to no question.
+    if (awaited <= 0) {
+        used = have;
+        return Cut::Stray;
+    }
+    // On a line whose bytes come one after the other, an answer's bytes
+    // follow each other closely: a pause of the piece gap ends it.
+    const bool restPassed = nowUs >= m_lastAtUs + (m_trickle ? m_pieceGapUs : m_restWaitUs);
+    if (p[0] == '\n' || (p[0] != '*' && p[0] != 'e')) {
+        used = 1; // a line feed after an answer, or bytes no answer begins with
+        m_strange = m_strange || p[0] != '\n';
+        return Cut::Stray;
+    }
+    out = DataAnswer();
+    out.atUs = m_lastAtUs;
+    if (p[0] == 'e') {
+        // An error answer runs to the family's line end.
+        const bool crlf = m_model && m_model->answerEndsWithLineFeed;
+        constexpr size_t kLongest = 8;
+        size_t end = 0;
+        for (size_t i = 1; i < std::min(have, kLongest); ++i) {
+            if (p[i] != '\r')
+                continue;
+            if (!crlf)
+                end = i + 1;
+            else if (i + 1 < have && p[i + 1] == '\n')
+                end = i + 2;
+            else if (i + 1 >= have && restPassed)
+                end = i + 1; // its line feed never came
+            break;
+        }
+        if (end == 0 && (have >= kLongest || restPassed))
+            end = std::min(have, kLongest);
+        if (end == 0)
+            return Cut::NeedMore;
+        out.kind = DataAnswer::Kind::Refused;
+        out.length = int(end);
+        int code = 0;
+        for (size_t i = 1; i < end && p[i] >= '0' && p[i] <= '9'; ++i)
+            code = code * 10 + (p[i] - '0');
+        out.code = code >= 1 && code <= 6 ? code : 0;
+        used = end;
+        return Cut::Answer;
+    }
+    // "*": a data answer of some form.
+    const size_t shortLength = size_t(ShortNoDataLength());
+    if (have < 2 || (m_length == 28 && have < 4 && (p[1] & 0x04) != 0)) {
+        if (!restPassed)
+            return Cut::NeedMore;
+    } else if (IsShortNoData(p, have)) {
+        // Followed by the start of another answer (or its line feed) it
+        // was the short one; followed by anything else it is the head of
+        // a whole answer with the same status.
+        const bool shortOne = have > shortLength ? StartsAnswer(p[shortLength])
+                                                 : nowUs >= WaitsUntil(shortNoData);
+        if (have == shortLength && !shortOne)
+            return Cut::NeedMore;
+        if (shortOne) {
+            out.kind = DataAnswer::Kind::NoData;
+            out.length = int(shortLength);
+            used = shortLength;
+            return Cut::Answer;
+        }
+    }
+    const size_t length = size_t(m_length);
+    // Answers cut short, each answering its own question, come as pieces of
+    // their own: where another answer is awaited, a piece that begins one
+    // inside an answer not yet whole ends that answer (rather than glue two
+    // cut answers into one whose values are no scan's).
+    if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && awaited >= 2 && !m_trickle) {
+        out.length = int(m_pieceAnswerAt);
+        out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+        used = m_pieceAnswerAt;
+        return Cut::Answer;
+    }
+    if (have >= length) {
+        // More bytes that begin no answer make it one of the longer form.
+        if (m_length == 26 && have > 26 && !StartsAnswer(p[26])) {
+            if (have < 28 && nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+            out.kind = DataAnswer::Kind::OtherForm;
+            out.length = int(std::min<size_t>(have, 28));
+            used = size_t(out.length);
+            return Cut::Answer;
+        }
+        // Where the form is in doubt, the bytes that would make it longer
+        // are given their time to come.
+        if (m_doubt && have == length && nowUs < m_lastAtUs + m_pieceGapUs)
+            return Cut::NeedMore;
+        Decode(p, m_length, out);
+        used = length;
+        return Cut::Answer;
+    }
+    if (!restPassed)
+        return Cut::NeedMore;
+    // The rest never came.
+    out.kind = int(have) == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+    out.length = int(have);
+    used = have;
+    return Cut::Answer;
+}
+
+bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int64_t nowUs)
+{
+    for (;;) {
+        size_t used = 0;
+        const Cut cut = Frame(awaited, shortNoData, nowUs, out, used);
+        if (used > 0) {
+            std::memmove(m_pending, m_pending + used, m_pendingLength - used);
+            m_pendingLength -= used;
+            m_pieceAnswerAt = m_pieceAnswerAt > used ? m_pieceAnswerAt - used : 0;
+        }
+        if (cut == Cut::Stray) {
+            m_stray += used;
+            continue;
+        }
+        return cut == Cut::Answer;
+    }
+}

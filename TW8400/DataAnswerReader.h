@@ -1,0 +1,109 @@
+#pragma once
+// CDataAnswerReader: cuts the bytes that come back on the line after data
+// reads ("RRB") into the instrument's answers and says what each one is. It
+// reads no clock and does no I/O: its owner hands it the bytes with the time
+// they came, tells it how many answers are awaited, and asks for the next
+// answer; where the bytes so far could still be the start of a longer
+// answer it says until when it waits for the rest.
+//
+// The forms, as the family and the answer form set make them:
+// - the 28-byte form: "*", three status bytes, a 32-bit counter and ten
+//   16-bit values, big-endian; without new data ("no data") the instrument
+//   sends only "*", two status bytes (bit 0x04 of the first) and CR, or,
+//   some instruments, the whole answer with that bit and a zero counter;
+// - the 26-byte form: "*", one status byte, the counter and the values; bit
+//   0x40 of the status says no valid data. A family whose "no data" is short
+//   sends only "*" and that status byte;
+// - an error answer: "e" and its code, ended as the family ends text answers.
+// A whole answer without valid data that carries a counter is a scan the
+// instrument flagged invalid; with a zero counter it is "no data" or such a
+// scan without its counter, which only the unit's habits tell apart (the
+// reader reports it as it is).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CInstrumentModel;
+
+struct DataAnswer {
+    enum class Kind {
+        Scan,       // valid values with the scan's counter
+        Invalid,    // whole, without valid data: a flagged scan, or (counter 0) "no data" sent whole
+        NoData,     // the short "no data"
+        Refused,    // an error answer
+        TooShort,   // the answer stopped before its length
+        OtherForm,  // an answer of the other form's length
+    };
+    Kind kind = Kind::NoData;
+    uint32_t counter = 0;
+    int16_t values[10] = {};
+    int code = 0;           // Refused: the error code (0 when unreadable)
+    int length = 0;         // bytes the answer had
+    int64_t atUs = 0;       // when its last byte came
+};
+
+class CDataAnswerReader {
+public:
+    // The bytes kept while an answer is incomplete; more than this is no
+    // answer of any form.
+    static constexpr size_t kMaxPending = 256;
+
+    void Start(const CInstrumentModel& model, int answerLength, int64_t restWaitUs, int64_t pieceGapUs);
+    int AnswerLength() const { return m_length; }
+    int OtherLength() const { return m_length == 28 ? 26 : 28; }
+
+    // Bytes that came at atUs.
+    void Add(const void* bytes, size_t n, int64_t atUs);
+    // The next answer, when the bytes hold one. awaited: answers still
+    // expected (the questions outstanding, this one included); shortNoData:
+    // the unit answering now says "no data" in the short form, so a whole
+    // answer is the exception; nowUs: the time now (a short "no data" whose
+    // rest did not follow within the piece gap ends there, an answer begun
+    // whose rest did not come within the rest wait ends cut).
+    bool Next(DataAnswer& out, int awaited, bool shortNoData, int64_t nowUs);
+    // Bytes that are no part of any answer (a line feed after an answer,
+    // bytes with no answer awaited), dropped since the last call; and
+    // whether any of them was more than a line feed.
+    size_t TakeStrayCount();
+    bool TakeStrangeBytes();
+    // Where the answers' form is in doubt (bytes beyond an answer came
+    // before), a whole answer waits the piece gap for bytes that would make
+    // it longer, which a serial line brings one after the other.
+    void SetFormInDoubt(bool doubt) { m_doubt = doubt; }
+    // The bytes come one after the other at the line's pace (a serial
+    // line): an answer ends where they pause for the piece gap.
+    void SetTrickle(bool trickle) { m_trickle = trickle; }
+    // Until when the reader waits for more bytes of the answer begun
+    // (INT64_MAX: none begun).
+    int64_t WaitsUntil(bool shortNoData) const;
+    bool HasPending() const { return m_pendingLength > 0; }
+    // Forgets the bytes kept (a connection made anew, bytes nobody awaits).
+    void Drop();
+
+private:
+    enum class Cut { NeedMore, Answer, Stray };
+    Cut Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out, size_t& used);
+    void Decode(const uint8_t* p, int length, DataAnswer& out) const;
+    bool StartsAnswer(uint8_t b) const { return b == '*' || b == 'e' || b == '\n'; }
+    int ShortNoDataLength() const;
+    bool IsShortNoData(const uint8_t* p, size_t have) const;
+
+    const CInstrumentModel* m_model = nullptr;
+    int m_length = 28;
+    int64_t m_restWaitUs = 500000;
+    int64_t m_pieceGapUs = 2000;
+    uint8_t m_pending[kMaxPending] = {};
+    size_t m_pendingLength = 0;
+    int64_t m_firstAtUs = 0; // when the first byte kept came
+    int64_t m_lastAtUs = 0;  // when the last byte kept came
+    size_t m_stray = 0;
+    bool m_strange = false;
+    bool m_doubt = false;
+    bool m_trickle = false;
+    // Where a piece that came apart began an answer ("*") inside an answer
+    // not yet whole: the bytes before it are that answer, cut, when another
+    // answer is awaited (0: no such piece). A serial line brings its bytes
+    // in pieces of any size: there a pause ends an answer instead.
+    size_t m_pieceAnswerAt = 0;
+};

@@ -1,0 +1,1087 @@
+#include "TW8400/ReceptionCore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "TW8400/InstrumentModel.h"
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The pause between asks of a unit that has nothing new: half the interval,
+// 5 ms at least and a second at most.
+int64_t PaceUs(int64_t intervalUs) { return std::clamp<int64_t>(intervalUs / 2, 5000, 1000000); }
+
+constexpr int kErrAnswersTooShort = 37;
+constexpr int kErrAnswersOtherForm = 38;
+// Lines of the error log a run writes one by one; the totals come at its end.
+constexpr int64_t kLogLimit = 40;
+
+} // namespace
+
+// ---- time ----
+
+int64_t CReceptionCore::TickUs() const
+{
+    const int32_t tps = m_plan.model && m_plan.model->ticksPerSecond > 0 ? m_plan.model->ticksPerSecond : 100;
+    return 1000000 / tps;
+}
+
+int64_t CReceptionCore::IntervalTicks() const
+{
+    const int64_t tick = TickUs();
+    return std::max<int64_t>(1, (m_plan.intervalUs + tick / 2) / tick);
+}
+
+int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
+{
+    return m_plan.startTicks + FloorDiv(us - m_plan.startUs, TickUs());
+}
+
+int64_t CReceptionCore::UsOfTicks(int64_t ticks) const { return m_plan.startUs + (ticks - m_plan.startTicks) * TickUs(); }
+
+// ---- start ----
+
+void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
+{
+    *this = CReceptionCore();
+    m_plan = plan;
+    m_plan.intervalUs = std::max<int64_t>(plan.intervalUs, 1000);
+    if (!m_plan.model)
+        m_plan.model = &CInstrumentModel::TW8400();
+    m_reader.Start(*m_plan.model, m_plan.answerLength, m_plan.restWaitUs, m_plan.pieceGapUs);
+    m_reader.SetFormInDoubt(m_plan.bytesTrickle && m_plan.answerLength == 26);
+    m_reader.SetTrickle(m_plan.bytesTrickle);
+    const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
+    m_merger.Start(m_plan.units, IntervalTicks(), window);
+    for (const int32_t id : m_plan.units) {
+        UnitState u;
+        u.id = id;
+        u.nextAskUs = nowUs;
+        m_units.push_back(u);
+    }
+    Count first;
+    first.beganUs = nowUs;
+    m_counts.push_back(first);
+    m_lastAnswerUs = nowUs;
+    m_lastUsableUs = nowUs;
+    m_lastPassEndUs = nowUs;
+}
+
+CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
+{
+    for (UnitState& u : m_units)
+        if (u.id == unit)
+            return &u;
+    return nullptr;
+}
+
+size_t CReceptionCore::KeptScans() const
+{
+    size_t n = m_unplaced.size() + m_out.size();
+    for (const int32_t id : m_plan.units)
+        n += m_merger.Waiting(id);
+    return n;
+}
+
+void CReceptionCore::Log(std::string text)
+{
+    static const bool all = std::getenv("KX_RECEPTION_TRACE") != nullptr;
+    if (m_logged++ >= kLogLimit && !all)
+        return;
+    Notice n;
+    n.kind = Notice::Kind::Log;
+    n.text = std::move(text);
+    m_notices.push_back(std::move(n));
+}
+
+void CReceptionCore::Tell(Notice::Kind kind, int64_t value)
+{
+    Notice n;
+    n.kind = kind;
+    n.value = value;
+    m_notices.push_back(n);
+}
+
+bool CReceptionCore::TakeNotice(Notice& out)
+{
+    if (m_notices.empty())
+        return false;
+    out = std::move(m_notices.front());
+    m_notices.pop_front();
+    return true;
+}
+
+bool CReceptionCore::TakeSample(Sample& out)
+{
+    if (m_out.empty())
+        return false;
+    out = std::move(m_out.front());
+    m_out.pop_front();
+    return true;
+}
+
+// ---- what to do next ----
+
+bool CReceptionCore::AllCaughtUpSince(int64_t us) const
+{
+    return std::all_of(m_units.begin(), m_units.end(),
+                       [us](const UnitState& u) { return u.caughtUp && u.caughtUpAskedUs >= us; });
+}
+
+CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
+{
+    Step step;
+    step.what = Do::End;
+    if (m_end.ending != Ending::Running)
+        return step;
+    Process(nowUs);
+    if (m_end.ending != Ending::Running)
+        return step;
+    // Nothing said otherwise for a while: the count did begin anew.
+    if (m_restart.active && nowUs - m_restart.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
+        ConfirmRestart();
+    Settle(nowUs, false);
+    Emit(nowUs);
+    if (m_stopped) {
+        // A stop ends the run once what the instrument held is read (a
+        // recording's, bounded), at once where nothing more can be read.
+        const bool over = nowUs >= m_stopUs + kStopReadUs;
+        if (!m_readOnAtStop || m_silent || m_unusable != 0 || over ||
+            (m_questions.empty() && AllCaughtUpSince(m_stopUs))) {
+            Finish(Ending::Stopped, nowUs);
+            return step;
+        }
+    }
+    if (!m_questions.empty()) {
+        if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
+            // The questions put again that the instrument never heard.
+            m_questions.clear();
+            m_followUntilUs = INT64_MAX;
+            m_reader.Drop();
+        } else {
+            const int64_t due = m_questions.front().putUs + UnitWaitUs(m_questions.front().unit);
+            // An answer begun has its rest wait, however late it began; and
+            // a worker that woke only after the wait looks at the line first.
+            const bool restComing = m_reader.HasPending() && nowUs < m_reader.WaitsUntil(false);
+            if (nowUs >= due && m_lastLookUs < due) {
+                step.what = Do::Read;
+                step.unit = m_questions.front().unit;
+                step.untilUs = nowUs;
+                return step;
+            }
+            if (nowUs < due || m_followUntilUs != INT64_MAX || restComing) {
+                const UnitState* u = Unit(m_questions.front().unit);
+                step.what = Do::Read;
+                const int64_t until = m_followUntilUs != INT64_MAX ? m_followUntilUs
+                                      : restComing                    ? m_reader.WaitsUntil(false)
+                                                                      : due;
+                step.untilUs = std::min(until, m_reader.WaitsUntil(u ? ShortNoData(*u) : true));
+                if (m_stopped)
+                    step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
+                step.unit = m_questions.front().unit;
+                return step;
+            }
+            return Silence(nowUs);
+        }
+    }
+    if (m_silent || m_lineGone)
+        return Silence(nowUs);
+    return NextQuestion(nowUs);
+}
+
+CReceptionCore::Step CReceptionCore::Silence(int64_t nowUs)
+{
+    Step step;
+    if (!m_silent) {
+        m_silent = true;
+        m_firstUnansweredUs = m_questions.empty() ? nowUs : m_questions.front().putUs;
+    }
+    if (!m_toldNotAnswering) {
+        m_toldNotAnswering = true;
+        Log("the instrument does not answer; asking again");
+        Tell(Notice::Kind::NotAnswering, 0);
+    }
+    const int64_t silentFor = nowUs - m_firstUnansweredUs;
+    if (silentFor >= m_plan.silenceLimitUs) {
+        Log("the instrument has not answered for " + std::to_string(silentFor / 1000) + " ms: the recording ends");
+        Finish(Ending::Lost, nowUs);
+        step.what = Do::End;
+        return step;
+    }
+    if (m_stopped) {
+        Finish(Ending::Stopped, nowUs);
+        step.what = Do::End;
+        return step;
+    }
+    // The instrument is asked again on the same connection: one made anew
+    // may lose what the instrument holds. Only a connection that went, or a
+    // silence of a good share of the limit, is worth a new one.
+    const bool reconnect = m_lineGone ? (m_lastReconnectUs == INT64_MIN || nowUs - m_lastReconnectUs >= kSilentPassPauseUs)
+                                      : silentFor >= m_plan.reconnectAfterUs &&
+                                            (m_lastReconnectUs == INT64_MIN ||
+                                             nowUs - m_lastReconnectUs >= m_plan.reconnectAfterUs);
+    if (reconnect) {
+        step.what = Do::Reconnect;
+        return step;
+    }
+    if (m_lineGone) {
+        step.what = Do::Pause;
+        step.untilUs = m_lastReconnectUs + kSilentPassPauseUs;
+        return step;
+    }
+    const int32_t unit = !m_questions.empty() ? m_questions.back().unit : m_units.empty() ? 0 : m_units.front().id;
+    // The question is put again once the last one had its wait, and a
+    // moment more: an answer may still come meanwhile.
+    const int64_t again = m_lastPutUs + UnitWaitUs(unit) + kSilentPassPauseUs;
+    if (m_lastPutUs != INT64_MIN && nowUs < again && !m_questions.empty()) {
+        step.what = Do::Read;
+        step.unit = unit;
+        step.untilUs = again;
+        return step;
+    }
+    if (m_questions.empty() && !m_units.empty()) {
+        // Asked anew after a connection was made or its questions went:
+        // whichever unit is due.
+        return NextQuestion(nowUs);
+    }
+    step.what = Do::Ask;
+    step.unit = unit;
+    m_pendingAsk = unit;
+    m_askPending = true;
+    return step;
+}
+
+CReceptionCore::Step CReceptionCore::NextQuestion(int64_t nowUs)
+{
+    Step step;
+    const int64_t pace = PaceUs(m_plan.intervalUs);
+    if (m_units.empty()) {
+        // Without units every pass is a sample of no values.
+        if (nowUs >= m_lastPassEndUs + pace || m_lastPassEndUs == nowUs) {
+            Sample s;
+            s.ticks = PcTicksOfUs(nowUs);
+            if (m_haveSample && s.ticks <= m_lastSampleTicks)
+                s.ticks = m_lastSampleTicks + 1;
+            m_haveSample = true;
+            m_lastSampleTicks = s.ticks;
+            m_out.push_back(s);
+            m_lastPassEndUs = nowUs + 1;
+        }
+        step.what = Do::Pause;
+        step.untilUs = m_lastPassEndUs + pace;
+        return step;
+    }
+    UnitState* best = nullptr;
+    int64_t bestReached = 0;
+    int64_t wake = INT64_MAX;
+    for (UnitState& u : m_units) {
+        if (m_stopped && u.caughtUp && u.caughtUpAskedUs >= m_stopUs)
+            continue; // it has given all it held at the stop
+        if (!m_plan.aligned && u.askedThisPass)
+            continue;
+        if (u.nextAskUs > nowUs) {
+            wake = std::min(wake, u.nextAskUs);
+            continue;
+        }
+        const int64_t reached = m_plan.aligned ? m_merger.Reached(u.id) : 0;
+        if (!best || reached < bestReached || (reached == bestReached && u.lastAskedUs < best->lastAskedUs)) {
+            best = &u;
+            bestReached = reached;
+        }
+    }
+    // A pass ends when every unit was asked in it, or none is due: the
+    // worker's own duties of a pass come then.
+    const bool everyAsked =
+        std::all_of(m_units.begin(), m_units.end(), [](const UnitState& u) { return u.askedThisPass; });
+    if (!best || everyAsked) {
+        for (UnitState& u : m_units)
+            u.askedThisPass = false;
+        if (!m_plan.aligned)
+            EmitUnaligned(nowUs);
+        m_lastPassEndUs = nowUs;
+        step.what = Do::Pause;
+        step.untilUs = best ? nowUs : wake == INT64_MAX ? nowUs + pace : wake;
+        if (m_stopped)
+            step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
+        return step;
+    }
+    step.what = Do::Ask;
+    step.unit = best->id;
+    m_pendingAsk = best->id;
+    m_askPending = true;
+    return step;
+}
+
+// ---- what the worker did ----
+
+void CReceptionCore::Asked(int64_t atUs)
+{
+    if (!m_askPending)
+        return;
+    m_askPending = false;
+    if (!m_questions.empty() && m_questions.back().unit != m_pendingAsk) {
+        // Another unit's question was left: it had its time.
+        m_questions.clear();
+        m_reader.Drop();
+    }
+    m_questions.push_back({m_pendingAsk, atUs});
+    if (m_questions.size() > kMaxUnanswered)
+        m_questions.pop_front();
+    if (UnitState* u = Unit(m_pendingAsk)) {
+        u->lastAskedUs = atUs;
+        u->askedThisPass = true;
+    }
+    m_lastPutUs = atUs;
+}
+
+void CReceptionCore::Bytes(const void* bytes, size_t n, int64_t atUs)
+{
+    m_lastLookUs = std::max(m_lastLookUs, atUs);
+    if (n == 0 || m_end.ending != Ending::Running)
+        return;
+    m_reader.Add(bytes, n, atUs);
+    Process(atUs);
+}
+
+void CReceptionCore::NothingCame(int64_t atUs)
+{
+    m_lastLookUs = std::max(m_lastLookUs, atUs);
+    Process(atUs);
+}
+
+void CReceptionCore::LineFailed(int64_t atUs)
+{
+    if (!m_silent) {
+        m_silent = true;
+        m_firstUnansweredUs = m_questions.empty() ? atUs : m_questions.front().putUs;
+    }
+    m_lineGone = true;
+    m_questions.clear();
+    m_followUntilUs = INT64_MAX;
+    m_askPending = false;
+    m_reader.Drop();
+}
+
+void CReceptionCore::Reconnected(bool up, int64_t atUs)
+{
+    m_lastReconnectUs = atUs;
+    m_questions.clear();
+    m_followUntilUs = INT64_MAX;
+    m_reader.Drop();
+    m_lineGone = !up;
+    if (up)
+        Log("the connection was made anew");
+    // An instrument may drop what it held on a new connection: the next gap
+    // is the silence's.
+    if (m_pendingCause == Cause::None)
+        m_pendingCause = Cause::Silence;
+    for (UnitState& u : m_units)
+        u.nextAskUs = atUs;
+}
+
+void CReceptionCore::Stop(int64_t atUs, int64_t stopUs, int64_t goTicks, bool readOn)
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_readOnAtStop = readOn;
+    m_stopUs = atUs;
+    // On the run's own time axis (the steady clock from its start).
+    m_stopTicks = PcTicksOfUs(std::min(stopUs, atUs));
+    m_goTicks = goTicks;
+    for (UnitState& u : m_units)
+        u.nextAskUs = std::min(u.nextAskUs, atUs);
+}
+
+void CReceptionCore::EndAtLastSample()
+{
+    if (m_end.ending == Ending::Running)
+        Finish(Ending::AtItsEnd, m_lastAnswerUs);
+}
+
+void CReceptionCore::Abort(int64_t atUs)
+{
+    if (m_end.ending == Ending::Running)
+        Finish(Ending::Aborted, atUs);
+}
+
+// ---- answers ----
+
+bool CReceptionCore::ScanDue(const UnitState& u, int64_t atUs) const
+{
+    const Count& c = m_counts.back();
+    const int64_t reached = m_merger.Reached(u.id);
+    if (!c.settled || !m_plan.counterTiming || reached == INT64_MIN)
+        return false;
+    return UsOfTicks(c.originTicks + reached + IntervalTicks()) + m_plan.intervalUs <= atUs;
+}
+
+bool CReceptionCore::ShortNoData(const UnitState& u) const
+{
+    // Its last answers without data tell how the unit says "no data": the
+    // short one until it has said it whole more often lately.
+    int whole = 0;
+    for (int i = 0; i < 8; ++i)
+        whole += (u.noDataForms >> i) & 1;
+    const int seen = std::min(u.shortNoData + u.wholeNoData, 8);
+    return whole * 2 <= seen;
+}
+
+void CReceptionCore::Process(int64_t nowUs)
+{
+    DataAnswer a;
+    for (;;) {
+        const int awaited = int(m_questions.size());
+        const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
+        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs))
+            break;
+        const Question q = m_questions.front();
+        const bool batch = m_questions.size() > 1;
+        m_questions.pop_front();
+        // An answer's time: a question's alone, the time since the one
+        // before it for the following answers of questions put again (the
+        // first of those may have waited out a silence: it tells nothing).
+        const bool following = m_followUntilUs != INT64_MAX;
+        if (UnitState* u = Unit(q.unit); u && (!batch || following))
+            NoteDuration(*u, a.atUs - (following ? m_lastAnswerInBatchUs : q.putUs));
+        m_lastAnswerInBatchUs = a.atUs;
+        TakeAnswer(q, a);
+        if (m_end.ending != Ending::Running)
+            return;
+        // The same question put again: the instrument that heard it
+        // answers it after this one, each in its time (as long as this one
+        // took, for all the PC can tell); one it did not hear is given up
+        // once the last one put had its wait. Until then no other unit is
+        // asked: its answer could be taken for this unit's.
+        if (m_questions.empty()) {
+            m_followUntilUs = INT64_MAX;
+        } else {
+            const int64_t wait = UnitWaitUs(m_questions.front().unit);
+            const int64_t took = std::min(2 * (a.atUs - q.putUs), std::max(wait, m_plan.reconnectAfterUs / 2));
+            m_followUntilUs = std::max({a.atUs + kFollowingAnswerWaitUs, m_lastPutUs + wait,
+                                        following ? m_followUntilUs : a.atUs + took});
+        }
+    }
+    if (const size_t stray = m_reader.TakeStrayCount(); stray > 0)
+        Log(std::to_string(stray) + " bytes on the line answered no question: not used");
+    // Bytes beyond an answer that were more than a line feed: the answers
+    // may be longer than their form; from now on a whole one waits for them.
+    if (m_reader.TakeStrangeBytes())
+        m_reader.SetFormInDoubt(true);
+}
+
+void CReceptionCore::NoteDuration(UnitState& u, int64_t us)
+{
+    u.durations[u.durationCount % 8] = std::max<int64_t>(us, 0);
+    ++u.durationCount;
+}
+
+int64_t CReceptionCore::UnitWaitUs(int32_t unit) const
+{
+    // A unit whose answers have taken long lately is given twice that: its
+    // answer is no silence, and one asked after it must not be taken for
+    // it when it comes.
+    int64_t longest = 0;
+    for (const UnitState& u : m_units)
+        if (u.id == unit)
+            for (int i = 0; i < std::min(u.durationCount, 8); ++i)
+                longest = std::max(longest, u.durations[i]);
+    return std::clamp<int64_t>(2 * longest, m_plan.answerWaitUs, std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
+}
+
+int64_t CReceptionCore::RoundUs() const
+{
+    int64_t sum = 0;
+    for (const UnitState& u : m_units) {
+        const int n = std::min(u.durationCount, 8);
+        if (n < 3)
+            return 0;
+        int64_t d[8];
+        std::copy(u.durations, u.durations + n, d);
+        std::nth_element(d, d + n / 2, d + n);
+        sum += d[n / 2];
+    }
+    return sum;
+}
+
+void CReceptionCore::NoteAnswered(int64_t atUs)
+{
+    if (m_silent) {
+        const int64_t ms = std::max<int64_t>(0, (atUs - m_firstUnansweredUs) / 1000);
+        Log("the instrument answers again after " + std::to_string(ms) + " ms");
+        Tell(Notice::Kind::AnswersAgain, ms);
+        // What the silence cost shows as the next gap.
+        if (m_pendingCause == Cause::None || m_pendingCause == Cause::Silence) {
+            m_pendingCause = Cause::Silence;
+            m_pendingSilentMs += ms;
+        }
+        m_silent = false;
+        m_toldNotAnswering = false;
+    }
+    m_lineGone = false;
+    m_lastAnswerUs = atUs;
+}
+
+void CReceptionCore::NoteUnusable(int error, int64_t atUs)
+{
+    m_unusable = error;
+    m_end.unusableError = error;
+    m_end.unusableAtEnd = true;
+    if (!m_unusableTold && atUs - m_lastUsableUs >= kUnusableNoticeUs) {
+        m_unusableTold = true;
+        Log("the instrument's data answers cannot be used (" + std::to_string(error) + ") for " +
+            std::to_string((atUs - m_lastUsableUs) / 1000) + " ms");
+        Tell(Notice::Kind::Unusable, error);
+    }
+}
+
+void CReceptionCore::NoteUsable(int64_t atUs)
+{
+    if (m_unusable != 0) {
+        Log("the instrument's data answers can be used again after " + std::to_string((atUs - m_lastUsableUs) / 1000) +
+            " ms");
+        if (m_pendingCause == Cause::None)
+            m_pendingCause = Cause::Unusable;
+        m_unusable = 0;
+        m_unusableTold = false;
+        m_end.unusableAtEnd = false;
+    }
+    m_lastUsableUs = atUs;
+    m_refusedSinceUs = -1;
+}
+
+void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
+{
+    UnitState* u = Unit(q.unit);
+    if (!u)
+        return;
+    NoteAnswered(a.atUs);
+    const int64_t pace = PaceUs(m_plan.intervalUs);
+    switch (a.kind) {
+    case DataAnswer::Kind::Refused:
+        if (m_refusedSinceUs < 0) {
+            m_refusedSinceUs = a.atUs;
+        } else if (a.atUs - m_refusedSinceUs >= kRefusalRunUs) {
+            Log("the instrument refuses the data read (e" + std::to_string(a.code) + ") for " +
+                std::to_string((a.atUs - m_refusedSinceUs) / 1000) + " ms");
+            Finish(Ending::Refused, a.atUs);
+            return;
+        }
+        u->nextAskUs = a.atUs + pace;
+        return;
+    case DataAnswer::Kind::TooShort:
+    case DataAnswer::Kind::OtherForm:
+        m_refusedSinceUs = -1;
+        NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
+        m_reader.SetFormInDoubt(true);
+        u->nextAskUs = a.atUs + pace;
+        return;
+    case DataAnswer::Kind::NoData:
+        NoteUsable(a.atUs);
+        TakeNoData(*u, q, a, false);
+        return;
+    case DataAnswer::Kind::Invalid:
+        NoteUsable(a.atUs);
+        if (a.counter != 0) {
+            TakeScan(*u, q, a, nullptr); // the counter of a scan flagged invalid
+        } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
+                   ShortNoData(*u)) {
+            // Whole and without a counter from a unit whose "no data" is
+            // short: a scan it flagged invalid, as its next counter will show
+            // by the scans it skips. (Where "no data" comes whole too, the
+            // two are the same bytes: such a scan can only be told lost.)
+            if (m_plan.aligned)
+                m_merger.TakeFlaggedWithoutCounter(u->id);
+            u->caughtUp = false;
+            u->nextAskUs = a.atUs;
+        } else {
+            TakeNoData(*u, q, a, true);
+        }
+        return;
+    case DataAnswer::Kind::Scan:
+        NoteUsable(a.atUs);
+        TakeScan(*u, q, a, a.values);
+        return;
+    }
+}
+
+void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole)
+{
+    if (whole)
+        ++u.wholeNoData;
+    else
+        ++u.shortNoData;
+    u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
+    u.caughtUp = true;
+    u.caughtUpAskedUs = q.putUs;
+    u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
+    // The unit had not taken the scan after its last one when asked.
+    Count& c = m_counts.back();
+    const int64_t reached = m_merger.Reached(u.id);
+    if (m_plan.aligned && !c.settled && reached != INT64_MIN)
+        c.loUs = std::max(c.loUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+    m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
+    Settle(a.atUs, false);
+    Emit(a.atUs);
+}
+
+void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
+{
+    if (!m_plan.aligned) {
+        if (values) {
+            std::copy(values, values + 10, u.newest);
+            u.hasNewest = true;
+            u.newSincePass = true;
+        }
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        return;
+    }
+    // A counter beyond any scan the instrument can have taken by now is the
+    // bytes of something else: not used.
+    // (Against the earliest the count can have begun: a count placed late
+    // refuses nothing the instrument can have taken.)
+    const Count& placed = m_counts.back();
+    const int64_t earliest = placed.originTicks == m_plan.startTicks && m_counts.size() == 1 && m_plan.scanStartKnown
+                                 ? m_plan.startUs - TickUs()
+                                 : placed.loUs;
+    if (placed.settled && m_plan.counterTiming && m_merger.Reached(u.id) != INT64_MIN && earliest != INT64_MIN) {
+        const int64_t scanUs = earliest + m_merger.TicksOf(a.counter) * TickUs();
+        const int64_t slack = std::max<int64_t>(kCounterSlackUs, (a.atUs - m_plan.startUs) / 100) + m_plan.intervalUs;
+        if (scanUs > a.atUs + slack) {
+            if (m_countersRefused++ < 20)
+                Log("unit " + std::to_string(u.id) + " answered a counter (" + std::to_string(a.counter) +
+                    ") beyond any scan the instrument can have taken by now: the answer is not used");
+            if (m_pendingCause == Cause::None)
+                m_pendingCause = Cause::Unusable;
+            u.nextAskUs = a.atUs;
+            return;
+        }
+    }
+    if (m_restart.active && values)
+        JudgeRestart(u, a);
+    // The unit's last counter again with other values: a count begun anew
+    // within its first scan (no unit hands out a scan twice).
+    if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
+        m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) && !std::equal(values, values + 10, u.lastValues)) {
+        m_restart.active = true;
+        m_restart.unit = u.id;
+        m_restart.counter = a.counter;
+        std::copy(values, values + 10, m_restart.values);
+        m_restart.putUs = q.putUs;
+        m_restart.atUs = a.atUs;
+        m_restart.oldQuestionUs = m_lastOldQuestionUs;
+        std::copy(values, values + 10, u.lastValues);
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        return;
+    }
+    if (values) {
+        std::copy(values, values + 10, u.lastValues);
+        u.hasValues = true;
+    }
+    if (m_merger.FallsBack(u.id, a.counter)) {
+        if (!values || m_restart.active) {
+            u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
+            return;
+        }
+        // The count began anew, or the answer is none of the unit's scans:
+        // its next scans tell (the unit is read on at once).
+        m_restart.active = true;
+        m_restart.unit = u.id;
+        m_restart.counter = a.counter;
+        std::copy(values, values + 10, m_restart.values);
+        m_restart.putUs = q.putUs;
+        m_restart.atUs = a.atUs;
+        m_restart.oldQuestionUs = m_lastOldQuestionUs;
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        return;
+    }
+    const bool afterNoData = u.caughtUp;
+    const int64_t before = m_merger.Reached(u.id);
+    const CScanMerger::Took took = m_merger.Take(u.id, a.counter, values, a.atUs);
+    if (!m_restart.active)
+        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
+    if (took == CScanMerger::Took::Repeat) {
+        u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
+        return;
+    }
+    if (std::getenv("KX_RECEPTION_TRACE2"))
+        Log("took " + std::to_string(int(took)) + " unit " + std::to_string(u.id) + " counter " +
+            std::to_string(a.counter) + " reached " + std::to_string(m_merger.Reached(u.id)));
+    if (took == CScanMerger::Took::New) {
+        Count& c = m_counts.back();
+        const int64_t ticks = m_merger.Reached(u.id);
+        if (!c.settled && a.atUs - ticks * TickUs() < c.hiUs) {
+            c.hiUs = a.atUs - ticks * TickUs();
+            c.improvedUs = a.atUs;
+        }
+        if (!c.haveFirst) {
+            c.firstReadUs = a.atUs;
+            if (c.firstAfterUs != INT64_MIN)
+                c.loUs = std::max(c.loUs, c.firstAfterUs - ticks * TickUs());
+        }
+        // Reading that went on without a long break since then.
+        if (!c.haveFirst || a.atUs - c.lastReadUs > std::max(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
+            c.readingSinceUs = a.atUs;
+        c.lastReadUs = a.atUs;
+        ++c.scansRead;
+        c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
+        c.haveFirst = true;
+        // The scan after the last one, just after "no data": it was taken
+        // between the two questions.
+        if (afterNoData && before != INT64_MIN && ticks == before + IntervalTicks())
+            c.seenAppear = true;
+    }
+    u.caughtUp = false;
+    u.newSincePass = true;
+    u.nextAskUs = a.atUs;
+    Settle(a.atUs, false);
+    Emit(a.atUs);
+}
+
+// ---- counts and their places ----
+
+void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
+{
+    // The unit goes on from the counter that fell back: the count began
+    // anew; another unit's counter falls back too: so it did. The unit, or
+    // another, goes on with the count as it was: the answer was none of
+    // the unit's scans (bytes of something else read as one).
+    const bool same = u.id == m_restart.unit;
+    const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
+                          m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id);
+    // (A count begun anew within its first scan gave the last counter once
+    // more: only the time it came at can tell, which the PC does not know.)
+    const bool othersToo = !same && m_merger.FallsBack(u.id, a.counter);
+    if (onFromIt || othersToo) {
+        ConfirmRestart();
+        return;
+    }
+    if (same && a.counter == m_restart.counter)
+        return; // the same scan once more
+    DropRestart();
+}
+
+void CReceptionCore::DropRestart()
+{
+    if (!m_restart.active)
+        return;
+    m_restart.active = false;
+    Log("unit " + std::to_string(m_restart.unit) + " answered a counter (" + std::to_string(m_restart.counter) +
+        ") that fell back, and no scan since went on from it: that answer was none of its scans");
+    if (m_pendingCause == Cause::None)
+        m_pendingCause = Cause::Unusable;
+}
+
+void CReceptionCore::ConfirmRestart()
+{
+    if (!m_restart.active)
+        return;
+    m_restart.active = false;
+    Log("the instrument counts from " + std::to_string(m_restart.counter) + " again");
+    Tell(Notice::Kind::CountRestarted, m_restart.counter);
+    // The questions answered since it was seen were answered in the new
+    // count: the last one of the old count is the one before.
+    m_lastOldQuestionUs = m_restart.oldQuestionUs;
+    NewCount(m_restart.atUs);
+    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
+        CScanMerger::Took::New) {
+        Count& c = m_counts.back();
+        const int64_t ticks = m_merger.Reached(m_restart.unit);
+        c.hiUs = std::min(c.hiUs, m_restart.atUs - ticks * TickUs());
+        c.improvedUs = m_restart.atUs;
+        c.readingSinceUs = m_restart.atUs;
+        if (c.firstAfterUs != INT64_MIN)
+            c.loUs = std::max(c.loUs, c.firstAfterUs - ticks * TickUs());
+        c.lastReadUs = m_restart.atUs;
+        c.firstTicks = ticks;
+        c.haveFirst = true;
+        c.firstReadUs = m_restart.atUs;
+    }
+    m_lastOldQuestionUs = m_restart.putUs;
+}
+
+void CReceptionCore::NewCount(int64_t nowUs)
+{
+    Settle(nowUs, true);
+    Emit(nowUs);
+    m_merger.NewCount();
+    Count c;
+    c.beganUs = nowUs;
+    // The last question answered in the count that ended was answered
+    // before the new one's first scan was taken.
+    c.firstAfterUs = m_lastOldQuestionUs;
+    m_counts.push_back(c);
+    for (UnitState& u : m_units) {
+        u.caughtUp = false;
+        u.nextAskUs = std::min(u.nextAskUs, nowUs);
+    }
+}
+
+void CReceptionCore::Settle(int64_t nowUs, bool force)
+{
+    Count& c = m_counts.back();
+    if (c.settled)
+        return;
+    if (!m_plan.counterTiming || !m_plan.aligned) {
+        c.settled = true;
+        return;
+    }
+    // A unit that said "no data" and then handed out its next scan showed
+    // where the count lies within the time between the two: placed then,
+    // or after a while in any case.
+    const bool first = m_counts.size() == 1;
+    const int64_t wait = std::max(first ? kSettleAtStartUs : kSettleAfterRestartUs, 3 * m_plan.intervalUs);
+    // Otherwise once the units have caught up with it and the bound stood
+    // for a while, or long after its first scan in any case.
+    bool caught = c.haveFirst && !m_units.empty();
+    for (const UnitState& u : m_units)
+        caught = caught && u.caughtUp && u.caughtUpAskedUs >= c.firstReadUs;
+    // Reads far behind the instrument bound the count loosely until they
+    // have caught up: the samples wait for that, as long as they may.
+    const bool late = c.haveFirst && ((caught && nowUs >= c.improvedUs + wait) ||
+                                      (c.scansRead >= 16 && nowUs >= c.readingSinceUs + std::max(4 * wait, kSettleAtMostUs)) ||
+                                      m_unplaced.size() >= kMaxUnplaced);
+    if (c.hiUs == INT64_MAX && !force)
+        return; // nothing of it was read yet
+    if (!(force || c.seenAppear || late))
+        return;
+    c.settled = true;
+    if (std::getenv("KX_RECEPTION_TRACE"))
+        Log("settled count " + std::to_string(m_counts.size() - 1) + (force ? " forced" : "") +
+            (c.seenAppear ? " seen" : "") + (late ? " late" : "") + " lo " + std::to_string(c.loUs) + " hi " +
+            std::to_string(c.hiUs));
+    const int64_t hiTicks = c.hiUs == INT64_MAX ? PcTicksOfUs(nowUs) : PcTicksOfUs(c.hiUs);
+    if (first) {
+        // The count began when the instrument was told to scan, unless a
+        // scan read says it was counting before.
+        if (m_plan.scanStartKnown && (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()))
+            c.originTicks = m_plan.startTicks;
+        else
+            c.originTicks = hiTicks;
+        return;
+    }
+    // A count begun anew lies on the recording's grid of intervals where
+    // the bounds hold a point of it, at least an interval after the last
+    // sample; else as late as the reads allow.
+    c.originTicks = hiTicks;
+    if (!m_haveSample)
+        return;
+    // The grid is the scans': the count's first scan read lies on it.
+    const int64_t interval = IntervalTicks();
+    const int64_t f = c.haveFirst ? c.firstTicks : 0;
+    const int64_t loTicks = c.loUs == INT64_MIN ? INT64_MIN : PcTicksOfUs(c.loUs);
+    // (A count that began off the grid is placed on it all the same, the
+    // nearest point to what the reads allow: the recording keeps one grid.)
+    int64_t steps = FloorDiv(hiTicks + f - m_lastSampleTicks, interval);
+    if (loTicks != INT64_MIN && m_lastSampleTicks + steps * interval <= loTicks + f)
+        steps = FloorDiv(hiTicks + f - m_lastSampleTicks + interval / 2, interval);
+    c.originTicks = m_lastSampleTicks + std::max<int64_t>(steps, 1) * interval - f;
+}
+
+CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped)
+{
+    Losses g;
+    missing = std::max<int64_t>(missing, 0);
+    g.flagged = std::min(flagged, missing);
+    g.tooSlow = std::min(dropped, missing - g.flagged);
+    const int64_t lost = missing - g.flagged - g.tooSlow;
+    switch (m_pendingCause) {
+    case Cause::Silence:
+        g.silent = lost;
+        if (lost > 0)
+            g.silentMs = m_pendingSilentMs;
+        break;
+    case Cause::Unusable:
+        g.unusable = lost;
+        break;
+    case Cause::None:
+        g.overflowed = lost;
+        break;
+    }
+    m_pendingCause = Cause::None;
+    m_pendingSilentMs = 0;
+    return g;
+}
+
+void CReceptionCore::Emit(int64_t nowUs)
+{
+    CScanMerger::Decided d;
+    while (m_merger.TakeSample(d))
+        m_unplaced.push_back(std::move(d));
+    const int64_t interval = IntervalTicks();
+    while (!m_unplaced.empty()) {
+        CScanMerger::Decided& next = m_unplaced.front();
+        const Count& c = m_counts[size_t(std::clamp<int>(next.count, 0, int(m_counts.size()) - 1))];
+        if (m_plan.counterTiming && !c.settled)
+            break;
+        int64_t ticks = m_plan.counterTiming ? c.originTicks + next.ticks : PcTicksOfUs(next.atUs);
+        const bool beforeStart = m_plan.counterTiming && next.count == 0 && ticks < m_plan.startTicks;
+        const bool afterStop = m_stopped && ticks > m_stopTicks;
+        if (beforeStart || afterStop) {
+            // No part of the run: taken before it began, or after its stop.
+            m_unplaced.pop_front();
+            continue;
+        }
+        Sample s;
+        if (m_haveSample) {
+            if (ticks <= m_lastSampleTicks) {
+                Log("a sample placed at or before the one before it goes on after it");
+                ticks = m_lastSampleTicks + 1;
+            }
+            s.gap = ClassifyGap((ticks - m_lastSampleTicks) / interval - 1, next.flagged, next.dropped);
+        }
+        s.ticks = ticks;
+        s.values = std::move(next.values);
+        s.count = next.count;
+        s.scanTicks = next.ticks;
+        m_haveSample = true;
+        m_lastSampleTicks = ticks;
+        m_out.push_back(std::move(s));
+        m_unplaced.pop_front();
+    }
+    // Answers too slow for the interval: the instrument drops scans while
+    // the PC reads; told once it lasts.
+    const int64_t round = RoundUs();
+    if (round >= m_plan.intervalUs) {
+        if (m_slowSinceUs < 0)
+            m_slowSinceUs = nowUs;
+        if (!m_slowTold && nowUs - m_slowSinceUs >= kTooSlowNoticeUs) {
+            m_slowTold = true;
+            m_end.tooSlow = true;
+            Log("the units' answers take " + std::to_string(round / 1000) + " ms a round, longer than the interval");
+            Tell(Notice::Kind::TooSlow, round / 1000);
+        }
+    } else {
+        m_slowSinceUs = -1;
+    }
+}
+
+void CReceptionCore::EmitUnaligned(int64_t nowUs)
+{
+    bool all = !m_units.empty();
+    bool fresh = false;
+    for (const UnitState& u : m_units) {
+        all = all && u.hasNewest;
+        fresh = fresh || u.newSincePass;
+    }
+    if (!all || !fresh)
+        return;
+    Sample s;
+    s.ticks = PcTicksOfUs(nowUs);
+    if (m_haveSample && s.ticks <= m_lastSampleTicks)
+        s.ticks = m_lastSampleTicks + 1;
+    for (UnitState& u : m_units) {
+        s.values.insert(s.values.end(), u.newest, u.newest + 10);
+        u.newSincePass = false;
+    }
+    if (m_stopped && s.ticks > m_stopTicks)
+        return;
+    m_haveSample = true;
+    m_lastSampleTicks = s.ticks;
+    m_out.push_back(std::move(s));
+}
+
+// ---- the end ----
+
+void CReceptionCore::Finish(Ending ending, int64_t nowUs)
+{
+    if (m_end.ending != Ending::Running)
+        return;
+    ConfirmRestart();
+    Settle(nowUs, true);
+    Emit(nowUs);
+    // A question cut that had waited long, for this unit's answers, was
+    // one the instrument did not answer.
+    bool silentAtEnd = m_silent;
+    if (!m_questions.empty()) {
+        int64_t usual = 0;
+        if (const UnitState* u = Unit(m_questions.front().unit); u && u->durationCount >= 3) {
+            const int n = std::min(u->durationCount, 8);
+            int64_t d[8];
+            std::copy(u->durations, u->durations + n, d);
+            std::nth_element(d, d + n / 2, d + n);
+            usual = d[n / 2];
+        }
+        silentAtEnd = silentAtEnd || nowUs - m_questions.front().putUs >= std::max(kSilentAtStopUs, 2 * usual);
+    }
+    m_end.silentAtEnd = silentAtEnd;
+    m_end.ending = ending;
+    if (ending != Ending::AtItsEnd && m_plan.countTail && m_plan.aligned)
+        CountTail(nowUs);
+    m_end.haveSample = m_haveSample;
+    m_end.lastSampleTicks = m_lastSampleTicks;
+    for (const Question& q : m_questions) {
+        m_end.unanswered.emplace_back(q.unit, q.putUs);
+        m_end.answersMayComeUntilUs =
+            std::max(m_end.answersMayComeUntilUs, q.putUs + UnitWaitUs(q.unit) + kFollowingAnswerWaitUs);
+    }
+    m_questions.clear();
+}
+
+void CReceptionCore::CountTail(int64_t nowUs)
+{
+    const int64_t interval = IntervalTicks();
+    const int64_t end = m_stopped ? m_stopTicks : PcTicksOfUs(nowUs);
+    const Count& c = m_counts.back();
+    const int64_t origin = m_plan.counterTiming && c.settled ? c.originTicks : m_plan.startTicks;
+    int64_t base = 0;
+    if (m_haveSample) {
+        base = m_lastSampleTicks;
+    } else {
+        // No sample at all: the scans taken from the go to the end, where
+        // the run went (or its answers could not be used, which kept it
+        // from going).
+        if (m_goTicks == 0 && m_unusable == 0)
+            return;
+        const int64_t go = std::max(m_goTicks, m_plan.startTicks);
+        base = origin + (FloorDiv(go - origin + interval - 1, interval) - 1) * interval;
+    }
+    const int64_t total = FloorDiv(end - base, interval);
+    if (total <= 0)
+        return;
+    // What the units' counters passed since the last sample is decided; an
+    // instrument that had nothing more at the end held nothing else.
+    int64_t decidedEnd = INT64_MIN; // the scans before it are decided
+    if (m_merger.HasDecided() && c.settled)
+        decidedEnd = origin + m_merger.DecidedUpTo();
+    // Beyond what every unit has passed lie the scans no unit handed out:
+    // still in the instrument, unless it did not answer or could not be read.
+    int64_t decided = decidedEnd == INT64_MIN ? 0 : std::max<int64_t>(0, FloorDiv(decidedEnd - 1 - base, interval));
+    decided = std::min(decided, total);
+    int64_t rest = total - decided;
+    // Every unit had nothing more when last asked (after the stop where
+    // the stop could read on): the instrument held nothing.
+    // (A stop whose last reads were cut short takes the instrument at its
+    // last word.) What some unit handed out beyond the others then is no
+    // sample any more: a gap.
+    bool caught = !m_units.empty() && !m_end.silentAtEnd && m_unusable == 0 && m_stopped;
+    int64_t furthest = INT64_MIN;
+    for (const UnitState& u : m_units) {
+        caught = caught && u.caughtUp && (m_end.ending == Ending::Aborted || u.caughtUpAskedUs >= m_stopUs);
+        furthest = std::max(furthest, m_merger.Reached(u.id));
+    }
+    if (caught) {
+        if (furthest != INT64_MIN && c.settled)
+            decided = std::clamp<int64_t>(FloorDiv(origin + furthest - base, interval), decided, total);
+        rest = 0;
+    }
+    Losses tail =
+        ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
+    if (rest > 0) {
+        if (m_end.silentAtEnd) {
+            tail.silent += rest;
+            tail.silentMs += (nowUs - m_firstUnansweredUs) / 1000;
+        } else if (m_unusable != 0) {
+            tail.unusable += rest;
+        } else {
+            tail.unread += rest;
+        }
+    }
+    m_end.tail = tail;
+}

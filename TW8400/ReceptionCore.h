@@ -1,0 +1,331 @@
+#pragma once
+// CReceptionCore: every decision of a reception, for both families, and
+// nothing else. It does no I/O and reads no clock: the worker tells it the
+// time of everything it feeds (a question put, the bytes that came, a wait
+// that ran out, the connection lost or made anew, the user's stop) and asks
+// it what to do next (ask a unit, read until a time, make the connection
+// anew, pause until a time, end). From the bytes it tells the answers apart
+// (CDataAnswerReader), matches each to the question it answers, puts the
+// units' scans together into samples (CScanMerger), places each sample on
+// the time axis by the instrument's counter (or the PC's clock where the
+// run is timed so), counts what the run does not record and why, and says
+// when the run ends and with what.
+//
+// The questions: one unit is asked at a time, and while its answer may
+// still come (the instrument answers in order) no other unit is asked: an
+// unanswered question is put again to the same unit, and the answers that
+// come are taken in turn for the questions put, the unit's next scans.
+//
+// The time of a sample: the instrument's counter counts the time since its
+// count began, one interval from scan to scan. A scan of counter c read at
+// r was taken no later than r - c after the count began; a unit that says
+// it has nothing new when asked at q had not taken the scan after its last
+// one by q. These bound where the count began; the first count began when
+// the instrument was told to start scanning unless the reads say it counted
+// from before, and a count begun anew is placed on the interval grid of the
+// recording where the bounds hold one point of it (else as late as they
+// allow, never later).
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "TW8400/DataAnswerReader.h"
+#include "TW8400/ScanMerger.h"
+#include "framework/Device.h"
+
+class CInstrumentModel;
+
+struct ReceptionPlan {
+    const CInstrumentModel* model = nullptr;
+    std::vector<int32_t> units; // wire numbers, in the order they are read
+    int answerLength = 28;      // 26 or 28
+    int64_t intervalUs = 1000000;
+    // Samples timed by the instrument's counter; else by the PC's clock
+    // when the scan came (the instrument's own recording followed).
+    bool counterTiming = true;
+    // A sample is one scan of every unit; else each unit's newest values
+    // (multi-scan groups, whose scans share no counter).
+    bool aligned = true;
+    // The steady clock's microseconds and the PC's ticks (DATE_TIME ticks
+    // since the first day) of one moment: the instrument was told to start
+    // scanning then where scanStartKnown, else the run began then.
+    bool scanStartKnown = false;
+    int64_t startUs = 0;
+    int64_t startTicks = 0;
+    // A question waits this long for its answer before it counts as
+    // unanswered; an answer begun waits this long for its rest; a short
+    // "no data" this long for a whole answer's rest.
+    int64_t answerWaitUs = 3000000;
+    int64_t restWaitUs = 500000;
+    int64_t pieceGapUs = 2000;
+    // The bytes come one after the other at the line's pace (a serial
+    // line): an answer of the shorter form could be the head of a longer
+    // one, so a whole one waits the piece gap for more.
+    bool bytesTrickle = false;
+    // Silent this long ends the run; this long makes the connection anew.
+    int64_t silenceLimitUs = 60000000;
+    int64_t reconnectAfterUs = 20000000;
+    // The run's scans after its last sample are counted at its end.
+    bool countTail = true;
+};
+
+class CReceptionCore {
+public:
+    enum class Do { Ask, Read, Reconnect, Pause, End };
+    struct Step {
+        Do what = Do::Pause;
+        int32_t unit = 0;     // Ask: the unit; what is waiting on the line is read away first
+        int64_t untilUs = 0;  // Read, Pause: until then (a pause at or before now ends a pass)
+    };
+
+    // What a gap before a sample or at the end cost, by cause.
+    using Losses = CDevice::ScanLosses;
+
+    struct Sample {
+        int64_t ticks = 0;              // the PC's ticks since the first day
+        std::vector<int16_t> values;    // ten a unit, in the order of the plan's units
+        Losses gap;                     // the scans between the sample before and this one
+        int count = 0;                  // which count of the instrument (restarts)
+        int64_t scanTicks = 0;          // the scan's counter ticks in its count
+    };
+
+    struct Notice {
+        enum class Kind {
+            Log,            // a line for the error log
+            NotAnswering,   // the instrument does not answer (the run goes on)
+            AnswersAgain,   // value: the silence's length in ms
+            Unusable,       // value: the error that says why (37, 38)
+            TooSlow,        // the answers take longer than the interval
+            CountRestarted, // value: the counter the new count began with
+        };
+        Kind kind = Kind::Log;
+        int64_t value = 0;
+        std::string text;
+    };
+
+    // Stopped: by the user's stop (or the exchanges cancelled); AtItsEnd:
+    // at its own last sample; Aborted: the worker could not go on (its
+    // record could not be written); Lost: the instrument stayed silent past
+    // the limit; Refused: it refused the data read for good.
+    enum class Ending { Running, Stopped, AtItsEnd, Aborted, Lost, Refused };
+    struct EndInfo {
+        Ending ending = Ending::Running;
+        bool silentAtEnd = false;  // a question was unanswered long as the run ended
+        int unusableError = 0;     // 37 or 38 when answers could not be used in the run
+        bool unusableAtEnd = false;
+        bool tooSlow = false;      // the answers were too slow for the interval
+        bool haveSample = false;
+        int64_t lastSampleTicks = 0;
+        Losses tail;               // what the end left unrecorded after the last sample
+        // Questions still unanswered at the end (unit, when put), and until
+        // when their answers may still come: whatever the line is asked
+        // next must first let them come and go.
+        std::vector<std::pair<int32_t, int64_t>> unanswered;
+        int64_t answersMayComeUntilUs = 0;
+    };
+
+    // Questions of one unit kept waiting, answers the core waits for the
+    // following ones, and the pause before a question is put again.
+    static constexpr size_t kMaxUnanswered = 16;
+    static constexpr int64_t kFollowingAnswerWaitUs = 500000;
+    static constexpr int64_t kSilentPassPauseUs = 200000;
+    static constexpr int64_t kUnusableNoticeUs = 2000000;
+    static constexpr int64_t kRefusalRunUs = 2000000;
+    static constexpr int64_t kStopReadUs = 300000;
+    static constexpr int64_t kSilentAtStopUs = 1000000;
+    static constexpr int64_t kTooSlowNoticeUs = 2000000;
+    // The longest a unit's scans wait for the others, and a count waits to
+    // be placed, at the start and after a restart.
+    static constexpr int64_t kWindowUs = 2000000;
+    static constexpr int64_t kSettleAtStartUs = 2000000;
+    static constexpr int64_t kSettleAfterRestartUs = 1000000;
+    // Reads that stay behind place a count after this long at the latest,
+    // or once this many of its samples wait.
+    static constexpr int64_t kSettleAtMostUs = 30000000;
+    static constexpr size_t kMaxUnplaced = 50000;
+    // A counter further ahead of the PC's clock than this (and a hundredth
+    // of the run) is no scan the instrument can have taken: the clocks part
+    // by far less, and a whole answer's bytes read from the wrong place give
+    // counters far beyond it. (Never a made-up counter: a scan without one
+    // moves no count on, so the allowance leads nothing astray.)
+    static constexpr int64_t kCounterSlackUs = 600000000;
+
+    void Start(const ReceptionPlan& plan, int64_t nowUs);
+    Step Next(int64_t nowUs);
+
+    // What the worker did and saw.
+    void Asked(int64_t atUs);
+    void Bytes(const void* bytes, size_t n, int64_t atUs);
+    void NothingCame(int64_t atUs);
+    void LineFailed(int64_t atUs);
+    void Reconnected(bool up, int64_t atUs);
+    // The user's stop, seen at atUs, asked for at stopUs (a sample after it
+    // is no part of the run). goTicks: the PC's ticks of the recording's go,
+    // for a run that has no sample (0: it never went).
+    // readOn: the stop reads what the instrument still holds first (a
+    // recording's stop), else the run ends at once.
+    void Stop(int64_t atUs, int64_t stopUs, int64_t goTicks, bool readOn);
+    // The run ended at its own last sample (its end sample, its trigger).
+    void EndAtLastSample();
+    // The worker cannot go on (at atUs): the run ends as it stands.
+    void Abort(int64_t atUs);
+
+    bool TakeSample(Sample& out);
+    bool TakeNotice(Notice& out);
+    const EndInfo& End() const { return m_end; }
+    bool HasQuestionsOut() const { return !m_questions.empty(); }
+    bool IsSilent() const { return m_silent; }
+
+    // For the tests of the bounds: what the core keeps.
+    size_t KeptScans() const;
+    const CScanMerger& Merger() const { return m_merger; }
+
+private:
+    struct Question {
+        int32_t unit = 0;
+        int64_t putUs = 0;
+    };
+    struct UnitState {
+        int32_t id = 0;
+        int64_t nextAskUs = 0;
+        int64_t lastAskedUs = INT64_MIN;
+        bool caughtUp = false;          // said "no data" since its last scan
+        int64_t caughtUpAskedUs = 0;    // when that question was put
+        int shortNoData = 0;            // "no data" answers in the short form
+        int wholeNoData = 0;            // whole answers without data and counter
+        uint8_t noDataForms = 0;        // the last eight of them: bit set for a whole one
+        int64_t durations[8] = {};      // the last answers' times
+        int durationCount = 0;
+        bool askedThisPass = false;
+        bool hasNewest = false;         // unaligned: values kept
+        bool newSincePass = false;
+        int16_t newest[10] = {};
+        bool hasValues = false;         // the last valid scan's values
+        int16_t lastValues[10] = {};
+    };
+    struct Count {
+        int64_t beganUs = 0;      // when it was first seen
+        int64_t loUs = INT64_MIN; // its counter's 0 lies after this
+        int64_t firstAfterUs = INT64_MIN; // (begun anew) its first scan was taken after this
+        int64_t hiUs = INT64_MAX; // and no later than this
+        bool settled = false;
+        int64_t originTicks = 0;  // the PC's ticks of its counter's 0, once settled
+        bool haveFirst = false;
+        int64_t firstTicks = 0;   // the earliest scan of it read
+        int64_t firstReadUs = 0;  // when its first scan came
+        int64_t improvedUs = 0;   // when a read last tightened hiUs
+        int64_t scansRead = 0;
+        int64_t readingSinceUs = 0;
+        int64_t lastReadUs = 0;
+        bool seenAppear = false;  // a scan read just after the unit had none new
+    };
+
+    UnitState* Unit(int32_t unit);
+    void Process(int64_t nowUs);
+    void TakeAnswer(const Question& q, const DataAnswer& a);
+    void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
+    void TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole);
+    void NoteUsable(int64_t atUs);
+    void NoteUnusable(int error, int64_t atUs);
+    void NoteAnswered(int64_t atUs);
+    void NoteDuration(UnitState& u, int64_t us);
+    int64_t RoundUs() const;
+    int64_t UnitWaitUs(int32_t unit) const;
+    bool ShortNoData(const UnitState& u) const;
+    // The unit's next scan was taken an interval ago or more by the clock.
+    bool ScanDue(const UnitState& u, int64_t atUs) const;
+    Step NextQuestion(int64_t nowUs);
+    Step Silence(int64_t nowUs);
+    void Finish(Ending ending, int64_t nowUs);
+    void CountTail(int64_t nowUs);
+    void Settle(int64_t nowUs, bool force);
+    void Emit(int64_t nowUs);
+    void EmitUnaligned(int64_t nowUs);
+    void NewCount(int64_t nowUs);
+    void JudgeRestart(const UnitState& u, const DataAnswer& a);
+    void ConfirmRestart();
+    void DropRestart();
+    int64_t PcTicksOfUs(int64_t us) const;
+    int64_t UsOfTicks(int64_t ticks) const;
+    int64_t TickUs() const;
+    int64_t IntervalTicks() const;
+    void Log(std::string text);
+    void Tell(Notice::Kind kind, int64_t value);
+    Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped);
+    bool AllCaughtUpSince(int64_t us) const;
+
+    ReceptionPlan m_plan;
+    CDataAnswerReader m_reader;
+    CScanMerger m_merger;
+    std::vector<UnitState> m_units;
+    std::deque<Question> m_questions;
+    int32_t m_pendingAsk = 0;      // the unit of the Ask step handed out
+    bool m_askPending = false;
+    int64_t m_followUntilUs = INT64_MAX; // the answers to the questions put again come by then
+    int64_t m_lastPutUs = INT64_MIN;
+    int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
+    int64_t m_lastAnswerInBatchUs = 0;
+    int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
+
+    // A unit's counter fell back: the count began anew, unless the next
+    // answers say the answer was none of its scans.
+    struct RestartSeen {
+        bool active = false;
+        int32_t unit = 0;
+        uint32_t counter = 0;
+        int16_t values[10] = {};
+        int64_t putUs = 0;
+        int64_t atUs = 0;
+        int64_t oldQuestionUs = INT64_MIN;
+    };
+    RestartSeen m_restart;
+    std::vector<Count> m_counts;
+    std::deque<CScanMerger::Decided> m_unplaced; // samples of counts not placed yet
+    std::deque<Sample> m_out;
+    std::deque<Notice> m_notices;
+
+    // Samples.
+    bool m_haveSample = false;
+    int64_t m_lastSampleTicks = 0;
+    int64_t m_flaggedCarried = 0;
+    int64_t m_droppedCarried = 0;
+    int64_t m_lastPassEndUs = 0;
+
+    // Why scans went missing: a silence or answers that could not be used
+    // came before the next gap.
+    enum class Cause { None, Silence, Unusable };
+    Cause m_pendingCause = Cause::None;
+    int64_t m_pendingSilentMs = 0;
+
+    // Silence.
+    bool m_silent = false;
+    bool m_lineGone = false;
+    int64_t m_firstUnansweredUs = 0;
+    int64_t m_lastAnswerUs = 0;
+    int64_t m_lastReconnectUs = INT64_MIN;
+    bool m_reconnectDue = false;
+    bool m_toldNotAnswering = false;
+
+    // Answers that cannot be used, and refusals.
+    int m_unusable = 0;
+    int64_t m_lastUsableUs = 0;
+    bool m_unusableTold = false;
+    int64_t m_refusedSinceUs = -1;
+    int m_countersRefused = 0;
+
+    // Answers too slow for the interval.
+    int64_t m_slowSinceUs = -1;
+    bool m_slowTold = false;
+
+    // The stop.
+    bool m_stopped = false;
+    bool m_readOnAtStop = false;
+    int64_t m_stopUs = 0;
+    int64_t m_stopTicks = 0;
+    int64_t m_goTicks = 0;
+
+    EndInfo m_end;
+    int64_t m_logged = 0;
+};

@@ -1,0 +1,87 @@
+// The data answers cut from the bytes of the line: each form, what comes
+// between answers, and answers cut short.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TW8400/DataAnswerReader.h"
+#include "TW8400/InstrumentModel.h"
+
+namespace {
+
+using Kind = DataAnswer::Kind;
+
+std::string Scan28(uint32_t counter, int16_t value)
+{
+    std::string a = "*";
+    a += std::string(3, '\0');
+    for (int i = 3; i >= 0; --i)
+        a += char((counter >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 10; ++i) {
+        a += char((uint16_t(value) >> 8) & 0xFF);
+        a += char(uint16_t(value) & 0xFF);
+    }
+    return a;
+}
+
+struct Piece {
+    std::string bytes;
+    int64_t atUs;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    int awaited;
+    std::vector<Kind> answers; // in order, read at the end of the rest wait
+    std::vector<uint32_t> counters;
+};
+
+} // namespace
+
+TEST(DataAnswerReader, CutsTheLineIntoAnswers)
+{
+    const std::string scan = Scan28(7, 100);
+    const std::string noData = std::string("*\x04\x00\r", 4);
+    const Case cases[] = {
+        {"a whole scan", {{scan, 0}}, 1, {Kind::Scan}, {7}},
+        {"a scan in two pieces", {{scan.substr(0, 10), 0}, {scan.substr(10), 300}}, 1, {Kind::Scan}, {7}},
+        {"the short \"no data\", then a scan", {{noData + scan, 0}}, 2, {Kind::NoData, Kind::Scan}, {0, 7}},
+        {"a line feed after an answer", {{scan + "\n", 0}, {Scan28(8, 1), 500}}, 2, {Kind::Scan, Kind::Scan}, {7, 8}},
+        {"an error answer", {{"e03\r", 0}}, 1, {Kind::Refused}, {0}},
+        {"an answer whose rest never came", {{scan.substr(0, 13), 0}}, 1, {Kind::TooShort}, {0}},
+        {"two answers cut short, each its own piece",
+         {{scan.substr(0, 13), 0}, {Scan28(8, 1).substr(0, 13), 250}},
+         2,
+         {Kind::TooShort, Kind::TooShort},
+         {0, 0}},
+        {"a cut answer, then a whole one",
+         {{scan.substr(0, 13), 0}, {Scan28(8, 1), 250}},
+         2,
+         {Kind::TooShort, Kind::Scan},
+         {0, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        int64_t last = 0;
+        for (const Piece& p : c.pieces) {
+            reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+            last = p.atUs;
+        }
+        std::vector<Kind> kinds;
+        std::vector<uint32_t> counters;
+        DataAnswer a;
+        int awaited = c.awaited;
+        while (awaited > 0 && reader.Next(a, awaited, true, last + 600000)) {
+            kinds.push_back(a.kind);
+            counters.push_back(a.kind == Kind::Scan ? a.counter : 0);
+            --awaited;
+        }
+        EXPECT_EQ(kinds, c.answers);
+        EXPECT_EQ(counters, c.counters);
+    }
+}

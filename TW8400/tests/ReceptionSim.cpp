@@ -1,0 +1,1130 @@
+#include "TW8400/tests/ReceptionSim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "TW8400/InstrumentModel.h"
+#include "TW8400/ReceptionFeed.h"
+#include "testing/sim/SimInstrument.h"
+
+namespace receptionsim {
+
+namespace {
+
+using Kind = Event::Kind;
+using kxsim::SimFault;
+using kxsim::SimFaultKind;
+
+// The PC's ticks of virtual time 0: some day of the instrument's calendar.
+constexpr int64_t kDayZeroTicks = 100LL * 86400 * 100;
+constexpr int64_t kBacklog = kxsim::SimInstrument::kScanBacklog;
+
+const char* KindName(Kind k)
+{
+    switch (k) {
+    case Kind::FullNoData: return "FullNoData";
+    case Kind::InvalidData: return "InvalidData";
+    case Kind::Flagged: return "Flagged";
+    case Kind::FlaggedNoCounter: return "FlaggedNoCounter";
+    case Kind::StrayLineFeed: return "StrayLineFeed";
+    case Kind::CutAnswer: return "CutAnswer";
+    case Kind::HeldAnswer: return "HeldAnswer";
+    case Kind::Silence: return "Silence";
+    case Kind::NeverHeard: return "NeverHeard";
+    case Kind::Overflow: return "Overflow";
+    case Kind::Restart: return "Restart";
+    case Kind::SlowUnit: return "SlowUnit";
+    case Kind::Stall: return "Stall";
+    case Kind::OtherForm: return "OtherForm";
+    case Kind::ErrorAnswer: return "ErrorAnswer";
+    case Kind::DropConnection: return "DropConnection";
+    case Kind::DropOnConnect: return "DropOnConnect";
+    }
+    return "?";
+}
+
+// One byte string on its way to the PC: byte i arrives at startUs + (i + 1) x byteUs.
+struct Delivery {
+    int64_t startUs = 0;
+    int64_t byteUs = 0;
+    std::string bytes;
+    size_t taken = 0;
+    int64_t ArrivalOf(size_t i) const { return startUs + int64_t(i + 1) * byteUs; }
+};
+
+// What the instrument handed out to one question, for the checks.
+struct Handed {
+    int64_t putUs = 0;
+    int64_t processedUs = 0;
+    int64_t arrivedUs = 0;
+    int epoch = -1;
+    int64_t scan = -1; // -1: no valid scan
+};
+
+class World {
+public:
+    explicit World(const Schedule& s)
+        : m_s(s), m_sim(s.tw2200 ? kxsim::SimDialect::Tw2200() : kxsim::SimDialect::Tw8400()), m_rng(s.seed * 7919 + 17)
+    {
+        m_sim.Clock().SetWallTime(false);
+        for (int i = 0; i < s.units; ++i)
+            m_wire.push_back(s.tw2200 ? 0 : i + 1);
+        if (!s.tw2200)
+            for (int i = 0; i < s.units; ++i)
+                m_sim.SetUnit(m_wire[size_t(i)], 1);
+        m_sim.SetSampleAnswerType(s.answerLength == 26 ? 1 : 0);
+        m_sim.SetCounterOrigin(s.counterOrigin);
+        m_events = s.events;
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const Event& a, const Event& b) { return a.atUs < b.atUs; });
+        m_slowUntil.assign(size_t(s.units), 0);
+        m_slowExtra.assign(size_t(s.units), 0);
+    }
+
+    // ---- the instrument's side ----
+
+    const Schedule& S() const { return m_s; }
+    kxsim::SimInstrument& Sim() { return m_sim; }
+    int Wire(int place) const { return m_wire[size_t(place)]; }
+    int Units() const { return m_s.units; }
+
+    void SetClock(int64_t us)
+    {
+        const int64_t now = m_sim.Clock().NowUs();
+        if (us > now)
+            m_sim.Clock().Advance(us - now);
+    }
+
+    // The instrument starts scanning now: a count of its own.
+    void StartCount(int64_t atUs)
+    {
+        SetClock(atUs);
+        m_origins.push_back(atUs);
+        m_onGrid.push_back(true);
+        SetSignals();
+        // A new interval setting starts the count anew; the same one does
+        // not, so the count restarts explicitly.
+        m_sim.SetSetting("SSI", {}, {"0", FormatSeconds(m_s.intervalUs)});
+        m_sim.RestartCounting();
+    }
+
+    void SetSignals()
+    {
+        const int epoch = int(m_origins.size()) - 1;
+        for (int i = 0; i < m_s.units; ++i) {
+            const int first = m_s.tw2200 ? 1 : (m_wire[size_t(i)] - 1) * 10 + 1;
+            m_sim.SetSignal(first, kxsim::SimSignal::ScanBits(0));
+            m_sim.SetSignal(first + 1, kxsim::SimSignal::ScanBits(15));
+            m_sim.SetSignal(first + 2, kxsim::SimSignal::Constant(epoch));
+            m_sim.SetSignal(first + 3, kxsim::SimSignal::Constant(m_wire[size_t(i)]));
+            for (int c = 4; c < 10; ++c)
+                m_sim.SetSignal(first + c, kxsim::SimSignal::Constant(m_wire[size_t(i)] * 16 + c));
+        }
+    }
+
+    static std::string FormatSeconds(int64_t us)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", double(us) / 1e6);
+        return text;
+    }
+
+    int64_t NextActivityUs() const
+    {
+        int64_t t = INT64_MAX;
+        if (!m_questions.empty())
+            t = std::min(t, std::max(m_questions.front().arriveUs, m_busyUntil));
+        if (m_nextEvent < m_events.size())
+            t = std::min(t, m_events[m_nextEvent].atUs);
+        for (const Delivery& d : m_out)
+            if (d.taken < d.bytes.size()) {
+                t = std::min(t, d.ArrivalOf(d.taken));
+                break;
+            }
+        return t;
+    }
+
+    // Everything the instrument does up to time x.
+    void AdvanceTo(int64_t x)
+    {
+        for (;;) {
+            const int64_t tq = m_questions.empty() ? INT64_MAX : std::max(m_questions.front().arriveUs, m_busyUntil);
+            const int64_t te = m_nextEvent < m_events.size() ? m_events[m_nextEvent].atUs : INT64_MAX;
+            const int64_t t = std::min(tq, te);
+            if (t > x || t == INT64_MAX)
+                return;
+            if (te <= tq)
+                Apply(m_events[m_nextEvent++], te);
+            else
+                Process(tq);
+        }
+    }
+
+    void Apply(const Event& e, int64_t at)
+    {
+        SetClock(at);
+        const int wire = e.unit >= 0 && e.unit < m_s.units ? m_wire[size_t(e.unit)] : -1;
+        auto fault = [&](SimFault f) {
+            if (wire >= 0 || m_s.units == 1)
+                f = f.OnUnit(wire >= 0 ? wire : m_wire[0]);
+            m_sim.InjectFault(f);
+        };
+        const int count = int(std::clamp<int64_t>(e.count, 1, 1 << 30));
+        switch (e.kind) {
+        case Kind::FullNoData:
+            fault(SimFault{SimFaultKind::FullNoData, 0, "RRB", e.count <= 0 ? (1 << 30) : count});
+            // A unit that said "no data" short and then goes on to say it
+            // whole: its first whole ones look like flagged scans.
+            m_noDataSwitched = m_noDataSwitched || at > m_s.intervalUs;
+            break;
+        case Kind::InvalidData:
+            fault(SimFault{SimFaultKind::InvalidData, 0, "RRB", count});
+            // "No data" while it holds scans: at the stop the PC takes its
+            // word for it.
+            m_lyingUntil = std::max(m_lyingUntil, at + count * std::max<int64_t>(m_s.intervalUs, 5000) * 4);
+            break;
+        case Kind::Flagged:
+        case Kind::FlaggedNoCounter: {
+            const int64_t first = m_sim.ScansTaken();
+            m_sim.FlagScansInvalid(first, e.count, e.kind == Kind::Flagged, wire);
+            m_flaggedMade += e.count;
+            // Without its counter a flagged scan can be the same bytes as
+            // "no data": then it can only be told lost.
+            m_ambiguousFlagged = m_ambiguousFlagged || e.kind == Kind::FlaggedNoCounter;
+            break;
+        }
+        case Kind::StrayLineFeed: fault(SimFault{SimFaultKind::StrayLineFeed, int(e.value), "RRB", count}); break;
+        case Kind::CutAnswer:
+            fault(SimFault{SimFaultKind::ShortAnswer, int(e.value), "RRB", count});
+            m_unusableMade = true;
+            // A short answer cut by its length leaves nothing: a silence.
+            m_silenceMade = true;
+            break;
+        case Kind::HeldAnswer:
+            fault(SimFault{SimFaultKind::HeldAnswer, int(std::max<int64_t>(e.value / 1000, 1)), "RRB", 1});
+            // To the PC the instrument is silent while it holds the answer.
+            m_silenceMade = true;
+            break;
+        case Kind::Silence:
+            m_sim.SetSilent(e.value > 0);
+            if (e.value > 0) {
+                Event end = e;
+                end.atUs = at + e.value;
+                end.value = 0;
+                InsertEvent(end);
+                m_silenceMade = true;
+            }
+            break;
+        case Kind::NeverHeard: fault(SimFault{SimFaultKind::Silence, 0, "RRB", count}); m_silenceMade = true; break;
+        case Kind::Overflow:
+            m_sim.SetScanBacklog(e.value > 0 ? e.value : kBacklog);
+            if (e.value > 0) {
+                Event end = e;
+                end.atUs = at + std::max<int64_t>(e.count, 1);
+                end.value = 0;
+                InsertEvent(end);
+            }
+            break;
+        case Kind::Restart:
+            m_origins.push_back(at);
+            m_onGrid.push_back(e.value == 1);
+            m_sim.RestartCounting();
+            SetSignals();
+            break;
+        case Kind::SlowUnit:
+            for (int i = 0; i < m_s.units; ++i)
+                if (e.unit < 0 || e.unit == i) {
+                    m_slowUntil[size_t(i)] = at + e.count;
+                    m_slowExtra[size_t(i)] = e.value;
+                }
+            m_silenceMade = m_silenceMade || e.value >= 1000000;
+            break;
+        case Kind::Stall: m_stallFrom = at; m_stallUntil = at + e.value; break;
+        case Kind::OtherForm: fault(SimFault{SimFaultKind::OtherForm, 0, "RRB", count}); m_unusableMade = true; break;
+        case Kind::ErrorAnswer: fault(SimFault{SimFaultKind::ErrorAnswer, 3, "RRB", count}); break;
+        case Kind::DropConnection: m_sim.InjectFault(SimFault{SimFaultKind::DropConnection, 0, "RRB", 1}); break;
+        case Kind::DropOnConnect: m_sim.SetDropScansOnConnect(true); break;
+        }
+    }
+
+    void InsertEvent(const Event& e)
+    {
+        auto it = std::upper_bound(m_events.begin() + std::ptrdiff_t(m_nextEvent), m_events.end(), e,
+                                   [](const Event& a, const Event& b) { return a.atUs < b.atUs; });
+        m_events.insert(it, e);
+    }
+
+    int64_t AnswerUs(int place, int64_t at)
+    {
+        int64_t us = m_s.answerUs;
+        if (place < int(m_s.unitExtraUs.size()))
+            us += m_s.unitExtraUs[size_t(place)];
+        if (at < m_slowUntil[size_t(place)])
+            us += m_slowExtra[size_t(place)];
+        // A little jitter, and now and then a long one.
+        std::uniform_int_distribution<int64_t> jitter(0, std::max<int64_t>(us / 4, 20));
+        us += jitter(m_rng);
+        return us;
+    }
+
+    void Process(int64_t at)
+    {
+        const Question q = m_questions.front();
+        m_questions.pop_front();
+        SetClock(at);
+        int64_t delayUs = 0;
+        int64_t heldUs = 0;
+        const kxsim::SimReply reply = m_sim.ReplyNow(q.command, delayUs, heldUs);
+        Handed h;
+        h.putUs = q.putUs;
+        h.processedUs = at;
+        if (reply.drop) {
+            m_lineDown = true;
+            m_out.clear();
+            m_questions.clear();
+            m_busyUntil = at;
+            m_dropMade = true;
+            return;
+        }
+        if (reply.bytes.empty()) {
+            m_busyUntil = at; // not heard (silent)
+            return;
+        }
+        DecodeHanded(reply.bytes, h);
+        // "No data" from a unit that holds scans: the instrument's word the
+        // PC must take.
+        if (h.scan < 0 && m_sim.ScansHeld(m_wire[size_t(q.place)]) > 0 &&
+            (reply.bytes.size() <= 4 || (uint8_t(reply.bytes[1]) & 0x44) != 0))
+            m_lastLieUs = at;
+        const int64_t start = at + AnswerUs(q.place, at) + delayUs + heldUs;
+        Delivery d;
+        d.startUs = start;
+        d.byteUs = m_s.serial ? m_s.byteUs : 0;
+        d.bytes = reply.bytes;
+        if (!m_s.serial)
+            d.startUs += 20; // the wire
+        h.arrivedUs = d.ArrivalOf(d.bytes.size() - 1);
+        m_out.push_back(d);
+        m_handed.push_back(h);
+        // It answers in order: nothing else until this one is sent.
+        m_busyUntil = h.arrivedUs;
+    }
+
+    // The scan a valid answer carries, from its values.
+    void DecodeHanded(const std::string& b, Handed& h) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(b.data());
+        int values = -1;
+        if (b.size() >= 28 && p[0] == '*' && (p[1] & 0x04) == 0 && m_s.answerLength == 28)
+            values = 8;
+        else if (b.size() >= 26 && p[0] == '*' && (p[1] & 0x40) == 0 && m_s.answerLength == 26 && b.size() <= 27)
+            values = 6;
+        if (values < 0)
+            return;
+        auto v = [&](int i) { return int64_t(uint16_t((p[values + 2 * i] << 8) | p[values + 2 * i + 1])); };
+        h.scan = v(0) | (v(1) << 15);
+        h.epoch = int(v(2));
+    }
+
+    // ---- the PC's side ----
+
+    int64_t Now() const { return m_now; }
+
+    // The worker stands still: now and then by chance, and where a stall
+    // was made.
+    void Stall()
+    {
+        if (m_now >= m_stallFrom && m_now < m_stallUntil)
+            m_now = m_stallUntil;
+        if (m_s.stallChance > 0) {
+            std::uniform_real_distribution<double> chance(0, 1);
+            if (chance(m_rng) < m_s.stallChance) {
+                // Heavy-tailed: mostly short, sometimes far longer.
+                std::uniform_real_distribution<double> u(1e-6, 1);
+                const double pareto = double(m_s.stallMeanUs) / 3.0 / std::pow(u(m_rng), 1.0 / 1.5);
+                m_now += int64_t(std::min(pareto, 5e6));
+            }
+        }
+    }
+
+    bool Ask(int32_t unit)
+    {
+        Stall();
+        AdvanceTo(m_now);
+        if (m_lineDown)
+            return false;
+        m_now += 30;
+        int place = 0;
+        for (int i = 0; i < m_s.units; ++i)
+            if (m_wire[size_t(i)] == unit)
+                place = i;
+        m_questions.push_back({m_now + 20, "RRB " + std::to_string(unit), place, m_now});
+        ++m_asked;
+        return true;
+    }
+
+    int Collect(char* buffer, int size)
+    {
+        int n = 0;
+        while (!m_out.empty() && n < size) {
+            Delivery& d = m_out.front();
+            while (d.taken < d.bytes.size() && n < size && d.ArrivalOf(d.taken) <= m_now)
+                buffer[n++] = d.bytes[d.taken++];
+            if (d.taken < d.bytes.size())
+                break;
+            m_out.pop_front();
+        }
+        return n;
+    }
+
+    int Drain(char* buffer, int size)
+    {
+        Stall();
+        AdvanceTo(m_now);
+        if (m_lineDown)
+            return -1;
+        return Collect(buffer, size);
+    }
+
+    int Read(char* buffer, int size, int64_t untilUs)
+    {
+        Stall();
+        for (;;) {
+            AdvanceTo(m_now);
+            if (m_lineDown)
+                return -1;
+            if (const int n = Collect(buffer, size); n > 0)
+                return n;
+            const int64_t next = NextActivityUs();
+            if (next > untilUs) {
+                m_now = std::max(m_now, untilUs);
+                AdvanceTo(m_now);
+                return m_lineDown ? -1 : Collect(buffer, size);
+            }
+            const bool byteComes = NextByteUs() == next;
+            m_now = std::max(m_now, next);
+            if (byteComes) {
+                // The reader wakes a moment after the first byte (its poll).
+                std::uniform_int_distribution<int64_t> poll(0, m_s.serial ? 1000 : 30);
+                m_now = std::min(untilUs, m_now + poll(m_rng));
+            }
+        }
+    }
+
+    int64_t NextByteUs() const
+    {
+        for (const Delivery& d : m_out)
+            if (d.taken < d.bytes.size())
+                return d.ArrivalOf(d.taken);
+        return INT64_MAX;
+    }
+
+    bool Reconnect()
+    {
+        Stall();
+        m_now += 1000;
+        AdvanceTo(m_now);
+        m_out.clear();
+        m_questions.clear();
+        m_lineDown = false;
+        m_sim.Connected();
+        ++m_reconnects;
+        return true;
+    }
+
+    void PauseUntil(int64_t untilUs, int64_t stopUs)
+    {
+        int64_t to = untilUs;
+        if (stopUs > m_now)
+            to = std::min(to, stopUs);
+        m_now = std::max(m_now, to);
+        AdvanceTo(m_now);
+    }
+
+    void Forward(int64_t us) { m_now = std::max(m_now, us); }
+
+    // Truth.
+    const std::vector<int64_t>& Origins() const { return m_origins; }
+    const std::vector<bool>& OnGrid() const { return m_onGrid; }
+    const std::vector<Handed>& HandedOut() const { return m_handed; }
+    int64_t Asked() const { return m_asked; }
+    int64_t FlaggedMade() const { return m_flaggedMade; }
+    bool SilenceMade() const { return m_silenceMade; }
+    bool UnusableMade() const { return m_unusableMade; }
+    bool DropMade() const { return m_dropMade; }
+    bool AmbiguousFlagged() const { return m_ambiguousFlagged; }
+    int64_t LyingUntil() const { return m_lyingUntil; }
+    int64_t LastLie() const { return m_lastLieUs; }
+    bool NoDataSwitched() const { return m_noDataSwitched; }
+    int Reconnects() const { return m_reconnects; }
+
+private:
+    struct Question {
+        int64_t arriveUs = 0;
+        std::string command;
+        int place = 0;
+        int64_t putUs = 0;
+    };
+
+    const Schedule& m_s;
+    kxsim::SimInstrument m_sim;
+    std::mt19937_64 m_rng;
+    std::vector<int> m_wire;
+    std::vector<Event> m_events;
+    size_t m_nextEvent = 0;
+    std::deque<Question> m_questions;
+    std::deque<Delivery> m_out;
+    int64_t m_busyUntil = 0;
+    bool m_lineDown = false;
+    int64_t m_now = 0;
+    int64_t m_stallFrom = 0;
+    int64_t m_stallUntil = 0;
+    std::vector<int64_t> m_slowUntil;
+    std::vector<int64_t> m_slowExtra;
+    std::vector<int64_t> m_origins;
+    std::vector<bool> m_onGrid;
+    std::vector<Handed> m_handed;
+    int64_t m_asked = 0;
+    int64_t m_flaggedMade = 0;
+    bool m_silenceMade = false;
+    bool m_unusableMade = false;
+    bool m_dropMade = false;
+    bool m_ambiguousFlagged = false;
+    int64_t m_lyingUntil = 0;
+    int64_t m_lastLieUs = 0;
+    bool m_noDataSwitched = false;
+    int m_reconnects = 0;
+};
+
+class Line : public IReceptionLine {
+public:
+    Line(World& w, int64_t stopUs) : m_w(w), m_stopUs(stopUs) {}
+    int64_t NowUs() override { return m_w.Now(); }
+    bool Ask(int32_t unit) override
+    {
+        ++ops;
+        // As the driver does: answers a run before left unanswered are let
+        // come and go before anything else is asked.
+        if (settleUntilUs > m_w.Now()) {
+            char sink[512];
+            while (m_w.Read(sink, int(sizeof sink), settleUntilUs) > 0) {
+            }
+            settleUntilUs = 0;
+        }
+        Trace("ask %d", unit);
+        return m_w.Ask(unit);
+    }
+    int64_t settleUntilUs = 0;
+    int Drain(char* b, int n) override
+    {
+        ++ops;
+        const int r = m_w.Drain(b, n);
+        if (r != 0)
+            Trace("drained %d", r);
+        return r;
+    }
+    int Read(char* b, int n, int64_t untilUs) override
+    {
+        ++ops;
+        const int64_t from = m_w.Now();
+        const int r = m_w.Read(b, n, untilUs);
+        std::string hex;
+        for (int i = 0; i < r && i < 40; ++i) {
+            char x[4];
+            std::snprintf(x, sizeof x, "%02x", uint8_t(b[i]));
+            hex += x;
+        }
+        Trace("read until %lld from %lld: %d %s", (long long)untilUs, (long long)from, r, hex.c_str());
+        return r;
+    }
+    bool Reconnect() override
+    {
+        ++ops;
+        Trace("reconnect");
+        return m_w.Reconnect();
+    }
+    void PauseUntil(int64_t untilUs) override
+    {
+        ++ops;
+        Trace("pause until %lld", (long long)untilUs);
+        m_w.PauseUntil(untilUs, m_stopped ? 0 : m_stopUs);
+    }
+    template <typename... A>
+    void Trace(const char* format, A... a)
+    {
+        static const bool on = std::getenv("KX_RECEPTION_TRACE") != nullptr;
+        if (!on || m_traced > 3000000)
+            return;
+        ++m_traced;
+        std::printf("%10lld ", (long long)m_w.Now());
+        std::printf(format, a...);
+        std::printf("\n");
+    }
+    int64_t m_traced = 0;
+    void Stopped() { m_stopped = true; }
+    // A loop that goes round without time going on is a fault of the core:
+    // the run is cut there.
+    bool Cancelled() override
+    {
+        if (m_w.Now() != m_lastNow) {
+            m_lastNow = m_w.Now();
+            m_still = 0;
+        } else if (++m_still > 100000) {
+            stuck = true;
+        }
+        return stuck;
+    }
+    int64_t ops = 0;
+    bool stuck = false;
+
+private:
+    World& m_w;
+    int64_t m_stopUs;
+    bool m_stopped = false;
+    int64_t m_lastNow = -1;
+    int64_t m_still = 0;
+};
+
+struct Recorded {
+    CReceptionCore::Sample sample;
+    int epoch = -1;
+    int64_t scan = -1;
+    int64_t emittedUs = 0; // when the core handed it out
+};
+
+class Sink : public IReceptionSink {
+public:
+    Sink(World& w, Line& line, const Schedule& s, int64_t stopUs, int64_t startTicks)
+        : m_w(w), m_line(line), m_s(s), m_stopUs(stopUs), m_startTicks(startTicks)
+    {
+    }
+
+    bool TakeSample(const CReceptionCore::Sample& s, bool&) override
+    {
+        ++emitted;
+        Recorded r;
+        r.sample = s;
+        r.emittedUs = m_w.Now();
+        if (!Decode(s, r))
+            return true;
+        m_line.Trace("sample %lld: count %d scan %lld at %lld (core: count %d ticks %lld)", (long long)emitted,
+                     r.epoch, (long long)r.scan, (long long)s.ticks, s.count, (long long)s.scanTicks);
+        CheckBounds();
+        if (m_s.triggerAt > 0 && !started) {
+            ring.push_back(r);
+            while (int64_t(ring.size()) > m_s.preTrigger + 1)
+                ring.pop_front();
+            if (emitted < m_s.triggerAt)
+                return true;
+            started = true;
+            for (Recorded& x : ring)
+                Record(x);
+            ring.clear();
+        } else {
+            started = true;
+            Record(r);
+        }
+        if (m_s.stopCount > 0 && int64_t(recorded.size()) >= m_s.stopCount) {
+            endedAtItsEnd = true;
+            return false;
+        }
+        return true;
+    }
+
+    void Record(const Recorded& r)
+    {
+        if (!recorded.empty())
+            Add(losses, r.sample.gap);
+        recorded.push_back(r);
+    }
+
+    static void Add(CDevice::ScanLosses& to, const CDevice::ScanLosses& g)
+    {
+        to.overflowed += g.overflowed;
+        to.silent += g.silent;
+        to.silentMs += g.silentMs;
+        to.unread += g.unread;
+        to.unusable += g.unusable;
+        to.flagged += g.flagged;
+        to.tooSlow += g.tooSlow;
+    }
+
+    bool Decode(const CReceptionCore::Sample& s, Recorded& r)
+    {
+        const size_t units = size_t(m_s.units);
+        if (s.values.size() != units * 10) {
+            Fail("a sample of " + std::to_string(s.values.size()) + " values");
+            return false;
+        }
+        for (size_t i = 0; i < units; ++i) {
+            const int16_t* v = s.values.data() + i * 10;
+            const int64_t scan = int64_t(uint16_t(v[0])) | (int64_t(uint16_t(v[1])) << 15);
+            const int epoch = v[2];
+            const int wire = m_w.Wire(int(i));
+            bool ok = v[3] == wire;
+            for (int c = 4; c < 10; ++c)
+                ok = ok && v[c] == wire * 16 + c;
+            if (!ok) {
+                std::string text = "sample " + std::to_string(emitted) + ": unit " + std::to_string(wire) +
+                                   "'s values are not its own:";
+                for (int c = 0; c < 10; ++c)
+                    text += " " + std::to_string(v[c]);
+                Fail(text);
+            }
+            if (i == 0) {
+                r.scan = scan;
+                r.epoch = epoch;
+            } else if (scan != r.scan || epoch != r.epoch) {
+                Fail("sample " + std::to_string(emitted) + " mixes scans: " + std::to_string(r.epoch) + "/" +
+                     std::to_string(r.scan) + " and " + std::to_string(epoch) + "/" + std::to_string(scan));
+            }
+        }
+        return true;
+    }
+
+    void CheckBounds()
+    {
+        if (core && core->KeptScans() > maxKept)
+            maxKept = core->KeptScans();
+    }
+
+    void TakeNotice(const CReceptionCore::Notice& n) override
+    {
+        m_line.Trace("notice %d %lld %s", int(n.kind), (long long)n.value, n.text.c_str());
+        notices.push_back({m_w.Now(), n});
+    }
+    bool EndOfPass(bool&) override
+    {
+        CheckBounds();
+        return true;
+    }
+    bool StopAsked(int64_t& stopUs, int64_t& goTicks, bool& readOn) override
+    {
+        if (m_w.Now() < m_stopUs)
+            return false;
+        readOn = true;
+        stopUs = m_stopUs;
+        goTicks = started ? m_startTicks : 0;
+        m_line.Stopped();
+        return true;
+    }
+    void Fail(std::string text) { failures.push_back(std::move(text)); }
+
+    World& m_w;
+    Line& m_line;
+    const Schedule& m_s;
+    int64_t m_stopUs;
+    int64_t m_startTicks;
+    int64_t m_startUs = 0;
+    int64_t tickUs = 10000;
+    CReceptionCore* core = nullptr;
+    size_t maxKept = 0;
+    int64_t emitted = 0;
+    bool started = false;
+    bool endedAtItsEnd = false;
+    std::deque<Recorded> ring;
+    std::vector<Recorded> recorded;
+    std::vector<std::pair<int64_t, CReceptionCore::Notice>> notices; // with their virtual time
+    std::vector<std::string> failures;
+    CDevice::ScanLosses losses;
+};
+
+const CInstrumentModel& ModelOf(const Schedule& s)
+{
+    return s.tw2200 ? CInstrumentModel::TW2200() : CInstrumentModel::TW8400();
+}
+
+// One run of the reception from startUs to stopUs, checked.
+void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool knownStart, Outcome& out,
+             int64_t& settleUntilUs)
+{
+    const CInstrumentModel& model = ModelOf(s);
+    const int64_t tickUs = 1000000 / model.ticksPerSecond;
+    // The run's first count: the one it starts, or the one going on.
+    const int firstEpoch = int(w.Origins().size()) - (knownStart ? 0 : 1);
+    w.Forward(startUs);
+    if (knownStart)
+        w.StartCount(startUs);
+    w.AdvanceTo(startUs);
+
+    ReceptionPlan plan;
+    plan.model = &model;
+    for (int i = 0; i < s.units; ++i)
+        plan.units.push_back(w.Wire(i));
+    plan.answerLength = s.answerLength;
+    plan.intervalUs = s.intervalUs;
+    plan.scanStartKnown = knownStart;
+    plan.startUs = startUs;
+    plan.startTicks = kDayZeroTicks + startUs / tickUs;
+    plan.answerWaitUs = s.serial ? 2400000 : 3000000;
+    plan.restWaitUs = s.serial ? 400000 : 500000;
+    plan.bytesTrickle = s.serial;
+    plan.pieceGapUs = s.serial ? std::max<int64_t>(2000, 4 * s.byteUs) : 2000;
+    plan.silenceLimitUs = 60000000;
+    plan.reconnectAfterUs = 20000000;
+    CReceptionCore core;
+    core.Start(plan, w.Now());
+    Line line(w, stopUs);
+    line.settleUntilUs = settleUntilUs;
+    Sink sink(w, line, s, stopUs, plan.startTicks);
+    sink.m_startUs = startUs;
+    sink.tickUs = tickUs;
+    sink.core = &core;
+    const size_t handedBefore = w.HandedOut().size();
+    FeedReception(core, line, sink);
+    const CReceptionCore::EndInfo& end = core.End();
+    out.ending = end.ending;
+    out.tooSlowAtEnd = out.tooSlowAtEnd || end.tooSlow;
+    for (const auto& n : sink.notices)
+        out.notices.push_back({n.first - startUs, n.second});
+    settleUntilUs = end.unanswered.empty() ? 0 : end.answersMayComeUntilUs;
+    if (line.stuck)
+        out.failures.push_back("the reception went round without time going on at " + std::to_string(w.Now()) +
+                               " us: cut there");
+    CDevice::ScanLosses losses = sink.losses;
+    if (end.ending != CReceptionCore::Ending::AtItsEnd && sink.started && !sink.endedAtItsEnd)
+        Sink::Add(losses, end.tail);
+    out.samples += int64_t(sink.recorded.size());
+    out.answers += int64_t(w.HandedOut().size() - handedBefore);
+    Sink::Add(out.losses, losses);
+    for (auto& f : sink.failures)
+        out.failures.push_back(f);
+    auto fail = [&](const std::string& text) { out.failures.push_back(text); };
+
+    // Every sample once, in order, each a scan of this run.
+    const std::vector<int64_t>& origins = w.Origins();
+    int64_t unknownLateTicks = 0; // how far off the PC's axis lies where it could not know
+    // A count is placed once, when its first sample goes out: the reads
+    // until then are what the PC knew.
+    std::vector<int64_t> firstEmitted(origins.size(), INT64_MAX);
+    for (const Recorded& r : sink.recorded)
+        if (r.epoch >= 0 && r.epoch < int(origins.size()))
+            firstEmitted[size_t(r.epoch)] = std::min(firstEmitted[size_t(r.epoch)], r.emittedUs);
+    // A count begun anew shows only where a counter falls back: one whose
+    // first scan read lies beyond the last one read of the count before
+    // goes on as that count for all the PC can tell.
+    std::vector<bool> unseen(origins.size(), false);
+    {
+        std::vector<int64_t> lastScan(origins.size(), -1);
+        std::vector<bool> seen(origins.size(), false);
+        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+            const Handed& h = w.HandedOut()[k];
+            if (h.epoch < 0 || h.scan < 0 || h.epoch >= int(origins.size()))
+                continue;
+            if (!seen[size_t(h.epoch)] && h.epoch > firstEpoch && h.scan > lastScan[size_t(h.epoch - 1)])
+                unseen[size_t(h.epoch)] = true;
+            seen[size_t(h.epoch)] = true;
+            lastScan[size_t(h.epoch)] = std::max(lastScan[size_t(h.epoch)], h.scan);
+        }
+        for (size_t e = 1; e < unseen.size(); ++e)
+            unseen[e] = unseen[e] || unseen[e - 1];
+    }
+    int64_t unseenOffsetUs = 0;
+    for (size_t e = size_t(std::max(firstEpoch, 1)); e < origins.size(); ++e)
+        if (unseen[e])
+            unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[e - 1]);
+    auto onGridCount = [&](int epoch) {
+        bool on = knownStart && !s.countFromBefore && s.counterOrigin == 0;
+        for (int e = firstEpoch + 1; e <= epoch && e < int(w.OnGrid().size()); ++e)
+            on = on && w.OnGrid()[size_t(e)];
+        return on;
+    };
+    for (size_t i = 0; i < sink.recorded.size(); ++i) {
+        const Recorded& r = sink.recorded[i];
+        if (r.epoch < firstEpoch || r.epoch >= int(origins.size())) {
+            fail("sample " + std::to_string(i) + " is a scan of count " + std::to_string(r.epoch) +
+                 ", none of this run's");
+            continue;
+        }
+        if (i > 0) {
+            const Recorded& p = sink.recorded[i - 1];
+            if (r.sample.ticks <= p.sample.ticks)
+                fail("sample " + std::to_string(i) + " goes back or repeats a time");
+            if (r.epoch < p.epoch || (r.epoch == p.epoch && r.scan <= p.scan))
+                fail("sample " + std::to_string(i) + " goes back or repeats a scan");
+        }
+        // Its time is the instrument's time of its scan.
+        const int64_t trueUs = origins[size_t(r.epoch)] + r.scan * s.intervalUs;
+        const int64_t trueTicks = plan.startTicks + (trueUs - startUs) / tickUs;
+        const int64_t late = r.sample.ticks - trueTicks;
+        const bool firstCount = r.epoch == firstEpoch;
+        // A count that begins at a counter other than 0 began before the
+        // run as far as the PC can tell.
+        if (firstCount && knownStart && s.counterOrigin == 0) {
+            if (late != 0)
+                fail("sample " + std::to_string(i) + " (scan " + std::to_string(r.scan) + ") is " +
+                     std::to_string(late) + " ticks off its time");
+            continue;
+        }
+        if (unseen[size_t(r.epoch)])
+            continue;
+        // A count begun anew (or before the run): never later than the
+        // reads allow, and exact where the question that met it was put
+        // within an interval of its start, on the recording's grid.
+        const int64_t origin = origins[size_t(r.epoch)];
+        int64_t bound = INT64_MAX;
+        int64_t met = INT64_MAX;
+        bool metPrompt = false; // the answer to the question that met the count came at once
+        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+            const Handed& h = w.HandedOut()[k];
+            if (h.epoch != r.epoch || h.scan < 0 || h.arrivedUs > firstEmitted[size_t(r.epoch)])
+                continue;
+            if (h.arrivedUs - h.scan * s.intervalUs - origin < bound && std::getenv("KX_RECEPTION_TRACE2"))
+                std::printf("bound: scan %lld arrived %lld put %lld processed %lld origin %lld -> %lld\n",
+                            (long long)h.scan, (long long)h.arrivedUs, (long long)h.putUs, (long long)h.processedUs,
+                            (long long)origin, (long long)(h.arrivedUs - h.scan * s.intervalUs - origin));
+            bound = std::min(bound, h.arrivedUs - h.scan * s.intervalUs - origin);
+            if (h.putUs < met) {
+                met = h.putUs;
+                metPrompt = h.arrivedUs - h.putUs < s.intervalUs / 2;
+            }
+        }
+        // A count begun anew within two intervals of the one before gives
+        // the counters that one gave: the PC cannot tell them apart.
+        const bool tooSoon = r.epoch > 0 && origin - origins[size_t(r.epoch - 1)] < 2 * s.intervalUs;
+        // What the core can know when it places the count: the reads until
+        // a unit was seen to take a scan, which the pace and the answers'
+        // time bound.
+        const int64_t pace = std::clamp<int64_t>(s.intervalUs / 2, 5000, 1000000);
+        const int64_t slack = pace + 2 * (s.answerUs + 30 * s.byteUs) + (s.stallChance > 0 ? 5000000 : 0);
+        // Off the recording's grid a count is placed on it all the same:
+        // up to an interval off.
+        const int64_t offGridUs = onGridCount(r.epoch) && !tooSoon ? 0 : 2 * s.intervalUs;
+        const int64_t boundTicks = bound == INT64_MAX ? 0 : (bound + slack + offGridUs + tickUs - 1) / tickUs + 1;
+        bool onGrid = knownStart && !s.countFromBefore && s.counterOrigin == 0;
+        for (int e = firstEpoch + 1; e <= r.epoch; ++e)
+            onGrid = onGrid && w.OnGrid()[size_t(e)];
+        const bool exact = !firstCount && onGrid && !tooSoon && met != INT64_MAX && met - origin < s.intervalUs &&
+                           met >= origin && metPrompt;
+        if (!exact)
+            unknownLateTicks = std::max<int64_t>(unknownLateTicks, late < 0 ? -late : late);
+        if (!firstCount)
+            out.restartedLateTicks = std::max<int64_t>(out.restartedLateTicks, late < 0 ? -late : late);
+        if (exact && late != 0)
+            fail("sample " + std::to_string(i) + " of restarted count " + std::to_string(r.epoch) + " is " +
+                 std::to_string(late) + " ticks off its time");
+        else if (late > boundTicks || late < -(offGridUs / tickUs) - 1)
+            fail("sample " + std::to_string(i) + " of count " + std::to_string(r.epoch) + " is " +
+                 std::to_string(late) + " ticks off its time (the reads allow " + std::to_string(boundTicks) + ")");
+    }
+
+    // Every scan from the first recorded sample to the end is recorded or
+    // told lost.
+    if (!sink.recorded.empty()) {
+        const Recorded& first = sink.recorded.front();
+        const int64_t firstUs = origins[size_t(std::max(first.epoch, 0))] + first.scan * s.intervalUs;
+        int64_t endUs = stopUs;
+        if (end.ending == CReceptionCore::Ending::AtItsEnd || sink.endedAtItsEnd) {
+            const Recorded& last = sink.recorded.back();
+            endUs = origins[size_t(std::max(last.epoch, 0))] + last.scan * s.intervalUs;
+        } else if (end.ending == CReceptionCore::Ending::Lost || end.ending == CReceptionCore::Ending::Refused) {
+            endUs = w.Now();
+        }
+        // The instrument's scans in [first, end], count by count.
+        int64_t taken = 0;
+        int offGrid = 0;
+        for (size_t e = size_t(std::max(first.epoch, 0)); e < origins.size(); ++e) {
+            const int64_t from = std::max(origins[e], firstUs);
+            const int64_t to = std::min(e + 1 < origins.size() ? origins[e + 1] - 1 : endUs, endUs);
+            if (to < from)
+                continue;
+            const int64_t k0 = (from - origins[e] + s.intervalUs - 1) / s.intervalUs;
+            const int64_t k1 = (to - origins[e]) / s.intervalUs;
+            taken += std::max<int64_t>(0, k1 - k0 + 1);
+            if (e > size_t(first.epoch) && !w.OnGrid()[e])
+                ++offGrid;
+        }
+        // Where the PC could not know where the count began, its time axis
+        // lies up to an interval off the instrument's, and the scans it
+        // counts to the end one more or fewer.
+        const bool unknownOrigin = s.countFromBefore || s.counterOrigin != 0;
+        const int64_t intervalTicks = s.intervalUs / tickUs;
+        const int64_t offBy = (unknownLateTicks == 0 ? 0 : (unknownLateTicks + intervalTicks - 1) / intervalTicks + 1) +
+                              unseenOffsetUs / s.intervalUs + (unseenOffsetUs ? 1 : 0);
+        const int64_t told = int64_t(sink.recorded.size()) + losses.Lost() + losses.flagged;
+        // An instrument that said "no data" while it held scans as the run
+        // stopped is taken at its word: those scans were never told of.
+        const bool lied = w.LyingUntil() >= stopUs || w.LastLie() >= stopUs;
+        if (!lied && std::llabs(told - taken) >
+            offGrid + offBy + (unknownOrigin ? 1 : 0) + (end.ending == CReceptionCore::Ending::Lost ? 2 : 0))
+            fail(std::to_string(taken) + " scans taken from the first sample to the end, " +
+                 std::to_string(sink.recorded.size()) + " recorded and " +
+                 std::to_string(losses.Lost() + losses.flagged) + " told lost");
+    }
+
+    // Causes: each only where the schedule made it.
+    if (losses.flagged > 0 && w.FlaggedMade() == 0 && !w.NoDataSwitched())
+        fail(std::to_string(losses.flagged) + " scans told flagged, none was");
+    // Scans an instrument held behind a "no data" are out of the PC's
+    // sight: when the other units' scans of them cannot wait any longer,
+    // their loss looks like the instrument's own.
+    const bool heldBehindNoData = w.LastLie() > 0;
+    if (losses.unusable > 0 && !w.UnusableMade() && !heldBehindNoData)
+        fail(std::to_string(losses.unusable) + " scans told lost to unusable answers, none was");
+    const bool instrumentDropped = w.Sim().ScansOverflowed() > 0 || origins.size() > size_t(firstEpoch) + 1 ||
+                                   w.Sim().ScansDroppedOnConnect() > 0;
+    if (losses.overflowed > 0 && !instrumentDropped && !w.UnusableMade() && !w.AmbiguousFlagged() &&
+        !heldBehindNoData)
+        fail(std::to_string(losses.overflowed) + " scans told lost to an overflow; the instrument dropped none");
+    if (losses.silent > 0 && !w.SilenceMade() && !w.DropMade() && w.Reconnects() == 0)
+        fail(std::to_string(losses.silent) + " scans told lost to a silence; there was none");
+    if (end.ending == CReceptionCore::Ending::Lost && !w.SilenceMade())
+        fail("the run ended as lost without a silence");
+    // What the core keeps is bounded: a window of scans a unit, and the
+    // samples of a count not placed yet.
+    if (sink.maxKept > CReceptionCore::kMaxUnplaced + 64 +
+                           size_t(2 * s.units) * size_t(std::max<int64_t>(2000000, 64 * s.intervalUs) / s.intervalUs + 8))
+        fail("the core kept " + std::to_string(sink.maxKept) + " scans");
+    const int64_t answered = int64_t(w.HandedOut().size() - handedBefore) + 1;
+    if (line.ops > 40 * (answered + w.Asked() + (stopUs - startUs) / 20000 + 10))
+        fail("the loop took " + std::to_string(line.ops) + " steps for " + std::to_string(answered) + " answers");
+}
+
+} // namespace
+
+std::string Schedule::Describe() const
+{
+    std::ostringstream os;
+    os << "seed " << seed << ": " << (tw2200 ? "TW2200" : "TW8400") << ", " << units << " unit(s), "
+       << intervalUs / 1000 << " ms, " << answerLength << "-byte form, " << (serial ? "serial" : "LAN")
+       << ", answers " << answerUs << " us";
+    for (size_t i = 0; i < unitExtraUs.size(); ++i)
+        if (unitExtraUs[i] > 0)
+            os << " (+" << unitExtraUs[i] << " us on unit " << i << ")";
+    if (stallChance > 0)
+        os << ", stalls " << stallChance << " x ~" << stallMeanUs << " us";
+    os << ", run " << runUs / 1000 << " ms";
+    if (countFromBefore)
+        os << ", counting from before";
+    if (counterOrigin)
+        os << ", counter origin " << counterOrigin;
+    if (stopCount)
+        os << ", stop count " << stopCount;
+    if (triggerAt)
+        os << ", trigger at sample " << triggerAt << " keeping " << preTrigger;
+    if (secondRun)
+        os << ", a second run";
+    for (const Event& e : events)
+        os << "\n  at " << e.atUs / 1000 << " ms " << KindName(e.kind) << " unit " << e.unit << " value " << e.value
+           << " count " << e.count;
+    return os.str();
+}
+
+Schedule MakeSchedule(uint64_t seed, bool clean)
+{
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    Schedule s;
+    s.seed = seed;
+    s.tw2200 = chance(0.3);
+    s.units = s.tw2200 ? 1 : int(pick(1, 4));
+    const int64_t intervals8400[] = {10000, 20000, 50000, 100000, 200000, 500000, 1000000, 2000000};
+    const int64_t intervals2200[] = {100000, 200000, 500000, 1000000, 2000000};
+    s.intervalUs = s.tw2200 ? intervals2200[pick(0, 4)] : intervals8400[pick(0, 7)];
+    s.answerLength = s.tw2200 ? 26 : (chance(0.3) ? 26 : 28);
+    s.serial = chance(0.35);
+    // 9600 baud where the interval leaves room for every unit's answer, else 115200.
+    s.byteUs = s.serial ? (30 * 1042 * s.units * 4 < s.intervalUs && chance(0.5) ? 1042 : 87) : 0;
+    // A serial line too slow to carry every unit's answer twice an interval
+    // is no line for such a run: it goes over the LAN.
+    if (s.serial && 2 * 30 * s.byteUs * s.units > s.intervalUs) {
+        s.serial = false;
+        s.byteUs = 0;
+    }
+    // Answers that fit the interval: every unit read well inside it.
+    const int64_t wire = s.serial ? 30 * s.byteUs : 0;
+    const int64_t room = std::max<int64_t>(s.intervalUs / (4 * s.units) - wire, 100);
+    s.answerUs = pick(100, std::min<int64_t>(room, 3000));
+    s.runUs = pick(3000, clean ? 20000 : 60000) * 1000;
+    s.runUs = std::max<int64_t>(s.runUs, 8 * s.intervalUs);
+    s.counterOrigin = chance(0.2) ? uint32_t(pick(0, 0xFFFFFFFFLL)) : 0;
+    if (clean)
+        return s;
+    s.countFromBefore = chance(0.1);
+    if (chance(0.15))
+        s.stopCount = pick(5, 400);
+    if (chance(0.1)) {
+        s.triggerAt = pick(2, 50);
+        s.preTrigger = pick(0, 20);
+    }
+    s.secondRun = chance(0.1);
+    if (chance(0.25)) {
+        s.stallChance = 0.002 * double(pick(1, 20));
+        s.stallMeanUs = pick(1, 60) * 1000;
+    }
+    s.unitExtraUs.assign(size_t(s.units), 0);
+    if (chance(0.2))
+        s.unitExtraUs[size_t(pick(0, s.units - 1))] = pick(0, 3 * s.intervalUs / 2);
+    const int n = int(pick(0, 8));
+    for (int i = 0; i < n; ++i) {
+        Event e;
+        e.atUs = pick(0, s.runUs);
+        e.kind = Kind(pick(0, int(Kind::DropOnConnect)));
+        e.unit = int(pick(-1, s.units - 1));
+        e.count = pick(1, 20);
+        switch (e.kind) {
+        case Kind::FullNoData: e.count = chance(0.5) ? 0 : pick(1, 200); break;
+        case Kind::StrayLineFeed: e.value = chance(0.3) ? 1 : 0; break;
+        case Kind::CutAnswer: e.value = chance(0.5) ? 0 : -pick(1, 3); break;
+        case Kind::HeldAnswer: e.value = pick(10, 8000) * 1000; break;
+        case Kind::Silence: e.value = pick(100, chance(0.1) ? 70000 : 15000) * 1000; break;
+        case Kind::Overflow:
+            e.value = pick(2, 50);
+            e.count = pick(1, 20) * 100000;
+            break;
+        case Kind::Restart: e.value = chance(0.7) ? 1 : 0; break;
+        case Kind::SlowUnit:
+            e.value = pick(1, 3 * s.intervalUs);
+            e.count = pick(1, 10) * 1000000;
+            break;
+        case Kind::Stall: e.value = pick(1, 3000) * 1000; break;
+        default: break;
+        }
+        s.events.push_back(e);
+    }
+    // A restart on the grid of scans happens at one of its scans.
+    return s;
+}
+
+Outcome RunSchedule(const Schedule& s)
+{
+    Outcome out;
+    // A count on the grid: restarts placed on it land on scans.
+    const int64_t start = 1000000;
+    std::vector<Event> events = s.events;
+    for (Event& e : events) {
+        e.atUs += start;
+        if (e.kind == Kind::Restart && e.value == 1)
+            e.atUs = start + (e.atUs - start + s.intervalUs - 1) / s.intervalUs * s.intervalUs;
+    }
+    Schedule shifted = s;
+    shifted.events = events;
+    World world(shifted);
+    if (s.countFromBefore) {
+        // The instrument counted for a while before the run began.
+        world.StartCount(start / 2);
+    }
+    int64_t settleUntilUs = 0;
+    RunOnce(world, shifted, start, start + s.runUs, !s.countFromBefore, out, settleUntilUs);
+    if (s.secondRun) {
+        // A second run on the same connection: whatever of the first is
+        // still on the line is none of it.
+        const int64_t second = world.Now() + 50000;
+        RunOnce(world, shifted, second, second + std::max<int64_t>(s.runUs / 2, 10 * s.intervalUs), true, out,
+                settleUntilUs);
+    }
+    out.virtualUs = world.Now();
+    out.scansTaken = world.Sim().ScansTaken();
+    out.ok = out.failures.empty();
+    return out;
+}
+
+} // namespace receptionsim

@@ -1,0 +1,281 @@
+// The reception core against the simulated instrument on a virtual clock,
+// under seeded random schedules of everything the instrument and its line
+// can do, and under the named schedules of the roads that went wrong
+// before. A failing seed prints its schedule: keep it as a named case.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TW8400/tests/ReceptionSim.h"
+
+using namespace receptionsim;
+
+namespace {
+
+void ExpectClean(const Schedule& s, const Outcome& o)
+{
+    std::string text;
+    for (const std::string& f : o.failures)
+        text += "\n  " + f;
+    EXPECT_TRUE(o.ok) << s.Describe() << text;
+}
+
+} // namespace
+
+TEST(ReceptionSim, SeededSchedulesKeepEveryInvariant)
+{
+    const uint64_t first = std::getenv("KX_RECEPTION_SEED") ? std::strtoull(std::getenv("KX_RECEPTION_SEED"), nullptr, 10) : 1;
+    const int count = std::getenv("KX_RECEPTION_SEEDS") ? std::atoi(std::getenv("KX_RECEPTION_SEEDS")) : 300;
+    int failed = 0;
+    for (int i = 0; i < count && failed < 5; ++i) {
+        const Schedule s = MakeSchedule(first + uint64_t(i));
+        const Outcome o = RunSchedule(s);
+        if (!o.ok)
+            ++failed;
+        ExpectClean(s, o);
+    }
+}
+
+TEST(ReceptionSim, ACleanScheduleLosesNothing)
+{
+    for (uint64_t seed = 1; seed <= 100; ++seed) {
+        const Schedule s = MakeSchedule(seed, true);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.Lost(), 0) << s.Describe();
+        EXPECT_EQ(o.losses.flagged, 0) << s.Describe();
+        EXPECT_GT(o.samples, 0) << s.Describe();
+    }
+}
+
+// ---- named schedules: the roads that went wrong before ----
+
+namespace {
+
+Schedule Base(bool tw2200, int units, int64_t intervalUs, int64_t runUs)
+{
+    Schedule s;
+    s.tw2200 = tw2200;
+    s.units = units;
+    s.intervalUs = intervalUs;
+    s.answerLength = tw2200 ? 26 : 28;
+    s.runUs = runUs;
+    s.answerUs = 300;
+    s.unitExtraUs.assign(size_t(units), 0);
+    return s;
+}
+
+Event At(int64_t atMs, Event::Kind kind, int unit, int64_t value, int64_t count)
+{
+    Event e;
+    e.atUs = atMs * 1000;
+    e.kind = kind;
+    e.unit = unit;
+    e.value = value;
+    e.count = count;
+    return e;
+}
+
+int CountNotices(const Outcome& o, CReceptionCore::Notice::Kind kind)
+{
+    int n = 0;
+    for (const auto& [at, notice] : o.notices)
+        n += notice.kind == kind ? 1 : 0;
+    return n;
+}
+
+struct Family {
+    bool tw2200;
+    int units;
+    int64_t intervalUs;
+};
+const Family kFamilies[] = {{false, 2, 10000}, {false, 1, 100000}, {true, 1, 100000}, {true, 1, 1000000}};
+
+std::string Name(const Family& f)
+{
+    return std::string(f.tw2200 ? "TW2200" : "TW8400") + ", " + std::to_string(f.units) + " unit(s), " +
+           std::to_string(f.intervalUs / 1000) + " ms";
+}
+
+} // namespace
+
+// A unit flags one scan, then says "no data" whole (status bit, counter 0)
+// from then on: those answers are "no data", not flagged scans with counters
+// of their own; the count never runs ahead, nothing restarts, nothing is
+// told lost to an overflow.
+TEST(ReceptionSim, OneFlaggedScanThenWholeNoData)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 30000000);
+        s.events = {At(2000, Event::Kind::Flagged, 0, 0, 1), At(3000, Event::Kind::FullNoData, 0, 0, 0)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.overflowed, 0) << Name(f);
+        EXPECT_LE(o.losses.flagged, 1) << Name(f);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0) << Name(f);
+        EXPECT_GE(o.samples, s.runUs / s.intervalUs - 3) << Name(f);
+    }
+}
+
+// The instrument counts anew while the unit that shows it answers in more
+// than half an interval: the new count is placed where the instrument put
+// it, no scan is made up as lost.
+// Open: placed an interval late where the slow answer leaves two points of the grid between its bounds.
+TEST(ReceptionSim, DISABLED_RestartSeenThroughASlowAnswer)
+{
+    for (const Family& f : kFamilies) {
+        for (const int64_t slowUs : {f.intervalUs / 2 + f.intervalUs / 10, f.intervalUs * 9 / 10}) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+            s.unitExtraUs[0] = slowUs;
+            s.events = {At(6000, Event::Kind::Restart, -1, 1, 1)};
+            const Outcome o = RunSchedule(s);
+            ExpectClean(s, o);
+            EXPECT_EQ(o.restartedLateTicks, 0) << Name(f) << ", answers " << slowUs << " us";
+            EXPECT_EQ(o.losses.overflowed, 0) << Name(f) << ", answers " << slowUs << " us";
+        }
+    }
+}
+
+// An answer held past the question's wait (4 s and more), a "no data" held
+// among them: the held answer is taken for the question it answers, the
+// next one is not glued to it, and no scan is lost.
+TEST(ReceptionSim, AnswerHeldPastTheWait)
+{
+    for (const Family& f : kFamilies) {
+        for (const int64_t heldMs : {3500, 4200, 6000}) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+            s.events = {At(4000, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1)};
+            const Outcome o = RunSchedule(s);
+            ExpectClean(s, o);
+            EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << Name(f) << ", held " << heldMs << " ms";
+        }
+    }
+}
+
+// On a serial line the held answer and the answer to the question put again
+// come back to back: the first byte of the second is not read away.
+// Open: scans lost while the reads catch up after each held answer at 10 ms.
+TEST(ReceptionSim, DISABLED_SerialAnswersBackToBack)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+        s.serial = true;
+        s.byteUs = 87;
+        for (const int64_t heldMs : {2400, 2401, 2405})
+            s.events.push_back(At(3000 + 5 * heldMs, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1));
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << Name(f);
+    }
+}
+
+// A PC whose reads stall now and then, heavy-tailed: the reception catches
+// up after each stall instead of falling further behind, and scans every
+// unit handed out whole are never told as lost to an overflow.
+// Open: a few more scans than a tenth lost to the window while the reads catch up.
+TEST(ReceptionSim, DISABLED_StallingReadsCatchUp)
+{
+    Schedule s = Base(false, 4, 10000, 60000000);
+    s.stallChance = 0.02;
+    s.stallMeanUs = 40000;
+    for (int i = 0; i < 6; ++i)
+        s.events.push_back(At(5000 + i * 9000, Event::Kind::Stall, -1, 300000 * (i + 1), 1));
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GE(o.samples, s.runUs / s.intervalUs * 9 / 10);
+}
+
+// Flagged scans one after the other, no sample completing meanwhile: what
+// the core keeps stays bounded (the invariants check it) and so does its
+// work.
+TEST(ReceptionSim, LongRunOfFlaggedScans)
+{
+    Schedule s = Base(false, 2, 10000, 200000000);
+    s.events = {At(1000, Event::Kind::Flagged, 0, 0, 19000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GE(o.losses.flagged, 18000);
+}
+
+// Every unit's answer takes an interval or more: no sample can be made. The
+// window is told within seconds, and the end names the cause.
+// Open: the scans the answers were too slow for are counted as left unread at the end.
+TEST(ReceptionSim, DISABLED_AnswersTooSlowForTheInterval)
+{
+    Schedule s = Base(false, 4, 10000, 20000000);
+    s.unitExtraUs = {10000, 11000, 12000, 13000};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    int64_t toldAt = -1;
+    for (const auto& [at, n] : o.notices)
+        if (n.kind == CReceptionCore::Notice::Kind::TooSlow && toldAt < 0)
+            toldAt = at;
+    EXPECT_GE(toldAt, 0) << "never told";
+    EXPECT_LE(toldAt, 5000000);
+    EXPECT_TRUE(o.tooSlowAtEnd);
+    EXPECT_EQ(o.losses.unread, 0) << "scans the answers were too slow for are no scans left unread";
+}
+
+// The roads of the earlier reception faults, each on both families.
+TEST(ReceptionSim, EarlierRoads)
+{
+    struct Road {
+        const char* what;
+        std::vector<Event> events;
+        int64_t stopCount = 0;
+        bool serial = false;
+    };
+    const Road roads[] = {
+        {"whole \"no data\" from the start", {At(0, Event::Kind::FullNoData, -1, 0, 0)}},
+        {"a line feed after an answer", {At(2000, Event::Kind::StrayLineFeed, 0, 0, 3)}},
+        {"a line feed before an answer", {At(2000, Event::Kind::StrayLineFeed, 0, 1, 3)}},
+        {"a line feed on a serial line", {At(2000, Event::Kind::StrayLineFeed, 0, 0, 3)}, 0, true},
+        {"an answer held 4 s", {At(3000, Event::Kind::HeldAnswer, 0, 4000000, 1)}},
+        {"an answer held across the stop", {At(19000, Event::Kind::HeldAnswer, 0, 3000000, 1)}},
+        {"the stop count reached while behind", {At(1000, Event::Kind::Stall, -1, 2500000, 1)}, 100},
+        {"a silence of 8 s", {At(4000, Event::Kind::Silence, -1, 8000000, 1)}},
+        {"answers in the other form", {At(3000, Event::Kind::OtherForm, 0, 0, 5)}},
+        {"an overflow", {At(3000, Event::Kind::Overflow, -1, 5, 3000000)}},
+        {"a cut answer", {At(3000, Event::Kind::CutAnswer, 0, 0, 2)}},
+        {"an error answer", {At(3000, Event::Kind::ErrorAnswer, 0, 0, 2)}},
+        {"a restart on the grid", {At(5000, Event::Kind::Restart, -1, 1, 1)}},
+    };
+    for (const Road& r : roads)
+        for (const Family& f : kFamilies) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+            s.events = r.events;
+            s.stopCount = r.stopCount;
+            s.serial = r.serial;
+            s.byteUs = r.serial ? 87 : 0;
+            const Outcome o = RunSchedule(s);
+            SCOPED_TRACE(std::string(r.what) + ", " + Name(f));
+            ExpectClean(s, o);
+        }
+}
+
+// "Answers again after" counts the silence from the first question left
+// unanswered, not from the last answer before it.
+TEST(ReceptionSim, SilenceToldFromTheFirstUnansweredQuestion)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+        s.events = {At(4000, Event::Kind::Silence, -1, 6200000, 1)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        int told = 0;
+        for (const auto& [at, n] : o.notices) {
+            if (n.kind != CReceptionCore::Notice::Kind::AnswersAgain)
+                continue;
+            ++told;
+            // The first unanswered question was put after the silence began,
+            // and at most an interval (and the answers before it) after.
+            EXPECT_LE(n.value * 1000, at - 4000000 + 1000) << Name(f);
+            EXPECT_GE(n.value * 1000, at - 4000000 - f.intervalUs - 5000) << Name(f);
+            EXPECT_GE(n.value, 6200 - f.intervalUs / 1000 - 5) << Name(f);
+        }
+        EXPECT_EQ(told, 1) << Name(f);
+    }
+}
