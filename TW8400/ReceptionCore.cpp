@@ -732,6 +732,10 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         ++c.scansRead;
         c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
         c.haveFirst = true;
+        // Scans skipped with no other cause: the instrument's buffer
+        // overflowed, and handed out the oldest it held, this far behind.
+        if (c.settled && before != INT64_MIN && ticks > before + IntervalTicks() && m_pendingCause == Cause::None)
+            m_overflowLagTicks = std::max(m_overflowLagTicks, PcTicksOfUs(a.atUs) - c.originTicks - ticks);
         // The scan after the last one, just after "no data": it was taken
         // between the two questions.
         if (afterNoData && before != INT64_MIN && ticks == before + IntervalTicks())
@@ -1050,6 +1054,8 @@ void CReceptionCore::CountTail(int64_t nowUs)
     int64_t decidedEnd = INT64_MIN; // the scans before it are decided
     if (m_merger.HasDecided() && c.settled)
         decidedEnd = origin + m_merger.DecidedUpTo();
+    else if (m_counts.size() > 1 && c.settled && c.haveFirst && m_plan.counterTiming)
+        decidedEnd = origin + c.firstTicks; // what the old count held went with it
     // Beyond what every unit has passed lie the scans no unit handed out:
     // still in the instrument, unless it did not answer or could not be read.
     int64_t decided = decidedEnd == INT64_MIN ? 0 : std::max<int64_t>(0, FloorDiv(decidedEnd - 1 - base, interval));
@@ -1079,6 +1085,14 @@ void CReceptionCore::CountTail(int64_t nowUs)
             tail.silentMs += (nowUs - m_firstUnansweredUs) / 1000;
         } else if (m_unusable != 0) {
             tail.unusable += rest;
+        } else if (m_overflowLagTicks >= 0) {
+            // The instrument's buffer overflowed in the run: it holds no
+            // more than its reads were behind then, and what the end left
+            // beyond that went the same way (answers too slow for the
+            // interval leave the reads further behind than it holds).
+            const int64_t held = std::min(rest, m_overflowLagTicks / interval + 1);
+            tail.unread += held;
+            tail.overflowed += rest - held;
         } else {
             tail.unread += rest;
         }

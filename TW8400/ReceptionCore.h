@@ -315,6 +315,10 @@ private:
     int64_t m_refusedSinceUs = -1;
     int m_countersRefused = 0;
 
+    // How far behind the clock the reads were where the instrument's
+    // buffer overflowed (-1: it never did): what it holds.
+    int64_t m_overflowLagTicks = -1;
+
     // Answers too slow for the interval.
     int64_t m_slowSinceUs = -1;
     bool m_slowTold = false;

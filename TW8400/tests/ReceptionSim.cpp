@@ -957,6 +957,16 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             fail(std::to_string(taken) + " scans taken from the first sample to the end, " +
                  std::to_string(sink.recorded.size()) + " recorded and " +
                  std::to_string(losses.Lost() + losses.flagged) + " told lost");
+        // Scans told left in the instrument: it held them at the end (save
+        // flagged ones in the bytes of a whole "no data", which the PC
+        // cannot tell from one).
+        int64_t held = 0;
+        for (int i = 0; i < s.units; ++i)
+            held = std::max(held, w.Sim().ScansHeld(w.Wire(i)));
+        if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
+            losses.unread > held + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
+            fail(std::to_string(losses.unread) + " scans told left in the instrument; it held " +
+                 std::to_string(held));
     }
 
     // Causes: each only where the schedule made it.

@@ -201,22 +201,33 @@ TEST(ReceptionSim, LongRunOfFlaggedScans)
 }
 
 // Every unit's answer takes an interval or more: no sample can be made. The
-// window is told within seconds, and the end names the cause.
-// Open: the scans the answers were too slow for are counted as left unread at the end.
-TEST(ReceptionSim, DISABLED_AnswersTooSlowForTheInterval)
+// window is told within seconds, and the end names the cause; what the
+// reads were behind at the end is told left in the instrument only as far
+// as it holds scans, the rest lost to its buffer overflowing.
+TEST(ReceptionSim, AnswersTooSlowForTheInterval)
 {
-    Schedule s = Base(false, 4, 10000, 20000000);
-    s.unitExtraUs = {10000, 11000, 12000, 13000};
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
-    int64_t toldAt = -1;
-    for (const auto& [at, n] : o.notices)
-        if (n.kind == CReceptionCore::Notice::Kind::TooSlow && toldAt < 0)
-            toldAt = at;
-    EXPECT_GE(toldAt, 0) << "never told";
-    EXPECT_LE(toldAt, 5000000);
-    EXPECT_TRUE(o.tooSlowAtEnd);
-    EXPECT_EQ(o.losses.unread, 0) << "scans the answers were too slow for are no scans left unread";
+    for (const int64_t held : {int64_t(0), int64_t(500)}) {
+        Schedule s = Base(false, 4, 10000, 20000000);
+        s.unitExtraUs = {10000, 11000, 12000, 13000};
+        if (held > 0)
+            s.events = {At(0, Event::Kind::Overflow, -1, held, s.runUs + 5000000)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        int64_t toldAt = -1;
+        for (const auto& [at, n] : o.notices)
+            if (n.kind == CReceptionCore::Notice::Kind::TooSlow && toldAt < 0)
+                toldAt = at;
+        EXPECT_GE(toldAt, 0) << "never told";
+        EXPECT_LE(toldAt, 5000000);
+        EXPECT_TRUE(o.tooSlowAtEnd);
+        if (held > 0) {
+            EXPECT_GT(o.losses.overflowed, 0);
+            EXPECT_LE(o.losses.unread, held + 1);
+        } else {
+            EXPECT_EQ(o.losses.overflowed, 0);
+            EXPECT_GT(o.losses.unread, 0);
+        }
+    }
 }
 
 // The roads of the earlier reception faults, each on both families.
