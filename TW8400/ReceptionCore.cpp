@@ -744,6 +744,13 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     u.caughtUp = false;
     u.newSincePass = true;
     u.nextAskUs = a.atUs;
+    // The units scan together: a unit that had nothing new when asked has
+    // this scan too by now, and is asked at once instead of after its pause
+    // (else the reads of this one run ahead of it, past the window).
+    if (took == CScanMerger::Took::New)
+        for (UnitState& v : m_units)
+            if (&v != &u && v.caughtUp && v.nextAskUs > a.atUs && m_merger.Reached(v.id) < m_merger.Reached(u.id))
+                v.nextAskUs = a.atUs;
     Settle(a.atUs, false);
     Emit(a.atUs);
 }

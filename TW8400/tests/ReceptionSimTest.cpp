@@ -290,3 +290,18 @@ TEST(ReceptionSim, SilenceToldFromTheFirstUnansweredQuestion)
         EXPECT_EQ(told, 1) << Name(f);
     }
 }
+
+// The PC's reads stand still for minutes while the instrument scans on: the
+// reads catch up with every scan it held, none lost, also where one unit
+// says it has nothing new just then (the others' scans show that it has).
+TEST(ReceptionSim, ReadsThatStoodStillForMinutesCatchUp)
+{
+    for (const int units : {1, 2, 4}) {
+        Schedule s = Base(false, units, 1000000, 400000000);
+        s.events = {At(5000, Event::Kind::Stall, -1, 300000000, 1),
+                    At(305000, Event::Kind::InvalidData, 0, 0, 1)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << units << " unit(s)";
+    }
+}
