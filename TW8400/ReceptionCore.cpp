@@ -1083,6 +1083,14 @@ void CReceptionCore::CountTail(int64_t nowUs)
         if (furthest != INT64_MIN && c.settled)
             decided = std::clamp<int64_t>(FloorDiv(origin + furthest - base, interval), decided, total);
         rest = 0;
+        // A stop cut short before every unit spoke again: what the
+        // instrument took after the oldest of those words (its questions
+        // unanswered since, a silence too short to be told) is still in it.
+        int64_t lastWordUs = INT64_MAX;
+        for (const UnitState& u : m_units)
+            lastWordUs = std::min(lastWordUs, u.caughtUpAskedUs);
+        if (lastWordUs < m_stopUs)
+            rest = total - std::clamp<int64_t>(FloorDiv(PcTicksOfUs(lastWordUs) - base, interval), decided, total);
     }
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());

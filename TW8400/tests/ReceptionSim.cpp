@@ -505,7 +505,10 @@ private:
 
 class Line : public IReceptionLine {
 public:
-    Line(World& w, int64_t stopUs) : m_w(w), m_stopUs(stopUs) {}
+    Line(World& w, int64_t stopUs, int64_t cutStopAfterUs)
+        : m_w(w), m_stopUs(stopUs), m_cutStopAfterUs(cutStopAfterUs)
+    {
+    }
     int64_t NowUs() override { return m_w.Now(); }
     bool Ask(int32_t unit) override
     {
@@ -534,6 +537,9 @@ public:
     {
         ++ops;
         const int64_t from = m_w.Now();
+        // A cancel cuts the wait short, as the drivers' waits are.
+        if (m_cutStopAfterUs >= 0 && from < m_stopUs + m_cutStopAfterUs)
+            untilUs = std::min(untilUs, m_stopUs + m_cutStopAfterUs);
         const int r = m_w.Read(b, n, untilUs);
         std::string hex;
         for (int i = 0; i < r && i < 40; ++i) {
@@ -573,6 +579,8 @@ public:
     // the run is cut there.
     bool Cancelled() override
     {
+        if (m_cutStopAfterUs >= 0 && m_w.Now() >= m_stopUs + m_cutStopAfterUs)
+            return true;
         if (m_w.Now() != m_lastNow) {
             m_lastNow = m_w.Now();
             m_still = 0;
@@ -587,6 +595,7 @@ public:
 private:
     World& m_w;
     int64_t m_stopUs;
+    int64_t m_cutStopAfterUs;
     bool m_stopped = false;
     int64_t m_lastNow = -1;
     int64_t m_still = 0;
@@ -771,7 +780,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     plan.reconnectAfterUs = 20000000;
     CReceptionCore core;
     core.Start(plan, w.Now());
-    Line line(w, stopUs);
+    Line line(w, stopUs, s.cutStopAfterUs);
     line.settleUntilUs = settleUntilUs;
     Sink sink(w, line, s, stopUs, plan.startTicks);
     sink.m_startUs = startUs;
@@ -1017,6 +1026,8 @@ std::string Schedule::Describe() const
         os << ", counter origin " << counterOrigin;
     if (stopCount)
         os << ", stop count " << stopCount;
+    if (cutStopAfterUs >= 0)
+        os << ", stop cut short after " << cutStopAfterUs << " us";
     if (triggerAt)
         os << ", trigger at sample " << triggerAt << " keeping " << preTrigger;
     if (secondRun)

@@ -60,6 +60,7 @@ struct Schedule {
     bool countFromBefore = false; // the instrument counted before the run began
     uint32_t counterOrigin = 0;
     int64_t stopCount = 0;        // the run ends at its own sample after this many
+    int64_t cutStopAfterUs = -1;  // a stop that cannot wait: the exchanges are cancelled this long after it
     int64_t triggerAt = 0;        // the recording begins at this sample (a start trigger), keeping
     int64_t preTrigger = 0;       //   this many before it
     bool secondRun = false;       // a second run follows on the same connection

@@ -291,6 +291,24 @@ TEST(ReceptionSim, SilenceToldFromTheFirstUnansweredQuestion)
     }
 }
 
+// A stop that cannot wait (its exchanges cancelled) comes half a second
+// into a silence, too soon for the silence to be told: the scans the
+// instrument took since its last "no data" are still in it and told so,
+// not taken as never taken.
+TEST(ReceptionSim, AStopCutShortInASilenceTellsTheScansTakenSince)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 10000000);
+        s.events = {At(9500, Event::Kind::Silence, -1, 5000000, 1)};
+        s.cutStopAfterUs = 100000;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.ending, CReceptionCore::Ending::Aborted) << Name(f);
+        EXPECT_GE(o.losses.unread, 500000 / f.intervalUs - 1) << Name(f);
+        EXPECT_EQ(o.losses.Lost(), o.losses.unread) << Name(f);
+    }
+}
+
 // The PC's reads stand still for minutes while the instrument scans on: the
 // reads catch up with every scan it held, none lost, also where one unit
 // says it has nothing new just then (the others' scans show that it has).
