@@ -281,6 +281,7 @@ public:
         SetClock(at);
         int64_t delayUs = 0;
         int64_t heldUs = 0;
+        const int64_t heldBefore = m_sim.ScansHeld(m_wire[size_t(q.place)]);
         const kxsim::SimReply reply = m_sim.ReplyNow(q.command, delayUs, heldUs);
         Handed h;
         h.putUs = q.putUs;
@@ -298,6 +299,12 @@ public:
             return;
         }
         DecodeHanded(reply.bytes, h);
+        // Flagged scans after the last valid one: where they come in the
+        // bytes of a whole "no data", no counter after them shows them.
+        if (h.scan >= 0)
+            m_flaggedSinceValid = 0;
+        else if (m_sim.ScansHeld(m_wire[size_t(q.place)]) == heldBefore - 1)
+            ++m_flaggedSinceValid;
         // "No data" from a unit that holds scans: the instrument's word the
         // PC must take.
         if (h.scan < 0 && m_sim.ScansHeld(m_wire[size_t(q.place)]) > 0 &&
@@ -460,6 +467,7 @@ public:
     bool UnusableMade() const { return m_unusableMade; }
     bool DropMade() const { return m_dropMade; }
     bool AmbiguousFlagged() const { return m_ambiguousFlagged; }
+    int64_t FlaggedSinceValid() const { return m_flaggedSinceValid; }
     int64_t LyingUntil() const { return m_lyingUntil; }
     int64_t LastLie() const { return m_lastLieUs; }
     bool NoDataSwitched() const { return m_noDataSwitched; }
@@ -497,6 +505,7 @@ private:
     bool m_unusableMade = false;
     bool m_dropMade = false;
     bool m_ambiguousFlagged = false;
+    int64_t m_flaggedSinceValid = 0;
     int64_t m_lyingUntil = 0;
     int64_t m_lastLieUs = 0;
     bool m_noDataSwitched = false;
@@ -961,8 +970,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // An instrument that said "no data" while it held scans as the run
         // stopped is taken at its word: those scans were never told of.
         const bool lied = w.LyingUntil() >= stopUs || w.LastLie() >= stopUs;
-        if (!lied && std::llabs(told - taken) >
-            offGrid + offBy + (unknownOrigin ? 1 : 0) + (end.ending == CReceptionCore::Ending::Lost ? 2 : 0))
+        // Flagged scans in the bytes of a whole "no data" after the last
+        // valid one are "no data" for all the PC can tell: never told of.
+        const int64_t unseenFlagged = w.AmbiguousFlagged() ? w.FlaggedSinceValid() : 0;
+        if (!lied && std::llabs(told - taken) > offGrid + offBy + unseenFlagged + (unknownOrigin ? 1 : 0) +
+                                                    (end.ending == CReceptionCore::Ending::Lost ? 2 : 0))
             fail(std::to_string(taken) + " scans taken from the first sample to the end, " +
                  std::to_string(sink.recorded.size()) + " recorded and " +
                  std::to_string(losses.Lost() + losses.flagged) + " told lost");
