@@ -335,6 +335,7 @@ void CReceptionCore::Asked(int64_t atUs)
         u->askedThisPass = true;
     }
     m_lastPutUs = atUs;
+    m_quietAtLastPut = !m_reader.HasPending();
 }
 
 void CReceptionCore::Bytes(const void* bytes, size_t n, int64_t atUs)
@@ -440,6 +441,11 @@ void CReceptionCore::Process(int64_t nowUs)
             break;
         const Question q = m_questions.front();
         const bool batch = m_questions.size() > 1;
+        // The first answer to questions put again that came within the
+        // unit's own answer time of the last one put, the line quiet until
+        // then: most likely the instrument heard only that one.
+        const bool lastOnlyHeard = batch && m_followUntilUs == INT64_MAX && m_quietAtLastPut && a.atUs >= m_lastPutUs &&
+                                   a.atUs - m_lastPutUs <= LastHeardWithinUs(q.unit);
         m_questions.pop_front();
         // An answer's time: a question's alone, the time since the one
         // before it for the following answers of questions put again (the
@@ -456,8 +462,15 @@ void CReceptionCore::Process(int64_t nowUs)
         // took, for all the PC can tell); one it did not hear is given up
         // once the last one put had its wait. Until then no other unit is
         // asked: its answer could be taken for this unit's.
+        // Where the answer says the instrument heard only the last one, the
+        // others are given up once the unit's own answer time after it
+        // brought nothing more (the reads go on soon after a silence); an
+        // answer that comes all the same is taken in turn, and the rest
+        // wait as above.
         if (m_questions.empty()) {
             m_followUntilUs = INT64_MAX;
+        } else if (lastOnlyHeard) {
+            m_followUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, LastHeardWithinUs(q.unit));
         } else {
             const int64_t wait = UnitWaitUs(m_questions.front().unit);
             const int64_t took = std::min(2 * (a.atUs - q.putUs), std::max(wait, m_plan.reconnectAfterUs / 2));
@@ -490,6 +503,17 @@ int64_t CReceptionCore::UnitWaitUs(int32_t unit) const
             for (int i = 0; i < std::min(u.durationCount, 8); ++i)
                 longest = std::max(longest, u.durations[i]);
     return std::clamp<int64_t>(2 * longest, m_plan.answerWaitUs, std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
+}
+
+int64_t CReceptionCore::LastHeardWithinUs(int32_t unit) const
+{
+    // Twice the longest of the unit's last answers (-1: none known yet).
+    int64_t longest = 0;
+    for (const UnitState& u : m_units)
+        if (u.id == unit)
+            for (int i = 0; i < std::min(u.durationCount, 8); ++i)
+                longest = std::max(longest, u.durations[i]);
+    return longest > 0 ? 2 * longest : -1;
 }
 
 int64_t CReceptionCore::RoundUs() const

@@ -233,6 +233,7 @@ private:
     void NoteDuration(UnitState& u, int64_t us);
     int64_t RoundUs() const;
     int64_t UnitWaitUs(int32_t unit) const;
+    int64_t LastHeardWithinUs(int32_t unit) const;
     bool ShortNoData(const UnitState& u) const;
     // The unit's next scan was taken an interval ago or more by the clock.
     bool ScanDue(const UnitState& u, int64_t atUs) const;
@@ -265,6 +266,7 @@ private:
     bool m_askPending = false;
     int64_t m_followUntilUs = INT64_MAX; // the answers to the questions put again come by then
     int64_t m_lastPutUs = INT64_MIN;
+    bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count

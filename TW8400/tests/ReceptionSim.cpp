@@ -810,6 +810,8 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     if (end.ending != CReceptionCore::Ending::AtItsEnd && sink.started && !sink.endedAtItsEnd)
         Sink::Add(losses, end.tail);
     out.samples += int64_t(sink.recorded.size());
+    for (const Recorded& r : sink.recorded)
+        out.sampleTimes.push_back(r.emittedUs - startUs);
     out.answers += int64_t(w.HandedOut().size() - handedBefore);
     Sink::Add(out.losses, losses);
     for (auto& f : sink.failures)

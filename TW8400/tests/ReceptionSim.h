@@ -83,6 +83,8 @@ struct Outcome {
     bool tooSlowAtEnd = false;    // the end said the answers were too slow for the interval
     // The notices, each with its time from the run's start.
     std::vector<std::pair<int64_t, CReceptionCore::Notice>> notices;
+    // When each recorded sample was handed out, from the run's start.
+    std::vector<int64_t> sampleTimes;
     // How far off its time the furthest sample of a count begun anew lay.
     int64_t restartedLateTicks = 0;
     int64_t scansTaken = 0;       // the instrument's scans

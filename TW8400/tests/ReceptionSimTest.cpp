@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -321,5 +322,33 @@ TEST(ReceptionSim, ReadsThatStoodStillForMinutesCatchUp)
         const Outcome o = RunSchedule(s);
         ExpectClean(s, o);
         EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << units << " unit(s)";
+    }
+}
+
+// The instrument falls silent for two seconds, later for nearly four, and
+// hears none of the questions put meanwhile: once it answers again the
+// samples come on at once (the answer that ends a silence says nothing of
+// how long the questions put again take), and no scan is lost.
+TEST(ReceptionSim, SamplesComeOnAtOnceAfterEachSilence)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+        s.events = {At(2000, Event::Kind::Silence, -1, 2000000, 1), At(9000, Event::Kind::Silence, -1, 3800000, 1)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.Lost(), 0) << Name(f);
+        int told = 0;
+        for (const auto& [at, n] : o.notices) {
+            if (n.kind != CReceptionCore::Notice::Kind::AnswersAgain)
+                continue;
+            ++told;
+            // The scans it took meanwhile wait in it: the reads catch up.
+            const int64_t within = std::max<int64_t>(1000000, 3 * f.intervalUs);
+            const auto from = std::lower_bound(o.sampleTimes.begin(), o.sampleTimes.end(), at);
+            const auto to = std::upper_bound(o.sampleTimes.begin(), o.sampleTimes.end(), at + within);
+            EXPECT_GE(to - from, 3) << Name(f) << ": the samples stood still after the silence that ended at " << at
+                                    << " us";
+        }
+        EXPECT_EQ(told, 2) << Name(f);
     }
 }
