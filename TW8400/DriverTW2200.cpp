@@ -105,6 +105,9 @@ int CDriverTW2200::NoteTransport(int code)
 
 int CDriverTW2200::DoTransferText(const char* command, char* answer, int answerSize)
 {
+    // The line's owner is looked at under the lock a data read is put
+    // under: no exchange slips in between a data read and its answer.
+    platform::Lock lk(m_exchangeLock);
     if (IsCancelled() || m_lineOwned)
         return TRANSPORT_TIMEOUT;
     if (AnswersMayComeLate())
@@ -116,6 +119,7 @@ int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answe
 {
     m_lastAnswerMadeUp = false;
     NoteAnswerLength(-1, false);
+    platform::Lock lk(m_exchangeLock);
     if (IsCancelled() || m_lineOwned)
         return TRANSPORT_TIMEOUT;
     if (AnswersMayComeLate())
@@ -142,8 +146,14 @@ int CDriverTW2200::PutDataRead(int32_t unit)
     // Questions of an exchange that answers late are none of the reception's.
     m_unanswered.clear();
     m_lateAnswers.clear();
-    if (AnswersMayComeLate())
-        return NoteTransport(SendQuestion(command.c_str(), false));
+    if (AnswersMayComeLate()) {
+        // Its answer is the reception's from the moment it is put: the line
+        // is owned under the same lock, before any other caller gets it.
+        const int rc = SendQuestion(command.c_str(), false);
+        if (rc == TRANSPORT_OK)
+            m_lineOwned = true;
+        return NoteTransport(rc);
+    }
     // One exchange: the answer is there for the next read.
     std::vector<char> answer(size_t(kAnswerSize) + 1, '\0');
     const int wanted = GetRrbAnswerLength();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -459,6 +460,42 @@ TEST_F(ComTransport, TwoThreadsNeverGetEachOthersAnswers)
     worker.join();
     ui.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A reception's data read owns the line from the moment it is put: a
+// setting sent from the window meanwhile is refused, not answered with the
+// data answer, and the reception reads its answer whole; once the line is
+// given back the setting goes through.
+TEST_F(ComTransport, ADataReadOwnsTheLineFromItsPut)
+{
+    std::mutex seenLock;
+    std::vector<std::string> seen;
+    const StopsAtScopeEnd stop(m_responder);
+    ASSERT_TRUE(Start([&](const std::string& cmd) -> Pieces {
+        {
+            std::lock_guard lock(seenLock);
+            seen.push_back(cmd);
+        }
+        if (cmd.rfind("RRB", 0) == 0)
+            return {Rrb28(0x00)};
+        return {"*00\r"};
+    }));
+    ASSERT_EQ(m_driver->PutDataRead(1), CDriverTW2200::TRANSPORT_OK);
+    EXPECT_NE(m_driver->SetBurnOut(1), 1) << "a setting went out while the data read's answer was awaited";
+    std::string got;
+    char buffer[64];
+    for (int i = 0; i < 100 && got.size() < 28; ++i) {
+        const int n = m_driver->ReadLine(buffer, sizeof buffer, 100);
+        ASSERT_GE(n, 0);
+        got.append(buffer, size_t(n));
+    }
+    EXPECT_EQ(got, Rrb28(0x00));
+    {
+        std::lock_guard lock(seenLock);
+        EXPECT_EQ(seen.size(), 1u);
+    }
+    m_driver->SetLineOwned(false);
+    EXPECT_EQ(m_driver->SetBurnOut(1), 1);
 }
 
 TEST(ComTransportOpen, AnUnknownPortFailsWithItsName)
