@@ -1484,9 +1484,12 @@ int CAmpTW2200General::DoInitialBalance()
     int result = 0;
     {
         // The balance and its result read back are one exchange: the
-        // worker's commands wait until both are done.
-        platform::Lock exchange(m_driver->ExchangeLock());
-        result = SendInitialBalance();
+        // worker's commands wait until both are done. A data read the
+        // reception put is answered first (its answer is the reception's).
+        std::unique_lock exchange(m_driver->ExchangeLock(), std::defer_lock);
+        const uint32_t waitMs = m_driver->ReceptionAnswerWaitMs() + m_driver->ReceptionRestWaitMs() + 1000;
+        if (m_driver->TakeLineWhenFree(exchange, waitMs))
+            result = SendInitialBalance();
     }
     DispValue_ON_OFF(1);
     m_host->SetAmpListValueDisplay(true);

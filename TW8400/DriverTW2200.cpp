@@ -127,6 +127,26 @@ int CDriverTW2200::DoTransferBinary(const char* command, char* answer, int answe
     return NoteTransport(TransferBinary(command, answer, answerSize, wantedLength));
 }
 
+bool CDriverTW2200::TakeLineWhenFree(std::unique_lock<platform::CriticalSection>& lock, uint32_t waitMs)
+{
+    // The reception reads its answer under this lock: the lock is let go
+    // between the looks, never held while the line is owned.
+    const int64_t until = platform::MonotonicMs() + waitMs;
+    for (;;) {
+        lock.lock();
+        if (IsCancelled()) {
+            lock.unlock();
+            return false;
+        }
+        if (!m_lineOwned)
+            return true;
+        lock.unlock();
+        if (platform::MonotonicMs() >= until)
+            return false;
+        platform::SleepMs(5);
+    }
+}
+
 int CDriverTW2200::SendQuestion(const char*, bool) { return TRANSPORT_READ; }
 
 int CDriverTW2200::ReadRaw(char*, int, uint32_t) { return -1; }

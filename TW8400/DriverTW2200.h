@@ -127,6 +127,12 @@ public:
     // While owned, an answer the reception awaits may be on the line:
     // exchanges of other callers are refused at once (as time-outs).
     void SetLineOwned(bool owned) { m_lineOwned = owned; }
+    // Takes the exchange lock once no data read of the reception awaits its
+    // answer, waiting at most waitMs: an exchange of several commands (a
+    // balance and its result) then runs whole, and the reception puts its
+    // next read after it. False, the lock not held, when the line stayed
+    // owned or the exchanges were cancelled.
+    bool TakeLineWhenFree(std::unique_lock<platform::CriticalSection>& lock, uint32_t waitMs);
     // The waits of a reception on this transport: for a data read's answer
     // (the silence it asks again after), and for the rest of an answer begun.
     virtual uint32_t ReceptionAnswerWaitMs() const { return 3000; }

@@ -498,6 +498,48 @@ TEST_F(ComTransport, ADataReadOwnsTheLineFromItsPut)
     EXPECT_EQ(m_driver->SetBurnOut(1), 1);
 }
 
+// An exchange of several commands from a window (a balance and its result)
+// waits for the reception's data read to be answered and then has the line
+// whole; it is refused only when the line stays owned past its wait.
+TEST_F(ComTransport, AnExchangeOfSeveralCommandsWaitsForTheDataReadsAnswer)
+{
+    const StopsAtScopeEnd stop(m_responder);
+    ASSERT_TRUE(Start([&](const std::string& cmd) -> Pieces {
+        if (cmd.rfind("RRB", 0) == 0)
+            return {Rrb28(0x00)};
+        return {"*00\r"};
+    }));
+    ASSERT_EQ(m_driver->PutDataRead(1), CDriverTW2200::TRANSPORT_OK);
+    {
+        std::unique_lock exchange(m_driver->ExchangeLock(), std::defer_lock);
+        EXPECT_FALSE(m_driver->TakeLineWhenFree(exchange, 50)) << "the line was taken while the answer was awaited";
+        EXPECT_FALSE(exchange.owns_lock());
+    }
+    std::atomic<bool> read{false};
+    std::thread reception([&] {
+        std::string got;
+        char buffer[64];
+        for (int i = 0; i < 100 && got.size() < 28; ++i) {
+            const int n = m_driver->ReadLine(buffer, sizeof buffer, 100);
+            if (n < 0)
+                break;
+            got.append(buffer, size_t(n));
+        }
+        read = got == Rrb28(0x00);
+        m_driver->SetLineOwned(false);
+    });
+    std::unique_lock exchange(m_driver->ExchangeLock(), std::defer_lock);
+    const bool taken = m_driver->TakeLineWhenFree(exchange, 10000);
+    const bool answeredFirst = read.load();
+    if (taken)
+        EXPECT_EQ(m_driver->SetBurnOut(1), 1);
+    if (exchange.owns_lock())
+        exchange.unlock();
+    reception.join();
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(answeredFirst) << "the exchange went before the reception read its answer";
+}
+
 TEST(ComTransportOpen, AnUnknownPortFailsWithItsName)
 {
     TempFolder folder;
