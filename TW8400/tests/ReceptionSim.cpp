@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "TW8400/InstrumentModel.h"
 #include "TW8400/ReceptionFeed.h"
@@ -327,11 +328,15 @@ public:
     // The scan a valid answer carries, from its values.
     void DecodeHanded(const std::string& b, Handed& h) const
     {
-        const auto* p = reinterpret_cast<const uint8_t*>(b.data());
+        // A stray line feed sent before the answer is no part of it: the
+        // scan the answer carries was handed out all the same, and bounds
+        // where its count can lie.
+        const std::string_view a = !b.empty() && b[0] == '\n' ? std::string_view(b).substr(1) : std::string_view(b);
+        const auto* p = reinterpret_cast<const uint8_t*>(a.data());
         int values = -1;
-        if (b.size() >= 28 && p[0] == '*' && (p[1] & 0x04) == 0 && m_s.answerLength == 28)
+        if (a.size() >= 28 && p[0] == '*' && (p[1] & 0x04) == 0 && m_s.answerLength == 28)
             values = 8;
-        else if (b.size() >= 26 && p[0] == '*' && (p[1] & 0x40) == 0 && m_s.answerLength == 26 && b.size() <= 27)
+        else if (a.size() >= 26 && p[0] == '*' && (p[1] & 0x40) == 0 && m_s.answerLength == 26 && a.size() <= 27)
             values = 6;
         if (values < 0)
             return;

@@ -254,6 +254,8 @@ TEST(ReceptionSim, EarlierRoads)
         {"a cut answer", {At(3000, Event::Kind::CutAnswer, 0, 0, 2)}},
         {"an error answer", {At(3000, Event::Kind::ErrorAnswer, 0, 0, 2)}},
         {"a restart on the grid", {At(5000, Event::Kind::Restart, -1, 1, 1)}},
+        {"a restart off the grid seen through line feeds before the answers",
+         {At(4000, Event::Kind::StrayLineFeed, -1, 1, 1000), At(5270, Event::Kind::Restart, -1, 0, 1)}},
     };
     for (const Road& r : roads)
         for (const Family& f : kFamilies) {
