@@ -788,11 +788,20 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // another, goes on with the count as it was: the answer was none of
     // the unit's scans (bytes of something else read as one).
     const bool same = u.id == m_restart.unit;
+    // A unit that gave its last counter once more with other values, where
+    // no unit was read past it, handed out no scan of the count it was in
+    // (none twice): the count began anew within its first scan, and its
+    // next counters are those the old count would have given. The unit
+    // going on from it shows it, or another unit doing the same.
+    bool again = m_merger.TicksOf(m_restart.counter) == m_merger.Reached(m_restart.unit);
+    for (const UnitState& v : m_units)
+        again = again && m_merger.Reached(v.id) <= m_merger.TicksOf(m_restart.counter);
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id);
-    // (A count begun anew within its first scan gave the last counter once
-    // more: only the time it came at can tell, which the PC does not know.)
-    const bool othersToo = !same && m_merger.FallsBack(u.id, a.counter);
+                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id));
+    const bool againToo = again && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
+                          m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
+                          !std::equal(a.values, a.values + 10, u.lastValues);
+    const bool othersToo = !same && (m_merger.FallsBack(u.id, a.counter) || againToo);
     if (onFromIt || othersToo) {
         ConfirmRestart();
         return;

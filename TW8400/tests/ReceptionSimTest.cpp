@@ -139,6 +139,25 @@ TEST(ReceptionSim, DISABLED_RestartSeenThroughASlowAnswer)
     }
 }
 
+// The units say "no data" from just after their first scan until well after
+// the instrument counted anew: the first scan read of the new count bears the
+// counter the old one was last read at, with other values. That is the new
+// count (no unit hands out a scan twice), not an answer to be thrown away
+// with the old count going on through the scans after it.
+TEST(ReceptionSim, CountBegunAnewAfterOnlyTheFirstScanWasRead)
+{
+    for (const Family& f : kFamilies) {
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+        // Enough "no data" answers, a unit's pause apart, to last past the restart.
+        const int64_t pauses = 3 * 6000000 / std::clamp<int64_t>(f.intervalUs / 2, 5000, 1000000);
+        s.events = {At(f.intervalUs / 2000, Event::Kind::InvalidData, -1, 0, pauses * f.units),
+                    At(3000, Event::Kind::Restart, -1, 1, 1)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1) << Name(f);
+    }
+}
+
 // An answer held past the question's wait (4 s and more), a "no data" held
 // among them: the held answer is taken for the question it answers, the
 // next one is not glued to it, and no scan is lost.
