@@ -640,6 +640,8 @@ public:
         m_line.Trace("sample %lld: count %d scan %lld at %lld (core: count %d ticks %lld)", (long long)emitted,
                      r.epoch, (long long)r.scan, (long long)s.ticks, s.count, (long long)s.scanTicks);
         CheckBounds();
+        if (r.epoch >= 0 && !firstOut.count(r.epoch))
+            firstOut[r.epoch] = r.emittedUs;
         if (m_s.triggerAt > 0 && !started) {
             ring.push_back(r);
             while (int64_t(ring.size()) > m_s.preTrigger + 1)
@@ -754,6 +756,9 @@ public:
     bool endedAtItsEnd = false;
     std::deque<Recorded> ring;
     std::vector<Recorded> recorded;
+    // When the core handed out the first sample of each count, recorded or
+    // not (before a trigger most are not).
+    std::map<int, int64_t> firstOut;
     std::vector<std::pair<int64_t, CReceptionCore::Notice>> notices; // with their virtual time
     std::vector<std::string> failures;
     CDevice::ScanLosses losses;
@@ -827,11 +832,15 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     const std::vector<int64_t>& origins = w.Origins();
     int64_t unknownLateTicks = 0; // how far off the PC's axis lies where it could not know
     // A count is placed once, when its first sample goes out: the reads
-    // until then are what the PC knew.
+    // until then are what the PC knew. (Before a trigger that sample need
+    // not be one recorded: the reads after it did not move the count.)
     std::vector<int64_t> firstEmitted(origins.size(), INT64_MAX);
     for (const Recorded& r : sink.recorded)
         if (r.epoch >= 0 && r.epoch < int(origins.size()))
             firstEmitted[size_t(r.epoch)] = std::min(firstEmitted[size_t(r.epoch)], r.emittedUs);
+    for (const auto& [epoch, us] : sink.firstOut)
+        if (epoch < int(origins.size()))
+            firstEmitted[size_t(epoch)] = std::min(firstEmitted[size_t(epoch)], us);
     // A count begun anew shows only where a counter falls back: one whose
     // first scan read lies beyond the last one read of the count before
     // goes on as that count for all the PC can tell.

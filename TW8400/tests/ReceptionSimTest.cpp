@@ -158,6 +158,35 @@ TEST(ReceptionSim, CountBegunAnewAfterOnlyTheFirstScanWasRead)
     }
 }
 
+// The instrument counted since before the run; the PC's worker stands still
+// for seconds after its first reads, and the connection goes and comes back
+// meanwhile. The count is placed when its first sample goes out, long before
+// the trigger: the samples kept before the trigger lie no later than the
+// reads until then allowed, not the reads until the trigger.
+TEST(ReceptionSim, CountFromBeforePlacedLongBeforeTheTrigger)
+{
+    Schedule s = Base(false, 4, 50000, 6283000);
+    s.serial = true;
+    s.answerUs = 385;
+    s.countFromBefore = true;
+    s.triggerAt = 36;
+    s.preTrigger = 2;
+    auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(99143, Event::Kind::Stall, 0, 931000, 18),
+                at(497183, Event::Kind::Stall, 1, 2676000, 2),
+                at(904260, Event::Kind::DropOnConnect, 3, 0, 2),
+                at(3501600, Event::Kind::DropConnection, -1, 0, 8),
+                at(3725433, Event::Kind::ErrorAnswer, -1, 0, 17),
+                at(4332593, Event::Kind::StrayLineFeed, -1, 1, 17),
+                at(6183053, Event::Kind::FlaggedNoCounter, 3, 0, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
 // An answer held past the question's wait (4 s and more), a "no data" held
 // among them: the held answer is taken for the question it answers, the
 // next one is not glued to it, and no scan is lost.
