@@ -40,6 +40,21 @@ int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
     return m_plan.startTicks + FloorDiv(us - m_plan.startUs, TickUs());
 }
 
+// The latest the scan an answer hands out can have been taken. The unit
+// hands out the newest scan it holds when it reads the question; the rest of
+// its answer's time is its sending, and the PC's reading late. A question
+// put on a quiet line, every one before it answered, was read as soon as it
+// reached the unit (a question's bytes at the line's pace): the answer's
+// time, however long, tells nothing more. Else the instrument may have read
+// it only after answering others: the answer's arrival bounds it.
+int64_t CReceptionCore::TakenByUs(const Question& q, int64_t answerUs) const
+{
+    if (!q.alone)
+        return answerUs;
+    const int64_t reach = m_plan.bytesTrickle ? 2 * m_plan.pieceGapUs : kQuestionReachUs;
+    return std::min(answerUs, q.putUs + reach);
+}
+
 int64_t CReceptionCore::UsOfTicks(int64_t ticks) const { return m_plan.startUs + (ticks - m_plan.startTicks) * TickUs(); }
 
 // ---- start ----
@@ -159,6 +174,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
         if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
             // The questions put again that the instrument never heard.
             m_questions.clear();
+            m_allAnswered = false;
             m_followUntilUs = INT64_MAX;
             m_reader.Drop();
         } else {
@@ -322,14 +338,18 @@ void CReceptionCore::Asked(int64_t atUs)
     if (!m_askPending)
         return;
     m_askPending = false;
+    const bool alone = m_questions.empty() && m_allAnswered && !m_reader.HasPending();
     if (!m_questions.empty() && m_questions.back().unit != m_pendingAsk) {
         // Another unit's question was left: it had its time.
         m_questions.clear();
+        m_allAnswered = false;
         m_reader.Drop();
     }
-    m_questions.push_back({m_pendingAsk, atUs});
-    if (m_questions.size() > kMaxUnanswered)
+    m_questions.push_back({m_pendingAsk, atUs, alone});
+    if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
+        m_allAnswered = false;
+    }
     if (UnitState* u = Unit(m_pendingAsk)) {
         u->lastAskedUs = atUs;
         u->askedThisPass = true;
@@ -361,6 +381,7 @@ void CReceptionCore::LineFailed(int64_t atUs)
     }
     m_lineGone = true;
     m_questions.clear();
+    m_allAnswered = false;
     m_followUntilUs = INT64_MAX;
     m_askPending = false;
     m_reader.Drop();
@@ -370,6 +391,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
     m_lastReconnectUs = atUs;
     m_questions.clear();
+    m_allAnswered = false;
     m_followUntilUs = INT64_MAX;
     m_reader.Drop();
     m_lineGone = !up;
@@ -439,14 +461,18 @@ void CReceptionCore::Process(int64_t nowUs)
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
         if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs))
             break;
-        const Question q = m_questions.front();
+        Question q = m_questions.front();
         const bool batch = m_questions.size() > 1;
+        // Of questions put again the answer may be to any (one not heard).
+        q.alone = q.alone && !batch;
         // The first answer to questions put again that came within the
         // unit's own answer time of the last one put, the line quiet until
         // then: most likely the instrument heard only that one.
         const bool lastOnlyHeard = batch && m_followUntilUs == INT64_MAX && m_quietAtLastPut && a.atUs >= m_lastPutUs &&
                                    a.atUs - m_lastPutUs <= LastHeardWithinUs(q.unit);
         m_questions.pop_front();
+        if (m_questions.empty())
+            m_allAnswered = true;
         // An answer's time: a question's alone, the time since the one
         // before it for the following answers of questions put again (the
         // first of those may have waited out a silence: it tells nothing).
@@ -697,6 +723,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, m_restart.values);
         m_restart.putUs = q.putUs;
         m_restart.atUs = a.atUs;
+        m_restart.takenByUs = TakenByUs(q, a.atUs);
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
@@ -720,6 +747,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, m_restart.values);
         m_restart.putUs = q.putUs;
         m_restart.atUs = a.atUs;
+        m_restart.takenByUs = TakenByUs(q, a.atUs);
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -740,8 +768,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (took == CScanMerger::Took::New) {
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(u.id);
-        if (!c.settled && a.atUs - ticks * TickUs() < c.hiUs) {
-            c.hiUs = a.atUs - ticks * TickUs();
+        if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
+            c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
         if (!c.haveFirst) {
@@ -837,7 +865,7 @@ void CReceptionCore::ConfirmRestart()
         CScanMerger::Took::New) {
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(m_restart.unit);
-        c.hiUs = std::min(c.hiUs, m_restart.atUs - ticks * TickUs());
+        c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
         c.improvedUs = m_restart.atUs;
         c.readingSinceUs = m_restart.atUs;
         if (c.firstAfterUs != INT64_MIN)

@@ -151,6 +151,9 @@ public:
     // counters far beyond it. (Never a made-up counter: a scan without one
     // moves no count on, so the allowance leads nothing astray.)
     static constexpr int64_t kCounterSlackUs = 600000000;
+    // A question reaches the unit this long after it was put, at the most
+    // (a line whose bytes trickle: two piece gaps, some eight bytes).
+    static constexpr int64_t kQuestionReachUs = 1000;
 
     void Start(const ReceptionPlan& plan, int64_t nowUs);
     Step Next(int64_t nowUs);
@@ -186,6 +189,7 @@ private:
     struct Question {
         int32_t unit = 0;
         int64_t putUs = 0;
+        bool alone = false; // put on a quiet line, every question before it answered
     };
     struct UnitState {
         int32_t id = 0;
@@ -252,6 +256,7 @@ private:
     int64_t UsOfTicks(int64_t ticks) const;
     int64_t TickUs() const;
     int64_t IntervalTicks() const;
+    int64_t TakenByUs(const Question& q, int64_t answerUs) const;
     void Log(std::string text);
     void Tell(Notice::Kind kind, int64_t value);
     Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped);
@@ -267,6 +272,7 @@ private:
     int64_t m_followUntilUs = INT64_MAX; // the answers to the questions put again come by then
     int64_t m_lastPutUs = INT64_MIN;
     bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
+    bool m_allAnswered = false;    // every question put so far was answered (none given up)
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
@@ -280,6 +286,7 @@ private:
         int16_t values[10] = {};
         int64_t putUs = 0;
         int64_t atUs = 0;
+        int64_t takenByUs = 0; // the scan was taken by then
         int64_t oldQuestionUs = INT64_MIN;
     };
     RestartSeen m_restart;

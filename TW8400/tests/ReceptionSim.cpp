@@ -233,12 +233,18 @@ public:
                 InsertEvent(end);
             }
             break;
-        case Kind::Restart:
+        case Kind::Restart: {
+            // What a unit still held of the count that ends is gone.
+            int64_t held = 0;
+            for (int i = 0; i < m_s.units; ++i)
+                held = std::max(held, m_sim.ScansHeld(m_wire[size_t(i)]));
+            m_heldAtRestarts += held;
             m_origins.push_back(at);
             m_onGrid.push_back(e.value == 1);
             m_sim.RestartCounting();
             SetSignals();
             break;
+        }
         case Kind::SlowUnit:
             for (int i = 0; i < m_s.units; ++i)
                 if (e.unit < 0 || e.unit == i) {
@@ -467,6 +473,7 @@ public:
     const std::vector<bool>& OnGrid() const { return m_onGrid; }
     const std::vector<Handed>& HandedOut() const { return m_handed; }
     int64_t Asked() const { return m_asked; }
+    int64_t HeldAtRestarts() const { return m_heldAtRestarts; }
     int64_t FlaggedMade() const { return m_flaggedMade; }
     bool SilenceMade() const { return m_silenceMade; }
     bool UnusableMade() const { return m_unusableMade; }
@@ -501,6 +508,7 @@ private:
     int64_t m_stallUntil = 0;
     std::vector<int64_t> m_slowUntil;
     std::vector<int64_t> m_slowExtra;
+    int64_t m_heldAtRestarts = 0;
     std::vector<int64_t> m_origins;
     std::vector<bool> m_onGrid;
     std::vector<Handed> m_handed;
@@ -1172,6 +1180,7 @@ Outcome RunSchedule(const Schedule& s)
     }
     out.virtualUs = world.Now();
     out.scansTaken = world.Sim().ScansTaken();
+    out.heldAtRestarts = world.HeldAtRestarts();
     out.ok = out.failures.empty();
     return out;
 }

@@ -88,6 +88,7 @@ struct Outcome {
     // How far off its time the furthest sample of a count begun anew lay.
     int64_t restartedLateTicks = 0;
     int64_t scansTaken = 0;       // the instrument's scans
+    int64_t heldAtRestarts = 0;   // scans the units still held when the count began anew
 };
 
 Outcome RunSchedule(const Schedule& schedule);

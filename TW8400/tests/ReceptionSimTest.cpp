@@ -122,19 +122,21 @@ TEST(ReceptionSim, OneFlaggedScanThenWholeNoData)
 
 // The instrument counts anew while the unit that shows it answers in more
 // than half an interval: the new count is placed where the instrument put
-// it, no scan is made up as lost.
-// Open: placed an interval late where the slow answer leaves two points of the grid between its bounds.
-TEST(ReceptionSim, DISABLED_RestartSeenThroughASlowAnswer)
+// it, and no scan is made up as lost: none is told lost but those the
+// instrument still held when it counted anew (the slower the answers, the
+// further the reads lag; at nine tenths, with the answers' jitter, a round
+// takes longer than the interval) and those left in it at the stop.
+TEST(ReceptionSim, RestartSeenThroughASlowAnswer)
 {
     for (const Family& f : kFamilies) {
-        for (const int64_t slowUs : {f.intervalUs / 2 + f.intervalUs / 10, f.intervalUs * 9 / 10}) {
+        for (const int64_t slowUs : {f.intervalUs / 2 + f.intervalUs / 10, f.intervalUs * 8 / 10, f.intervalUs * 9 / 10}) {
             Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
             s.unitExtraUs[0] = slowUs;
             s.events = {At(6000, Event::Kind::Restart, -1, 1, 1)};
             const Outcome o = RunSchedule(s);
             ExpectClean(s, o);
             EXPECT_EQ(o.restartedLateTicks, 0) << Name(f) << ", answers " << slowUs << " us";
-            EXPECT_EQ(o.losses.overflowed, 0) << Name(f) << ", answers " << slowUs << " us";
+            EXPECT_LE(o.losses.overflowed + o.losses.unusable + o.losses.silent, o.heldAtRestarts) << Name(f) << ", answers " << slowUs << " us";
         }
     }
 }
