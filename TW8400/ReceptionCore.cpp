@@ -947,7 +947,9 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // The grid is the scans': the count's first scan read lies on it.
     const int64_t interval = IntervalTicks();
     const int64_t f = c.haveFirst ? c.firstTicks : 0;
-    const int64_t loTicks = c.loUs == INT64_MIN ? INT64_MIN : PcTicksOfUs(c.loUs);
+    // A lower bound past the upper one came of "no data" from a unit that
+    // held scans (or had counted anew) all the same: the scans read hold.
+    const int64_t loTicks = c.loUs == INT64_MIN || c.loUs > c.hiUs ? INT64_MIN : PcTicksOfUs(c.loUs);
     // (A count that began off the grid is placed on it all the same, the
     // nearest point to what the reads allow: the recording keeps one grid.)
     int64_t steps = FloorDiv(hiTicks + f - m_lastSampleTicks, interval);

@@ -189,6 +189,23 @@ TEST(ReceptionSim, CountFromBeforePlacedLongBeforeTheTrigger)
     ExpectClean(s, o);
 }
 
+// The instrument counts anew while a unit says "no data" though it holds
+// scans: those answers bound the new count past what its scans read allow.
+// The scans read hold: the count is placed no later than they allow, and
+// the next count begun anew, seen at once, where the instrument put it.
+TEST(ReceptionSim, RestartBehindNoDataThatWasNot)
+{
+    for (const bool serial : {false, true}) {
+        Schedule s = Base(false, 1, 100000, 7500000);
+        s.serial = serial;
+        s.byteUs = serial ? 87 : 0;
+        s.events = {At(3234, Event::Kind::InvalidData, 0, 0, 8), At(3283, Event::Kind::Restart, -1, 1, 1),
+                    At(5235, Event::Kind::Restart, -1, 1, 1)};
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
+
 // An answer held past the question's wait (4 s and more), a "no data" held
 // among them: the held answer is taken for the question it answers, the
 // next one is not glued to it, and no scan is lost.
