@@ -189,6 +189,26 @@ TEST(ReceptionSim, CountFromBeforePlacedLongBeforeTheTrigger)
     ExpectClean(s, o);
 }
 
+// The instrument counts anew while the PC is busy, its reads late by tens
+// of milliseconds now and then: the new count is placed where the
+// instrument put it all the same (at 10 ms the question that met it may be
+// put intervals later: exact where the invariants say the reads allow it).
+TEST(ReceptionSim, RestartSeenByABusyPc)
+{
+    for (const Family& f : kFamilies) {
+        for (const double chance : {0.3, 0.8}) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+            s.stallChance = chance;
+            s.stallMeanUs = 20000;
+            s.events = {At(6000, Event::Kind::Restart, -1, 1, 1)};
+            const Outcome o = RunSchedule(s);
+            ExpectClean(s, o);
+            if (f.intervalUs >= 100000)
+                EXPECT_EQ(o.restartedLateTicks, 0) << Name(f) << ", stalls " << chance;
+        }
+    }
+}
+
 // The instrument counts anew while a unit says "no data" though it holds
 // scans: those answers bound the new count past what its scans read allow.
 // The scans read hold: the count is placed no later than they allow, and
