@@ -734,6 +734,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, u.lastValues);
         u.hasValues = true;
     }
+    // Scans that said the count began before the known start, and a
+    // counter that falls back further than this run's count can have gone
+    // on since: those were the run before's answers, still on the line.
+    if (values && !m_restart.active && m_merger.FallsBack(u.id, a.counter) && OfRunBefore(u, a))
+        ForgetRunBefore(u, a);
     if (m_merger.FallsBack(u.id, a.counter)) {
         if (!values || m_restart.active) {
             u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
@@ -839,6 +844,41 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     DropRestart();
 }
 
+bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
+{
+    const Count& c = m_counts.back();
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.hiUs >= m_plan.startUs - TickUs())
+        return false;
+    // Only the unit's own scans go: another unit's are this run's.
+    for (const UnitState& v : m_units)
+        if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
+            return false;
+    // The instrument counted anew from its origin when told to start, and a
+    // count begun anew since starts from it again: the first scan read lies
+    // no further beyond the counter fallen back than the time from the
+    // start to its read allows.
+    const int64_t back = c.firstTicks - m_merger.TicksOf(a.counter);
+    return back * TickUs() > c.firstReadUs - m_plan.startUs + m_plan.intervalUs + TickUs();
+}
+
+void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
+{
+    Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
+        " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
+    const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
+    m_merger.Start(m_plan.units, IntervalTicks(), window);
+    Count first;
+    first.beganUs = m_counts.front().beganUs;
+    m_counts.assign(1, first);
+    m_unplaced.clear();
+    m_lastOldQuestionUs = INT64_MIN;
+    for (UnitState& v : m_units) {
+        v.hasValues = false;
+        v.caughtUp = false;
+    }
+}
+
 void CReceptionCore::DropRestart()
 {
     if (!m_restart.active)
@@ -921,6 +961,16 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
                                       m_unplaced.size() >= kMaxUnplaced);
     if (c.hiUs == INT64_MAX && !force)
         return; // nothing of it was read yet
+    // Scans that say the count began before the known start, and "no data"
+    // that says it began after them: the scans may be the run before's
+    // answers still on the line (a counter falling back will tell). Placed
+    // once more scans were read than a run leaves unanswered, or once the
+    // longest wait for an answer of the run before is over.
+    const int64_t runBeforeWaitUs =
+        std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2) + kFollowingAnswerWaitUs;
+    if (first && m_plan.scanStartKnown && !force && c.hiUs < m_plan.startUs - TickUs() && c.loUs > c.hiUs &&
+        c.scansRead <= int64_t(kMaxUnanswered) && nowUs - m_plan.startUs < runBeforeWaitUs)
+        return;
     if (!(force || c.seenAppear || late))
         return;
     c.settled = true;

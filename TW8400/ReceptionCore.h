@@ -252,6 +252,8 @@ private:
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
     void ConfirmRestart();
     void DropRestart();
+    bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
+    void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
     int64_t PcTicksOfUs(int64_t us) const;
     int64_t UsOfTicks(int64_t ticks) const;
     int64_t TickUs() const;

@@ -242,6 +242,47 @@ TEST(ReceptionSim, AnswerHeldPastTheWait)
     }
 }
 
+// The last answer of a run held across the stop, past the wait the next run
+// on the same connection gives it: it comes as the first answer of that
+// run, a scan of the count before. The next run records none of it and
+// makes no restart of it, whatever counter the instrument counts from.
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNext)
+{
+    for (const Family& f : kFamilies)
+        for (const uint32_t origin : {0u, 1138056940u})
+            for (const int64_t heldMs : {4500, 6000})
+                for (const int64_t lies : {0, 8}) {
+                    Schedule s = Base(f.tw2200, f.units, f.intervalUs, 10000000);
+                    s.counterOrigin = origin;
+                    s.secondRun = true;
+                    s.events = {At(9900, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1)};
+                    // "No data" after it although the unit holds the next
+                    // run's scans: no counter falls back for a while.
+                    if (lies > 0)
+                        s.events.push_back(At(10500, Event::Kind::InvalidData, -1, 0, lies));
+                    const Outcome o = RunSchedule(s);
+                    SCOPED_TRACE(Name(f) + ", counter origin " + std::to_string(origin) + ", held " +
+                                 std::to_string(heldMs) + " ms, " + std::to_string(lies) + " false \"no data\"");
+                    ExpectClean(s, o);
+                    if (f.units == 1)
+                        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+                }
+}
+
+// The same with two units: the held answer of the run before is taken for
+// the first question of the next, and every answer after it for the
+// question before its own, until the counters sort it out.
+// Open: the next unit's scan 0 is taken for the other unit's, and a restart is told where none was.
+TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
+{
+    Schedule s = Base(false, 2, 10000, 10000000);
+    s.secondRun = true;
+    s.events = {At(9900, Event::Kind::HeldAnswer, 0, 4500000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+}
+
 // On a serial line the held answer and the answer to the question put again
 // come back to back: the first byte of the second is not read away.
 // Open: scans lost while the reads catch up after each held answer at 10 ms.
