@@ -625,6 +625,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
     case DataAnswer::Kind::TooShort:
     case DataAnswer::Kind::OtherForm:
         m_refusedSinceUs = -1;
+        u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
         u->nextAskUs = a.atUs + pace;
@@ -636,6 +637,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
     case DataAnswer::Kind::Invalid:
         NoteUsable(a.atUs);
         if (a.counter != 0) {
+            u->unusableSince = 0;
             TakeScan(*u, q, a, nullptr); // the counter of a scan flagged invalid
         } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
                    ShortNoData(*u)) {
@@ -653,6 +655,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         return;
     case DataAnswer::Kind::Scan:
         NoteUsable(a.atUs);
+        u->unusableSince = 0;
         TakeScan(*u, q, a, a.values);
         return;
     }
@@ -1205,8 +1208,27 @@ void CReceptionCore::CountTail(int64_t nowUs)
         if (lastWordUs < m_stopUs)
             rest = total - std::clamp<int64_t>(FloorDiv(PcTicksOfUs(lastWordUs) - base, interval), decided, total);
     }
+    // A unit that gave answers which could not be used since its last scan
+    // handed out its next scans in them (as many at most): what the others
+    // handed out that far (all it took, where every unit had nothing more)
+    // is out of the instrument, lost to those answers, not left in it.
+    int64_t handedUnusable = 0;
+    if (furthest != INT64_MIN && c.settled && decidedEnd != INT64_MIN) {
+        int64_t passed = caught ? INT64_MAX / 2 : furthest;
+        for (const UnitState& u : m_units) {
+            const int64_t reached = m_merger.Reached(u.id);
+            const int64_t from = reached != INT64_MIN ? reached : decidedEnd - origin - interval;
+            passed = std::min(passed, from + u.unusableSince * interval);
+        }
+        const int64_t upTo = std::clamp<int64_t>(FloorDiv(origin + passed - base, interval), decided,
+                                                 caught ? total - rest : decided + rest);
+        handedUnusable = upTo - decided;
+        if (!caught)
+            rest -= handedUnusable;
+    }
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
+    tail.unusable += handedUnusable;
     if (rest > 0) {
         if (m_end.silentAtEnd) {
             tail.silent += rest;

@@ -206,6 +206,7 @@ private:
         bool hasNewest = false;         // unaligned: values kept
         bool newSincePass = false;
         int16_t newest[10] = {};
+        int64_t unusableSince = 0;      // answers that could not be used since its last scan
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };

@@ -482,3 +482,57 @@ TEST(ReceptionSim, SamplesComeOnAtOnceAfterEachSilence)
         EXPECT_EQ(told, 2) << Name(f);
     }
 }
+
+// Units that answer in the other form near the end while the others are
+// read on (or, alone, say "no data" after them): the scans handed out in
+// those answers are out of the instrument, told lost to answers that could
+// not be used, not left in it.
+TEST(ReceptionSim, ScansHandedOutInTheOtherFormAreNotLeftInTheInstrument)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        // The other form from one unit while another's answers take longer
+        // than the interval, an answer of every unit held 7 s before.
+        Schedule s = Base(false, 3, 2000000, 26774000);
+        s.seed = 31671;
+        s.answerUs = 937;
+        s.unitExtraUs = {0, 2183778, 0};
+        s.events = {At(13843, Event::Kind::OtherForm, 2, 0, 16), At(13472, Event::Kind::HeldAnswer, -1, 7065000, 17)};
+        roads.push_back({"behind a slow unit", s});
+    }
+    {
+        // A slow unit in the other form through a silence to the stop.
+        Schedule s = Base(false, 3, 1000000, 36924000);
+        s.seed = 2926;
+        s.answerLength = 26;
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 1837;
+        s.unitExtraUs = {0, 782057, 0};
+        s.events = {At(16965, Event::Kind::StrayLineFeed, 0, 1, 14), At(11697, Event::Kind::OtherForm, 1, 0, 14),
+                    At(12249, Event::Kind::Silence, 0, 6040000, 2)};
+        roads.push_back({"a slow unit, to the stop", s});
+    }
+    {
+        // One unit: flagged scans, then the other form, then "no data".
+        Schedule s = Base(true, 1, 1000000, 39937000);
+        s.seed = 34742;
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 1606;
+        s.unitExtraUs = {71173};
+        s.events = {At(37085, Event::Kind::OtherForm, -1, 0, 4), At(26671, Event::Kind::Stall, 0, 1147000, 1),
+                    At(31619, Event::Kind::Flagged, 0, 0, 17)};
+        roads.push_back({"alone, then \"no data\"", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.unusable, 0);
+    }
+}
