@@ -1008,6 +1008,22 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         int64_t held = 0;
         for (int i = 0; i < s.units; ++i)
             held = std::max(held, w.Sim().ScansHeld(w.Wire(i)));
+        // A count begun anew of which no scan reached the PC is out of its
+        // sight: the scans the count before still held went with it, and
+        // the PC, which saw no counter fall back, tells them left in it.
+        if (const int last = int(origins.size()) - 1; last > firstEpoch) {
+            bool lastSeen = false;
+            int64_t handedOfBefore = -1;
+            for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+                const Handed& h = w.HandedOut()[k];
+                lastSeen = lastSeen || (h.epoch == last && h.scan >= 0);
+                if (h.epoch == last - 1)
+                    handedOfBefore = std::max(handedOfBefore, h.scan);
+            }
+            const int64_t takenBefore = (origins[size_t(last)] - 1 - origins[size_t(last - 1)]) / s.intervalUs + 1;
+            if (!lastSeen)
+                held += std::max<int64_t>(0, takenBefore - handedOfBefore - 1);
+        }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
             losses.unread > held + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
             fail(std::to_string(losses.unread) + " scans told left in the instrument; it held " +

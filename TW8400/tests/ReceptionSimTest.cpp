@@ -536,3 +536,17 @@ TEST(ReceptionSim, ScansHandedOutInTheOtherFormAreNotLeftInTheInstrument)
         EXPECT_GT(o.losses.unusable, 0);
     }
 }
+
+// The instrument counts anew while it answers "no data" whole and then
+// falls silent past the stop: no scan of the new count reaches the PC, so
+// the scans the count before still held are told left in the instrument,
+// though they went with that count.
+TEST(ReceptionSim, CountBegunAnewUnseenBeforeASilenceAtTheStop)
+{
+    Schedule s = Base(true, 1, 100000, 16733000);
+    s.events = {At(42, Event::Kind::HeldAnswer, -1, 7541000, 11), At(2428, Event::Kind::Restart, -1, 1, 20),
+                At(3222, Event::Kind::FullNoData, -1, 0, 0), At(3422, Event::Kind::Silence, 0, 48757000, 15)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GT(o.losses.unread, 0);
+}
