@@ -721,6 +721,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
         m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) && !std::equal(values, values + 10, u.lastValues)) {
         m_restart.active = true;
+        m_restart.sameCounter = true;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -750,6 +751,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // The count began anew, or the answer is none of the unit's scans:
         // its next scans tell (the unit is read on at once).
         m_restart.active = true;
+        m_restart.sameCounter = false;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -832,8 +834,12 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     bool again = m_merger.TicksOf(m_restart.counter) == m_merger.Reached(m_restart.unit);
     for (const UnitState& v : m_units)
         again = again && m_merger.Reached(v.id) <= m_merger.TicksOf(m_restart.counter);
+    // One unit alone: its last counter again with other values, on from
+    // it, is a count begun anew, as no other unit's answer (which has the
+    // same counter) can have been taken for the unit's.
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id));
+                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) ||
+                           (m_restart.sameCounter && m_units.size() == 1));
     const bool againToo = again && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
                           m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
                           !std::equal(a.values, a.values + 10, u.lastValues);

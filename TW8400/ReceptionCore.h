@@ -284,6 +284,7 @@ private:
     // answers say the answer was none of its scans.
     struct RestartSeen {
         bool active = false;
+        bool sameCounter = false; // the unit's last counter again, with other values
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

@@ -550,3 +550,26 @@ TEST(ReceptionSim, CountBegunAnewUnseenBeforeASilenceAtTheStop)
     ExpectClean(s, o);
     EXPECT_GT(o.losses.unread, 0);
 }
+
+// One unit: the instrument counts anew twice while it does not answer and
+// answers again 30 s later through a connection made anew, its first scan
+// of the new count with the counter of the last one read before, and goes
+// on from it. No other unit's answer can carry that counter: the count
+// began anew, and every scan from the first sample to the stop is recorded
+// or told lost.
+TEST(ReceptionSim, OneUnitsLastCounterAgainBeginsACountAnew)
+{
+    Schedule s = Base(false, 1, 1000000, 47058000);
+    s.seed = 31426;
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1841;
+    s.events = {At(23838, Event::Kind::DropOnConnect, -1, 0, 5), At(41424, Event::Kind::DropOnConnect, -1, 0, 7),
+                At(33232, Event::Kind::FullNoData, -1, 0, 0),    At(4468, Event::Kind::Restart, 0, 1, 16),
+                At(616, Event::Kind::NeverHeard, 0, 0, 12),      At(16366, Event::Kind::Flagged, -1, 0, 20),
+                At(6157, Event::Kind::Restart, 0, 0, 20)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
