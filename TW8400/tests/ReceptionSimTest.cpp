@@ -284,19 +284,29 @@ TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
 }
 
 // On a serial line the held answer and the answer to the question put again
-// come back to back: the first byte of the second is not read away.
-// Open: scans lost while the reads catch up after each held answer at 10 ms.
-TEST(ReceptionSim, DISABLED_SerialAnswersBackToBack)
+// come back to back: the first byte of the second is not read away. Held
+// just past the wait, the answer comes before the question is put again;
+// held as long as the wait and the pause before it is put again, the two
+// come back to back.
+TEST(ReceptionSim, SerialAnswersBackToBack)
 {
     for (const Family& f : kFamilies) {
-        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 20000000);
+        // Each hold leaves the reads behind by its length, and at 10 ms the
+        // line carries a scan of both units in some 6 ms: the reads catch up
+        // only some 4 ms an interval, so the holds lie far apart and the run
+        // is long enough for the reads to catch up before its stop.
+        Schedule s = Base(f.tw2200, f.units, f.intervalUs, 80000000);
         s.serial = true;
         s.byteUs = 87;
-        for (const int64_t heldMs : {2400, 2401, 2405})
-            s.events.push_back(At(3000 + 5 * heldMs, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1));
+        int64_t atMs = 3000;
+        for (const int64_t heldMs : {2400, 2401, 2405, 2600, 2601, 2605}) {
+            s.events.push_back(At(atMs, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1));
+            atMs += 12000;
+        }
         const Outcome o = RunSchedule(s);
         ExpectClean(s, o);
-        EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << Name(f);
+        EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0) << Name(f) << ": " << o.losses.overflowed << " overflowed, "
+                                                         << o.losses.unread << " unread";
     }
 }
 
