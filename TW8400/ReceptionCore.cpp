@@ -840,7 +840,9 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
                           (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) ||
                            (m_restart.sameCounter && m_units.size() == 1));
-    const bool againToo = again && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
+    // Another unit that gives its last counter once more with other values
+    // shows the same as a counter that falls back.
+    const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
                           m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
                           !std::equal(a.values, a.values + 10, u.lastValues);
     const bool othersToo = !same && (m_merger.FallsBack(u.id, a.counter) || againToo);

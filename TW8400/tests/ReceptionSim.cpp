@@ -67,6 +67,7 @@ struct Handed {
     int64_t arrivedUs = 0;
     int epoch = -1;
     int64_t scan = -1; // -1: no valid scan
+    int place = -1;    // the unit asked
 };
 
 class World {
@@ -292,6 +293,7 @@ public:
         const kxsim::SimReply reply = m_sim.ReplyNow(q.command, delayUs, heldUs);
         Handed h;
         h.putUs = q.putUs;
+        h.place = q.place;
         h.processedUs = at;
         if (reply.drop) {
             m_lineDown = true;
@@ -849,22 +851,35 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     for (const auto& [epoch, us] : sink.firstOut)
         if (epoch < int(origins.size()))
             firstEmitted[size_t(epoch)] = std::min(firstEmitted[size_t(epoch)], us);
-    // A count begun anew shows only where a counter falls back: one whose
-    // first scan read lies beyond the last one read of the count before
-    // goes on as that count for all the PC can tell.
+    // A count begun anew shows only where a unit's counter falls back (or
+    // gives its last counter again, with other values): where every unit's
+    // first scan read of it lies beyond its last one of the count before,
+    // it goes on as that count for all the PC can tell. (Unit by unit: the
+    // first scan of all units read of it may be one beyond the last of the
+    // count before while the other units show the count begun anew; the
+    // PC that places it then is held to what the reads allow, not to the
+    // offset between the two counts, which holds only where it goes on.)
     std::vector<bool> unseen(origins.size(), false);
     {
-        std::vector<int64_t> lastScan(origins.size(), -1);
+        const size_t units = size_t(s.units);
+        std::vector<std::vector<int64_t>> lastScan(origins.size(), std::vector<int64_t>(units, -1));
+        std::vector<std::vector<bool>> began(origins.size(), std::vector<bool>(units, false));
         std::vector<bool> seen(origins.size(), false);
+        std::vector<bool> shown(origins.size(), false);
         for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
             const Handed& h = w.HandedOut()[k];
-            if (h.epoch < 0 || h.scan < 0 || h.epoch >= int(origins.size()))
+            if (h.epoch < 0 || h.scan < 0 || h.epoch >= int(origins.size()) || h.place < 0 || size_t(h.place) >= units)
                 continue;
-            if (!seen[size_t(h.epoch)] && h.epoch > firstEpoch && h.scan > lastScan[size_t(h.epoch - 1)])
-                unseen[size_t(h.epoch)] = true;
-            seen[size_t(h.epoch)] = true;
-            lastScan[size_t(h.epoch)] = std::max(lastScan[size_t(h.epoch)], h.scan);
+            const size_t e = size_t(h.epoch);
+            const size_t u = size_t(h.place);
+            if (!began[e][u] && h.epoch > firstEpoch && lastScan[e - 1][u] >= 0 && h.scan <= lastScan[e - 1][u])
+                shown[e] = true;
+            began[e][u] = true;
+            seen[e] = true;
+            lastScan[e][u] = std::max(lastScan[e][u], h.scan);
         }
+        for (size_t e = size_t(std::max(firstEpoch + 1, 1)); e < unseen.size(); ++e)
+            unseen[e] = seen[e] && !shown[e];
         for (size_t e = 1; e < unseen.size(); ++e)
             unseen[e] = unseen[e] || unseen[e - 1];
     }

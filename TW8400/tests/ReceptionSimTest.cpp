@@ -310,6 +310,24 @@ TEST(ReceptionSim, SerialAnswersBackToBack)
     }
 }
 
+// The instrument counts anew while the PC's reads stand still, most units
+// read only up to their first scan: they give their last counter once more,
+// with other values, one after the other. Another unit showing what one
+// showed is the count begun anew, not an answer that was none of its
+// scans: no sample puts scans of the two counts together.
+TEST(ReceptionSim, RestartSeenAsTheUnitsLastCounterAgain)
+{
+    Schedule s = Base(false, 4, 20000, 10000000);
+    // The first unit answers in more than an interval: the others stand at
+    // their first scan when the reads stand still, it at its second.
+    s.answerUs = 1200;
+    s.unitExtraUs[0] = 27000;
+    s.events = {At(60, Event::Kind::Stall, -1, 2928000, 1), At(937, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
+
 // A PC whose reads stall now and then, heavy-tailed: the reception catches
 // up after each stall instead of falling further behind, and scans every
 // unit handed out whole are never told as lost to an overflow.
