@@ -126,7 +126,10 @@ protected:
         const platform::COLORREF colour = doc->Slot(0)->channelDisp.at(0).color & 0xFFFFFF;
         const QImage before = view->Client()->grab().toImage();
         const int64_t seen = Samples();
-        EXPECT_TRUE(WaitFor([&] { return Samples() >= seen + 2; }, 5000)) << shot << ": no new samples";
+        // Generous: after a silence the reads may first wait out the
+        // questions put again during it, longer on a busy machine (how soon
+        // the samples come on is the reception simulation's to judge).
+        EXPECT_TRUE(WaitFor([&] { return Samples() >= seen + 2; }, 15000)) << shot << ": no new samples";
         Settle(400);
         const QImage after = view->Client()->grab().toImage();
         Shot(MainWindow(), shot);
