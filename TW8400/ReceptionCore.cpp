@@ -399,8 +399,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
         Log("the connection was made anew");
     // An instrument may drop what it held on a new connection: the next gap
     // is the silence's.
-    if (m_pendingCause == Cause::None)
-        m_pendingCause = Cause::Silence;
+    PendCause(Cause::Silence);
     for (UnitState& u : m_units)
         u.nextAskUs = atUs;
 }
@@ -504,8 +503,16 @@ void CReceptionCore::Process(int64_t nowUs)
                                         following ? m_followUntilUs : a.atUs + took});
         }
     }
-    if (const size_t stray = m_reader.TakeStrayCount(); stray > 0)
+    if (const size_t stray = m_reader.TakeStrayCount(); stray > 0) {
         Log(std::to_string(stray) + " bytes on the line answered no question: not used");
+        // A whole answer among them came past its wait (the PC had given
+        // its question up): the scan it carried reached the PC and made no
+        // sample.
+        if (const int length = m_reader.AnswerLength(); length > 0 && stray >= size_t(length)) {
+            MarkPending();
+            m_pendingStrayScans += int64_t(stray / size_t(length));
+        }
+    }
     // Bytes beyond an answer that were more than a line feed: the answers
     // may be longer than their form; from now on a whole one waits for them.
     if (m_reader.TakeStrangeBytes())
@@ -565,7 +572,7 @@ void CReceptionCore::NoteAnswered(int64_t atUs)
         Tell(Notice::Kind::AnswersAgain, ms);
         // What the silence cost shows as the next gap.
         if (m_pendingCause == Cause::None || m_pendingCause == Cause::Silence) {
-            m_pendingCause = Cause::Silence;
+            PendCause(Cause::Silence);
             m_pendingSilentMs += ms;
         }
         m_silent = false;
@@ -593,8 +600,7 @@ void CReceptionCore::NoteUsable(int64_t atUs)
     if (m_unusable != 0) {
         Log("the instrument's data answers can be used again after " + std::to_string((atUs - m_lastUsableUs) / 1000) +
             " ms");
-        if (m_pendingCause == Cause::None)
-            m_pendingCause = Cause::Unusable;
+        PendCause(Cause::Unusable);
         m_unusable = 0;
         m_unusableTold = false;
         m_end.unusableAtEnd = false;
@@ -708,8 +714,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             if (m_countersRefused++ < 20)
                 Log("unit " + std::to_string(u.id) + " answered a counter (" + std::to_string(a.counter) +
                     ") beyond any scan the instrument can have taken by now: the answer is not used");
-            if (m_pendingCause == Cause::None)
-                m_pendingCause = Cause::Unusable;
+            PendCause(Cause::Unusable);
             u.nextAskUs = a.atUs;
             return;
         }
@@ -897,8 +902,7 @@ void CReceptionCore::DropRestart()
     m_restart.active = false;
     Log("unit " + std::to_string(m_restart.unit) + " answered a counter (" + std::to_string(m_restart.counter) +
         ") that fell back, and no scan since went on from it: that answer was none of its scans");
-    if (m_pendingCause == Cause::None)
-        m_pendingCause = Cause::Unusable;
+    PendCause(Cause::Unusable);
 }
 
 void CReceptionCore::ConfirmRestart()
@@ -1019,12 +1023,35 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     c.originTicks = m_lastSampleTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 
-CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped)
+void CReceptionCore::MarkPending()
+{
+    if (m_pendingCause != Cause::None || m_pendingStrayScans != 0)
+        return;
+    m_pendingCount = m_merger.Count();
+    m_pendingFrom = m_merger.HasDecided() ? m_merger.DecidedUpTo() : INT64_MIN;
+}
+
+void CReceptionCore::PendCause(Cause cause)
+{
+    MarkPending();
+    if (m_pendingCause == Cause::None)
+        m_pendingCause = cause;
+}
+
+CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped, int count,
+                                                   int64_t ticks)
 {
     Losses g;
     missing = std::max<int64_t>(missing, 0);
     g.flagged = std::min(flagged, missing);
-    g.tooSlow = std::min(dropped, missing - g.flagged);
+    // A sample the merger had decided before the cause came: its gap is
+    // not that cause's, and the cause waits for the next one.
+    if (count < m_pendingCount || (count == m_pendingCount && ticks < m_pendingFrom)) {
+        g.tooSlow = std::min(dropped, missing - g.flagged);
+        g.overflowed = missing - g.flagged - g.tooSlow;
+        return g;
+    }
+    g.tooSlow = std::min(dropped + m_pendingStrayScans, missing - g.flagged);
     const int64_t lost = missing - g.flagged - g.tooSlow;
     switch (m_pendingCause) {
     case Cause::Silence:
@@ -1041,6 +1068,7 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
     }
     m_pendingCause = Cause::None;
     m_pendingSilentMs = 0;
+    m_pendingStrayScans = 0;
     return g;
 }
 
@@ -1069,7 +1097,8 @@ void CReceptionCore::Emit(int64_t nowUs)
                 Log("a sample placed at or before the one before it goes on after it");
                 ticks = m_lastSampleTicks + 1;
             }
-            s.gap = ClassifyGap((ticks - m_lastSampleTicks) / interval - 1, next.flagged, next.dropped);
+            s.gap = ClassifyGap((ticks - m_lastSampleTicks) / interval - 1, next.flagged, next.dropped, next.count,
+                                next.ticks);
         }
         s.ticks = ticks;
         s.values = std::move(next.values);

@@ -262,7 +262,9 @@ private:
     int64_t TakenByUs(const Question& q, int64_t answerUs) const;
     void Log(std::string text);
     void Tell(Notice::Kind kind, int64_t value);
-    Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped);
+    Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped, int count = INT32_MAX,
+                       int64_t ticks = INT64_MAX);
+    void MarkPending();
     bool AllCaughtUpSince(int64_t us) const;
 
     ReceptionPlan m_plan;
@@ -309,8 +311,17 @@ private:
     // Why scans went missing: a silence or answers that could not be used
     // came before the next gap.
     enum class Cause { None, Silence, Unusable };
+    void PendCause(Cause cause);
     Cause m_pendingCause = Cause::None;
     int64_t m_pendingSilentMs = 0;
+    // Whole answers' worth of bytes that answered no question: scans the
+    // instrument handed out that reached the PC and made no sample.
+    int64_t m_pendingStrayScans = 0;
+    // Where the merger stood when the first of those came: a sample it had
+    // decided by then owes its gap to none of them (a count placed late
+    // hands out its samples only after them).
+    int m_pendingCount = 0;
+    int64_t m_pendingFrom = INT64_MIN;
 
     // Silence.
     bool m_silent = false;

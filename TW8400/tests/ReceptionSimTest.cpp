@@ -601,3 +601,64 @@ TEST(ReceptionSim, OneUnitsLastCounterAgainBeginsACountAnew)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+
+// Scans lost where the instrument's buffer never overflowed are told by
+// their own cause: a silence whose samples were placed only after it (a
+// count settled late hands them out all at once), and answers that came past
+// their wait and were thrown away as answering no question (the scans
+// reached the PC whole and made no sample).
+TEST(ReceptionSim, ScansLostWithoutAnOverflowAreToldByTheirCause)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+        bool tooSlow;
+    };
+    std::vector<Road> roads;
+    {
+        // An answer held 6.5 s, the connection made anew before it came.
+        Schedule s = Base(false, 1, 200000, 10249000);
+        s.seed = 55380;
+        s.answerLength = 26;
+        s.answerUs = 2955;
+        s.unitExtraUs = {242183};
+        s.events = {At(8327, Event::Kind::FullNoData, 0, 0, 200), At(4256, Event::Kind::FullNoData, 0, 0, 0),
+                    At(4790, Event::Kind::DropConnection, -1, 0, 12), At(2639, Event::Kind::HeldAnswer, 0, 6569000, 7)};
+        roads.push_back({"a held answer, samples placed after it", s, false});
+    }
+    {
+        // The same on a serial line, the unit slower than the interval.
+        Schedule s = Base(false, 1, 1000000, 22931000);
+        s.seed = 60359;
+        s.serial = true;
+        s.answerUs = 727;
+        s.unitExtraUs = {1209828};
+        s.events = {At(18348, Event::Kind::NeverHeard, 0, 0, 11), At(11055, Event::Kind::DropConnection, -1, 0, 18),
+                    At(9210, Event::Kind::HeldAnswer, 0, 3884000, 16)};
+        roads.push_back({"a held answer on a serial line", s, false});
+    }
+    {
+        // A unit 5 s slow for 9 s: the questions put again are answered one
+        // behind, and two answers come past their wait.
+        Schedule s = Base(true, 1, 2000000, 55450000);
+        s.seed = 51517;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 1761;
+        s.unitExtraUs = {810019};
+        s.countFromBefore = true;
+        s.events = {At(12568, Event::Kind::SlowUnit, 0, 5152451, 9000000)};
+        roads.push_back({"answers past their wait", s, true});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_EQ(o.losses.overflowed, 0);
+        if (r.tooSlow) {
+            EXPECT_GT(o.losses.tooSlow, 0);
+        } else {
+            EXPECT_GT(o.losses.silent, 0);
+        }
+    }
+}
