@@ -1021,8 +1021,21 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // flagged ones in the bytes of a whole "no data", which the PC
         // cannot tell from one).
         int64_t held = 0;
-        for (int i = 0; i < s.units; ++i)
+        // What a backlog shrunk by an overflow dropped since the PC's last
+        // read: the PC knows no size of the instrument's backlog, and one
+        // that overflowed only after its last read (in a silence past the
+        // stop) it cannot tell from one that holds all.
+        int64_t droppedUnread = 0;
+        // The instrument's clock goes on only as far as the last question
+        // it heard: what it held is what it had taken by the stop.
+        if (end.ending == CReceptionCore::Ending::Stopped && stopUs <= w.Now()) {
+            w.AdvanceTo(stopUs);
+            w.SetClock(stopUs);
+        }
+        for (int i = 0; i < s.units; ++i) {
             held = std::max(held, w.Sim().ScansHeld(w.Wire(i)));
+            droppedUnread = std::max(droppedUnread, w.Sim().ScansUnread(w.Wire(i)) - w.Sim().ScansHeld(w.Wire(i)));
+        }
         // A count begun anew of which no scan reached the PC is out of its
         // sight: the scans the count before still held went with it, and
         // the PC, which saw no counter fall back, tells them left in it.
@@ -1031,7 +1044,8 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             int64_t handedOfBefore = -1;
             for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
                 const Handed& h = w.HandedOut()[k];
-                lastSeen = lastSeen || (h.epoch == last && h.scan >= 0);
+                // (One that came after the run had ended reached no PC.)
+                lastSeen = lastSeen || (h.epoch == last && h.scan >= 0 && h.arrivedUs <= w.Now());
                 if (h.epoch == last - 1)
                     handedOfBefore = std::max(handedOfBefore, h.scan);
             }
@@ -1040,7 +1054,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 held += std::max<int64_t>(0, takenBefore - handedOfBefore - 1);
         }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
-            losses.unread > held + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
+            losses.unread > held + droppedUnread + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
             fail(std::to_string(losses.unread) + " scans told left in the instrument; it held " +
                  std::to_string(held));
     }

@@ -662,3 +662,58 @@ TEST(ReceptionSim, ScansLostWithoutAnOverflowAreToldByTheirCause)
         }
     }
 }
+
+// Scans told left in the instrument are those it took by the stop and did
+// not hand out: where its last answer was heard well before the stop, where a
+// count begun anew before the stop reached the PC only after the run, and
+// where a backlog shrunk by an overflow dropped them in a silence past the
+// stop (the PC knows no size of the instrument's backlog).
+TEST(ReceptionSim, ScansLeftInTheInstrumentAreThoseItTookByTheStop)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(true, 1, 1000000, 8000000);
+        s.seed = 58885;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 884;
+        s.stallChance = 0.04;
+        s.stallMeanUs = 38000;
+        s.events = {At(4068, Event::Kind::HeldAnswer, -1, 1922000, 10),
+                    At(6714, Event::Kind::SlowUnit, 0, 1207777, 10000000),
+                    At(4122, Event::Kind::DropConnection, -1, 0, 7)};
+        roads.push_back({"the last answer heard before the stop", s});
+    }
+    {
+        Schedule s = Base(true, 1, 1000000, 19355000);
+        s.seed = 65077;
+        s.serial = true;
+        s.answerUs = 1201;
+        s.unitExtraUs = {1309980};
+        s.stallChance = 0.032;
+        s.stallMeanUs = 10000;
+        s.events = {At(18001, Event::Kind::Restart, 0, 1, 6), At(15733, Event::Kind::FullNoData, 0, 0, 0),
+                    At(7094, Event::Kind::Stall, -1, 906000, 3)};
+        roads.push_back({"a count begun anew seen after the run", s});
+    }
+    {
+        Schedule s = Base(false, 1, 20000, 3250000);
+        s.seed = 723;
+        s.answerUs = 582;
+        s.events = {At(1630, Event::Kind::Silence, 0, 12417000, 10), At(445, Event::Kind::HeldAnswer, -1, 2677000, 9),
+                    At(2627, Event::Kind::Stall, -1, 777000, 15),     At(464, Event::Kind::OtherForm, -1, 0, 12),
+                    At(3078, Event::Kind::Overflow, -1, 15, 800000),  At(2790, Event::Kind::HeldAnswer, 0, 7185000, 8),
+                    At(1377, Event::Kind::DropConnection, 0, 0, 19)};
+        roads.push_back({"a backlog shrunk in a silence past the stop", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.unread, 0);
+    }
+}

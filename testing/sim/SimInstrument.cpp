@@ -717,6 +717,15 @@ int64_t SimInstrument::ScansHeld(int unit) const
     return std::max<int64_t>(0, latest - next + 1);
 }
 
+int64_t SimInstrument::ScansUnread(int unit) const
+{
+    std::lock_guard lock(m_mutex);
+    const int64_t latest = LatestScan();
+    const auto it = m_nextScan.find(unit);
+    const int64_t next = std::max(it == m_nextScan.end() ? 0 : it->second, m_firstKept);
+    return std::max<int64_t>(0, latest - next + 1);
+}
+
 int64_t SimInstrument::ScanTimeUs(int64_t scan) const
 {
     std::lock_guard lock(m_mutex);

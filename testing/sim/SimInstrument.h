@@ -98,6 +98,9 @@ public:
     int64_t ScansTaken() const;
     // The scans a unit holds that the PC has not read yet.
     int64_t ScansHeld(int unit) const;
+    // The scans a unit took that the PC has not read: those it holds and
+    // those its backlog dropped since its last read.
+    int64_t ScansUnread(int unit) const;
     // The scans the units dropped unread because their backlog was full,
     // and those a new connection dropped, since the instrument was made.
     int64_t ScansOverflowed() const;
