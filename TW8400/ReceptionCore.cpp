@@ -680,7 +680,17 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     // The unit had not taken the scan after its last one when asked.
     Count& c = m_counts.back();
     const int64_t reached = m_merger.Reached(u.id);
-    if (m_plan.aligned && !c.settled && reached != INT64_MIN)
+    // While a counter that fell back is in doubt, "no data" bounds the
+    // count the unit's next scans show it to be in: the unit that fell back
+    // had nothing after the fallen-back scan, which a count begun anew
+    // bounds; the count as it was only if it goes on.
+    if (m_plan.aligned && m_restart.active) {
+        if (u.id == m_restart.unit)
+            m_restart.newLoUs = std::max(m_restart.newLoUs,
+                                         q.putUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
+        if (reached != INT64_MIN)
+            m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+    } else if (m_plan.aligned && !c.settled && reached != INT64_MIN)
         c.loUs = std::max(c.loUs, q.putUs - (reached + IntervalTicks()) * TickUs());
     m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
     Settle(a.atUs, false);
@@ -734,6 +744,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.atUs = a.atUs;
         m_restart.takenByUs = TakenByUs(q, a.atUs);
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
+        m_restart.newLoUs = INT64_MIN;
+        m_restart.oldLoUs = INT64_MIN;
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -764,6 +776,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.atUs = a.atUs;
         m_restart.takenByUs = TakenByUs(q, a.atUs);
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
+        m_restart.newLoUs = INT64_MIN;
+        m_restart.oldLoUs = INT64_MIN;
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
         return;
@@ -902,6 +916,9 @@ void CReceptionCore::DropRestart()
     m_restart.active = false;
     Log("unit " + std::to_string(m_restart.unit) + " answered a counter (" + std::to_string(m_restart.counter) +
         ") that fell back, and no scan since went on from it: that answer was none of its scans");
+    Count& c = m_counts.back();
+    if (!c.settled)
+        c.loUs = std::max(c.loUs, m_restart.oldLoUs);
     PendCause(Cause::Unusable);
 }
 
@@ -925,6 +942,7 @@ void CReceptionCore::ConfirmRestart()
         c.readingSinceUs = m_restart.atUs;
         if (c.firstAfterUs != INT64_MIN)
             c.loUs = std::max(c.loUs, c.firstAfterUs - ticks * TickUs());
+        c.loUs = std::max(c.loUs, m_restart.newLoUs);
         c.lastReadUs = m_restart.atUs;
         c.firstTicks = ticks;
         c.haveFirst = true;

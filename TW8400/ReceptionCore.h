@@ -294,6 +294,8 @@ private:
         int64_t atUs = 0;
         int64_t takenByUs = 0; // the scan was taken by then
         int64_t oldQuestionUs = INT64_MIN;
+        int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
+        int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
     };
     RestartSeen m_restart;
     std::vector<Count> m_counts;

@@ -717,3 +717,25 @@ TEST(ReceptionSim, ScansLeftInTheInstrumentAreThoseItTookByTheStop)
         EXPECT_GT(o.losses.unread, 0);
     }
 }
+
+// One unit: the instrument counts anew while it does not answer, and once
+// more just before its scans of that count are read back to back; the unit
+// then gives the counter fallen back and "no data". That "no data" bounds
+// the count the unit was seen to be in once its next scans tell which: the
+// new one, not the count before (which it pushed an interval late, and the
+// next one begun anew behind it).
+TEST(ReceptionSim, NoDataWhileACounterFallenBackIsInDoubt)
+{
+    Schedule s = Base(false, 1, 1000000, 31006000);
+    s.seed = 55889;
+    s.answerUs = 1061;
+    s.stallChance = 0.04;
+    s.stallMeanUs = 59000;
+    s.events = {At(12241, Event::Kind::StrayLineFeed, -1, 0, 5), At(18233, Event::Kind::Restart, 0, 1, 20),
+                At(23538, Event::Kind::NeverHeard, -1, 0, 15),   At(28382, Event::Kind::SlowUnit, 0, 1760597, 8000000),
+                At(24046, Event::Kind::Flagged, -1, 0, 16),      At(12870, Event::Kind::Restart, -1, 1, 2),
+                At(5073, Event::Kind::Silence, -1, 10331000, 15), At(19734, Event::Kind::CutAnswer, 0, -3, 19)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+}
