@@ -887,10 +887,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     for (size_t e = size_t(std::max(firstEpoch, 1)); e < origins.size(); ++e)
         if (unseen[e])
             unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[e - 1]);
+    // A restart on the instrument's grid of the first run lies on the
+    // recording's grid only where this run's count began on it too: a
+    // second run's samples lie on the grid from its own start, and a count
+    // begun anew off it can be placed no nearer than a grid point.
+    auto onRecordingGrid = [&](int e) {
+        return w.OnGrid()[size_t(e)] && (origins[size_t(e)] - origins[size_t(firstEpoch)]) % s.intervalUs == 0;
+    };
     auto onGridCount = [&](int epoch) {
         bool on = knownStart && !s.countFromBefore && s.counterOrigin == 0;
         for (int e = firstEpoch + 1; e <= epoch && e < int(w.OnGrid().size()); ++e)
-            on = on && w.OnGrid()[size_t(e)];
+            on = on && onRecordingGrid(e);
         return on;
     };
     for (size_t i = 0; i < sink.recorded.size(); ++i) {
@@ -957,7 +964,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         const int64_t boundTicks = bound == INT64_MAX ? 0 : (bound + slack + offGridUs + tickUs - 1) / tickUs + 1;
         bool onGrid = knownStart && !s.countFromBefore && s.counterOrigin == 0;
         for (int e = firstEpoch + 1; e <= r.epoch; ++e)
-            onGrid = onGrid && w.OnGrid()[size_t(e)];
+            onGrid = onGrid && onRecordingGrid(e);
         const bool exact = !firstCount && onGrid && !tooSoon && met != INT64_MAX && met - origin < s.intervalUs &&
                            met >= origin && metPrompt;
         if (!exact)

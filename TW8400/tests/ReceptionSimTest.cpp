@@ -739,3 +739,23 @@ TEST(ReceptionSim, NoDataWhileACounterFallenBackIsInDoubt)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
 }
+
+// A second run on the same connection whose samples lie on a grid from its
+// own start: the instrument counts anew on a scan of the first run's grid,
+// off the second one's. The count is placed on the recording's grid, the
+// nearest point to what the reads allow.
+TEST(ReceptionSim, RestartOffTheGridOfASecondRun)
+{
+    Schedule s = Base(true, 1, 500000, 39643000);
+    s.seed = 52464;
+    s.answerLength = 26;
+    s.answerUs = 2991;
+    s.stallChance = 0.034;
+    s.stallMeanUs = 14000;
+    s.stopCount = 18;
+    s.secondRun = true;
+    s.events = {At(29739, Event::Kind::FlaggedNoCounter, -1, 0, 19), At(16650, Event::Kind::Restart, -1, 1, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
