@@ -936,6 +936,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         int64_t bound = INT64_MAX;
         int64_t met = INT64_MAX;
         bool metPrompt = false; // the answer to the question that met the count came at once
+        int64_t metTakenByUs = INT64_MAX; // its answer's arrival less its sending: its scan was taken by then
         for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
             const Handed& h = w.HandedOut()[k];
             if (h.epoch != r.epoch || h.scan < 0 || h.arrivedUs > firstEmitted[size_t(r.epoch)])
@@ -948,6 +949,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             if (h.putUs < met) {
                 met = h.putUs;
                 metPrompt = h.arrivedUs - h.putUs < s.intervalUs / 2;
+                metTakenByUs = h.arrivedUs - s.answerLength * (s.serial ? s.byteUs : 0);
             }
         }
         // A count begun anew within two intervals of the one before gives
@@ -965,8 +967,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         bool onGrid = knownStart && !s.countFromBefore && s.counterOrigin == 0;
         for (int e = firstEpoch + 1; e <= r.epoch; ++e)
             onGrid = onGrid && onRecordingGrid(e);
+        // (Exact only where that answer shows its scan taken before the
+        // grid point after the count's start: a question put just before
+        // it may reach the unit after it, its bytes trickling, and the PC
+        // cannot tell the two points apart.)
         const bool exact = !firstCount && onGrid && !tooSoon && met != INT64_MAX && met - origin < s.intervalUs &&
-                           met >= origin && metPrompt;
+                           met >= origin && metPrompt && metTakenByUs < origin + s.intervalUs;
         if (!exact)
             unknownLateTicks = std::max<int64_t>(unknownLateTicks, late < 0 ? -late : late);
         if (!firstCount)

@@ -759,3 +759,26 @@ TEST(ReceptionSim, RestartOffTheGridOfASecondRun)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+
+// Three units on a serial line: the instrument counts anew, and the
+// question that meets the new count is put just before the grid point
+// after its start. Its answer, less its sending, shows the scan taken only
+// just after that point: the count is placed no later than the reads allow.
+TEST(ReceptionSim, RestartMetByAQuestionPutJustBeforeTheNextGridPoint)
+{
+    Schedule s = Base(false, 3, 50000, 45338000);
+    s.seed = 61421;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1196;
+    s.unitExtraUs = {48491, 0, 0};
+    s.triggerAt = 48;
+    s.preTrigger = 18;
+    s.events = {At(23261, Event::Kind::Flagged, -1, 0, 1),       At(5692, Event::Kind::Restart, 1, 1, 16),
+                At(23870, Event::Kind::HeldAnswer, 2, 3405000, 17), At(39248, Event::Kind::CutAnswer, 0, 0, 6),
+                At(21256, Event::Kind::Flagged, 1, 0, 4),        At(13637, Event::Kind::StrayLineFeed, 2, 0, 16),
+                At(12700, Event::Kind::NeverHeard, 1, 0, 13),    At(17263, Event::Kind::Silence, 0, 8209000, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
