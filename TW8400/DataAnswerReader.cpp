@@ -112,6 +112,27 @@ void CDataAnswerReader::Decode(const uint8_t* p, int length, DataAnswer& out) co
             out.values[i] = platform::GetI16BE(p + 8 + 2 * i);
 }
 
+bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
+{
+    if (length == 26)
+        return (p[1] & ~0x54) == 0;
+    return (p[1] & ~0x05) == 0 && (p[2] & ~0x04) == 0;
+}
+
+bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const
+{
+    // The status of an answer of this form, and a counter at or not far
+    // after the one of the answer before: values that look so are rare
+    // enough to give up a scan for.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (at + counterAt + 4 > have || !StatusHolds(p + at, m_length))
+        return false;
+    const uint32_t before = platform::GetU32BE(p + counterAt);
+    const uint32_t after = platform::GetU32BE(p + at + counterAt);
+    constexpr uint32_t kReach = 1u << 20;
+    return after >= before && after - before <= kReach;
+}
+
 CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out,
                                                 size_t& used)
 {
@@ -209,6 +230,27 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // are given their time to come.
         if (m_doubt && have == length && nowUs < m_lastAtUs + m_pieceGapUs)
             return Cut::NeedMore;
+        // Answers cut short that came closer together than the piece gap
+        // make one of the length whose values are no scan's: where another
+        // answer is awaited, one that begins inside (its status and its
+        // counter going on from this one's) ends this one, cut.
+        if (awaited >= 2)
+            for (size_t k = 1; k < length; ++k)
+                if (p[k] == '*' && BeginsAnswerAfter(p, k, have)) {
+                    out.kind = DataAnswer::Kind::TooShort;
+                    out.length = int(k);
+                    used = k;
+                    return Cut::Answer;
+                }
+        // Status bits the form does not have: bytes that are not one answer
+        // (an answer cut short and the next one's head, the other form).
+        // None of it can be trusted.
+        if (!StatusHolds(p, m_length)) {
+            out.kind = m_length == 28 && StatusHolds(p, 26) ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+            out.length = int(length);
+            used = length;
+            return Cut::Answer;
+        }
         Decode(p, m_length, out);
         used = length;
         return Cut::Answer;

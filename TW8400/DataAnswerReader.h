@@ -87,6 +87,8 @@ private:
     void Decode(const uint8_t* p, int length, DataAnswer& out) const;
     bool StartsAnswer(uint8_t b) const { return b == '*' || b == 'e' || b == '\n'; }
     int ShortNoDataLength() const;
+    static bool StatusHolds(const uint8_t* p, int length);
+    bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
 
     const CInstrumentModel* m_model = nullptr;

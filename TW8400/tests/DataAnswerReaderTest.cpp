@@ -37,6 +37,7 @@ struct Case {
     int awaited;
     std::vector<Kind> answers; // in order, read at the end of the rest wait
     std::vector<uint32_t> counters;
+    bool serial = false; // the bytes come at the line's pace: a pause ends an answer
 };
 
 } // namespace
@@ -62,11 +63,30 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          2,
          {Kind::TooShort, Kind::Scan},
          {0, 8}},
+        {"two answers cut short, closer together than the pause that ends one",
+         {{scan.substr(0, 14), 0}, {Scan28(12, 1).substr(0, 14), 1500}},
+         2,
+         {Kind::TooShort, Kind::TooShort},
+         {0, 0},
+         true},
+        {"a \"no data\" cut to its \"*\", then a scan cut by a byte",
+         {{"*", 0}, {Scan28(8, 1).substr(0, 27), 1500}},
+         2,
+         {Kind::TooShort, Kind::TooShort},
+         {0, 0},
+         true},
+        {"an answer of the other form, then the head of the next one",
+         {{std::string("*\x40", 2) + std::string(24, '\0'), 0}, {"*", 1000}, {"\x40", 1100}},
+         1,
+         {Kind::OtherForm},
+         {0},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CDataAnswerReader reader;
         reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        reader.SetTrickle(c.serial);
         int64_t last = 0;
         for (const Piece& p : c.pieces) {
             reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);

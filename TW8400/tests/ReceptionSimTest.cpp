@@ -782,3 +782,24 @@ TEST(ReceptionSim, RestartMetByAQuestionPutJustBeforeTheNextGridPoint)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+
+// The answers to questions put again after a silence come cut short, each
+// half of its length, closer together on a serial line than the pause that
+// ends an answer: two of them make one answer of the length, the first
+// one's counter with values that are no scan's. Such bytes are told lost,
+// never recorded.
+TEST(ReceptionSim, CutAnswersBackToBackOnASerialLine)
+{
+    for (const Family& f : kFamilies)
+        for (const int64_t heldMs : {6900, 7400}) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 30000000);
+            s.serial = true;
+            s.byteUs = 100;
+            s.answerUs = 1300;
+            s.events = {At(3000, Event::Kind::HeldAnswer, -1, heldMs * 1000, 1),
+                        At(8000, Event::Kind::CutAnswer, -1, 0, 4)};
+            const Outcome o = RunSchedule(s);
+            SCOPED_TRACE(Name(f) + ", held " + std::to_string(heldMs) + " ms");
+            ExpectClean(s, o);
+        }
+}
