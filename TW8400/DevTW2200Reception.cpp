@@ -399,6 +399,10 @@ public:
 
     bool TakeSample(const CReceptionCore::Sample& s, bool& abort) override
     {
+        // The run ended at a sample (its end sample, its trigger): nothing
+        // after it goes into the recording.
+        if (resultFlag)
+            return false;
         ++samplesThisPass;
         const int n = int(current.size());
         const DATE_TIME sampleTime = FromTicks(s.ticks, d.m_model);

@@ -459,6 +459,10 @@ void CReceptionCore::EndAtLastSample()
 {
     if (m_end.ending == Ending::Running)
         Finish(Ending::AtItsEnd, m_lastAnswerUs);
+    // The run is over at the sample the run took last (its end sample, its
+    // stop trigger's count), also where a stop ended the reads before: the
+    // samples decided after it are no part of the recording.
+    m_out.clear();
 }
 
 void CReceptionCore::Abort(int64_t atUs)

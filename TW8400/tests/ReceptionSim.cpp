@@ -987,6 +987,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                  std::to_string(late) + " ticks off its time (the reads allow " + std::to_string(boundTicks) + ")");
     }
 
+    // A run its stop count ends holds that many samples, none after it.
+    if (s.stopCount > 0 && int64_t(sink.recorded.size()) > s.stopCount)
+        fail(std::to_string(sink.recorded.size()) + " samples recorded; the stop count was " +
+             std::to_string(s.stopCount));
+
     // Every scan from the first recorded sample to the end is recorded or
     // told lost.
     if (!sink.recorded.empty()) {

@@ -51,6 +51,20 @@ TEST(ReceptionSim, ACleanScheduleLosesNothing)
     }
 }
 
+
+// Runs that their stop count ends while samples the core had decided still
+// waited to go out (a stop already asked, a pass that handed out several):
+// the recording holds the stop count's samples, none after them.
+TEST(ReceptionSim, ARunItsStopCountEndsHoldsThatManySamples)
+{
+    for (const uint64_t seed : {70u, 101u, 276u, 306u, 467u}) {
+        const Schedule s = MakeSchedule(seed);
+        ASSERT_GT(s.stopCount, 0) << s.Describe();
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
+
 // ---- named schedules: the roads that went wrong before ----
 
 namespace {
