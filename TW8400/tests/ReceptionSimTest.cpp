@@ -25,10 +25,15 @@ void ExpectClean(const Schedule& s, const Outcome& o)
 
 } // namespace
 
-TEST(ReceptionSim, SeededSchedulesKeepEveryInvariant)
+// The seeds run in slices, side by side under ctest: 4,000 schedules in all
+// (KX_RECEPTION_SEED / KX_RECEPTION_SEEDS move and size every slice).
+class ReceptionSimSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReceptionSimSeeds, SeededSchedulesKeepEveryInvariant)
 {
-    const uint64_t first = std::getenv("KX_RECEPTION_SEED") ? std::strtoull(std::getenv("KX_RECEPTION_SEED"), nullptr, 10) : 1;
-    const int count = std::getenv("KX_RECEPTION_SEEDS") ? std::atoi(std::getenv("KX_RECEPTION_SEEDS")) : 300;
+    const int count = std::getenv("KX_RECEPTION_SEEDS") ? std::atoi(std::getenv("KX_RECEPTION_SEEDS")) : 500;
+    const uint64_t base = std::getenv("KX_RECEPTION_SEED") ? std::strtoull(std::getenv("KX_RECEPTION_SEED"), nullptr, 10) : 1;
+    const uint64_t first = base + uint64_t(GetParam()) * uint64_t(std::max(count, 0));
     int failed = 0;
     for (int i = 0; i < count && failed < 5; ++i) {
         const Schedule s = MakeSchedule(first + uint64_t(i));
@@ -38,6 +43,8 @@ TEST(ReceptionSim, SeededSchedulesKeepEveryInvariant)
         ExpectClean(s, o);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, ReceptionSimSeeds, ::testing::Range(0, 8));
 
 TEST(ReceptionSim, ACleanScheduleLosesNothing)
 {
