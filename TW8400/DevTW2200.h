@@ -783,9 +783,6 @@ protected:
     bool m_scanStartKnown = false;
     int64_t m_scanStartTicks = 0;
     int64_t m_scanStartUs = 0; // the steady clock's microseconds then
-    // The questions the last run left unanswered (unit, when put): their
-    // answers, held on the line, come ahead of the next run's (the worker's).
-    std::vector<std::pair<int32_t, int64_t>> m_unansweredBefore;
     // Initial-balance requests, served by the reception in order of arrival.
     struct BalanceRequest {
         int32_t code = 0;

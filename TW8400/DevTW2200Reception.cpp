@@ -683,8 +683,6 @@ int CDevTW2200::ReceiveProc(int)
         plan.pieceGapUs = gap;
     }
     plan.countTail = !m_monitoring;
-    plan.unansweredBefore = std::move(m_unansweredBefore);
-    m_unansweredBefore.clear();
 
     bool resultFlag = false;
     if (m_startError) {
@@ -699,7 +697,6 @@ int CDevTW2200::ReceiveProc(int)
     resultFlag = resultFlag || run.resultFlag;
 
     const CReceptionCore::EndInfo& end = core.End();
-    m_unansweredBefore = end.unanswered;
     // A run that ended while the instrument did not answer leaves it be:
     // the stop asks it nothing.
     if (end.silentAtEnd)

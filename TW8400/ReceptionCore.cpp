@@ -83,26 +83,6 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_lastAnswerUs = nowUs;
     m_lastUsableUs = nowUs;
     m_lastPassEndUs = nowUs;
-    // The instrument answers in order: an answer it still owes the run
-    // before comes ahead of any to this run's questions, and taken for one
-    // of them it would be another unit's scan taken for the one asked.
-    // Those questions stay in line first, and the first question of this
-    // run is put again to their unit: whichever of them the instrument
-    // heard, the answers are that unit's.
-    // (Past the longest wait the run before gave an answer, its questions
-    // were answered or never heard.)
-    const int64_t runBeforeWaitUs =
-        std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2) + kFollowingAnswerWaitUs;
-    for (const auto& [unit, putUs] : m_plan.unansweredBefore) {
-        if (!Unit(unit) || putUs >= m_plan.startUs || nowUs - putUs > runBeforeWaitUs)
-            continue;
-        if (!m_questions.empty() && m_questions.back().unit != unit)
-            m_questions.clear();
-        m_questions.push_back({unit, putUs, false, true});
-        m_lastPutUs = std::max(m_lastPutUs, putUs);
-    }
-    while (m_questions.size() > kMaxUnanswered)
-        m_questions.pop_front();
 }
 
 CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
@@ -189,17 +169,6 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
             Finish(Ending::Stopped, nowUs);
             return step;
         }
-    }
-    if (!m_questions.empty() && m_questions.back().before && m_questions.back().putUs < m_plan.startUs) {
-        // This run's first question goes to the unit the run before's
-        // questions went to, at once (what came for them meanwhile was
-        // theirs).
-        Step ask;
-        ask.what = Do::Ask;
-        ask.unit = m_questions.back().unit;
-        m_pendingAsk = ask.unit;
-        m_askPending = true;
-        return ask;
     }
     if (!m_questions.empty()) {
         if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
@@ -376,12 +345,6 @@ void CReceptionCore::Asked(int64_t atUs)
         m_allAnswered = false;
         m_reader.Drop();
     }
-    // The instrument may not have heard the run before's questions: an
-    // answer taken for one may be this one's, and the scan was taken by now
-    // either way (and its silence counts from now).
-    for (Question& q : m_questions)
-        if (q.before && q.putUs < m_plan.startUs)
-            q.putUs = atUs;
     m_questions.push_back({m_pendingAsk, atUs, alone});
     if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
@@ -513,11 +476,6 @@ void CReceptionCore::Process(int64_t nowUs)
         m_questions.pop_front();
         if (m_questions.empty())
             m_allAnswered = true;
-        if (q.before && q.putUs < m_plan.startUs) {
-            // Nothing of this run was asked yet: the run before's answer.
-            Log("unit " + std::to_string(q.unit) + " answered a question of the run before: not used");
-            continue;
-        }
         // An answer's time: a question's alone, the time since the one
         // before it for the following answers of questions put again (the
         // first of those may have waited out a silence: it tells nothing).
@@ -857,8 +815,6 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.readingSinceUs = a.atUs;
         c.lastReadUs = a.atUs;
         ++c.scansRead;
-        if (q.before)
-            ++c.scansOfRunBefore;
         c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
@@ -925,18 +881,13 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
 bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
 {
     const Count& c = m_counts.back();
-    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst)
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.hiUs >= m_plan.startUs - TickUs())
         return false;
     // Only the unit's own scans go: another unit's are this run's.
     for (const UnitState& v : m_units)
         if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
             return false;
-    // Every scan read answered a question the run before put: the
-    // instrument heard them, and the scan that falls back is this run's.
-    if (c.scansOfRunBefore == c.scansRead)
-        return true;
-    if (c.hiUs >= m_plan.startUs - TickUs())
-        return false;
     // The instrument counted anew from its origin when told to start, and a
     // count begun anew since starts from it again: the first scan read lies
     // no further beyond the counter fallen back than the time from the
@@ -949,11 +900,6 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
 {
     Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
         " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
-    ForgetScansRead();
-}
-
-void CReceptionCore::ForgetScansRead()
-{
     const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
     m_merger.Start(m_plan.units, IntervalTicks(), window);
     Count first;
@@ -1233,16 +1179,6 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
-    // The run ends with only answers to the questions the run before put,
-    // scans that say the count began before the known start: the run
-    // before's (this run's first scan cannot have been taken before it).
-    if (const Count& c = m_counts.back(); !m_restart.active && m_counts.size() == 1 && !c.settled &&
-                                          m_plan.scanStartKnown && m_plan.counterTiming && m_plan.aligned &&
-                                          c.haveFirst && c.scansOfRunBefore == c.scansRead &&
-                                          c.hiUs < m_plan.startUs - TickUs()) {
-        Log(std::to_string(c.scansRead) + " scan(s) answered the questions of the run before: not used");
-        ForgetScansRead();
-    }
     ConfirmRestart();
     Settle(nowUs, true);
     Emit(nowUs);

@@ -69,10 +69,6 @@ struct ReceptionPlan {
     int64_t reconnectAfterUs = 20000000;
     // The run's scans after its last sample are counted at its end.
     bool countTail = true;
-    // The questions the run before on the same connection left unanswered
-    // (unit, when put; its end's unanswered): their answers come first,
-    // if the instrument heard them.
-    std::vector<std::pair<int32_t, int64_t>> unansweredBefore;
 };
 
 class CReceptionCore {
@@ -194,7 +190,6 @@ private:
         int32_t unit = 0;
         int64_t putUs = 0;
         bool alone = false; // put on a quiet line, every question before it answered
-        bool before = false; // put by the run before
     };
     struct UnitState {
         int32_t id = 0;
@@ -227,7 +222,6 @@ private:
         int64_t firstReadUs = 0;  // when its first scan came
         int64_t improvedUs = 0;   // when a read last tightened hiUs
         int64_t scansRead = 0;
-        int64_t scansOfRunBefore = 0; // of them, answers to the questions the run before put
         int64_t readingSinceUs = 0;
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
@@ -261,7 +255,6 @@ private:
     void DropRestart();
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
-    void ForgetScansRead();
     int64_t PcTicksOfUs(int64_t us) const;
     int64_t UsOfTicks(int64_t ticks) const;
     int64_t TickUs() const;
