@@ -985,8 +985,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                  std::to_string(late) + " ticks off its time (the reads allow " + std::to_string(boundTicks) + ")");
     }
 
-    // A run its stop count ends holds that many samples, none after it.
-    if (s.stopCount > 0 && int64_t(sink.recorded.size()) > s.stopCount)
+    // A run its stop count ends holds that many samples, none after it (or
+    // the samples kept from before its trigger with the trigger's own, where
+    // they are more).
+    const int64_t mostSamples = std::max<int64_t>(s.stopCount, s.triggerAt > 0 ? int64_t(s.preTrigger) + 1 : 0);
+    if (s.stopCount > 0 && int64_t(sink.recorded.size()) > mostSamples)
         fail(std::to_string(sink.recorded.size()) + " samples recorded; the stop count was " +
              std::to_string(s.stopCount));
 
