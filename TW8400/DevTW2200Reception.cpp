@@ -371,11 +371,12 @@ public:
         return n;
     }
     bool Reconnect() override { return m_driver.Reconnect(); }
-    void PauseUntil(int64_t untilUs) override
+    void PauseUntil(int64_t untilUs, bool stopEnds) override
     {
         // In short steps: a stop never waits for a long pause to end.
         constexpr int64_t kStepUs = 20000;
-        for (int64_t now = platform::MonotonicUs(); now < untilUs && !m_stop; now = platform::MonotonicUs())
+        for (int64_t now = platform::MonotonicUs(); now < untilUs && !(stopEnds && m_stop);
+             now = platform::MonotonicUs())
             platform::SleepMs(uint32_t((std::min(kStepUs, untilUs - now) + 999) / 1000));
     }
     void Owned(bool owned) override { m_driver.SetLineOwned(owned); }

@@ -298,7 +298,10 @@ CReceptionCore::Step CReceptionCore::NextQuestion(int64_t nowUs)
             continue; // it has given all it held at the stop
         if (!m_plan.aligned && u.askedThisPass)
             continue;
-        if (u.nextAskUs > nowUs) {
+        // A stop reads what every unit held at it: one last asked before it
+        // is asked again at once, whenever its answer came.
+        const bool dueAtStop = m_stopped && u.lastAskedUs < m_stopUs;
+        if (u.nextAskUs > nowUs && !dueAtStop) {
             wake = std::min(wake, u.nextAskUs);
             continue;
         }

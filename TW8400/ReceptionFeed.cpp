@@ -91,7 +91,7 @@ void FeedReception(CReceptionCore& core, IReceptionLine& line, IReceptionSink& s
                 }
             }
             if (step.untilUs > line.NowUs())
-                line.PauseUntil(step.untilUs);
+                line.PauseUntil(step.untilUs, !stopTold);
             break;
         }
         case CReceptionCore::Do::End:

@@ -25,8 +25,9 @@ public:
     virtual int Read(char* buffer, int size, int64_t untilUs) = 0;
     // Makes the connection anew; true when it is up.
     virtual bool Reconnect() = 0;
-    // Sleeps until untilUs, or less when a stop comes.
-    virtual void PauseUntil(int64_t untilUs) = 0;
+    // Sleeps until untilUs; or less when stopEnds and a stop comes (once the
+    // core knows of the stop, its pauses are what its reads on need).
+    virtual void PauseUntil(int64_t untilUs, bool stopEnds) = 0;
     // While set the line refuses other callers (an answer is awaited).
     virtual void Owned(bool owned) { (void)owned; }
     // The run's exchanges were cancelled (a stop that cannot wait, a close):

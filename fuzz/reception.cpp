@@ -65,7 +65,7 @@ public:
         m_now += 1000;
         return m_pos < m_size ? (m_data[m_pos] & 1) == 0 : true;
     }
-    void PauseUntil(int64_t untilUs) override { m_now = std::max(m_now, untilUs); }
+    void PauseUntil(int64_t untilUs, bool) override { m_now = std::max(m_now, untilUs); }
 
     bool Exhausted() const { return m_pos >= m_size; }
     int64_t steps = 0;

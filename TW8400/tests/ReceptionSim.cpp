@@ -580,7 +580,7 @@ public:
         Trace("reconnect");
         return m_w.Reconnect();
     }
-    void PauseUntil(int64_t untilUs) override
+    void PauseUntil(int64_t untilUs, bool) override
     {
         ++ops;
         Trace("pause until %lld", (long long)untilUs);
