@@ -287,6 +287,8 @@ int CDevTW2200::Disconnect()
         m_driver->Close();
         m_driver.reset();
     }
+    // Nothing of the last reception comes on a connection made anew.
+    m_answersLeftOnLine = 0;
     return CDevice::Disconnect();
 }
 

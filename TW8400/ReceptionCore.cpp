@@ -83,6 +83,9 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_lastAnswerUs = nowUs;
     m_lastUsableUs = nowUs;
     m_lastPassEndUs = nowUs;
+    // (One unit's answers taken each for the question after its own are
+    // still its own: its counters tell the run before's scans.)
+    m_answersBefore = m_units.size() > 1 ? std::max(plan.answersOfRunBefore, 0) : 0;
 }
 
 CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
@@ -188,13 +191,16 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
                 step.untilUs = nowUs;
                 return step;
             }
-            if (nowUs < due || m_followUntilUs != INT64_MAX || restComing) {
+            if (nowUs < due || m_followUntilUs != INT64_MAX || restComing || m_holding) {
                 const UnitState* u = Unit(m_questions.front().unit);
                 step.what = Do::Read;
                 const int64_t until = m_followUntilUs != INT64_MAX ? m_followUntilUs
                                       : restComing                    ? m_reader.WaitsUntil(false)
+                                      : m_holding                     ? m_holdUntilUs
                                                                       : due;
                 step.untilUs = std::min(until, m_reader.WaitsUntil(u ? ShortNoData(*u) : true));
+                if (m_holding)
+                    step.untilUs = std::min(step.untilUs, std::max(m_holdUntilUs, nowUs));
                 if (m_stopped)
                     step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
                 step.unit = m_questions.front().unit;
@@ -378,6 +384,8 @@ void CReceptionCore::NothingCame(int64_t atUs)
 
 void CReceptionCore::LineFailed(int64_t atUs)
 {
+    m_answersBefore = 0;
+    m_holding = false;
     if (!m_silent) {
         m_silent = true;
         m_firstUnansweredUs = m_questions.empty() ? atUs : m_questions.front().putUs;
@@ -392,6 +400,8 @@ void CReceptionCore::LineFailed(int64_t atUs)
 
 void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
+    m_answersBefore = 0;
+    m_holding = false;
     m_lastReconnectUs = atUs;
     m_questions.clear();
     m_allAnswered = false;
@@ -463,10 +473,43 @@ void CReceptionCore::Process(int64_t nowUs)
 {
     DataAnswer a;
     for (;;) {
-        const int awaited = int(m_questions.size());
+        const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
-        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs))
-            break;
+        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs)) {
+            if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty())
+                break;
+            m_holding = false;
+            // Nothing followed: it was the answer to this run's question,
+            // unless it came far later than the instrument's answers do, the
+            // line quiet: then it was one the run before left, and this
+            // run's question is still to be answered.
+            if (m_questions.size() == 1 && !m_silent &&
+                m_held.atUs - m_questions.front().putUs >
+                    std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs)) {
+                Log("an answer the run before left unanswered came late: not used");
+                --m_answersBefore;
+                continue;
+            }
+            a = m_held;
+            m_answersBefore = 0;
+        } else if (m_answersBefore > 0) {
+            // The instrument answers in turn: an answer the run before left
+            // comes before this run's, and taken for it, would make every
+            // later answer taken for the question after its own.
+            if (m_holding) {
+                Log("an answer the run before left unanswered came late: not used");
+                --m_answersBefore;
+            }
+            m_holding = m_answersBefore > 0;
+            if (m_holding) {
+                m_held = a;
+                // The answer after it comes within the unit's answer time,
+                // which the run before saw.
+                m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs,
+                                                  std::min(2 * m_plan.answerTimeOfRunBeforeUs, m_plan.answerWaitUs));
+                continue;
+            }
+        }
         Question q = m_questions.front();
         const bool batch = m_questions.size() > 1;
         // Of questions put again the answer may be to any (one not heard).
@@ -1209,6 +1252,15 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         m_end.unanswered.emplace_back(q.unit, q.putUs);
         m_end.answersMayComeUntilUs =
             std::max(m_end.answersMayComeUntilUs, q.putUs + UnitWaitUs(q.unit) + kFollowingAnswerWaitUs);
+    }
+    for (const UnitState& u : m_units) {
+        const int n = std::min(u.durationCount, 8);
+        if (n == 0)
+            continue;
+        int64_t d[8];
+        std::copy(u.durations, u.durations + n, d);
+        std::nth_element(d, d + n / 2, d + n);
+        m_end.answerTimeUs = std::max(m_end.answerTimeUs, d[n / 2]);
     }
     m_questions.clear();
 }

@@ -69,6 +69,12 @@ struct ReceptionPlan {
     int64_t reconnectAfterUs = 20000000;
     // The run's scans after its last sample are counted at its end.
     bool countTail = true;
+    // Questions the run before on this connection left unanswered: their
+    // answers may still come, in turn, before the first of this run's.
+    int answersOfRunBefore = 0;
+    // How long the slowest unit's answers usually took in the run before:
+    // the answer that follows one of its answers comes within twice that.
+    int64_t answerTimeOfRunBeforeUs = 0;
 };
 
 class CReceptionCore {
@@ -124,6 +130,7 @@ public:
         // next must first let them come and go.
         std::vector<std::pair<int32_t, int64_t>> unanswered;
         int64_t answersMayComeUntilUs = 0;
+        int64_t answerTimeUs = 0; // how long the slowest unit's answers usually took
     };
 
     // Questions of one unit kept waiting, answers the core waits for the
@@ -278,6 +285,13 @@ private:
     int64_t m_lastPutUs = INT64_MIN;
     bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
     bool m_allAnswered = false;    // every question put so far was answered (none given up)
+    // The first answer of the run, while the run before may have left
+    // answers on the line: held until it is clear whether another follows
+    // (then it was the run before's).
+    int m_answersBefore = 0;
+    bool m_holding = false;
+    DataAnswer m_held;
+    int64_t m_holdUntilUs = INT64_MAX;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count

@@ -290,18 +290,59 @@ TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNext)
                 }
 }
 
-// The same with two units: the held answer of the run before is taken for
-// the first question of the next, and every answer after it for the
-// question before its own, until the counters sort it out.
-// Open: the next unit's scan 0 is taken for the other unit's, and a restart is told where none was.
-TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
+// The same with more units: the held answer of the run before, taken for
+// the first question of the next, would make every answer after it taken
+// for the question before its own (the instrument answers in turn), one
+// unit's values recorded as another's. The first answer waits to see
+// whether another follows.
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
 {
-    Schedule s = Base(false, 2, 10000, 10000000);
-    s.secondRun = true;
-    s.events = {At(9900, Event::Kind::HeldAnswer, 0, 4500000, 1)};
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
-    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+    for (const int units : {2, 4})
+        for (const int64_t heldMs : {4500, 7400}) {
+            Schedule s = Base(false, units, units == 2 ? 10000 : 1000000, 10000000);
+            s.secondRun = true;
+            s.events = {At(9900, Event::Kind::HeldAnswer, units - 1, heldMs * 1000, 1)};
+            const Outcome o = RunSchedule(s);
+            SCOPED_TRACE(std::to_string(units) + " units, held " + std::to_string(heldMs) + " ms");
+            ExpectClean(s, o);
+            EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+        }
+}
+
+// The same where a unit's answers take long: the answer to the next run's
+// first question comes that long after the held one, which the next run
+// waits out as the run before saw its answers take.
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextOfSlowUnits)
+{
+    for (const int64_t slowMs : {700, 900, 1200}) {
+        Schedule s = Base(false, 2, 2000000, 16000000);
+        s.serial = true;
+        s.byteUs = 87;
+        s.unitExtraUs[0] = slowMs * 1000;
+        s.secondRun = true;
+        s.events = {At(14300, Event::Kind::HeldAnswer, 1, 4400000, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("the first unit's answers " + std::to_string(slowMs) + " ms slower");
+        ExpectClean(s, o);
+    }
+}
+
+// The run before left two questions unanswered and the answer to the
+// second is held for seconds: the first comes long after the next run's
+// first question, nothing after it for a while. It is no answer to that
+// question (which the instrument answers only after the held one), and no
+// other unit is asked while it is still to come.
+TEST(ReceptionSim, TwoAnswersOfTheRunBeforeOneHeldLong)
+{
+    for (const int64_t secondHeldMs : {5000, 6400}) {
+        Schedule s = Base(false, 2, 200000, 13900000);
+        s.secondRun = true;
+        s.events = {At(8800, Event::Kind::HeldAnswer, 0, 7500000, 1),
+                    At(12000, Event::Kind::HeldAnswer, 0, secondHeldMs * 1000, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("the second held " + std::to_string(secondHeldMs) + " ms");
+        ExpectClean(s, o);
+    }
 }
 
 // On a serial line the held answer and the answer to the question put again
