@@ -1,6 +1,7 @@
 #include "TW8400/ReceptionCore.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,7 +91,12 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
 
 CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
 {
-    for (UnitState& u : m_units)
+    return const_cast<UnitState*>(std::as_const(*this).Unit(unit));
+}
+
+const CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit) const
+{
+    for (const UnitState& u : m_units)
         if (u.id == unit)
             return &u;
     return nullptr;
@@ -575,27 +581,37 @@ void CReceptionCore::NoteDuration(UnitState& u, int64_t us)
     ++u.durationCount;
 }
 
+int64_t CReceptionCore::UsualDurationUs(const UnitState& u, int atLeast)
+{
+    const int n = std::min(u.durationCount, 8);
+    if (n == 0 || n < atLeast)
+        return 0;
+    int64_t d[8];
+    std::copy(u.durations, u.durations + n, d);
+    std::nth_element(d, d + n / 2, d + n);
+    return d[n / 2];
+}
+
+int64_t CReceptionCore::LongestDurationUs(const UnitState& u)
+{
+    return *std::max_element(u.durations, u.durations + std::clamp(u.durationCount, 1, 8));
+}
+
 int64_t CReceptionCore::UnitWaitUs(int32_t unit) const
 {
     // A unit whose answers have taken long lately is given twice that: its
     // answer is no silence, and one asked after it must not be taken for
     // it when it comes.
-    int64_t longest = 0;
-    for (const UnitState& u : m_units)
-        if (u.id == unit)
-            for (int i = 0; i < std::min(u.durationCount, 8); ++i)
-                longest = std::max(longest, u.durations[i]);
+    const UnitState* u = Unit(unit);
+    const int64_t longest = u ? LongestDurationUs(*u) : 0;
     return std::clamp<int64_t>(2 * longest, m_plan.answerWaitUs, std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
 }
 
 int64_t CReceptionCore::LastHeardWithinUs(int32_t unit) const
 {
     // Twice the longest of the unit's last answers (-1: none known yet).
-    int64_t longest = 0;
-    for (const UnitState& u : m_units)
-        if (u.id == unit)
-            for (int i = 0; i < std::min(u.durationCount, 8); ++i)
-                longest = std::max(longest, u.durations[i]);
+    const UnitState* u = Unit(unit);
+    const int64_t longest = u ? LongestDurationUs(*u) : 0;
     return longest > 0 ? 2 * longest : -1;
 }
 
@@ -603,13 +619,9 @@ int64_t CReceptionCore::RoundUs() const
 {
     int64_t sum = 0;
     for (const UnitState& u : m_units) {
-        const int n = std::min(u.durationCount, 8);
-        if (n < 3)
+        if (u.durationCount < 3)
             return 0;
-        int64_t d[8];
-        std::copy(u.durations, u.durations + n, d);
-        std::nth_element(d, d + n / 2, d + n);
-        sum += d[n / 2];
+        sum += UsualDurationUs(u, 3);
     }
     return sum;
 }
@@ -1232,14 +1244,8 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     // one the instrument did not answer.
     bool silentAtEnd = m_silent;
     if (!m_questions.empty()) {
-        int64_t usual = 0;
-        if (const UnitState* u = Unit(m_questions.front().unit); u && u->durationCount >= 3) {
-            const int n = std::min(u->durationCount, 8);
-            int64_t d[8];
-            std::copy(u->durations, u->durations + n, d);
-            std::nth_element(d, d + n / 2, d + n);
-            usual = d[n / 2];
-        }
+        const UnitState* u = Unit(m_questions.front().unit);
+        const int64_t usual = u ? UsualDurationUs(*u, 3) : 0;
         silentAtEnd = silentAtEnd || nowUs - m_questions.front().putUs >= std::max(kSilentAtStopUs, 2 * usual);
     }
     m_end.silentAtEnd = silentAtEnd;
@@ -1253,15 +1259,8 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         m_end.answersMayComeUntilUs =
             std::max(m_end.answersMayComeUntilUs, q.putUs + UnitWaitUs(q.unit) + kFollowingAnswerWaitUs);
     }
-    for (const UnitState& u : m_units) {
-        const int n = std::min(u.durationCount, 8);
-        if (n == 0)
-            continue;
-        int64_t d[8];
-        std::copy(u.durations, u.durations + n, d);
-        std::nth_element(d, d + n / 2, d + n);
-        m_end.answerTimeUs = std::max(m_end.answerTimeUs, d[n / 2]);
-    }
+    for (const UnitState& u : m_units)
+        m_end.answerTimeUs = std::max(m_end.answerTimeUs, UsualDurationUs(u, 1));
     m_questions.clear();
 }
 

@@ -235,6 +235,7 @@ private:
     };
 
     UnitState* Unit(int32_t unit);
+    const UnitState* Unit(int32_t unit) const;
     void Process(int64_t nowUs);
     void TakeAnswer(const Question& q, const DataAnswer& a);
     void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
@@ -243,6 +244,10 @@ private:
     void NoteUnusable(int error, int64_t atUs);
     void NoteAnswered(int64_t atUs);
     void NoteDuration(UnitState& u, int64_t us);
+    // The median of the unit's last answer times (0 while fewer than atLeast
+    // are known), and the longest of them.
+    static int64_t UsualDurationUs(const UnitState& u, int atLeast);
+    static int64_t LongestDurationUs(const UnitState& u);
     int64_t RoundUs() const;
     int64_t UnitWaitUs(int32_t unit) const;
     int64_t LastHeardWithinUs(int32_t unit) const;

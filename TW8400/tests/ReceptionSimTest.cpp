@@ -224,8 +224,9 @@ TEST(ReceptionSim, RestartSeenByABusyPc)
             s.events = {At(6000, Event::Kind::Restart, -1, 1, 1)};
             const Outcome o = RunSchedule(s);
             ExpectClean(s, o);
-            if (f.intervalUs >= 100000)
+            if (f.intervalUs >= 100000) {
                 EXPECT_EQ(o.restartedLateTicks, 0) << Name(f) << ", stalls " << chance;
+            }
         }
     }
 }
@@ -285,8 +286,9 @@ TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNext)
                     SCOPED_TRACE(Name(f) + ", counter origin " + std::to_string(origin) + ", held " +
                                  std::to_string(heldMs) + " ms, " + std::to_string(lies) + " false \"no data\"");
                     ExpectClean(s, o);
-                    if (f.units == 1)
+                    if (f.units == 1) {
                         EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+                    }
                 }
 }
 
