@@ -1285,6 +1285,13 @@ void CReceptionCore::CountTail(int64_t nowUs)
         if (!caught)
             rest -= handedUnusable;
     }
+    // Every unit had nothing more, though a silence or a connection made
+    // anew came since the last sample: what the instrument took until then
+    // and no unit handed out went with it, not left out of the account.
+    // (Without such a cause "no data" is taken at its word: the instrument
+    // took no more than it handed out.)
+    if (caught && m_pendingCause == Cause::Silence)
+        decided = std::max(decided, total - rest - handedUnusable);
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
     tail.unusable += handedUnusable;

@@ -824,3 +824,42 @@ TEST(ReceptionSim, CutAnswersBackToBackOnASerialLine)
             ExpectClean(s, o);
         }
 }
+// Every unit had nothing more after the stop, though the instrument took
+// scans after the last one read: a connection made anew dropped them, or
+// the instrument counted anew in a long silence. They are told lost, not
+// left out of the account.
+TEST(ReceptionSim, ScansTakenAfterTheLastOneReadAreToldLostWhereTheInstrumentHeldNone)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 3, 500000, 31465000);
+        s.seed = 50132;
+        s.answerUs = 1576;
+        s.events = {At(31027, Event::Kind::DropConnection, 1, 0, 8), At(5088, Event::Kind::Stall, 0, 1776000, 7),
+                    At(15127, Event::Kind::Restart, -1, 1, 15),      At(21294, Event::Kind::DropConnection, 2, 0, 2),
+                    At(964, Event::Kind::Overflow, 0, 50, 500000),   At(10176, Event::Kind::StrayLineFeed, 1, 0, 17),
+                    At(23564, Event::Kind::DropOnConnect, 2, 0, 20)};
+        roads.push_back({"a connection made anew just before the stop", s});
+    }
+    {
+        Schedule s = Base(false, 1, 500000, 36728000);
+        s.seed = 64209;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 2490;
+        s.events = {At(2215, Event::Kind::NeverHeard, 0, 0, 13),   At(29803, Event::Kind::DropConnection, 0, 0, 4),
+                    At(23995, Event::Kind::DropOnConnect, -1, 0, 4), At(25399, Event::Kind::Flagged, -1, 0, 15),
+                    At(3165, Event::Kind::Restart, 0, 1, 15),        At(4377, Event::Kind::InvalidData, -1, 0, 1)};
+        roads.push_back({"a silence of half a minute to the stop", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.silent, 0);
+    }
+}
