@@ -863,3 +863,45 @@ TEST(ReceptionSim, ScansTakenAfterTheLastOneReadAreToldLostWhereTheInstrumentHel
         EXPECT_GT(o.losses.silent, 0);
     }
 }
+// A connection made anew drops what the instrument held; a unit then says
+// "no data" (or hands out a scan taken long after its last one read), and
+// the question put at the stop goes unanswered, the unit slow. What the
+// units could no longer hand out by then is told lost to the silence, not
+// left in the instrument: it holds only what it took since.
+TEST(ReceptionSim, ScansAUnitCouldNoLongerHandOutAreNotLeftInTheInstrument)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 1, 2000000, 16000000);
+        s.seed = 108293;
+        s.byteUs = 0;
+        s.answerUs = 2969;
+        s.events = {At(12359, Event::Kind::DropConnection, -1, 0, 16),
+                    At(11410, Event::Kind::Overflow, 0, 19, 500000),
+                    At(8791, Event::Kind::SlowUnit, -1, 2582511, 9000000),
+                    At(4322, Event::Kind::StrayLineFeed, -1, 1, 7),
+                    At(8344, Event::Kind::DropOnConnect, -1, 0, 11)};
+        roads.push_back({"\"no data\" after the connection made anew", s});
+    }
+    {
+        Schedule s = Base(false, 2, 1000000, 28414000);
+        s.seed = 114924;
+        s.byteUs = 0;
+        s.answerUs = 2905;
+        s.unitExtraUs = {0, 613033};
+        s.events = {At(10792, Event::Kind::Overflow, -1, 20, 1000000), At(8020, Event::Kind::DropConnection, 0, 0, 7),
+                    At(21953, Event::Kind::SlowUnit, 1, 1498686, 9000000), At(1948, Event::Kind::NeverHeard, -1, 0, 8),
+                    At(25340, Event::Kind::DropOnConnect, -1, 0, 4),     At(25554, Event::Kind::FullNoData, 0, 0, 185)};
+        roads.push_back({"a scan taken long after the last one read", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.silent, 0);
+    }
+}
