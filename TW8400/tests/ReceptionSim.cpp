@@ -1016,7 +1016,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const int64_t k0 = (from - origins[e] + s.intervalUs - 1) / s.intervalUs;
             const int64_t k1 = (to - origins[e]) / s.intervalUs;
             taken += std::max<int64_t>(0, k1 - k0 + 1);
-            if (e > size_t(first.epoch) && !w.OnGrid()[e])
+            // (On the instrument's grid of a first run is off this run's
+            // grid where this run's count began off it: the PC can place
+            // such a count no nearer than a point of its own grid, and
+            // cannot tell whether the scan of the count before at that
+            // point was taken before the restart.)
+            if (e > size_t(first.epoch) && !onRecordingGrid(int(e)))
                 ++offGrid;
         }
         // Where the PC could not know where the count began, its time axis

@@ -905,3 +905,26 @@ TEST(ReceptionSim, ScansAUnitCouldNoLongerHandOutAreNotLeftInTheInstrument)
         EXPECT_GT(o.losses.silent, 0);
     }
 }
+// A second run: the instrument counts anew on its grid of the first run's
+// scans, which this run's count is not on, a moment after the scan of the
+// count before at the grid point the PC places the new count on. Which of
+// the two was taken first the PC cannot tell: the scans taken to the stop
+// are those recorded or told lost, one more or fewer.
+TEST(ReceptionSim, ACountBegunAnewOffTheGridOfASecondRun)
+{
+    Schedule s = Base(true, 1, 500000, 55528000);
+    s.seed = 111321;
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1495;
+    s.stallChance = 0.002;
+    s.stallMeanUs = 8000;
+    s.stopCount = 85;
+    s.secondRun = true;
+    s.events = {At(18845, Event::Kind::ErrorAnswer, 0, 0, 17), At(458, Event::Kind::Overflow, 0, 35, 700000),
+                At(7794, Event::Kind::DropOnConnect, 0, 0, 2),  At(46814, Event::Kind::Restart, 0, 1, 11),
+                At(4882, Event::Kind::FullNoData, -1, 0, 0)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
