@@ -110,6 +110,7 @@ public:
         SetClock(atUs);
         m_origins.push_back(atUs);
         m_onGrid.push_back(true);
+        m_unreadAtRestart.push_back(0);
         SetSignals();
         // A new interval setting starts the count anew; the same one does
         // not, so the count restarts explicitly.
@@ -240,6 +241,10 @@ public:
             for (int i = 0; i < m_s.units; ++i)
                 held = std::max(held, m_sim.ScansHeld(m_wire[size_t(i)]));
             m_heldAtRestarts += held;
+            int64_t unread = 0;
+            for (int i = 0; i < m_s.units; ++i)
+                unread = std::max(unread, m_sim.ScansUnread(m_wire[size_t(i)]));
+            m_unreadAtRestart.push_back(unread);
             m_origins.push_back(at);
             m_onGrid.push_back(e.value == 1);
             m_sim.RestartCounting();
@@ -476,6 +481,9 @@ public:
     const std::vector<Handed>& HandedOut() const { return m_handed; }
     int64_t Asked() const { return m_asked; }
     int64_t HeldAtRestarts() const { return m_heldAtRestarts; }
+    // The most scans a unit had not handed out of the count before when
+    // the count that begins at that origin began.
+    int64_t UnreadAtRestart(int epoch) const { return m_unreadAtRestart[size_t(epoch)]; }
     int64_t FlaggedMade() const { return m_flaggedMade; }
     bool SilenceMade() const { return m_silenceMade; }
     bool UnusableMade() const { return m_unusableMade; }
@@ -511,6 +519,7 @@ private:
     std::vector<int64_t> m_slowUntil;
     std::vector<int64_t> m_slowExtra;
     int64_t m_heldAtRestarts = 0;
+    std::vector<int64_t> m_unreadAtRestart;
     std::vector<int64_t> m_origins;
     std::vector<bool> m_onGrid;
     std::vector<Handed> m_handed;
@@ -1076,8 +1085,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                     handedOfBefore = std::max(handedOfBefore, h.scan);
             }
             const int64_t takenBefore = (origins[size_t(last)] - 1 - origins[size_t(last - 1)]) / s.intervalUs + 1;
+            // (Nor does it see what a unit further behind had not handed
+            // out when the count began anew: held, or dropped from a full
+            // backlog, of which the PC knows no size.)
             if (!lastSeen)
-                held += std::max<int64_t>(0, takenBefore - handedOfBefore - 1);
+                held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
         }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
             losses.unread > held + droppedUnread + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))

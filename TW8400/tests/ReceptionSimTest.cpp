@@ -928,3 +928,45 @@ TEST(ReceptionSim, ACountBegunAnewOffTheGridOfASecondRun)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+// The instrument counts anew just before the stop, and no scan of the new
+// count reaches the PC: what a unit far behind the others had not handed
+// out of the count before went with it (held, or dropped from its full
+// backlog), and the PC, which saw no counter fall back, tells it left in
+// the instrument.
+TEST(ReceptionSim, CountBegunAnewUnseenBehindAUnitFarBehind)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 2, 200000, 51614000);
+        s.seed = 103517;
+        s.answerLength = 26;
+        s.byteUs = 0;
+        s.answerUs = 891;
+        s.unitExtraUs = {292721, 0};
+        s.events = {At(40327, Event::Kind::OtherForm, 0, 0, 10), At(51537, Event::Kind::Restart, 0, 0, 11),
+                    At(39585, Event::Kind::FullNoData, 1, 0, 20)};
+        roads.push_back({"a unit slower than the interval", s});
+    }
+    {
+        Schedule s = Base(false, 3, 1000000, 40466000);
+        s.seed = 115359;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 2240;
+        s.unitExtraUs = {0, 587380, 0};
+        s.events = {At(28167, Event::Kind::Flagged, 2, 0, 15),      At(28030, Event::Kind::Silence, 0, 1353000, 13),
+                    At(10619, Event::Kind::CutAnswer, 1, -2, 20),   At(1335, Event::Kind::CutAnswer, 0, -1, 6),
+                    At(39518, Event::Kind::Restart, 0, 1, 11)};
+        roads.push_back({"a unit catching up on a serial line", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.unread, 0);
+    }
+}
