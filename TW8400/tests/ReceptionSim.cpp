@@ -869,6 +869,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     // PC that places it then is held to what the reads allow, not to the
     // offset between the two counts, which holds only where it goes on.)
     std::vector<bool> unseen(origins.size(), false);
+    std::vector<bool> read(origins.size(), false); // a scan of the count reached the PC
     {
         const size_t units = size_t(s.units);
         std::vector<std::vector<int64_t>> lastScan(origins.size(), std::vector<int64_t>(units, -1));
@@ -887,15 +888,22 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             seen[e] = true;
             lastScan[e][u] = std::max(lastScan[e][u], h.scan);
         }
+        read = seen;
         for (size_t e = size_t(std::max(firstEpoch + 1, 1)); e < unseen.size(); ++e)
             unseen[e] = seen[e] && !shown[e];
         for (size_t e = 1; e < unseen.size(); ++e)
             unseen[e] = unseen[e] || unseen[e - 1];
     }
+    // (Counts of which no scan reached the PC lie between, out of its
+    // sight: it goes on with the last count it read a scan of.)
     int64_t unseenOffsetUs = 0;
     for (size_t e = size_t(std::max(firstEpoch, 1)); e < origins.size(); ++e)
-        if (unseen[e])
-            unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[e - 1]);
+        if (unseen[e]) {
+            size_t before = e - 1;
+            while (before > size_t(std::max(firstEpoch, 0)) && !read[before])
+                --before;
+            unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[before]);
+        }
     // A restart on the instrument's grid of the first run lies on the
     // recording's grid only where this run's count began on it too: a
     // second run's samples lie on the grid from its own start, and a count

@@ -824,6 +824,7 @@ TEST(ReceptionSim, CutAnswersBackToBackOnASerialLine)
             ExpectClean(s, o);
         }
 }
+
 // Every unit had nothing more after the stop, though the instrument took
 // scans after the last one read: a connection made anew dropped them, or
 // the instrument counted anew in a long silence. They are told lost, not
@@ -863,6 +864,7 @@ TEST(ReceptionSim, ScansTakenAfterTheLastOneReadAreToldLostWhereTheInstrumentHel
         EXPECT_GT(o.losses.silent, 0);
     }
 }
+
 // A connection made anew drops what the instrument held; a unit then says
 // "no data" (or hands out a scan taken long after its last one read), and
 // the question put at the stop goes unanswered, the unit slow. What the
@@ -905,6 +907,7 @@ TEST(ReceptionSim, ScansAUnitCouldNoLongerHandOutAreNotLeftInTheInstrument)
         EXPECT_GT(o.losses.silent, 0);
     }
 }
+
 // A second run: the instrument counts anew on its grid of the first run's
 // scans, which this run's count is not on, a moment after the scan of the
 // count before at the grid point the PC places the new count on. Which of
@@ -928,6 +931,7 @@ TEST(ReceptionSim, ACountBegunAnewOffTheGridOfASecondRun)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+
 // The instrument counts anew just before the stop, and no scan of the new
 // count reaches the PC: what a unit far behind the others had not handed
 // out of the count before went with it (held, or dropped from its full
@@ -969,4 +973,26 @@ TEST(ReceptionSim, CountBegunAnewUnseenBehindAUnitFarBehind)
         ExpectClean(r.s, o);
         EXPECT_GT(o.losses.unread, 0);
     }
+}
+
+// The instrument counts anew twice in a long silence, and no scan of the
+// first of those counts reaches the PC; the counters after the silence lie
+// beyond the last one read, so the PC goes on with the count it read last,
+// its time axis off by both counts. The scans taken to the stop are those
+// recorded or told lost, as far off as that axis lies.
+TEST(ReceptionSim, TwoCountsBegunAnewInASilenceOneNeverRead)
+{
+    Schedule s = Base(false, 2, 2000000, 37375000);
+    s.seed = 61164;
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1141;
+    s.events = {At(240, Event::Kind::SlowUnit, -1, 2064903, 3000000), At(13226, Event::Kind::Restart, 1, 0, 12),
+                At(16752, Event::Kind::DropConnection, -1, 0, 11),    At(32672, Event::Kind::Flagged, -1, 0, 10),
+                At(18658, Event::Kind::DropOnConnect, -1, 0, 16),     At(80, Event::Kind::NeverHeard, -1, 0, 8),
+                At(3910, Event::Kind::Restart, 0, 1, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GT(o.losses.silent, 0);
 }
