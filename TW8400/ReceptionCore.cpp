@@ -1339,6 +1339,40 @@ void CReceptionCore::CountTail(int64_t nowUs)
         if (!caught)
             rest -= handedUnusable;
     }
+    // Every unit had nothing more, though a silence or a connection made
+    // anew came since the last sample: what the instrument took until then
+    // and no unit handed out went with it, not left out of the account.
+    // (Without such a cause "no data" is taken at its word: the instrument
+    // took no more than it handed out.)
+    if (caught && m_pendingCause == Cause::Silence)
+        decided = std::max(decided, total - rest - handedUnusable);
+    // Not every unit was heard to have nothing more at the end (the stop's
+    // last questions unanswered): a unit hands out its scans oldest first,
+    // each once, so one that handed out a scan holds none before it, and
+    // one that had nothing more when asked after a connection made anew
+    // holds nothing it took before that connection (the instrument dropped
+    // what it held). What such a unit did not hand out by then is out of
+    // the instrument, no sample can be made of it: lost, not left in it.
+    // ("No data" alone, where the clock says a scan was due, names no
+    // cause: the tail stays as it was.)
+    if (!caught && rest > 0 && !m_end.silentAtEnd && m_unusable == 0) {
+        int64_t skipped = 0;
+        for (const UnitState& u : m_units) {
+            const bool dropped = m_lastReconnectUs != INT64_MIN && u.shortNoData + u.wholeNoData > 0 &&
+                                 u.caughtUpAskedUs >= m_lastReconnectUs;
+            int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
+            const int64_t reached = m_merger.Reached(u.id);
+            if (reached != INT64_MIN && c.settled && m_plan.counterTiming)
+                goneTicks = std::max(goneTicks, origin + reached);
+            if (goneTicks == INT64_MIN)
+                continue;
+            const int64_t gone = std::clamp<int64_t>(FloorDiv(goneTicks - base, interval), decided, total);
+            skipped = std::max(skipped, gone - decided - int64_t(m_merger.Waiting(u.id)));
+        }
+        const int64_t more = std::clamp<int64_t>(skipped - handedUnusable, 0, rest);
+        decided += more;
+        rest -= more;
+    }
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
     tail.unusable += handedUnusable;

@@ -110,6 +110,7 @@ public:
         SetClock(atUs);
         m_origins.push_back(atUs);
         m_onGrid.push_back(true);
+        m_unreadAtRestart.push_back(0);
         SetSignals();
         // A new interval setting starts the count anew; the same one does
         // not, so the count restarts explicitly.
@@ -240,6 +241,10 @@ public:
             for (int i = 0; i < m_s.units; ++i)
                 held = std::max(held, m_sim.ScansHeld(m_wire[size_t(i)]));
             m_heldAtRestarts += held;
+            int64_t unread = 0;
+            for (int i = 0; i < m_s.units; ++i)
+                unread = std::max(unread, m_sim.ScansUnread(m_wire[size_t(i)]));
+            m_unreadAtRestart.push_back(unread);
             m_origins.push_back(at);
             m_onGrid.push_back(e.value == 1);
             m_sim.RestartCounting();
@@ -476,6 +481,9 @@ public:
     const std::vector<Handed>& HandedOut() const { return m_handed; }
     int64_t Asked() const { return m_asked; }
     int64_t HeldAtRestarts() const { return m_heldAtRestarts; }
+    // The most scans a unit had not handed out of the count before when
+    // the count that begins at that origin began.
+    int64_t UnreadAtRestart(int epoch) const { return m_unreadAtRestart[size_t(epoch)]; }
     int64_t FlaggedMade() const { return m_flaggedMade; }
     bool SilenceMade() const { return m_silenceMade; }
     bool UnusableMade() const { return m_unusableMade; }
@@ -511,6 +519,7 @@ private:
     std::vector<int64_t> m_slowUntil;
     std::vector<int64_t> m_slowExtra;
     int64_t m_heldAtRestarts = 0;
+    std::vector<int64_t> m_unreadAtRestart;
     std::vector<int64_t> m_origins;
     std::vector<bool> m_onGrid;
     std::vector<Handed> m_handed;
@@ -864,6 +873,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     // PC that places it then is held to what the reads allow, not to the
     // offset between the two counts, which holds only where it goes on.)
     std::vector<bool> unseen(origins.size(), false);
+    std::vector<bool> read(origins.size(), false); // a scan of the count reached the PC
     {
         const size_t units = size_t(s.units);
         std::vector<std::vector<int64_t>> lastScan(origins.size(), std::vector<int64_t>(units, -1));
@@ -882,15 +892,22 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             seen[e] = true;
             lastScan[e][u] = std::max(lastScan[e][u], h.scan);
         }
+        read = seen;
         for (size_t e = size_t(std::max(firstEpoch + 1, 1)); e < unseen.size(); ++e)
             unseen[e] = seen[e] && !shown[e];
         for (size_t e = 1; e < unseen.size(); ++e)
             unseen[e] = unseen[e] || unseen[e - 1];
     }
+    // (Counts of which no scan reached the PC lie between, out of its
+    // sight: it goes on with the last count it read a scan of.)
     int64_t unseenOffsetUs = 0;
     for (size_t e = size_t(std::max(firstEpoch, 1)); e < origins.size(); ++e)
-        if (unseen[e])
-            unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[e - 1]);
+        if (unseen[e]) {
+            size_t before = e - 1;
+            while (before > size_t(std::max(firstEpoch, 0)) && !read[before])
+                --before;
+            unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[before]);
+        }
     // A restart on the instrument's grid of the first run lies on the
     // recording's grid only where this run's count began on it too: a
     // second run's samples lie on the grid from its own start, and a count
@@ -1020,7 +1037,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const int64_t k0 = (from - origins[e] + s.intervalUs - 1) / s.intervalUs;
             const int64_t k1 = (to - origins[e]) / s.intervalUs;
             taken += std::max<int64_t>(0, k1 - k0 + 1);
-            if (e > size_t(first.epoch) && !w.OnGrid()[e])
+            // (On the instrument's grid of a first run is off this run's
+            // grid where this run's count began off it: the PC can place
+            // such a count no nearer than a point of its own grid, and
+            // cannot tell whether the scan of the count before at that
+            // point was taken before the restart.)
+            if (e > size_t(first.epoch) && !onRecordingGrid(int(e)))
                 ++offGrid;
         }
         // Where the PC could not know where the count began, its time axis
@@ -1075,8 +1097,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                     handedOfBefore = std::max(handedOfBefore, h.scan);
             }
             const int64_t takenBefore = (origins[size_t(last)] - 1 - origins[size_t(last - 1)]) / s.intervalUs + 1;
+            // (Nor does it see what a unit further behind had not handed
+            // out when the count began anew: held, or dropped from a full
+            // backlog, of which the PC knows no size.)
             if (!lastSeen)
-                held += std::max<int64_t>(0, takenBefore - handedOfBefore - 1);
+                held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
         }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
             losses.unread > held + droppedUnread + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))

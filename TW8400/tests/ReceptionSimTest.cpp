@@ -884,3 +884,175 @@ TEST(ReceptionSim, CutAnswersBackToBackOnASerialLine)
             ExpectClean(s, o);
         }
 }
+
+// Every unit had nothing more after the stop, though the instrument took
+// scans after the last one read: a connection made anew dropped them, or
+// the instrument counted anew in a long silence. They are told lost, not
+// left out of the account.
+TEST(ReceptionSim, ScansTakenAfterTheLastOneReadAreToldLostWhereTheInstrumentHeldNone)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 3, 500000, 31465000);
+        s.seed = 50132;
+        s.answerUs = 1576;
+        s.events = {At(31027, Event::Kind::DropConnection, 1, 0, 8), At(5088, Event::Kind::Stall, 0, 1776000, 7),
+                    At(15127, Event::Kind::Restart, -1, 1, 15),      At(21294, Event::Kind::DropConnection, 2, 0, 2),
+                    At(964, Event::Kind::Overflow, 0, 50, 500000),   At(10176, Event::Kind::StrayLineFeed, 1, 0, 17),
+                    At(23564, Event::Kind::DropOnConnect, 2, 0, 20)};
+        roads.push_back({"a connection made anew just before the stop", s});
+    }
+    {
+        Schedule s = Base(false, 1, 500000, 36728000);
+        s.seed = 64209;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 2490;
+        s.events = {At(2215, Event::Kind::NeverHeard, 0, 0, 13),   At(29803, Event::Kind::DropConnection, 0, 0, 4),
+                    At(23995, Event::Kind::DropOnConnect, -1, 0, 4), At(25399, Event::Kind::Flagged, -1, 0, 15),
+                    At(3165, Event::Kind::Restart, 0, 1, 15),        At(4377, Event::Kind::InvalidData, -1, 0, 1)};
+        roads.push_back({"a silence of half a minute to the stop", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.silent, 0);
+    }
+}
+
+// A connection made anew drops what the instrument held; a unit then says
+// "no data" (or hands out a scan taken long after its last one read), and
+// the question put at the stop goes unanswered, the unit slow. What the
+// units could no longer hand out by then is told lost to the silence, not
+// left in the instrument: it holds only what it took since.
+TEST(ReceptionSim, ScansAUnitCouldNoLongerHandOutAreNotLeftInTheInstrument)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 1, 2000000, 16000000);
+        s.seed = 108293;
+        s.byteUs = 0;
+        s.answerUs = 2969;
+        s.events = {At(12359, Event::Kind::DropConnection, -1, 0, 16),
+                    At(11410, Event::Kind::Overflow, 0, 19, 500000),
+                    At(8791, Event::Kind::SlowUnit, -1, 2582511, 9000000),
+                    At(4322, Event::Kind::StrayLineFeed, -1, 1, 7),
+                    At(8344, Event::Kind::DropOnConnect, -1, 0, 11)};
+        roads.push_back({"\"no data\" after the connection made anew", s});
+    }
+    {
+        Schedule s = Base(false, 2, 1000000, 28414000);
+        s.seed = 114924;
+        s.byteUs = 0;
+        s.answerUs = 2905;
+        s.unitExtraUs = {0, 613033};
+        s.events = {At(10792, Event::Kind::Overflow, -1, 20, 1000000), At(8020, Event::Kind::DropConnection, 0, 0, 7),
+                    At(21953, Event::Kind::SlowUnit, 1, 1498686, 9000000), At(1948, Event::Kind::NeverHeard, -1, 0, 8),
+                    At(25340, Event::Kind::DropOnConnect, -1, 0, 4),     At(25554, Event::Kind::FullNoData, 0, 0, 185)};
+        roads.push_back({"a scan taken long after the last one read", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.silent, 0);
+    }
+}
+
+// A second run: the instrument counts anew on its grid of the first run's
+// scans, which this run's count is not on, a moment after the scan of the
+// count before at the grid point the PC places the new count on. Which of
+// the two was taken first the PC cannot tell: the scans taken to the stop
+// are those recorded or told lost, one more or fewer.
+TEST(ReceptionSim, ACountBegunAnewOffTheGridOfASecondRun)
+{
+    Schedule s = Base(true, 1, 500000, 55528000);
+    s.seed = 111321;
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1495;
+    s.stallChance = 0.002;
+    s.stallMeanUs = 8000;
+    s.stopCount = 85;
+    s.secondRun = true;
+    s.events = {At(18845, Event::Kind::ErrorAnswer, 0, 0, 17), At(458, Event::Kind::Overflow, 0, 35, 700000),
+                At(7794, Event::Kind::DropOnConnect, 0, 0, 2),  At(46814, Event::Kind::Restart, 0, 1, 11),
+                At(4882, Event::Kind::FullNoData, -1, 0, 0)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
+
+// The instrument counts anew just before the stop, and no scan of the new
+// count reaches the PC: what a unit far behind the others had not handed
+// out of the count before went with it (held, or dropped from its full
+// backlog), and the PC, which saw no counter fall back, tells it left in
+// the instrument.
+TEST(ReceptionSim, CountBegunAnewUnseenBehindAUnitFarBehind)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 2, 200000, 51614000);
+        s.seed = 103517;
+        s.answerLength = 26;
+        s.byteUs = 0;
+        s.answerUs = 891;
+        s.unitExtraUs = {292721, 0};
+        s.events = {At(40327, Event::Kind::OtherForm, 0, 0, 10), At(51537, Event::Kind::Restart, 0, 0, 11),
+                    At(39585, Event::Kind::FullNoData, 1, 0, 20)};
+        roads.push_back({"a unit slower than the interval", s});
+    }
+    {
+        Schedule s = Base(false, 3, 1000000, 40466000);
+        s.seed = 115359;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 2240;
+        s.unitExtraUs = {0, 587380, 0};
+        s.events = {At(28167, Event::Kind::Flagged, 2, 0, 15),      At(28030, Event::Kind::Silence, 0, 1353000, 13),
+                    At(10619, Event::Kind::CutAnswer, 1, -2, 20),   At(1335, Event::Kind::CutAnswer, 0, -1, 6),
+                    At(39518, Event::Kind::Restart, 0, 1, 11)};
+        roads.push_back({"a unit catching up on a serial line", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+        EXPECT_GT(o.losses.unread, 0);
+    }
+}
+
+// The instrument counts anew twice in a long silence, and no scan of the
+// first of those counts reaches the PC; the counters after the silence lie
+// beyond the last one read, so the PC goes on with the count it read last,
+// its time axis off by both counts. The scans taken to the stop are those
+// recorded or told lost, as far off as that axis lies.
+TEST(ReceptionSim, TwoCountsBegunAnewInASilenceOneNeverRead)
+{
+    Schedule s = Base(false, 2, 2000000, 37375000);
+    s.seed = 61164;
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1141;
+    s.events = {At(240, Event::Kind::SlowUnit, -1, 2064903, 3000000), At(13226, Event::Kind::Restart, 1, 0, 12),
+                At(16752, Event::Kind::DropConnection, -1, 0, 11),    At(32672, Event::Kind::Flagged, -1, 0, 10),
+                At(18658, Event::Kind::DropOnConnect, -1, 0, 16),     At(80, Event::Kind::NeverHeard, -1, 0, 8),
+                At(3910, Event::Kind::Restart, 0, 1, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GT(o.losses.silent, 0);
+}
