@@ -799,6 +799,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         Log("took " + std::to_string(int(took)) + " unit " + std::to_string(u.id) + " counter " +
             std::to_string(a.counter) + " reached " + std::to_string(m_merger.Reached(u.id)));
     if (took == CScanMerger::Took::New) {
+        u.scanPutUs = q.putUs;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(u.id);
         if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
@@ -878,6 +879,31 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     DropRestart();
 }
 
+bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
+{
+    // The count began anew after the unit was asked for its last scan of
+    // the old one, and no further back than its counter fell back to; its
+    // counters count from 0.
+    const UnitState* r = nullptr;
+    for (const UnitState& v : m_units)
+        if (v.id == m_restart.unit)
+            r = &v;
+    if (!r || r->scanPutUs == INT64_MIN)
+        return false;
+    const int64_t since = r->scanPutUs;
+    if (atUs <= since)
+        return false;
+    const int64_t tick = TickUs();
+    const int64_t at = m_merger.TicksOf(m_restart.counter);
+    const int64_t back = (m_restart.atUs - since) / tick + 1;
+    // (A counter further on than the time since then is no new count's:
+    // the answer that showed it was none of the unit's scans, or the count
+    // began before, and nothing of the other units is in doubt.)
+    if (at < 0 || at > back)
+        return false;
+    return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;
+}
+
 bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
 {
     const Count& c = m_counts.back();
@@ -936,9 +962,39 @@ void CReceptionCore::ConfirmRestart()
     // The questions answered since it was seen were answered in the new
     // count: the last one of the old count is the one before.
     m_lastOldQuestionUs = m_restart.oldQuestionUs;
+    // What the other units handed out since the unit was asked for its
+    // last scan of the old count, with counters the new count can have
+    // given by then, may be of either count: the PC cannot tell the two
+    // apart, so those scans make no sample of the old count nor begin the
+    // new one; they are a gap.
+    if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
+        const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
+        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
+        for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
+            bool inDoubt = false;
+            for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
+                inDoubt = inDoubt || (m_units[i].id != m_restart.unit && doubt(it->ticks, it->unitAtUs[i]));
+            if (!inDoubt) {
+                ++it;
+                continue;
+            }
+            if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
+                next->flagged += it->flagged;
+                next->dropped += it->dropped;
+            }
+            it = m_unplaced.erase(it);
+            forgot = true;
+        }
+        // The last question surely answered in the old count is the unit's.
+        if (forgot)
+            m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
+        m_gridOfCountBefore = forgot;
+    }
     NewCount(m_restart.atUs);
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
+        if (UnitState* r = Unit(m_restart.unit))
+            r->scanPutUs = m_restart.putUs;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(m_restart.unit);
         c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
@@ -1029,8 +1085,13 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // the bounds hold a point of it, at least an interval after the last
     // sample; else as late as the reads allow.
     c.originTicks = hiTicks;
-    if (!m_haveSample)
+    // (Where the count before made samples that were all forgotten as in
+    // doubt, its scans keep the grid.)
+    const Count& before = m_counts[m_counts.size() - 2];
+    const bool gridOfBefore = !m_haveSample && m_gridOfCountBefore && before.settled && before.haveFirst;
+    if (!m_haveSample && !gridOfBefore)
         return;
+    const int64_t lastTicks = m_haveSample ? m_lastSampleTicks : before.originTicks + before.firstTicks;
     // The grid is the scans': the count's first scan read lies on it.
     const int64_t interval = IntervalTicks();
     const int64_t f = c.haveFirst ? c.firstTicks : 0;
@@ -1039,10 +1100,10 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     const int64_t loTicks = c.loUs == INT64_MIN || c.loUs > c.hiUs ? INT64_MIN : PcTicksOfUs(c.loUs);
     // (A count that began off the grid is placed on it all the same, the
     // nearest point to what the reads allow: the recording keeps one grid.)
-    int64_t steps = FloorDiv(hiTicks + f - m_lastSampleTicks, interval);
-    if (loTicks != INT64_MIN && m_lastSampleTicks + steps * interval <= loTicks + f)
-        steps = FloorDiv(hiTicks + f - m_lastSampleTicks + interval / 2, interval);
-    c.originTicks = m_lastSampleTicks + std::max<int64_t>(steps, 1) * interval - f;
+    int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
+    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
+        steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+    c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 
 void CReceptionCore::MarkPending()
@@ -1104,6 +1165,11 @@ void CReceptionCore::Emit(int64_t nowUs)
         CScanMerger::Decided& next = m_unplaced.front();
         const Count& c = m_counts[size_t(std::clamp<int>(next.count, 0, int(m_counts.size()) - 1))];
         if (m_plan.counterTiming && !c.settled)
+            break;
+        // While a counter fallen back is in doubt, the count's samples may
+        // hold scans of the count begun anew: they wait until it is judged
+        // (a while at most).
+        if (m_restart.active && next.count == m_merger.Count())
             break;
         int64_t ticks = m_plan.counterTiming ? c.originTicks + next.ticks : PcTicksOfUs(next.atUs);
         const bool beforeStart = m_plan.counterTiming && next.count == 0 && ticks < m_plan.startTicks;

@@ -207,6 +207,7 @@ private:
         bool newSincePass = false;
         int16_t newest[10] = {};
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
+        int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -251,6 +252,10 @@ private:
     void EmitUnaligned(int64_t nowUs);
     void NewCount(int64_t nowUs);
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
+    // A scan another unit handed out at atUs with these ticks (of the count
+    // going on) may be of the count the restart seen began anew: after the
+    // restarting unit's last scan was asked for.
+    bool MayBeOfRestart(int64_t ticks, int64_t atUs) const;
     void ConfirmRestart();
     void DropRestart();
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
@@ -309,6 +314,7 @@ private:
     int64_t m_flaggedCarried = 0;
     int64_t m_droppedCarried = 0;
     int64_t m_lastPassEndUs = 0;
+    bool m_gridOfCountBefore = false; // the count before's samples were forgotten as in doubt
 
     // Why scans went missing: a silence or answers that could not be used
     // came before the next gap.

@@ -824,3 +824,42 @@ TEST(ReceptionSim, CutAnswersBackToBackOnASerialLine)
             ExpectClean(s, o);
         }
 }
+
+// The instrument counts anew within the first scans, so the new count gives
+// the counters the old one gave, and some units are read in the old count,
+// others in the new one. What the other units handed out since the unit
+// that showed it was asked for its last scan of the old count, with
+// counters the new count can have given, may be of either: no sample joins
+// such scans with the old count's (they are a gap), and the old count's
+// samples wait while the counter fallen back is in doubt; a count whose
+// samples were all forgotten so still keeps the recording's grid.
+TEST(ReceptionSim, ScansOfTwoCountsWithTheSameCountersAreNeverJoined)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        // A slow unit read in the old count; the others, asked after it
+        // counted anew, give the same counter; the slow unit then gives
+        // its last counter once more, with other values.
+        Schedule s = Base(false, 4, 1000000, 20000000);
+        s.seed = 59416;
+        s.answerUs = 431;
+        s.unitExtraUs = {0, 620545, 0, 0};
+        s.events = {At(604, Event::Kind::Restart, 3, 0, 7)};
+        roads.push_back({"the slow unit shows it last", s});
+    }
+    {
+        // Counted anew as the run begins, on its grid, with a slow unit, a
+        // silence and held answers, and a second run after it.
+        const Schedule s = MakeSchedule(56387);
+        roads.push_back({"counted anew as the run begins", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
