@@ -741,6 +741,9 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) && !std::equal(values, values + 10, u.lastValues)) {
         m_restart.active = true;
         m_restart.sameCounter = true;
+        m_restart.noneBeyond = true;
+        for (const UnitState& v : m_units)
+            m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -773,6 +776,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // its next scans tell (the unit is read on at once).
         m_restart.active = true;
         m_restart.sameCounter = false;
+        m_restart.noneBeyond = false;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -858,6 +862,10 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     bool again = m_merger.TicksOf(m_restart.counter) == m_merger.Reached(m_restart.unit);
     for (const UnitState& v : m_units)
         again = again && m_merger.Reached(v.id) <= m_merger.TicksOf(m_restart.counter);
+    // (Other units' scans taken since, going on from it, may be the new
+    // count's: where none was read past it when it was given again, that
+    // holds.)
+    again = again || (m_restart.sameCounter && m_restart.noneBeyond);
     // One unit alone: its last counter again with other values, on from
     // it, is a count begun anew, as no other unit's answer (which has the
     // same counter) can have been taken for the unit's.
@@ -876,6 +884,11 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     }
     if (same && a.counter == m_restart.counter)
         return; // the same scan once more
+    // Where no unit was read past the counter given again, another unit
+    // going on from it shows nothing: its last scan may be the new count's
+    // first as well as the old one's. The unit itself tells.
+    if (!same && again && int32_t(a.counter - m_restart.counter) > 0)
+        return;
     DropRestart();
 }
 
@@ -898,8 +911,10 @@ bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
     const int64_t back = (m_restart.atUs - since) / tick + 1;
     // (A counter further on than the time since then is no new count's:
     // the answer that showed it was none of the unit's scans, or the count
-    // began before, and nothing of the other units is in doubt.)
-    if (at < 0 || at > back)
+    // began before, and nothing of the other units is in doubt. A counter
+    // given again where no unit was read past it is the new count's first,
+    // wherever the counters begin.)
+    if ((at < 0 || at > back) && !(m_restart.sameCounter && m_restart.noneBeyond))
         return false;
     return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;
 }

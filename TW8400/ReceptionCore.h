@@ -292,6 +292,7 @@ private:
     struct RestartSeen {
         bool active = false;
         bool sameCounter = false; // the unit's last counter again, with other values
+        bool noneBeyond = false;  // and no unit had been read past it then
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

@@ -863,3 +863,40 @@ TEST(ReceptionSim, ScansOfTwoCountsWithTheSameCountersAreNeverJoined)
         ExpectClean(r.s, o);
     }
 }
+
+// A unit gives its last counter once more with other values where no unit
+// had been read past it: the count began anew within its first scan. The
+// other units' next scans, going on from that counter, may be the new
+// count's as well as the old one's and show nothing, and the repeated
+// counter stays in doubt until the unit itself goes on from it; the counters
+// need not count from 0 for the other units' scans to be in doubt.
+TEST(ReceptionSim, AnotherUnitGoingOnLeavesACounterGivenAgainInDoubt)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        // A slow unit; the count began anew as the run began, on counters
+        // that do not start from 0, and the unit that shows it is read on
+        // only after another unit went on.
+        const Schedule s = MakeSchedule(61789);
+        roads.push_back({"counters from an origin", s});
+    }
+    {
+        // Four units, 500 ms, a slow first unit, a start trigger.
+        const Schedule s = MakeSchedule(57389);
+        roads.push_back({"a slow unit and a start trigger", s});
+    }
+    {
+        // Four units, 20 ms, the count begun anew twice.
+        const Schedule s = MakeSchedule(60792);
+        roads.push_back({"a fast interval", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
