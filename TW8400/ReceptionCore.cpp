@@ -158,6 +158,8 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     // Nothing said otherwise for a while: the count did begin anew.
     if (m_restart.active && nowUs - m_restart.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
         ConfirmRestart();
+    if (m_late.active && nowUs - m_late.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
+        m_late.active = false;
     Settle(nowUs, false);
     Emit(nowUs);
     if (m_stopped) {
@@ -678,6 +680,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     else
         ++u.shortNoData;
     u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
+    HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
@@ -733,6 +736,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             return;
         }
     }
+    HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
     // The unit's last counter again with other values: a count begun anew
@@ -806,6 +810,19 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         u.scanPutUs = q.putUs;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(u.id);
+        // Far less on than the time since the unit's last scan: held by the
+        // instrument, or of a count begun anew meanwhile (a silence or
+        // answers that could not be used between).
+        if (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
+            a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= std::max<int64_t>(2 * m_plan.intervalUs, 500000)) {
+            m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
+            m_late.active = true;
+            m_late.unit = u.id;
+            m_late.atUs = a.atUs;
+            m_late.heard.assign(m_units.size(), false);
+            m_late.heard[size_t(&u - m_units.data())] = true;
+        }
+        u.scanAtUs = a.atUs;
         if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
             c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
             c.improvedUs = a.atUs;
@@ -954,6 +971,15 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     }
 }
 
+void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
+{
+    if (!m_late.active || q.putUs <= m_late.atUs)
+        return;
+    m_late.heard[size_t(&u - m_units.data())] = true;
+    if (std::all_of(m_late.heard.begin(), m_late.heard.end(), [](bool b) { return b; }))
+        m_late.active = false;
+}
+
 void CReceptionCore::DropRestart()
 {
     if (!m_restart.active)
@@ -1005,6 +1031,7 @@ void CReceptionCore::ConfirmRestart()
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
         m_gridOfCountBefore = forgot;
     }
+    m_late.active = false;
     NewCount(m_restart.atUs);
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
@@ -1186,6 +1213,10 @@ void CReceptionCore::Emit(int64_t nowUs)
         // (a while at most).
         if (m_restart.active && next.count == m_merger.Count())
             break;
+        // So do those from a scan handed out late, until the other units
+        // were read after it.
+        if (m_late.active && next.count == m_merger.Count() && next.ticks >= m_late.ticks)
+            break;
         int64_t ticks = m_plan.counterTiming ? c.originTicks + next.ticks : PcTicksOfUs(next.atUs);
         const bool beforeStart = m_plan.counterTiming && next.count == 0 && ticks < m_plan.startTicks;
         const bool afterStop = m_stopped && ticks > m_stopTicks;
@@ -1261,6 +1292,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     if (m_end.ending != Ending::Running)
         return;
     ConfirmRestart();
+    m_late.active = false;
     Settle(nowUs, true);
     Emit(nowUs);
     // A question cut that had waited long, for this unit's answers, was

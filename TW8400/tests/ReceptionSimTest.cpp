@@ -900,3 +900,17 @@ TEST(ReceptionSim, AnotherUnitGoingOnLeavesACounterGivenAgainInDoubt)
         ExpectClean(r.s, o);
     }
 }
+
+// A unit hands out a scan far less on than the time since its last one (a
+// silence, answers that could not be used between): the instrument held it,
+// or the count began anew meanwhile and gives the counters the old one gave.
+// The samples from it on wait until the other units were read after it, whose
+// counters tell which; they are never joined with the other count's scans.
+TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
+{
+    for (const uint64_t seed : {32278u, 33231u, 102046u, 106265u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
