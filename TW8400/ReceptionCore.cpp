@@ -813,8 +813,14 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // Far less on than the time since the unit's last scan: held by the
         // instrument, or of a count begun anew meanwhile (a silence or
         // answers that could not be used between).
-        if (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
-            a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= std::max<int64_t>(2 * m_plan.intervalUs, 500000)) {
+        // (The unit's first scan of a count placed already: far behind
+        // its place, long after the unit's last scan.)
+        const int64_t lateUs = std::max<int64_t>(2 * m_plan.intervalUs, 500000);
+        const bool firstLate = before == INT64_MIN && c.settled && m_plan.counterTiming && u.scanAtUs != INT64_MIN &&
+                               a.atUs - u.scanAtUs >= lateUs &&
+                               (PcTicksOfUs(a.atUs) - c.originTicks - ticks) * TickUs() >= lateUs;
+        if (firstLate || (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
+                          a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= lateUs)) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
             m_late.active = true;
             m_late.unit = u.id;

@@ -906,9 +906,11 @@ TEST(ReceptionSim, AnotherUnitGoingOnLeavesACounterGivenAgainInDoubt)
 // or the count began anew meanwhile and gives the counters the old one gave.
 // The samples from it on wait until the other units were read after it, whose
 // counters tell which; they are never joined with the other count's scans.
+// So does a unit's first scan of a count placed already, far behind its place
+// and long after the unit's last scan.
 TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
 {
-    for (const uint64_t seed : {32278u, 33231u, 102046u, 106265u}) {
+    for (const uint64_t seed : {32278u, 33231u, 102046u, 106265u, 109538u}) {
         const Schedule s = MakeSchedule(seed);
         const Outcome o = RunSchedule(s);
         ExpectClean(s, o);
