@@ -167,6 +167,8 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     // Nothing said otherwise for a while: the count did begin anew.
     if (m_restart.active && nowUs - m_restart.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
         ConfirmRestart();
+    if (m_late.active && nowUs - m_late.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
+        m_late.active = false;
     Settle(nowUs, false);
     Emit(nowUs);
     if (m_stopped) {
@@ -736,6 +738,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     else
         ++u.shortNoData;
     u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
+    HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
@@ -791,6 +794,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             return;
         }
     }
+    HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
     // The unit's last counter again with other values: a count begun anew
@@ -799,6 +803,9 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) && !std::equal(values, values + 10, u.lastValues)) {
         m_restart.active = true;
         m_restart.sameCounter = true;
+        m_restart.noneBeyond = true;
+        for (const UnitState& v : m_units)
+            m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -831,6 +838,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // its next scans tell (the unit is read on at once).
         m_restart.active = true;
         m_restart.sameCounter = false;
+        m_restart.noneBeyond = false;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -857,8 +865,28 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         Log("took " + std::to_string(int(took)) + " unit " + std::to_string(u.id) + " counter " +
             std::to_string(a.counter) + " reached " + std::to_string(m_merger.Reached(u.id)));
     if (took == CScanMerger::Took::New) {
+        u.scanPutUs = q.putUs;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(u.id);
+        // Far less on than the time since the unit's last scan: held by the
+        // instrument, or of a count begun anew meanwhile (a silence or
+        // answers that could not be used between).
+        // (The unit's first scan of a count placed already: far behind
+        // its place, long after the unit's last scan.)
+        const int64_t lateUs = std::max<int64_t>(2 * m_plan.intervalUs, 500000);
+        const bool firstLate = before == INT64_MIN && c.settled && m_plan.counterTiming && u.scanAtUs != INT64_MIN &&
+                               a.atUs - u.scanAtUs >= lateUs &&
+                               (PcTicksOfUs(a.atUs) - c.originTicks - ticks) * TickUs() >= lateUs;
+        if (firstLate || (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
+                          a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= lateUs)) {
+            m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
+            m_late.active = true;
+            m_late.unit = u.id;
+            m_late.atUs = a.atUs;
+            m_late.heard.assign(m_units.size(), false);
+            m_late.heard[size_t(&u - m_units.data())] = true;
+        }
+        u.scanAtUs = a.atUs;
         if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
             c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
             c.improvedUs = a.atUs;
@@ -915,6 +943,10 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     bool again = m_merger.TicksOf(m_restart.counter) == m_merger.Reached(m_restart.unit);
     for (const UnitState& v : m_units)
         again = again && m_merger.Reached(v.id) <= m_merger.TicksOf(m_restart.counter);
+    // (Other units' scans taken since, going on from it, may be the new
+    // count's: where none was read past it when it was given again, that
+    // holds.)
+    again = again || (m_restart.sameCounter && m_restart.noneBeyond);
     // One unit alone: its last counter again with other values, on from
     // it, is a count begun anew, as no other unit's answer (which has the
     // same counter) can have been taken for the unit's.
@@ -933,7 +965,39 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     }
     if (same && a.counter == m_restart.counter)
         return; // the same scan once more
+    // Where no unit was read past the counter given again, another unit
+    // going on from it shows nothing: its last scan may be the new count's
+    // first as well as the old one's. The unit itself tells.
+    if (!same && again && int32_t(a.counter - m_restart.counter) > 0)
+        return;
     DropRestart();
+}
+
+bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
+{
+    // The count began anew after the unit was asked for its last scan of
+    // the old one, and no further back than its counter fell back to; its
+    // counters count from 0.
+    const UnitState* r = nullptr;
+    for (const UnitState& v : m_units)
+        if (v.id == m_restart.unit)
+            r = &v;
+    if (!r || r->scanPutUs == INT64_MIN)
+        return false;
+    const int64_t since = r->scanPutUs;
+    if (atUs <= since)
+        return false;
+    const int64_t tick = TickUs();
+    const int64_t at = m_merger.TicksOf(m_restart.counter);
+    const int64_t back = (m_restart.atUs - since) / tick + 1;
+    // (A counter further on than the time since then is no new count's:
+    // the answer that showed it was none of the unit's scans, or the count
+    // began before, and nothing of the other units is in doubt. A counter
+    // given again where no unit was read past it is the new count's first,
+    // wherever the counters begin.)
+    if ((at < 0 || at > back) && !(m_restart.sameCounter && m_restart.noneBeyond))
+        return false;
+    return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;
 }
 
 bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
@@ -971,6 +1035,15 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     }
 }
 
+void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
+{
+    if (!m_late.active || q.putUs <= m_late.atUs)
+        return;
+    m_late.heard[size_t(&u - m_units.data())] = true;
+    if (std::all_of(m_late.heard.begin(), m_late.heard.end(), [](bool b) { return b; }))
+        m_late.active = false;
+}
+
 void CReceptionCore::DropRestart()
 {
     if (!m_restart.active)
@@ -994,9 +1067,40 @@ void CReceptionCore::ConfirmRestart()
     // The questions answered since it was seen were answered in the new
     // count: the last one of the old count is the one before.
     m_lastOldQuestionUs = m_restart.oldQuestionUs;
+    // What the other units handed out since the unit was asked for its
+    // last scan of the old count, with counters the new count can have
+    // given by then, may be of either count: the PC cannot tell the two
+    // apart, so those scans make no sample of the old count nor begin the
+    // new one; they are a gap.
+    if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
+        const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
+        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
+        for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
+            bool inDoubt = false;
+            for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
+                inDoubt = inDoubt || (m_units[i].id != m_restart.unit && doubt(it->ticks, it->unitAtUs[i]));
+            if (!inDoubt) {
+                ++it;
+                continue;
+            }
+            if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
+                next->flagged += it->flagged;
+                next->dropped += it->dropped;
+            }
+            it = m_unplaced.erase(it);
+            forgot = true;
+        }
+        // The last question surely answered in the old count is the unit's.
+        if (forgot)
+            m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
+        m_gridOfCountBefore = forgot;
+    }
+    m_late.active = false;
     NewCount(m_restart.atUs);
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
+        if (UnitState* r = Unit(m_restart.unit))
+            r->scanPutUs = m_restart.putUs;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(m_restart.unit);
         c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
@@ -1087,8 +1191,13 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // the bounds hold a point of it, at least an interval after the last
     // sample; else as late as the reads allow.
     c.originTicks = hiTicks;
-    if (!m_haveSample)
+    // (Where the count before made samples that were all forgotten as in
+    // doubt, its scans keep the grid.)
+    const Count& before = m_counts[m_counts.size() - 2];
+    const bool gridOfBefore = !m_haveSample && m_gridOfCountBefore && before.settled && before.haveFirst;
+    if (!m_haveSample && !gridOfBefore)
         return;
+    const int64_t lastTicks = m_haveSample ? m_lastSampleTicks : before.originTicks + before.firstTicks;
     // The grid is the scans': the count's first scan read lies on it.
     const int64_t interval = IntervalTicks();
     const int64_t f = c.haveFirst ? c.firstTicks : 0;
@@ -1097,10 +1206,10 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     const int64_t loTicks = c.loUs == INT64_MIN || c.loUs > c.hiUs ? INT64_MIN : PcTicksOfUs(c.loUs);
     // (A count that began off the grid is placed on it all the same, the
     // nearest point to what the reads allow: the recording keeps one grid.)
-    int64_t steps = FloorDiv(hiTicks + f - m_lastSampleTicks, interval);
-    if (loTicks != INT64_MIN && m_lastSampleTicks + steps * interval <= loTicks + f)
-        steps = FloorDiv(hiTicks + f - m_lastSampleTicks + interval / 2, interval);
-    c.originTicks = m_lastSampleTicks + std::max<int64_t>(steps, 1) * interval - f;
+    int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
+    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
+        steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+    c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 
 void CReceptionCore::MarkPending()
@@ -1162,6 +1271,15 @@ void CReceptionCore::Emit(int64_t nowUs)
         CScanMerger::Decided& next = m_unplaced.front();
         const Count& c = m_counts[size_t(std::clamp<int>(next.count, 0, int(m_counts.size()) - 1))];
         if (m_plan.counterTiming && !c.settled)
+            break;
+        // While a counter fallen back is in doubt, the count's samples may
+        // hold scans of the count begun anew: they wait until it is judged
+        // (a while at most).
+        if (m_restart.active && next.count == m_merger.Count())
+            break;
+        // So do those from a scan handed out late, until the other units
+        // were read after it.
+        if (m_late.active && next.count == m_merger.Count() && next.ticks >= m_late.ticks)
             break;
         int64_t ticks = m_plan.counterTiming ? c.originTicks + next.ticks : PcTicksOfUs(next.atUs);
         const bool beforeStart = m_plan.counterTiming && next.count == 0 && ticks < m_plan.startTicks;
@@ -1238,6 +1356,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     if (m_end.ending != Ending::Running)
         return;
     ConfirmRestart();
+    m_late.active = false;
     Settle(nowUs, true);
     Emit(nowUs);
     // A question cut that had waited long, for this unit's answers, was

@@ -214,6 +214,8 @@ private:
         bool newSincePass = false;
         int16_t newest[10] = {};
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
+        int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
+        int64_t scanAtUs = INT64_MIN;   // and its answer came then
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -263,8 +265,13 @@ private:
     void EmitUnaligned(int64_t nowUs);
     void NewCount(int64_t nowUs);
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
+    // A scan another unit handed out at atUs with these ticks (of the count
+    // going on) may be of the count the restart seen began anew: after the
+    // restarting unit's last scan was asked for.
+    bool MayBeOfRestart(int64_t ticks, int64_t atUs) const;
     void ConfirmRestart();
     void DropRestart();
+    void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
     int64_t PcTicksOfUs(int64_t us) const;
@@ -306,6 +313,7 @@ private:
     struct RestartSeen {
         bool active = false;
         bool sameCounter = false; // the unit's last counter again, with other values
+        bool noneBeyond = false;  // and no unit had been read past it then
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};
@@ -317,6 +325,19 @@ private:
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
     };
     RestartSeen m_restart;
+    // A unit handed out a scan far behind the time since its last one (after
+    // a silence, answers that could not be used): the scan may be the old
+    // count's held, or a count begun anew meanwhile. The samples from it on
+    // wait until every other unit was read once more after it (their
+    // counters tell), a while at most.
+    struct LateScan {
+        bool active = false;
+        int32_t unit = 0;
+        int64_t ticks = 0;
+        int64_t atUs = 0;
+        std::vector<bool> heard; // the other units read since, by place
+    };
+    LateScan m_late;
     std::vector<Count> m_counts;
     std::deque<CScanMerger::Decided> m_unplaced; // samples of counts not placed yet
     std::deque<Sample> m_out;
@@ -328,6 +349,7 @@ private:
     int64_t m_flaggedCarried = 0;
     int64_t m_droppedCarried = 0;
     int64_t m_lastPassEndUs = 0;
+    bool m_gridOfCountBefore = false; // the count before's samples were forgotten as in doubt
 
     // Why scans went missing: a silence or answers that could not be used
     // came before the next gap.

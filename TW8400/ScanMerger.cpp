@@ -208,6 +208,7 @@ void CScanMerger::DecideOne(int64_t ticks)
         d.values.resize(m_units.size() * kValues);
         for (size_t i = 0; i < m_units.size(); ++i) {
             std::memcpy(d.values.data() + i * kValues, m_units[i].queue.front().values, sizeof(int16_t) * kValues);
+            d.unitAtUs.push_back(m_units[i].queue.front().atUs);
             d.atUs = std::max(d.atUs, m_units[i].queue.front().atUs);
         }
         d.flagged = m_flaggedSince;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 class CScanMerger {
@@ -41,6 +42,7 @@ public:
         int count = 0;         // which count (0 the first, one more at each restart)
         int64_t atUs = 0;      // when its last unit's scan came
         std::vector<int16_t> values; // kValues a unit
+        std::vector<int64_t> unitAtUs; // when each unit's scan came
         // The scans between the sample before (of this count) and this one:
         // flagged ones, and ones every unit handed out that no sample could
         // hold (the window).
@@ -82,6 +84,12 @@ public:
     // is decided now (samples where it makes them, the rest a gap), and
     // each unit's next scan begins the new one.
     void NewCount();
+
+    // Forgets the scans of this count that units other than `except`
+    // handed out at atUs and that doubt(ticks, atUs) says may be of a
+    // count begun anew: those waiting, and the samples not taken yet that
+    // hold one (their scans become a gap). True where it forgot any.
+    template <typename Doubt> bool ForgetInDoubt(int32_t except, Doubt doubt);
 
     // The next decided scan that is a sample, oldest first; the gaps before
     // it are in its flagged and dropped fields, the rest of a gap is what no
@@ -133,3 +141,32 @@ private:
     int64_t m_droppedSince = 0;
     std::deque<Decided> m_samples;
 };
+
+template <typename Doubt> bool CScanMerger::ForgetInDoubt(int32_t except, Doubt doubt)
+{
+    bool any = false;
+    for (Unit& u : m_units) {
+        if (u.id == except)
+            continue;
+        any = std::erase_if(u.queue, [&](const Entry& e) { return !e.flagged && doubt(e.ticks, e.atUs); }) > 0 || any;
+    }
+    for (auto it = m_samples.begin(); it != m_samples.end();) {
+        bool inDoubt = false;
+        for (size_t i = 0; i < m_units.size() && i < it->unitAtUs.size(); ++i)
+            inDoubt = inDoubt || (m_units[i].id != except && doubt(it->ticks, it->unitAtUs[i]));
+        if (!inDoubt) {
+            ++it;
+            continue;
+        }
+        if (std::next(it) != m_samples.end()) {
+            std::next(it)->flagged += it->flagged;
+            std::next(it)->dropped += it->dropped;
+        } else {
+            m_flaggedSince += it->flagged;
+            m_droppedSince += it->dropped;
+        }
+        it = m_samples.erase(it);
+        any = true;
+    }
+    return any;
+}

@@ -1056,3 +1056,95 @@ TEST(ReceptionSim, TwoCountsBegunAnewInASilenceOneNeverRead)
     ExpectClean(s, o);
     EXPECT_GT(o.losses.silent, 0);
 }
+
+// The instrument counts anew within the first scans, so the new count gives
+// the counters the old one gave, and some units are read in the old count,
+// others in the new one. What the other units handed out since the unit
+// that showed it was asked for its last scan of the old count, with
+// counters the new count can have given, may be of either: no sample joins
+// such scans with the old count's (they are a gap), and the old count's
+// samples wait while the counter fallen back is in doubt; a count whose
+// samples were all forgotten so still keeps the recording's grid.
+TEST(ReceptionSim, ScansOfTwoCountsWithTheSameCountersAreNeverJoined)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        // A slow unit read in the old count; the others, asked after it
+        // counted anew, give the same counter; the slow unit then gives
+        // its last counter once more, with other values.
+        Schedule s = Base(false, 4, 1000000, 20000000);
+        s.seed = 59416;
+        s.answerUs = 431;
+        s.unitExtraUs = {0, 620545, 0, 0};
+        s.events = {At(604, Event::Kind::Restart, 3, 0, 7)};
+        roads.push_back({"the slow unit shows it last", s});
+    }
+    {
+        // Counted anew as the run begins, on its grid, with a slow unit, a
+        // silence and held answers, and a second run after it.
+        const Schedule s = MakeSchedule(56387);
+        roads.push_back({"counted anew as the run begins", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
+
+// A unit gives its last counter once more with other values where no unit
+// had been read past it: the count began anew within its first scan. The
+// other units' next scans, going on from that counter, may be the new
+// count's as well as the old one's and show nothing, and the repeated
+// counter stays in doubt until the unit itself goes on from it; the counters
+// need not count from 0 for the other units' scans to be in doubt.
+TEST(ReceptionSim, AnotherUnitGoingOnLeavesACounterGivenAgainInDoubt)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        // A slow unit; the count began anew as the run began, on counters
+        // that do not start from 0, and the unit that shows it is read on
+        // only after another unit went on.
+        const Schedule s = MakeSchedule(61789);
+        roads.push_back({"counters from an origin", s});
+    }
+    {
+        // Four units, 500 ms, a slow first unit, a start trigger.
+        const Schedule s = MakeSchedule(57389);
+        roads.push_back({"a slow unit and a start trigger", s});
+    }
+    {
+        // Four units, 20 ms, the count begun anew twice.
+        const Schedule s = MakeSchedule(60792);
+        roads.push_back({"a fast interval", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
+
+// A unit hands out a scan far less on than the time since its last one (a
+// silence, answers that could not be used between): the instrument held it,
+// or the count began anew meanwhile and gives the counters the old one gave.
+// The samples from it on wait until the other units were read after it, whose
+// counters tell which; they are never joined with the other count's scans.
+// So does a unit's first scan of a count placed already, far behind its place
+// and long after the unit's last scan.
+TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
+{
+    for (const uint64_t seed : {32278u, 33231u, 102046u, 106265u, 109538u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
