@@ -742,6 +742,9 @@ protected:
     // stop does not ask it for anything (each question would wait a whole
     // time-out). A new start clears it.
     std::atomic<int> m_instrumentSilent{0};
+    // Data reads the last reception left unanswered: their answers may
+    // still come on the line before the next reception's first.
+    int m_answersLeftOnLine = 0;
     // The channel whose settings the instrument refused last (the worker
     // sets it), and what the start that failed on a refusal names.
     std::atomic<int> m_refusedChannel{0};

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "TW8400/AmpTW2200General.h"
@@ -683,6 +684,7 @@ int CDevTW2200::ReceiveProc(int)
         plan.pieceGapUs = gap;
     }
     plan.countTail = !m_monitoring;
+    plan.answersOfRunBefore = std::exchange(m_answersLeftOnLine, 0);
 
     bool resultFlag = false;
     if (m_startError) {
@@ -697,6 +699,7 @@ int CDevTW2200::ReceiveProc(int)
     resultFlag = resultFlag || run.resultFlag;
 
     const CReceptionCore::EndInfo& end = core.End();
+    m_answersLeftOnLine = int(end.unanswered.size());
     // A run that ended while the instrument did not answer leaves it be:
     // the stop asks it nothing.
     if (end.silentAtEnd)

@@ -83,6 +83,7 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_lastAnswerUs = nowUs;
     m_lastUsableUs = nowUs;
     m_lastPassEndUs = nowUs;
+    m_answersBefore = std::max(plan.answersOfRunBefore, 0);
 }
 
 CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
@@ -195,6 +196,8 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
                                       : restComing                    ? m_reader.WaitsUntil(false)
                                                                       : due;
                 step.untilUs = std::min(until, m_reader.WaitsUntil(u ? ShortNoData(*u) : true));
+                if (m_holding && !m_reader.HasPending())
+                    step.untilUs = std::min(step.untilUs, std::max(m_holdUntilUs, nowUs));
                 if (m_stopped)
                     step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
                 step.unit = m_questions.front().unit;
@@ -375,6 +378,8 @@ void CReceptionCore::NothingCame(int64_t atUs)
 
 void CReceptionCore::LineFailed(int64_t atUs)
 {
+    m_answersBefore = 0;
+    m_holding = false;
     if (!m_silent) {
         m_silent = true;
         m_firstUnansweredUs = m_questions.empty() ? atUs : m_questions.front().putUs;
@@ -389,6 +394,8 @@ void CReceptionCore::LineFailed(int64_t atUs)
 
 void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
+    m_answersBefore = 0;
+    m_holding = false;
     m_lastReconnectUs = atUs;
     m_questions.clear();
     m_allAnswered = false;
@@ -460,10 +467,33 @@ void CReceptionCore::Process(int64_t nowUs)
 {
     DataAnswer a;
     for (;;) {
-        const int awaited = int(m_questions.size());
+        const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
-        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs))
-            break;
+        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs)) {
+            // (An answer begun meanwhile follows it, once whole or cut.)
+            if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty() || m_reader.HasPending())
+                break;
+            // Nothing followed: it was the answer to this run's question,
+            // or the run before's where this run's went unheard.
+            a = m_held;
+            m_holding = false;
+            m_answersBefore = 0;
+            m_takingHeld = true;
+        } else if (m_answersBefore > 0) {
+            // The instrument answers in turn: an answer the run before left
+            // comes before this run's, and taken for it, would make every
+            // later answer taken for the question after its own.
+            if (m_holding) {
+                Log("an answer the run before left unanswered came late: not used");
+                --m_answersBefore;
+            }
+            m_holding = m_answersBefore > 0;
+            if (m_holding) {
+                m_held = a;
+                m_holdUntilUs = a.atUs + kFollowingAnswerWaitUs;
+                continue;
+            }
+        }
         Question q = m_questions.front();
         const bool batch = m_questions.size() > 1;
         // Of questions put again the answer may be to any (one not heard).
@@ -484,6 +514,7 @@ void CReceptionCore::Process(int64_t nowUs)
             NoteDuration(*u, a.atUs - (following ? m_lastAnswerInBatchUs : q.putUs));
         m_lastAnswerInBatchUs = a.atUs;
         TakeAnswer(q, a);
+        m_takingHeld = false;
         if (m_end.ending != Ending::Running)
             return;
         // The same question put again: the instrument that heard it
@@ -815,6 +846,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.readingSinceUs = a.atUs;
         c.lastReadUs = a.atUs;
         ++c.scansRead;
+        if (m_takingHeld)
+            ++c.scansHeldBefore;
         c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
@@ -1179,6 +1212,22 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
+    // The run ends with no scan read but the first answer, which the run
+    // before may have left, and its counter says it was taken before the
+    // instrument was told to start: the run before's (no later answer came
+    // to show it, its questions unheard).
+    if (const Count& c = m_counts.back(); !m_restart.active && m_counts.size() == 1 && !c.settled &&
+                                          m_plan.scanStartKnown && m_plan.counterTiming && m_plan.aligned &&
+                                          c.haveFirst && c.scansRead == c.scansHeldBefore &&
+                                          c.hiUs < m_plan.startUs - TickUs()) {
+        Log("the first answer, the run before's, was the only scan read: not used");
+        const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
+        m_merger.Start(m_plan.units, IntervalTicks(), window);
+        Count first;
+        first.beganUs = m_counts.front().beganUs;
+        m_counts.assign(1, first);
+        m_unplaced.clear();
+    }
     ConfirmRestart();
     Settle(nowUs, true);
     Emit(nowUs);

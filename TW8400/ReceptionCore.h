@@ -69,6 +69,9 @@ struct ReceptionPlan {
     int64_t reconnectAfterUs = 20000000;
     // The run's scans after its last sample are counted at its end.
     bool countTail = true;
+    // Questions the run before on this connection left unanswered: their
+    // answers may still come, in turn, before the first of this run's.
+    int answersOfRunBefore = 0;
 };
 
 class CReceptionCore {
@@ -222,6 +225,7 @@ private:
         int64_t firstReadUs = 0;  // when its first scan came
         int64_t improvedUs = 0;   // when a read last tightened hiUs
         int64_t scansRead = 0;
+        int64_t scansHeldBefore = 0; // of them, the run's first answer, which the run before may have left
         int64_t readingSinceUs = 0;
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
@@ -278,6 +282,14 @@ private:
     int64_t m_lastPutUs = INT64_MIN;
     bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
     bool m_allAnswered = false;    // every question put so far was answered (none given up)
+    // The first answer of the run, while the run before may have left
+    // answers on the line: held until it is clear whether another follows
+    // (then it was the run before's).
+    int m_answersBefore = 0;
+    bool m_holding = false;
+    DataAnswer m_held;
+    int64_t m_holdUntilUs = INT64_MAX;
+    bool m_takingHeld = false;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count

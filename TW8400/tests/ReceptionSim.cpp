@@ -781,7 +781,7 @@ const CInstrumentModel& ModelOf(const Schedule& s)
 
 // One run of the reception from startUs to stopUs, checked.
 void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool knownStart, Outcome& out,
-             int64_t& settleUntilUs)
+             int64_t& settleUntilUs, int& answersOfRunBefore)
 {
     const CInstrumentModel& model = ModelOf(s);
     const int64_t tickUs = 1000000 / model.ticksPerSecond;
@@ -807,6 +807,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     plan.pieceGapUs = s.serial ? std::max<int64_t>(2000, 4 * s.byteUs) : 2000;
     plan.silenceLimitUs = 60000000;
     plan.reconnectAfterUs = 20000000;
+    plan.answersOfRunBefore = answersOfRunBefore;
     CReceptionCore core;
     core.Start(plan, w.Now());
     Line line(w, stopUs, s.cutStopAfterUs);
@@ -823,6 +824,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     for (const auto& n : sink.notices)
         out.notices.push_back({n.first - startUs, n.second});
     settleUntilUs = end.unanswered.empty() ? 0 : end.answersMayComeUntilUs;
+    answersOfRunBefore = int(end.unanswered.size());
     if (line.stuck)
         out.failures.push_back("the reception went round without time going on at " + std::to_string(w.Now()) +
                                " us: cut there");
@@ -1236,13 +1238,14 @@ Outcome RunSchedule(const Schedule& s)
         world.StartCount(start / 2);
     }
     int64_t settleUntilUs = 0;
-    RunOnce(world, shifted, start, start + s.runUs, !s.countFromBefore, out, settleUntilUs);
+    int answersOfRunBefore = 0;
+    RunOnce(world, shifted, start, start + s.runUs, !s.countFromBefore, out, settleUntilUs, answersOfRunBefore);
     if (s.secondRun) {
         // A second run on the same connection: whatever of the first is
         // still on the line is none of it.
         const int64_t second = world.Now() + 50000;
         RunOnce(world, shifted, second, second + std::max<int64_t>(s.runUs / 2, 10 * s.intervalUs), true, out,
-                settleUntilUs);
+                settleUntilUs, answersOfRunBefore);
     }
     out.virtualUs = world.Now();
     out.scansTaken = world.Sim().ScansTaken();

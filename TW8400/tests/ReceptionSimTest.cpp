@@ -293,8 +293,7 @@ TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNext)
 // The same with two units: the held answer of the run before is taken for
 // the first question of the next, and every answer after it for the
 // question before its own, until the counters sort it out.
-// Open: the next unit's scan 0 is taken for the other unit's, and a restart is told where none was.
-TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
 {
     Schedule s = Base(false, 2, 10000, 10000000);
     s.secondRun = true;
@@ -302,6 +301,61 @@ TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextOfTwoUnits)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+}
+
+// The answer the run before left came past every wait it had, after the
+// next run had put its first question: taken for it, that run's first
+// sample was a scan of the run before. The answer that follows shows it
+// (here the answer to the question itself, or one cut short); where none
+// follows and the run ends with that scan alone, its counter, from before
+// the instrument was told to start, shows it.
+TEST(ReceptionSim, AnswerOfTheRunBeforePastEveryWaitIsNoneOfTheNext)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 1, 50000, 3326000);
+        s.seed = 105351;
+        s.answerUs = 948;
+        s.secondRun = true;
+        s.events = {At(2824, Event::Kind::StrayLineFeed, 0, 0, 11), At(1310, Event::Kind::SlowUnit, 0, 98507, 2000000),
+                    At(459, Event::Kind::DropOnConnect, -1, 0, 15),  At(2912, Event::Kind::Silence, -1, 1719000, 15),
+                    At(2965, Event::Kind::InvalidData, -1, 0, 3),    At(2030, Event::Kind::HeldAnswer, 0, 6248000, 3),
+                    At(2776, Event::Kind::InvalidData, -1, 0, 19)};
+        roads.push_back({"the next answer follows it", s});
+    }
+    {
+        Schedule s = Base(false, 1, 20000, 24542000);
+        s.seed = 53593;
+        s.answerLength = 26;
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 2097;
+        s.secondRun = true;
+        s.events = {At(2901, Event::Kind::StrayLineFeed, 0, 0, 4),    At(16454, Event::Kind::Flagged, 0, 0, 1),
+                    At(19757, Event::Kind::SlowUnit, 0, 29559, 6000000), At(7017, Event::Kind::NeverHeard, -1, 0, 3),
+                    At(23632, Event::Kind::NeverHeard, -1, 0, 20),     At(1499, Event::Kind::DropConnection, 0, 0, 18),
+                    At(18890, Event::Kind::DropOnConnect, -1, 0, 13),  At(22027, Event::Kind::HeldAnswer, -1, 7298000, 19)};
+        roads.push_back({"the next run's questions unheard", s});
+    }
+    {
+        Schedule s = Base(true, 1, 2000000, 36322000);
+        s.seed = 54627;
+        s.answerUs = 783;
+        s.secondRun = true;
+        s.events = {At(24595, Event::Kind::CutAnswer, -1, -3, 1),   At(3032, Event::Kind::InvalidData, -1, 0, 15),
+                    At(7858, Event::Kind::Silence, -1, 3579000, 15), At(3321, Event::Kind::HeldAnswer, 0, 5173000, 12),
+                    At(30719, Event::Kind::DropOnConnect, 0, 0, 19), At(13127, Event::Kind::Silence, 0, 10407000, 19)};
+        roads.push_back({"the next answer cut short", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
 }
 
 // On a serial line the held answer and the answer to the question put again
