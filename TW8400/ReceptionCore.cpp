@@ -174,6 +174,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     if (!m_questions.empty()) {
         if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
             // The questions put again that the instrument never heard.
+            NoteGivenUp();
             m_questions.clear();
             m_allAnswered = false;
             m_followUntilUs = INT64_MAX;
@@ -344,6 +345,7 @@ void CReceptionCore::Asked(int64_t atUs)
     const bool alone = m_questions.empty() && m_allAnswered && !m_reader.HasPending();
     if (!m_questions.empty() && m_questions.back().unit != m_pendingAsk) {
         // Another unit's question was left: it had its time.
+        NoteGivenUp();
         m_questions.clear();
         m_allAnswered = false;
         m_reader.Drop();
@@ -772,6 +774,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) && !std::equal(values, values + 10, u.lastValues)) {
         m_restart.active = true;
         m_restart.sameCounter = true;
+        m_restart.alone = q.alone;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -804,6 +807,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // its next scans tell (the unit is read on at once).
         m_restart.active = true;
         m_restart.sameCounter = false;
+        m_restart.alone = q.alone;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -892,10 +896,31 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         again = again && m_merger.Reached(v.id) <= m_merger.TicksOf(m_restart.counter);
     // One unit alone: its last counter again with other values, on from
     // it, is a count begun anew, as no other unit's answer (which has the
-    // same counter) can have been taken for the unit's.
+    // same counter) can have been taken for the unit's. So too where every
+    // other unit has handed out its scan of that counter, or passed it
+    // (none of them holds it any more), and it answered a question put on
+    // a quiet line, every one before it answered (no answer of another
+    // unit's, come late, was taken for it, nor the other way round).
+    // (What a unit reached counts only as far as before questions were
+    // last given up: an answer to one of them that came after all would
+    // be taken for the question after its own, another unit's.)
+    bool noOtherHoldsIt = m_restart.sameCounter && (m_units.size() == 1 || m_restart.alone);
+    for (const UnitState& v : m_units)
+        if (v.id != m_restart.unit)
+            noOtherHoldsIt = noOtherHoldsIt && m_merger.Reached(v.id) != INT64_MIN &&
+                             std::min(m_merger.Reached(v.id), v.reachedBeforeGivenUp) >=
+                                 m_merger.TicksOf(m_restart.counter);
+    // A unit that said "no data" since hands out a scan taken after that
+    // question: where the count as it was would have taken this one well
+    // before (the unit on past it, its scans held until then dropped, as a
+    // new connection may), it is no scan of that count.
+    const Count& was = m_counts.back();
+    const bool takenAfterNoData = same && u.caughtUp && was.settled && m_plan.counterTiming &&
+                                  UsOfTicks(was.originTicks + m_merger.TicksOf(a.counter)) + 2 * m_plan.intervalUs <
+                                      u.caughtUpAskedUs;
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) ||
-                           (m_restart.sameCounter && m_units.size() == 1));
+                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) || noOtherHoldsIt ||
+                           takenAfterNoData);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -943,6 +968,7 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     for (UnitState& v : m_units) {
         v.hasValues = false;
         v.caughtUp = false;
+        v.reachedBeforeGivenUp = INT64_MAX;
     }
 }
 
@@ -988,6 +1014,14 @@ void CReceptionCore::ConfirmRestart()
     m_lastOldQuestionUs = m_restart.putUs;
 }
 
+void CReceptionCore::NoteGivenUp()
+{
+    if (m_questions.empty())
+        return;
+    for (UnitState& u : m_units)
+        u.reachedBeforeGivenUp = std::min(u.reachedBeforeGivenUp, m_merger.Reached(u.id));
+}
+
 void CReceptionCore::NewCount(int64_t nowUs)
 {
     Settle(nowUs, true);
@@ -1002,6 +1036,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
     for (UnitState& u : m_units) {
         u.caughtUp = false;
         u.nextAskUs = std::min(u.nextAskUs, nowUs);
+        u.reachedBeforeGivenUp = INT64_MAX;
     }
 }
 

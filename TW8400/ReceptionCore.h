@@ -210,6 +210,7 @@ private:
         bool newSincePass = false;
         int16_t newest[10] = {};
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
+        int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -254,6 +255,7 @@ private:
     void Emit(int64_t nowUs);
     void EmitUnaligned(int64_t nowUs);
     void NewCount(int64_t nowUs);
+    void NoteGivenUp();
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
     void ConfirmRestart();
     void DropRestart();
@@ -299,6 +301,7 @@ private:
     struct RestartSeen {
         bool active = false;
         bool sameCounter = false; // the unit's last counter again, with other values
+        bool alone = false;       // its question was put on a quiet line, every one before it answered
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};
