@@ -84,9 +84,7 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_lastAnswerUs = nowUs;
     m_lastUsableUs = nowUs;
     m_lastPassEndUs = nowUs;
-    // (One unit's answers taken each for the question after its own are
-    // still its own: its counters tell the run before's scans.)
-    m_answersBefore = m_units.size() > 1 ? std::max(plan.answersOfRunBefore, 0) : 0;
+    m_answersBefore = std::max(plan.answersOfRunBefore, 0);
 }
 
 CReceptionCore::UnitState* CReceptionCore::Unit(int32_t unit)
@@ -184,6 +182,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     if (!m_questions.empty()) {
         if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
             // The questions put again that the instrument never heard.
+            NoteGivenUp();
             m_questions.clear();
             m_allAnswered = false;
             m_followUntilUs = INT64_MAX;
@@ -207,7 +206,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
                                       : m_holding                     ? m_holdUntilUs
                                                                       : due;
                 step.untilUs = std::min(until, m_reader.WaitsUntil(u ? ShortNoData(*u) : true));
-                if (m_holding)
+                if (m_holding && !m_reader.HasPending())
                     step.untilUs = std::min(step.untilUs, std::max(m_holdUntilUs, nowUs));
                 if (m_stopped)
                     step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
@@ -358,6 +357,7 @@ void CReceptionCore::Asked(int64_t atUs)
     const bool alone = m_questions.empty() && m_allAnswered && !m_reader.HasPending();
     if (!m_questions.empty() && m_questions.back().unit != m_pendingAsk) {
         // Another unit's question was left: it had its time.
+        NoteGivenUp();
         m_questions.clear();
         m_allAnswered = false;
         m_reader.Drop();
@@ -484,13 +484,15 @@ void CReceptionCore::Process(int64_t nowUs)
         const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
         if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs)) {
-            if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty())
+            // (An answer begun meanwhile follows it, once whole or cut.)
+            if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty() || m_reader.HasPending())
                 break;
             m_holding = false;
-            // Nothing followed: it was the answer to this run's question,
-            // unless it came far later than the instrument's answers do, the
-            // line quiet: then it was one the run before left, and this
-            // run's question is still to be answered.
+            // Nothing followed: it was the answer to this run's question (or
+            // the run before's where this run's went unheard), unless it came
+            // far later than the instrument's answers do, the line quiet: then
+            // it was one the run before left, and this run's question is
+            // still to be answered.
             if (m_questions.size() == 1 && !m_silent &&
                 m_held.atUs - m_questions.front().putUs >
                     std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs)) {
@@ -500,6 +502,7 @@ void CReceptionCore::Process(int64_t nowUs)
             }
             a = m_held;
             m_answersBefore = 0;
+            m_takingHeld = true;
         } else if (m_answersBefore > 0) {
             // The instrument answers in turn: an answer the run before left
             // comes before this run's, and taken for it, would make every
@@ -538,6 +541,7 @@ void CReceptionCore::Process(int64_t nowUs)
             NoteDuration(*u, a.atUs - (following ? m_lastAnswerInBatchUs : q.putUs));
         m_lastAnswerInBatchUs = a.atUs;
         TakeAnswer(q, a);
+        m_takingHeld = false;
         if (m_end.ending != Ending::Running)
             return;
         // The same question put again: the instrument that heard it
@@ -806,6 +810,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.noneBeyond = true;
         for (const UnitState& v : m_units)
             m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
+        m_restart.alone = q.alone;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -839,6 +844,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.active = true;
         m_restart.sameCounter = false;
         m_restart.noneBeyond = false;
+        m_restart.alone = q.alone;
         m_restart.unit = u.id;
         m_restart.counter = a.counter;
         std::copy(values, values + 10, m_restart.values);
@@ -901,6 +907,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.readingSinceUs = a.atUs;
         c.lastReadUs = a.atUs;
         ++c.scansRead;
+        if (m_takingHeld)
+            ++c.scansHeldBefore;
         c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
@@ -949,10 +957,31 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     again = again || (m_restart.sameCounter && m_restart.noneBeyond);
     // One unit alone: its last counter again with other values, on from
     // it, is a count begun anew, as no other unit's answer (which has the
-    // same counter) can have been taken for the unit's.
+    // same counter) can have been taken for the unit's. So too where every
+    // other unit has handed out its scan of that counter, or passed it
+    // (none of them holds it any more), and it answered a question put on
+    // a quiet line, every one before it answered (no answer of another
+    // unit's, come late, was taken for it, nor the other way round).
+    // (What a unit reached counts only as far as before questions were
+    // last given up: an answer to one of them that came after all would
+    // be taken for the question after its own, another unit's.)
+    bool noOtherHoldsIt = m_restart.sameCounter && (m_units.size() == 1 || m_restart.alone);
+    for (const UnitState& v : m_units)
+        if (v.id != m_restart.unit)
+            noOtherHoldsIt = noOtherHoldsIt && m_merger.Reached(v.id) != INT64_MIN &&
+                             std::min(m_merger.Reached(v.id), v.reachedBeforeGivenUp) >=
+                                 m_merger.TicksOf(m_restart.counter);
+    // A unit that said "no data" since hands out a scan taken after that
+    // question: where the count as it was would have taken this one well
+    // before (the unit on past it, its scans held until then dropped, as a
+    // new connection may), it is no scan of that count.
+    const Count& was = m_counts.back();
+    const bool takenAfterNoData = same && u.caughtUp && was.settled && m_plan.counterTiming &&
+                                  UsOfTicks(was.originTicks + m_merger.TicksOf(a.counter)) + 2 * m_plan.intervalUs <
+                                      u.caughtUpAskedUs;
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) ||
-                           (m_restart.sameCounter && m_units.size() == 1));
+                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) || noOtherHoldsIt ||
+                           takenAfterNoData);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1032,6 +1061,7 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     for (UnitState& v : m_units) {
         v.hasValues = false;
         v.caughtUp = false;
+        v.reachedBeforeGivenUp = INT64_MAX;
     }
 }
 
@@ -1117,6 +1147,14 @@ void CReceptionCore::ConfirmRestart()
     m_lastOldQuestionUs = m_restart.putUs;
 }
 
+void CReceptionCore::NoteGivenUp()
+{
+    if (m_questions.empty())
+        return;
+    for (UnitState& u : m_units)
+        u.reachedBeforeGivenUp = std::min(u.reachedBeforeGivenUp, m_merger.Reached(u.id));
+}
+
 void CReceptionCore::NewCount(int64_t nowUs)
 {
     Settle(nowUs, true);
@@ -1131,6 +1169,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
     for (UnitState& u : m_units) {
         u.caughtUp = false;
         u.nextAskUs = std::min(u.nextAskUs, nowUs);
+        u.reachedBeforeGivenUp = INT64_MAX;
     }
 }
 
@@ -1355,6 +1394,22 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
+    // The run ends with no scan read but the first answer, which the run
+    // before may have left, and its counter says it was taken before the
+    // instrument was told to start: the run before's (no later answer came
+    // to show it, its questions unheard).
+    if (const Count& c = m_counts.back(); !m_restart.active && m_counts.size() == 1 && !c.settled &&
+                                          m_plan.scanStartKnown && m_plan.counterTiming && m_plan.aligned &&
+                                          c.haveFirst && c.scansRead == c.scansHeldBefore &&
+                                          c.hiUs < m_plan.startUs - TickUs()) {
+        Log("the first answer, the run before's, was the only scan read: not used");
+        const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
+        m_merger.Start(m_plan.units, IntervalTicks(), window);
+        Count first;
+        first.beganUs = m_counts.front().beganUs;
+        m_counts.assign(1, first);
+        m_unplaced.clear();
+    }
     ConfirmRestart();
     m_late.active = false;
     Settle(nowUs, true);

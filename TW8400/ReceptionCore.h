@@ -216,6 +216,7 @@ private:
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
         int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
+        int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -231,6 +232,7 @@ private:
         int64_t firstReadUs = 0;  // when its first scan came
         int64_t improvedUs = 0;   // when a read last tightened hiUs
         int64_t scansRead = 0;
+        int64_t scansHeldBefore = 0; // of them, the run's first answer, which the run before may have left
         int64_t readingSinceUs = 0;
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
@@ -264,6 +266,7 @@ private:
     void Emit(int64_t nowUs);
     void EmitUnaligned(int64_t nowUs);
     void NewCount(int64_t nowUs);
+    void NoteGivenUp();
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
     // A scan another unit handed out at atUs with these ticks (of the count
     // going on) may be of the count the restart seen began anew: after the
@@ -304,6 +307,7 @@ private:
     bool m_holding = false;
     DataAnswer m_held;
     int64_t m_holdUntilUs = INT64_MAX;
+    bool m_takingHeld = false;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
@@ -314,6 +318,7 @@ private:
         bool active = false;
         bool sameCounter = false; // the unit's last counter again, with other values
         bool noneBeyond = false;  // and no unit had been read past it then
+        bool alone = false;       // its question was put on a quiet line, every one before it answered
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

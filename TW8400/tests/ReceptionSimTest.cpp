@@ -347,6 +347,150 @@ TEST(ReceptionSim, TwoAnswersOfTheRunBeforeOneHeldLong)
     }
 }
 
+// The answer the run before left came past every wait it had, after the
+// next run had put its first question: taken for it, that run's first
+// sample was a scan of the run before. The answer that follows shows it
+// (here the answer to the question itself, or one cut short); where none
+// follows and the run ends with that scan alone, its counter, from before
+// the instrument was told to start, shows it.
+TEST(ReceptionSim, AnswerOfTheRunBeforePastEveryWaitIsNoneOfTheNext)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 1, 50000, 3326000);
+        s.seed = 105351;
+        s.answerUs = 948;
+        s.secondRun = true;
+        s.events = {At(2824, Event::Kind::StrayLineFeed, 0, 0, 11), At(1310, Event::Kind::SlowUnit, 0, 98507, 2000000),
+                    At(459, Event::Kind::DropOnConnect, -1, 0, 15),  At(2912, Event::Kind::Silence, -1, 1719000, 15),
+                    At(2965, Event::Kind::InvalidData, -1, 0, 3),    At(2030, Event::Kind::HeldAnswer, 0, 6248000, 3),
+                    At(2776, Event::Kind::InvalidData, -1, 0, 19)};
+        roads.push_back({"the next answer follows it", s});
+    }
+    {
+        Schedule s = Base(false, 1, 20000, 24542000);
+        s.seed = 53593;
+        s.answerLength = 26;
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 2097;
+        s.secondRun = true;
+        s.events = {At(2901, Event::Kind::StrayLineFeed, 0, 0, 4),    At(16454, Event::Kind::Flagged, 0, 0, 1),
+                    At(19757, Event::Kind::SlowUnit, 0, 29559, 6000000), At(7017, Event::Kind::NeverHeard, -1, 0, 3),
+                    At(23632, Event::Kind::NeverHeard, -1, 0, 20),     At(1499, Event::Kind::DropConnection, 0, 0, 18),
+                    At(18890, Event::Kind::DropOnConnect, -1, 0, 13),  At(22027, Event::Kind::HeldAnswer, -1, 7298000, 19)};
+        roads.push_back({"the next run's questions unheard", s});
+    }
+    {
+        Schedule s = Base(true, 1, 2000000, 36322000);
+        s.seed = 54627;
+        s.answerUs = 783;
+        s.secondRun = true;
+        s.events = {At(24595, Event::Kind::CutAnswer, -1, -3, 1),   At(3032, Event::Kind::InvalidData, -1, 0, 15),
+                    At(7858, Event::Kind::Silence, -1, 3579000, 15), At(3321, Event::Kind::HeldAnswer, 0, 5173000, 12),
+                    At(30719, Event::Kind::DropOnConnect, 0, 0, 19), At(13127, Event::Kind::Silence, 0, 10407000, 19)};
+        roads.push_back({"the next answer cut short", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
+
+// A count begun anew that shows first where one unit gives its last counter
+// once more, with other values, and goes on from it, while the other units
+// were read past that counter already (their first scans of the new count
+// lay beyond their last of the old one): none of them can have handed out
+// that counter again, so the count did begin anew, and is placed by its
+// reads, not taken for the old one going on (some 23 s early).
+TEST(ReceptionSim, ACountBegunAnewShownByOneUnitWhereTheOthersHadPassedItsCounter)
+{
+    struct Road {
+        const char* what;
+        Schedule s;
+    };
+    std::vector<Road> roads;
+    {
+        Schedule s = Base(false, 2, 200000, 47732000);
+        s.seed = 65779;
+        s.answerUs = 151;
+        s.stallChance = 0.018;
+        s.stallMeanUs = 8000;
+        s.events = {At(24659, Event::Kind::ErrorAnswer, 0, 0, 17), At(13761, Event::Kind::Silence, 1, 1741000, 1),
+                    At(21875, Event::Kind::OtherForm, 1, 0, 7),   At(163, Event::Kind::NeverHeard, -1, 0, 10),
+                    At(1155, Event::Kind::Stall, 0, 1854000, 15), At(23258, Event::Kind::Restart, 1, 1, 8)};
+        roads.push_back({"two units, through a silence", s});
+    }
+    {
+        Schedule s = Base(false, 3, 20000, 31038000);
+        s.seed = 60700;
+        s.answerUs = 597;
+        s.unitExtraUs = {0, 28984, 0};
+        s.counterOrigin = 2421568076u;
+        s.events = {At(22795, Event::Kind::Restart, -1, 0, 5),       At(18714, Event::Kind::Restart, 2, 1, 5),
+                    At(5795, Event::Kind::HeldAnswer, 1, 7788000, 20), At(7782, Event::Kind::Flagged, 0, 0, 20),
+                    At(18332, Event::Kind::OtherForm, 0, 0, 15)};
+        roads.push_back({"three units, a slow one", s});
+    }
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Outcome o = RunSchedule(r.s);
+        ExpectClean(r.s, o);
+    }
+}
+
+// A counter that fell back, then (after a new connection, which dropped
+// what the instrument held) "no data" from that unit and a counter beyond
+// its last of the old count: a scan the old count would have taken seconds
+// before that "no data" cannot come after it, so the count began anew.
+TEST(ReceptionSim, ACountBegunAnewShownByAScanTakenAfterNoData)
+{
+    Schedule s = Base(false, 4, 50000, 13986000);
+    s.seed = 52990;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 498;
+    s.stallChance = 0.026;
+    s.stallMeanUs = 53000;
+    s.events = {At(6634, Event::Kind::Restart, 3, 0, 10),         At(13665, Event::Kind::DropConnection, 1, 0, 12),
+                At(12099, Event::Kind::StrayLineFeed, 3, 0, 12),  At(13183, Event::Kind::DropOnConnect, 3, 0, 19),
+                At(3073, Event::Kind::Silence, 1, 10316000, 7),   At(8810, Event::Kind::Overflow, 3, 13, 100000),
+                At(12167, Event::Kind::HeldAnswer, 0, 4037000, 9), At(3264, Event::Kind::StrayLineFeed, 0, 1, 10)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// A count placed only at the end (its counters say it began before the
+// run), through a silence that cost nothing and then a lost connection that
+// cut one unit's answer: the scan lost to it is told lost to the silence,
+// not to an overflow, although the samples before it went out only after.
+// Open: the first silence, which cost nothing, waits for the first gap of the count placed late; the later one's is told an overflow.
+TEST(ReceptionSim, DISABLED_ASilenceBeforeACountPlacedLateIsToldAtItsOwnGap)
+{
+    Schedule s = Base(false, 3, 2000000, 28523000);
+    s.seed = 101050;
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1108;
+    s.unitExtraUs = {0, 2046269, 0};
+    s.stallChance = 0.022;
+    s.stallMeanUs = 21000;
+    s.counterOrigin = 1695003305u;
+    s.stopCount = 338;
+    s.events = {At(12496, Event::Kind::DropConnection, -1, 0, 12), At(19153, Event::Kind::NeverHeard, 1, 0, 9),
+                At(26029, Event::Kind::Overflow, 1, 42, 100000),   At(8989, Event::Kind::HeldAnswer, 1, 7072000, 12),
+                At(22918, Event::Kind::Overflow, 0, 21, 1300000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+}
+
 // On a serial line the held answer and the answer to the question put again
 // come back to back: the first byte of the second is not read away. Held
 // just past the wait, the answer comes before the question is put again;
