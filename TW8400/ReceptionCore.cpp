@@ -110,8 +110,7 @@ size_t CReceptionCore::KeptScans() const
 
 void CReceptionCore::Log(std::string text)
 {
-    static const bool all = std::getenv("KX_RECEPTION_TRACE") != nullptr;
-    if (m_logged++ >= kLogLimit && !all)
+    if (m_logged++ >= kLogLimit)
         return;
     Notice n;
     n.kind = Notice::Kind::Log;
@@ -867,9 +866,6 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
         return;
     }
-    if (std::getenv("KX_RECEPTION_TRACE2"))
-        Log("took " + std::to_string(int(took)) + " unit " + std::to_string(u.id) + " counter " +
-            std::to_string(a.counter) + " reached " + std::to_string(m_merger.Reached(u.id)));
     if (took == CScanMerger::Took::New) {
         u.scanPutUs = q.putUs;
         Count& c = m_counts.back();
@@ -1212,10 +1208,6 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     if (!(force || c.seenAppear || late))
         return;
     c.settled = true;
-    if (std::getenv("KX_RECEPTION_TRACE"))
-        Log("settled count " + std::to_string(m_counts.size() - 1) + (force ? " forced" : "") +
-            (c.seenAppear ? " seen" : "") + (late ? " late" : "") + " lo " + std::to_string(c.loUs) + " hi " +
-            std::to_string(c.hiUs));
     const int64_t hiTicks = c.hiUs == INT64_MAX ? PcTicksOfUs(nowUs) : PcTicksOfUs(c.hiUs);
     if (first) {
         // The count began when the instrument was told to scan, unless a

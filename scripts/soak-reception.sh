@@ -6,7 +6,8 @@
 # Every schedule that broke an invariant is printed with its failures (keep
 # it as a named case of the reception's simulation tests); the last line
 # gives the instrument-minutes simulated and the rate. Schedules run on all
-# cores, in slices of consecutive seeds.
+# cores, in slices of consecutive seeds. KX_RECEPTION_TRACE=1 with one seed
+# prints every step of the line and the core's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -962,10 +962,6 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const Handed& h = w.HandedOut()[k];
             if (h.epoch != r.epoch || h.scan < 0 || h.arrivedUs > firstEmitted[size_t(r.epoch)])
                 continue;
-            if (h.arrivedUs - h.scan * s.intervalUs - origin < bound && std::getenv("KX_RECEPTION_TRACE2"))
-                std::printf("bound: scan %lld arrived %lld put %lld processed %lld origin %lld -> %lld\n",
-                            (long long)h.scan, (long long)h.arrivedUs, (long long)h.putUs, (long long)h.processedUs,
-                            (long long)origin, (long long)(h.arrivedUs - h.scan * s.intervalUs - origin));
             bound = std::min(bound, h.arrivedUs - h.scan * s.intervalUs - origin);
             if (h.putUs < met) {
                 met = h.putUs;
