@@ -486,15 +486,23 @@ void CReceptionCore::Process(int64_t nowUs)
             // (An answer begun meanwhile follows it, once whole or cut.)
             if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty() || m_reader.HasPending())
                 break;
-            m_holding = false;
             // Nothing followed: it was the answer to this run's question (or
-            // the run before's where this run's went unheard), unless it came
-            // far later than the instrument's answers do, the line quiet: then
-            // it was one the run before left, and this run's question is
-            // still to be answered.
+            // the run before's where this run's went unheard). One that came
+            // far later than the instrument's answers do, the line quiet, may
+            // be one the run before left, this run's question still to be
+            // answered: so where it holds no scan (the question is put again
+            // if need be), or a scan its counter says was taken before the
+            // instrument was told to start. A scan this run can have taken
+            // is its own: a PC or an instrument slow at the run's first
+            // answer must not cost the run its first scans.
+            m_holding = false;
+            const Question& first = m_questions.front();
+            const bool beforeStart = m_held.kind == DataAnswer::Kind::Scan && m_plan.scanStartKnown &&
+                                     m_plan.counterTiming &&
+                                     m_held.atUs - m_merger.TicksOf(m_held.counter) * TickUs() < m_plan.startUs - TickUs();
             if (m_questions.size() == 1 && !m_silent &&
-                m_held.atUs - m_questions.front().putUs >
-                    std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs)) {
+                m_held.atUs - first.putUs > std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs) &&
+                (m_held.kind != DataAnswer::Kind::Scan || beforeStart)) {
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
                 continue;
@@ -1043,16 +1051,21 @@ bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
     return back * TickUs() > c.firstReadUs - m_plan.startUs + m_plan.intervalUs + TickUs();
 }
 
-void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
+void CReceptionCore::ForgetScansRead()
 {
-    Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
-        " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
     const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
     m_merger.Start(m_plan.units, IntervalTicks(), window);
     Count first;
     first.beganUs = m_counts.front().beganUs;
     m_counts.assign(1, first);
     m_unplaced.clear();
+}
+
+void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
+{
+    Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
+        " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
+    ForgetScansRead();
     m_lastOldQuestionUs = INT64_MIN;
     for (UnitState& v : m_units) {
         v.hasValues = false;
@@ -1395,12 +1408,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
                                           c.haveFirst && c.scansRead == c.scansHeldBefore &&
                                           c.hiUs < m_plan.startUs - TickUs()) {
         Log("the first answer, the run before's, was the only scan read: not used");
-        const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
-        m_merger.Start(m_plan.units, IntervalTicks(), window);
-        Count first;
-        first.beganUs = m_counts.front().beganUs;
-        m_counts.assign(1, first);
-        m_unplaced.clear();
+        ForgetScansRead();
     }
     ConfirmRestart();
     m_late.active = false;

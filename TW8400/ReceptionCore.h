@@ -276,6 +276,8 @@ private:
     void DropRestart();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
+    // Every scan read so far goes, the run's count as it was at its start.
+    void ForgetScansRead();
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
     int64_t PcTicksOfUs(int64_t us) const;
     int64_t UsOfTicks(int64_t ticks) const;
