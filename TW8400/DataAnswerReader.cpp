@@ -133,6 +133,18 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
     return after >= before && after - before <= kReach;
 }
 
+bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
+{
+    // Too few bytes came after "*" to read a counter, and those that came
+    // could be an answer's status.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (at + counterAt + 4 <= have)
+        return false;
+    if (m_length == 26)
+        return at + 1 >= have || (p[at + 1] & ~0x54) == 0;
+    return (at + 1 >= have || (p[at + 1] & ~0x05) == 0) && (at + 2 >= have || (p[at + 2] & ~0x04) == 0);
+}
+
 CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out,
                                                 size_t& used)
 {
@@ -234,14 +246,24 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // make one of the length whose values are no scan's: where another
         // answer is awaited, one that begins inside (its status and its
         // counter going on from this one's) ends this one, cut.
+        // Where too few of that one's bytes came to read its counter, the
+        // answer is decided once they came or the line paused; bytes after
+        // the pause that begin no answer where this one ends tell it cut.
         if (awaited >= 2)
-            for (size_t k = 1; k < length; ++k)
-                if (p[k] == '*' && BeginsAnswerAfter(p, k, have)) {
+            for (size_t k = 1; k < length; ++k) {
+                if (p[k] != '*')
+                    continue;
+                if (BeginsAnswerAfter(p, k, have) ||
+                    (MayBeginAnswerAfter(p, k, have) && nowUs >= m_lastAtUs + m_pieceGapUs && have > length &&
+                     !StartsAnswer(p[length]))) {
                     out.kind = DataAnswer::Kind::TooShort;
                     out.length = int(k);
                     used = k;
                     return Cut::Answer;
                 }
+                if (MayBeginAnswerAfter(p, k, have) && nowUs < m_lastAtUs + m_pieceGapUs)
+                    return Cut::NeedMore;
+            }
         // Status bits the form does not have: bytes that are not one answer
         // (an answer cut short and the next one's head, the other form).
         // None of it can be trusted.

@@ -89,6 +89,7 @@ private:
     int ShortNoDataLength() const;
     static bool StatusHolds(const uint8_t* p, int length);
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
+    bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
 
     const CInstrumentModel* m_model = nullptr;

@@ -1292,3 +1292,24 @@ TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
         ExpectClean(s, o);
     }
 }
+
+// On a serial line the answers to questions put one after the other come
+// nearly back to back: an answer cut a byte or two short is filled out with
+// the head of the next, and too few of the next one's bytes may have come
+// to read its counter. No sample holds values that were no scan's: the
+// answer is decided once it is clear whether another began inside it.
+TEST(ReceptionSim, AnAnswerCutShortIsNotFilledOutWithTheHeadOfTheNext)
+{
+    for (const Family& f : kFamilies)
+        for (const int64_t cut : {-1, -2, -3}) {
+            Schedule s = Base(f.tw2200, f.units, f.intervalUs, 30000000);
+            s.serial = true;
+            s.answerUs = 100;
+            // Cut while the reads catch up after a hold, the questions
+            // put one after the other.
+            s.events = {At(2000, Event::Kind::HeldAnswer, 0, 6000000, 1), At(7000, Event::Kind::CutAnswer, 0, cut, 16)};
+            const Outcome o = RunSchedule(s);
+            SCOPED_TRACE(Name(f) + ", cut by " + std::to_string(-cut));
+            ExpectClean(s, o);
+        }
+}
