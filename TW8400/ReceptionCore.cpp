@@ -720,6 +720,8 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             // two are the same bytes: such a scan can only be told lost.)
             if (m_plan.aligned)
                 m_merger.TakeFlaggedWithoutCounter(u->id);
+            if (m_restart.active && u->id == m_restart.unit)
+                ++m_restart.flaggedSince;
             u->caughtUp = false;
             u->nextAskUs = a.atUs;
         } else {
@@ -819,6 +821,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         m_restart.newLoUs = INT64_MIN;
         m_restart.oldLoUs = INT64_MIN;
+        m_restart.flaggedSince = 0;
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -853,6 +856,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         m_restart.newLoUs = INT64_MIN;
         m_restart.oldLoUs = INT64_MIN;
+        m_restart.flaggedSince = 0;
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
         return;
@@ -975,9 +979,13 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     const bool takenAfterNoData = same && u.caughtUp && was.settled && m_plan.counterTiming &&
                                   UsOfTicks(was.originTicks + m_merger.TicksOf(a.counter)) + 2 * m_plan.intervalUs <
                                       u.caughtUpAskedUs;
+    // (The scans it flagged without a counter since are scans of its own
+    // too: the count as it was would have given a counter past them all.)
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) || noOtherHoldsIt ||
-                           takenAfterNoData);
+                          (again ||
+                           m_merger.TicksOf(a.counter) <=
+                               m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
+                           noOtherHoldsIt || takenAfterNoData);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&

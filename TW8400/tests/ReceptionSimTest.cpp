@@ -1292,3 +1292,16 @@ TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
         ExpectClean(s, o);
     }
 }
+
+// A unit's counter falls back, and the scans it hands out next come flagged
+// without a counter before one with a counter again: those were scans of its
+// own, so the count as it was would have given a counter past them all. One
+// short of that went on from the counter that fell back: the count began
+// anew (one unit, 2 s, a silence, the count begun anew in it, three scans
+// flagged without a counter after it).
+TEST(ReceptionSim, ScansFlaggedWithoutACounterAfterACounterFellBackShowTheCountBegunAnew)
+{
+    const Schedule s = MakeSchedule(74423);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
