@@ -1305,3 +1305,14 @@ TEST(ReceptionSim, ScansFlaggedWithoutACounterAfterACounterFellBackShowTheCountB
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A second run whose first answer is held (the run before left a question
+// unanswered) and whose count began before the run as its counters say: the
+// answer the run before's question got came while the line was let settle,
+// before the run's first question, and is no read of the run's own.
+TEST(ReceptionSim, AnAnswerLetSettleBeforeTheFirstQuestionPlacesNoCount)
+{
+    const Schedule s = MakeSchedule(74043);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
