@@ -1336,6 +1336,11 @@ void CReceptionCore::Emit(int64_t nowUs)
             }
             s.gap = ClassifyGap((ticks - m_lastSampleTicks) / interval - 1, next.flagged, next.dropped, next.count,
                                 next.ticks);
+        } else {
+            // What went before the first sample is no gap of the recording:
+            // a cause that came before it (a silence as the run began) is
+            // told of none of the gaps after it.
+            ClassifyGap(0, 0, 0, next.count, next.ticks);
         }
         s.ticks = ticks;
         s.values = std::move(next.values);
@@ -1415,9 +1420,10 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     Settle(nowUs, true);
     Emit(nowUs);
     // A question cut that had waited long, for this unit's answers, was
-    // one the instrument did not answer.
+    // one the instrument did not answer. (One whose answer has begun to
+    // come was answered: a worker that stood still only saw it late.)
     bool silentAtEnd = m_silent;
-    if (!m_questions.empty()) {
+    if (!m_questions.empty() && !m_reader.HasPending()) {
         const UnitState* u = Unit(m_questions.front().unit);
         const int64_t usual = u ? UsualDurationUs(*u, 3) : 0;
         silentAtEnd = silentAtEnd || nowUs - m_questions.front().putUs >= std::max(kSilentAtStopUs, 2 * usual);

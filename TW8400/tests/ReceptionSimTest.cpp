@@ -1316,3 +1316,19 @@ TEST(ReceptionSim, AnAnswerLetSettleBeforeTheFirstQuestionPlacesNoCount)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// Scans told lost to a silence where there was none. The first answer of a
+// slow unit came past the wait, before the run's first sample: that costs the
+// recording nothing, and no later gap is that silence's (one unit, 2 s, a
+// serial line, counts begun anew). And a stop seen late by a worker that
+// stood still, the answer to its last question begun on the line: that
+// question was answered, and what the end leaves is no silence's (four
+// units, 50 ms, a stop count).
+TEST(ReceptionSim, NoSilenceToldWhereTheAnswersOnlyCameLate)
+{
+    for (const uint64_t seed : {70061u, 73053u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
