@@ -728,6 +728,8 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             // two are the same bytes: such a scan can only be told lost.)
             if (m_plan.aligned)
                 m_merger.TakeFlaggedWithoutCounter(u->id);
+            if (m_restart.active && u->id == m_restart.unit)
+                ++m_restart.flaggedSince;
             u->caughtUp = false;
             u->nextAskUs = a.atUs;
         } else {
@@ -827,6 +829,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         m_restart.newLoUs = INT64_MIN;
         m_restart.oldLoUs = INT64_MIN;
+        m_restart.flaggedSince = 0;
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -861,6 +864,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.oldQuestionUs = m_lastOldQuestionUs;
         m_restart.newLoUs = INT64_MIN;
         m_restart.oldLoUs = INT64_MIN;
+        m_restart.flaggedSince = 0;
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
         return;
@@ -983,9 +987,13 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     const bool takenAfterNoData = same && u.caughtUp && was.settled && m_plan.counterTiming &&
                                   UsOfTicks(was.originTicks + m_merger.TicksOf(a.counter)) + 2 * m_plan.intervalUs <
                                       u.caughtUpAskedUs;
+    // (The scans it flagged without a counter since are scans of its own
+    // too: the count as it was would have given a counter past them all.)
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id) || noOtherHoldsIt ||
-                           takenAfterNoData);
+                          (again ||
+                           m_merger.TicksOf(a.counter) <=
+                               m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
+                           noOtherHoldsIt || takenAfterNoData);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1341,6 +1349,11 @@ void CReceptionCore::Emit(int64_t nowUs)
             }
             s.gap = ClassifyGap((ticks - m_lastSampleTicks) / interval - 1, next.flagged, next.dropped, next.count,
                                 next.ticks);
+        } else {
+            // What went before the first sample is no gap of the recording:
+            // a cause that came before it (a silence as the run began) is
+            // told of none of the gaps after it.
+            ClassifyGap(0, 0, 0, next.count, next.ticks);
         }
         s.ticks = ticks;
         s.values = std::move(next.values);
@@ -1415,9 +1428,10 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     Settle(nowUs, true);
     Emit(nowUs);
     // A question cut that had waited long, for this unit's answers, was
-    // one the instrument did not answer.
+    // one the instrument did not answer. (One whose answer has begun to
+    // come was answered: a worker that stood still only saw it late.)
     bool silentAtEnd = m_silent;
-    if (!m_questions.empty()) {
+    if (!m_questions.empty() && !m_reader.HasPending()) {
         const UnitState* u = Unit(m_questions.front().unit);
         const int64_t usual = u ? UsualDurationUs(*u, 3) : 0;
         silentAtEnd = silentAtEnd || nowUs - m_questions.front().putUs >= std::max(kSilentAtStopUs, 2 * usual);

@@ -330,6 +330,7 @@ private:
         int64_t oldQuestionUs = INT64_MIN;
         int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
+        int64_t flaggedSince = 0;    // scans the unit flagged without a counter since
     };
     RestartSeen m_restart;
     // A unit handed out a scan far behind the time since its last one (after

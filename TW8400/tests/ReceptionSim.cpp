@@ -554,10 +554,12 @@ public:
             }
             settleUntilUs = 0;
         }
+        firstAskUs = std::min(firstAskUs, m_w.Now());
         Trace("ask %d", unit);
         return m_w.Ask(unit);
     }
     int64_t settleUntilUs = 0;
+    int64_t firstAskUs = INT64_MAX; // the run's first question was put then
     int Drain(char* b, int n) override
     {
         ++ops;
@@ -961,6 +963,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
             const Handed& h = w.HandedOut()[k];
             if (h.epoch != r.epoch || h.scan < 0 || h.arrivedUs > firstEmitted[size_t(r.epoch)])
+                continue;
+            // An answer that came before the run put its first question
+            // answered one the run before left: the line lets those come
+            // and go unread before anything is asked, so the reception
+            // never sees its scan, and the count is placed without it.
+            if (h.arrivedUs < line.firstAskUs)
                 continue;
             bound = std::min(bound, h.arrivedUs - h.scan * s.intervalUs - origin);
             if (h.putUs < met) {

@@ -1313,3 +1313,43 @@ TEST(ReceptionSim, AnAnswerCutShortIsNotFilledOutWithTheHeadOfTheNext)
             ExpectClean(s, o);
         }
 }
+
+// A unit's counter falls back, and the scans it hands out next come flagged
+// without a counter before one with a counter again: those were scans of its
+// own, so the count as it was would have given a counter past them all. One
+// short of that went on from the counter that fell back: the count began
+// anew (one unit, 2 s, a silence, the count begun anew in it, three scans
+// flagged without a counter after it).
+TEST(ReceptionSim, ScansFlaggedWithoutACounterAfterACounterFellBackShowTheCountBegunAnew)
+{
+    const Schedule s = MakeSchedule(74423);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// A second run whose first answer is held (the run before left a question
+// unanswered) and whose count began before the run as its counters say: the
+// answer the run before's question got came while the line was let settle,
+// before the run's first question, and is no read of the run's own.
+TEST(ReceptionSim, AnAnswerLetSettleBeforeTheFirstQuestionPlacesNoCount)
+{
+    const Schedule s = MakeSchedule(74043);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// Scans told lost to a silence where there was none. The first answer of a
+// slow unit came past the wait, before the run's first sample: that costs the
+// recording nothing, and no later gap is that silence's (one unit, 2 s, a
+// serial line, counts begun anew). And a stop seen late by a worker that
+// stood still, the answer to its last question begun on the line: that
+// question was answered, and what the end leaves is no silence's (four
+// units, 50 ms, a stop count).
+TEST(ReceptionSim, NoSilenceToldWhereTheAnswersOnlyCameLate)
+{
+    for (const uint64_t seed : {70061u, 73053u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
