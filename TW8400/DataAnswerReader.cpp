@@ -21,6 +21,7 @@ void CDataAnswerReader::Drop()
     m_stray += m_pendingLength;
     m_pendingLength = 0;
     m_pieceAnswerAt = 0;
+    m_headOfPiece = false;
 }
 
 size_t CDataAnswerReader::TakeStrayCount()
@@ -40,6 +41,8 @@ bool CDataAnswerReader::TakeStrangeBytes()
 void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
+    if (n > 0 && m_pendingLength == 0)
+        m_headOfPiece = true;
     if (n > 0 && p[0] == '*' && m_pendingLength > 0 && m_pendingLength < size_t(m_length) && m_pending[0] == '*' &&
         m_pieceAnswerAt == 0)
         m_pieceAnswerAt = m_pendingLength;
@@ -50,6 +53,7 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
             --m_pendingLength;
             m_pieceAnswerAt = m_pieceAnswerAt > 1 ? m_pieceAnswerAt - 1 : 0;
             ++m_stray;
+            m_headOfPiece = false;
         }
         const size_t take = std::min(n, kMaxPending - m_pendingLength);
         if (m_pendingLength == 0)
@@ -110,6 +114,20 @@ void CDataAnswerReader::Decode(const uint8_t* p, int length, DataAnswer& out) co
     if (!invalid)
         for (int i = 0; i < 10; ++i)
             out.values[i] = platform::GetI16BE(p + 8 + 2 * i);
+}
+
+void CDataAnswerReader::ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const
+{
+    // An answer cut short after its counter, its status a valid scan's: the
+    // instrument handed that scan out, though its values are lost. (Only
+    // one that came at the head of its own piece: bytes left over where
+    // others were cut off may begin with what looks like an answer.)
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (out.kind != DataAnswer::Kind::TooShort || !m_headOfPiece || have < counterAt + 4 || have >= size_t(m_length) ||
+        !StatusHolds(p, m_length) || (p[1] & (m_length == 26 ? 0x40 : 0x04)) != 0)
+        return;
+    out.counter = platform::GetU32BE(p + counterAt);
+    out.counterShown = true;
 }
 
 bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
@@ -283,6 +301,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     out.kind = int(have) == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
     out.length = int(have);
     used = have;
+    ShowCutCounter(p, have, out);
     return Cut::Answer;
 }
 
@@ -295,6 +314,7 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
             std::memmove(m_pending, m_pending + used, m_pendingLength - used);
             m_pendingLength -= used;
             m_pieceAnswerAt = m_pieceAnswerAt > used ? m_pieceAnswerAt - used : 0;
+            m_headOfPiece = false;
         }
         if (cut == Cut::Stray) {
             m_stray += used;

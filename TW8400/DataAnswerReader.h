@@ -41,6 +41,7 @@ struct DataAnswer {
     int code = 0;           // Refused: the error code (0 when unreadable)
     int length = 0;         // bytes the answer had
     int64_t atUs = 0;       // when its last byte came
+    bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
 };
 
 class CDataAnswerReader {
@@ -91,6 +92,7 @@ private:
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
+    void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
 
     const CInstrumentModel* m_model = nullptr;
     int m_length = 28;
@@ -109,4 +111,6 @@ private:
     // answer is awaited (0: no such piece). A serial line brings its bytes
     // in pieces of any size: there a pause ends an answer instead.
     size_t m_pieceAnswerAt = 0;
+    // The bytes kept begin where a piece began (nothing was cut off them).
+    bool m_headOfPiece = false;
 };

@@ -706,6 +706,14 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
     case DataAnswer::Kind::TooShort:
     case DataAnswer::Kind::OtherForm:
         m_refusedSinceUs = -1;
+        // A scan handed out cut short, its counter come: the unit cannot
+        // hand out that scan, nor one before it, again in this count. (Not
+        // a counter beyond any scan the count can have taken by now.)
+        if (const Count& c = m_counts.back(); a.counterShown && m_plan.aligned && m_plan.counterTiming &&
+                                              !m_restart.active && c.settled &&
+                                              UsOfTicks(c.originTicks + m_merger.TicksOf(a.counter)) <=
+                                                  a.atUs + m_plan.intervalUs)
+            u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
@@ -844,7 +852,10 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // on since: those were the run before's answers, still on the line.
     if (values && !m_restart.active && m_merger.FallsBack(u.id, a.counter) && OfRunBefore(u, a))
         ForgetRunBefore(u, a);
-    if (m_merger.FallsBack(u.id, a.counter)) {
+    // A counter before one the unit handed out cut short in this count
+    // falls back as well (where no whole scan of the count showed it).
+    const bool belowCut = u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks;
+    if (m_merger.FallsBack(u.id, a.counter) || belowCut) {
         if (!values || m_restart.active) {
             u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
             return;
@@ -993,7 +1004,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                           (again ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
-                           noOtherHoldsIt || takenAfterNoData);
+                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1079,6 +1090,7 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
         v.hasValues = false;
         v.caughtUp = false;
         v.reachedBeforeGivenUp = INT64_MAX;
+        v.cutTicks = INT64_MIN;
     }
 }
 
@@ -1187,6 +1199,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
         u.caughtUp = false;
         u.nextAskUs = std::min(u.nextAskUs, nowUs);
         u.reachedBeforeGivenUp = INT64_MAX;
+        u.cutTicks = INT64_MIN;
     }
 }
 

@@ -217,6 +217,7 @@ private:
         int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
+        int64_t cutTicks = INT64_MIN; // in this count, the furthest counter of its answers cut short
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };

@@ -105,3 +105,37 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
         EXPECT_EQ(counters, c.counters);
     }
 }
+
+// An answer cut short after its counter shows the scan the instrument handed
+// out; one cut before it, or one without valid data, shows none.
+TEST(DataAnswerReader, AnAnswerCutAfterItsCounterShowsIt)
+{
+    struct Cut {
+        const char* what;
+        int form;
+        std::string bytes;
+        bool shown;
+        uint32_t counter;
+    };
+    std::string scan26 = Scan28(9, 5).substr(2); // "*", one status byte, the counter, the values
+    scan26[0] = '*';
+    std::string noData26 = scan26;
+    noData26[1] = '\x40';
+    const Cut cuts[] = {
+        {"the 28-byte form, cut within its values", 28, Scan28(7, 1).substr(0, 13), true, 7},
+        {"the 28-byte form, cut within its counter", 28, Scan28(7, 1).substr(0, 7), false, 0},
+        {"the 26-byte form, cut by two bytes", 26, scan26.substr(0, 24), true, 9},
+        {"the 26-byte form without valid data, cut", 26, noData26.substr(0, 24), false, 0},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), c.form, 500000, 2000);
+        reader.Add(c.bytes.data(), c.bytes.size(), 0);
+        DataAnswer a;
+        ASSERT_TRUE(reader.Next(a, 1, false, 600000));
+        EXPECT_EQ(a.kind, Kind::TooShort);
+        EXPECT_EQ(a.counterShown, c.shown);
+        EXPECT_EQ(a.counter, c.counter);
+    }
+}

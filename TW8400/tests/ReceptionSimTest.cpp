@@ -1353,3 +1353,14 @@ TEST(ReceptionSim, NoSilenceToldWhereTheAnswersOnlyCameLate)
         ExpectClean(s, o);
     }
 }
+
+// A unit whose answers all came cut short while the count began anew, their
+// counters going on, then hands out whole a counter before those: a count
+// begun anew since, unseen. Its scan is never joined with the other units'
+// scans of that counter, held for it, of the count before.
+TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
+{
+    const Schedule s = MakeSchedule(100343);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
