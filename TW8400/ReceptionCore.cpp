@@ -783,6 +783,21 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     Emit(a.atUs);
 }
 
+void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
+{
+    m_restart.alone = q.alone;
+    m_restart.unit = u.id;
+    m_restart.counter = a.counter;
+    std::copy(values, values + 10, m_restart.values);
+    m_restart.putUs = q.putUs;
+    m_restart.atUs = a.atUs;
+    m_restart.takenByUs = TakenByUs(q, a.atUs);
+    m_restart.oldQuestionUs = m_lastOldQuestionUs;
+    m_restart.newLoUs = INT64_MIN;
+    m_restart.oldLoUs = INT64_MIN;
+    m_restart.flaggedSince = 0;
+}
+
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
 {
     if (!m_plan.aligned) {
@@ -827,17 +842,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.noneBeyond = true;
         for (const UnitState& v : m_units)
             m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
-        m_restart.alone = q.alone;
-        m_restart.unit = u.id;
-        m_restart.counter = a.counter;
-        std::copy(values, values + 10, m_restart.values);
-        m_restart.putUs = q.putUs;
-        m_restart.atUs = a.atUs;
-        m_restart.takenByUs = TakenByUs(q, a.atUs);
-        m_restart.oldQuestionUs = m_lastOldQuestionUs;
-        m_restart.newLoUs = INT64_MIN;
-        m_restart.oldLoUs = INT64_MIN;
-        m_restart.flaggedSince = 0;
+        SeeRestart(u, q, a, values);
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -865,17 +870,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.active = true;
         m_restart.sameCounter = false;
         m_restart.noneBeyond = false;
-        m_restart.alone = q.alone;
-        m_restart.unit = u.id;
-        m_restart.counter = a.counter;
-        std::copy(values, values + 10, m_restart.values);
-        m_restart.putUs = q.putUs;
-        m_restart.atUs = a.atUs;
-        m_restart.takenByUs = TakenByUs(q, a.atUs);
-        m_restart.oldQuestionUs = m_lastOldQuestionUs;
-        m_restart.newLoUs = INT64_MIN;
-        m_restart.oldLoUs = INT64_MIN;
-        m_restart.flaggedSince = 0;
+        SeeRestart(u, q, a, values);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
         return;

@@ -243,6 +243,8 @@ private:
     const UnitState* Unit(int32_t unit) const;
     void Process(int64_t nowUs);
     void TakeAnswer(const Question& q, const DataAnswer& a);
+    // A count begun anew may show in this answer: what it is judged by.
+    void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
     void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
     void TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole);
     void NoteUsable(int64_t atUs);
