@@ -427,7 +427,7 @@ public:
         if (!started) {
             // Gaps while waiting for the start: of a longer history they are
             // not told apart by sample (all of them count, the most there can be).
-            AddGap(preStart, s.gap);
+            CScanLossLedger::Accumulate(preStart, s.gap);
             const int64_t before = W.GetSamplePoint() + W.GetPendingCount();
             d.TakeSampleBeforeStart(ring, started, preResult, triggerState, sampleTime, current.data(), work.data());
             if (started) {
@@ -538,17 +538,6 @@ public:
         // A run that went counts its scans from the go (its start when no go came).
         goTicks = d.GetWaitStatus() == 0 ? std::max<int64_t>(d.m_goTicks.load(), 1) : 0;
         return true;
-    }
-
-    static void AddGap(CDevice::ScanLosses& to, const CDevice::ScanLosses& gap)
-    {
-        to.overflowed += gap.overflowed;
-        to.silent += gap.silent;
-        to.silentMs += gap.silentMs;
-        to.unread += gap.unread;
-        to.unusable += gap.unusable;
-        to.flagged += gap.flagged;
-        to.tooSlow += gap.tooSlow;
     }
 
     CDevTW2200& d;

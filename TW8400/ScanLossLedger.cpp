@@ -9,13 +9,18 @@ void CScanLossLedger::Reset()
 void CScanLossLedger::Add(const CDevice::ScanLosses& l)
 {
     std::lock_guard lock(m_lock);
-    m_totals.overflowed += l.overflowed;
-    m_totals.silent += l.silent;
-    m_totals.silentMs += l.silentMs;
-    m_totals.unread += l.unread;
-    m_totals.unusable += l.unusable;
-    m_totals.flagged += l.flagged;
-    m_totals.tooSlow += l.tooSlow;
+    Accumulate(m_totals, l);
+}
+
+void CScanLossLedger::Accumulate(CDevice::ScanLosses& to, const CDevice::ScanLosses& from)
+{
+    to.overflowed += from.overflowed;
+    to.silent += from.silent;
+    to.silentMs += from.silentMs;
+    to.unread += from.unread;
+    to.unusable += from.unusable;
+    to.flagged += from.flagged;
+    to.tooSlow += from.tooSlow;
 }
 
 CDevice::ScanLosses CScanLossLedger::Totals() const

@@ -12,6 +12,8 @@ public:
     void Reset();
     void Add(const CDevice::ScanLosses& losses);
     CDevice::ScanLosses Totals() const;
+    // Adds every cause's count of `from` to `to`.
+    static void Accumulate(CDevice::ScanLosses& to, const CDevice::ScanLosses& from);
 
 private:
     mutable std::mutex m_lock;

@@ -13,6 +13,7 @@
 
 #include "TW8400/InstrumentModel.h"
 #include "TW8400/ReceptionFeed.h"
+#include "TW8400/ScanLossLedger.h"
 #include "testing/sim/SimInstrument.h"
 
 namespace receptionsim {
@@ -687,19 +688,8 @@ public:
     void Record(const Recorded& r)
     {
         if (!recorded.empty())
-            Add(losses, r.sample.gap);
+            CScanLossLedger::Accumulate(losses, r.sample.gap);
         recorded.push_back(r);
-    }
-
-    static void Add(CDevice::ScanLosses& to, const CDevice::ScanLosses& g)
-    {
-        to.overflowed += g.overflowed;
-        to.silent += g.silent;
-        to.silentMs += g.silentMs;
-        to.unread += g.unread;
-        to.unusable += g.unusable;
-        to.flagged += g.flagged;
-        to.tooSlow += g.tooSlow;
     }
 
     bool Decode(const CReceptionCore::Sample& s, Recorded& r)
@@ -843,12 +833,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                                " us: cut there");
     CDevice::ScanLosses losses = sink.losses;
     if (end.ending != CReceptionCore::Ending::AtItsEnd && sink.started && !sink.endedAtItsEnd)
-        Sink::Add(losses, end.tail);
+        CScanLossLedger::Accumulate(losses, end.tail);
     out.samples += int64_t(sink.recorded.size());
     for (const Recorded& r : sink.recorded)
         out.sampleTimes.push_back(r.emittedUs - startUs);
     out.answers += int64_t(w.HandedOut().size() - handedBefore);
-    Sink::Add(out.losses, losses);
+    CScanLossLedger::Accumulate(out.losses, losses);
     for (auto& f : sink.failures)
         out.failures.push_back(f);
     auto fail = [&](const std::string& text) { out.failures.push_back(text); };
