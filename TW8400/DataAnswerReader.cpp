@@ -256,6 +256,22 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             used = size_t(out.length);
             return Cut::Answer;
         }
+        // An answer of the shorter form and the head of the next one are as
+        // long as one of this form: "*" and an answer's status where the
+        // shorter form ends, the line going on past this form's end with
+        // bytes that begin no answer, tell the answer the shorter one (its
+        // values would end in the next one's head). Where the line pauses
+        // at this form's end, the bytes were one answer.
+        if (m_length == 28 && p[26] == '*' && ((p[27] & ~0x54) == 0 || (p[27] & ~0x05) == 0)) {
+            if (have == length && nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+            if (have > length && !StartsAnswer(p[length])) {
+                out.kind = DataAnswer::Kind::OtherForm;
+                out.length = 26;
+                used = 26;
+                return Cut::Answer;
+            }
+        }
         // Where the form is in doubt, the bytes that would make it longer
         // are given their time to come.
         if (m_doubt && have == length && nowUs < m_lastAtUs + m_pieceGapUs)

@@ -1364,3 +1364,30 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// On a serial line the answers to questions piled up behind a held one come
+// back to back; some of them in the shorter form, holding a scan. Such an
+// answer and the head of the next are as long as one of the longer form:
+// their "*" and status must not be taken for the answer's last value, the
+// more so where its counter, as the longer form reads it, is a count's
+// first (one unit, 1 s, the 28-byte form, the count begun anew while the
+// answers were held, the next one holding a scan or flagged; and two
+// seeds, each with a second run).
+TEST(ReceptionSim, AnAnswerOfTheShorterFormIsNotFilledOutWithTheHeadOfTheNext)
+{
+    for (const int64_t restartMs : {3000, 6000}) {
+        Schedule s = Base(false, 1, 1000000, 12000000);
+        s.serial = true;
+        s.answerUs = 700;
+        s.events = {At(700, Event::Kind::HeldAnswer, 0, 5600000, 1), At(1500, Event::Kind::OtherForm, 0, 0, 5),
+                    At(restartMs, Event::Kind::Restart, -1, 0, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("the count begun anew at " + std::to_string(restartMs) + " ms");
+        ExpectClean(s, o);
+    }
+    for (const uint64_t seed : {135686u, 175200u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
