@@ -1364,3 +1364,16 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A flagged scan in the 26-byte form of a family whose "no data" is short,
+// its counter's first byte that of an error answer: the whole answer is the
+// flagged scan, told flagged, not a "no data" and bytes that answered no
+// question, the scan told lost to an overflow (one unit, 200 ms, LAN).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsToldFlagged)
+{
+    const Schedule s = MakeSchedule(123941);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.flagged, 0);
+}
