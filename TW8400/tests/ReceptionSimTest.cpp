@@ -1377,3 +1377,13 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsToldFlagged)
     EXPECT_EQ(o.losses.overflowed, 0);
     EXPECT_GT(o.losses.flagged, 0);
 }
+
+// A unit that said "no data" short once (asked again just after a scan, at
+// 2 s) and then says it whole: its first whole ones are flagged scans for
+// all the PC can tell, and are told so (one unit, a serial line).
+TEST(ReceptionSim, WholeNoDataAfterAShortOneIsToldFlagged)
+{
+    const Schedule s = MakeSchedule(169524);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
