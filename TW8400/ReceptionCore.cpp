@@ -1375,6 +1375,12 @@ void CReceptionCore::Emit(int64_t nowUs)
         const bool afterStop = m_stopped && ticks > m_stopTicks;
         if (beforeStart || afterStop) {
             // No part of the run: taken before it began, or after its stop.
+            // (The scans flagged or dropped before one after the stop are
+            // the end's gap, up to the stop.)
+            if (afterStop) {
+                m_flaggedCarried += next.flagged;
+                m_droppedCarried += next.dropped;
+            }
             m_unplaced.pop_front();
             continue;
         }
@@ -1599,7 +1605,8 @@ void CReceptionCore::CountTail(int64_t nowUs)
         rest -= more;
     }
     Losses tail =
-        ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
+        ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried,
+                    m_merger.PendingDropped() + m_droppedCarried);
     tail.unusable += handedUnusable;
     if (rest > 0) {
         if (m_end.silentAtEnd) {

@@ -1402,3 +1402,15 @@ TEST(ReceptionSim, EachSilenceWhileSamplesWaitToBePlacedIsToldAtItsOwnGap)
         EXPECT_EQ(o.losses.overflowed, 0) << s.Describe();
     }
 }
+
+// Scans flagged before a sample taken after the stop: the end tells them
+// flagged, not lost to an overflow (four units, 500 ms, a serial line, the
+// last flagged scans the end of the run).
+TEST(ReceptionSim, ScansFlaggedBeforeASampleAfterTheStopAreToldFlaggedAtTheEnd)
+{
+    const Schedule s = MakeSchedule(123181);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.flagged, 0);
+}
