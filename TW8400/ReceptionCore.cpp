@@ -1272,11 +1272,6 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 
-void CReceptionCore::MarkPending()
-{
-    PendingHere();
-}
-
 CReceptionCore::Pending& CReceptionCore::PendingHere()
 {
     const int count = m_merger.Count();

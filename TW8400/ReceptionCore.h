@@ -291,7 +291,6 @@ private:
     void Tell(Notice::Kind kind, int64_t value);
     Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped, int count = INT32_MAX,
                        int64_t ticks = INT64_MAX);
-    void MarkPending();
     bool AllCaughtUpSince(int64_t us) const;
 
     ReceptionPlan m_plan;
