@@ -224,8 +224,16 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // Followed by the start of another answer (or its line feed) it
         // was the short one; followed by anything else it is the head of
         // a whole answer with the same status.
-        const bool shortOne = have > shortLength ? StartsAnswer(p[shortLength])
-                                                 : nowUs >= WaitsUntil(shortNoData);
+        bool shortOne = have > shortLength ? StartsAnswer(p[shortLength])
+                                           : nowUs >= WaitsUntil(shortNoData);
+        // An "e" there may be a counter's first byte (a whole answer with
+        // the same status): an error answer's code follows it in digits.
+        if (have > shortLength && p[shortLength] == 'e') {
+            if (have > shortLength + 1)
+                shortOne = p[shortLength + 1] >= '0' && p[shortLength + 1] <= '9';
+            else if (nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+        }
         if (have == shortLength && !shortOne)
             return Cut::NeedMore;
         if (shortOne) {

@@ -578,8 +578,7 @@ void CReceptionCore::Process(int64_t nowUs)
         // its question up): the scan it carried reached the PC and made no
         // sample.
         if (const int length = m_reader.AnswerLength(); length > 0 && stray >= size_t(length)) {
-            MarkPending();
-            m_pendingStrayScans += int64_t(stray / size_t(length));
+            PendingHere().strayScans += int64_t(stray / size_t(length));
         }
     }
     // Bytes beyond an answer that were more than a line feed: the answers
@@ -646,9 +645,9 @@ void CReceptionCore::NoteAnswered(int64_t atUs)
         Log("the instrument answers again after " + std::to_string(ms) + " ms");
         Tell(Notice::Kind::AnswersAgain, ms);
         // What the silence cost shows as the next gap.
-        if (m_pendingCause == Cause::None || m_pendingCause == Cause::Silence) {
-            PendCause(Cause::Silence);
-            m_pendingSilentMs += ms;
+        if (Pending& p = PendingHere(); p.cause == Cause::None || p.cause == Cause::Silence) {
+            p.cause = Cause::Silence;
+            p.silentMs += ms;
         }
         m_silent = false;
         m_toldNotAnswering = false;
@@ -927,7 +926,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
         // overflowed, and handed out the oldest it held, this far behind.
-        if (c.settled && before != INT64_MIN && ticks > before + IntervalTicks() && m_pendingCause == Cause::None)
+        if (c.settled && before != INT64_MIN && ticks > before + IntervalTicks() &&
+            !CausePending(Cause::Silence) && !CausePending(Cause::Unusable))
             m_overflowLagTicks = std::max(m_overflowLagTicks, PcTicksOfUs(a.atUs) - c.originTicks - ticks);
         // The scan after the last one, just after "no data": it was taken
         // between the two questions.
@@ -1272,19 +1272,29 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 
-void CReceptionCore::MarkPending()
+CReceptionCore::Pending& CReceptionCore::PendingHere()
 {
-    if (m_pendingCause != Cause::None || m_pendingStrayScans != 0)
-        return;
-    m_pendingCount = m_merger.Count();
-    m_pendingFrom = m_merger.HasDecided() ? m_merger.DecidedUpTo() : INT64_MIN;
+    const int count = m_merger.Count();
+    const int64_t from = m_merger.HasDecided() ? m_merger.DecidedUpTo() : INT64_MIN;
+    if (m_pending.empty() ||
+        ((m_pending.back().count != count || m_pending.back().from != from) && m_pending.size() < kMaxPending)) {
+        Pending p;
+        p.count = count;
+        p.from = from;
+        m_pending.push_back(p);
+    }
+    return m_pending.back();
+}
+
+bool CReceptionCore::CausePending(Cause cause) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [cause](const Pending& p) { return p.cause == cause; });
 }
 
 void CReceptionCore::PendCause(Cause cause)
 {
-    MarkPending();
-    if (m_pendingCause == Cause::None)
-        m_pendingCause = cause;
+    if (Pending& p = PendingHere(); p.cause == Cause::None)
+        p.cause = cause;
 }
 
 CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped, int count,
@@ -1295,18 +1305,35 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
     g.flagged = std::min(flagged, missing);
     // A sample the merger had decided before the cause came: its gap is
     // not that cause's, and the cause waits for the next one.
-    if (count < m_pendingCount || (count == m_pendingCount && ticks < m_pendingFrom)) {
+    Cause cause = Cause::None;
+    int64_t silentMs = 0;
+    int64_t strayScans = 0;
+    bool owed = false;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (count < it->count || (count == it->count && ticks < it->from)) {
+            ++it;
+            continue;
+        }
+        if (cause == Cause::None)
+            cause = it->cause;
+        if (it->cause == Cause::Silence)
+            silentMs += it->silentMs;
+        strayScans += it->strayScans;
+        owed = true;
+        it = m_pending.erase(it);
+    }
+    if (!owed) {
         g.tooSlow = std::min(dropped, missing - g.flagged);
         g.overflowed = missing - g.flagged - g.tooSlow;
         return g;
     }
-    g.tooSlow = std::min(dropped + m_pendingStrayScans, missing - g.flagged);
+    g.tooSlow = std::min(dropped + strayScans, missing - g.flagged);
     const int64_t lost = missing - g.flagged - g.tooSlow;
-    switch (m_pendingCause) {
+    switch (cause) {
     case Cause::Silence:
         g.silent = lost;
         if (lost > 0)
-            g.silentMs = m_pendingSilentMs;
+            g.silentMs = silentMs;
         break;
     case Cause::Unusable:
         g.unusable = lost;
@@ -1315,9 +1342,6 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
         g.overflowed = lost;
         break;
     }
-    m_pendingCause = Cause::None;
-    m_pendingSilentMs = 0;
-    m_pendingStrayScans = 0;
     return g;
 }
 
@@ -1346,6 +1370,12 @@ void CReceptionCore::Emit(int64_t nowUs)
         const bool afterStop = m_stopped && ticks > m_stopTicks;
         if (beforeStart || afterStop) {
             // No part of the run: taken before it began, or after its stop.
+            // (The scans flagged or dropped before one after the stop are
+            // the end's gap, up to the stop.)
+            if (afterStop) {
+                m_flaggedCarried += next.flagged;
+                m_droppedCarried += next.dropped;
+            }
             m_unplaced.pop_front();
             continue;
         }
@@ -1540,7 +1570,7 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // and no unit handed out went with it, not left out of the account.
     // (Without such a cause "no data" is taken at its word: the instrument
     // took no more than it handed out.)
-    if (caught && m_pendingCause == Cause::Silence)
+    if (caught && CausePending(Cause::Silence))
         decided = std::max(decided, total - rest - handedUnusable);
     // Not every unit was heard to have nothing more at the end (the stop's
     // last questions unanswered): a unit hands out its scans oldest first,
@@ -1570,7 +1600,8 @@ void CReceptionCore::CountTail(int64_t nowUs)
         rest -= more;
     }
     Losses tail =
-        ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter(), m_merger.PendingDropped());
+        ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried,
+                    m_merger.PendingDropped() + m_droppedCarried);
     tail.unusable += handedUnusable;
     if (rest > 0) {
         if (m_end.silentAtEnd) {

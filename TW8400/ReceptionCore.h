@@ -291,7 +291,6 @@ private:
     void Tell(Notice::Kind kind, int64_t value);
     Losses ClassifyGap(int64_t missing, int64_t flagged, int64_t dropped, int count = INT32_MAX,
                        int64_t ticks = INT64_MAX);
-    void MarkPending();
     bool AllCaughtUpSince(int64_t us) const;
 
     ReceptionPlan m_plan;
@@ -366,16 +365,25 @@ private:
     // came before the next gap.
     enum class Cause { None, Silence, Unusable };
     void PendCause(Cause cause);
-    Cause m_pendingCause = Cause::None;
-    int64_t m_pendingSilentMs = 0;
-    // Whole answers' worth of bytes that answered no question: scans the
-    // instrument handed out that reached the PC and made no sample.
-    int64_t m_pendingStrayScans = 0;
-    // Where the merger stood when the first of those came: a sample it had
-    // decided by then owes its gap to none of them (a count placed late
-    // hands out its samples only after them).
-    int m_pendingCount = 0;
-    int64_t m_pendingFrom = INT64_MIN;
+    struct Pending {
+        Cause cause = Cause::None;
+        int64_t silentMs = 0;
+        // Whole answers' worth of bytes that answered no question: scans
+        // the instrument handed out that reached the PC and made no sample.
+        int64_t strayScans = 0;
+        // Where the merger stood when the first of those came: a sample it
+        // had decided by then owes its gap to none of them (a count placed
+        // late hands out its samples only after them).
+        int count = 0;
+        int64_t from = INT64_MIN;
+    };
+    // One a place the merger stood at: while samples wait to be placed, a
+    // cause that came after the merger decided more is owed only by the
+    // samples decided after it, not by those between the two.
+    static constexpr size_t kMaxPending = 64;
+    std::deque<Pending> m_pending;
+    Pending& PendingHere();
+    bool CausePending(Cause cause) const;
 
     // Silence.
     bool m_silent = false;

@@ -163,3 +163,57 @@ TEST(DataAnswerReader, AnAnswerCutAfterItsCounterShowsIt)
         EXPECT_EQ(a.counter, c.counter);
     }
 }
+
+// A family whose "no data" is "*" and its status byte alone: a whole answer
+// with that status, flagged invalid, whose counter begins with the byte an
+// error answer begins with, is one answer, not a "no data" and stray bytes.
+TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
+{
+    std::string flagged = Scan28(0x659C2F0Du, 0).substr(2);
+    flagged[0] = '*';
+    flagged[1] = '\x40';
+    struct Line {
+        const char* what;
+        std::vector<Piece> pieces;
+        int awaited;
+        std::vector<Kind> answers;
+        std::vector<uint32_t> counters;
+    };
+    const Line lines[] = {
+        {"in one piece", {{flagged, 0}}, 1, {Kind::Invalid}, {0x659C2F0Du}},
+        {"its status, then the rest", {{flagged.substr(0, 2), 0}, {flagged.substr(2), 300}}, 1, {Kind::Invalid},
+         {0x659C2F0Du}},
+        {"the head and the counter's first byte, then the rest",
+         {{flagged.substr(0, 3), 0}, {flagged.substr(3), 300}},
+         1,
+         {Kind::Invalid},
+         {0x659C2F0Du}},
+        {"the short \"no data\", then an error answer", {{"*\x40" "e03\r\n", 0}}, 2, {Kind::NoData, Kind::Refused},
+         {0, 0}},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW2200(), 26, 500000, 2000);
+        std::vector<Kind> kinds;
+        std::vector<uint32_t> counters;
+        DataAnswer a;
+        int awaited = l.awaited;
+        for (const Piece& p : l.pieces) {
+            reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+            while (awaited > 0 && reader.Next(a, awaited, true, p.atUs)) {
+                kinds.push_back(a.kind);
+                counters.push_back(a.counter);
+                --awaited;
+            }
+        }
+        while (awaited > 0 && reader.Next(a, awaited, true, l.pieces.back().atUs + 600000)) {
+            kinds.push_back(a.kind);
+            counters.push_back(a.counter);
+            --awaited;
+        }
+        EXPECT_EQ(kinds, l.answers);
+        EXPECT_EQ(counters, l.counters);
+        EXPECT_EQ(reader.TakeStrayCount(), 0u);
+    }
+}

@@ -186,7 +186,9 @@ public:
             fault(SimFault{SimFaultKind::FullNoData, 0, "RRB", e.count <= 0 ? (1 << 30) : count});
             // A unit that said "no data" short and then goes on to say it
             // whole: its first whole ones look like flagged scans.
-            m_noDataSwitched = m_noDataSwitched || at > m_s.intervalUs;
+            // (Where the interval is long, one "no data" said short before
+            // the switch is enough: the PC learnt the short form from it.)
+            m_noDataSwitched = m_noDataSwitched || at > m_s.intervalUs || m_shortNoDataSaid;
             break;
         case Kind::InvalidData:
             fault(SimFault{SimFaultKind::InvalidData, 0, "RRB", count});
@@ -314,6 +316,7 @@ public:
             return;
         }
         DecodeHanded(reply.bytes, h);
+        m_shortNoDataSaid = m_shortNoDataSaid || (reply.bytes.size() <= 4 && reply.bytes[0] == '*');
         // Flagged scans after the last valid one: where they come in the
         // bytes of a whole "no data", no counter after them shows them.
         if (h.scan >= 0)
@@ -534,6 +537,7 @@ private:
     int64_t m_lyingUntil = 0;
     int64_t m_lastLieUs = 0;
     bool m_noDataSwitched = false;
+    bool m_shortNoDataSaid = false; // a data question was answered with the short "no data"
     int m_reconnects = 0;
 };
 

@@ -469,8 +469,7 @@ TEST(ReceptionSim, ACountBegunAnewShownByAScanTakenAfterNoData)
 // run), through a silence that cost nothing and then a lost connection that
 // cut one unit's answer: the scan lost to it is told lost to the silence,
 // not to an overflow, although the samples before it went out only after.
-// Open: the first silence, which cost nothing, waits for the first gap of the count placed late; the later one's is told an overflow.
-TEST(ReceptionSim, DISABLED_ASilenceBeforeACountPlacedLateIsToldAtItsOwnGap)
+TEST(ReceptionSim, ASilenceBeforeACountPlacedLateIsToldAtItsOwnGap)
 {
     Schedule s = Base(false, 3, 2000000, 28523000);
     s.seed = 101050;
@@ -1390,4 +1389,55 @@ TEST(ReceptionSim, AnAnswerOfTheShorterFormIsNotFilledOutWithTheHeadOfTheNext)
         const Outcome o = RunSchedule(s);
         ExpectClean(s, o);
     }
+}
+
+// A flagged scan in the 26-byte form of a family whose "no data" is short,
+// its counter's first byte that of an error answer: the whole answer is the
+// flagged scan, told flagged, not a "no data" and bytes that answered no
+// question, the scan told lost to an overflow (one unit, 200 ms, LAN).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsToldFlagged)
+{
+    const Schedule s = MakeSchedule(123941);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.flagged, 0);
+}
+
+// A unit that said "no data" short once (asked again just after a scan, at
+// 2 s) and then says it whole: its first whole ones are flagged scans for
+// all the PC can tell, and are told so (one unit, a serial line).
+TEST(ReceptionSim, WholeNoDataAfterAShortOneIsToldFlagged)
+{
+    const Schedule s = MakeSchedule(169524);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// Silences and connections made anew while samples wait to be placed (a
+// count placed late, a count begun anew in doubt): each is told at the gap
+// of the samples decided after it, not one of them at the first gap after
+// the first and the others' scans lost to an overflow. (One unit, 1 s, a
+// connection lost in an answer; three units, 10 ms, counting from before;
+// four units, 100 ms and 10 ms, silences and held answers.)
+TEST(ReceptionSim, EachSilenceWhileSamplesWaitToBePlacedIsToldAtItsOwnGap)
+{
+    for (const uint64_t seed : {86879u, 161077u, 125137u, 129871u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(o.losses.overflowed, 0) << s.Describe();
+    }
+}
+
+// Scans flagged before a sample taken after the stop: the end tells them
+// flagged, not lost to an overflow (four units, 500 ms, a serial line, the
+// last flagged scans the end of the run).
+TEST(ReceptionSim, ScansFlaggedBeforeASampleAfterTheStopAreToldFlaggedAtTheEnd)
+{
+    const Schedule s = MakeSchedule(123181);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.flagged, 0);
 }
