@@ -833,6 +833,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
+    // The unit whose counter fell back gives that counter once more with
+    // other values: no unit hands out a scan twice, so the instrument began
+    // counting anew once again, within the first scan of the count seen
+    // begun. That scan was all of that count this unit held: the count
+    // going on is this one, begun after the question that found the other.
+    if (values && m_restart.active && u.id == m_restart.unit && a.counter == m_restart.counter &&
+        !std::equal(values, values + 10, m_restart.values)) {
+        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, m_restart.putUs);
+        SeeRestart(u, q, a, values);
+        std::copy(values, values + 10, u.lastValues);
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        return;
+    }
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&

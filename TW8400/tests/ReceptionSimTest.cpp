@@ -1364,3 +1364,20 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// The instrument counts anew twice, half an interval apart, while a slow
+// unit is read: its counter falls back, and its next answer gives that
+// counter once more with other values, the first scan of the second count
+// begun. The other unit, answering errors meanwhile, first shows that
+// second count. No sample joins the unit's scan of the count between, which
+// no other unit handed out, with the other's first scan of the second.
+TEST(ReceptionSim, ACounterFallenBackGivenAgainWithOtherValuesIsACountBegunAnewOnceMore)
+{
+    Schedule s = Base(false, 2, 500000, 12490000);
+    s.unitExtraUs[0] = 595000;
+    s.events = {At(2031, Event::Kind::ErrorAnswer, 1, 0, 11), At(4736, Event::Kind::Restart, -1, 1, 1),
+                At(5176, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GE(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
