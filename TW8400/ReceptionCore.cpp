@@ -796,6 +796,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
     m_restart.flaggedSince = 0;
+    m_restart.later.clear();
 }
 
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
@@ -897,6 +898,16 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (took == CScanMerger::Took::Repeat) {
         u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
         return;
+    }
+    if (took == CScanMerger::Took::New && values && m_restart.active && u.id != m_restart.unit &&
+        a.atUs > m_restart.atUs) {
+        RestartSeen::Later l;
+        l.unit = u.id;
+        l.counter = a.counter;
+        std::copy(values, values + 10, l.values);
+        l.atUs = a.atUs;
+        l.takenByUs = TakenByUs(q, a.atUs);
+        m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
         u.scanPutUs = q.putUs;
@@ -1142,6 +1153,8 @@ void CReceptionCore::ConfirmRestart()
     // new one; they are a gap.
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
+        for (RestartSeen::Later& l : m_restart.later)
+            l.inDoubt = doubt(m_merger.TicksOf(l.counter), l.atUs);
         bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
         for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
             bool inDoubt = false;
@@ -1181,7 +1194,15 @@ void CReceptionCore::ConfirmRestart()
         c.firstTicks = ticks;
         c.haveFirst = true;
         c.firstReadUs = m_restart.atUs;
+        // What the other units handed out after the answer that showed it
+        // was of this count, not in doubt: taken in it (a counter of theirs
+        // that falls back from one of those shows a count begun anew once
+        // more).
+        for (const RestartSeen::Later& l : m_restart.later)
+            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New)
+                c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
     }
+    m_restart.later.clear();
     m_lastOldQuestionUs = m_restart.putUs;
 }
 

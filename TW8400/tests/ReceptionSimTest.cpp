@@ -1381,3 +1381,16 @@ TEST(ReceptionSim, ACounterFallenBackGivenAgainWithOtherValuesIsACountBegunAnewO
     ExpectClean(s, o);
     EXPECT_GE(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
 }
+
+// The instrument counts anew within an interval of its start, and anew once
+// more three seconds on (two units, 1 s, a counter near its wrap). The scan
+// another unit handed out after the answer that showed the first count
+// begun anew was of that count: when its first counter is given once more
+// with other values, that count began anew again, and its first scan is
+// never joined with the first count's.
+TEST(ReceptionSim, AScanHandedOutAfterTheAnswerThatShowedACountBegunAnewIsOfIt)
+{
+    const Schedule s = MakeSchedule(149964);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
