@@ -1038,9 +1038,9 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     if (same && a.counter == m_restart.counter)
         return; // the same scan once more
     // Where no unit was read past the counter given again, another unit
-    // going on from it shows nothing: its last scan may be the new count's
-    // first as well as the old one's. The unit itself tells.
-    if (!same && again && int32_t(a.counter - m_restart.counter) > 0)
+    // at it or going on from it shows nothing: its last scan may be the new
+    // count's first as well as the old one's. The unit itself tells.
+    if (!same && again && int32_t(a.counter - m_restart.counter) >= 0)
         return;
     DropRestart();
 }

@@ -1394,3 +1394,16 @@ TEST(ReceptionSim, AScanHandedOutAfterTheAnswerThatShowedACountBegunAnewIsOfIt)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A unit gives its first counter of a count begun anew once more with other
+// values (the instrument counted anew again) and another unit then hands out
+// its first scan of that count, with that same counter (four units, 100 ms,
+// a second run, counts begun anew 1.8 s apart). That scan may be of either
+// count and tells nothing: the count begun once more is not thrown away on
+// it, and the first unit's scan of the count between is joined with none.
+TEST(ReceptionSim, AnotherUnitsScanOfTheCounterGivenAgainTellsNothing)
+{
+    const Schedule s = MakeSchedule(182478);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
