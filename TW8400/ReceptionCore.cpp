@@ -795,6 +795,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
     m_restart.flaggedSince = 0;
+    m_restart.later.clear();
 }
 
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
@@ -832,6 +833,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
+    // The unit whose counter fell back gives that counter once more with
+    // other values: no unit hands out a scan twice, so the instrument began
+    // counting anew once again, within the first scan of the count seen
+    // begun. That scan was all of that count this unit held: the count
+    // going on is this one, begun after the question that found the other.
+    if (values && m_restart.active && u.id == m_restart.unit && a.counter == m_restart.counter &&
+        !std::equal(values, values + 10, m_restart.values)) {
+        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, m_restart.putUs);
+        SeeRestart(u, q, a, values);
+        std::copy(values, values + 10, u.lastValues);
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        return;
+    }
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -882,6 +897,16 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (took == CScanMerger::Took::Repeat) {
         u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
         return;
+    }
+    if (took == CScanMerger::Took::New && values && m_restart.active && u.id != m_restart.unit &&
+        a.atUs > m_restart.atUs) {
+        RestartSeen::Later l;
+        l.unit = u.id;
+        l.counter = a.counter;
+        std::copy(values, values + 10, l.values);
+        l.atUs = a.atUs;
+        l.takenByUs = TakenByUs(q, a.atUs);
+        m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
         u.scanPutUs = q.putUs;
@@ -1013,9 +1038,9 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     if (same && a.counter == m_restart.counter)
         return; // the same scan once more
     // Where no unit was read past the counter given again, another unit
-    // going on from it shows nothing: its last scan may be the new count's
-    // first as well as the old one's. The unit itself tells.
-    if (!same && again && int32_t(a.counter - m_restart.counter) > 0)
+    // at it or going on from it shows nothing: its last scan may be the new
+    // count's first as well as the old one's. The unit itself tells.
+    if (!same && again && int32_t(a.counter - m_restart.counter) >= 0)
         return;
     DropRestart();
 }
@@ -1128,6 +1153,8 @@ void CReceptionCore::ConfirmRestart()
     // new one; they are a gap.
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
+        for (RestartSeen::Later& l : m_restart.later)
+            l.inDoubt = doubt(m_merger.TicksOf(l.counter), l.atUs);
         bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
         for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
             bool inDoubt = false;
@@ -1167,7 +1194,15 @@ void CReceptionCore::ConfirmRestart()
         c.firstTicks = ticks;
         c.haveFirst = true;
         c.firstReadUs = m_restart.atUs;
+        // What the other units handed out after the answer that showed it
+        // was of this count, not in doubt: taken in it (a counter of theirs
+        // that falls back from one of those shows a count begun anew once
+        // more).
+        for (const RestartSeen::Later& l : m_restart.later)
+            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New)
+                c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
     }
+    m_restart.later.clear();
     m_lastOldQuestionUs = m_restart.putUs;
 }
 

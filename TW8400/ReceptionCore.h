@@ -333,6 +333,17 @@ private:
         int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
         int64_t flaggedSince = 0;    // scans the unit flagged without a counter since
+        // The other units' scans that came after its answer: the instrument
+        // answers in turn, so where the count began anew they are its scans.
+        struct Later {
+            int32_t unit = 0;
+            uint32_t counter = 0;
+            int16_t values[10] = {};
+            int64_t atUs = 0;
+            int64_t takenByUs = 0;
+            bool inDoubt = false;
+        };
+        std::vector<Later> later;
     };
     RestartSeen m_restart;
     // A unit handed out a scan far behind the time since its last one (after

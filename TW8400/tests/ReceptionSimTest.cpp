@@ -58,7 +58,6 @@ TEST(ReceptionSim, ACleanScheduleLosesNothing)
     }
 }
 
-
 // Runs that their stop count ends while samples the core had decided still
 // waited to go out (a stop already asked, a pass that handed out several):
 // the recording holds the stop count's samples, none after them.
@@ -1440,4 +1439,47 @@ TEST(ReceptionSim, ScansFlaggedBeforeASampleAfterTheStopAreToldFlaggedAtTheEnd)
     ExpectClean(s, o);
     EXPECT_EQ(o.losses.overflowed, 0);
     EXPECT_GT(o.losses.flagged, 0);
+}
+
+// The instrument counts anew twice, half an interval apart, while a slow
+// unit is read: its counter falls back, and its next answer gives that
+// counter once more with other values, the first scan of the second count
+// begun. The other unit, answering errors meanwhile, first shows that
+// second count. No sample joins the unit's scan of the count between, which
+// no other unit handed out, with the other's first scan of the second.
+TEST(ReceptionSim, ACounterFallenBackGivenAgainWithOtherValuesIsACountBegunAnewOnceMore)
+{
+    Schedule s = Base(false, 2, 500000, 12490000);
+    s.unitExtraUs[0] = 595000;
+    s.events = {At(2031, Event::Kind::ErrorAnswer, 1, 0, 11), At(4736, Event::Kind::Restart, -1, 1, 1),
+                At(5176, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GE(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+}
+
+// The instrument counts anew within an interval of its start, and anew once
+// more three seconds on (two units, 1 s, a counter near its wrap). The scan
+// another unit handed out after the answer that showed the first count
+// begun anew was of that count: when its first counter is given once more
+// with other values, that count began anew again, and its first scan is
+// never joined with the first count's.
+TEST(ReceptionSim, AScanHandedOutAfterTheAnswerThatShowedACountBegunAnewIsOfIt)
+{
+    const Schedule s = MakeSchedule(149964);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// A unit gives its first counter of a count begun anew once more with other
+// values (the instrument counted anew again) and another unit then hands out
+// its first scan of that count, with that same counter (four units, 100 ms,
+// a second run, counts begun anew 1.8 s apart). That scan may be of either
+// count and tells nothing: the count begun once more is not thrown away on
+// it, and the first unit's scan of the count between is joined with none.
+TEST(ReceptionSim, AnotherUnitsScanOfTheCounterGivenAgainTellsNothing)
+{
+    const Schedule s = MakeSchedule(182478);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
 }
