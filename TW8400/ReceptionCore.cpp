@@ -907,8 +907,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
         u.scanAtUs = a.atUs;
-        if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
-            c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
+        // (An answer begun shows its scan taken by then, however late its
+        // rest was read.)
+        const int64_t takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+        if (!c.settled && takenByUs - ticks * TickUs() < c.hiUs) {
+            c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
         if (!c.haveFirst) {

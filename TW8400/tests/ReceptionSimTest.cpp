@@ -1364,3 +1364,15 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// An answer whose head came at once and whose rest a worker that stood still
+// read long after: the scan it handed out was taken by the time its head came,
+// which bounds where a count that began before the run lies (one unit, 200 ms,
+// a slow unit, counters from an origin, the worker still for over a second
+// within the run's first answer).
+TEST(ReceptionSim, AnAnswerBegunBoundsItsScanWhateverCameLate)
+{
+    const Schedule s = MakeSchedule(142052);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
