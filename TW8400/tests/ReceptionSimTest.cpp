@@ -1376,3 +1376,19 @@ TEST(ReceptionSim, AnAnswerBegunBoundsItsScanWhateverCameLate)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// "No data" from a unit that holds scans all the same, where it says the count
+// began after the time the scans read show it had begun: no sign that the
+// reads caught up, nor that a scan appeared between two questions. The count
+// waits for reads that bound it (two units, 10 ms, answers that could not be
+// used for seconds, the count begun anew twice; and a second run whose first
+// answers are the run before's, the units saying "no data" while they hold
+// scans).
+TEST(ReceptionSim, NoDataTheScansGainsaySettlesNoCount)
+{
+    for (const uint64_t seed : {147513u, 76022u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
