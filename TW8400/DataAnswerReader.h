@@ -41,6 +41,7 @@ struct DataAnswer {
     int code = 0;           // Refused: the error code (0 when unreadable)
     int length = 0;         // bytes the answer had
     int64_t atUs = 0;       // when its last byte came
+    int64_t beganUs = INT64_MAX; // when its first byte came: its scan was taken before
     bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
 };
 
@@ -101,6 +102,7 @@ private:
     uint8_t m_pending[kMaxPending] = {};
     size_t m_pendingLength = 0;
     int64_t m_firstAtUs = 0; // when the first byte kept came
+    int64_t m_byteAtUs[kMaxPending] = {}; // when each byte kept came
     int64_t m_lastAtUs = 0;  // when the last byte kept came
     size_t m_stray = 0;
     bool m_strange = false;

@@ -931,8 +931,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
         u.scanAtUs = a.atUs;
-        if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
-            c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
+        // (An answer begun shows its scan taken by then, however late its
+        // rest was read.)
+        const int64_t takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+        if (!c.settled && takenByUs - ticks * TickUs() < c.hiUs) {
+            c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
         if (!c.haveFirst) {
@@ -1249,7 +1252,12 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     const int64_t wait = std::max(first ? kSettleAtStartUs : kSettleAfterRestartUs, 3 * m_plan.intervalUs);
     // Otherwise once the units have caught up with it and the bound stood
     // for a while, or long after its first scan in any case.
-    bool caught = c.haveFirst && !m_units.empty();
+    // (After a count begun anew, "no data" that says the count began after
+    // its scans read show it had begun came from a unit that held scans all
+    // the same: neither caught up it was, nor did a scan appear after it.
+    // The first count lies where the instrument was told to start.)
+    const bool noDataHolds = first || !(c.loUs != INT64_MIN && c.loUs > c.hiUs);
+    bool caught = c.haveFirst && !m_units.empty() && noDataHolds;
     for (const UnitState& u : m_units)
         caught = caught && u.caughtUp && u.caughtUpAskedUs >= c.firstReadUs;
     // Reads far behind the instrument bound the count loosely until they
@@ -1269,7 +1277,7 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     if (first && m_plan.scanStartKnown && !force && c.hiUs < m_plan.startUs - TickUs() && c.loUs > c.hiUs &&
         c.scansRead <= int64_t(kMaxUnanswered) && nowUs - m_plan.startUs < runBeforeWaitUs)
         return;
-    if (!(force || c.seenAppear || late))
+    if (!(force || (c.seenAppear && noDataHolds) || late))
         return;
     c.settled = true;
     const int64_t hiTicks = c.hiUs == INT64_MAX ? PcTicksOfUs(nowUs) : PcTicksOfUs(c.hiUs);

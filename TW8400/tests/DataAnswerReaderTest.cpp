@@ -217,3 +217,47 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
         EXPECT_EQ(reader.TakeStrayCount(), 0u);
     }
 }
+
+// Each answer says when its first byte came, its own and not the bytes'
+// before it in the same read: the scan it hands out was taken by then,
+// however late the rest of it was read.
+TEST(DataAnswerReader, AnAnswerSaysWhenItBegan)
+{
+    struct Began {
+        const char* what;
+        std::vector<Piece> pieces;
+        std::vector<int64_t> began; // of each answer, in order
+    };
+    const std::string scan = Scan28(7, 100);
+    const std::string next = Scan28(8, 1);
+    const Began cases[] = {
+        {"a whole scan", {{scan, 40}}, {40}},
+        {"its head, its rest read much later", {{scan.substr(0, 4), 1000}, {scan.substr(4), 900000}}, {1000}},
+        {"a line feed, then a scan", {{"\n", 10}, {scan, 3000}}, {3000}},
+        {"the rest of one with the whole next in one read",
+         {{scan.substr(0, 10), 100}, {scan.substr(10) + next, 5000}},
+         {100, 5000}},
+        {"the rest of one and the head of the next in one read, its rest after",
+         {{scan.substr(0, 10), 100}, {scan.substr(10) + next.substr(0, 6), 5000}, {next.substr(6), 7000}},
+         {100, 5000}},
+    };
+    for (const Began& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        int64_t last = 0;
+        for (const Piece& p : c.pieces) {
+            reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+            last = p.atUs;
+        }
+        std::vector<int64_t> began;
+        DataAnswer a;
+        int awaited = int(c.began.size());
+        while (awaited > 0 && reader.Next(a, awaited, true, last + 600000)) {
+            EXPECT_EQ(a.kind, Kind::Scan);
+            began.push_back(a.beganUs);
+            --awaited;
+        }
+        EXPECT_EQ(began, c.began);
+    }
+}

@@ -1483,3 +1483,32 @@ TEST(ReceptionSim, AnotherUnitsScanOfTheCounterGivenAgainTellsNothing)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+
+// An answer whose head came at once and whose rest a worker that stood still
+// read long after: the scan it handed out was taken by the time its head came,
+// which bounds where a count that began before the run lies (one unit, 200 ms,
+// a slow unit, counters from an origin, the worker still for over a second
+// within the run's first answer).
+TEST(ReceptionSim, AnAnswerBegunBoundsItsScanWhateverCameLate)
+{
+    const Schedule s = MakeSchedule(142052);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// "No data" from a unit that holds scans all the same, where it says the count
+// began after the time the scans read show it had begun: no sign that the
+// reads caught up, nor that a scan appeared between two questions. The count
+// waits for reads that bound it (two units, 10 ms, answers that could not be
+// used for seconds, the count begun anew twice; and a second run whose first
+// answers are the run before's, the units saying "no data" while they hold
+// scans).
+TEST(ReceptionSim, NoDataTheScansGainsaySettlesNoCount)
+{
+    for (const uint64_t seed : {147513u, 76022u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
