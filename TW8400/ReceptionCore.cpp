@@ -1234,7 +1234,11 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     if (first && m_plan.scanStartKnown && !force && c.hiUs < m_plan.startUs - TickUs() && c.loUs > c.hiUs &&
         c.scansRead <= int64_t(kMaxUnanswered) && nowUs - m_plan.startUs < runBeforeWaitUs)
         return;
-    if (!(force || c.seenAppear || late))
+    // (A scan seen to appear after "no data" shows nothing where that
+    // "no data" bounds the count past what the scans read allow: the unit
+    // held scans all the same, and the reads may still be far behind.)
+    const bool appeared = c.seenAppear && (c.loUs == INT64_MIN || c.loUs <= c.hiUs);
+    if (!(force || appeared || late))
         return;
     c.settled = true;
     const int64_t hiTicks = c.hiUs == INT64_MAX ? PcTicksOfUs(nowUs) : PcTicksOfUs(c.hiUs);

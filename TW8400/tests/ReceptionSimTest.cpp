@@ -1364,3 +1364,18 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A count begun anew in a long silence, its scans held by the instrument and
+// read far behind it; a unit then says "no data" though it holds scans, and
+// hands out its next scan after it. That "no data" bounds the count past
+// what the scans read allow, so the scan appearing shows nothing: the count
+// waits for the reads to catch up instead of being placed at once as late
+// as they allow, and the next count begun anew is placed on its own scan's
+// time, not pushed on past the first one's samples (three units, 200 ms, a
+// serial line).
+TEST(ReceptionSim, NoDataFromAUnitThatHeldScansDoesNotPlaceACountBegunAnew)
+{
+    const Schedule s = MakeSchedule(134990);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
