@@ -50,6 +50,7 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
         if (m_pendingLength == kMaxPending) {
             // No answer is this long: the oldest byte can begin none.
             std::memmove(m_pending, m_pending + 1, kMaxPending - 1);
+            std::memmove(m_pendingAtUs, m_pendingAtUs + 1, (kMaxPending - 1) * sizeof(int64_t));
             --m_pendingLength;
             m_pieceAnswerAt = m_pieceAnswerAt > 1 ? m_pieceAnswerAt - 1 : 0;
             ++m_stray;
@@ -59,6 +60,7 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
         if (m_pendingLength == 0)
             m_firstAtUs = atUs;
         std::memcpy(m_pending + m_pendingLength, p, take);
+        std::fill(m_pendingAtUs + m_pendingLength, m_pendingAtUs + m_pendingLength + take, atUs);
         m_pendingLength += take;
         p += take;
         n -= take;
@@ -186,6 +188,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     }
     out = DataAnswer();
     out.atUs = m_lastAtUs;
+    out.firstAtUs = m_pendingAtUs[0];
     if (p[0] == 'e') {
         // An error answer runs to the family's line end.
         const bool crlf = m_model && m_model->answerEndsWithLineFeed;
@@ -312,6 +315,7 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
         const Cut cut = Frame(awaited, shortNoData, nowUs, out, used);
         if (used > 0) {
             std::memmove(m_pending, m_pending + used, m_pendingLength - used);
+            std::memmove(m_pendingAtUs, m_pendingAtUs + used, (m_pendingLength - used) * sizeof(int64_t));
             m_pendingLength -= used;
             m_pieceAnswerAt = m_pieceAnswerAt > used ? m_pieceAnswerAt - used : 0;
             m_headOfPiece = false;

@@ -41,6 +41,7 @@ struct DataAnswer {
     int code = 0;           // Refused: the error code (0 when unreadable)
     int length = 0;         // bytes the answer had
     int64_t atUs = 0;       // when its last byte came
+    int64_t firstAtUs = INT64_MAX; // when its first byte came (the piece that brought it)
     bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
 };
 
@@ -100,6 +101,7 @@ private:
     int64_t m_pieceGapUs = 2000;
     uint8_t m_pending[kMaxPending] = {};
     size_t m_pendingLength = 0;
+    int64_t m_pendingAtUs[kMaxPending] = {}; // when each byte kept came
     int64_t m_firstAtUs = 0; // when the first byte kept came
     int64_t m_lastAtUs = 0;  // when the last byte kept came
     size_t m_stray = 0;

@@ -47,7 +47,8 @@ int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
 // put on a quiet line, every one before it answered, was read as soon as it
 // reached the unit (a question's bytes at the line's pace): the answer's
 // time, however long, tells nothing more. Else the instrument may have read
-// it only after answering others: the answer's arrival bounds it.
+// it only after answering others: the answer's arrival bounds it, its
+// first byte's (it was sent once the scan was taken), not its last one's.
 int64_t CReceptionCore::TakenByUs(const Question& q, int64_t answerUs) const
 {
     if (!q.alone)
@@ -791,7 +792,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
-    m_restart.takenByUs = TakenByUs(q, a.atUs);
+    m_restart.takenByUs = TakenByUs(q, std::min(a.atUs, a.firstAtUs));
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
@@ -907,8 +908,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
         u.scanAtUs = a.atUs;
-        if (!c.settled && TakenByUs(q, a.atUs) - ticks * TickUs() < c.hiUs) {
-            c.hiUs = TakenByUs(q, a.atUs) - ticks * TickUs();
+        if (!c.settled && TakenByUs(q, std::min(a.atUs, a.firstAtUs)) - ticks * TickUs() < c.hiUs) {
+            c.hiUs = TakenByUs(q, std::min(a.atUs, a.firstAtUs)) - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
         if (!c.haveFirst) {

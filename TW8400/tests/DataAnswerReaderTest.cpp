@@ -139,3 +139,26 @@ TEST(DataAnswerReader, AnAnswerCutAfterItsCounterShowsIt)
         EXPECT_EQ(a.counter, c.counter);
     }
 }
+
+// An answer's first byte came with the piece that brought it: where the
+// answer before ended in that piece, or a line feed came before it, not
+// with the first piece of the bytes kept.
+TEST(DataAnswerReader, TellsWhenAnAnswersFirstByteCame)
+{
+    const std::string a = Scan28(7, 1);
+    const std::string b = Scan28(8, 2);
+    CDataAnswerReader reader;
+    reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+    const Piece pieces[] = {{"\n", 50}, {a.substr(0, 10), 100}, {a.substr(10) + b.substr(0, 5), 400}, {b.substr(5), 900}};
+    for (const Piece& p : pieces)
+        reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+    DataAnswer first;
+    DataAnswer second;
+    ASSERT_TRUE(reader.Next(first, 2, false, 600000));
+    ASSERT_TRUE(reader.Next(second, 1, false, 600000));
+    EXPECT_EQ(first.counter, 7u);
+    EXPECT_EQ(first.firstAtUs, 100);
+    EXPECT_EQ(second.counter, 8u);
+    EXPECT_EQ(second.firstAtUs, 400);
+    EXPECT_EQ(second.atUs, 900);
+}

@@ -1379,3 +1379,17 @@ TEST(ReceptionSim, NoDataFromAUnitThatHeldScansDoesNotPlaceACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A count begun anew met by a question put just before a point of the grid,
+// the answers too slow for the interval: the answer's first bytes came
+// before that point, its last ones after it. The unit took the scan before
+// it began to send it, so the count lies on the point before (three units,
+// 20 ms, a serial line; one unit, 100 ms, a serial line).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerBeganToCome)
+{
+    for (const uint64_t seed : {168612u, 125398u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
