@@ -47,7 +47,8 @@ int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
 // put on a quiet line, every one before it answered, was read as soon as it
 // reached the unit (a question's bytes at the line's pace): the answer's
 // time, however long, tells nothing more. Else the instrument may have read
-// it only after answering others: the answer's arrival bounds it.
+// it only after answering others: the answer's arrival bounds it, its
+// first byte's (it was sent once the scan was taken), not its last one's.
 int64_t CReceptionCore::TakenByUs(const Question& q, int64_t answerUs) const
 {
     if (!q.alone)
@@ -790,7 +791,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
-    m_restart.takenByUs = TakenByUs(q, a.atUs);
+    m_restart.takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;

@@ -1512,3 +1512,33 @@ TEST(ReceptionSim, NoDataTheScansGainsaySettlesNoCount)
         ExpectClean(s, o);
     }
 }
+
+
+// A count begun anew in a long silence, its scans held by the instrument and
+// read far behind it; a unit then says "no data" though it holds scans, and
+// hands out its next scan after it. That "no data" bounds the count past
+// what the scans read allow, so the scan appearing shows nothing: the count
+// waits for the reads to catch up instead of being placed at once as late
+// as they allow, and the next count begun anew is placed on its own scan's
+// time, not pushed on past the first one's samples (three units, 200 ms, a
+// serial line).
+TEST(ReceptionSim, NoDataFromAUnitThatHeldScansDoesNotPlaceACountBegunAnew)
+{
+    const Schedule s = MakeSchedule(134990);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// A count begun anew met by a question put just before a point of the grid,
+// the answers too slow for the interval: the answer's first bytes came
+// before that point, its last ones after it. The unit took the scan before
+// it began to send it, so the count lies on the point before (three units,
+// 20 ms, a serial line; one unit, 100 ms, a serial line).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerBeganToCome)
+{
+    for (const uint64_t seed : {168612u, 125398u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
