@@ -1364,3 +1364,28 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// What the PC can know at the end: a run stopped before it ended refused
+// counts the scans to the stop only; "no data" after a stray line feed is the
+// instrument's word as any; and a backlog that overflowed as the instrument
+// read a scan whose answer never reached the PC is, to the PC, one that
+// holds all it did not hand out.
+TEST(ReceptionSim, TheAccountAtTheEndHoldsToWhatThePcCouldKnow)
+{
+    struct Road {
+        const char* what;
+        uint64_t seed;
+    };
+    const Road roads[] = {
+        {"refusals that end a run the user had stopped", 148711},
+        {"refusals after a stop, a slow unit", 127247},
+        {"flagged scans as no data after a stray line feed", 145476},
+        {"a backlog overflowed in a read past the stop", 84541},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Schedule s = MakeSchedule(r.seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
