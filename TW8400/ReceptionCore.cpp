@@ -1538,9 +1538,12 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // Every unit had nothing more, though a silence or a connection made
     // anew came since the last sample: what the instrument took until then
     // and no unit handed out went with it, not left out of the account.
+    // So too where answers that could not be used came since: the scans
+    // the instrument took went out in them (a cut answer hands out its
+    // scan all the same), or with a count they showed begun anew.
     // (Without such a cause "no data" is taken at its word: the instrument
     // took no more than it handed out.)
-    if (caught && m_pendingCause == Cause::Silence)
+    if (caught && m_pendingCause != Cause::None)
         decided = std::max(decided, total - rest - handedUnusable);
     // Not every unit was heard to have nothing more at the end (the stop's
     // last questions unanswered): a unit hands out its scans oldest first,
@@ -1557,6 +1560,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
             const bool dropped = m_lastReconnectUs != INT64_MIN && u.shortNoData + u.wholeNoData > 0 &&
                                  u.caughtUpAskedUs >= m_lastReconnectUs;
             int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
+            // So too one that had nothing more when asked after answers of
+            // its own that could not be used since its last scan: what it
+            // took before that question went out in them.
+            if (u.caughtUp && u.unusableSince > 0 && m_pendingCause == Cause::Unusable)
+                goneTicks = std::max(goneTicks, PcTicksOfUs(u.caughtUpAskedUs));
             const int64_t reached = m_merger.Reached(u.id);
             if (reached != INT64_MIN && c.settled && m_plan.counterTiming)
                 goneTicks = std::max(goneTicks, origin + reached);

@@ -1389,3 +1389,29 @@ TEST(ReceptionSim, TheAccountAtTheEndHoldsToWhatThePcCouldKnow)
         ExpectClean(s, o);
     }
 }
+
+// Answers that could not be used hand out their scans all the same. Where
+// every unit had nothing more at the stop, the scans taken since the last
+// sample went out in them (or with a count they showed begun anew), and a
+// unit that said "no data" after such answers of its own holds nothing it
+// took before that question: told lost to those answers, not left in the
+// instrument nor out of the account.
+TEST(ReceptionSim, ScansHandedOutInAnswersThatCouldNotBeUsedAreToldLostToThem)
+{
+    struct Road {
+        const char* what;
+        uint64_t seed;
+    };
+    const Road roads[] = {
+        {"cut answers, then flagged scans of a count begun anew, then no data", 87506},
+        {"answers with another error, the connection dropped, then no data", 121366},
+        {"answers of the other form, no data, the stop's question held", 144472},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Schedule s = MakeSchedule(r.seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_GT(o.losses.unusable, 0);
+    }
+}
