@@ -1010,8 +1010,17 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         ConfirmRestart();
         return;
     }
-    if (same && a.counter == m_restart.counter)
-        return; // the same scan once more
+    if (same && a.counter == m_restart.counter) {
+        // The same scan once more; with other values it is no scan the
+        // unit handed out before (none twice): the count began anew once
+        // more within its first scan, and the one seen holds that scan.
+        // (Only where that one answered a question put on a quiet line,
+        // every one before it answered: else it may answer an earlier
+        // question, and bounds no count by the one it was taken for.)
+        if (m_restart.alone && !std::equal(a.values, a.values + 10, m_restart.values))
+            ConfirmRestart();
+        return;
+    }
     // Where no unit was read past the counter given again, another unit
     // going on from it shows nothing: its last scan may be the new count's
     // first as well as the old one's. The unit itself tells.

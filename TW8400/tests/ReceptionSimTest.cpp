@@ -1415,3 +1415,15 @@ TEST(ReceptionSim, ScansHandedOutInAnswersThatCouldNotBeUsedAreToldLostToThem)
         EXPECT_GT(o.losses.unusable, 0);
     }
 }
+
+// One unit: the count begins anew twice, an interval apart, each time within
+// its first scan, and the unit hands out each count's first scan with the
+// same counter and other values. The second is no repeat of the first: each
+// makes its sample (one unit, 1 s, scans flagged without a counter after
+// them, a second run).
+TEST(ReceptionSim, ACountBegunAnewTwiceWithinItsFirstScanKeepsEachScan)
+{
+    const Schedule s = MakeSchedule(169611);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
