@@ -1039,8 +1039,17 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         ConfirmRestart();
         return;
     }
-    if (same && a.counter == m_restart.counter)
-        return; // the same scan once more
+    if (same && a.counter == m_restart.counter) {
+        // The same scan once more; with other values it is no scan the
+        // unit handed out before (none twice): the count began anew once
+        // more within its first scan, and the one seen holds that scan.
+        // (Only where that one answered a question put on a quiet line,
+        // every one before it answered: else it may answer an earlier
+        // question, and bounds no count by the one it was taken for.)
+        if (m_restart.alone && !std::equal(a.values, a.values + 10, m_restart.values))
+            ConfirmRestart();
+        return;
+    }
     // Where no unit was read past the counter given again, another unit
     // at it or going on from it shows nothing: its last scan may be the new
     // count's first as well as the old one's. The unit itself tells.
@@ -1612,9 +1621,14 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // Every unit had nothing more, though a silence or a connection made
     // anew came since the last sample: what the instrument took until then
     // and no unit handed out went with it, not left out of the account.
+    // So too where answers that could not be used came since: the scans
+    // the instrument took went out in them (a cut answer hands out its
+    // scan all the same), or with a count they showed begun anew.
     // (Without such a cause "no data" is taken at its word: the instrument
     // took no more than it handed out.)
-    if (caught && CausePending(Cause::Silence))
+    const bool causeCame =
+        std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.cause != Cause::None; });
+    if (caught && causeCame)
         decided = std::max(decided, total - rest - handedUnusable);
     // Not every unit was heard to have nothing more at the end (the stop's
     // last questions unanswered): a unit hands out its scans oldest first,
@@ -1631,6 +1645,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
             const bool dropped = m_lastReconnectUs != INT64_MIN && u.shortNoData + u.wholeNoData > 0 &&
                                  u.caughtUpAskedUs >= m_lastReconnectUs;
             int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
+            // So too one that had nothing more when asked after answers of
+            // its own that could not be used since its last scan: what it
+            // took before that question went out in them.
+            if (u.caughtUp && u.unusableSince > 0 && CausePending(Cause::Unusable))
+                goneTicks = std::max(goneTicks, PcTicksOfUs(u.caughtUpAskedUs));
             const int64_t reached = m_merger.Reached(u.id);
             if (reached != INT64_MIN && c.settled && m_plan.counterTiming)
                 goneTicks = std::max(goneTicks, origin + reached);

@@ -69,6 +69,7 @@ struct Handed {
     int epoch = -1;
     int64_t scan = -1; // -1: no valid scan
     int place = -1;    // the unit asked
+    int64_t overflowed = 0; // scans the instrument's full backlog dropped as it read this one
 };
 
 class World {
@@ -298,6 +299,7 @@ public:
         int64_t delayUs = 0;
         int64_t heldUs = 0;
         const int64_t heldBefore = m_sim.ScansHeld(m_wire[size_t(q.place)]);
+        const int64_t overflowedBefore = m_sim.ScansOverflowed();
         const kxsim::SimReply reply = m_sim.ReplyNow(q.command, delayUs, heldUs);
         Handed h;
         h.putUs = q.putUs;
@@ -317,6 +319,7 @@ public:
         }
         DecodeHanded(reply.bytes, h);
         m_shortNoDataSaid = m_shortNoDataSaid || (reply.bytes.size() <= 4 && reply.bytes[0] == '*');
+        h.overflowed = m_sim.ScansOverflowed() - overflowedBefore;
         // Flagged scans after the last valid one: where they come in the
         // bytes of a whole "no data", no counter after them shows them.
         if (h.scan >= 0)
@@ -324,9 +327,12 @@ public:
         else if (m_sim.ScansHeld(m_wire[size_t(q.place)]) == heldBefore - 1)
             ++m_flaggedSinceValid;
         // "No data" from a unit that holds scans: the instrument's word the
-        // PC must take.
+        // PC must take. (A stray line feed sent before it is no part of it.)
+        const std::string_view said = !reply.bytes.empty() && reply.bytes[0] == '\n'
+                                          ? std::string_view(reply.bytes).substr(1)
+                                          : std::string_view(reply.bytes);
         if (h.scan < 0 && m_sim.ScansHeld(m_wire[size_t(q.place)]) > 0 &&
-            (reply.bytes.size() <= 4 || (uint8_t(reply.bytes[1]) & 0x44) != 0))
+            (said.size() <= 4 || (uint8_t(said[1]) & 0x44) != 0))
             m_lastLieUs = at;
         const int64_t start = at + AnswerUs(q.place, at) + delayUs + heldUs;
         Delivery d;
@@ -753,6 +759,7 @@ public:
         stopUs = m_stopUs;
         goTicks = started ? m_startTicks : 0;
         m_line.Stopped();
+        stopTold = !core || core->End().ending == CReceptionCore::Ending::Running;
         return true;
     }
     void Fail(std::string text) { failures.push_back(std::move(text)); }
@@ -768,6 +775,7 @@ public:
     size_t maxKept = 0;
     int64_t emitted = 0;
     bool started = false;
+    bool stopTold = false; // the core was told of the stop before it ended
     bool endedAtItsEnd = false;
     std::deque<Recorded> ring;
     std::vector<Recorded> recorded;
@@ -1022,7 +1030,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const Recorded& last = sink.recorded.back();
             endUs = origins[size_t(std::max(last.epoch, 0))] + last.scan * s.intervalUs;
         } else if (end.ending == CReceptionCore::Ending::Lost || end.ending == CReceptionCore::Ending::Refused) {
-            endUs = w.Now();
+            // (A run the core was told the user had stopped before it ended
+            // so ends at the stop: what the instrument took after it is no
+            // part of it. One that ended in the read during which the stop
+            // came had not been told of it.)
+            endUs = sink.stopTold ? std::min(w.Now(), stopUs) : w.Now();
         }
         // The instrument's scans in [first, end], count by count.
         int64_t taken = 0;
@@ -1077,9 +1089,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             w.AdvanceTo(stopUs);
             w.SetClock(stopUs);
         }
+        // (What the backlog dropped as the instrument read a scan whose
+        // answer never reached the PC counts the same: to the PC that read
+        // never came.)
+        std::vector<int64_t> droppedUnseen(size_t(s.units), 0);
+        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k)
+            if (const Handed& h = w.HandedOut()[k]; h.arrivedUs > w.Now() && h.place >= 0 && h.place < s.units)
+                droppedUnseen[size_t(h.place)] += h.overflowed;
         for (int i = 0; i < s.units; ++i) {
             held = std::max(held, w.Sim().ScansHeld(w.Wire(i)));
-            droppedUnread = std::max(droppedUnread, w.Sim().ScansUnread(w.Wire(i)) - w.Sim().ScansHeld(w.Wire(i)));
+            droppedUnread = std::max(droppedUnread, w.Sim().ScansUnread(w.Wire(i)) - w.Sim().ScansHeld(w.Wire(i)) +
+                                                        droppedUnseen[size_t(i)]);
         }
         // A count begun anew of which no scan reached the PC is out of its
         // sight: the scans the count before still held went with it, and

@@ -1542,3 +1542,67 @@ TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerBeganToCome)
         ExpectClean(s, o);
     }
 }
+
+
+// What the PC can know at the end: a run stopped before it ended refused
+// counts the scans to the stop only; "no data" after a stray line feed is the
+// instrument's word as any; and a backlog that overflowed as the instrument
+// read a scan whose answer never reached the PC is, to the PC, one that
+// holds all it did not hand out.
+TEST(ReceptionSim, TheAccountAtTheEndHoldsToWhatThePcCouldKnow)
+{
+    struct Road {
+        const char* what;
+        uint64_t seed;
+    };
+    const Road roads[] = {
+        {"refusals that end a run the user had stopped", 148711},
+        {"refusals after a stop, a slow unit", 127247},
+        {"flagged scans as no data after a stray line feed", 145476},
+        {"a backlog overflowed in a read past the stop", 84541},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Schedule s = MakeSchedule(r.seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+}
+
+// Answers that could not be used hand out their scans all the same. Where
+// every unit had nothing more at the stop, the scans taken since the last
+// sample went out in them (or with a count they showed begun anew), and a
+// unit that said "no data" after such answers of its own holds nothing it
+// took before that question: told lost to those answers, not left in the
+// instrument nor out of the account.
+TEST(ReceptionSim, ScansHandedOutInAnswersThatCouldNotBeUsedAreToldLostToThem)
+{
+    struct Road {
+        const char* what;
+        uint64_t seed;
+    };
+    const Road roads[] = {
+        {"cut answers, then flagged scans of a count begun anew, then no data", 87506},
+        {"answers with another error, the connection dropped, then no data", 121366},
+        {"answers of the other form, no data, the stop's question held", 144472},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        const Schedule s = MakeSchedule(r.seed);
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_GT(o.losses.unusable, 0);
+    }
+}
+
+// One unit: the count begins anew twice, an interval apart, each time within
+// its first scan, and the unit hands out each count's first scan with the
+// same counter and other values. The second is no repeat of the first: each
+// makes its sample (one unit, 1 s, scans flagged without a counter after
+// them, a second run).
+TEST(ReceptionSim, ACountBegunAnewTwiceWithinItsFirstScanKeepsEachScan)
+{
+    const Schedule s = MakeSchedule(169611);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
