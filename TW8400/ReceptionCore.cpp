@@ -1010,8 +1010,24 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         ConfirmRestart();
         return;
     }
-    if (same && a.counter == m_restart.counter)
-        return; // the same scan once more
+    if (same && a.counter == m_restart.counter) {
+        // The same scan once more; or, with other values, a count begun
+        // anew once more (no unit hands out a scan twice): this answer may
+        // begin the count the unit's next scans go on in, and is judged as
+        // the counter that fell back instead. The one seen before, a count
+        // of its own with no reads to place it by but its own answer's, came
+        // whole and makes no sample.
+        if (std::equal(a.values, a.values + 10, m_restart.values))
+            return;
+        m_restart.active = false;
+        Log("unit " + std::to_string(u.id) + " answered its counter (" + std::to_string(a.counter) +
+            ") once more with other values: the count began anew again, the scan before is not used");
+        if (Count& c = m_counts.back(); !c.settled)
+            c.loUs = std::max(c.loUs, m_restart.oldLoUs);
+        MarkPending();
+        ++m_pendingStrayScans;
+        return;
+    }
     // Where no unit was read past the counter given again, another unit
     // going on from it shows nothing: its last scan may be the new count's
     // first as well as the old one's. The unit itself tells.

@@ -1364,3 +1364,22 @@ TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A unit's counter falls back, and before its next scans tell whether the
+// count began anew it gives that counter once more with other values: the
+// instrument counted anew twice (no unit hands out a scan twice). The scans
+// that go on from the second are that count's, placed by its reads, not
+// joined to the first and placed by its answer (an interval and more early)
+// (one unit, 2 s and 1 s, the two counts begun anew seconds apart while the
+// unit's answers were slow or flagged); nor is the first, a count of its
+// own whose answer was held for seconds, placed by that answer alone after
+// the second one's place (one unit, 500 ms).
+TEST(ReceptionSim, ACounterGivenAgainWithOtherValuesWhileAFallBackIsInDoubtBeginsAnotherCount)
+{
+    for (const uint64_t seed : {175879u, 141850u, 150993u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectClean(s, o);
+    }
+}
