@@ -1383,3 +1383,15 @@ TEST(ReceptionSim, ACounterGivenAgainWithOtherValuesWhileAFallBackIsInDoubtBegin
         ExpectClean(s, o);
     }
 }
+
+// A count begun anew whose scans were read in one burst just before the
+// next count began (one unit, 100 ms, a silence, then "no data" that was
+// not): placed as late as its reads allow, its last scan would take the
+// place on the recording's grid of the next count's first, which its reads
+// place exactly; that one would have to go an interval late.
+TEST(ReceptionSim, ACountPlacedByItsReadsLeavesTheNextCountsPlaceFree)
+{
+    const Schedule s = MakeSchedule(125398);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
