@@ -995,11 +995,16 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                                       u.caughtUpAskedUs;
     // (The scans it flagged without a counter since are scans of its own
     // too: the count as it was would have given a counter past them all.)
+    // One unit alone: no other unit's answer can have been taken for the
+    // one that fell back, and it hands out no scan twice, so going on from
+    // it shows the count begun anew, wherever its counters lie against the
+    // count as it was.
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
                           (again ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
-                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData);
+                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData ||
+                           m_units.size() == 1);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&

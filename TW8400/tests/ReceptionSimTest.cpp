@@ -1395,3 +1395,21 @@ TEST(ReceptionSim, ACountPlacedByItsReadsLeavesTheNextCountsPlaceFree)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// One unit: its counter falls back (the count begun anew during a silence,
+// or while its answers came late), and the scan it hands out next goes on
+// from it, past its last counter of the count as it was, where an overflow
+// had skipped the new count's first scans. No other unit's answer can have
+// been taken for its own, and it hands out no scan twice: the count began
+// anew, and those scans are placed by its reads, not as the old count's
+// going on (seconds to minutes early) (20 ms, a silence of 26 s; 100 ms,
+// answers held for seconds).
+TEST(ReceptionSim, OneUnitGoingOnFromACounterThatFellBackShowsTheCountBegunAnew)
+{
+    for (const uint64_t seed : {80222u, 129737u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectClean(s, o);
+    }
+}
