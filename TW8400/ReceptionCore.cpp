@@ -1027,8 +1027,6 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         m_restart.active = false;
         Log("unit " + std::to_string(u.id) + " answered its counter (" + std::to_string(a.counter) +
             ") once more with other values: the count began anew again, the scan before is not used");
-        if (Count& c = m_counts.back(); !c.settled)
-            c.loUs = std::max(c.loUs, m_restart.oldLoUs);
         MarkPending();
         ++m_pendingStrayScans;
         return;
