@@ -834,20 +834,6 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
-    // The unit whose counter fell back gives that counter once more with
-    // other values: no unit hands out a scan twice, so the instrument began
-    // counting anew once again, within the first scan of the count seen
-    // begun. That scan was all of that count this unit held: the count
-    // going on is this one, begun after the question that found the other.
-    if (values && m_restart.active && u.id == m_restart.unit && a.counter == m_restart.counter &&
-        !std::equal(values, values + 10, m_restart.values)) {
-        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, m_restart.putUs);
-        SeeRestart(u, q, a, values);
-        std::copy(values, values + 10, u.lastValues);
-        u.caughtUp = false;
-        u.nextAskUs = a.atUs;
-        return;
-    }
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1024,11 +1010,16 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                                       u.caughtUpAskedUs;
     // (The scans it flagged without a counter since are scans of its own
     // too: the count as it was would have given a counter past them all.)
+    // One unit alone: no other unit's answer can have been taken for the
+    // one that fell back, and it hands out no scan twice, so going on from
+    // it shows the count begun anew, wherever its counters lie against the
+    // count as it was.
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
                           (again ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
-                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData);
+                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData ||
+                           m_units.size() == 1);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1040,14 +1031,18 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         return;
     }
     if (same && a.counter == m_restart.counter) {
-        // The same scan once more; with other values it is no scan the
-        // unit handed out before (none twice): the count began anew once
-        // more within its first scan, and the one seen holds that scan.
-        // (Only where that one answered a question put on a quiet line,
-        // every one before it answered: else it may answer an earlier
-        // question, and bounds no count by the one it was taken for.)
-        if (m_restart.alone && !std::equal(a.values, a.values + 10, m_restart.values))
-            ConfirmRestart();
+        // The same scan once more; or, with other values, a count begun
+        // anew once more (no unit hands out a scan twice): this answer may
+        // begin the count the unit's next scans go on in, and is judged as
+        // the counter that fell back instead. The one seen before, a count
+        // of its own with no reads to place it by but its own answer's, came
+        // whole and makes no sample.
+        if (std::equal(a.values, a.values + 10, m_restart.values))
+            return;
+        m_restart.active = false;
+        Log("unit " + std::to_string(u.id) + " answered its counter (" + std::to_string(a.counter) +
+            ") once more with other values: the count began anew again, the scan before is not used");
+        ++PendingHere().strayScans;
         return;
     }
     // Where no unit was read past the counter given again, another unit
@@ -1190,6 +1185,14 @@ void CReceptionCore::ConfirmRestart()
         m_gridOfCountBefore = forgot;
     }
     m_late.active = false;
+    // The count that ends was over before the new one's first scan was
+    // taken: on the recording's grid the unit's last scan of it lies an
+    // interval before the new count's at the least, where the reads bound
+    // the count no closer (else the new count, placed right, would have to
+    // go after it).
+    if (Count& was = m_counts.back(); m_counts.size() > 1 && !was.settled && was.haveFirst && m_plan.counterTiming)
+        if (const int64_t last = m_merger.Reached(m_restart.unit); last != INT64_MIN)
+            was.hiUs = std::min(was.hiUs, m_restart.takenByUs - m_plan.intervalUs - last * TickUs());
     NewCount(m_restart.atUs);
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {

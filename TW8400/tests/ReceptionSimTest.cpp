@@ -1606,3 +1606,53 @@ TEST(ReceptionSim, ACountBegunAnewTwiceWithinItsFirstScanKeepsEachScan)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+
+// A unit's counter falls back, and before its next scans tell whether the
+// count began anew it gives that counter once more with other values: the
+// instrument counted anew twice (no unit hands out a scan twice). The scans
+// that go on from the second are that count's, placed by its reads, not
+// joined to the first and placed by its answer (an interval and more early)
+// (one unit, 2 s and 1 s, the two counts begun anew seconds apart while the
+// unit's answers were slow or flagged); nor is the first, a count of its
+// own whose answer was held for seconds, placed by that answer alone after
+// the second one's place (one unit, 500 ms).
+TEST(ReceptionSim, ACounterGivenAgainWithOtherValuesWhileAFallBackIsInDoubtBeginsAnotherCount)
+{
+    for (const uint64_t seed : {175879u, 141850u, 150993u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectClean(s, o);
+    }
+}
+
+// A count begun anew whose scans were read in one burst just before the
+// next count began (one unit, 100 ms, a silence, then "no data" that was
+// not): placed as late as its reads allow, its last scan would take the
+// place on the recording's grid of the next count's first, which its reads
+// place exactly; that one would have to go an interval late.
+TEST(ReceptionSim, ACountPlacedByItsReadsLeavesTheNextCountsPlaceFree)
+{
+    const Schedule s = MakeSchedule(125398);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
+
+// One unit: its counter falls back (the count begun anew during a silence,
+// or while its answers came late), and the scan it hands out next goes on
+// from it, past its last counter of the count as it was, where an overflow
+// had skipped the new count's first scans. No other unit's answer can have
+// been taken for its own, and it hands out no scan twice: the count began
+// anew, and those scans are placed by its reads, not as the old count's
+// going on (seconds to minutes early) (20 ms, a silence of 26 s; 100 ms,
+// answers held for seconds).
+TEST(ReceptionSim, OneUnitGoingOnFromACounterThatFellBackShowsTheCountBegunAnew)
+{
+    for (const uint64_t seed : {80222u, 129737u}) {
+        const Schedule s = MakeSchedule(seed);
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectClean(s, o);
+    }
+}
