@@ -1185,14 +1185,6 @@ void CReceptionCore::ConfirmRestart()
         m_gridOfCountBefore = forgot;
     }
     m_late.active = false;
-    // The count that ends was over before the new one's first scan was
-    // taken: on the recording's grid the unit's last scan of it lies an
-    // interval before the new count's at the least, where the reads bound
-    // the count no closer (else the new count, placed right, would have to
-    // go after it).
-    if (Count& was = m_counts.back(); m_counts.size() > 1 && !was.settled && was.haveFirst && m_plan.counterTiming)
-        if (const int64_t last = m_merger.Reached(m_restart.unit); last != INT64_MIN)
-            was.hiUs = std::min(was.hiUs, m_restart.takenByUs - m_plan.intervalUs - last * TickUs());
     NewCount(m_restart.atUs);
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
