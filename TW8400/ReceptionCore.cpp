@@ -536,8 +536,20 @@ void CReceptionCore::Process(int64_t nowUs)
         // The first answer to questions put again that came within the
         // unit's own answer time of the last one put, the line quiet until
         // then: most likely the instrument heard only that one.
+        // Of several units, only where it took about as long as the unit's
+        // answers lately do (their spread and a little more): one that came
+        // sooner, or well later, may be the late answer to the question
+        // before, the one put again still to be answered after it; taken for
+        // the last one, the next unit's question would be given that one's
+        // answer. (A unit alone gets its own answer either way.)
+        bool likeItsOwn = m_units.size() == 1;
+        if (const UnitState* h = Unit(q.unit); h && h->durationCount > 0 && !likeItsOwn) {
+            const auto [lo, hi] = std::minmax_element(h->durations, h->durations + std::min(h->durationCount, 8));
+            const int64_t slack = (*hi - *lo) / 2 + kAnswerTimeSlackUs;
+            likeItsOwn = a.atUs - m_lastPutUs >= *lo - slack && a.atUs - m_lastPutUs <= *hi + slack;
+        }
         const bool lastOnlyHeard = batch && m_followUntilUs == INT64_MAX && m_quietAtLastPut && a.atUs >= m_lastPutUs &&
-                                   a.atUs - m_lastPutUs <= LastHeardWithinUs(q.unit);
+                                   a.atUs - m_lastPutUs <= LastHeardWithinUs(q.unit) && likeItsOwn;
         m_questions.pop_front();
         if (m_questions.empty())
             m_allAnswered = true;

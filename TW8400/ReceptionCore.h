@@ -138,6 +138,7 @@ public:
     static constexpr size_t kMaxUnanswered = 16;
     static constexpr int64_t kFollowingAnswerWaitUs = 500000;
     static constexpr int64_t kSilentPassPauseUs = 200000;
+    static constexpr int64_t kAnswerTimeSlackUs = 2000;
     static constexpr int64_t kUnusableNoticeUs = 2000000;
     static constexpr int64_t kRefusalRunUs = 2000000;
     static constexpr int64_t kStopReadUs = 300000;

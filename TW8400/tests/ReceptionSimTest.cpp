@@ -1656,3 +1656,26 @@ TEST(ReceptionSim, OneUnitGoingOnFromACounterThatFellBackShowsTheCountBegunAnew)
         ExpectClean(s, o);
     }
 }
+
+
+// A unit of two on a slow serial line turns slow, its answers coming just
+// past the wait: the late answer to the question before meets the one put
+// again, the line quiet when it was put, but comes later than this unit's
+// answers take. Taken for the one put again, that one's own answer would
+// then be taken for the other unit's question, and every answer after it
+// for the question before its own: the units' values change places.
+TEST(ReceptionSim, ALateAnswerMeetingTheQuestionPutAgainIsNoneOfTheNextUnits)
+{
+    Schedule s = Base(false, 2, 2000000, 20000000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 295;
+    s.events = {At(8333, Event::Kind::SlowUnit, 0, 2420000, 3000000)};
+    ExpectClean(s, RunSchedule(s));
+    // The same sooner after the question put again than the unit's answers
+    // take, and on units whose answers take most of a second.
+    for (const uint64_t seed : {181428u, 185672u, 202220u}) {
+        const Schedule seeded = MakeSchedule(seed);
+        ExpectClean(seeded, RunSchedule(seeded));
+    }
+}
