@@ -1534,6 +1534,9 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         const int64_t usual = u ? UsualDurationUs(*u, 3) : 0;
         silentAtEnd = silentAtEnd || nowUs - m_questions.front().putUs >= std::max(kSilentAtStopUs, 2 * usual);
     }
+    // (Silent since that question, where no wait had run out before.)
+    if (silentAtEnd && !m_silent)
+        m_firstUnansweredUs = m_questions.front().putUs;
     m_end.silentAtEnd = silentAtEnd;
     m_end.ending = ending;
     if (ending != Ending::AtItsEnd && m_plan.countTail && m_plan.aligned)

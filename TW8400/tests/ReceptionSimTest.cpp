@@ -1679,3 +1679,26 @@ TEST(ReceptionSim, ALateAnswerMeetingTheQuestionPutAgainIsNoneOfTheNextUnits)
         ExpectClean(seeded, RunSchedule(seeded));
     }
 }
+
+// The instrument falls silent and the run is stopped a little over a
+// second later by a stop that cannot wait, before the wait for the answer
+// is over: the scans it took meanwhile are told lost to a silence as long
+// as the one since the question it did not answer, not one counted from
+// the clock's zero.
+TEST(ReceptionSim, AStopSoonAfterTheInstrumentFellSilentTellsTheSilenceSinceItsQuestion)
+{
+    for (const int64_t stopAfterUs : {1200000, 2000000}) {
+        SCOPED_TRACE(stopAfterUs);
+        Schedule s;
+        s.seed = 0;
+        s.units = 1;
+        s.intervalUs = 100000;
+        s.runUs = 5000000 + stopAfterUs;
+        s.cutStopAfterUs = 0;
+        s.events = {At(5000, Event::Kind::Silence, -1, 20000000, 1)};
+        const Outcome o = RunSchedule(s);
+        EXPECT_GT(o.losses.silent, 0);
+        EXPECT_GE(o.losses.silentMs, stopAfterUs / 1000 - 200);
+        EXPECT_LE(o.losses.silentMs, stopAfterUs / 1000 + 200);
+    }
+}
