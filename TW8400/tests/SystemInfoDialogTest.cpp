@@ -47,6 +47,14 @@ protected:
             out.push_back(dlg.GetText(id));
         return out;
     }
+    // The clock as the instrument gave it, or a second on: the window ticks
+    // it on each second, and a busy machine may take one before this look.
+    bool ShowsTheClockRead(Dlg& dlg)
+    {
+        const std::vector<std::string> shown = Clock(dlg);
+        return shown == std::vector<std::string>{"2025", "3", "14", "12", "34", "56"} ||
+               shown == std::vector<std::string>{"2025", "3", "14", "12", "34", "57"};
+    }
     void Type(Dlg& dlg, std::vector<std::string> fields)
     {
         for (int i = 0; i < 6; ++i)
@@ -78,7 +86,7 @@ TEST_F(SystemInfoDialog, ShowsTheInstrumentItsModulesAndItsClock)
         EXPECT_EQ(dlg.GetText(Dlg::RowVersionId(r.row)), r.version) << r.row;
         EXPECT_TRUE(dlg.IsVisible(Dlg::RowTypeId(r.row)));
     }
-    EXPECT_EQ(Clock(dlg), (std::vector<std::string>{"2025", "3", "14", "12", "34", "56"}));
+    EXPECT_TRUE(ShowsTheClockRead(dlg)) << dlg.GetText(Dlg::IDC_SECOND);
     EXPECT_TRUE(Saw(m_sim, "IDT"));
     EXPECT_TRUE(dlg.IsEnabled(Dlg::IDC_SET));
 }
@@ -148,7 +156,7 @@ TEST_F(SystemInfoDialog, SetSendsTheTypedClockAndRefusesADateNoCalendarHas)
 TEST_F(SystemInfoDialog, TheClockShownTicksAndSetSendsItAtThatMoment)
 {
     Dlg& dlg = Window();
-    ASSERT_EQ(Clock(dlg), (std::vector<std::string>{"2025", "3", "14", "12", "34", "56"}));
+    ASSERT_TRUE(ShowsTheClockRead(dlg)) << dlg.GetText(Dlg::IDC_SECOND);
     EXPECT_TRUE(dlg.IsClockTicking());
     ASSERT_TRUE(dialogtest::WaitFor([&] { return dlg.GetText(Dlg::IDC_SECOND) == "58"; }, 10000))
         << "the clock shown stands at " << dlg.GetText(Dlg::IDC_SECOND);

@@ -40,7 +40,11 @@ TEST_F(SystemInfoDialog2200, ShowsTheInstrumentWithoutModulesAndItsClock)
     std::vector<std::string> clock;
     for (int id = Dlg::IDC_YEAR; id <= Dlg::IDC_SECOND; ++id)
         clock.push_back(dlg.GetText(id));
-    EXPECT_EQ(clock, (std::vector<std::string>{"1995", "6", "30", "8", "15", "0"}));
+    // As the instrument gave it, or a second on (the window ticks it on each
+    // second; a busy machine may take one before this look).
+    EXPECT_TRUE(clock == std::vector<std::string>({"1995", "6", "30", "8", "15", "0"}) ||
+                clock == std::vector<std::string>({"1995", "6", "30", "8", "15", "1"}))
+        << clock[5];
 }
 
 // The year counts from 1981 in this family; the instrument takes two digits.
