@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "TW8400/tests/ReceptionSim.h"
@@ -21,6 +22,15 @@ void ExpectClean(const Schedule& s, const Outcome& o)
     for (const std::string& f : o.failures)
         text += "\n  " + f;
     EXPECT_TRUE(o.ok) << s.Describe() << text;
+}
+
+// The schedules of these seeds each keep every invariant.
+void ExpectSeedsClean(std::initializer_list<uint64_t> seeds)
+{
+    for (const uint64_t seed : seeds) {
+        const Schedule s = MakeSchedule(seed);
+        ExpectClean(s, RunSchedule(s));
+    }
 }
 
 } // namespace
@@ -1284,11 +1294,7 @@ TEST(ReceptionSim, AnotherUnitGoingOnLeavesACounterGivenAgainInDoubt)
 // and long after the unit's last scan.
 TEST(ReceptionSim, AScanHandedOutLateWaitsForTheOtherUnits)
 {
-    for (const uint64_t seed : {32278u, 33231u, 102046u, 106265u, 109538u}) {
-        const Schedule s = MakeSchedule(seed);
-        const Outcome o = RunSchedule(s);
-        ExpectClean(s, o);
-    }
+    ExpectSeedsClean({32278u, 33231u, 102046u, 106265u, 109538u});
 }
 
 // On a serial line the answers to questions put one after the other come
@@ -1320,9 +1326,7 @@ TEST(ReceptionSim, AnAnswerCutShortIsNotFilledOutWithTheHeadOfTheNext)
 // flagged without a counter after it).
 TEST(ReceptionSim, ScansFlaggedWithoutACounterAfterACounterFellBackShowTheCountBegunAnew)
 {
-    const Schedule s = MakeSchedule(74423);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({74423});
 }
 
 // A second run whose first answer is held (the run before left a question
@@ -1331,9 +1335,7 @@ TEST(ReceptionSim, ScansFlaggedWithoutACounterAfterACounterFellBackShowTheCountB
 // before the run's first question, and is no read of the run's own.
 TEST(ReceptionSim, AnAnswerLetSettleBeforeTheFirstQuestionPlacesNoCount)
 {
-    const Schedule s = MakeSchedule(74043);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({74043});
 }
 
 // Scans told lost to a silence where there was none. The first answer of a
@@ -1345,11 +1347,7 @@ TEST(ReceptionSim, AnAnswerLetSettleBeforeTheFirstQuestionPlacesNoCount)
 // units, 50 ms, a stop count).
 TEST(ReceptionSim, NoSilenceToldWhereTheAnswersOnlyCameLate)
 {
-    for (const uint64_t seed : {70061u, 73053u}) {
-        const Schedule s = MakeSchedule(seed);
-        const Outcome o = RunSchedule(s);
-        ExpectClean(s, o);
-    }
+    ExpectSeedsClean({70061u, 73053u});
 }
 
 // A unit whose answers all came cut short while the count began anew, their
@@ -1358,9 +1356,7 @@ TEST(ReceptionSim, NoSilenceToldWhereTheAnswersOnlyCameLate)
 // scans of that counter, held for it, of the count before.
 TEST(ReceptionSim, AScanBeforeTheCountersOfCutAnswersIsOfACountBegunAnew)
 {
-    const Schedule s = MakeSchedule(100343);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({100343});
 }
 
 // On a serial line the answers to questions piled up behind a held one come
@@ -1408,9 +1404,7 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsToldFlagged)
 // all the PC can tell, and are told so (one unit, a serial line).
 TEST(ReceptionSim, WholeNoDataAfterAShortOneIsToldFlagged)
 {
-    const Schedule s = MakeSchedule(169524);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({169524});
 }
 
 // Silences and connections made anew while samples wait to be placed (a
@@ -1466,9 +1460,7 @@ TEST(ReceptionSim, ACounterFallenBackGivenAgainWithOtherValuesIsACountBegunAnewO
 // never joined with the first count's.
 TEST(ReceptionSim, AScanHandedOutAfterTheAnswerThatShowedACountBegunAnewIsOfIt)
 {
-    const Schedule s = MakeSchedule(149964);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({149964});
 }
 
 // A unit gives its first counter of a count begun anew once more with other
@@ -1479,11 +1471,8 @@ TEST(ReceptionSim, AScanHandedOutAfterTheAnswerThatShowedACountBegunAnewIsOfIt)
 // it, and the first unit's scan of the count between is joined with none.
 TEST(ReceptionSim, AnotherUnitsScanOfTheCounterGivenAgainTellsNothing)
 {
-    const Schedule s = MakeSchedule(182478);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({182478});
 }
-
 
 // An answer whose head came at once and whose rest a worker that stood still
 // read long after: the scan it handed out was taken by the time its head came,
@@ -1492,9 +1481,7 @@ TEST(ReceptionSim, AnotherUnitsScanOfTheCounterGivenAgainTellsNothing)
 // within the run's first answer).
 TEST(ReceptionSim, AnAnswerBegunBoundsItsScanWhateverCameLate)
 {
-    const Schedule s = MakeSchedule(142052);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({142052});
 }
 
 // "No data" from a unit that holds scans all the same, where it says the count
@@ -1506,13 +1493,8 @@ TEST(ReceptionSim, AnAnswerBegunBoundsItsScanWhateverCameLate)
 // scans).
 TEST(ReceptionSim, NoDataTheScansGainsaySettlesNoCount)
 {
-    for (const uint64_t seed : {147513u, 76022u}) {
-        const Schedule s = MakeSchedule(seed);
-        const Outcome o = RunSchedule(s);
-        ExpectClean(s, o);
-    }
+    ExpectSeedsClean({147513u, 76022u});
 }
-
 
 // A count begun anew in a long silence, its scans held by the instrument and
 // read far behind it; a unit then says "no data" though it holds scans, and
@@ -1524,9 +1506,7 @@ TEST(ReceptionSim, NoDataTheScansGainsaySettlesNoCount)
 // serial line).
 TEST(ReceptionSim, NoDataFromAUnitThatHeldScansDoesNotPlaceACountBegunAnew)
 {
-    const Schedule s = MakeSchedule(134990);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({134990});
 }
 
 // A count begun anew met by a question put just before a point of the grid,
@@ -1536,13 +1516,8 @@ TEST(ReceptionSim, NoDataFromAUnitThatHeldScansDoesNotPlaceACountBegunAnew)
 // 20 ms, a serial line; one unit, 100 ms, a serial line).
 TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerBeganToCome)
 {
-    for (const uint64_t seed : {168612u, 125398u}) {
-        const Schedule s = MakeSchedule(seed);
-        const Outcome o = RunSchedule(s);
-        ExpectClean(s, o);
-    }
+    ExpectSeedsClean({168612u, 125398u});
 }
-
 
 // What the PC can know at the end: a run stopped before it ended refused
 // counts the scans to the stop only; "no data" after a stray line feed is the
@@ -1602,11 +1577,8 @@ TEST(ReceptionSim, ScansHandedOutInAnswersThatCouldNotBeUsedAreToldLostToThem)
 // them, a second run).
 TEST(ReceptionSim, ACountBegunAnewTwiceWithinItsFirstScanKeepsEachScan)
 {
-    const Schedule s = MakeSchedule(169611);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({169611});
 }
-
 
 // A unit's counter falls back, and before its next scans tell whether the
 // count began anew it gives that counter once more with other values: the
@@ -1634,9 +1606,7 @@ TEST(ReceptionSim, ACounterGivenAgainWithOtherValuesWhileAFallBackIsInDoubtBegin
 // place exactly; that one would have to go an interval late.
 TEST(ReceptionSim, ACountPlacedByItsReadsLeavesTheNextCountsPlaceFree)
 {
-    const Schedule s = MakeSchedule(125398);
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
+    ExpectSeedsClean({125398});
 }
 
 // One unit: its counter falls back (the count begun anew during a silence,
@@ -1656,7 +1626,6 @@ TEST(ReceptionSim, OneUnitGoingOnFromACounterThatFellBackShowsTheCountBegunAnew)
         ExpectClean(s, o);
     }
 }
-
 
 // A unit of two on a slow serial line turns slow, its answers coming just
 // past the wait: the late answer to the question before meets the one put
