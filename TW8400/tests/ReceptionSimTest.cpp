@@ -1700,3 +1700,18 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnAnswerIsToldFlagged)
     EXPECT_EQ(o.losses.overflowed, 0);
     EXPECT_EQ(o.losses.flagged, 2);
 }
+
+// A unit turned slow on a serial line: after a silence the answers to the
+// questions put meanwhile come one after the other, the PC having given
+// some of them up. Such an answer's bytes, each read alone and answering no
+// question, still carried a whole scan that reached the PC: its loss is the
+// reads', not an overflow of the instrument (one unit, 2 s, answers 4.5 s
+// late).
+TEST(ReceptionSim, AScanWhoseBytesCameOneByOneAfterItsQuestionWasGivenUpIsToldReadTooSlow)
+{
+    const Schedule s = MakeSchedule(242207);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.tooSlow, 0);
+}
