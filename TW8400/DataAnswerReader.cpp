@@ -237,6 +237,14 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             else if (nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
         }
+        // So may a "*": the next answer's status (of either form) follows
+        // it, where a counter goes on with bytes no status has.
+        if (have > shortLength && p[shortLength] == '*') {
+            if (have > shortLength + 1)
+                shortOne = (p[shortLength + 1] & ~0x54) == 0 || (p[shortLength + 1] & ~0x05) == 0;
+            else if (nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+        }
         if (have == shortLength && !shortOne)
             return Cut::NeedMore;
         if (shortOne) {

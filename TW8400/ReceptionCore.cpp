@@ -480,6 +480,7 @@ bool CReceptionCore::ShortNoData(const UnitState& u) const
 void CReceptionCore::Process(int64_t nowUs)
 {
     DataAnswer a;
+    bool framed = false;
     for (;;) {
         const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
@@ -529,6 +530,7 @@ void CReceptionCore::Process(int64_t nowUs)
                 continue;
             }
         }
+        framed = true;
         Question q = m_questions.front();
         const bool batch = m_questions.size() > 1;
         // Of questions put again the answer may be to any (one not heard).
@@ -590,9 +592,15 @@ void CReceptionCore::Process(int64_t nowUs)
         // A whole answer among them came past its wait (the PC had given
         // its question up): the scan it carried reached the PC and made no
         // sample.
-        if (const int length = m_reader.AnswerLength(); length > 0 && stray >= size_t(length)) {
-            PendingHere().strayScans += int64_t(stray / size_t(length));
+        // (Its bytes may come one by one on a slow line, each of them
+        // stray on its own: they count together until an answer is taken.)
+        m_strayRun = (framed ? 0 : m_strayRun) + stray;
+        if (const int length = m_reader.AnswerLength(); length > 0 && m_strayRun >= size_t(length)) {
+            PendingHere().strayScans += int64_t(m_strayRun / size_t(length));
+            m_strayRun %= size_t(length);
         }
+    } else if (framed) {
+        m_strayRun = 0;
     }
     // Bytes beyond an answer that were more than a line feed: the answers
     // may be longer than their form; from now on a whole one waits for them.

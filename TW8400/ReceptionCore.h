@@ -305,6 +305,7 @@ private:
     int64_t m_lastPutUs = INT64_MIN;
     bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
     bool m_allAnswered = false;    // every question put so far was answered (none given up)
+    size_t m_strayRun = 0;         // bytes that answered no question since the last answer
     // The first answer of the run, while the run before may have left
     // answers on the line: held until it is clear whether another follows
     // (then it was the run before's).

@@ -166,12 +166,16 @@ TEST(DataAnswerReader, AnAnswerCutAfterItsCounterShowsIt)
 
 // A family whose "no data" is "*" and its status byte alone: a whole answer
 // with that status, flagged invalid, whose counter begins with the byte an
-// error answer begins with, is one answer, not a "no data" and stray bytes.
+// error answer (or any data answer) begins with, is one answer, not a "no
+// data" and stray bytes.
 TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
 {
     std::string flagged = Scan28(0x659C2F0Du, 0).substr(2);
     flagged[0] = '*';
     flagged[1] = '\x40';
+    std::string starred = Scan28(0x2A898E9Cu, 0).substr(2);
+    starred[0] = '*';
+    starred[1] = '\x40';
     struct Line {
         const char* what;
         std::vector<Piece> pieces;
@@ -190,6 +194,17 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
          {0x659C2F0Du}},
         {"the short \"no data\", then an error answer", {{"*\x40" "e03\r\n", 0}}, 2, {Kind::NoData, Kind::Refused},
          {0, 0}},
+        // The same where the counter begins with the byte every data
+        // answer begins with.
+        {"a counter begun with \"*\", in one piece", {{starred, 0}}, 1, {Kind::Invalid}, {0x2A898E9Cu}},
+        {"a counter begun with \"*\": the head and that byte, then the rest",
+         {{starred.substr(0, 3), 0}, {starred.substr(3), 300}},
+         1,
+         {Kind::Invalid},
+         {0x2A898E9Cu}},
+        {"the short \"no data\" twice", {{"*\x40*\x40", 0}}, 2, {Kind::NoData, Kind::NoData}, {0, 0}},
+        {"the short \"no data\", then a flagged scan", {{"*\x40" + flagged, 0}}, 2, {Kind::NoData, Kind::Invalid},
+         {0, 0x659C2F0Du}},
     };
     for (const Line& l : lines) {
         SCOPED_TRACE(l.what);

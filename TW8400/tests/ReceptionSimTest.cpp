@@ -1671,3 +1671,39 @@ TEST(ReceptionSim, AStopSoonAfterTheInstrumentFellSilentTellsTheSilenceSinceItsQ
         EXPECT_LE(o.losses.silentMs, stopAfterUs / 1000 + 200);
     }
 }
+
+// Flagged scans in the 26-byte form of a family whose "no data" is short,
+// their counters' first byte "*": the whole answer is the flagged scan, told
+// flagged, not a "no data" followed by bytes that answered no question and
+// the scans told lost to an overflow (one unit, 1 s, serial; the seed as it
+// came, then by hand: the short "no data" learnt first, two scans flagged).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnAnswerIsToldFlagged)
+{
+    const Schedule seeded = MakeSchedule(221006);
+    const Outcome so = RunSchedule(seeded);
+    ExpectClean(seeded, so);
+    EXPECT_EQ(so.losses.overflowed, 0);
+    Schedule s = Base(true, 1, 1000000, 8000000);
+    s.serial = true;
+    s.counterOrigin = 0x2a898e88u;
+    s.events = {At(1945, Event::Kind::Flagged, -1, 0, 2)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_EQ(o.losses.flagged, 2);
+}
+
+// A unit turned slow on a serial line: after a silence the answers to the
+// questions put meanwhile come one after the other, the PC having given
+// some of them up. Such an answer's bytes, each read alone and answering no
+// question, still carried a whole scan that reached the PC: its loss is the
+// reads', not an overflow of the instrument (one unit, 2 s, answers 4.5 s
+// late).
+TEST(ReceptionSim, AScanWhoseBytesCameOneByOneAfterItsQuestionWasGivenUpIsToldReadTooSlow)
+{
+    const Schedule s = MakeSchedule(242207);
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_GT(o.losses.tooSlow, 0);
+}
