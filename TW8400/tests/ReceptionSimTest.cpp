@@ -1679,3 +1679,15 @@ TEST(ReceptionSim, ALateAnswerMeetingTheQuestionPutAgainIsNoneOfTheNextUnits)
         ExpectClean(seeded, RunSchedule(seeded));
     }
 }
+
+// A count begun anew while one unit of three answered "no data" it did not
+// mean (it held scans, and handed them out later): its "no data" put after
+// the other units' first scans of the new count came bounds the count past
+// those scans, which shows it untrue; taken for the unit's, the question put
+// before it had placed the count an interval late (1000 ms, LAN, a second
+// run).
+TEST(ReceptionSim, NoDataOfAUnitThatHandedOutNothingOfACountBegunAnewIsJudgedByItsScans)
+{
+    const Schedule s = MakeSchedule(225717);
+    ExpectClean(s, RunSchedule(s));
+}
