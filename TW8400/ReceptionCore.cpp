@@ -796,8 +796,14 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
                                          q.putUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
         if (reached != INT64_MIN)
             m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.putUs - (reached + IntervalTicks()) * TickUs());
-    } else if (m_plan.aligned && !c.settled && reached != INT64_MIN)
+    } else if (m_plan.aligned && !c.settled && reached != INT64_MIN) {
         c.loUs = std::max(c.loUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+    } else if (m_plan.aligned && !c.settled && m_counts.size() > 1 && c.haveFirst && q.putUs >= c.firstReadUs) {
+        // A unit that handed out nothing of a count begun anew, asked once
+        // a scan of it had come, had not taken the count's first scan: a
+        // bound past the scans read shows its "no data" untrue.
+        c.loUs = std::max(c.loUs, q.putUs - c.firstTicks * TickUs());
+    }
     m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
     Settle(a.atUs, false);
     Emit(a.atUs);

@@ -1707,3 +1707,15 @@ TEST(ReceptionSim, AScanWhoseBytesCameOneByOneAfterItsQuestionWasGivenUpIsToldRe
     EXPECT_EQ(o.losses.overflowed, 0);
     EXPECT_GT(o.losses.tooSlow, 0);
 }
+
+// A count begun anew while one unit of three answered "no data" it did not
+// mean (it held scans, and handed them out later): its "no data" put after
+// the other units' first scans of the new count came bounds the count past
+// those scans, which shows it untrue; taken for the unit's, the question put
+// before it had placed the count an interval late (1000 ms, LAN, a second
+// run).
+TEST(ReceptionSim, NoDataOfAUnitThatHandedOutNothingOfACountBegunAnewIsJudgedByItsScans)
+{
+    const Schedule s = MakeSchedule(225717);
+    ExpectClean(s, RunSchedule(s));
+}
