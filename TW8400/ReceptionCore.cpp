@@ -823,6 +823,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.oldLoUs = INT64_MIN;
     m_restart.flaggedSince = 0;
     m_restart.later.clear();
+    m_restart.flaggedOn.clear();
 }
 
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
@@ -889,6 +890,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const bool belowCut = u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks;
     if (m_merger.FallsBack(u.id, a.counter) || belowCut) {
         if (!values || m_restart.active) {
+            // (It is told flagged in the count begun anew, where that is
+            // shown: the unit handed it out.)
+            if (!values && m_restart.active && u.id == m_restart.unit &&
+                int32_t(a.counter - m_restart.counter) > 0 && m_restart.flaggedOn.size() < 4096)
+                m_restart.flaggedOn.emplace_back(a.counter, a.atUs);
             u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
             return;
         }
@@ -1235,8 +1241,11 @@ void CReceptionCore::ConfirmRestart()
         for (const RestartSeen::Later& l : m_restart.later)
             if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New)
                 c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
+        for (const auto& [counter, atUs] : m_restart.flaggedOn)
+            m_merger.Take(m_restart.unit, counter, nullptr, atUs);
     }
     m_restart.later.clear();
+    m_restart.flaggedOn.clear();
     m_lastOldQuestionUs = m_restart.putUs;
 }
 

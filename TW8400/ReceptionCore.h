@@ -346,6 +346,9 @@ private:
             bool inDoubt = false;
         };
         std::vector<Later> later;
+        // The unit's flagged scans since, going on from the counter that
+        // fell back: the new count's, where it began anew.
+        std::vector<std::pair<uint32_t, int64_t>> flaggedOn;
     };
     RestartSeen m_restart;
     // A unit handed out a scan far behind the time since its last one (after

@@ -1719,3 +1719,19 @@ TEST(ReceptionSim, NoDataOfAUnitThatHandedOutNothingOfACountBegunAnewIsJudgedByI
     const Schedule s = MakeSchedule(225717);
     ExpectClean(s, RunSchedule(s));
 }
+
+// One unit's counter falls back and every scan it hands out after it is
+// flagged, each counter going on from the one that fell back, until the
+// stop shows the count begun anew: those scans went out flagged, told so,
+// not left in the instrument (100 ms, the count begun off its grid; the
+// seed as it came, a second run, then by hand).
+TEST(ReceptionSim, FlaggedScansGoingOnFromACounterThatFellBackAreToldFlagged)
+{
+    ExpectSeedsClean({308042});
+    Schedule s = Base(true, 1, 100000, 8000000);
+    s.events = {At(6021, Event::Kind::Restart, -1, 0, 1), At(6070, Event::Kind::Flagged, -1, 0, 40)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.unread, 0);
+    EXPECT_GE(o.losses.flagged, 15);
+}
