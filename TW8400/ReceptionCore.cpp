@@ -754,8 +754,10 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             // short: a scan it flagged invalid, as its next counter will show
             // by the scans it skips. (Where "no data" comes whole too, the
             // two are the same bytes: such a scan can only be told lost.)
-            if (m_plan.aligned)
+            if (m_plan.aligned) {
+                u->blankAskedUs[m_merger.PendingWithoutCounter(u->id) % 8] = q.putUs;
                 m_merger.TakeFlaggedWithoutCounter(u->id);
+            }
             if (m_restart.active && u->id == m_restart.unit)
                 ++m_restart.flaggedSince;
             u->caughtUp = false;
@@ -1686,6 +1688,18 @@ void CReceptionCore::CountTail(int64_t nowUs)
             const int64_t reached = m_merger.Reached(u.id);
             if (reached != INT64_MIN && c.settled && m_plan.counterTiming)
                 goneTicks = std::max(goneTicks, origin + reached);
+            // So too one whose last whole answers without a counter since
+            // its last scan outnumber the scans it can have taken by the
+            // last of them: not all were flagged scans, one at least said
+            // "no data", and what it took before the first of them went
+            // out by then.
+            if (const int64_t blanks = m_merger.PendingWithoutCounter(u.id);
+                blanks > 0 && reached != INT64_MIN && c.settled && m_plan.counterTiming) {
+                const int64_t last = u.blankAskedUs[(blanks - 1) % 8];
+                const int64_t most = std::max<int64_t>(0, FloorDiv(PcTicksOfUs(last) - origin - reached, interval)) + 1;
+                if (most < std::min<int64_t>(blanks, 8))
+                    goneTicks = std::max(goneTicks, PcTicksOfUs(u.blankAskedUs[(blanks - 1 - most) % 8]));
+            }
             if (goneTicks == INT64_MIN)
                 continue;
             const int64_t gone = std::clamp<int64_t>(FloorDiv(goneTicks - base, interval), decided, total);

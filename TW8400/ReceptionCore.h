@@ -219,6 +219,9 @@ private:
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         int64_t cutTicks = INT64_MIN; // in this count, the furthest counter of its answers cut short
+        // The questions of its last whole answers without a counter (by
+        // their number, modulo 8).
+        int64_t blankAskedUs[8] = {};
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };

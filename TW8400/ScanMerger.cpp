@@ -138,6 +138,12 @@ CScanMerger::Took CScanMerger::Take(int32_t unit, uint32_t counter, const int16_
     return Took::New;
 }
 
+int64_t CScanMerger::PendingWithoutCounter(int32_t unit) const
+{
+    const Unit* u = Find(unit);
+    return u ? u->flaggedWithoutCounter : 0;
+}
+
 void CScanMerger::TakeFlaggedWithoutCounter(int32_t unit)
 {
     if (Unit* u = Find(unit); u && u->hasLast)

@@ -102,6 +102,7 @@ public:
     // Whole answers without a counter a unit handed out that no counter
     // has placed yet (the most of any unit).
     int64_t PendingWithoutCounter() const;
+    int64_t PendingWithoutCounter(int32_t unit) const;
 
     // The scans a unit keeps waiting now (for the tests of the bounds).
     size_t Waiting(int32_t unit) const;

@@ -1735,3 +1735,19 @@ TEST(ReceptionSim, FlaggedScansGoingOnFromACounterThatFellBackAreToldFlagged)
     EXPECT_EQ(o.losses.unread, 0);
     EXPECT_GE(o.losses.flagged, 15);
 }
+
+// One unit that says "no data" short, then whole, gives its last scans in
+// the other answer form, and is heard in whole answers without a counter
+// from then to the stop, far more of them than scans it can have taken:
+// they are no flagged scans all, one at least says "no data", and the scans
+// it took before them went out; none is told left in the instrument (2 s,
+// LAN; the seed as it came, then by hand).
+TEST(ReceptionSim, WholeAnswersWithoutACounterOutnumberingTheScansDueShowNothingLeft)
+{
+    ExpectSeedsClean({265104});
+    Schedule s = Base(true, 1, 2000000, 21400000);
+    s.events = {At(9300, Event::Kind::FullNoData, -1, 0, 0), At(15100, Event::Kind::OtherForm, -1, 0, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.unread, 0);
+}
