@@ -1104,7 +1104,9 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // A count begun anew of which no scan reached the PC is out of its
         // sight: the scans the count before still held went with it, and
         // the PC, which saw no counter fall back, tells them left in it.
-        if (const int last = int(origins.size()) - 1; last > firstEpoch) {
+        // (So too each count before it that began anew unseen: the PC saw
+        // none of them fall back either.)
+        for (int last = int(origins.size()) - 1; last > firstEpoch; --last) {
             bool lastSeen = false;
             int64_t handedOfBefore = -1;
             for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
@@ -1118,8 +1120,9 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             // (Nor does it see what a unit further behind had not handed
             // out when the count began anew: held, or dropped from a full
             // backlog, of which the PC knows no size.)
-            if (!lastSeen)
-                held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
+            if (lastSeen)
+                break;
+            held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
         }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
             losses.unread > held + droppedUnread + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))

@@ -1751,3 +1751,14 @@ TEST(ReceptionSim, WholeAnswersWithoutACounterOutnumberingTheScansDueShowNothing
     ExpectClean(s, o);
     EXPECT_EQ(o.losses.unread, 0);
 }
+
+// While the PC reads nothing (its questions given up, the answers held,
+// then unheard), the count begins anew twice: the scans the count before
+// each held went with it, and the PC, which saw no counter fall back, tells
+// them left in the instrument; so it does, no more than it took since its
+// last sample (500 ms, three units, a second run; the seed as it came, in
+// which the PC reads nothing for ten seconds before the stop).
+TEST(ReceptionSim, ScansOfCountsBegunAnewUnseenAreToldLeftInTheInstrument)
+{
+    ExpectSeedsClean({350081});
+}
