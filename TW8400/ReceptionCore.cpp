@@ -1185,6 +1185,10 @@ void CReceptionCore::ConfirmRestart()
     // given by then, may be of either count: the PC cannot tell the two
     // apart, so those scans make no sample of the old count nor begin the
     // new one; they are a gap.
+    // (The count that ends may be placed only now, by the grid of the
+    // count before it where that one's samples were all forgotten: what is
+    // forgotten here keeps the grid for the new count, not for it.)
+    bool gridOfCountBefore = m_gridOfCountBefore;
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
         for (RestartSeen::Later& l : m_restart.later)
@@ -1208,10 +1212,11 @@ void CReceptionCore::ConfirmRestart()
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
-        m_gridOfCountBefore = forgot;
+        gridOfCountBefore = forgot;
     }
     m_late.active = false;
     NewCount(m_restart.atUs);
+    m_gridOfCountBefore = gridOfCountBefore;
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))

@@ -1719,3 +1719,21 @@ TEST(ReceptionSim, NoDataOfAUnitThatHandedOutNothingOfACountBegunAnewIsJudgedByI
     const Schedule s = MakeSchedule(225717);
     ExpectClean(s, RunSchedule(s));
 }
+
+// Two counts begun anew on the instrument's grid, the first within two
+// intervals of the start (two units, 2 s): the start's scans are forgotten
+// as in doubt, so the first count begun anew is placed on the grid of the
+// start's scans; it is placed only as the second count begins, and that
+// count's own judging of its scans in doubt must not take the grid from it.
+// Placed as late as its reads allowed, it lay a tick late, and the second
+// count, placed on the grid from it, the same tick late.
+TEST(ReceptionSim, ACountPlacedAsTheNextBeginsKeepsTheGridOfTheScansForgottenBeforeIt)
+{
+    Schedule s = Base(false, 2, 2000000, 20000000);
+    s.answerUs = 2583;
+    s.events = {At(564, Event::Kind::Restart, -1, 1, 1), At(2341, Event::Kind::InvalidData, -1, 0, 7),
+                At(5265, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.restartedLateTicks, 0);
+}
