@@ -1737,3 +1737,22 @@ TEST(ReceptionSim, ACountPlacedAsTheNextBeginsKeepsTheGridOfTheScansForgottenBef
     ExpectClean(s, o);
     EXPECT_EQ(o.restartedLateTicks, 0);
 }
+
+// A unit's answers came cut short a while, then one is held and the
+// question is put again (two units, 100 ms): the answer that ends the wait
+// holds scan 42, whose values read, from their
+// second byte on, as "*", a status and a counter a little on from the
+// scan's own, off its steps. It is one whole answer, not one cut short with
+// the next one's head glued to its rest, which gave a counter no scan had
+// and the unit's next scans taken for a count begun anew (placed seconds
+// late).
+TEST(ReceptionSim, ValuesThatReadAsACounterOffTheStepsCutNoAnswer)
+{
+    Schedule s = Base(false, 2, 100000, 13470000);
+    s.answerUs = 423;
+    s.unitExtraUs = {0, 44753};
+    s.events = {At(1591, Event::Kind::CutAnswer, 1, -2, 4), At(5022, Event::Kind::HeldAnswer, 1, 4146000, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+}
