@@ -1756,3 +1756,19 @@ TEST(ReceptionSim, ValuesThatReadAsACounterOffTheStepsCutNoAnswer)
     ExpectClean(s, o);
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
 }
+
+// The instrument counted from before the run and the reads stay behind it
+// (three units, 10 ms, one unit's answers slow): the count is placed after
+// half a minute, as late as its reads allowed then. A count begun anew
+// later follows its last sample, an interval on; its own reads would place
+// it before that sample, which no sample may go back to.
+TEST(ReceptionSim, ACountBegunAnewFollowsTheCountBeforePlacedLateByItsReads)
+{
+    Schedule s = Base(false, 3, 10000, 59508000);
+    s.answerLength = 26;
+    s.answerUs = 173;
+    s.unitExtraUs = {8093, 0, 0};
+    s.countFromBefore = true;
+    s.events = {At(46312, Event::Kind::Restart, -1, 1, 3)};
+    ExpectClean(s, RunSchedule(s));
+}
