@@ -142,15 +142,17 @@ bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
 bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const
 {
     // The status of an answer of this form, and a counter at or not far
-    // after the one of the answer before: values that look so are rare
-    // enough to give up a scan for.
+    // after the one of the answer before, whole steps on from it: values
+    // that look so are rare enough to give up a scan for. (A scan's values
+    // may well hold "*", a status and a counter's worth of bytes a little
+    // on from its own: off the steps they are no answer's.)
     const size_t counterAt = m_length == 26 ? 2 : 4;
     if (at + counterAt + 4 > have || !StatusHolds(p + at, m_length))
         return false;
     const uint32_t before = platform::GetU32BE(p + counterAt);
     const uint32_t after = platform::GetU32BE(p + at + counterAt);
     constexpr uint32_t kReach = 1u << 20;
-    return after >= before && after - before <= kReach;
+    return after >= before && after - before <= kReach && (m_counterStep == 0 || (after - before) % m_counterStep == 0);
 }
 
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const

@@ -76,6 +76,10 @@ public:
     // The bytes come one after the other at the line's pace (a serial
     // line): an answer ends where they pause for the piece gap.
     void SetTrickle(bool trickle) { m_trickle = trickle; }
+    // The instrument's counter goes on by this much from scan to scan (0:
+    // not known): an answer that begins inside another goes on from that
+    // one's counter by whole steps.
+    void SetCounterStep(uint32_t step) { m_counterStep = step; }
     // Until when the reader waits for more bytes of the answer begun
     // (INT64_MAX: none begun).
     int64_t WaitsUntil(bool shortNoData) const;
@@ -108,6 +112,7 @@ private:
     bool m_strange = false;
     bool m_doubt = false;
     bool m_trickle = false;
+    uint32_t m_counterStep = 0;
     // Where a piece that came apart began an answer ("*") inside an answer
     // not yet whole: the bytes before it are that answer, cut, when another
     // answer is awaited (0: no such piece). A serial line brings its bytes

@@ -71,6 +71,8 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_reader.Start(*m_plan.model, m_plan.answerLength, m_plan.restWaitUs, m_plan.pieceGapUs);
     m_reader.SetFormInDoubt(m_plan.bytesTrickle && m_plan.answerLength == 26);
     m_reader.SetTrickle(m_plan.bytesTrickle);
+    if (m_plan.intervalUs % TickUs() == 0)
+        m_reader.SetCounterStep(uint32_t(IntervalTicks()));
     const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
     m_merger.Start(m_plan.units, IntervalTicks(), window);
     for (const int32_t id : m_plan.units) {
@@ -1193,6 +1195,10 @@ void CReceptionCore::ConfirmRestart()
     // given by then, may be of either count: the PC cannot tell the two
     // apart, so those scans make no sample of the old count nor begin the
     // new one; they are a gap.
+    // (The count that ends may be placed only now, by the grid of the
+    // count before it where that one's samples were all forgotten: what is
+    // forgotten here keeps the grid for the new count, not for it.)
+    bool gridOfCountBefore = m_gridOfCountBefore;
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
         for (RestartSeen::Later& l : m_restart.later)
@@ -1216,10 +1222,11 @@ void CReceptionCore::ConfirmRestart()
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
-        m_gridOfCountBefore = forgot;
+        gridOfCountBefore = forgot;
     }
     m_late.active = false;
     NewCount(m_restart.atUs);
+    m_gridOfCountBefore = gridOfCountBefore;
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))

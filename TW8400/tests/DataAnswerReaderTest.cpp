@@ -276,3 +276,51 @@ TEST(DataAnswerReader, AnAnswerSaysWhenItBegan)
         EXPECT_EQ(began, c.began);
     }
 }
+
+// A whole scan whose values hold "*", a status and four bytes that read as
+// a counter a little on from its own, another answer awaited: where the
+// counter's step is known, bytes off its steps begin no answer, and the scan
+// is whole; where they go on from it by whole steps they may (two answers
+// cut short, closer together than the pause that ends one).
+TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
+{
+    // Counter 420; values 42, 0, 0, wire 2 and the rest: from the byte "*"
+    // (the first value's low byte) on, a status and the counter 512.
+    auto scan = [](uint32_t counter, int16_t second) {
+        std::string a = Scan28(counter, 0x24);
+        const int16_t values[4] = {0x002A, second, 0, 0x0002};
+        for (int i = 0; i < 4; ++i) {
+            a[size_t(8 + 2 * i)] = char((uint16_t(values[i]) >> 8) & 0xFF);
+            a[size_t(9 + 2 * i)] = char(uint16_t(values[i]) & 0xFF);
+        }
+        return a;
+    };
+    struct Step {
+        uint32_t step;
+        std::vector<Kind> answers;
+        std::vector<uint32_t> counters;
+    };
+    const Step steps[] = {
+        {10, {Kind::Scan, Kind::Scan}, {420, 430}},
+        {46, {Kind::TooShort, Kind::Scan}, {0, 512}},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.step);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        reader.SetCounterStep(c.step);
+        const std::string bytes = scan(420, 0) + Scan28(430, 1);
+        reader.Add(bytes.data(), bytes.size(), 1000);
+        std::vector<Kind> kinds;
+        std::vector<uint32_t> counters;
+        DataAnswer a;
+        int awaited = 2;
+        while (awaited > 0 && reader.Next(a, awaited, true, 601000)) {
+            kinds.push_back(a.kind);
+            counters.push_back(a.kind == Kind::Scan ? a.counter : 0);
+            --awaited;
+        }
+        EXPECT_EQ(kinds, c.answers);
+        EXPECT_EQ(counters, c.counters);
+    }
+}

@@ -925,6 +925,13 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             on = on && onRecordingGrid(e);
         return on;
     };
+    // A count begun anew goes on after the sample before it, an interval
+    // on at least (no sample goes back): where the count before was placed
+    // late, as far as its own reads allowed when it was placed, the new one
+    // follows it at least that late, whatever its own reads say; the PC
+    // cannot take back the samples it handed out.
+    std::vector<int64_t> afterSampleBefore(origins.size(), 0);
+    const int64_t intervalTicks = std::max<int64_t>(1, (s.intervalUs + tickUs / 2) / tickUs);
     for (size_t i = 0; i < sink.recorded.size(); ++i) {
         const Recorded& r = sink.recorded[i];
         if (r.epoch < firstEpoch || r.epoch >= int(origins.size())) {
@@ -944,6 +951,9 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         const int64_t trueTicks = plan.startTicks + (trueUs - startUs) / tickUs;
         const int64_t late = r.sample.ticks - trueTicks;
         const bool firstCount = r.epoch == firstEpoch;
+        if (i > 0 && sink.recorded[i - 1].epoch < r.epoch)
+            afterSampleBefore[size_t(r.epoch)] =
+                std::max<int64_t>(0, sink.recorded[i - 1].sample.ticks + intervalTicks - trueTicks);
         // A count that begins at a counter other than 0 began before the
         // run as far as the PC can tell.
         if (firstCount && knownStart && s.counterOrigin == 0) {
@@ -1007,7 +1017,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         if (exact && late != 0)
             fail("sample " + std::to_string(i) + " of restarted count " + std::to_string(r.epoch) + " is " +
                  std::to_string(late) + " ticks off its time");
-        else if (late > boundTicks || late < -(offGridUs / tickUs) - 1)
+        else if (late > std::max(boundTicks, afterSampleBefore[size_t(r.epoch)]) || late < -(offGridUs / tickUs) - 1)
             fail("sample " + std::to_string(i) + " of count " + std::to_string(r.epoch) + " is " +
                  std::to_string(late) + " ticks off its time (the reads allow " + std::to_string(boundTicks) + ")");
     }

@@ -1762,3 +1762,56 @@ TEST(ReceptionSim, ScansOfCountsBegunAnewUnseenAreToldLeftInTheInstrument)
 {
     ExpectSeedsClean({350081});
 }
+
+// Two counts begun anew on the instrument's grid, the first within two
+// intervals of the start (two units, 2 s): the start's scans are forgotten
+// as in doubt, so the first count begun anew is placed on the grid of the
+// start's scans; it is placed only as the second count begins, and that
+// count's own judging of its scans in doubt must not take the grid from it.
+// Placed as late as its reads allowed, it lay a tick late, and the second
+// count, placed on the grid from it, the same tick late.
+TEST(ReceptionSim, ACountPlacedAsTheNextBeginsKeepsTheGridOfTheScansForgottenBeforeIt)
+{
+    Schedule s = Base(false, 2, 2000000, 20000000);
+    s.answerUs = 2583;
+    s.events = {At(564, Event::Kind::Restart, -1, 1, 1), At(2341, Event::Kind::InvalidData, -1, 0, 7),
+                At(5265, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.restartedLateTicks, 0);
+}
+
+// A unit's answers came cut short a while, then one is held and the
+// question is put again (two units, 100 ms): the answer that ends the wait
+// holds scan 42, whose values read, from their
+// second byte on, as "*", a status and a counter a little on from the
+// scan's own, off its steps. It is one whole answer, not one cut short with
+// the next one's head glued to its rest, which gave a counter no scan had
+// and the unit's next scans taken for a count begun anew (placed seconds
+// late).
+TEST(ReceptionSim, ValuesThatReadAsACounterOffTheStepsCutNoAnswer)
+{
+    Schedule s = Base(false, 2, 100000, 13470000);
+    s.answerUs = 423;
+    s.unitExtraUs = {0, 44753};
+    s.events = {At(1591, Event::Kind::CutAnswer, 1, -2, 4), At(5022, Event::Kind::HeldAnswer, 1, 4146000, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+}
+
+// The instrument counted from before the run and the reads stay behind it
+// (three units, 10 ms, one unit's answers slow): the count is placed after
+// half a minute, as late as its reads allowed then. A count begun anew
+// later follows its last sample, an interval on; its own reads would place
+// it before that sample, which no sample may go back to.
+TEST(ReceptionSim, ACountBegunAnewFollowsTheCountBeforePlacedLateByItsReads)
+{
+    Schedule s = Base(false, 3, 10000, 59508000);
+    s.answerLength = 26;
+    s.answerUs = 173;
+    s.unitExtraUs = {8093, 0, 0};
+    s.countFromBefore = true;
+    s.events = {At(46312, Event::Kind::Restart, -1, 1, 3)};
+    ExpectClean(s, RunSchedule(s));
+}
