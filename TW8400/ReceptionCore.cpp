@@ -71,7 +71,9 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_reader.Start(*m_plan.model, m_plan.answerLength, m_plan.restWaitUs, m_plan.pieceGapUs);
     m_reader.SetFormInDoubt(m_plan.bytesTrickle && m_plan.answerLength == 26);
     m_reader.SetTrickle(m_plan.bytesTrickle);
-    if (m_plan.intervalUs % TickUs() == 0)
+    // (Only where every counter is a scan of the interval's grid: other
+    // scan modes step by other amounts.)
+    if (m_plan.aligned && m_plan.intervalUs % TickUs() == 0)
         m_reader.SetCounterStep(uint32_t(IntervalTicks()));
     const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
     m_merger.Start(m_plan.units, IntervalTicks(), window);
