@@ -951,6 +951,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
+        if (before == INT64_MIN && m_counts.size() > 1)
+            BoundByForgotten(u.id, ticks);
         if (!c.haveFirst) {
             c.firstReadUs = a.atUs;
             if (c.firstAfterUs != INT64_MIN)
@@ -1131,6 +1133,7 @@ void CReceptionCore::ForgetScansRead()
     Count first;
     first.beganUs = m_counts.front().beganUs;
     m_counts.assign(1, first);
+    m_forgotten.clear();
     m_unplaced.clear();
 }
 
@@ -1185,11 +1188,12 @@ void CReceptionCore::ConfirmRestart()
     // given by then, may be of either count: the PC cannot tell the two
     // apart, so those scans make no sample of the old count nor begin the
     // new one; they are a gap.
+    m_forgotten.clear();
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
         for (RestartSeen::Later& l : m_restart.later)
             l.inDoubt = doubt(m_merger.TicksOf(l.counter), l.atUs);
-        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
+        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt, &m_forgotten);
         for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
             bool inDoubt = false;
             for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
@@ -1198,6 +1202,9 @@ void CReceptionCore::ConfirmRestart()
                 ++it;
                 continue;
             }
+            for (size_t i = 0; i < m_units.size() && i < it->unitAtUs.size(); ++i)
+                if (m_units[i].id != m_restart.unit)
+                    m_forgotten.push_back({m_units[i].id, it->ticks, it->unitAtUs[i]});
             if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
                 next->flagged += it->flagged;
                 next->dropped += it->dropped;
@@ -1205,6 +1212,9 @@ void CReceptionCore::ConfirmRestart()
             it = m_unplaced.erase(it);
             forgot = true;
         }
+        std::sort(m_forgotten.begin(), m_forgotten.end(), [](const auto& a, const auto& b) {
+            return a.unit != b.unit ? a.unit < b.unit : a.ticks < b.ticks;
+        });
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
@@ -1233,11 +1243,34 @@ void CReceptionCore::ConfirmRestart()
         // that falls back from one of those shows a count begun anew once
         // more).
         for (const RestartSeen::Later& l : m_restart.later)
-            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New)
+            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New) {
                 c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
+                BoundByForgotten(l.unit, m_merger.Reached(l.unit));
+            }
     }
     m_restart.later.clear();
     m_lastOldQuestionUs = m_restart.putUs;
+}
+
+void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks)
+{
+    // (What a unit held of the count before went with it: where its first
+    // scan of this one is the very next after scans it handed out in
+    // doubt, it went on from them, and they were taken in this count.)
+    Count& c = m_counts.back();
+    if (c.settled)
+        m_forgotten.clear();
+    auto it = std::lower_bound(m_forgotten.begin(), m_forgotten.end(), std::make_pair(unit, ticks),
+                               [](const CScanMerger::Forgotten& f, const std::pair<int32_t, int64_t>& k) {
+                                   return f.unit != k.first ? f.unit < k.first : f.ticks < k.second;
+                               });
+    while (it != m_forgotten.begin()) {
+        --it;
+        if (it->unit != unit || it->ticks != ticks - IntervalTicks())
+            break;
+        ticks = it->ticks;
+        c.hiUs = std::min(c.hiUs, it->atUs - ticks * TickUs());
+    }
 }
 
 void CReceptionCore::NoteGivenUp()

@@ -277,6 +277,10 @@ private:
     // restarting unit's last scan was asked for.
     bool MayBeOfRestart(int64_t ticks, int64_t atUs) const;
     void ConfirmRestart();
+    // A unit's first scan of the count begun anew, going on from scans of
+    // its that were forgotten as in doubt: those were of this count, and
+    // bound where it began.
+    void BoundByForgotten(int32_t unit, int64_t ticks);
     void DropRestart();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
@@ -348,6 +352,9 @@ private:
         std::vector<Later> later;
     };
     RestartSeen m_restart;
+    // The other units' scans forgotten as in doubt when the count last began
+    // anew (its ticks as the count before gave them).
+    std::vector<CScanMerger::Forgotten> m_forgotten;
     // A unit handed out a scan far behind the time since its last one (after
     // a silence, answers that could not be used): the scan may be the old
     // count's held, or a count begun anew meanwhile. The samples from it on
