@@ -735,6 +735,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                                                   a.atUs + m_plan.intervalUs)
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
+        u->unusableAtUs = a.atUs;
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
         u->nextAskUs = a.atUs + pace;
@@ -919,6 +920,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, l.values);
         l.atUs = a.atUs;
         l.takenByUs = TakenByUs(q, a.atUs);
+        l.afterUs = u.scanAtUs;
+        l.unusableAtUs = u.unusableAtUs;
         m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
@@ -943,6 +946,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard.assign(m_units.size(), false);
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
+        const int64_t lastScanAtUs = u.scanAtUs;
         u.scanAtUs = a.atUs;
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
@@ -951,8 +955,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
-        if (before == INT64_MIN && m_counts.size() > 1)
-            BoundByForgotten(u.id, ticks);
+        if (before == INT64_MIN && m_counts.size() > 1 && values)
+            BoundByForgotten(u.id, ticks, lastScanAtUs, u.unusableAtUs);
         if (!c.haveFirst) {
             c.firstReadUs = a.atUs;
             if (c.firstAfterUs != INT64_MIN)
@@ -1245,28 +1249,33 @@ void CReceptionCore::ConfirmRestart()
         for (const RestartSeen::Later& l : m_restart.later)
             if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New) {
                 c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
-                BoundByForgotten(l.unit, m_merger.Reached(l.unit));
+                BoundByForgotten(l.unit, m_merger.Reached(l.unit), l.afterUs, l.unusableAtUs);
             }
     }
     m_restart.later.clear();
     m_lastOldQuestionUs = m_restart.putUs;
 }
 
-void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks)
+void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs)
 {
     // (What a unit held of the count before went with it: where its first
-    // scan of this one is the very next after scans it handed out in
-    // doubt, it went on from them, and they were taken in this count.)
+    // scan of this one is the very next after the scan it handed out last,
+    // forgotten as in doubt, it went on from that one, taken in this count;
+    // and so on back, scan by scan. Not past an answer it could not use:
+    // the scans it carried may have been those between two counts.)
     Count& c = m_counts.back();
-    if (c.settled)
+    if (c.settled) {
         m_forgotten.clear();
+        return;
+    }
     auto it = std::lower_bound(m_forgotten.begin(), m_forgotten.end(), std::make_pair(unit, ticks),
                                [](const CScanMerger::Forgotten& f, const std::pair<int32_t, int64_t>& k) {
                                    return f.unit != k.first ? f.unit < k.first : f.ticks < k.second;
                                });
     while (it != m_forgotten.begin()) {
         --it;
-        if (it->unit != unit || it->ticks != ticks - IntervalTicks())
+        if (it->unit != unit || it->ticks != ticks - IntervalTicks() || it->atUs > afterUs ||
+            it->atUs <= unusableAtUs || (ticks == m_merger.Reached(unit) && it->atUs != afterUs))
             break;
         ticks = it->ticks;
         c.hiUs = std::min(c.hiUs, it->atUs - ticks * TickUs());

@@ -219,6 +219,7 @@ private:
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         int64_t cutTicks = INT64_MIN; // in this count, the furthest counter of its answers cut short
+        int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -277,10 +278,11 @@ private:
     // restarting unit's last scan was asked for.
     bool MayBeOfRestart(int64_t ticks, int64_t atUs) const;
     void ConfirmRestart();
-    // A unit's first scan of the count begun anew, going on from scans of
-    // its that were forgotten as in doubt: those were of this count, and
-    // bound where it began.
-    void BoundByForgotten(int32_t unit, int64_t ticks);
+    // A unit's first scan of the count begun anew, going on from its scans
+    // before (the last came at afterUs) that were forgotten as in doubt,
+    // no answer it could not use after them (the last came at
+    // unusableAtUs): those were of this count, and bound where it began.
+    void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
     void DropRestart();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
@@ -348,6 +350,8 @@ private:
             int64_t atUs = 0;
             int64_t takenByUs = 0;
             bool inDoubt = false;
+            int64_t afterUs = INT64_MIN;      // the unit's scan before came then
+            int64_t unusableAtUs = INT64_MIN; // and its last answer that could not be used
         };
         std::vector<Later> later;
     };

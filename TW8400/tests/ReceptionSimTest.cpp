@@ -1737,3 +1737,15 @@ TEST(ReceptionSim, ScansForgottenAsInDoubtThatTheUnitGoesOnFromBoundTheCountBegu
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({82615u, 227545u, 351808u});
 }
+
+// The same, where a unit's answers between its scan forgotten as in doubt
+// and its first scan kept in the new count could not be used: the scans
+// they carried may have been the old count's last and the new count's
+// first, so a first scan that happens to be the next counter shows
+// nothing, and the count is placed by the reads of it alone (three units,
+// 1 s, serial; the seed as it came: placed on the forgotten scan it lay ten
+// intervals early).
+TEST(ReceptionSim, ScansForgottenAsInDoubtBoundTheCountBegunAnewOnlyWhereNoAnswerBetweenWasUnusable)
+{
+    ExpectSeedsClean({84697u});
+}
