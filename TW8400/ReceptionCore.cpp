@@ -739,6 +739,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                                                   a.atUs + m_plan.intervalUs)
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
+        u->unusableAtUs = a.atUs;
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
         u->nextAskUs = a.atUs + pace;
@@ -931,6 +932,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, l.values);
         l.atUs = a.atUs;
         l.takenByUs = TakenByUs(q, a.atUs);
+        l.afterUs = u.scanAtUs;
+        l.unusableAtUs = u.unusableAtUs;
         m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
@@ -955,6 +958,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard.assign(m_units.size(), false);
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
+        const int64_t lastScanAtUs = u.scanAtUs;
         u.scanAtUs = a.atUs;
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
@@ -963,6 +967,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
         }
+        if (before == INT64_MIN && m_counts.size() > 1 && values)
+            BoundByForgotten(u.id, ticks, lastScanAtUs, u.unusableAtUs);
         if (!c.haveFirst) {
             c.firstReadUs = a.atUs;
             if (c.firstAfterUs != INT64_MIN)
@@ -1143,6 +1149,7 @@ void CReceptionCore::ForgetScansRead()
     Count first;
     first.beganUs = m_counts.front().beganUs;
     m_counts.assign(1, first);
+    m_forgotten.clear();
     m_unplaced.clear();
 }
 
@@ -1201,11 +1208,12 @@ void CReceptionCore::ConfirmRestart()
     // count before it where that one's samples were all forgotten: what is
     // forgotten here keeps the grid for the new count, not for it.)
     bool gridOfCountBefore = m_gridOfCountBefore;
+    m_forgotten.clear();
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
         for (RestartSeen::Later& l : m_restart.later)
             l.inDoubt = doubt(m_merger.TicksOf(l.counter), l.atUs);
-        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt);
+        bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt, &m_forgotten);
         for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
             bool inDoubt = false;
             for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
@@ -1214,6 +1222,9 @@ void CReceptionCore::ConfirmRestart()
                 ++it;
                 continue;
             }
+            for (size_t i = 0; i < m_units.size() && i < it->unitAtUs.size(); ++i)
+                if (m_units[i].id != m_restart.unit)
+                    m_forgotten.push_back({m_units[i].id, it->ticks, it->unitAtUs[i]});
             if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
                 next->flagged += it->flagged;
                 next->dropped += it->dropped;
@@ -1221,6 +1232,9 @@ void CReceptionCore::ConfirmRestart()
             it = m_unplaced.erase(it);
             forgot = true;
         }
+        std::sort(m_forgotten.begin(), m_forgotten.end(), [](const auto& a, const auto& b) {
+            return a.unit != b.unit ? a.unit < b.unit : a.ticks < b.ticks;
+        });
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
@@ -1250,14 +1264,42 @@ void CReceptionCore::ConfirmRestart()
         // that falls back from one of those shows a count begun anew once
         // more).
         for (const RestartSeen::Later& l : m_restart.later)
-            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New)
+            if (l.inDoubt && m_merger.Take(l.unit, l.counter, l.values, l.atUs) == CScanMerger::Took::New) {
                 c.hiUs = std::min(c.hiUs, l.takenByUs - m_merger.Reached(l.unit) * TickUs());
+                BoundByForgotten(l.unit, m_merger.Reached(l.unit), l.afterUs, l.unusableAtUs);
+            }
         for (const auto& [counter, atUs] : m_restart.flaggedOn)
             m_merger.Take(m_restart.unit, counter, nullptr, atUs);
     }
     m_restart.later.clear();
     m_restart.flaggedOn.clear();
     m_lastOldQuestionUs = m_restart.putUs;
+}
+
+void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs)
+{
+    // (What a unit held of the count before went with it: where its first
+    // scan of this one is the very next after the scan it handed out last,
+    // forgotten as in doubt, it went on from that one, taken in this count;
+    // and so on back, scan by scan. Not past an answer it could not use:
+    // the scans it carried may have been those between two counts.)
+    Count& c = m_counts.back();
+    if (c.settled) {
+        m_forgotten.clear();
+        return;
+    }
+    auto it = std::lower_bound(m_forgotten.begin(), m_forgotten.end(), std::make_pair(unit, ticks),
+                               [](const CScanMerger::Forgotten& f, const std::pair<int32_t, int64_t>& k) {
+                                   return f.unit != k.first ? f.unit < k.first : f.ticks < k.second;
+                               });
+    while (it != m_forgotten.begin()) {
+        --it;
+        if (it->unit != unit || it->ticks != ticks - IntervalTicks() || it->atUs > afterUs ||
+            it->atUs <= unusableAtUs || (ticks == m_merger.Reached(unit) && it->atUs != afterUs))
+            break;
+        ticks = it->ticks;
+        c.hiUs = std::min(c.hiUs, it->atUs - ticks * TickUs());
+    }
 }
 
 void CReceptionCore::NoteGivenUp()

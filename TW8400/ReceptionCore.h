@@ -222,6 +222,7 @@ private:
         // The questions of its last whole answers without a counter (by
         // their number, modulo 8).
         int64_t blankAskedUs[8] = {};
+        int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };
@@ -280,6 +281,11 @@ private:
     // restarting unit's last scan was asked for.
     bool MayBeOfRestart(int64_t ticks, int64_t atUs) const;
     void ConfirmRestart();
+    // A unit's first scan of the count begun anew, going on from its scans
+    // before (the last came at afterUs) that were forgotten as in doubt,
+    // no answer it could not use after them (the last came at
+    // unusableAtUs): those were of this count, and bound where it began.
+    void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
     void DropRestart();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
@@ -347,6 +353,8 @@ private:
             int64_t atUs = 0;
             int64_t takenByUs = 0;
             bool inDoubt = false;
+            int64_t afterUs = INT64_MIN;      // the unit's scan before came then
+            int64_t unusableAtUs = INT64_MIN; // and its last answer that could not be used
         };
         std::vector<Later> later;
         // The unit's flagged scans since, going on from the counter that
@@ -354,6 +362,9 @@ private:
         std::vector<std::pair<uint32_t, int64_t>> flaggedOn;
     };
     RestartSeen m_restart;
+    // The other units' scans forgotten as in doubt when the count last began
+    // anew (its ticks as the count before gave them).
+    std::vector<CScanMerger::Forgotten> m_forgotten;
     // A unit handed out a scan far behind the time since its last one (after
     // a silence, answers that could not be used): the scan may be the old
     // count's held, or a count begun anew meanwhile. The samples from it on

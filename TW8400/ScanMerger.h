@@ -88,8 +88,15 @@ public:
     // Forgets the scans of this count that units other than `except`
     // handed out at atUs and that doubt(ticks, atUs) says may be of a
     // count begun anew: those waiting, and the samples not taken yet that
-    // hold one (their scans become a gap). True where it forgot any.
-    template <typename Doubt> bool ForgetInDoubt(int32_t except, Doubt doubt);
+    // hold one (their scans become a gap). True where it forgot any; each
+    // unit's scan forgotten is added to `forgotten` where given.
+    struct Forgotten {
+        int32_t unit = 0;
+        int64_t ticks = 0;
+        int64_t atUs = 0;
+    };
+    template <typename Doubt>
+    bool ForgetInDoubt(int32_t except, Doubt doubt, std::vector<Forgotten>* forgotten = nullptr);
 
     // The next decided scan that is a sample, oldest first; the gaps before
     // it are in its flagged and dropped fields, the rest of a gap is what no
@@ -143,13 +150,22 @@ private:
     std::deque<Decided> m_samples;
 };
 
-template <typename Doubt> bool CScanMerger::ForgetInDoubt(int32_t except, Doubt doubt)
+template <typename Doubt>
+bool CScanMerger::ForgetInDoubt(int32_t except, Doubt doubt, std::vector<Forgotten>* forgotten)
 {
     bool any = false;
     for (Unit& u : m_units) {
         if (u.id == except)
             continue;
-        any = std::erase_if(u.queue, [&](const Entry& e) { return !e.flagged && doubt(e.ticks, e.atUs); }) > 0 || any;
+        any = std::erase_if(u.queue,
+                            [&](const Entry& e) {
+                                if (e.flagged || !doubt(e.ticks, e.atUs))
+                                    return false;
+                                if (forgotten)
+                                    forgotten->push_back({u.id, e.ticks, e.atUs});
+                                return true;
+                            }) > 0 ||
+              any;
     }
     for (auto it = m_samples.begin(); it != m_samples.end();) {
         bool inDoubt = false;
@@ -159,6 +175,9 @@ template <typename Doubt> bool CScanMerger::ForgetInDoubt(int32_t except, Doubt 
             ++it;
             continue;
         }
+        for (size_t i = 0; forgotten && i < m_units.size() && i < it->unitAtUs.size(); ++i)
+            if (m_units[i].id != except)
+                forgotten->push_back({m_units[i].id, it->ticks, it->unitAtUs[i]});
         if (std::next(it) != m_samples.end()) {
             std::next(it)->flagged += it->flagged;
             std::next(it)->dropped += it->dropped;

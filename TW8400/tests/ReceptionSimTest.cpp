@@ -1815,3 +1815,33 @@ TEST(ReceptionSim, ACountBegunAnewFollowsTheCountBeforePlacedLateByItsReads)
     s.events = {At(46312, Event::Kind::Restart, -1, 1, 3)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// A count begun anew before some units were first read, while one unit
+// answers so slowly that its first scans are of the count before: the
+// others' scans, taken for the count before until that unit's counter
+// showed it begun anew, are forgotten as in doubt. Where a unit's first
+// scan kept in the new count goes on from those it handed out (the next
+// counter), they were of the new count, and bound where it began: placed
+// by the slow unit's later reads alone it lay an interval or more late
+// (four units, 2 s, LAN, one unit's answers 2.8 s; the seeds as they came).
+TEST(ReceptionSim, ScansForgottenAsInDoubtThatTheUnitGoesOnFromBoundTheCountBegunAnew)
+{
+    Schedule s = Base(false, 4, 2000000, 50000000);
+    s.answerUs = 356;
+    s.unitExtraUs[0] = 2814386;
+    s.events = {At(2785, Event::Kind::Restart, -1, 1, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({82615u, 227545u, 351808u});
+}
+
+// The same, where a unit's answers between its scan forgotten as in doubt
+// and its first scan kept in the new count could not be used: the scans
+// they carried may have been the old count's last and the new count's
+// first, so a first scan that happens to be the next counter shows
+// nothing, and the count is placed by the reads of it alone (three units,
+// 1 s, serial; the seed as it came: placed on the forgotten scan it lay ten
+// intervals early).
+TEST(ReceptionSim, ScansForgottenAsInDoubtBoundTheCountBegunAnewOnlyWhereNoAnswerBetweenWasUnusable)
+{
+    ExpectSeedsClean({84697u});
+}
