@@ -398,6 +398,8 @@ void CReceptionCore::LineFailed(int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_givenUp.clear();
+    m_lateHeld.clear();
     if (!m_silent) {
         m_silent = true;
         m_firstUnansweredUs = m_questions.empty() ? atUs : m_questions.front().putUs;
@@ -414,6 +416,8 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_givenUp.clear();
+    m_lateHeld.clear();
     m_lastReconnectUs = atUs;
     m_questions.clear();
     m_allAnswered = false;
@@ -488,10 +492,18 @@ void CReceptionCore::Process(int64_t nowUs)
     for (;;) {
         const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
-        if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs)) {
+        if (!m_lateHeld.empty() && !m_holding && !m_questions.empty()) {
+            a = m_lateHeld.front();
+            m_lateHeld.pop_front();
+        } else if (!m_reader.Next(a, awaited, u ? ShortNoData(*u) : true, nowUs)) {
             // (An answer begun meanwhile follows it, once whole or cut.)
             if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty() || m_reader.HasPending())
                 break;
+            if (!m_lateHeld.empty()) {
+                if (!TakeLateHeld())
+                    return;
+                continue;
+            }
             // Nothing followed: it was the answer to this run's question (or
             // the run before's where this run's went unheard). One that came
             // far later than the instrument's answers do, the line quiet, may
@@ -533,6 +545,27 @@ void CReceptionCore::Process(int64_t nowUs)
                                                   std::min(2 * m_plan.answerTimeOfRunBeforeUs, m_plan.answerWaitUs));
                 continue;
             }
+        } else if (!m_givenUp.empty() && !LateHeldSkipped(a)) {
+            // Questions given up may still be answered, in turn, before the
+            // ones put since: the answers are held until no other follows
+            // (or every question may have had its own), and those beyond the
+            // questions out answered the first ones given up. Taken for the
+            // questions put since, every answer after them would be credited
+            // to the question before its own, the units' values changing
+            // places.
+            m_lateHeld.push_back(a);
+            if (m_lateHeld.size() < m_givenUp.size() + m_questions.size()) {
+                m_holding = true;
+                // The answer after it comes within the time the questions'
+                // units take to answer.
+                const int64_t within = std::max(LastHeardWithinUs(m_givenUp.front().unit),
+                                                LastHeardWithinUs(m_questions.front().unit));
+                m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs));
+                continue;
+            }
+            if (!TakeLateHeld())
+                return;
+            continue;
         }
         framed = true;
         Question q = m_questions.front();
@@ -1302,12 +1335,46 @@ void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks, int64_t after
     }
 }
 
+bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
+{
+    // An answer that came as soon as the unit asked answers is its own;
+    // where that unit's own questions were given up, any of them is. (Only
+    // the first answer after them is judged so.)
+    const UnitState* h = Unit(m_questions.front().unit);
+    if (m_lateHeld.empty() && (m_givenUp.front().unit == m_questions.front().unit ||
+                               (h && h->durationCount > 0 &&
+                                a.atUs - m_lastPutUs <= LongestDurationUs(*h) + kAnswerTimeSlackUs))) {
+        m_givenUp.clear();
+        return true;
+    }
+    return false;
+}
+
+bool CReceptionCore::TakeLateHeld()
+{
+    m_holding = false;
+    const size_t out = m_questions.size();
+    while (m_lateHeld.size() > out && !m_givenUp.empty()) {
+        const Question given = m_givenUp.front();
+        m_givenUp.pop_front();
+        Log("an answer to a question given up came late");
+        TakeAnswer(given, m_lateHeld.front());
+        m_lateHeld.pop_front();
+        if (m_end.ending != Ending::Running)
+            return false;
+    }
+    // The rest are the answers to the questions out, taken in turn.
+    m_givenUp.clear();
+    return true;
+}
+
 void CReceptionCore::NoteGivenUp()
 {
     if (m_questions.empty())
         return;
     for (UnitState& u : m_units)
         u.reachedBeforeGivenUp = std::min(u.reachedBeforeGivenUp, m_merger.Reached(u.id));
+    m_givenUp.assign(m_questions.begin(), m_questions.end());
 }
 
 void CReceptionCore::NewCount(int64_t nowUs)
@@ -1586,6 +1653,13 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
+    // Answers held after questions given up are taken as they stand.
+    if (!m_lateHeld.empty() && !m_questions.empty()) {
+        if (TakeLateHeld())
+            Process(nowUs);
+        if (m_end.ending != Ending::Running)
+            return;
+    }
     // The run ends with no scan read but the first answer, which the run
     // before may have left, and its counter says it was taken before the
     // instrument was told to start: the run before's (no later answer came

@@ -248,6 +248,11 @@ private:
     const UnitState* Unit(int32_t unit) const;
     void Process(int64_t nowUs);
     void TakeAnswer(const Question& q, const DataAnswer& a);
+    // The answers held after questions given up: those beyond the questions
+    // out go to the ones given up (false: the run ended meanwhile). Skipped:
+    // the first answer after them is none of theirs.
+    bool TakeLateHeld();
+    bool LateHeldSkipped(const DataAnswer& a);
     // A count begun anew may show in this answer: what it is judged by.
     void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
     void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
@@ -323,6 +328,11 @@ private:
     DataAnswer m_held;
     int64_t m_holdUntilUs = INT64_MAX;
     bool m_takingHeld = false;
+    // Questions given up whose answers may still come, in turn, before the
+    // next questions': the answers after them are held until it is clear
+    // how many came (TakeLateHeld gives the first ones to those given up).
+    std::deque<Question> m_givenUp;
+    std::deque<DataAnswer> m_lateHeld;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count

@@ -1845,3 +1845,37 @@ TEST(ReceptionSim, ScansForgottenAsInDoubtBoundTheCountBegunAnewOnlyWhereNoAnswe
 {
     ExpectSeedsClean({84697u});
 }
+
+// A unit of two turns slow past the wait and then holds its answer to the
+// question put again for seconds more: the PC gives that question up and
+// asks the other unit, and the late answer comes after. It answered the
+// question given up, not the one put since (nor does the other unit's
+// answer after it belong to the question after its own): the units' values
+// keep their places. The other unit's question is answered at once, or only
+// after it was put again while the late answers were still coming (LAN and
+// serial; then seeds that came so, the slow answer taken for the last one
+// put).
+TEST(ReceptionSim, AnAnswerToAQuestionGivenUpIsNoneOfTheNextUnitsQuestions)
+{
+    struct Road {
+        const char* what;
+        bool serial;
+        int64_t heldUs;
+    };
+    const Road roads[] = {
+        {"LAN, the other unit's question answered at once", false, 8000000},
+        {"LAN, the other unit's question put again", false, 12000000},
+        {"serial, the other unit's question answered at once", true, 8000000},
+        {"serial, the other unit's question put again", true, 12000000},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        Schedule s = Base(false, 2, 1000000, 30000000);
+        s.serial = r.serial;
+        s.byteUs = 1042;
+        s.events = {At(5000, Event::Kind::SlowUnit, 0, 3500000, 5000000),
+                    At(6500, Event::Kind::HeldAnswer, 0, r.heldUs, 1)};
+        ExpectClean(s, RunSchedule(s));
+    }
+    ExpectSeedsClean({264358, 266943, 271471, 303327, 346085});
+}
