@@ -1719,3 +1719,18 @@ TEST(ReceptionSim, NoDataOfAUnitThatHandedOutNothingOfACountBegunAnewIsJudgedByI
     const Schedule s = MakeSchedule(225717);
     ExpectClean(s, RunSchedule(s));
 }
+
+// A count begun anew between the first scans of two units, the unit read
+// before it never heard again: the later unit's first scan is scan 0 of the
+// new count, its counter that of the old count's scan 0, and no answer
+// shows the count began anew; the PC joins them as the one scan they are
+// for all it can know (two units, 1000 ms, the first unit's answers 2.5 s
+// late; then the seeds as they came).
+TEST(ReceptionSim, AScanOfACountBegunAnewThatNoAnswerShowsJoinsTheScanItsCounterNames)
+{
+    Schedule s = Base(false, 2, 1000000, 8000000);
+    s.unitExtraUs[0] = 2500000;
+    s.events = {At(500, Event::Kind::Restart, -1, 1, 1), At(1000, Event::Kind::NeverHeard, 0, 0, 100)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({65899u, 85529u, 154269u, 350806u});
+}
