@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "TW8400/tests/ReceptionSim.h"
 
@@ -1733,4 +1734,32 @@ TEST(ReceptionSim, AScanOfACountBegunAnewThatNoAnswerShowsJoinsTheScanItsCounter
     s.events = {At(500, Event::Kind::Restart, -1, 1, 1), At(1000, Event::Kind::NeverHeard, 0, 0, 100)};
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({65899u, 85529u, 154269u, 350806u});
+}
+
+// The answer the run before left, held into the next run: a scan of a count
+// the instrument began anew just before, its counter one the next run's
+// count can have given. The answer to the next run's first question, held a
+// little too, comes after it later than the wait for an answer but within
+// twice as long as the unit's answers took in the run before: the held one
+// is still the run before's, no scan of its count recorded and no count
+// begun anew made of it (one unit, 2 s, serial, answers 1.3 s and more late;
+// then the seed as it came).
+// Open: the held answer is held only as long as the wait for one answer, so the one after it comes past the hold and the held scan is taken for the run's first; held twice the unit's answer time instead, the held one is dropped where the answers after it were the run's own (seeds 124406, 270913, 273976 then lose the run's first scans), and taking it where the next counter goes on from it credits the answers after it to the wrong questions (TwoAnswersOfTheRunBeforeOneHeldLong).
+TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLongAsTheUnitsAnswersTook)
+{
+    for (const auto& [slowMs, heldMs] : {std::pair<int64_t, int64_t>{1300, 1200}, {1600, 900}, {1600, 1200}}) {
+        Schedule s = Base(true, 1, 2000000, 16000000);
+        s.serial = true;
+        s.byteUs = 87;
+        s.unitExtraUs[0] = slowMs * 1000;
+        s.secondRun = true;
+        s.events = {At(13500, Event::Kind::Restart, -1, 1, 1), At(14300, Event::Kind::HeldAnswer, 0, 4400000, 1),
+                    At(16500, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("answers " + std::to_string(slowMs) + " ms late, the next run's first held " +
+                     std::to_string(heldMs) + " ms");
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+    }
+    ExpectSeedsClean({344821u});
 }
