@@ -1743,9 +1743,10 @@ TEST(ReceptionSim, AScanOfACountBegunAnewThatNoAnswerShowsJoinsTheScanItsCounter
 // twice as long as the unit's answers took in the run before: the held one
 // is still the run before's, no scan of its count recorded and no count
 // begun anew made of it (one unit, 2 s, serial, answers 1.3 s and more late;
-// then the seed as it came).
-// Open: the held answer is held only as long as the wait for one answer, so the one after it comes past the hold and the held scan is taken for the run's first; held twice the unit's answer time instead, the held one is dropped where the answers after it were the run's own (seeds 124406, 270913, 273976 then lose the run's first scans), and taking it where the next counter goes on from it credits the answers after it to the wrong questions (TwoAnswersOfTheRunBeforeOneHeldLong).
-TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLongAsTheUnitsAnswersTook)
+// then the seed as it came, and seeds of units slower than the wait whose
+// question was put again: the held answer and the one after it were both the
+// run's own, the first not to be dropped).
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLongAsTheUnitsAnswersTook)
 {
     for (const auto& [slowMs, heldMs] : {std::pair<int64_t, int64_t>{1300, 1200}, {1600, 900}, {1600, 1200}}) {
         Schedule s = Base(true, 1, 2000000, 16000000);
@@ -1761,5 +1762,5 @@ TEST(ReceptionSim, DISABLED_AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLong
         ExpectClean(s, o);
         EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
     }
-    ExpectSeedsClean({344821u});
+    ExpectSeedsClean({344821u, 124406u, 270913u, 273976u});
 }
