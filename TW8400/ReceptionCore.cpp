@@ -540,9 +540,18 @@ void CReceptionCore::Process(int64_t nowUs)
             if (m_holding) {
                 m_held = a;
                 // The answer after it comes within the unit's answer time,
-                // which the run before saw.
+                // which the run before saw: twice that, bounded as a unit's
+                // wait is, not only the wait for one answer, which a unit
+                // slower than half of it passes. (Not where this run's
+                // question was put again and this one came as soon as the
+                // unit answers: then the one after it may answer the question
+                // put again, this one the first, both this run's.)
+                const bool waitLong = m_questions.size() <= 1 ||
+                                  a.atUs - m_questions.front().putUs > 2 * m_plan.answerTimeOfRunBeforeUs;
                 m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs,
-                                                  std::min(2 * m_plan.answerTimeOfRunBeforeUs, m_plan.answerWaitUs));
+                                                  std::min(2 * m_plan.answerTimeOfRunBeforeUs,
+                                                           waitLong ? std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)
+                                                                    : m_plan.answerWaitUs));
                 continue;
             }
         } else if (!m_givenUp.empty() && !LateHeldSkipped(a)) {

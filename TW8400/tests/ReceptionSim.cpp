@@ -705,6 +705,8 @@ public:
     bool Decode(const CReceptionCore::Sample& s, Recorded& r)
     {
         const size_t units = size_t(m_s.units);
+        std::vector<std::string> texts;
+        std::vector<std::pair<int, int64_t>> parts; // each unit's count and scan
         if (s.values.size() != units * 10) {
             Fail("a sample of " + std::to_string(s.values.size()) + " values");
             return false;
@@ -724,14 +726,19 @@ public:
                     text += " " + std::to_string(v[c]);
                 Fail(text);
             }
+            parts.emplace_back(epoch, scan);
             if (i == 0) {
                 r.scan = scan;
                 r.epoch = epoch;
             } else if (scan != r.scan || epoch != r.epoch) {
-                Fail("sample " + std::to_string(emitted) + " mixes scans: " + std::to_string(r.epoch) + "/" +
-                     std::to_string(r.scan) + " and " + std::to_string(epoch) + "/" + std::to_string(scan));
+                texts.push_back("sample " + std::to_string(emitted) + " mixes scans: " + std::to_string(r.epoch) + "/" +
+                                std::to_string(r.scan) + " and " + std::to_string(epoch) + "/" + std::to_string(scan));
             }
         }
+        // (Judged once the run has ended: whether the PC could tell the
+        // counts apart depends on every answer it got.)
+        if (!texts.empty())
+            mixes.push_back({std::move(texts), std::move(parts)});
         return true;
     }
 
@@ -784,6 +791,11 @@ public:
     std::map<int, int64_t> firstOut;
     std::vector<std::pair<int64_t, CReceptionCore::Notice>> notices; // with their virtual time
     std::vector<std::string> failures;
+    struct Mix {
+        std::vector<std::string> texts;
+        std::vector<std::pair<int, int64_t>> parts; // each unit's count and scan
+    };
+    std::vector<Mix> mixes; // samples that join scans of more than one
     CDevice::ScanLosses losses;
 };
 
@@ -901,6 +913,49 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             unseen[e] = seen[e] && !shown[e];
         for (size_t e = 1; e < unseen.size(); ++e)
             unseen[e] = unseen[e] || unseen[e - 1];
+    }
+    // A sample joins the same scan of two counts only where the PC could
+    // not tell them apart: the unit of the later count handed out nothing
+    // from the earlier one on, the units of the earlier one nothing of the
+    // later one or between, so that no counter fell back (nor came again)
+    // across a restart, and the later count's units said no "no data" after
+    // the earlier count had taken that scan (they would have held it). Then
+    // its bytes and times are those of the earlier count's scan for all the
+    // PC can know.
+    for (const Sink::Mix& m : sink.mixes) {
+        bool canTell = false;
+        int first = INT32_MAX;
+        int last = -1;
+        for (const auto& [epoch, scan] : m.parts) {
+            canTell = canTell || scan != m.parts[0].second || epoch < 0 || epoch >= int(origins.size());
+            first = std::min(first, epoch);
+            last = std::max(last, epoch);
+        }
+        const int64_t scan = m.parts[0].second;
+        for (size_t u = 0; u < m.parts.size() && !canTell; ++u) {
+            int prevEpoch = -1;
+            int64_t prevScan = -1;
+            const int epoch = m.parts[u].first;
+            const int64_t firstTakenUs = origins[size_t(first)] + scan * s.intervalUs;
+            for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+                const Handed& h = w.HandedOut()[k];
+                if (h.place != int(u))
+                    continue;
+                if (h.scan < 0) {
+                    if (epoch > first && h.processedUs >= firstTakenUs &&
+                        (prevEpoch < epoch || (prevEpoch == epoch && prevScan < scan)))
+                        canTell = true;
+                    continue;
+                }
+                if (prevEpoch >= first && h.epoch > prevEpoch && h.epoch <= last && h.scan <= prevScan)
+                    canTell = true;
+                prevEpoch = h.epoch;
+                prevScan = h.scan;
+            }
+        }
+        if (canTell)
+            for (const std::string& text : m.texts)
+                fail(text);
     }
     // (Counts of which no scan reached the PC lie between, out of its
     // sight: it goes on with the last count it read a scan of.)

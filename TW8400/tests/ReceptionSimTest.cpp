@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "TW8400/tests/ReceptionSim.h"
 
@@ -1878,4 +1879,48 @@ TEST(ReceptionSim, AnAnswerToAQuestionGivenUpIsNoneOfTheNextUnitsQuestions)
         ExpectClean(s, RunSchedule(s));
     }
     ExpectSeedsClean({264358, 266943, 271471, 303327, 346085});
+}
+
+// A count begun anew between the first scans of two units, the unit read
+// before it never heard again: the later unit's first scan is scan 0 of the
+// new count, its counter that of the old count's scan 0, and no answer
+// shows the count began anew; the PC joins them as the one scan they are
+// for all it can know (two units, 1000 ms, the first unit's answers 2.5 s
+// late; then the seeds as they came).
+TEST(ReceptionSim, AScanOfACountBegunAnewThatNoAnswerShowsJoinsTheScanItsCounterNames)
+{
+    Schedule s = Base(false, 2, 1000000, 8000000);
+    s.unitExtraUs[0] = 2500000;
+    s.events = {At(500, Event::Kind::Restart, -1, 1, 1), At(1000, Event::Kind::NeverHeard, 0, 0, 100)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({65899u, 85529u, 154269u, 350806u});
+}
+
+// The answer the run before left, held into the next run: a scan of a count
+// the instrument began anew just before, its counter one the next run's
+// count can have given. The answer to the next run's first question, held a
+// little too, comes after it later than the wait for an answer but within
+// twice as long as the unit's answers took in the run before: the held one
+// is still the run before's, no scan of its count recorded and no count
+// begun anew made of it (one unit, 2 s, serial, answers 1.3 s and more late;
+// then the seed as it came, and seeds of units slower than the wait whose
+// question was put again: the held answer and the one after it were both the
+// run's own, the first not to be dropped).
+TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLongAsTheUnitsAnswersTook)
+{
+    for (const auto& [slowMs, heldMs] : {std::pair<int64_t, int64_t>{1300, 1200}, {1600, 900}, {1600, 1200}}) {
+        Schedule s = Base(true, 1, 2000000, 16000000);
+        s.serial = true;
+        s.byteUs = 87;
+        s.unitExtraUs[0] = slowMs * 1000;
+        s.secondRun = true;
+        s.events = {At(13500, Event::Kind::Restart, -1, 1, 1), At(14300, Event::Kind::HeldAnswer, 0, 4400000, 1),
+                    At(16500, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("answers " + std::to_string(slowMs) + " ms late, the next run's first held " +
+                     std::to_string(heldMs) + " ms");
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+    }
+    ExpectSeedsClean({344821u, 124406u, 270913u, 273976u});
 }
