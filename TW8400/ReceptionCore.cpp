@@ -1080,9 +1080,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // unit was asked for its last scan of the count as it was, one the
     // count begun anew can have given by then: either count gives it those
     // scans.
-    if (!same &&
-        (m_merger.Reached(u.id) != INT64_MIN ? MayBeOfRestart(m_merger.Reached(u.id), u.scanAtUs)
-                                             : MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs)) &&
+    if (!same && m_merger.Reached(u.id) != INT64_MIN && MayBeOfRestart(m_merger.Reached(u.id), u.scanAtUs) &&
         int32_t(a.counter - m_restart.counter) >= 0)
         return;
     DropRestart();

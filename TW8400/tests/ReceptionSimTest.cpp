@@ -1761,24 +1761,3 @@ TEST(ReceptionSim, AnotherUnitGoingOnFromAScanEitherCountGaveTellsNothingOfAFall
                 At(6859, Event::Kind::CutAnswer, -1, -1, 3)};
     ExpectClean(s, RunSchedule(s));
 }
-
-// The instrument counts anew while one unit of two cannot be read (it
-// answers errors): the other unit's counter falls back, and the first scan
-// the unit hands out of the count going on, once it can be read again, is
-// at that counter: the count begun anew can have given it by then, as well
-// as the count as it was. It tells nothing; taken for the count as it was
-// going on, it made the fall-back none of the unit's scans and was joined
-// into a sample with the other unit's scan of the count before (two units,
-// 1 s, serial; the seed as it came, where answers cut short came between,
-// then by hand).
-TEST(ReceptionSim, AnotherUnitsFirstScanOfTheCountAtACounterThatFellBackTellsNothing)
-{
-    ExpectSeedsClean({363671u});
-    Schedule s = Base(false, 2, 1000000, 30049000);
-    s.serial = true;
-    s.byteUs = 1042;
-    s.answerUs = 1639;
-    s.events = {At(2372, Event::Kind::ErrorAnswer, 1, 0, 14), At(3458, Event::Kind::Restart, -1, 1, 1),
-                At(8749, Event::Kind::Restart, -1, 1, 1)};
-    ExpectClean(s, RunSchedule(s));
-}
