@@ -1076,13 +1076,6 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // count's first as well as the old one's. The unit itself tells.
     if (!same && again && int32_t(a.counter - m_restart.counter) >= 0)
         return;
-    // Nor does another unit going on from a scan it handed out after the
-    // unit was asked for its last scan of the count as it was, one the
-    // count begun anew can have given by then: either count gives it those
-    // scans.
-    if (!same && m_merger.Reached(u.id) != INT64_MIN && MayBeOfRestart(m_merger.Reached(u.id), u.scanAtUs) &&
-        int32_t(a.counter - m_restart.counter) >= 0)
-        return;
     DropRestart();
 }
 

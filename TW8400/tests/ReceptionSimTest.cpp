@@ -1740,24 +1740,3 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
-
-// The instrument counts anew while one unit's answers come seconds late:
-// its counter falls back, and another unit's next scan goes on from one it
-// handed out just before, after the first unit's last question of the
-// count as it was. Either count gives that unit those scans, so they tell
-// nothing; taken for the count as it was going on, they made the fall-back
-// none of the unit's scans and were joined into a sample with the first
-// unit's scan of the count before (three units, 2 s, serial; the seed as it
-// came, then by hand).
-TEST(ReceptionSim, AnotherUnitGoingOnFromAScanEitherCountGaveTellsNothingOfAFallBack)
-{
-    ExpectSeedsClean({341839u});
-    Schedule s = Base(false, 3, 2000000, 16000000);
-    s.serial = true;
-    s.byteUs = 1042;
-    s.answerUs = 537;
-    s.unitExtraUs = {0, 0, 50648};
-    s.events = {At(2137, Event::Kind::SlowUnit, 0, 3480836, 7000000), At(6734, Event::Kind::Restart, -1, 1, 1),
-                At(6859, Event::Kind::CutAnswer, -1, -1, 3)};
-    ExpectClean(s, RunSchedule(s));
-}
