@@ -1924,3 +1924,24 @@ TEST(ReceptionSim, AnswerOfTheRunBeforeHeldIntoTheNextIsWaitedOutAsLongAsTheUnit
     }
     ExpectSeedsClean({344821u, 124406u, 270913u, 273976u});
 }
+
+// An instrument whose counter begins at a number far from 0 counts anew
+// twice within a second while its units' answers are slow: the first unit
+// already read the second count's first scan when the second count begins,
+// and another unit gives that first counter once more with other values.
+// The scans the units handed out since the question of its first scan may
+// be of either count, wherever the counts begin (the count going on shows
+// where): not joined into a sample with the first unit's scan of the count
+// before (four units, 100 ms, serial; the seed as it came, then by hand).
+TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossTheCounts)
+{
+    ExpectSeedsClean({333617u, 407147u});
+    Schedule s = Base(false, 4, 100000, 3335000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2788;
+    s.counterOrigin = 2763807397u;
+    s.events = {At(259, Event::Kind::SlowUnit, -1, 198786, 7000000), At(2012, Event::Kind::Restart, -1, 0, 1),
+                At(2968, Event::Kind::Restart, -1, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+}
