@@ -329,22 +329,41 @@ TEST_F(ReceptionRoad, StopWithASilentInstrumentReturnsWithinASecond)
     Begin(100);
     StartRun(0, 100, "Stopped");
     ASSERT_TRUE(WaitFor([&] { return Samples() > 20; }, 10000));
-    ui.ExpectMessage("still in the instrument when the run ended were not read", platform::IDOK);
     m_instrument.sim.SetSilent(true);
+    QElapsedTimer silence;
+    silence.start();
     Settle(500);
     const int64_t received = Samples();
+    // A question the instrument has left unanswered for a second when the
+    // stop comes is its silence, wherever the wait stood: a machine too busy
+    // to stop within about that time sees the silence told instead (and
+    // only such a machine).
+    const int64_t silentBeforeStopMs = silence.elapsed();
+    ui.ExpectMessage("the instrument", platform::IDOK);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(ChooseMenu("Measure", "Recording end"));
-    EXPECT_LT(timer.elapsed(), 1000) << "Stop took " << timer.elapsed() << " ms";
+    const int64_t stopMs = timer.elapsed();
+    EXPECT_LT(stopMs, 1000) << "Stop took " << stopMs << " ms";
     const std::string smf = RunReported("Stopped");
     m_instrument.sim.SetSilent(false);
     ASSERT_FALSE(smf.empty());
     EXPECT_EQ(int64_t(ExpectWholeRecording(smf, 100)), received);
     ASSERT_NE(Project()->Device(0), nullptr);
     const CDevice::ScanLosses losses = Project()->Device(0)->GetScanLosses();
-    EXPECT_GE(losses.unread, 4);
-    EXPECT_EQ(losses.Lost(), losses.unread);
+    const std::string box = ui.Asked().back();
+    if (losses.silent > 0) {
+        // (Its last question unanswered may have been put up to an
+        // interval before the silence began.)
+        EXPECT_GE(silentBeforeStopMs + stopMs, 850)
+            << "a silence of " << silentBeforeStopMs << " ms and a stop of " << stopMs << " ms told as the instrument's";
+        EXPECT_NE(box.find("did not answer for"), std::string::npos) << box;
+        EXPECT_EQ(losses.Lost(), losses.silent);
+    } else {
+        EXPECT_NE(box.find("still in the instrument when the run ended were not read"), std::string::npos) << box;
+        EXPECT_GE(losses.unread, 4);
+        EXPECT_EQ(losses.Lost(), losses.unread);
+    }
     StopProgram();
 }
 
