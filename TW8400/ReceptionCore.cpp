@@ -707,6 +707,7 @@ int64_t CReceptionCore::RoundUs() const
 
 void CReceptionCore::NoteAnswered(int64_t atUs)
 {
+    m_answerEndsSilence = m_silent;
     if (m_silent) {
         const int64_t ms = std::max<int64_t>(0, (atUs - m_firstUnansweredUs) / 1000);
         Log("the instrument answers again after " + std::to_string(ms) + " ms");
@@ -861,6 +862,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
 void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
 {
     m_restart.alone = q.alone;
+    m_restart.afterSilence = m_answerEndsSilence && q.unit == u.id;
     m_restart.unit = u.id;
     m_restart.counter = a.counter;
     std::copy(values, values + 10, m_restart.values);
@@ -1100,8 +1102,17 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // one that fell back, and it hands out no scan twice, so going on from
     // it shows the count begun anew, wherever its counters lie against the
     // count as it was.
+    // The counter fell back in the first answer after a silence, to the
+    // unit's own question: the instrument heard no other question of it
+    // meanwhile, and what it took in the silence may have been lost since
+    // (a buffer that overflowed), so the scans after it, the unit's or
+    // another's, lie far on from either count's last ones. A scan the new
+    // count can have given by the time it came keeps it; the unit's own
+    // shows it.
+    const bool onAfterSilence = m_restart.afterSilence && int32_t(a.counter - m_restart.counter) >= 0 &&
+                                MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again ||
+                          (again || onAfterSilence ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
                            m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData ||
@@ -1134,7 +1145,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // Where no unit was read past the counter given again, another unit
     // at it or going on from it shows nothing: its last scan may be the new
     // count's first as well as the old one's. The unit itself tells.
-    if (!same && again && int32_t(a.counter - m_restart.counter) >= 0)
+    if (!same && ((again && int32_t(a.counter - m_restart.counter) >= 0) || onAfterSilence))
         return;
     DropRestart();
 }

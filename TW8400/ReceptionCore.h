@@ -344,6 +344,7 @@ private:
         bool sameCounter = false; // the unit's last counter again, with other values
         bool noneBeyond = false;  // and no unit had been read past it then
         bool alone = false;       // its question was put on a quiet line, every one before it answered
+        bool afterSilence = false; // its answer was the first after a silence
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};
@@ -427,6 +428,7 @@ private:
 
     // Silence.
     bool m_silent = false;
+    bool m_answerEndsSilence = false; // the answer being taken is the first after a silence
     bool m_lineGone = false;
     int64_t m_firstUnansweredUs = 0;
     int64_t m_lastAnswerUs = 0;

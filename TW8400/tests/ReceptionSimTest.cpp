@@ -1945,3 +1945,25 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// The instrument counts anew in a long silence, and a unit keeps only its
+// newest scans as the silence ends: the first answer after it, to the
+// unit's own question put again, shows the counter fallen back, and the
+// scans after it, of that unit or the other, lie far on from it and from
+// the last counters read before the silence. The count begun anew is kept,
+// not taken for an answer that was none of the unit's scans (two units,
+// 50 ms, the shorter form, a silence of some twelve seconds; then the seeds
+// as they came).
+TEST(ReceptionSim, ACountBegunAnewInASilenceIsKeptThoughTheScansAfterItLieFarOn)
+{
+    Schedule s = Base(false, 2, 50000, 30000000);
+    s.answerLength = 26;
+    s.answerUs = 1634;
+    s.unitExtraUs = {36478, 0};
+    s.events = {At(6904, Event::Kind::Silence, 0, 11677000, 1), At(11498, Event::Kind::Restart, -1, 1, 1),
+                At(20134, Event::Kind::Overflow, 0, 13, 700000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({82311u, 314355u, 434580u});
+}
