@@ -939,7 +939,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // A counter before one the unit handed out cut short in this count
     // falls back as well (where no whole scan of the count showed it).
     const bool belowCut = u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks;
-    if (m_merger.FallsBack(u.id, a.counter) || belowCut) {
+    // So does a first scan of a count begun anew before the unit's flagged
+    // one that may have been of it.
+    const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
+                                     int32_t(a.counter - u.flaggedInDoubtCounter) < 0;
+    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt) {
         if (!values || m_restart.active) {
             // (It is told flagged in the count begun anew, where that is
             // shown: the unit handed it out.)
@@ -982,6 +986,9 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     }
     if (took == CScanMerger::Took::New) {
         u.scanPutUs = q.putUs;
+        u.lastFlagged = !values;
+        u.lastCounter = a.counter;
+        u.flaggedInDoubt = false;
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(u.id);
         // Far less on than the time since the unit's last scan: held by the
@@ -1115,7 +1122,9 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                           (again || onAfterSilence ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
-                           m_merger.TicksOf(a.counter) <= u.cutTicks || noOtherHoldsIt || takenAfterNoData ||
+                           m_merger.TicksOf(a.counter) <= u.cutTicks ||
+                           (u.flaggedInDoubt && int32_t(a.counter - u.flaggedInDoubtCounter) <= 0) ||
+                           noOtherHoldsIt || takenAfterNoData ||
                            m_units.size() == 1);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.
@@ -1238,6 +1247,8 @@ void CReceptionCore::DropRestart()
     if (!m_restart.active)
         return;
     m_restart.active = false;
+    if (UnitState* r = Unit(m_restart.unit))
+        r->flaggedInDoubt = false;
     Log("unit " + std::to_string(m_restart.unit) + " answered a counter (" + std::to_string(m_restart.counter) +
         ") that fell back, and no scan since went on from it: that answer was none of its scans");
     Count& c = m_counts.back();
@@ -1298,7 +1309,24 @@ void CReceptionCore::ConfirmRestart()
         gridOfCountBefore = forgot;
     }
     m_late.active = false;
+    // A unit whose last scan, flagged invalid, came after the unit that
+    // fell back was asked for its last scan of the old count, with a
+    // counter the new count can have given by then, may have been in the
+    // new count already: its first scan of it, with a counter before that
+    // one, may fall back from it (the count begun anew once more).
+    std::vector<std::pair<int32_t, uint32_t>> flaggedInDoubt;
+    if (const UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned)
+        for (const UnitState& v : m_units)
+            if (v.id != m_restart.unit && v.lastFlagged && v.scanAtUs < m_restart.atUs &&
+                m_merger.Reached(v.id) == m_merger.TicksOf(v.lastCounter) &&
+                MayBeOfRestart(m_merger.TicksOf(v.lastCounter), v.scanAtUs))
+                flaggedInDoubt.emplace_back(v.id, v.lastCounter);
     NewCount(m_restart.atUs);
+    for (const auto& [unit, counter] : flaggedInDoubt)
+        if (UnitState* v = Unit(unit)) {
+            v->flaggedInDoubt = true;
+            v->flaggedInDoubtCounter = counter;
+        }
     m_gridOfCountBefore = gridOfCountBefore;
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
@@ -1417,6 +1445,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
         u.nextAskUs = std::min(u.nextAskUs, nowUs);
         u.reachedBeforeGivenUp = INT64_MAX;
         u.cutTicks = INT64_MIN;
+        u.flaggedInDoubt = false;
     }
 }
 

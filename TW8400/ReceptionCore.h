@@ -223,6 +223,12 @@ private:
         // their number, modulo 8).
         int64_t blankAskedUs[8] = {};
         int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
+        bool lastFlagged = false;       // its last scan taken was flagged invalid
+        uint32_t lastCounter = 0;       // and had this counter
+        // Its last scan of the count before, flagged invalid, may be of the
+        // count begun anew: a counter before it may fall back from it.
+        bool flaggedInDoubt = false;
+        uint32_t flaggedInDoubtCounter = 0;
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
     };

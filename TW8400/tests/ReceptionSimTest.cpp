@@ -1967,3 +1967,24 @@ TEST(ReceptionSim, ACountBegunAnewInASilenceIsKeptThoughTheScansAfterItLieFarOn)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({82311u, 314355u, 434580u});
 }
+
+// A unit's answers come in the other form for a long while, then a scan it
+// flagged invalid, with its counter, just before another unit's counter
+// falls back; the instrument, silent for a while after that count begun
+// anew was seen, counts anew once more in the silence. The flagged scan
+// came after the unit that fell back was asked for its last scan of the old
+// count, and may be of the new one: the unit's first scan after it, with a
+// counter before that one, falls back from it, and the unit going on to
+// counters no further than the flagged one shows the count begun anew once
+// more (four units, 200 ms, one slow; then the seed as it came).
+TEST(ReceptionSim, AFlaggedScanThatMayBeOfACountBegunAnewIsWhatTheUnitGoesOnFrom)
+{
+    Schedule s = Base(false, 4, 200000, 31001000);
+    s.answerUs = 593;
+    s.unitExtraUs = {209475, 0, 0, 0};
+    s.events = {At(176, Event::Kind::OtherForm, 0, 0, 14),  At(656, Event::Kind::Flagged, -1, 0, 7),
+                At(2059, Event::Kind::NeverHeard, 2, 0, 3), At(3728, Event::Kind::Restart, 3, 0, 20),
+                At(15705, Event::Kind::OtherForm, 2, 0, 4), At(17284, Event::Kind::Restart, 1, 1, 4)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({227754u});
+}
