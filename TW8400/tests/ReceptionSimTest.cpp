@@ -1945,3 +1945,22 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// A unit slower than the wait, its question put again: the late answer to
+// the first comes cut short by a byte, and the answer to the one put again
+// follows at once in the other form, its "*" where the cut one's last byte
+// should have been. The reader ends the cut answer at that "*", whose status
+// and counter (at the other form's places) go on from the cut one's, rather
+// than make a scan of the cut answer and the other form's head, whose values
+// are no scan's: both answers count as unusable, their scans lost (one unit,
+// 2000 ms, serial; then the seed as it came).
+TEST(ReceptionSim, AnAnswerCutShortFollowedAtOnceByOneOfTheOtherFormEndsWhereThatOneBegins)
+{
+    Schedule s = Base(false, 1, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.events = {At(5000, Event::Kind::SlowUnit, -1, 3900000, 2000000), At(5000, Event::Kind::CutAnswer, 0, -1, 1),
+                At(5000, Event::Kind::OtherForm, 0, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({509028u});
+}
