@@ -1964,3 +1964,21 @@ TEST(ReceptionSim, AnAnswerCutShortFollowedAtOnceByOneOfTheOtherFormEndsWhereTha
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({509028u});
 }
+
+// A count begun anew while the instrument is silent: the answer that first
+// carries one of its scans is held so long that the PC, silent past its
+// limit, makes the connection anew before it comes, and the new connection
+// throws it away; the answers after it are refused for a while, and the
+// count begins anew once more soon after its first scans were read, so
+// those few place it. The PC never read the answer thrown away: the count
+// lies as late as the answers it did read allow, not where that answer
+// would have put it (one unit, 100 ms, LAN; then the seed as it came).
+TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan)
+{
+    Schedule s = Base(false, 1, 100000, 40000000);
+    s.events = {At(3000, Event::Kind::Silence, -1, 10000000, 1), At(5000, Event::Kind::Restart, -1, 1, 1),
+                At(13000, Event::Kind::HeldAnswer, 0, 10000000, 1), At(13000, Event::Kind::ErrorAnswer, 0, 0, 15),
+                At(25000, Event::Kind::SlowUnit, -1, 30000, 10000000), At(27300, Event::Kind::Restart, -1, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({432301u});
+}
