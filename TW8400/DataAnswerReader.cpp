@@ -141,30 +141,42 @@ bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
 
 bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const
 {
-    // The status of an answer of this form, and a counter at or not far
-    // after the one of the answer before, whole steps on from it: values
-    // that look so are rare enough to give up a scan for. (A scan's values
-    // may well hold "*", a status and a counter's worth of bytes a little
-    // on from its own: off the steps they are no answer's.)
+    // The status of an answer, and a counter at or not far after the one of
+    // the answer before, whole steps on from it: values that look so are
+    // rare enough to give up a scan for. (A scan's values may well hold
+    // "*", a status and a counter's worth of bytes a little on from its
+    // own: off the steps they are no answer's.) The answer that begins
+    // there may be of the other form (the instrument answers in either):
+    // its status and counter stand at that form's places.
     const size_t counterAt = m_length == 26 ? 2 : 4;
-    if (at + counterAt + 4 > have || !StatusHolds(p + at, m_length))
+    if (counterAt + 4 > have)
         return false;
     const uint32_t before = platform::GetU32BE(p + counterAt);
-    const uint32_t after = platform::GetU32BE(p + at + counterAt);
-    constexpr uint32_t kReach = 1u << 20;
-    return after >= before && after - before <= kReach && (m_counterStep == 0 || (after - before) % m_counterStep == 0);
+    const auto goesOn = [&](int length) {
+        const size_t afterAt = length == 26 ? 2 : 4;
+        if (at + afterAt + 4 > have || !StatusHolds(p + at, length))
+            return false;
+        const uint32_t after = platform::GetU32BE(p + at + afterAt);
+        constexpr uint32_t kReach = 1u << 20;
+        return after >= before && after - before <= kReach &&
+               (m_counterStep == 0 || (after - before) % m_counterStep == 0);
+    };
+    return goesOn(m_length) || goesOn(OtherLength());
 }
 
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
 {
-    // Too few bytes came after "*" to read a counter, and those that came
-    // could be an answer's status.
-    const size_t counterAt = m_length == 26 ? 2 : 4;
-    if (at + counterAt + 4 <= have)
-        return false;
-    if (m_length == 26)
-        return at + 1 >= have || (p[at + 1] & ~0x54) == 0;
-    return (at + 1 >= have || (p[at + 1] & ~0x05) == 0) && (at + 2 >= have || (p[at + 2] & ~0x04) == 0);
+    // Too few bytes came after "*" to read the counter of an answer of
+    // either form, and those that came could be that form's status.
+    const auto may = [&](int length) {
+        const size_t counterAt = length == 26 ? 2 : 4;
+        if (at + counterAt + 4 <= have)
+            return false;
+        if (length == 26)
+            return at + 1 >= have || (p[at + 1] & ~0x54) == 0;
+        return (at + 1 >= have || (p[at + 1] & ~0x05) == 0) && (at + 2 >= have || (p[at + 2] & ~0x04) == 0);
+    };
+    return may(m_length) || may(OtherLength());
 }
 
 CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out,

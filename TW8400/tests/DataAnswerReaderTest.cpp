@@ -26,6 +26,14 @@ std::string Scan28(uint32_t counter, int16_t value)
     return a;
 }
 
+// An answer of the 26-byte form (the other form where the 28-byte one is
+// awaited).
+std::string Scan26(uint32_t counter, int16_t value)
+{
+    std::string a = Scan28(counter, value);
+    return a.erase(1, 2);
+}
+
 struct Piece {
     std::string bytes;
     int64_t atUs;
@@ -92,6 +100,12 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          1,
          {Kind::OtherForm},
          {0},
+         true},
+        {"a scan cut by a byte, then an answer of the other form closer than the pause that ends one",
+         {{Scan28(2000, 1).substr(0, 27), 0}, {Scan26(2200, 1), 1500}},
+         2,
+         {Kind::TooShort, Kind::OtherForm},
+         {0, 0},
          true},
         {"a scan whose last value is as \"*\" and a status, then a pause",
          {{Scan28(9, 0x2A00), 0}},

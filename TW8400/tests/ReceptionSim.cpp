@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ struct Delivery {
     int64_t byteUs = 0;
     std::string bytes;
     size_t taken = 0;
+    size_t handed = SIZE_MAX; // its place among the answers handed out
     int64_t ArrivalOf(size_t i) const { return startUs + int64_t(i + 1) * byteUs; }
 };
 
@@ -70,6 +72,9 @@ struct Handed {
     int64_t scan = -1; // -1: no valid scan
     int place = -1;    // the unit asked
     int64_t overflowed = 0; // scans the instrument's full backlog dropped as it read this one
+    // The connection went (or was made anew) before all of its bytes came:
+    // the PC never read it whole, whatever arrivedUs says.
+    bool thrownAway = false;
 };
 
 class World {
@@ -307,7 +312,7 @@ public:
         h.processedUs = at;
         if (reply.drop) {
             m_lineDown = true;
-            m_out.clear();
+            ThrowAwayOut();
             m_questions.clear();
             m_busyUntil = at;
             m_dropMade = true;
@@ -342,10 +347,20 @@ public:
         if (!m_s.serial)
             d.startUs += 20; // the wire
         h.arrivedUs = d.ArrivalOf(d.bytes.size() - 1);
+        d.handed = m_handed.size();
         m_out.push_back(d);
         m_handed.push_back(h);
         // It answers in order: nothing else until this one is sent.
         m_busyUntil = h.arrivedUs;
+    }
+
+    // The connection goes: what is on its way to the PC never comes.
+    void ThrowAwayOut()
+    {
+        for (const Delivery& d : m_out)
+            if (d.taken < d.bytes.size() && d.handed < m_handed.size())
+                m_handed[d.handed].thrownAway = true;
+        m_out.clear();
     }
 
     // The scan a valid answer carries, from its values.
@@ -466,7 +481,7 @@ public:
         Stall();
         m_now += 1000;
         AdvanceTo(m_now);
-        m_out.clear();
+        ThrowAwayOut();
         m_questions.clear();
         m_lineDown = false;
         m_sim.Connected();
@@ -1036,6 +1051,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             // and go unread before anything is asked, so the reception
             // never sees its scan, and the count is placed without it.
             if (h.arrivedUs < line.firstAskUs)
+                continue;
+            // Nor does one the connection threw away before it came whole
+            // (made anew, or gone): the PC never read its counter, and
+            // nothing it did read tells when that scan was handed out.
+            if (h.thrownAway)
                 continue;
             bound = std::min(bound, h.arrivedUs - h.scan * s.intervalUs - origin);
             if (h.putUs < met) {

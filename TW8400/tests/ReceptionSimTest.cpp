@@ -1988,3 +1988,40 @@ TEST(ReceptionSim, AFlaggedScanThatMayBeOfACountBegunAnewIsWhatTheUnitGoesOnFrom
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({227754u});
 }
+
+// A unit slower than the wait, its question put again: the late answer to
+// the first comes cut short by a byte, and the answer to the one put again
+// follows at once in the other form, its "*" where the cut one's last byte
+// should have been. The reader ends the cut answer at that "*", whose status
+// and counter (at the other form's places) go on from the cut one's, rather
+// than make a scan of the cut answer and the other form's head, whose values
+// are no scan's: both answers count as unusable, their scans lost (one unit,
+// 2000 ms, serial; then the seed as it came).
+TEST(ReceptionSim, AnAnswerCutShortFollowedAtOnceByOneOfTheOtherFormEndsWhereThatOneBegins)
+{
+    Schedule s = Base(false, 1, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.events = {At(5000, Event::Kind::SlowUnit, -1, 3900000, 2000000), At(5000, Event::Kind::CutAnswer, 0, -1, 1),
+                At(5000, Event::Kind::OtherForm, 0, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({509028u});
+}
+
+// A count begun anew while the instrument is silent: the answer that first
+// carries one of its scans is held so long that the PC, silent past its
+// limit, makes the connection anew before it comes, and the new connection
+// throws it away; the answers after it are refused for a while, and the
+// count begins anew once more soon after its first scans were read, so
+// those few place it. The PC never read the answer thrown away: the count
+// lies as late as the answers it did read allow, not where that answer
+// would have put it (one unit, 100 ms, LAN; then the seed as it came).
+TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan)
+{
+    Schedule s = Base(false, 1, 100000, 40000000);
+    s.events = {At(3000, Event::Kind::Silence, -1, 10000000, 1), At(5000, Event::Kind::Restart, -1, 1, 1),
+                At(13000, Event::Kind::HeldAnswer, 0, 10000000, 1), At(13000, Event::Kind::ErrorAnswer, 0, 0, 15),
+                At(25000, Event::Kind::SlowUnit, -1, 30000, 10000000), At(27300, Event::Kind::Restart, -1, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({432301u});
+}
