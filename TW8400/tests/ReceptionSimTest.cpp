@@ -1945,3 +1945,27 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// An instrument whose counter begins far from 0 counts anew within its
+// first scans while one unit's answers are slow: another unit gives its
+// first counter once more with other values after a silence and goes on
+// from it, and a third unit's counter falls back to it. The first count's
+// first scan read shows where the instrument's counts begin as well as a
+// count begun anew's does: the scans the other units handed out since the
+// question of the falling-back unit's last scan, at counters the new count
+// can have given by then, are in doubt, not joined into a sample with its
+// scan of the count before (four units, 1 s, serial; then the seed as it
+// came).
+TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcrossTheCounts)
+{
+    Schedule s = Base(false, 4, 1000000, 12000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2590;
+    s.unitExtraUs = {0, 0, 1580000, 0};
+    s.counterOrigin = 745695246u;
+    s.events = {At(2615, Event::Kind::Restart, -1, 1, 1), At(3246, Event::Kind::Silence, -1, 3830000, 1),
+                At(3721, Event::Kind::Stall, -1, 2430000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({595935u});
+}
