@@ -1136,6 +1136,16 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // count's first as well as the old one's. The unit itself tells.
     if (!same && again && int32_t(a.counter - m_restart.counter) >= 0)
         return;
+    // Nor does another unit going on from a scan it handed out after the
+    // unit was asked for its last scan of the count as it was, at a counter
+    // the count begun anew can have given by then (or, where it has handed
+    // out none of the count going on, handing out such a scan): either count
+    // gives it those scans.
+    const int64_t reached = m_merger.Reached(u.id);
+    if (!same && int32_t(a.counter - m_restart.counter) >= 0 &&
+        (reached != INT64_MIN ? MayBeOfRestart(reached, u.scanAtUs)
+                              : MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs)))
+        return;
     DropRestart();
 }
 
@@ -1486,7 +1496,11 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
     if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
         steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
-    c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
+    // (At least an interval after the last sample; where the run has none,
+    // the count before's first scan, its samples forgotten as in doubt, may
+    // have been this count's own: the grid holds, no later than the reads
+    // allow.)
+    c.originTicks = lastTicks + std::max<int64_t>(steps, m_haveSample ? 1 : 0) * interval - f;
 }
 
 CReceptionCore::Pending& CReceptionCore::PendingHere()
