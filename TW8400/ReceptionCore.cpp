@@ -1156,6 +1156,16 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // count's first as well as the old one's. The unit itself tells.
     if (!same && ((again && int32_t(a.counter - m_restart.counter) >= 0) || onAfterSilence))
         return;
+    // Nor does another unit going on from a scan it handed out after the
+    // unit was asked for its last scan of the count as it was, at a counter
+    // the count begun anew can have given by then (or, where it has handed
+    // out none of the count going on, handing out such a scan): either count
+    // gives it those scans.
+    const int64_t reached = m_merger.Reached(u.id);
+    if (!same && int32_t(a.counter - m_restart.counter) >= 0 &&
+        (reached != INT64_MIN ? MayBeOfRestart(reached, u.scanAtUs)
+                              : MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs)))
+        return;
     DropRestart();
 }
 
@@ -1180,11 +1190,12 @@ bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
     // the answer that showed it was none of the unit's scans, or the count
     // began before, and nothing of the other units is in doubt. A counter
     // given again where no unit was read past it is the new count's first,
-    // wherever the counters begin. Where the count going on began anew
-    // itself, its first scan read shows where the instrument's counts
-    // begin, which need not be 0: they begin no further on than that.)
+    // wherever the counters begin. The count going on, the run's first as
+    // well as one begun anew, shows by its first scan read where the
+    // instrument's counts begin, which need not be 0: they begin no further
+    // on than that.)
     const Count& going = m_counts.back();
-    const bool fromCountsStart = m_counts.size() > 1 && going.haveFirst && at - going.firstTicks <= back;
+    const bool fromCountsStart = going.haveFirst && at - going.firstTicks <= back;
     if ((at < 0 || at > back) && !fromCountsStart && !(m_restart.sameCounter && m_restart.noneBeyond))
         return false;
     return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;
@@ -1525,7 +1536,11 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
     if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
         steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
-    c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
+    // (At least an interval after the last sample; where the run has none,
+    // the count before's first scan, its samples forgotten as in doubt, may
+    // have been this count's own: the grid holds, no later than the reads
+    // allow.)
+    c.originTicks = lastTicks + std::max<int64_t>(steps, m_haveSample ? 1 : 0) * interval - f;
 }
 
 CReceptionCore::Pending& CReceptionCore::PendingHere()

@@ -2025,3 +2025,61 @@ TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({432301u});
 }
+
+// An instrument whose counter begins far from 0 counts anew within its
+// first scans while one unit's answers are slow: another unit gives its
+// first counter once more with other values after a silence and goes on
+// from it, and a third unit's counter falls back to it. The first count's
+// first scan read shows where the instrument's counts begin as well as a
+// count begun anew's does: the scans the other units handed out since the
+// question of the falling-back unit's last scan, at counters the new count
+// can have given by then, are in doubt, not joined into a sample with its
+// scan of the count before (four units, 1 s, serial; then the seed as it
+// came).
+TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcrossTheCounts)
+{
+    Schedule s = Base(false, 4, 1000000, 12000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2590;
+    s.unitExtraUs = {0, 0, 1580000, 0};
+    s.counterOrigin = 745695246u;
+    s.events = {At(2615, Event::Kind::Restart, -1, 1, 1), At(3246, Event::Kind::Silence, -1, 3830000, 1),
+                At(3721, Event::Kind::Stall, -1, 2430000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({595935u});
+}
+
+// The instrument counts anew while the units' answers come late or cannot
+// be read: one unit's counter falls back, and another unit hands out a scan
+// going on from one it handed out after the first unit was asked for its
+// last scan of the count as it was (or its first scan of the count going
+// on), at a counter the count begun anew can have given by then. Either
+// count gives that unit those scans, so they tell nothing of the fall-back;
+// taken for the count as it was going on, they made the fall-back none of
+// the first unit's scans and were joined into a sample with its scan of the
+// count before. Where the run has no sample yet, the count begun anew after
+// scans so forgotten lies no later than its reads allow: those scans may
+// have been its own (three units at 2 s, one of them slow for seconds; two
+// units at 1 s, one answering errors across two counts begun anew; then the
+// seeds as they came, the last a second run whose first answer was the run
+// before's).
+TEST(ReceptionSim, AnotherUnitsScanEitherCountCanHaveGivenTellsNothingOfAFallBack)
+{
+    Schedule slow = Base(false, 3, 2000000, 16000000);
+    slow.serial = true;
+    slow.byteUs = 1042;
+    slow.answerUs = 537;
+    slow.unitExtraUs = {0, 0, 50648};
+    slow.events = {At(2137, Event::Kind::SlowUnit, 0, 3480836, 7000000), At(6734, Event::Kind::Restart, -1, 1, 1),
+                   At(6859, Event::Kind::CutAnswer, -1, -1, 3)};
+    Schedule errors = Base(false, 2, 1000000, 30049000);
+    errors.serial = true;
+    errors.byteUs = 1042;
+    errors.answerUs = 1639;
+    errors.events = {At(2372, Event::Kind::ErrorAnswer, 1, 0, 14), At(3458, Event::Kind::Restart, -1, 1, 1),
+                     At(8749, Event::Kind::Restart, -1, 1, 1)};
+    for (const Schedule& s : {slow, errors})
+        ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({341839u, 363671u, 537804u, 519955u});
+}
