@@ -1250,10 +1250,6 @@ void CReceptionCore::ConfirmRestart()
     // given by then, may be of either count: the PC cannot tell the two
     // apart, so those scans make no sample of the old count nor begin the
     // new one; they are a gap.
-    // (The count that ends may be placed only now, by the grid of the
-    // count before it where that one's samples were all forgotten: what is
-    // forgotten here keeps the grid for the new count, not for it.)
-    bool gridOfCountBefore = m_gridOfCountBefore;
     m_forgotten.clear();
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
@@ -1284,11 +1280,9 @@ void CReceptionCore::ConfirmRestart()
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
-        gridOfCountBefore = forgot;
     }
     m_late.active = false;
     NewCount(m_restart.atUs);
-    m_gridOfCountBefore = gridOfCountBefore;
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))
@@ -1468,12 +1462,18 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // sample; else as late as the reads allow.
     c.originTicks = hiTicks;
     // (Where the count before made samples that were all forgotten as in
-    // doubt, its scans keep the grid.)
+    // doubt, its scans keep the grid. So too where it made none at all: the
+    // recording's first sample, whichever count gives it, lies on the grid
+    // of the count before, the start's where the instrument was told then
+    // to start scanning.)
     const Count& before = m_counts[m_counts.size() - 2];
-    const bool gridOfBefore = !m_haveSample && m_gridOfCountBefore && before.settled && before.haveFirst;
+    const bool startsGrid = m_counts.size() == 2 && m_plan.scanStartKnown && before.originTicks == m_plan.startTicks;
+    const bool gridOfBefore = !m_haveSample && before.settled && (before.haveFirst || startsGrid);
     if (!m_haveSample && !gridOfBefore)
         return;
-    const int64_t lastTicks = m_haveSample ? m_lastSampleTicks : before.originTicks + before.firstTicks;
+    const int64_t lastTicks = m_haveSample    ? m_lastSampleTicks
+                              : before.haveFirst ? before.originTicks + before.firstTicks
+                                                 : before.originTicks;
     // The grid is the scans': the count's first scan read lies on it.
     const int64_t interval = IntervalTicks();
     const int64_t f = c.haveFirst ? c.firstTicks : 0;

@@ -399,7 +399,6 @@ private:
     int64_t m_flaggedCarried = 0;
     int64_t m_droppedCarried = 0;
     int64_t m_lastPassEndUs = 0;
-    bool m_gridOfCountBefore = false; // the count before's samples were forgotten as in doubt
 
     // Why scans went missing: a silence or answers that could not be used
     // came before the next gap.

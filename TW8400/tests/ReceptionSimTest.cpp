@@ -1945,3 +1945,24 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// A count begun anew before the recording made any sample (every answer of
+// one unit cut short until then) lies on the grid of the count before: the
+// start's, where the instrument was told then to start scanning. The
+// question that meets it is put within an interval of its start: it is
+// placed exactly (four units, 2000 ms, the last unit's answers cut; then
+// the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewBeforeAnySampleLiesOnTheGridOfTheStart)
+{
+    Schedule s = Base(false, 4, 2000000, 33358000);
+    s.seed = 429167;
+    s.answerUs = 2786;
+    s.events = {At(22978, Event::Kind::InvalidData, 1, 0, 7), At(1422, Event::Kind::Stall, 0, 1690000, 2),
+                At(14864, Event::Kind::Restart, 3, 1, 4),     At(16070, Event::Kind::InvalidData, 1, 0, 7),
+                At(19745, Event::Kind::ErrorAnswer, 1, 0, 5), At(4771, Event::Kind::HeldAnswer, 1, 4311000, 6),
+                At(9053, Event::Kind::DropOnConnect, 2, 0, 13), At(1, Event::Kind::CutAnswer, 3, 0, 15)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({429167u});
+}
