@@ -48,7 +48,8 @@ int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
 // reached the unit (a question's bytes at the line's pace): the answer's
 // time, however long, tells nothing more. Else the instrument may have read
 // it only after answering others: the answer's arrival bounds it, its
-// first byte's (it was sent once the scan was taken), not its last one's.
+// first byte's (it was sent once the scan was taken), not its last one's;
+// where the line's byte time is known, the time its sending began.
 int64_t CReceptionCore::TakenByUs(const Question& q, int64_t answerUs) const
 {
     if (!q.alone)
@@ -71,6 +72,7 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_reader.Start(*m_plan.model, m_plan.answerLength, m_plan.restWaitUs, m_plan.pieceGapUs);
     m_reader.SetFormInDoubt(m_plan.bytesTrickle && m_plan.answerLength == 26);
     m_reader.SetTrickle(m_plan.bytesTrickle);
+    m_reader.SetByteUs(m_plan.bytesTrickle ? m_plan.byteUs : 0);
     // (Only where every counter is a scan of the interval's grid: other
     // scan modes step by other amounts.)
     if (m_plan.aligned && m_plan.intervalUs % TickUs() == 0)
@@ -866,7 +868,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
-    m_restart.takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+    m_restart.takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
@@ -1004,7 +1006,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         u.scanAtUs = a.atUs;
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
-        const int64_t takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+        const int64_t takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
         if (!c.settled && takenByUs - ticks * TickUs() < c.hiUs) {
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;

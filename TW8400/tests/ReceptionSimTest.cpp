@@ -1966,3 +1966,25 @@ TEST(ReceptionSim, ACountBegunAnewBeforeAnySampleLiesOnTheGridOfTheStart)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({429167u});
 }
+
+// A count begun anew met by a question put just before the grid point after
+// its start, on a serial line whose byte time the PC knows: the first bytes
+// of the answer came so soon that its sending began before that point, its
+// scan taken before (two units, 20 ms, 115200 baud, one unit's answers
+// 26 ms late; then the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerWasSent)
+{
+    Schedule s = Base(false, 2, 20000, 17300000);
+    s.seed = 579680;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 100;
+    s.unitExtraUs = {26054, 0};
+    s.events = {At(2768, Event::Kind::Restart, 0, 1, 17),          At(16478, Event::Kind::Flagged, -1, 0, 12),
+                At(7953, Event::Kind::Overflow, 0, 11, 800000),    At(5011, Event::Kind::Restart, -1, 1, 6),
+                At(5752, Event::Kind::Silence, 0, 592000, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({579680u});
+}
