@@ -1483,10 +1483,17 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // held scans (or had counted anew) all the same: the scans read hold.
     const int64_t loTicks = c.loUs == INT64_MIN || c.loUs > c.hiUs ? INT64_MIN : PcTicksOfUs(c.loUs);
     // (A count that began off the grid is placed on it all the same, the
-    // nearest point to what the reads allow: the recording keeps one grid.)
+    // nearest point to what the reads allow: the recording keeps one grid.
+    // Never one after its first scan read came, which was taken by then:
+    // where no point lies between the bounds and the one after the upper
+    // bound is that late, the lower bound came of "no data" from a unit
+    // that held the count's first scan all the same.)
     int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
-    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
-        steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f) {
+        const int64_t nearest = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+        if (!c.haveFirst || lastTicks + nearest * interval <= PcTicksOfUs(c.firstReadUs))
+            steps = nearest;
+    }
     c.originTicks = lastTicks + std::max<int64_t>(steps, 1) * interval - f;
 }
 

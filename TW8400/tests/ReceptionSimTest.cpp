@@ -1988,3 +1988,24 @@ TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerWasSent)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({579680u});
 }
+
+// A unit says "no data" once while it holds the first scan of a count begun
+// anew on the grid, then hands it out: the bounds hold no point of the grid,
+// and the count is placed on the last point before its first scan read came,
+// never on the one after it, later than that scan can have been taken (one
+// unit, 1000 ms; then the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedNoLaterThanItsFirstScanRead)
+{
+    Schedule s = Base(true, 1, 1000000, 10480000);
+    s.seed = 589610;
+    s.answerUs = 249;
+    s.stallChance = 0.004;
+    s.stallMeanUs = 50000;
+    s.events = {At(8746, Event::Kind::FlaggedNoCounter, -1, 0, 11), At(6759, Event::Kind::CutAnswer, -1, 0, 10),
+                At(8005, Event::Kind::FullNoData, 0, 0, 80),        At(5584, Event::Kind::Restart, 0, 1, 3),
+                At(5708, Event::Kind::Stall, -1, 416000, 6),        At(5789, Event::Kind::InvalidData, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({589610u});
+}
