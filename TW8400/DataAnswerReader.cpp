@@ -359,6 +359,9 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
     for (;;) {
         size_t used = 0;
         const Cut cut = Frame(awaited, shortNoData, nowUs, out, used);
+        if (cut == Cut::Answer && m_byteUs > 0)
+            for (size_t i = 0; i < used; ++i)
+                out.sentByUs = std::min(out.sentByUs, m_byteAtUs[i] - int64_t(i + 1) * m_byteUs);
         if (used > 0) {
             std::memmove(m_pending, m_pending + used, m_pendingLength - used);
             std::memmove(m_byteAtUs, m_byteAtUs + used, (m_pendingLength - used) * sizeof(m_byteAtUs[0]));

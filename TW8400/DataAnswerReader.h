@@ -20,6 +20,7 @@
 // scan without its counter, which only the unit's habits tell apart (the
 // reader reports it as it is).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,10 @@ struct DataAnswer {
     int length = 0;         // bytes the answer had
     int64_t atUs = 0;       // when its last byte came
     int64_t beganUs = INT64_MAX; // when its first byte came: its scan was taken before
+    // Where the line's time for a byte is known: its sending had begun by
+    // then (each byte came that many byte times after it, at the earliest),
+    // and its scan was taken before (INT64_MAX: not known).
+    int64_t sentByUs = INT64_MAX;
     bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
 };
 
@@ -76,6 +81,8 @@ public:
     // The bytes come one after the other at the line's pace (a serial
     // line): an answer ends where they pause for the piece gap.
     void SetTrickle(bool trickle) { m_trickle = trickle; }
+    // The line's time for one byte, where its pace is known (0: not known).
+    void SetByteUs(int64_t us) { m_byteUs = std::max<int64_t>(us, 0); }
     // The instrument's counter goes on by this much from scan to scan (0:
     // not known): an answer that begins inside another goes on from that
     // one's counter by whole steps.
@@ -112,6 +119,7 @@ private:
     bool m_strange = false;
     bool m_doubt = false;
     bool m_trickle = false;
+    int64_t m_byteUs = 0;
     uint32_t m_counterStep = 0;
     // Where a piece that came apart began an answer ("*") inside an answer
     // not yet whole: the bytes before it are that answer, cut, when another

@@ -672,6 +672,7 @@ int CDevTW2200::ReceiveProc(int)
     if (const uint32_t gap = driver->ReceptionPieceGapUs(); gap > 0) {
         plan.bytesTrickle = true;
         plan.pieceGapUs = gap;
+        plan.byteUs = driver->ReceptionByteUs();
     }
     plan.countTail = !m_monitoring;
     plan.answersOfRunBefore = std::exchange(m_answersLeftOnLine, 0);

@@ -141,6 +141,8 @@ public:
     // pause after which an answer's bytes are taken as ended; 0 where an
     // answer comes in one piece.
     virtual uint32_t ReceptionPieceGapUs() const { return 0; }
+    // There, the time one byte takes on the line (0: not known).
+    virtual uint32_t ReceptionByteUs() const { return 0; }
 
     // Communication log (INI DEBUG/COMMUNICATION_LOG).
     int32_t IsCommLogOn() const { return m_commLog; }

@@ -57,6 +57,8 @@ public:
     {
         return std::max<uint32_t>(2000, uint32_t(40000000ull / std::max<uint32_t>(m_baud, 1)));
     }
+    // Ten bits a byte at the line's rate.
+    uint32_t ReceptionByteUs() const override { return m_baud > 0 ? uint32_t(10000000ull / m_baud) : 0; }
     int GetComPort() const { return m_comPort; }
     uint32_t GetBaudRate() const { return m_baud; }
     int GetSyntheticCount() const { return m_syntheticCount; }

@@ -48,7 +48,8 @@ int64_t CReceptionCore::PcTicksOfUs(int64_t us) const
 // reached the unit (a question's bytes at the line's pace): the answer's
 // time, however long, tells nothing more. Else the instrument may have read
 // it only after answering others: the answer's arrival bounds it, its
-// first byte's (it was sent once the scan was taken), not its last one's.
+// first byte's (it was sent once the scan was taken), not its last one's;
+// where the line's byte time is known, the time its sending began.
 int64_t CReceptionCore::TakenByUs(const Question& q, int64_t answerUs) const
 {
     if (!q.alone)
@@ -71,6 +72,7 @@ void CReceptionCore::Start(const ReceptionPlan& plan, int64_t nowUs)
     m_reader.Start(*m_plan.model, m_plan.answerLength, m_plan.restWaitUs, m_plan.pieceGapUs);
     m_reader.SetFormInDoubt(m_plan.bytesTrickle && m_plan.answerLength == 26);
     m_reader.SetTrickle(m_plan.bytesTrickle);
+    m_reader.SetByteUs(m_plan.bytesTrickle ? m_plan.byteUs : 0);
     // (Only where every counter is a scan of the interval's grid: other
     // scan modes step by other amounts.)
     if (m_plan.aligned && m_plan.intervalUs % TickUs() == 0)
@@ -868,7 +870,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
-    m_restart.takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+    m_restart.takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
@@ -1013,7 +1015,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         u.scanAtUs = a.atUs;
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
-        const int64_t takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
+        const int64_t takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
         if (!c.settled && takenByUs - ticks * TickUs() < c.hiUs) {
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
@@ -1283,10 +1285,6 @@ void CReceptionCore::ConfirmRestart()
     // given by then, may be of either count: the PC cannot tell the two
     // apart, so those scans make no sample of the old count nor begin the
     // new one; they are a gap.
-    // (The count that ends may be placed only now, by the grid of the
-    // count before it where that one's samples were all forgotten: what is
-    // forgotten here keeps the grid for the new count, not for it.)
-    bool gridOfCountBefore = m_gridOfCountBefore;
     m_forgotten.clear();
     if (UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned) {
         const auto doubt = [this](int64_t ticks, int64_t atUs) { return MayBeOfRestart(ticks, atUs); };
@@ -1317,7 +1315,6 @@ void CReceptionCore::ConfirmRestart()
         // The last question surely answered in the old count is the unit's.
         if (forgot)
             m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, r->scanPutUs);
-        gridOfCountBefore = forgot;
     }
     m_late.active = false;
     // A unit whose last scan, flagged invalid, came after the unit that
@@ -1338,7 +1335,6 @@ void CReceptionCore::ConfirmRestart()
             v->flaggedInDoubt = true;
             v->flaggedInDoubtCounter = counter;
         }
-    m_gridOfCountBefore = gridOfCountBefore;
     if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))
@@ -1519,12 +1515,18 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // sample; else as late as the reads allow.
     c.originTicks = hiTicks;
     // (Where the count before made samples that were all forgotten as in
-    // doubt, its scans keep the grid.)
+    // doubt, its scans keep the grid. So too where it made none at all: the
+    // recording's first sample, whichever count gives it, lies on the grid
+    // of the count before, the start's where the instrument was told then
+    // to start scanning.)
     const Count& before = m_counts[m_counts.size() - 2];
-    const bool gridOfBefore = !m_haveSample && m_gridOfCountBefore && before.settled && before.haveFirst;
+    const bool startsGrid = m_counts.size() == 2 && m_plan.scanStartKnown && before.originTicks == m_plan.startTicks;
+    const bool gridOfBefore = !m_haveSample && before.settled && (before.haveFirst || startsGrid);
     if (!m_haveSample && !gridOfBefore)
         return;
-    const int64_t lastTicks = m_haveSample ? m_lastSampleTicks : before.originTicks + before.firstTicks;
+    const int64_t lastTicks = m_haveSample    ? m_lastSampleTicks
+                              : before.haveFirst ? before.originTicks + before.firstTicks
+                                                 : before.originTicks;
     // The grid is the scans': the count's first scan read lies on it.
     const int64_t interval = IntervalTicks();
     const int64_t f = c.haveFirst ? c.firstTicks : 0;
@@ -1532,10 +1534,17 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // held scans (or had counted anew) all the same: the scans read hold.
     const int64_t loTicks = c.loUs == INT64_MIN || c.loUs > c.hiUs ? INT64_MIN : PcTicksOfUs(c.loUs);
     // (A count that began off the grid is placed on it all the same, the
-    // nearest point to what the reads allow: the recording keeps one grid.)
+    // nearest point to what the reads allow: the recording keeps one grid.
+    // Never one after its first scan read came, which was taken by then:
+    // where no point lies between the bounds and the one after the upper
+    // bound is that late, the lower bound came of "no data" from a unit
+    // that held the count's first scan all the same.)
     int64_t steps = FloorDiv(hiTicks + f - lastTicks, interval);
-    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f)
-        steps = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+    if (loTicks != INT64_MIN && lastTicks + steps * interval <= loTicks + f) {
+        const int64_t nearest = FloorDiv(hiTicks + f - lastTicks + interval / 2, interval);
+        if (!c.haveFirst || lastTicks + nearest * interval <= PcTicksOfUs(c.firstReadUs))
+            steps = nearest;
+    }
     // (At least an interval after the last sample; where the run has none,
     // the count before's first scan, its samples forgotten as in doubt, may
     // have been this count's own: the grid holds, no later than the reads

@@ -64,6 +64,10 @@ struct ReceptionPlan {
     // line): an answer of the shorter form could be the head of a longer
     // one, so a whole one waits the piece gap for more.
     bool bytesTrickle = false;
+    // Where they trickle, the line's time for one byte (0: not known): an
+    // answer's sending began that many byte times before each of its bytes
+    // came, its scan taken before.
+    int64_t byteUs = 0;
     // Silent this long ends the run; this long makes the connection anew.
     int64_t silenceLimitUs = 60000000;
     int64_t reconnectAfterUs = 20000000;
@@ -406,7 +410,6 @@ private:
     int64_t m_flaggedCarried = 0;
     int64_t m_droppedCarried = 0;
     int64_t m_lastPassEndUs = 0;
-    bool m_gridOfCountBefore = false; // the count before's samples were forgotten as in doubt
 
     // Why scans went missing: a silence or answers that could not be used
     // came before the next gap.

@@ -291,6 +291,47 @@ TEST(DataAnswerReader, AnAnswerSaysWhenItBegan)
     }
 }
 
+// On a line whose time for a byte is known, each answer also says by when
+// its sending began: every one of its bytes came that many byte times after
+// it at the earliest, the bytes of a read all by the read. Its own bytes
+// only, not a line feed before it; and nothing where the byte time is not
+// known.
+TEST(DataAnswerReader, AnAnswerSaysByWhenItsSendingBegan)
+{
+    struct Sent {
+        const char* what;
+        std::vector<Piece> pieces;
+        int64_t byteUs;
+        int64_t sentBy;
+    };
+    const std::string scan = Scan28(7, 100);
+    const Sent cases[] = {
+        {"a whole scan in one read", {{scan, 5000}}, 87, 5000 - 28 * 87},
+        {"its head soon, its rest read much later", {{scan.substr(0, 3), 1000}, {scan.substr(3), 900000}}, 87,
+         1000 - 3 * 87},
+        {"its rest read soon after its head", {{scan.substr(0, 3), 1000}, {scan.substr(3), 1100}}, 87,
+         1100 - 28 * 87},
+        {"a line feed before it in the same read", {{"\n" + scan, 5000}}, 87, 5000 - 28 * 87},
+        {"the byte time not known", {{scan, 5000}}, 0, INT64_MAX},
+    };
+    for (const Sent& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        reader.SetTrickle(true);
+        reader.SetByteUs(c.byteUs);
+        int64_t last = 0;
+        for (const Piece& p : c.pieces) {
+            reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+            last = p.atUs;
+        }
+        DataAnswer a;
+        ASSERT_TRUE(reader.Next(a, 1, true, last + 600000));
+        EXPECT_EQ(a.kind, Kind::Scan);
+        EXPECT_EQ(a.sentByUs, c.sentBy);
+    }
+}
+
 // A whole scan whose values hold "*", a status and four bytes that read as
 // a counter a little on from its own, another answer awaited: where the
 // counter's step is known, bytes off its steps begin no answer, and the scan

@@ -844,6 +844,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     plan.answerWaitUs = s.serial ? 2400000 : 3000000;
     plan.restWaitUs = s.serial ? 400000 : 500000;
     plan.bytesTrickle = s.serial;
+    plan.byteUs = s.serial ? s.byteUs : 0;
     plan.pieceGapUs = s.serial ? std::max<int64_t>(2000, 4 * s.byteUs) : 2000;
     plan.silenceLimitUs = 60000000;
     plan.reconnectAfterUs = 20000000;

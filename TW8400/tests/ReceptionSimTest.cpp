@@ -2083,3 +2083,67 @@ TEST(ReceptionSim, AnotherUnitsScanEitherCountCanHaveGivenTellsNothingOfAFallBac
         ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({341839u, 363671u, 537804u, 519955u});
 }
+
+// A count begun anew before the recording made any sample (every answer of
+// one unit cut short until then) lies on the grid of the count before: the
+// start's, where the instrument was told then to start scanning. The
+// question that meets it is put within an interval of its start: it is
+// placed exactly (four units, 2000 ms, the last unit's answers cut; then
+// the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewBeforeAnySampleLiesOnTheGridOfTheStart)
+{
+    Schedule s = Base(false, 4, 2000000, 33358000);
+    s.seed = 429167;
+    s.answerUs = 2786;
+    s.events = {At(22978, Event::Kind::InvalidData, 1, 0, 7), At(1422, Event::Kind::Stall, 0, 1690000, 2),
+                At(14864, Event::Kind::Restart, 3, 1, 4),     At(16070, Event::Kind::InvalidData, 1, 0, 7),
+                At(19745, Event::Kind::ErrorAnswer, 1, 0, 5), At(4771, Event::Kind::HeldAnswer, 1, 4311000, 6),
+                At(9053, Event::Kind::DropOnConnect, 2, 0, 13), At(1, Event::Kind::CutAnswer, 3, 0, 15)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({429167u});
+}
+
+// A count begun anew met by a question put just before the grid point after
+// its start, on a serial line whose byte time the PC knows: the first bytes
+// of the answer came so soon that its sending began before that point, its
+// scan taken before (two units, 20 ms, 115200 baud, one unit's answers
+// 26 ms late; then the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedByWhenItsFirstAnswerWasSent)
+{
+    Schedule s = Base(false, 2, 20000, 17300000);
+    s.seed = 579680;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 100;
+    s.unitExtraUs = {26054, 0};
+    s.events = {At(2768, Event::Kind::Restart, 0, 1, 17),          At(16478, Event::Kind::Flagged, -1, 0, 12),
+                At(7953, Event::Kind::Overflow, 0, 11, 800000),    At(5011, Event::Kind::Restart, -1, 1, 6),
+                At(5752, Event::Kind::Silence, 0, 592000, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({579680u});
+}
+
+// A unit says "no data" once while it holds the first scan of a count begun
+// anew on the grid, then hands it out: the bounds hold no point of the grid,
+// and the count is placed on the last point before its first scan read came,
+// never on the one after it, later than that scan can have been taken (one
+// unit, 1000 ms; then the seeds as they came).
+TEST(ReceptionSim, ACountBegunAnewIsPlacedNoLaterThanItsFirstScanRead)
+{
+    Schedule s = Base(true, 1, 1000000, 10480000);
+    s.seed = 589610;
+    s.answerUs = 249;
+    s.stallChance = 0.004;
+    s.stallMeanUs = 50000;
+    s.events = {At(8746, Event::Kind::FlaggedNoCounter, -1, 0, 11), At(6759, Event::Kind::CutAnswer, -1, 0, 10),
+                At(8005, Event::Kind::FullNoData, 0, 0, 80),        At(5584, Event::Kind::Restart, 0, 1, 3),
+                At(5708, Event::Kind::Stall, -1, 416000, 6),        At(5789, Event::Kind::InvalidData, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({589610u});
+}
