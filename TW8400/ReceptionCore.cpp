@@ -1820,8 +1820,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
             int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
             // So too one that had nothing more when asked after answers of
             // its own that could not be used since its last scan: what it
-            // took before that question went out in them.
-            if (u.caughtUp && u.unusableSince > 0 && CausePending(Cause::Unusable))
+            // took before that question went out in them. (Their cause is
+            // pending, or another that came with them took its place: an
+            // answer that ends a silence and those answers both tells the
+            // silence first, and a gap owes one cause.)
+            if (u.caughtUp && u.unusableSince > 0 && causeCame)
                 goneTicks = std::max(goneTicks, PcTicksOfUs(u.caughtUpAskedUs));
             const int64_t reached = m_merger.Reached(u.id);
             if (reached != INT64_MIN && c.settled && m_plan.counterTiming)

@@ -1945,3 +1945,21 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// A lone unit hands out its scans in answers cut short, then holds the
+// answer to a question a few seconds (a silence the PC tells) and hears no
+// question more up to the stop; the answer it held, "no data", ends both the
+// silence and the answers that could not be used. What it took before that
+// question went out in the cut answers: lost, not left in the instrument
+// (one unit, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, ScansHandedOutInCutAnswersBeforeASilenceAreNotToldLeftInTheInstrument)
+{
+    Schedule s = Base(true, 1, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1752;
+    s.events = {At(1097, Event::Kind::CutAnswer, 0, 0, 5), At(1788, Event::Kind::HeldAnswer, 0, 3114000, 1),
+                At(2384, Event::Kind::NeverHeard, -1, 0, 12)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({550560u});
+}
