@@ -863,7 +863,10 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.alone = q.alone;
     m_restart.unit = u.id;
     m_restart.counter = a.counter;
-    std::copy(values, values + 10, m_restart.values);
+    m_restart.flagged = values == nullptr;
+    std::fill(m_restart.values, m_restart.values + 10, int16_t(0));
+    if (values)
+        std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
     m_restart.takenByUs = TakenByUs(q, std::min(a.atUs, a.beganUs));
@@ -938,13 +941,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // falls back as well (where no whole scan of the count showed it).
     const bool belowCut = u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks;
     if (m_merger.FallsBack(u.id, a.counter) || belowCut) {
-        if (!values || m_restart.active) {
+        // A flagged scan's counter restarts no count where other units are
+        // read: their answers, come late, may be taken for its. A lone
+        // unit's answers are its own, and it hands out no scan twice: its
+        // flagged counter that falls back shows the count begun anew as a
+        // whole scan's would, in doubt alike (answers that could not be
+        // used may have carried all its whole scans of the new count).
+        const bool flaggedAlone = !values && !m_restart.active && m_units.size() == 1;
+        if ((!values && !flaggedAlone) || m_restart.active) {
             // (It is told flagged in the count begun anew, where that is
             // shown: the unit handed it out.)
             if (!values && m_restart.active && u.id == m_restart.unit &&
                 int32_t(a.counter - m_restart.counter) > 0 && m_restart.flaggedOn.size() < 4096)
                 m_restart.flaggedOn.emplace_back(a.counter, a.atUs);
-            u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
+            u.nextAskUs = a.atUs;
             return;
         }
         // The count began anew, or the answer is none of the unit's scans:
@@ -1123,7 +1133,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         // the counter that fell back instead. The one seen before, a count
         // of its own with no reads to place it by but its own answer's, came
         // whole and makes no sample.
-        if (std::equal(a.values, a.values + 10, m_restart.values))
+        if (!m_restart.flagged && std::equal(a.values, a.values + 10, m_restart.values))
             return;
         m_restart.active = false;
         Log("unit " + std::to_string(u.id) + " answered its counter (" + std::to_string(a.counter) +
@@ -1289,7 +1299,8 @@ void CReceptionCore::ConfirmRestart()
     m_late.active = false;
     NewCount(m_restart.atUs);
     m_gridOfCountBefore = gridOfCountBefore;
-    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
+    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.flagged ? nullptr : m_restart.values,
+                      m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))
             r->scanPutUs = m_restart.putUs;

@@ -344,6 +344,7 @@ private:
         bool sameCounter = false; // the unit's last counter again, with other values
         bool noneBeyond = false;  // and no unit had been read past it then
         bool alone = false;       // its question was put on a quiet line, every one before it answered
+        bool flagged = false;     // the scan was flagged invalid (a lone unit's): no values
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

@@ -1963,3 +1963,23 @@ TEST(ReceptionSim, ScansHandedOutInCutAnswersBeforeASilenceAreNotToldLeftInTheIn
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({550560u});
 }
+
+// A lone unit's answers come in the other form while the instrument counts
+// anew; once they can be used again it hands out only scans it flagged
+// invalid, their counters fallen back from its last whole scan's. Its
+// answers are its own and it hands out no scan twice: the count began anew,
+// and the flagged scans are told flagged in it; they are not taken for
+// answers of nothing, the stop telling the scans since left in the
+// instrument (one unit, 1 s, serial, the answer to the stop's question held;
+// then the seed as it came).
+TEST(ReceptionSim, ALoneUnitsFlaggedCountersThatFallBackShowTheCountBegunAnew)
+{
+    Schedule s = Base(true, 1, 1000000, 15000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2500;
+    s.events = {At(5800, Event::Kind::OtherForm, 0, 0, 8), At(7100, Event::Kind::Restart, -1, 1, 1),
+                At(8800, Event::Kind::Flagged, 0, 0, 10), At(14800, Event::Kind::HeldAnswer, -1, 5000000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({355070u});
+}
