@@ -487,6 +487,7 @@ bool CReceptionCore::ShortNoData(const UnitState& u) const
 
 void CReceptionCore::Process(int64_t nowUs)
 {
+    m_takenAtUs = std::max(m_takenAtUs, nowUs);
     DataAnswer a;
     bool framed = false;
     for (;;) {
@@ -764,7 +765,10 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         } else if (a.atUs - m_refusedSinceUs >= kRefusalRunUs) {
             Log("the instrument refuses the data read (e" + std::to_string(a.code) + ") for " +
                 std::to_string((a.atUs - m_refusedSinceUs) / 1000) + " ms");
-            Finish(Ending::Refused, a.atUs);
+            // The run ends as the answer is taken, not as it came: one held
+            // until it was clear whom it answered ends the run that much
+            // later, and the instrument scanned on meanwhile.
+            Finish(Ending::Refused, std::max(a.atUs, m_takenAtUs));
             return;
         }
         u->nextAskUs = a.atUs + pace;
@@ -1677,6 +1681,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
+    m_takenAtUs = std::max(m_takenAtUs, nowUs);
     // Answers held after questions given up are taken as they stand.
     if (!m_lateHeld.empty() && !m_questions.empty()) {
         if (TakeLateHeld())

@@ -334,6 +334,7 @@ private:
     std::deque<Question> m_givenUp;
     std::deque<DataAnswer> m_lateHeld;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
+    int64_t m_takenAtUs = INT64_MIN;  // the answers on the line were last taken then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
 

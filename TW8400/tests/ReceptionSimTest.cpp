@@ -1983,3 +1983,20 @@ TEST(ReceptionSim, ALoneUnitsFlaggedCountersThatFallBackShowTheCountBegunAnew)
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({355070u});
 }
+
+// The instrument refuses the data read for good, the refusal that ends the
+// run held a while as the answer to a question given up may have been:
+// the run ends as the PC takes it, and the scans the instrument took until
+// then are told of too, not only those until the answer came (two units,
+// 2 s, LAN, the second unit's answers 2.76 s late; then the seed as it
+// came).
+TEST(ReceptionSim, ARefusalHeldAsALateAnswerEndsTheRunWhenItIsTaken)
+{
+    Schedule s = Base(false, 2, 2000000, 25000000);
+    s.answerUs = 1024;
+    s.unitExtraUs[1] = 2760000;
+    s.events = {At(1160, Event::Kind::DropConnection, 0, 0, 20), At(10733, Event::Kind::ErrorAnswer, -1, 0, 10),
+                At(12167, Event::Kind::Silence, 0, 2589000, 12)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({526595u});
+}
