@@ -489,6 +489,7 @@ bool CReceptionCore::ShortNoData(const UnitState& u) const
 
 void CReceptionCore::Process(int64_t nowUs)
 {
+    m_takenAtUs = std::max(m_takenAtUs, nowUs);
     DataAnswer a;
     bool framed = false;
     for (;;) {
@@ -767,7 +768,10 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         } else if (a.atUs - m_refusedSinceUs >= kRefusalRunUs) {
             Log("the instrument refuses the data read (e" + std::to_string(a.code) + ") for " +
                 std::to_string((a.atUs - m_refusedSinceUs) / 1000) + " ms");
-            Finish(Ending::Refused, a.atUs);
+            // The run ends as the answer is taken, not as it came: one held
+            // until it was clear whom it answered ends the run that much
+            // later, and the instrument scanned on meanwhile.
+            Finish(Ending::Refused, std::max(a.atUs, m_takenAtUs));
             return;
         }
         u->nextAskUs = a.atUs + pace;
@@ -867,7 +871,10 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.afterSilence = m_answerEndsSilence && q.unit == u.id;
     m_restart.unit = u.id;
     m_restart.counter = a.counter;
-    std::copy(values, values + 10, m_restart.values);
+    m_restart.flagged = values == nullptr;
+    std::fill(m_restart.values, m_restart.values + 10, int16_t(0));
+    if (values)
+        std::copy(values, values + 10, m_restart.values);
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
     m_restart.takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
@@ -946,13 +953,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
                                      int32_t(a.counter - u.flaggedInDoubtCounter) < 0;
     if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt) {
-        if (!values || m_restart.active) {
+        // A flagged scan's counter restarts no count where other units are
+        // read: their answers, come late, may be taken for its. A lone
+        // unit's answers are its own, and it hands out no scan twice: its
+        // flagged counter that falls back shows the count begun anew as a
+        // whole scan's would, in doubt alike (answers that could not be
+        // used may have carried all its whole scans of the new count).
+        const bool flaggedAlone = !values && !m_restart.active && m_units.size() == 1;
+        if ((!values && !flaggedAlone) || m_restart.active) {
             // (It is told flagged in the count begun anew, where that is
             // shown: the unit handed it out.)
             if (!values && m_restart.active && u.id == m_restart.unit &&
                 int32_t(a.counter - m_restart.counter) > 0 && m_restart.flaggedOn.size() < 4096)
                 m_restart.flaggedOn.emplace_back(a.counter, a.atUs);
-            u.nextAskUs = a.atUs; // a flagged scan's counter never restarts the count
+            u.nextAskUs = a.atUs;
             return;
         }
         // The count began anew, or the answer is none of the unit's scans:
@@ -1145,7 +1159,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
         // the counter that fell back instead. The one seen before, a count
         // of its own with no reads to place it by but its own answer's, came
         // whole and makes no sample.
-        if (std::equal(a.values, a.values + 10, m_restart.values))
+        if (!m_restart.flagged && std::equal(a.values, a.values + 10, m_restart.values))
             return;
         m_restart.active = false;
         Log("unit " + std::to_string(u.id) + " answered its counter (" + std::to_string(a.counter) +
@@ -1335,7 +1349,8 @@ void CReceptionCore::ConfirmRestart()
             v->flaggedInDoubt = true;
             v->flaggedInDoubtCounter = counter;
         }
-    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.values, m_restart.atUs) ==
+    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.flagged ? nullptr : m_restart.values,
+                      m_restart.atUs) ==
         CScanMerger::Took::New) {
         if (UnitState* r = Unit(m_restart.unit))
             r->scanPutUs = m_restart.putUs;
@@ -1730,6 +1745,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
 {
     if (m_end.ending != Ending::Running)
         return;
+    m_takenAtUs = std::max(m_takenAtUs, nowUs);
     // Answers held after questions given up are taken as they stand.
     if (!m_lateHeld.empty() && !m_questions.empty()) {
         if (TakeLateHeld())
@@ -1884,8 +1900,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
             int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
             // So too one that had nothing more when asked after answers of
             // its own that could not be used since its last scan: what it
-            // took before that question went out in them.
-            if (u.caughtUp && u.unusableSince > 0 && CausePending(Cause::Unusable))
+            // took before that question went out in them. (Their cause is
+            // pending, or another that came with them took its place: an
+            // answer that ends a silence and those answers both tells the
+            // silence first, and a gap owes one cause.)
+            if (u.caughtUp && u.unusableSince > 0 && causeCame)
                 goneTicks = std::max(goneTicks, PcTicksOfUs(u.caughtUpAskedUs));
             const int64_t reached = m_merger.Reached(u.id);
             if (reached != INT64_MIN && c.settled && m_plan.counterTiming)

@@ -344,6 +344,7 @@ private:
     std::deque<Question> m_givenUp;
     std::deque<DataAnswer> m_lateHeld;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
+    int64_t m_takenAtUs = INT64_MIN;  // the answers on the line were last taken then
     int64_t m_lastAnswerInBatchUs = 0;
     int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
 
@@ -355,6 +356,7 @@ private:
         bool noneBeyond = false;  // and no unit had been read past it then
         bool alone = false;       // its question was put on a quiet line, every one before it answered
         bool afterSilence = false; // its answer was the first after a silence
+        bool flagged = false;     // the scan was flagged invalid (a lone unit's): no values
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

@@ -2147,3 +2147,58 @@ TEST(ReceptionSim, ACountBegunAnewIsPlacedNoLaterThanItsFirstScanRead)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({589610u});
 }
+
+// A lone unit hands out its scans in answers cut short, then holds the
+// answer to a question a few seconds (a silence the PC tells) and hears no
+// question more up to the stop; the answer it held, "no data", ends both the
+// silence and the answers that could not be used. What it took before that
+// question went out in the cut answers: lost, not left in the instrument
+// (one unit, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, ScansHandedOutInCutAnswersBeforeASilenceAreNotToldLeftInTheInstrument)
+{
+    Schedule s = Base(true, 1, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1752;
+    s.events = {At(1097, Event::Kind::CutAnswer, 0, 0, 5), At(1788, Event::Kind::HeldAnswer, 0, 3114000, 1),
+                At(2384, Event::Kind::NeverHeard, -1, 0, 12)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({550560u});
+}
+
+// A lone unit's answers come in the other form while the instrument counts
+// anew; once they can be used again it hands out only scans it flagged
+// invalid, their counters fallen back from its last whole scan's. Its
+// answers are its own and it hands out no scan twice: the count began anew,
+// and the flagged scans are told flagged in it; they are not taken for
+// answers of nothing, the stop telling the scans since left in the
+// instrument (one unit, 1 s, serial, the answer to the stop's question held;
+// then the seed as it came).
+TEST(ReceptionSim, ALoneUnitsFlaggedCountersThatFallBackShowTheCountBegunAnew)
+{
+    Schedule s = Base(true, 1, 1000000, 15000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2500;
+    s.events = {At(5800, Event::Kind::OtherForm, 0, 0, 8), At(7100, Event::Kind::Restart, -1, 1, 1),
+                At(8800, Event::Kind::Flagged, 0, 0, 10), At(14800, Event::Kind::HeldAnswer, -1, 5000000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({355070u});
+}
+
+// The instrument refuses the data read for good, the refusal that ends the
+// run held a while as the answer to a question given up may have been:
+// the run ends as the PC takes it, and the scans the instrument took until
+// then are told of too, not only those until the answer came (two units,
+// 2 s, LAN, the second unit's answers 2.76 s late; then the seed as it
+// came).
+TEST(ReceptionSim, ARefusalHeldAsALateAnswerEndsTheRunWhenItIsTaken)
+{
+    Schedule s = Base(false, 2, 2000000, 25000000);
+    s.answerUs = 1024;
+    s.unitExtraUs[1] = 2760000;
+    s.events = {At(1160, Event::Kind::DropConnection, 0, 0, 20), At(10733, Event::Kind::ErrorAnswer, -1, 0, 10),
+                At(12167, Event::Kind::Silence, 0, 2589000, 12)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({526595u});
+}
