@@ -1160,11 +1160,12 @@ bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
     // the answer that showed it was none of the unit's scans, or the count
     // began before, and nothing of the other units is in doubt. A counter
     // given again where no unit was read past it is the new count's first,
-    // wherever the counters begin. Where the count going on began anew
-    // itself, its first scan read shows where the instrument's counts
-    // begin, which need not be 0: they begin no further on than that.)
+    // wherever the counters begin. The count going on shows where the
+    // instrument's counts begin, which need not be 0: no further on than
+    // its first scan read, the run's first count's as well as one begun
+    // anew; a counter that falls back to about there is a count's first.)
     const Count& going = m_counts.back();
-    const bool fromCountsStart = m_counts.size() > 1 && going.haveFirst && at - going.firstTicks <= back;
+    const bool fromCountsStart = going.haveFirst && at - going.firstTicks <= back;
     if ((at < 0 || at > back) && !fromCountsStart && !(m_restart.sameCounter && m_restart.noneBeyond))
         return false;
     return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;

@@ -1945,3 +1945,22 @@ TEST(ReceptionSim, ScansOfACountBegunAnewTwiceFromAFarCounterAreNotJoinedAcrossT
                 At(2968, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
 }
+
+// An instrument whose counter begins at a number far from 0 counts anew
+// once, off its grid, while one unit's answers come some three seconds
+// late: the other unit hands out the new count's first scan before the slow
+// one falls back to that counter. The first count's first scan read shows
+// where the instrument's counts begin: the other unit's scan since the slow
+// one's last question may be of the new count and is not joined into a
+// sample with the slow unit's scan of the count before (two units, 2 s,
+// LAN; by hand, then the seeds as they came).
+TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcrossTheCounts)
+{
+    Schedule s = Base(false, 2, 2000000, 23000000);
+    s.answerUs = 1601;
+    s.unitExtraUs[0] = 2953142;
+    s.counterOrigin = 652045512u;
+    s.events = {At(5060, Event::Kind::Restart, -1, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({444658u});
+}
