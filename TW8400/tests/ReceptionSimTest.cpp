@@ -1964,3 +1964,22 @@ TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcros
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({444658u});
 }
+
+// A unit silent for a while hands out the scan after its last one, far
+// later than the instrument took it (the count may have begun anew
+// meanwhile, its counters on the grid of the count before), and the other
+// unit stays silent past the while the samples from it wait: the other's
+// scans of those counters, handed out after the late unit's question before,
+// may be of the count as it was while the late one is of the new count, and
+// make no sample with it (two units, 500 ms, LAN, a far counter; by hand,
+// then the seeds as they came).
+TEST(ReceptionSim, ScansOfAnotherUnitAreNotJoinedWithALateScanWhenTheWhileForItRunsOut)
+{
+    Schedule s = Base(false, 2, 500000, 31079000);
+    s.answerUs = 2055;
+    s.counterOrigin = 1432702401u;
+    s.events = {At(3682, Event::Kind::Silence, 1, 12266000, 5), At(11625, Event::Kind::NeverHeard, 1, 0, 7),
+                At(2792, Event::Kind::CutAnswer, 0, 0, 8), At(7874, Event::Kind::Restart, -1, 1, 17)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({585017u});
+}
