@@ -958,6 +958,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         SeeRestart(u, q, a, values);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
+        // Another unit showed the same counter fallen back, or given again
+        // with other values, since this unit's last scan, and that was
+        // judged none of its scans: two units agree, the count began anew.
+        if (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
+            m_dropped.atUs > u.scanAtUs)
+            ConfirmRestart();
         return;
     }
     const bool afterNoData = u.caughtUp;
@@ -1211,6 +1217,7 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
         " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
     ForgetScansRead();
+    m_dropped.active = false;
     m_lastOldQuestionUs = INT64_MIN;
     for (UnitState& v : m_units) {
         v.hasValues = false;
@@ -1292,6 +1299,14 @@ void CReceptionCore::DropRestart()
     Count& c = m_counts.back();
     if (!c.settled)
         c.loUs = std::max(c.loUs, m_restart.oldLoUs);
+    // An answer of the unit's that could not be used: the scans it handed
+    // out before and after it need not be of one count.
+    if (UnitState* u = Unit(m_restart.unit))
+        u->unusableAtUs = std::max(u->unusableAtUs, m_restart.atUs);
+    m_dropped.active = true;
+    m_dropped.unit = m_restart.unit;
+    m_dropped.counter = m_restart.counter;
+    m_dropped.atUs = m_restart.atUs;
     PendCause(Cause::Unusable);
 }
 
@@ -1452,6 +1467,7 @@ void CReceptionCore::NoteGivenUp()
 
 void CReceptionCore::NewCount(int64_t nowUs)
 {
+    m_dropped.active = false;
     Settle(nowUs, true);
     Emit(nowUs);
     m_merger.NewCount();

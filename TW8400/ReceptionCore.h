@@ -374,6 +374,15 @@ private:
         std::vector<std::pair<uint32_t, int64_t>> flaggedOn;
     };
     RestartSeen m_restart;
+    // The last counter seen to fall back (or given again with other
+    // values) that was judged none of the unit's scans, in this count.
+    struct DroppedRestart {
+        bool active = false;
+        int32_t unit = 0;
+        uint32_t counter = 0;
+        int64_t atUs = 0; // its answer came then
+    };
+    DroppedRestart m_dropped;
     // The other units' scans forgotten as in doubt when the count last began
     // anew (its ticks as the count before gave them).
     std::vector<CScanMerger::Forgotten> m_forgotten;

@@ -1983,3 +1983,22 @@ TEST(ReceptionSim, ScansOfAnotherUnitAreNotJoinedWithALateScanWhenTheWhileForItR
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({585017u});
 }
+
+// The instrument counts anew, and again while it is silent: after the
+// silence one unit gives the new count's first counter once more with other
+// values, judged none of its scans once another unit goes on; then a second
+// unit falls back to that same counter. Two units agree: the count began
+// anew, and no sample joins scans of the two counts; nor is the new count
+// placed by a scan of the count before that the first unit's answer judged
+// none of its scans parted from its next (four units, 20 ms, LAN; by hand,
+// then the seeds as they came).
+TEST(ReceptionSim, TwoUnitsFallingBackToOneCounterShowACountBegunAnewThoughTheFirstWasJudgedNoneOfItsScans)
+{
+    Schedule s = Base(false, 4, 20000, 38811000);
+    s.answerUs = 605;
+    s.events = {At(8772, Event::Kind::CutAnswer, -1, -2, 19), At(28253, Event::Kind::Restart, 0, 0, 11),
+                At(25894, Event::Kind::NeverHeard, 0, 0, 3), At(24694, Event::Kind::OtherForm, -1, 0, 8),
+                At(32893, Event::Kind::Restart, 1, 0, 4)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({598113u, 537804u});
+}
