@@ -1962,7 +1962,7 @@ TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcros
     s.counterOrigin = 652045512u;
     s.events = {At(5060, Event::Kind::Restart, -1, 0, 1)};
     ExpectClean(s, RunSchedule(s));
-    ExpectSeedsClean({444658u});
+    ExpectSeedsClean({444658u, 595935u});
 }
 
 // A unit silent for a while hands out the scan after its last one, far
