@@ -172,7 +172,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     if (m_restart.active && nowUs - m_restart.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
         ConfirmRestart();
     if (m_late.active && nowUs - m_late.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
-        m_late.active = false;
+        LateScanLapsed();
     Settle(nowUs, false);
     Emit(nowUs);
     if (m_stopped) {
@@ -431,6 +431,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
     // An instrument may drop what it held on a new connection: the next gap
     // is the silence's.
     PendCause(Cause::Silence);
+    m_causeAtUs = atUs;
     for (UnitState& u : m_units)
         u.nextAskUs = atUs;
 }
@@ -715,6 +716,7 @@ void CReceptionCore::NoteAnswered(int64_t atUs)
         const int64_t ms = std::max<int64_t>(0, (atUs - m_firstUnansweredUs) / 1000);
         Log("the instrument answers again after " + std::to_string(ms) + " ms");
         Tell(Notice::Kind::AnswersAgain, ms);
+        m_causeAtUs = atUs;
         // What the silence cost shows as the next gap.
         if (Pending& p = PendingHere(); p.cause == Cause::None || p.cause == Cause::Silence) {
             p.cause = Cause::Silence;
@@ -745,6 +747,7 @@ void CReceptionCore::NoteUsable(int64_t atUs)
     if (m_unusable != 0) {
         Log("the instrument's data answers can be used again after " + std::to_string((atUs - m_lastUsableUs) / 1000) +
             " ms");
+        m_causeAtUs = atUs;
         PendCause(Cause::Unusable);
         m_unusable = 0;
         m_unusableTold = false;
@@ -977,6 +980,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         SeeRestart(u, q, a, values);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
+        // Another unit showed the same counter fallen back, or given again
+        // with other values, since this unit's last scan, and that was
+        // judged none of its scans: two units agree, the count began anew.
+        if (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
+            m_dropped.atUs > u.scanAtUs)
+            ConfirmRestart();
         return;
     }
     const bool afterNoData = u.caughtUp;
@@ -1001,6 +1010,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
+        const int64_t putBeforeUs = u.scanPutUs;
         u.scanPutUs = q.putUs;
         u.lastFlagged = !values;
         u.lastCounter = a.counter;
@@ -1019,6 +1029,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         if (firstLate || (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
                           a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= lateUs)) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
+            m_late.caused = (m_late.active && m_late.caused) || m_causeAtUs > putBeforeUs;
+            m_late.sinceUs = m_late.active ? std::min(m_late.sinceUs, putBeforeUs) : putBeforeUs;
             m_late.active = true;
             m_late.unit = u.id;
             m_late.atUs = a.atUs;
@@ -1251,6 +1263,7 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
     Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
         " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
     ForgetScansRead();
+    m_dropped.active = false;
     m_lastOldQuestionUs = INT64_MIN;
     for (UnitState& v : m_units) {
         v.hasValues = false;
@@ -1269,6 +1282,59 @@ void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
         m_late.active = false;
 }
 
+void CReceptionCore::LateScanLapsed()
+{
+    if (!m_late.active)
+        return;
+    m_late.active = false;
+    // Not every other unit was read after the scan handed out late, which
+    // a silence, a connection made anew or answers that could not be used
+    // kept back since the unit's question before it: the count may have
+    // begun anew after that question, and what the others handed out of
+    // those counters between it and the late scan, of the count as it was,
+    // cannot be told from the new one's. Those scans make no sample with
+    // the late unit's: a gap, that cause's. (Without such a cause the scan
+    // was only read late: the PC's own pause, the unit's slow answers, the
+    // scans it flagged.)
+    const Cause cause = CausePending(Cause::Silence)    ? Cause::Silence
+                        : CausePending(Cause::Unusable) ? Cause::Unusable
+                                                        : Cause::None;
+    if (!m_plan.aligned || cause == Cause::None || !m_late.caused)
+        return;
+    const LateScan late = m_late;
+    const auto doubt = [&late](int64_t ticks, int64_t atUs) {
+        return ticks >= late.ticks && atUs > late.sinceUs && atUs < late.atUs;
+    };
+    std::vector<CScanMerger::Forgotten> forgotten;
+    m_merger.ForgetInDoubt(late.unit, doubt, &forgotten);
+    int64_t from = INT64_MAX;
+    for (const CScanMerger::Forgotten& f : forgotten)
+        from = std::min(from, f.ticks);
+    for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
+        bool inDoubt = false;
+        for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
+            inDoubt = inDoubt || (m_units[i].id != late.unit && doubt(it->ticks, it->unitAtUs[i]));
+        if (!inDoubt) {
+            ++it;
+            continue;
+        }
+        from = std::min(from, it->ticks);
+        if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
+            next->flagged += it->flagged;
+            next->dropped += it->dropped;
+        }
+        it = m_unplaced.erase(it);
+    }
+    // The gap they leave owes the cause, whatever sample comes before it.
+    if (from != INT64_MAX && m_pending.size() < kMaxPending) {
+        Pending p;
+        p.cause = cause;
+        p.count = m_merger.Count();
+        p.from = from;
+        m_pending.push_back(p);
+    }
+}
+
 void CReceptionCore::DropRestart()
 {
     if (!m_restart.active)
@@ -1281,6 +1347,14 @@ void CReceptionCore::DropRestart()
     Count& c = m_counts.back();
     if (!c.settled)
         c.loUs = std::max(c.loUs, m_restart.oldLoUs);
+    // An answer of the unit's that could not be used: the scans it handed
+    // out before and after it need not be of one count.
+    if (UnitState* u = Unit(m_restart.unit))
+        u->unusableAtUs = std::max(u->unusableAtUs, m_restart.atUs);
+    m_dropped.active = true;
+    m_dropped.unit = m_restart.unit;
+    m_dropped.counter = m_restart.counter;
+    m_dropped.atUs = m_restart.atUs;
     PendCause(Cause::Unusable);
 }
 
@@ -1453,6 +1527,7 @@ void CReceptionCore::NoteGivenUp()
 
 void CReceptionCore::NewCount(int64_t nowUs)
 {
+    m_dropped.active = false;
     Settle(nowUs, true);
     Emit(nowUs);
     m_merger.NewCount();
@@ -1765,7 +1840,7 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         ForgetScansRead();
     }
     ConfirmRestart();
-    m_late.active = false;
+    LateScanLapsed();
     Settle(nowUs, true);
     Emit(nowUs);
     // A question cut that had waited long, for this unit's answers, was

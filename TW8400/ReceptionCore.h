@@ -302,6 +302,8 @@ private:
     // unusableAtUs): those were of this count, and bound where it began.
     void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
     void DropRestart();
+    // The while for a scan handed out late ran out.
+    void LateScanLapsed();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
@@ -385,6 +387,15 @@ private:
         std::vector<std::pair<uint32_t, int64_t>> flaggedOn;
     };
     RestartSeen m_restart;
+    // The last counter seen to fall back (or given again with other
+    // values) that was judged none of the unit's scans, in this count.
+    struct DroppedRestart {
+        bool active = false;
+        int32_t unit = 0;
+        uint32_t counter = 0;
+        int64_t atUs = 0; // its answer came then
+    };
+    DroppedRestart m_dropped;
     // The other units' scans forgotten as in doubt when the count last began
     // anew (its ticks as the count before gave them).
     std::vector<CScanMerger::Forgotten> m_forgotten;
@@ -392,12 +403,15 @@ private:
     // a silence, answers that could not be used): the scan may be the old
     // count's held, or a count begun anew meanwhile. The samples from it on
     // wait until every other unit was read once more after it (their
-    // counters tell), a while at most.
+    // counters tell), a while at most; where the while runs out first, the
+    // other units' scans it may be joined with are in doubt (LateScanLapsed).
     struct LateScan {
         bool active = false;
         int32_t unit = 0;
         int64_t ticks = 0;
         int64_t atUs = 0;
+        int64_t sinceUs = INT64_MIN; // the unit's question before it was put then
+        bool caused = false;         // a silence, a new connection or unusable answers ended since
         std::vector<bool> heard; // the other units read since, by place
     };
     LateScan m_late;
@@ -436,6 +450,10 @@ private:
     std::deque<Pending> m_pending;
     Pending& PendingHere();
     bool CausePending(Cause cause) const;
+
+    // The last silence, new connection or stretch of unusable answers
+    // ended then.
+    int64_t m_causeAtUs = INT64_MIN;
 
     // Silence.
     bool m_silent = false;

@@ -2034,8 +2034,8 @@ TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan
 // count begun anew's does: the scans the other units handed out since the
 // question of the falling-back unit's last scan, at counters the new count
 // can have given by then, are in doubt, not joined into a sample with its
-// scan of the count before (four units, 1 s, serial; then the seed as it
-// came).
+// scan of the count before (four units, 1 s, serial; two units, 2 s, LAN;
+// then the seeds as they came).
 TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcrossTheCounts)
 {
     Schedule s = Base(false, 4, 1000000, 12000000);
@@ -2047,7 +2047,15 @@ TEST(ReceptionSim, ScansOfTheFirstCountBegunAnewFromAFarCounterAreNotJoinedAcros
     s.events = {At(2615, Event::Kind::Restart, -1, 1, 1), At(3246, Event::Kind::Silence, -1, 3830000, 1),
                 At(3721, Event::Kind::Stall, -1, 2430000, 1)};
     ExpectClean(s, RunSchedule(s));
-    ExpectSeedsClean({595935u});
+    // Two units, 2 s, LAN, one some three seconds late: the other unit hands
+    // out the new count's first scan before the slow one falls back.
+    Schedule two = Base(false, 2, 2000000, 23000000);
+    two.answerUs = 1601;
+    two.unitExtraUs[0] = 2953142;
+    two.counterOrigin = 652045512u;
+    two.events = {At(5060, Event::Kind::Restart, -1, 0, 1)};
+    ExpectClean(two, RunSchedule(two));
+    ExpectSeedsClean({595935u, 444658u});
 }
 
 // The instrument counts anew while the units' answers come late or cannot
@@ -2201,4 +2209,42 @@ TEST(ReceptionSim, ARefusalHeldAsALateAnswerEndsTheRunWhenItIsTaken)
                 At(12167, Event::Kind::Silence, 0, 2589000, 12)};
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({526595u});
+}
+
+// A unit silent for a while hands out the scan after its last one, far
+// later than the instrument took it (the count may have begun anew
+// meanwhile, its counters on the grid of the count before), and the other
+// unit stays silent past the while the samples from it wait: the other's
+// scans of those counters, handed out after the late unit's question before,
+// may be of the count as it was while the late one is of the new count, and
+// make no sample with it (two units, 500 ms, LAN, a far counter; by hand,
+// then the seeds as they came).
+TEST(ReceptionSim, ScansOfAnotherUnitAreNotJoinedWithALateScanWhenTheWhileForItRunsOut)
+{
+    Schedule s = Base(false, 2, 500000, 31079000);
+    s.answerUs = 2055;
+    s.counterOrigin = 1432702401u;
+    s.events = {At(3682, Event::Kind::Silence, 1, 12266000, 5), At(11625, Event::Kind::NeverHeard, 1, 0, 7),
+                At(2792, Event::Kind::CutAnswer, 0, 0, 8), At(7874, Event::Kind::Restart, -1, 1, 17)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({585017u});
+}
+
+// The instrument counts anew, and again while it is silent: after the
+// silence one unit gives the new count's first counter once more with other
+// values, judged none of its scans once another unit goes on; then a second
+// unit falls back to that same counter. Two units agree: the count began
+// anew, and no sample joins scans of the two counts; nor is the new count
+// placed by a scan of the count before that the first unit's answer judged
+// none of its scans parted from its next (four units, 20 ms, LAN; by hand,
+// then the seeds as they came).
+TEST(ReceptionSim, TwoUnitsFallingBackToOneCounterShowACountBegunAnewThoughTheFirstWasJudgedNoneOfItsScans)
+{
+    Schedule s = Base(false, 4, 20000, 38811000);
+    s.answerUs = 605;
+    s.events = {At(8772, Event::Kind::CutAnswer, -1, -2, 19), At(28253, Event::Kind::Restart, 0, 0, 11),
+                At(25894, Event::Kind::NeverHeard, 0, 0, 3), At(24694, Event::Kind::OtherForm, -1, 0, 8),
+                At(32893, Event::Kind::Restart, 1, 0, 4)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({598113u, 537804u});
 }
