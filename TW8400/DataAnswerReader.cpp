@@ -14,6 +14,7 @@ void CDataAnswerReader::Start(const CInstrumentModel& model, int answerLength, i
     m_pieceGapUs = std::max<int64_t>(pieceGapUs, 0);
     Drop();
     m_stray = 0;
+    m_lastCounterKnown = false;
 }
 
 void CDataAnswerReader::Drop()
@@ -148,11 +149,17 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
     // own: off the steps they are no answer's.) The answer that begins
     // there may be of the other form (the instrument answers in either):
     // its status and counter stand at that form's places.
+    // Where the "*" comes before the answer's counter is whole (a short
+    // "no data" that lost its line end, say), the bytes at the counter's
+    // places are the next answer's head, no counter of this one's: the
+    // next answer may go on from the last scan read instead, where one was
+    // (taken whole, those bytes read as a flagged scan at a counter that
+    // falls back, or as one off the steps).
     const size_t counterAt = m_length == 26 ? 2 : 4;
     if (counterAt + 4 > have)
         return false;
-    const uint32_t before = platform::GetU32BE(p + counterAt);
-    const auto goesOn = [&](int length) {
+    const bool fromLastScan = at < counterAt + 4 && m_lastCounterKnown;
+    const auto goesOn = [&](int length, uint32_t before) {
         const size_t afterAt = length == 26 ? 2 : 4;
         if (at + afterAt + 4 > have || !StatusHolds(p + at, length))
             return false;
@@ -161,7 +168,8 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
         return after >= before && after - before <= kReach &&
                (m_counterStep == 0 || (after - before) % m_counterStep == 0);
     };
-    return goesOn(m_length) || goesOn(OtherLength());
+    const auto goesOnFrom = [&](uint32_t before) { return goesOn(m_length, before) || goesOn(OtherLength(), before); };
+    return goesOnFrom(platform::GetU32BE(p + counterAt)) || (fromLastScan && goesOnFrom(m_lastCounter));
 }
 
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
@@ -359,6 +367,10 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
     for (;;) {
         size_t used = 0;
         const Cut cut = Frame(awaited, shortNoData, nowUs, out, used);
+        if (cut == Cut::Answer && out.kind == DataAnswer::Kind::Scan) {
+            m_lastCounter = out.counter;
+            m_lastCounterKnown = true;
+        }
         if (cut == Cut::Answer && m_byteUs > 0)
             for (size_t i = 0; i < used; ++i)
                 out.sentByUs = std::min(out.sentByUs, m_byteAtUs[i] - int64_t(i + 1) * m_byteUs);

@@ -121,6 +121,10 @@ private:
     bool m_trickle = false;
     int64_t m_byteUs = 0;
     uint32_t m_counterStep = 0;
+    // The counter of the last whole scan read (where one was): an answer
+    // cut before its own counter came whole has none to go on from.
+    uint32_t m_lastCounter = 0;
+    bool m_lastCounterKnown = false;
     // Where a piece that came apart began an answer ("*") inside an answer
     // not yet whole: the bytes before it are that answer, cut, when another
     // answer is awaited (0: no such piece). A serial line brings its bytes

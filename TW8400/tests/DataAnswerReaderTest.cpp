@@ -46,6 +46,7 @@ struct Case {
     std::vector<Kind> answers; // in order, read at the end of the rest wait
     std::vector<uint32_t> counters;
     bool serial = false; // the bytes come at the line's pace: a pause ends an answer
+    uint32_t step = 0;   // the counter's step from scan to scan (0: not known)
 };
 
 } // namespace
@@ -107,6 +108,13 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          {Kind::TooShort, Kind::OtherForm},
          {0, 0},
          true},
+        {"a scan, then the short \"no data\" without its line end and at once an answer of the other form",
+         {{Scan28(2000, 1), 0}, {noData.substr(0, 3) + Scan26(2200, 1), 1000000}},
+         3,
+         {Kind::Scan, Kind::TooShort, Kind::OtherForm},
+         {2000, 0, 0},
+         true,
+         200},
         {"a scan whose last value is as \"*\" and a status, then a pause",
          {{Scan28(9, 0x2A00), 0}},
          1,
@@ -125,6 +133,7 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
         CDataAnswerReader reader;
         reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
         reader.SetTrickle(c.serial);
+        reader.SetCounterStep(c.step);
         int64_t last = 0;
         for (const Piece& p : c.pieces) {
             reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
