@@ -272,8 +272,13 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     // Answers cut short, each answering its own question, come as pieces of
     // their own: where another answer is awaited, a piece that begins one
     // inside an answer not yet whole ends that answer (rather than glue two
-    // cut answers into one whose values are no scan's).
-    if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && awaited >= 2 && !m_trickle) {
+    // cut answers into one whose values are no scan's). So it does where
+    // none is: an answer the PC no longer awaits (it took the instrument
+    // for one that had not heard a question) that shows it is one, its
+    // status and its counter going on from the cut one's.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && !m_trickle &&
+        (awaited >= 2 || (m_pieceAnswerAt >= counterAt + 4 && BeginsAnswerAfter(p, m_pieceAnswerAt, have)))) {
         out.length = int(m_pieceAnswerAt);
         out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
         used = m_pieceAnswerAt;

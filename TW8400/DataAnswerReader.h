@@ -115,8 +115,9 @@ private:
     uint32_t m_counterStep = 0;
     // Where a piece that came apart began an answer ("*") inside an answer
     // not yet whole: the bytes before it are that answer, cut, when another
-    // answer is awaited (0: no such piece). A serial line brings its bytes
-    // in pieces of any size: there a pause ends an answer instead.
+    // answer is awaited or the piece shows itself one (0: no such piece). A
+    // serial line brings its bytes in pieces of any size: there a pause ends
+    // an answer instead.
     size_t m_pieceAnswerAt = 0;
     // The bytes kept begin where a piece began (nothing was cut off them).
     bool m_headOfPiece = false;

@@ -2025,3 +2025,23 @@ TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({432301u});
 }
+
+// A unit slower than the wait for a while, its question put again, and the
+// instrument answered both: from then on it is one answer ahead of what the
+// PC awaits. Two answers then come cut short, each a piece of its own, the
+// second while the first's rest is still awaited; the second is one the PC
+// no longer awaits, but its status and its counter going on from the first
+// one's show it an answer: the reader ends the first where it begins rather
+// than make one scan of the two pieces, whose values are no scan's (one
+// unit, 1000 ms, LAN; then the seeds as they came).
+TEST(ReceptionSim, APieceThatBeginsAnAnswerNobodyAwaitsEndsTheCutAnswerBeforeIt)
+{
+    Schedule s = Base(false, 1, 1000000, 20852000);
+    s.answerLength = 26;
+    s.answerUs = 2786;
+    s.unitExtraUs = {439018};
+    s.events = {At(3816, Event::Kind::SlowUnit, 0, 2585682, 6000000), At(12700, Event::Kind::CutAnswer, -1, 0, 9)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({602730u, 622434u});
+}
+
