@@ -51,6 +51,7 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
             // No answer is this long: the oldest byte can begin none.
             std::memmove(m_pending, m_pending + 1, kMaxPending - 1);
             std::memmove(m_byteAtUs, m_byteAtUs + 1, (kMaxPending - 1) * sizeof(m_byteAtUs[0]));
+            std::memmove(m_pieceHead, m_pieceHead + 1, (kMaxPending - 1) * sizeof(m_pieceHead[0]));
             --m_pendingLength;
             m_pieceAnswerAt = m_pieceAnswerAt > 1 ? m_pieceAnswerAt - 1 : 0;
             ++m_stray;
@@ -61,6 +62,8 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
             m_firstAtUs = atUs;
         std::memcpy(m_pending + m_pendingLength, p, take);
         std::fill(m_byteAtUs + m_pendingLength, m_byteAtUs + m_pendingLength + take, atUs);
+        std::fill(m_pieceHead + m_pendingLength, m_pieceHead + m_pendingLength + take, false);
+        m_pieceHead[m_pendingLength] = p == bytes;
         m_pendingLength += take;
         p += take;
         n -= take;
@@ -162,6 +165,18 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
                (m_counterStep == 0 || (after - before) % m_counterStep == 0);
     };
     return goesOn(m_length) || goesOn(OtherLength());
+}
+
+bool CDataAnswerReader::WholePiece(size_t length) const
+{
+    // The bytes kept up to length came as one piece of their own: it began
+    // where they begin and ended where they end.
+    if (m_pendingLength < length || length == 0 || !m_pieceHead[0])
+        return false;
+    for (size_t i = 1; i < length; ++i)
+        if (m_pieceHead[i])
+            return false;
+    return m_pendingLength == length || m_pieceHead[length];
 }
 
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
@@ -321,7 +336,11 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // Where too few of that one's bytes came to read its counter, the
         // answer is decided once they came or the line paused; bytes after
         // the pause that begin no answer where this one ends tell it cut.
-        if (awaited >= 2)
+        // (Not where the bytes came as a piece of their own as long as an
+        // answer, on a line that brings each answer so: two answers cut
+        // short would hardly have come so together as to make that length;
+        // the values of one may well look as above.)
+        if (awaited >= 2 && (m_trickle || !WholePiece(length)))
             for (size_t k = 1; k < length; ++k) {
                 if (p[k] != '*')
                     continue;
@@ -367,6 +386,7 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
         if (used > 0) {
             std::memmove(m_pending, m_pending + used, m_pendingLength - used);
             std::memmove(m_byteAtUs, m_byteAtUs + used, (m_pendingLength - used) * sizeof(m_byteAtUs[0]));
+            std::memmove(m_pieceHead, m_pieceHead + used, (m_pendingLength - used) * sizeof(m_pieceHead[0]));
             m_pendingLength -= used;
             m_pieceAnswerAt = m_pieceAnswerAt > used ? m_pieceAnswerAt - used : 0;
             m_headOfPiece = false;

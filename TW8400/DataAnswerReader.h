@@ -95,6 +95,7 @@ private:
     int ShortNoDataLength() const;
     static bool StatusHolds(const uint8_t* p, int length);
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
+    bool WholePiece(size_t length) const;
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
@@ -107,6 +108,7 @@ private:
     size_t m_pendingLength = 0;
     int64_t m_firstAtUs = 0; // when the first byte kept came
     int64_t m_byteAtUs[kMaxPending] = {}; // when each byte kept came
+    bool m_pieceHead[kMaxPending] = {};   // whether a byte kept began a piece
     int64_t m_lastAtUs = 0;  // when the last byte kept came
     size_t m_stray = 0;
     bool m_strange = false;

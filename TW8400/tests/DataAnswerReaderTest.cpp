@@ -319,22 +319,32 @@ TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
         }
         return a;
     };
+    // Where the scan came as a piece of its own, it is one answer on the
+    // steps too: two answers cut short would hardly make just its length.
     struct Step {
         uint32_t step;
+        bool apart; // each answer a piece of its own
         std::vector<Kind> answers;
         std::vector<uint32_t> counters;
     };
     const Step steps[] = {
-        {10, {Kind::Scan, Kind::Scan}, {420, 430}},
-        {46, {Kind::TooShort, Kind::Scan}, {0, 512}},
+        {10, false, {Kind::Scan, Kind::Scan}, {420, 430}},
+        {46, false, {Kind::TooShort, Kind::Scan}, {0, 512}},
+        {46, true, {Kind::Scan, Kind::Scan}, {420, 430}},
     };
     for (const Step& c : steps) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(testing::Message() << c.step << (c.apart ? " apart" : " together"));
         CDataAnswerReader reader;
         reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
         reader.SetCounterStep(c.step);
-        const std::string bytes = scan(420, 0) + Scan28(430, 1);
-        reader.Add(bytes.data(), bytes.size(), 1000);
+        const std::string first = scan(420, 0);
+        const std::string bytes = first + Scan28(430, 1);
+        if (c.apart) {
+            reader.Add(first.data(), first.size(), 1000);
+            reader.Add(bytes.data() + first.size(), bytes.size() - first.size(), 1000);
+        } else {
+            reader.Add(bytes.data(), bytes.size(), 1000);
+        }
         std::vector<Kind> kinds;
         std::vector<uint32_t> counters;
         DataAnswer a;

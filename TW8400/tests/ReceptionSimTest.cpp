@@ -2045,3 +2045,20 @@ TEST(ReceptionSim, APieceThatBeginsAnAnswerNobodyAwaitsEndsTheCutAnswerBeforeIt)
     ExpectSeedsClean({602730u, 622434u});
 }
 
+// A unit's question put again after the instrument held an answer, and the
+// late answer to the first comes whole, a piece of its own: a scan whose
+// values from its first value's low byte on read as "*", a status, and a
+// counter a little on from the answer's, on its steps. Two answers cut
+// short would hardly come together so as to make just one answer's length:
+// the piece is the one answer, not an answer cut where its values seem to
+// begin another (whose bytes, with the next answer's head, would make a
+// scan no unit took) (three units, 20 ms, LAN; then the seed as it came).
+TEST(ReceptionSim, AWholeAnswerInAPieceOfItsOwnIsOneThoughItsValuesLookLikeAnAnswerBegun)
+{
+    Schedule s = Base(false, 3, 20000, 7625000);
+    s.answerUs = 1400;
+    s.stopCount = 147;
+    s.events = {At(844, Event::Kind::HeldAnswer, -1, 3530000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({607950u});
+}
