@@ -52,6 +52,7 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
             // No answer is this long: the oldest byte can begin none.
             std::memmove(m_pending, m_pending + 1, kMaxPending - 1);
             std::memmove(m_byteAtUs, m_byteAtUs + 1, (kMaxPending - 1) * sizeof(m_byteAtUs[0]));
+            std::memmove(m_pieceHead, m_pieceHead + 1, (kMaxPending - 1) * sizeof(m_pieceHead[0]));
             --m_pendingLength;
             m_pieceAnswerAt = m_pieceAnswerAt > 1 ? m_pieceAnswerAt - 1 : 0;
             ++m_stray;
@@ -62,6 +63,8 @@ void CDataAnswerReader::Add(const void* bytes, size_t n, int64_t atUs)
             m_firstAtUs = atUs;
         std::memcpy(m_pending + m_pendingLength, p, take);
         std::fill(m_byteAtUs + m_pendingLength, m_byteAtUs + m_pendingLength + take, atUs);
+        std::fill(m_pieceHead + m_pendingLength, m_pieceHead + m_pendingLength + take, false);
+        m_pieceHead[m_pendingLength] = p == bytes;
         m_pendingLength += take;
         p += take;
         n -= take;
@@ -172,6 +175,18 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
     return goesOnFrom(platform::GetU32BE(p + counterAt)) || (fromLastScan && goesOnFrom(m_lastCounter));
 }
 
+bool CDataAnswerReader::WholePiece(size_t length) const
+{
+    // The bytes kept up to length came as one piece of their own: it began
+    // where they begin and ended where they end.
+    if (m_pendingLength < length || length == 0 || !m_pieceHead[0])
+        return false;
+    for (size_t i = 1; i < length; ++i)
+        if (m_pieceHead[i])
+            return false;
+    return m_pendingLength == length || m_pieceHead[length];
+}
+
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
 {
     // Too few bytes came after "*" to read the counter of an answer of
@@ -280,8 +295,13 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     // Answers cut short, each answering its own question, come as pieces of
     // their own: where another answer is awaited, a piece that begins one
     // inside an answer not yet whole ends that answer (rather than glue two
-    // cut answers into one whose values are no scan's).
-    if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && awaited >= 2 && !m_trickle) {
+    // cut answers into one whose values are no scan's). So it does where
+    // none is: an answer the PC no longer awaits (it took the instrument
+    // for one that had not heard a question) that shows it is one, its
+    // status and its counter going on from the cut one's.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && !m_trickle &&
+        (awaited >= 2 || (m_pieceAnswerAt >= counterAt + 4 && BeginsAnswerAfter(p, m_pieceAnswerAt, have)))) {
         out.length = int(m_pieceAnswerAt);
         out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
         used = m_pieceAnswerAt;
@@ -324,7 +344,11 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // Where too few of that one's bytes came to read its counter, the
         // answer is decided once they came or the line paused; bytes after
         // the pause that begin no answer where this one ends tell it cut.
-        if (awaited >= 2)
+        // (Not where the bytes came as a piece of their own as long as an
+        // answer, on a line that brings each answer so: two answers cut
+        // short would hardly have come so together as to make that length;
+        // the values of one may well look as above.)
+        if (awaited >= 2 && (m_trickle || !WholePiece(length)))
             for (size_t k = 1; k < length; ++k) {
                 if (p[k] != '*')
                     continue;
@@ -377,6 +401,7 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
         if (used > 0) {
             std::memmove(m_pending, m_pending + used, m_pendingLength - used);
             std::memmove(m_byteAtUs, m_byteAtUs + used, (m_pendingLength - used) * sizeof(m_byteAtUs[0]));
+            std::memmove(m_pieceHead, m_pieceHead + used, (m_pendingLength - used) * sizeof(m_pieceHead[0]));
             m_pendingLength -= used;
             m_pieceAnswerAt = m_pieceAnswerAt > used ? m_pieceAnswerAt - used : 0;
             m_headOfPiece = false;

@@ -102,6 +102,7 @@ private:
     int ShortNoDataLength() const;
     static bool StatusHolds(const uint8_t* p, int length);
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
+    bool WholePiece(size_t length) const;
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
@@ -114,6 +115,7 @@ private:
     size_t m_pendingLength = 0;
     int64_t m_firstAtUs = 0; // when the first byte kept came
     int64_t m_byteAtUs[kMaxPending] = {}; // when each byte kept came
+    bool m_pieceHead[kMaxPending] = {};   // whether a byte kept began a piece
     int64_t m_lastAtUs = 0;  // when the last byte kept came
     size_t m_stray = 0;
     bool m_strange = false;
@@ -127,8 +129,9 @@ private:
     bool m_lastCounterKnown = false;
     // Where a piece that came apart began an answer ("*") inside an answer
     // not yet whole: the bytes before it are that answer, cut, when another
-    // answer is awaited (0: no such piece). A serial line brings its bytes
-    // in pieces of any size: there a pause ends an answer instead.
+    // answer is awaited or the piece shows itself one (0: no such piece). A
+    // serial line brings its bytes in pieces of any size: there a pause ends
+    // an answer instead.
     size_t m_pieceAnswerAt = 0;
     // The bytes kept begin where a piece began (nothing was cut off them).
     bool m_headOfPiece = false;

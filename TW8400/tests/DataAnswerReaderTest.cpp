@@ -72,6 +72,16 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          2,
          {Kind::TooShort, Kind::Scan},
          {0, 8}},
+        {"two answers cut short, each its own piece, the second awaited by none",
+         {{scan.substr(0, 14), 0}, {Scan28(8, 1).substr(0, 14), 1500}},
+         1,
+         {Kind::TooShort},
+         {0}},
+        {"a scan in two pieces, the second beginning with a value as \"*\"",
+         {{Scan28(7, 0x2A00).substr(0, 8), 0}, {Scan28(7, 0x2A00).substr(8), 1500}},
+         1,
+         {Kind::Scan},
+         {7}},
         {"two answers cut short, closer together than the pause that ends one",
          {{scan.substr(0, 14), 0}, {Scan28(12, 1).substr(0, 14), 1500}},
          2,
@@ -359,22 +369,32 @@ TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
         }
         return a;
     };
+    // Where the scan came as a piece of its own, it is one answer on the
+    // steps too: two answers cut short would hardly make just its length.
     struct Step {
         uint32_t step;
+        bool apart; // each answer a piece of its own
         std::vector<Kind> answers;
         std::vector<uint32_t> counters;
     };
     const Step steps[] = {
-        {10, {Kind::Scan, Kind::Scan}, {420, 430}},
-        {46, {Kind::TooShort, Kind::Scan}, {0, 512}},
+        {10, false, {Kind::Scan, Kind::Scan}, {420, 430}},
+        {46, false, {Kind::TooShort, Kind::Scan}, {0, 512}},
+        {46, true, {Kind::Scan, Kind::Scan}, {420, 430}},
     };
     for (const Step& c : steps) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(testing::Message() << c.step << (c.apart ? " apart" : " together"));
         CDataAnswerReader reader;
         reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
         reader.SetCounterStep(c.step);
-        const std::string bytes = scan(420, 0) + Scan28(430, 1);
-        reader.Add(bytes.data(), bytes.size(), 1000);
+        const std::string first = scan(420, 0);
+        const std::string bytes = first + Scan28(430, 1);
+        if (c.apart) {
+            reader.Add(first.data(), first.size(), 1000);
+            reader.Add(bytes.data() + first.size(), bytes.size() - first.size(), 1000);
+        } else {
+            reader.Add(bytes.data(), bytes.size(), 1000);
+        }
         std::vector<Kind> kinds;
         std::vector<uint32_t> counters;
         DataAnswer a;

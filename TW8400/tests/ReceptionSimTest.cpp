@@ -2248,3 +2248,40 @@ TEST(ReceptionSim, TwoUnitsFallingBackToOneCounterShowACountBegunAnewThoughTheFi
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({598113u, 537804u});
 }
+
+// A unit slower than the wait for a while, its question put again, and the
+// instrument answered both: from then on it is one answer ahead of what the
+// PC awaits. Two answers then come cut short, each a piece of its own, the
+// second while the first's rest is still awaited; the second is one the PC
+// no longer awaits, but its status and its counter going on from the first
+// one's show it an answer: the reader ends the first where it begins rather
+// than make one scan of the two pieces, whose values are no scan's (one
+// unit, 1000 ms, LAN; then the seeds as they came).
+TEST(ReceptionSim, APieceThatBeginsAnAnswerNobodyAwaitsEndsTheCutAnswerBeforeIt)
+{
+    Schedule s = Base(false, 1, 1000000, 20852000);
+    s.answerLength = 26;
+    s.answerUs = 2786;
+    s.unitExtraUs = {439018};
+    s.events = {At(3816, Event::Kind::SlowUnit, 0, 2585682, 6000000), At(12700, Event::Kind::CutAnswer, -1, 0, 9)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({602730u, 622434u});
+}
+
+// A unit's question put again after the instrument held an answer, and the
+// late answer to the first comes whole, a piece of its own: a scan whose
+// values from its first value's low byte on read as "*", a status, and a
+// counter a little on from the answer's, on its steps. Two answers cut
+// short would hardly come together so as to make just one answer's length:
+// the piece is the one answer, not an answer cut where its values seem to
+// begin another (whose bytes, with the next answer's head, would make a
+// scan no unit took) (three units, 20 ms, LAN; then the seed as it came).
+TEST(ReceptionSim, AWholeAnswerInAPieceOfItsOwnIsOneThoughItsValuesLookLikeAnAnswerBegun)
+{
+    Schedule s = Base(false, 3, 20000, 7625000);
+    s.answerUs = 1400;
+    s.stopCount = 147;
+    s.events = {At(844, Event::Kind::HeldAnswer, -1, 3530000, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({607950u});
+}
