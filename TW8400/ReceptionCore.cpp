@@ -912,6 +912,17 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
+    // The run's only scan read is its first answer, which the run before
+    // may have left (held, and taken only as none followed in time): a
+    // counter after it that falls back, or gives it again with other
+    // values, shows it was the run before's. (This run's count, begun anew
+    // when the instrument was told to start, hands out its oldest scan
+    // first: that answer is the one this one goes on from.)
+    if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
+        (m_merger.FallsBack(u.id, a.counter) || (m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
+                                                  !std::equal(values, values + 10, u.lastValues))) &&
+        HeldOfRunBefore(u, a))
+        ForgetRunBefore(u, a);
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1206,6 +1217,19 @@ bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
     // start to its read allows.
     const int64_t back = c.firstTicks - m_merger.TicksOf(a.counter);
     return back * TickUs() > c.firstReadUs - m_plan.startUs + m_plan.intervalUs + TickUs();
+}
+
+bool CReceptionCore::HeldOfRunBefore(const UnitState& u, const DataAnswer& a) const
+{
+    const Count& c = m_counts.back();
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.scansHeldBefore == 0 || c.scansRead != c.scansHeldBefore)
+        return false;
+    for (const UnitState& v : m_units)
+        if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
+            return false;
+    // (A counter this run's count can have given by now.)
+    return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
 }
 
 void CReceptionCore::ForgetScansRead()

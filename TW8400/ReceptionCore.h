@@ -300,6 +300,10 @@ private:
     void DropRestart();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
+    // The run's only scans read are its first answer, which the run before
+    // may have left, and this answer goes back from it: that one was the
+    // run before's.
+    bool HeldOfRunBefore(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
     void ForgetScansRead();
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a);

@@ -2025,3 +2025,30 @@ TEST(ReceptionSim, AnAnswerANewConnectionThrewAwayDoesNotBoundWhereTheCountBegan
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({432301u});
 }
+
+// The answer the run before left, held into the next run past the wait for
+// a following one, is taken for the run's first: a scan its counter says
+// this run's count can have taken. The answer after it goes back from it
+// (or gives its counter once more with other values), the run's only scan
+// read being that first answer: it was the run before's, not the run's first
+// scan with the count begun anew after it (one unit, 20 ms, and a TW2200 of
+// 2 s counting anew just before its last answers slowed; then the seeds as
+// they came).
+TEST(ReceptionSim, AScanAfterTheHeldFirstAnswerThatGoesBackFromItShowsThatOneTheRunBefores)
+{
+    {
+        Schedule s = Base(false, 1, 20000, 3050000);
+        s.secondRun = true;
+        s.events = {At(242, Event::Kind::HeldAnswer, -1, 3969000, 1), At(1173, Event::Kind::HeldAnswer, -1, 1635000, 1)};
+        SCOPED_TRACE("a counter that goes back");
+        ExpectClean(s, RunSchedule(s));
+    }
+    {
+        Schedule s = Base(true, 1, 2000000, 16000000);
+        s.secondRun = true;
+        s.events = {At(12440, Event::Kind::Restart, -1, 0, 1), At(12938, Event::Kind::SlowUnit, 0, 3493979, 6000000)};
+        SCOPED_TRACE("the same counter once more");
+        ExpectClean(s, RunSchedule(s));
+    }
+    ExpectSeedsClean({616299u, 654378u});
+}
