@@ -1563,7 +1563,10 @@ CReceptionCore::Pending& CReceptionCore::PendingHere()
         p.from = from;
         m_pending.push_back(p);
     }
-    return m_pending.back();
+    Pending& here = m_pending.back();
+    for (const int32_t id : m_plan.units)
+        here.reached = std::max(here.reached, m_merger.Reached(id));
+    return here;
 }
 
 bool CReceptionCore::CausePending(Cause cause) const
@@ -1582,15 +1585,21 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
 {
     Losses g;
     missing = std::max<int64_t>(missing, 0);
+    // (Before the first sample every cause goes: none is owed by a gap.)
+    const bool noGap = missing == 0 && m_haveSample;
     g.flagged = std::min(flagged, missing);
     // A sample the merger had decided before the cause came: its gap is
-    // not that cause's, and the cause waits for the next one.
+    // not that cause's, and the cause waits for the next one. So too a
+    // sample with nothing missing before it that no further on than a unit
+    // had handed out when the cause came: the scans the cause can have cost
+    // lie beyond (a connection that went as an answer came carried off its
+    // scan, past the others' last).
     Cause cause = Cause::None;
     int64_t silentMs = 0;
     int64_t strayScans = 0;
     bool owed = false;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (count < it->count || (count == it->count && ticks < it->from)) {
+        if (count < it->count || (count == it->count && (ticks < it->from || (noGap && ticks <= it->reached)))) {
             ++it;
             continue;
         }

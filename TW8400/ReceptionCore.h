@@ -427,6 +427,11 @@ private:
         // late hands out its samples only after them).
         int count = 0;
         int64_t from = INT64_MIN;
+        // The furthest scan of that count a unit had handed out by then: a
+        // sample at or before it that follows the one before with nothing
+        // missing tells nothing of what the cause cost, which shows in a
+        // gap after it.
+        int64_t reached = INT64_MIN;
     };
     // One a place the merger stood at: while samples wait to be placed, a
     // cause that came after the merger decided more is owed only by the

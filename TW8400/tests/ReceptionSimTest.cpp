@@ -2052,3 +2052,25 @@ TEST(ReceptionSim, AScanAfterTheHeldFirstAnswerThatGoesBackFromItShowsThatOneThe
     }
     ExpectSeedsClean({616299u, 654378u});
 }
+
+// Answers held for seconds leave one unit a scan ahead of the others, and
+// the connection goes as that unit's next answer comes: the scan it carried
+// goes with it. The sample of the scan the others read only after the
+// connection was made anew follows the one before with nothing missing; the
+// scan lost lies beyond it, and the gap after it is the connection's, not
+// the instrument's overflow (three units, 100 ms, serial; then the seed as
+// it came).
+TEST(ReceptionSim, AScanLostWithAConnectionPastTheOthersLastIsTheConnectionsGap)
+{
+    Schedule s = Base(false, 3, 100000, 29328000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1487;
+    s.events = {At(10103, Event::Kind::HeldAnswer, -1, 5443000, 1), At(11890, Event::Kind::HeldAnswer, -1, 4804000, 1),
+                At(13495, Event::Kind::DropConnection, 2, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_EQ(o.losses.silent, 1);
+    ExpectSeedsClean({617425u});
+}
