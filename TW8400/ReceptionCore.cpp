@@ -398,6 +398,7 @@ void CReceptionCore::LineFailed(int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_heldPair = false;
     m_givenUp.clear();
     m_lateHeld.clear();
     if (!m_silent) {
@@ -416,6 +417,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_heldPair = false;
     m_givenUp.clear();
     m_lateHeld.clear();
     m_lastReconnectUs = atUs;
@@ -528,10 +530,41 @@ void CReceptionCore::Process(int64_t nowUs)
             a = m_held;
             m_answersBefore = 0;
             m_takingHeld = true;
+            // (No third came: the one after it answered the question put
+            // again, and is taken next.)
+            if (m_heldPair)
+                m_lateHeld.push_back(m_heldNext);
+            m_heldPair = false;
         } else if (m_answersBefore > 0) {
             // The instrument answers in turn: an answer the run before left
             // comes before this run's, and taken for it, would make every
             // later answer taken for the question after its own.
+            if (m_holding && m_heldPair) {
+                // A third: the first was the run before's, the two after it
+                // this run's, in turn.
+                Log("an answer the run before left unanswered came late: not used");
+                m_answersBefore = 0;
+                m_holding = false;
+                m_heldPair = false;
+                m_lateHeld.push_back(m_heldNext);
+                m_lateHeld.push_back(a);
+                continue;
+            }
+            if (m_holding && m_heldSoon && m_answersBefore == 1 && m_questions.size() >= 2) {
+                // The held one came as soon as the unit answers after this
+                // run's question was put again, and this one follows it: the
+                // two may answer this run's two questions, or the run
+                // before's and this run's first. Only the answer to the
+                // question put again, still to come, tells: it follows this
+                // one as this one followed the held one.
+                m_heldPair = true;
+                m_heldNext = a;
+                m_holdUntilUs =
+                    a.atUs + std::max(kFollowingAnswerWaitUs,
+                                      std::min(2 * (a.atUs - m_held.atUs),
+                                               std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)));
+                continue;
+            }
             if (m_holding) {
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
@@ -539,6 +572,7 @@ void CReceptionCore::Process(int64_t nowUs)
             m_holding = m_answersBefore > 0;
             if (m_holding) {
                 m_held = a;
+                m_heldPair = false;
                 // The answer after it comes within the unit's answer time,
                 // which the run before saw: twice that, bounded as a unit's
                 // wait is, not only the wait for one answer, which a unit
@@ -548,6 +582,7 @@ void CReceptionCore::Process(int64_t nowUs)
                 // put again, this one the first, both this run's.)
                 const bool waitLong = m_questions.size() <= 1 ||
                                   a.atUs - m_questions.front().putUs > 2 * m_plan.answerTimeOfRunBeforeUs;
+                m_heldSoon = !waitLong;
                 m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs,
                                                   std::min(2 * m_plan.answerTimeOfRunBeforeUs,
                                                            waitLong ? std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)

@@ -336,6 +336,12 @@ private:
     int m_answersBefore = 0;
     bool m_holding = false;
     DataAnswer m_held;
+    // It came as soon as the unit answers after this run's question was put
+    // again; and the answer after it, held too: both may be this run's, the
+    // first the run before's only where a third follows.
+    bool m_heldSoon = false;
+    bool m_heldPair = false;
+    DataAnswer m_heldNext;
     int64_t m_holdUntilUs = INT64_MAX;
     bool m_takingHeld = false;
     // Questions given up whose answers may still come, in turn, before the

@@ -2074,3 +2074,24 @@ TEST(ReceptionSim, AScanLostWithAConnectionPastTheOthersLastIsTheConnectionsGap)
     EXPECT_EQ(o.losses.silent, 1);
     ExpectSeedsClean({617425u});
 }
+
+// The unit's answers take some two seconds, and the answer to the next
+// run's first question is held 1.3 s more: past the wait, the question
+// is put again, and that answer comes just after it, as soon as the unit
+// answers; the answer to the question put again follows it in the unit's
+// time. The run before's answer came long before, while the line let its
+// answers go: both are this run's, the first no answer of the run before
+// to be dropped, as a third answer would have shown it (one unit, 2 s; then
+// the seed as it came).
+TEST(ReceptionSim, TheHeldFirstAnswerAndTheOneAfterItAnswerTheQuestionPutAgainUnlessAThirdFollows)
+{
+    Schedule s = Base(true, 1, 2000000, 10000000);
+    s.unitExtraUs = {1800000};
+    s.secondRun = true;
+    s.events = {At(13500, Event::Kind::HeldAnswer, 0, 1300000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    for (const auto& [at, n] : o.notices)
+        EXPECT_EQ(n.text.find("the run before left"), std::string::npos) << n.text;
+    ExpectSeedsClean({658976u});
+}
