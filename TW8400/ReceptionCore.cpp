@@ -1955,6 +1955,20 @@ void CReceptionCore::CountTail(int64_t nowUs)
         decided += more;
         rest -= more;
     }
+    // Whole answers' worth of bytes that answered no question since the
+    // last sample each carried a scan the instrument handed out: out of it,
+    // not left in it. (Those the gap decided already holds are its own.)
+    if (rest > 0 && !m_end.silentAtEnd && m_unusable == 0) {
+        int64_t stray = 0;
+        for (const Pending& p : m_pending)
+            stray += p.strayScans;
+        const int64_t flagged = m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried;
+        const int64_t room =
+            std::max<int64_t>(0, decided - std::min(flagged, decided) - m_merger.PendingDropped() - m_droppedCarried);
+        const int64_t handedStray = std::clamp<int64_t>(stray - room, 0, rest);
+        decided += handedStray;
+        rest -= handedStray;
+    }
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried,
                     m_merger.PendingDropped() + m_droppedCarried);

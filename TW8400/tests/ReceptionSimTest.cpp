@@ -2095,3 +2095,23 @@ TEST(ReceptionSim, TheHeldFirstAnswerAndTheOneAfterItAnswerTheQuestionPutAgainUn
         EXPECT_EQ(n.text.find("the run before left"), std::string::npos) << n.text;
     ExpectSeedsClean({658976u});
 }
+
+// A unit slower than the wait for a while: the answer to its question put
+// again comes only after the PC gave that one up and asked anew, and the
+// answers come one question late from then on, until a whole answer comes
+// that answers none of the PC's questions. The scan it carried left the
+// instrument: at the stop it is told lost, not left in the instrument (one
+// unit, 2 s, serial at 9600 baud; then the seed as it came).
+TEST(ReceptionSim, AScanInAWholeAnswerThatAnsweredNoQuestionIsNotToldLeftInTheInstrument)
+{
+    Schedule s = Base(true, 1, 2000000, 26921000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1195;
+    s.unitExtraUs = {701499};
+    s.events = {At(12031, Event::Kind::SlowUnit, -1, 1910124, 7000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.tooSlow, 1);
+    ExpectSeedsClean({686819u});
+}
