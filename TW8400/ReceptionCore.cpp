@@ -400,6 +400,7 @@ void CReceptionCore::LineFailed(int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_heldPair = false;
     m_givenUp.clear();
     m_lateHeld.clear();
     if (!m_silent) {
@@ -418,6 +419,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
     m_answersBefore = 0;
     m_holding = false;
+    m_heldPair = false;
     m_givenUp.clear();
     m_lateHeld.clear();
     m_lastReconnectUs = atUs;
@@ -532,10 +534,41 @@ void CReceptionCore::Process(int64_t nowUs)
             a = m_held;
             m_answersBefore = 0;
             m_takingHeld = true;
+            // (No third came: the one after it answered the question put
+            // again, and is taken next.)
+            if (m_heldPair)
+                m_lateHeld.push_back(m_heldNext);
+            m_heldPair = false;
         } else if (m_answersBefore > 0) {
             // The instrument answers in turn: an answer the run before left
             // comes before this run's, and taken for it, would make every
             // later answer taken for the question after its own.
+            if (m_holding && m_heldPair) {
+                // A third: the first was the run before's, the two after it
+                // this run's, in turn.
+                Log("an answer the run before left unanswered came late: not used");
+                m_answersBefore = 0;
+                m_holding = false;
+                m_heldPair = false;
+                m_lateHeld.push_back(m_heldNext);
+                m_lateHeld.push_back(a);
+                continue;
+            }
+            if (m_holding && m_heldSoon && m_answersBefore == 1 && m_questions.size() >= 2) {
+                // The held one came as soon as the unit answers after this
+                // run's question was put again, and this one follows it: the
+                // two may answer this run's two questions, or the run
+                // before's and this run's first. Only the answer to the
+                // question put again, still to come, tells: it follows this
+                // one as this one followed the held one.
+                m_heldPair = true;
+                m_heldNext = a;
+                m_holdUntilUs =
+                    a.atUs + std::max(kFollowingAnswerWaitUs,
+                                      std::min(2 * (a.atUs - m_held.atUs),
+                                               std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)));
+                continue;
+            }
             if (m_holding) {
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
@@ -543,6 +576,7 @@ void CReceptionCore::Process(int64_t nowUs)
             m_holding = m_answersBefore > 0;
             if (m_holding) {
                 m_held = a;
+                m_heldPair = false;
                 // The answer after it comes within the unit's answer time,
                 // which the run before saw: twice that, bounded as a unit's
                 // wait is, not only the wait for one answer, which a unit
@@ -552,6 +586,7 @@ void CReceptionCore::Process(int64_t nowUs)
                 // put again, this one the first, both this run's.)
                 const bool waitLong = m_questions.size() <= 1 ||
                                   a.atUs - m_questions.front().putUs > 2 * m_plan.answerTimeOfRunBeforeUs;
+                m_heldSoon = !waitLong;
                 m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs,
                                                   std::min(2 * m_plan.answerTimeOfRunBeforeUs,
                                                            waitLong ? std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)
@@ -924,6 +959,17 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     HeardAfterLateScan(u, q);
     if (m_restart.active && values)
         JudgeRestart(u, a);
+    // The run's only scan read is its first answer, which the run before
+    // may have left (held, and taken only as none followed in time): a
+    // counter after it that falls back, or gives it again with other
+    // values, shows it was the run before's. (This run's count, begun anew
+    // when the instrument was told to start, hands out its oldest scan
+    // first: that answer is the one this one goes on from.)
+    if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
+        (m_merger.FallsBack(u.id, a.counter) || (m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
+                                                  !std::equal(values, values + 10, u.lastValues))) &&
+        HeldOfRunBefore(u, a))
+        ForgetRunBefore(u, a);
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1245,6 +1291,19 @@ bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
     // start to its read allows.
     const int64_t back = c.firstTicks - m_merger.TicksOf(a.counter);
     return back * TickUs() > c.firstReadUs - m_plan.startUs + m_plan.intervalUs + TickUs();
+}
+
+bool CReceptionCore::HeldOfRunBefore(const UnitState& u, const DataAnswer& a) const
+{
+    const Count& c = m_counts.back();
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.scansHeldBefore == 0 || c.scansRead != c.scansHeldBefore)
+        return false;
+    for (const UnitState& v : m_units)
+        if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
+            return false;
+    // (A counter this run's count can have given by now.)
+    return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
 }
 
 void CReceptionCore::ForgetScansRead()
@@ -1653,7 +1712,10 @@ CReceptionCore::Pending& CReceptionCore::PendingHere()
         p.from = from;
         m_pending.push_back(p);
     }
-    return m_pending.back();
+    Pending& here = m_pending.back();
+    for (const int32_t id : m_plan.units)
+        here.reached = std::max(here.reached, m_merger.Reached(id));
+    return here;
 }
 
 bool CReceptionCore::CausePending(Cause cause) const
@@ -1672,15 +1734,21 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
 {
     Losses g;
     missing = std::max<int64_t>(missing, 0);
+    // (Before the first sample every cause goes: none is owed by a gap.)
+    const bool noGap = missing == 0 && m_haveSample;
     g.flagged = std::min(flagged, missing);
     // A sample the merger had decided before the cause came: its gap is
-    // not that cause's, and the cause waits for the next one.
+    // not that cause's, and the cause waits for the next one. So too a
+    // sample with nothing missing before it that no further on than a unit
+    // had handed out when the cause came: the scans the cause can have cost
+    // lie beyond (a connection that went as an answer came carried off its
+    // scan, past the others' last).
     Cause cause = Cause::None;
     int64_t silentMs = 0;
     int64_t strayScans = 0;
     bool owed = false;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (count < it->count || (count == it->count && ticks < it->from)) {
+        if (count < it->count || (count == it->count && (ticks < it->from || (noGap && ticks <= it->reached)))) {
             ++it;
             continue;
         }
@@ -2004,6 +2072,20 @@ void CReceptionCore::CountTail(int64_t nowUs)
         const int64_t more = std::clamp<int64_t>(skipped - handedUnusable, 0, rest);
         decided += more;
         rest -= more;
+    }
+    // Whole answers' worth of bytes that answered no question since the
+    // last sample each carried a scan the instrument handed out: out of it,
+    // not left in it. (Those the gap decided already holds are its own.)
+    if (rest > 0 && !m_end.silentAtEnd && m_unusable == 0) {
+        int64_t stray = 0;
+        for (const Pending& p : m_pending)
+            stray += p.strayScans;
+        const int64_t flagged = m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried;
+        const int64_t room =
+            std::max<int64_t>(0, decided - std::min(flagged, decided) - m_merger.PendingDropped() - m_droppedCarried);
+        const int64_t handedStray = std::clamp<int64_t>(stray - room, 0, rest);
+        decided += handedStray;
+        rest -= handedStray;
     }
     Losses tail =
         ClassifyGap(decided, m_merger.PendingFlagged() + m_merger.PendingWithoutCounter() + m_flaggedCarried,

@@ -306,6 +306,10 @@ private:
     void LateScanLapsed();
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
+    // The run's only scans read are its first answer, which the run before
+    // may have left, and this answer goes back from it: that one was the
+    // run before's.
+    bool HeldOfRunBefore(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
     void ForgetScansRead();
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
@@ -338,6 +342,12 @@ private:
     int m_answersBefore = 0;
     bool m_holding = false;
     DataAnswer m_held;
+    // It came as soon as the unit answers after this run's question was put
+    // again; and the answer after it, held too: both may be this run's, the
+    // first the run before's only where a third follows.
+    bool m_heldSoon = false;
+    bool m_heldPair = false;
+    DataAnswer m_heldNext;
     int64_t m_holdUntilUs = INT64_MAX;
     bool m_takingHeld = false;
     // Questions given up whose answers may still come, in turn, before the
@@ -442,6 +452,11 @@ private:
         // late hands out its samples only after them).
         int count = 0;
         int64_t from = INT64_MIN;
+        // The furthest scan of that count a unit had handed out by then: a
+        // sample at or before it that follows the one before with nothing
+        // missing tells nothing of what the cause cost, which shows in a
+        // gap after it.
+        int64_t reached = INT64_MIN;
     };
     // One a place the merger stood at: while samples wait to be placed, a
     // cause that came after the merger decided more is owed only by the

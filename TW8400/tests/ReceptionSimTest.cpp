@@ -2285,3 +2285,93 @@ TEST(ReceptionSim, AWholeAnswerInAPieceOfItsOwnIsOneThoughItsValuesLookLikeAnAns
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({607950u});
 }
+
+// The answer the run before left, held into the next run past the wait for
+// a following one, is taken for the run's first: a scan its counter says
+// this run's count can have taken. The answer after it goes back from it
+// (or gives its counter once more with other values), the run's only scan
+// read being that first answer: it was the run before's, not the run's first
+// scan with the count begun anew after it (one unit, 20 ms, and a TW2200 of
+// 2 s counting anew just before its last answers slowed; then the seeds as
+// they came).
+TEST(ReceptionSim, AScanAfterTheHeldFirstAnswerThatGoesBackFromItShowsThatOneTheRunBefores)
+{
+    {
+        Schedule s = Base(false, 1, 20000, 3050000);
+        s.secondRun = true;
+        s.events = {At(242, Event::Kind::HeldAnswer, -1, 3969000, 1), At(1173, Event::Kind::HeldAnswer, -1, 1635000, 1)};
+        SCOPED_TRACE("a counter that goes back");
+        ExpectClean(s, RunSchedule(s));
+    }
+    {
+        Schedule s = Base(true, 1, 2000000, 16000000);
+        s.secondRun = true;
+        s.events = {At(12440, Event::Kind::Restart, -1, 0, 1), At(12938, Event::Kind::SlowUnit, 0, 3493979, 6000000)};
+        SCOPED_TRACE("the same counter once more");
+        ExpectClean(s, RunSchedule(s));
+    }
+    ExpectSeedsClean({616299u, 654378u});
+}
+
+// Answers held for seconds leave one unit a scan ahead of the others, and
+// the connection goes as that unit's next answer comes: the scan it carried
+// goes with it. The sample of the scan the others read only after the
+// connection was made anew follows the one before with nothing missing; the
+// scan lost lies beyond it, and the gap after it is the connection's, not
+// the instrument's overflow (three units, 100 ms, serial; then the seed as
+// it came).
+TEST(ReceptionSim, AScanLostWithAConnectionPastTheOthersLastIsTheConnectionsGap)
+{
+    Schedule s = Base(false, 3, 100000, 29328000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1487;
+    s.events = {At(10103, Event::Kind::HeldAnswer, -1, 5443000, 1), At(11890, Event::Kind::HeldAnswer, -1, 4804000, 1),
+                At(13495, Event::Kind::DropConnection, 2, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    EXPECT_EQ(o.losses.silent, 1);
+    ExpectSeedsClean({617425u});
+}
+
+// The unit's answers take some two seconds, and the answer to the next
+// run's first question is held 1.3 s more: past the wait, the question
+// is put again, and that answer comes just after it, as soon as the unit
+// answers; the answer to the question put again follows it in the unit's
+// time. The run before's answer came long before, while the line let its
+// answers go: both are this run's, the first no answer of the run before
+// to be dropped, as a third answer would have shown it (one unit, 2 s; then
+// the seed as it came).
+TEST(ReceptionSim, TheHeldFirstAnswerAndTheOneAfterItAnswerTheQuestionPutAgainUnlessAThirdFollows)
+{
+    Schedule s = Base(true, 1, 2000000, 10000000);
+    s.unitExtraUs = {1800000};
+    s.secondRun = true;
+    s.events = {At(13500, Event::Kind::HeldAnswer, 0, 1300000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    for (const auto& [at, n] : o.notices)
+        EXPECT_EQ(n.text.find("the run before left"), std::string::npos) << n.text;
+    ExpectSeedsClean({658976u});
+}
+
+// A unit slower than the wait for a while: the answer to its question put
+// again comes only after the PC gave that one up and asked anew, and the
+// answers come one question late from then on, until a whole answer comes
+// that answers none of the PC's questions. The scan it carried left the
+// instrument: at the stop it is told lost, not left in the instrument (one
+// unit, 2 s, serial at 9600 baud; then the seed as it came).
+TEST(ReceptionSim, AScanInAWholeAnswerThatAnsweredNoQuestionIsNotToldLeftInTheInstrument)
+{
+    Schedule s = Base(true, 1, 2000000, 26921000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1195;
+    s.unitExtraUs = {701499};
+    s.events = {At(12031, Event::Kind::SlowUnit, -1, 1910124, 7000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.tooSlow, 1);
+    ExpectSeedsClean({686819u});
+}
