@@ -345,9 +345,15 @@ TEST(SimSamples, FlaggedScansComeWhole)
                           flagged && !withCounter ? 0u : 10 * k);
                 EXPECT_EQ((uint8_t(a[1]) & invalidBit) != 0, flagged) << k;
             }
+            // "Nothing new": the 28-byte form's is "*", its two status bytes
+            // and CR, with no counter to read; the 26-byte form's is whole.
             const std::string none = sim.Handle("RRB 1\r");
+            ASSERT_EQ(none.size(), answerType ? whole : 4u);
             EXPECT_TRUE((uint8_t(none[1]) & invalidBit) != 0);
-            EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(none.data()) + counterAt), 0u);
+            if (answerType)
+                EXPECT_EQ(platform::GetU32BE(reinterpret_cast<const uint8_t*>(none.data()) + counterAt), 0u);
+            else
+                EXPECT_EQ(none.back(), '\r');
         }
 }
 
