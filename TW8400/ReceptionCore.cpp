@@ -1341,6 +1341,38 @@ void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
         m_late.active = false;
 }
 
+// Drops the samples not yet placed of the count going on in which a unit
+// other than `except` holds a scan in doubt; their flagged and dropped
+// counts go on to the next sample of their count. The other units' scans of
+// those samples are noted in *forgotten where given. Returns the first
+// tick dropped (INT64_MAX: none).
+template <typename Doubt>
+int64_t CReceptionCore::ForgetUnplacedInDoubt(int32_t except, Doubt doubt,
+                                              std::vector<CScanMerger::Forgotten>* forgotten)
+{
+    int64_t from = INT64_MAX;
+    for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
+        bool inDoubt = false;
+        for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
+            inDoubt = inDoubt || (m_units[i].id != except && doubt(it->ticks, it->unitAtUs[i]));
+        if (!inDoubt) {
+            ++it;
+            continue;
+        }
+        from = std::min(from, it->ticks);
+        if (forgotten)
+            for (size_t i = 0; i < m_units.size() && i < it->unitAtUs.size(); ++i)
+                if (m_units[i].id != except)
+                    forgotten->push_back({m_units[i].id, it->ticks, it->unitAtUs[i]});
+        if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
+            next->flagged += it->flagged;
+            next->dropped += it->dropped;
+        }
+        it = m_unplaced.erase(it);
+    }
+    return from;
+}
+
 void CReceptionCore::LateScanLapsed()
 {
     if (!m_late.active)
@@ -1369,21 +1401,7 @@ void CReceptionCore::LateScanLapsed()
     int64_t from = INT64_MAX;
     for (const CScanMerger::Forgotten& f : forgotten)
         from = std::min(from, f.ticks);
-    for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
-        bool inDoubt = false;
-        for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
-            inDoubt = inDoubt || (m_units[i].id != late.unit && doubt(it->ticks, it->unitAtUs[i]));
-        if (!inDoubt) {
-            ++it;
-            continue;
-        }
-        from = std::min(from, it->ticks);
-        if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
-            next->flagged += it->flagged;
-            next->dropped += it->dropped;
-        }
-        it = m_unplaced.erase(it);
-    }
+    from = std::min(from, ForgetUnplacedInDoubt(late.unit, doubt, nullptr));
     // The gap they leave owes the cause, whatever sample comes before it.
     if (from != INT64_MAX && m_pending.size() < kMaxPending) {
         Pending p;
@@ -1438,24 +1456,8 @@ void CReceptionCore::ConfirmRestart()
         for (RestartSeen::Later& l : m_restart.later)
             l.inDoubt = doubt(m_merger.TicksOf(l.counter), l.atUs);
         bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt, &m_forgotten);
-        for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
-            bool inDoubt = false;
-            for (size_t i = 0; it->count == m_merger.Count() && i < m_units.size() && i < it->unitAtUs.size(); ++i)
-                inDoubt = inDoubt || (m_units[i].id != m_restart.unit && doubt(it->ticks, it->unitAtUs[i]));
-            if (!inDoubt) {
-                ++it;
-                continue;
-            }
-            for (size_t i = 0; i < m_units.size() && i < it->unitAtUs.size(); ++i)
-                if (m_units[i].id != m_restart.unit)
-                    m_forgotten.push_back({m_units[i].id, it->ticks, it->unitAtUs[i]});
-            if (auto next = std::next(it); next != m_unplaced.end() && next->count == it->count) {
-                next->flagged += it->flagged;
-                next->dropped += it->dropped;
-            }
-            it = m_unplaced.erase(it);
+        if (ForgetUnplacedInDoubt(m_restart.unit, doubt, &m_forgotten) != INT64_MAX)
             forgot = true;
-        }
         std::sort(m_forgotten.begin(), m_forgotten.end(), [](const auto& a, const auto& b) {
             return a.unit != b.unit ? a.unit < b.unit : a.ticks < b.ticks;
         });

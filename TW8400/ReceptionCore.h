@@ -304,6 +304,8 @@ private:
     void DropRestart();
     // The while for a scan handed out late ran out.
     void LateScanLapsed();
+    template <typename Doubt>
+    int64_t ForgetUnplacedInDoubt(int32_t except, Doubt doubt, std::vector<CScanMerger::Forgotten>* forgotten);
     void HeardAfterLateScan(const UnitState& u, const Question& q);
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
     // The run's only scans read are its first answer, which the run before
