@@ -360,7 +360,12 @@ public:
     {
     }
     int64_t NowUs() override { return platform::MonotonicUs(); }
-    bool Ask(int32_t unit) override { return m_driver.PutDataRead(unit) == CDriverTW2200::TRANSPORT_OK; }
+    bool Ask(int32_t unit) override
+    {
+        m_askSentUs = platform::MonotonicUs();
+        return m_driver.PutDataRead(unit) == CDriverTW2200::TRANSPORT_OK;
+    }
+    int64_t AskSentUs() override { return m_askSentUs; }
     int Drain(char* buffer, int size) override { return m_driver.ReadLine(buffer, size, 0); }
     int Read(char* buffer, int size, int64_t untilUs) override
     {
@@ -387,6 +392,7 @@ private:
     CDriverTW2200& m_driver;
     const std::atomic<int>& m_stop;
     std::function<bool()> m_cancelled;
+    int64_t m_askSentUs = INT64_MIN;
 };
 
 } // namespace

@@ -355,7 +355,7 @@ CReceptionCore::Step CReceptionCore::NextQuestion(int64_t nowUs)
 
 // ---- what the worker did ----
 
-void CReceptionCore::Asked(int64_t atUs)
+void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
 {
     if (!m_askPending)
         return;
@@ -368,7 +368,7 @@ void CReceptionCore::Asked(int64_t atUs)
         m_allAnswered = false;
         m_reader.Drop();
     }
-    m_questions.push_back({m_pendingAsk, atUs, alone});
+    m_questions.push_back({m_pendingAsk, atUs, alone, std::min(sentUs, atUs)});
     if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
         m_allAnswered = false;
@@ -877,7 +877,8 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
-    // The unit had not taken the scan after its last one when asked.
+    // The unit had not taken the scan after its last one when it met the
+    // question, no earlier than the question began to go out.
     Count& c = m_counts.back();
     const int64_t reached = m_merger.Reached(u.id);
     // While a counter that fell back is in doubt, "no data" bounds the
@@ -887,16 +888,16 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     if (m_plan.aligned && m_restart.active) {
         if (u.id == m_restart.unit)
             m_restart.newLoUs = std::max(m_restart.newLoUs,
-                                         q.putUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
+                                         q.sentUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
         if (reached != INT64_MIN)
-            m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+            m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.sentUs - (reached + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && reached != INT64_MIN) {
-        c.loUs = std::max(c.loUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+        c.loUs = std::max(c.loUs, q.sentUs - (reached + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && m_counts.size() > 1 && c.haveFirst && q.putUs >= c.firstReadUs) {
         // A unit that handed out nothing of a count begun anew, asked once
         // a scan of it had come, had not taken the count's first scan: a
         // bound past the scans read shows its "no data" untrue.
-        c.loUs = std::max(c.loUs, q.putUs - c.firstTicks * TickUs());
+        c.loUs = std::max(c.loUs, q.sentUs - c.firstTicks * TickUs());
     }
     m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
     Settle(a.atUs, false);

@@ -171,7 +171,11 @@ public:
     Step Next(int64_t nowUs);
 
     // What the worker did and saw.
-    void Asked(int64_t atUs);
+    // The question was put by atUs; sentUs: it began to go out then, the
+    // unit cannot have met it before (the worker may stand still between
+    // the two).
+    void Asked(int64_t atUs) { Asked(atUs, atUs); }
+    void Asked(int64_t atUs, int64_t sentUs);
     void Bytes(const void* bytes, size_t n, int64_t atUs);
     void NothingCame(int64_t atUs);
     void LineFailed(int64_t atUs);
@@ -202,6 +206,7 @@ private:
         int32_t unit = 0;
         int64_t putUs = 0;
         bool alone = false; // put on a quiet line, every question before it answered
+        int64_t sentUs = 0; // it began to go out then: the unit met it no earlier
     };
     struct UnitState {
         int32_t id = 0;

@@ -60,8 +60,11 @@ void FeedReception(CReceptionCore& core, IReceptionLine& line, IReceptionSink& s
             }
             if (failed || !line.Ask(step.unit))
                 core.LineFailed(line.NowUs());
-            else
-                core.Asked(line.NowUs());
+            else {
+                const int64_t at = line.NowUs();
+                const int64_t sent = line.AskSentUs();
+                core.Asked(at, sent == INT64_MIN ? at : sent);
+            }
             break;
         }
         case CReceptionCore::Do::Read: {

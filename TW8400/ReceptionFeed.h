@@ -17,6 +17,10 @@ public:
     virtual int64_t NowUs() = 0;
     // Puts the data read of a unit; false when the line failed.
     virtual bool Ask(int32_t unit) = 0;
+    // When the last Ask began to send its question (INT64_MIN: not known,
+    // the time after it stands): the worker may stand still between that
+    // and the time after it, while the unit answers.
+    virtual int64_t AskSentUs() { return INT64_MIN; }
     // What the line holds now, without waiting: the bytes read (0: none),
     // -1 when the line failed.
     virtual int Drain(char* buffer, int size) = 0;

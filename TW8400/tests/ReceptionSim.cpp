@@ -410,6 +410,7 @@ public:
         AdvanceTo(m_now);
         if (m_lineDown)
             return false;
+        m_sentUs = m_now;
         m_now += 30;
         int place = 0;
         for (int i = 0; i < m_s.units; ++i)
@@ -417,8 +418,11 @@ public:
                 place = i;
         m_questions.push_back({m_now + 20, "RRB " + std::to_string(unit), place, m_now});
         ++m_asked;
+        if (m_asked % std::max(m_s.standEvery, 1) == 0)
+            m_now += m_s.standAfterAskUs;
         return true;
     }
+    int64_t SentUs() const { return m_sentUs; }
 
     int Collect(char* buffer, int size)
     {
@@ -558,6 +562,7 @@ private:
     int64_t m_lyingUntil = 0;
     int64_t m_lastLieUs = 0;
     bool m_noDataSwitched = false;
+    int64_t m_sentUs = INT64_MIN; // the last question began to go out then
     bool m_shortNoDataSaid = false; // a data question was answered with the short "no data"
     int m_reconnects = 0;
 };
@@ -584,6 +589,7 @@ public:
         Trace("ask %d", unit);
         return m_w.Ask(unit);
     }
+    int64_t AskSentUs() override { return m_w.SentUs(); }
     int64_t settleUntilUs = 0;
     int64_t firstAskUs = INT64_MAX; // the run's first question was put then
     int Drain(char* b, int n) override

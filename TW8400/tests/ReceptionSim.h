@@ -56,6 +56,8 @@ struct Schedule {
     std::vector<int64_t> unitExtraUs; // more for some units
     double stallChance = 0.0;     // the PC's worker stands still now and then
     int64_t stallMeanUs = 0;
+    int64_t standAfterAskUs = 0;  // the worker stands still this long after a question went out,
+    int standEvery = 1;           //   every this many questions
     int64_t runUs = 10000000;     // from the start to the stop
     bool countFromBefore = false; // the instrument counted before the run began
     uint32_t counterOrigin = 0;

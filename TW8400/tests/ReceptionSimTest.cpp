@@ -2375,3 +2375,26 @@ TEST(ReceptionSim, AScanInAWholeAnswerThatAnsweredNoQuestionIsNotToldLeftInTheIn
     EXPECT_EQ(o.losses.tooSlow, 1);
     ExpectSeedsClean({686819u});
 }
+
+// The PC's worker stands still now and then after a question went out, while
+// the unit answers: a "no data" says the unit had nothing new when the question met
+// it, which was when it began to go out, not when the worker went on. Taken
+// at the later time, it bounds a count begun anew past where its scans read
+// show it began, and the count waited half a minute to be placed, no sample
+// made meanwhile. It is placed within a second or so, its samples going out
+// as they are read (three units, 10 ms, the worker standing 8 ms after every
+// seventh question, the instrument counting anew).
+TEST(ReceptionSim, NoDataBoundsTheCountFromWhenItsQuestionWentOut)
+{
+    Schedule s = Base(false, 3, 10000, 20000000);
+    s.standAfterAskUs = 8000;
+    s.standEvery = 7;
+    s.events = {At(3000, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    // The samples of 6 to 8 s go out then, long before the stop.
+    const auto soon = std::count_if(o.sampleTimes.begin(), o.sampleTimes.end(),
+                                    [](int64_t t) { return t >= 6000000 && t < 8000000; });
+    EXPECT_GE(soon, 150);
+}
