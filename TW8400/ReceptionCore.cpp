@@ -899,7 +899,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
         // bound past the scans read shows its "no data" untrue.
         c.loUs = std::max(c.loUs, q.sentUs - c.firstTicks * TickUs());
     }
-    m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
+    m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.sentUs);
     Settle(a.atUs, false);
     Emit(a.atUs);
 }
@@ -1039,7 +1039,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const int64_t before = m_merger.Reached(u.id);
     const CScanMerger::Took took = m_merger.Take(u.id, a.counter, values, a.atUs);
     if (!m_restart.active)
-        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.putUs);
+        m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.sentUs);
     if (took == CScanMerger::Took::Repeat) {
         u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
         return;
@@ -1627,8 +1627,10 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // (After a count begun anew, "no data" that says the count began after
     // its scans read show it had begun came from a unit that held scans all
     // the same: neither caught up it was, nor did a scan appear after it.
-    // The first count lies where the instrument was told to start.)
-    const bool noDataHolds = first || !(c.loUs != INT64_MIN && c.loUs > c.hiUs);
+    // The first count lies where the instrument was told to start. Bounds
+    // that cross by a few milliseconds came of a question held up on its
+    // way, the upper bound's allowance for it passed: they hold.)
+    const bool noDataHolds = first || !(c.loUs != INT64_MIN && c.loUs > c.hiUs + kQuestionHeldUpUs);
     bool caught = c.haveFirst && !m_units.empty() && noDataHolds;
     for (const UnitState& u : m_units)
         caught = caught && u.caughtUp && u.caughtUpAskedUs >= c.firstReadUs;

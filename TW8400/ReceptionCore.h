@@ -166,6 +166,11 @@ public:
     // A question reaches the unit this long after it was put, at the most
     // (a line whose bytes trickle: two piece gaps, some eight bytes).
     static constexpr int64_t kQuestionReachUs = 1000;
+    // ...on a PC and an instrument that answer in time. A busy PC's network
+    // stack, or a unit busy with its scan, can hold a question up a little
+    // longer: a count's bounds crossing by no more than this are that, not
+    // a unit's "no data" that held scans all the same.
+    static constexpr int64_t kQuestionHeldUpUs = 20000;
 
     void Start(const ReceptionPlan& plan, int64_t nowUs);
     Step Next(int64_t nowUs);
@@ -365,7 +370,7 @@ private:
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_takenAtUs = INT64_MIN;  // the answers on the line were last taken then
     int64_t m_lastAnswerInBatchUs = 0;
-    int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count
+    int64_t m_lastOldQuestionUs = INT64_MIN; // the last question answered in the current count began to go out then
 
     // A unit's counter fell back: the count began anew, unless the next
     // answers say the answer was none of its scans.

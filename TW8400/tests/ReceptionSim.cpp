@@ -416,8 +416,9 @@ public:
         for (int i = 0; i < m_s.units; ++i)
             if (m_wire[size_t(i)] == unit)
                 place = i;
-        m_questions.push_back({m_now + 20, "RRB " + std::to_string(unit), place, m_now});
         ++m_asked;
+        const int64_t heldUp = m_asked % std::max(m_s.heldUpEvery, 1) == 0 ? m_s.heldUpUs : 0;
+        m_questions.push_back({m_now + 20 + heldUp, "RRB " + std::to_string(unit), place, m_now});
         if (m_asked % std::max(m_s.standEvery, 1) == 0)
             m_now += m_s.standAfterAskUs;
         return true;

@@ -58,6 +58,8 @@ struct Schedule {
     int64_t stallMeanUs = 0;
     int64_t standAfterAskUs = 0;  // the worker stands still this long after a question went out,
     int standEvery = 1;           //   every this many questions
+    int64_t heldUpUs = 0;         // a question reaches the unit this much later than it would,
+    int heldUpEvery = 1;          //   every this many questions (a busy network stack)
     int64_t runUs = 10000000;     // from the start to the stop
     bool countFromBefore = false; // the instrument counted before the run began
     uint32_t counterOrigin = 0;

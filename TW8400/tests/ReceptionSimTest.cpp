@@ -2398,3 +2398,25 @@ TEST(ReceptionSim, NoDataBoundsTheCountFromWhenItsQuestionWentOut)
                                     [](int64_t t) { return t >= 6000000 && t < 8000000; });
     EXPECT_GE(soon, 150);
 }
+
+// A busy network stack holds a question up now and then, a few milliseconds
+// past the allowance for its way to the unit: the scan handed out for it was
+// taken after the latest time that allowance gives, and a count begun anew
+// was bounded from above before "no data" bounds it from below. That is no
+// "no data" of a unit holding scans all the same: the count is placed once
+// the units caught up with it, its samples going out as they are read, not
+// half a minute later (two units, 10 ms, every fifth question held up
+// 6 ms, the instrument counting anew).
+TEST(ReceptionSim, AQuestionHeldUpOnItsWayDoesNotHoldACountBegunAnewBack)
+{
+    Schedule s = Base(false, 2, 10000, 20000000);
+    s.heldUpUs = 6000;
+    s.heldUpEvery = 5;
+    s.events = {At(3000, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    const auto soon = std::count_if(o.sampleTimes.begin(), o.sampleTimes.end(),
+                                    [](int64_t t) { return t >= 6000000 && t < 8000000; });
+    EXPECT_GE(soon, 150);
+}
