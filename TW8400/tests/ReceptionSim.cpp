@@ -75,6 +75,10 @@ struct Handed {
     // The connection went (or was made anew) before all of its bytes came:
     // the PC never read it whole, whatever arrivedUs says.
     bool thrownAway = false;
+    // Its first byte came while the PC's worker stood still: the worker
+    // read it first then (INT64_MIN: it read it as it came, or never).
+    bool cameWhileStill = false;
+    int64_t readAfterStillUs = INT64_MIN;
 };
 
 class World {
@@ -391,6 +395,7 @@ public:
     // was made.
     void Stall()
     {
+        const int64_t stillFrom = m_now;
         if (m_now >= m_stallFrom && m_now < m_stallUntil)
             m_now = m_stallUntil;
         if (m_s.stallChance > 0) {
@@ -401,6 +406,14 @@ public:
                 const double pareto = double(m_s.stallMeanUs) / 3.0 / std::pow(u(m_rng), 1.0 / 1.5);
                 m_now += int64_t(std::min(pareto, 5e6));
             }
+        }
+        // The answers that began to come meanwhile are read only now.
+        if (m_now > stillFrom) {
+            AdvanceTo(m_now);
+            for (const Delivery& d : m_out)
+                if (d.taken == 0 && d.handed < m_handed.size() && d.ArrivalOf(0) >= stillFrom &&
+                    d.ArrivalOf(0) < m_now)
+                    m_handed[d.handed].cameWhileStill = true;
         }
     }
 
@@ -430,6 +443,9 @@ public:
         int n = 0;
         while (!m_out.empty() && n < size) {
             Delivery& d = m_out.front();
+            if (d.taken == 0 && d.ArrivalOf(0) <= m_now && n < size && d.handed < m_handed.size() &&
+                m_handed[d.handed].cameWhileStill)
+                m_handed[d.handed].readAfterStillUs = m_now;
             while (d.taken < d.bytes.size() && n < size && d.ArrivalOf(d.taken) <= m_now)
                 buffer[n++] = d.bytes[d.taken++];
             if (d.taken < d.bytes.size())
@@ -1052,7 +1068,13 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         int64_t metTakenByUs = INT64_MAX; // its answer's arrival less its sending: its scan was taken by then
         for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
             const Handed& h = w.HandedOut()[k];
-            if (h.epoch != r.epoch || h.scan < 0 || h.arrivedUs > firstEmitted[size_t(r.epoch)])
+            // An answer that began to come while the PC's worker stood
+            // still came, for all the PC can tell, when the worker read it
+            // on going on: nothing it read tells how long it had waited on
+            // the line. (Only the worker's standing still: where the PC
+            // chose not to read, it is held to when its answers came.)
+            const int64_t arrivedUs = std::max(h.arrivedUs, h.readAfterStillUs);
+            if (h.epoch != r.epoch || h.scan < 0 || arrivedUs > firstEmitted[size_t(r.epoch)])
                 continue;
             // An answer that came before the run put its first question
             // answered one the run before left: the line lets those come
@@ -1065,11 +1087,11 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             // nothing it did read tells when that scan was handed out.
             if (h.thrownAway)
                 continue;
-            bound = std::min(bound, h.arrivedUs - h.scan * s.intervalUs - origin);
+            bound = std::min(bound, arrivedUs - h.scan * s.intervalUs - origin);
             if (h.putUs < met) {
                 met = h.putUs;
-                metPrompt = h.arrivedUs - h.putUs < s.intervalUs / 2;
-                metTakenByUs = h.arrivedUs - s.answerLength * (s.serial ? s.byteUs : 0);
+                metPrompt = arrivedUs - h.putUs < s.intervalUs / 2;
+                metTakenByUs = arrivedUs - s.answerLength * (s.serial ? s.byteUs : 0);
             }
         }
         // A count begun anew within two intervals of the one before gives

@@ -2420,3 +2420,23 @@ TEST(ReceptionSim, AQuestionHeldUpOnItsWayDoesNotHoldACountBegunAnewBack)
                                     [](int64_t t) { return t >= 6000000 && t < 8000000; });
     EXPECT_GE(soon, 150);
 }
+
+// The PC's worker stands still while the answer that first shows a count
+// begun anew comes: it reads that answer only when it goes on, and nothing
+// it read tells how long the answer had waited on the line. The count is
+// placed no later than that read allows, not by when the answer came (two
+// units at 10 ms, the second's answers slower than that so the reads never
+// catch up, the answer before the first of the new count held past the
+// wait; then the seeds as they came).
+TEST(ReceptionSim, ACountFirstReadAfterTheWorkerStoodStillIsPlacedByThatRead)
+{
+    Schedule s = Base(false, 2, 10000, 12000000);
+    s.unitExtraUs = {0, 15000};
+    s.events = {At(3000, Event::Kind::HeldAnswer, 0, 4000000, 1), At(4000, Event::Kind::Restart, -1, 0, 1),
+                At(6500, Event::Kind::Stall, 0, 1000000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    // The count began at 4 s, the worker went on at 7.5 s: no later than that.
+    EXPECT_LE(o.restartedLateTicks, (7500000 - 4000000) / 10000 + 1);
+    ExpectSeedsClean({636862u, 680248u});
+}
