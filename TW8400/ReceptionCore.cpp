@@ -534,6 +534,7 @@ void CReceptionCore::Process(int64_t nowUs)
             a = m_held;
             m_answersBefore = 0;
             m_takingHeld = true;
+            m_onlyHeldHeard = !m_strayHeard;
             // (No third came: the one after it answered the question put
             // again, and is taken next.)
             if (m_heldPair)
@@ -674,6 +675,8 @@ void CReceptionCore::Process(int64_t nowUs)
     }
     if (const size_t stray = m_reader.TakeStrayCount(); stray > 0) {
         Log(std::to_string(stray) + " bytes on the line answered no question: not used");
+        m_strayHeard = true;
+        m_onlyHeldHeard = false;
         // A whole answer among them came past its wait (the PC had given
         // its question up): the scan it carried reached the PC and made no
         // sample.
@@ -794,6 +797,7 @@ void CReceptionCore::NoteUsable(int64_t atUs)
 
 void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
 {
+    m_onlyHeldHeard = m_onlyHeldHeard && m_takingHeld;
     UnitState* u = Unit(q.unit);
     if (!u)
         return;
@@ -1904,11 +1908,16 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
     // The run ends with no scan read but the first answer, which the run
     // before may have left, and its counter says it was taken before the
     // instrument was told to start: the run before's (no later answer came
-    // to show it, its questions unheard).
+    // to show it, its questions unheard). So too where it was all the run
+    // heard and its counter lies past the count's first scan: told to
+    // start, the instrument hands out its scans oldest first, so its first
+    // answer of this run holds scan 0 (no answer the PC could not read came
+    // before it); a later one is another count's.
     if (const Count& c = m_counts.back(); !m_restart.active && m_counts.size() == 1 && !c.settled &&
                                           m_plan.scanStartKnown && m_plan.counterTiming && m_plan.aligned &&
                                           c.haveFirst && c.scansRead == c.scansHeldBefore &&
-                                          c.hiUs < m_plan.startUs - TickUs()) {
+                                          (c.hiUs < m_plan.startUs - TickUs() ||
+                                           (m_onlyHeldHeard && c.firstTicks > 0))) {
         Log("the first answer, the run before's, was the only scan read: not used");
         ForgetScansRead();
     }

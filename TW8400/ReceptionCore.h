@@ -362,6 +362,10 @@ private:
     DataAnswer m_heldNext;
     int64_t m_holdUntilUs = INT64_MAX;
     bool m_takingHeld = false;
+    // The run heard nothing but the held answer taken: no bytes that
+    // answered no question, no answer after it.
+    bool m_onlyHeldHeard = false;
+    bool m_strayHeard = false;
     // Questions given up whose answers may still come, in turn, before the
     // next questions': the answers after them are held until it is clear
     // how many came (TakeLateHeld gives the first ones to those given up).

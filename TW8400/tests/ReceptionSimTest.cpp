@@ -2440,3 +2440,26 @@ TEST(ReceptionSim, ACountFirstReadAfterTheWorkerStoodStillIsPlacedByThatRead)
     EXPECT_LE(o.restartedLateTicks, (7500000 - 4000000) / 10000 + 1);
     ExpectSeedsClean({636862u, 680248u});
 }
+
+// The run before's last answer is held for seconds and the instrument
+// hears none of the next run's questions: that answer is the only one the
+// next run gets, late after its first question. Its scan is of a count
+// begun anew shortly before, so its counter lies within the next run's
+// time, past that count's first scan. Told to start, the instrument hands
+// out its scans oldest first, and its own first answer would have held
+// scan 0: the scan is the run before's and makes no sample of this run
+// (one unit, 1 s; the shortest hold shows a counter from before the start;
+// then the seeds as they came).
+TEST(ReceptionSim, TheOnlyAnswerOfARunPastItsCountsFirstScanIsTheRunBefores)
+{
+    for (const int64_t heldMs : {4000, 6000, 9000}) {
+        Schedule s = Base(false, 1, 1000000, 8500000);
+        s.secondRun = true;
+        s.events = {At(6000, Event::Kind::Restart, -1, 1, 1), At(7900, Event::Kind::HeldAnswer, 0, heldMs * 1000, 1),
+                    At(8100, Event::Kind::NeverHeard, 0, 0, 40)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("the run before's last answer held " + std::to_string(heldMs) + " ms");
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({16838u, 17408u});
+}
