@@ -878,20 +878,27 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     u.caughtUpAskedUs = q.putUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
     // The unit had not taken the scan after its last one when asked.
+    // (Its last one: the scans it flagged without a counter since its last
+    // counter are scans of its own, each an interval on.)
     Count& c = m_counts.back();
     const int64_t reached = m_merger.Reached(u.id);
+    const int64_t flaggedOn = m_plan.aligned ? m_merger.PendingWithoutCounter(u.id) * IntervalTicks() : 0;
     // While a counter that fell back is in doubt, "no data" bounds the
     // count the unit's next scans show it to be in: the unit that fell back
-    // had nothing after the fallen-back scan, which a count begun anew
-    // bounds; the count as it was only if it goes on.
+    // had nothing after the fallen-back scan (and those it flagged since),
+    // which a count begun anew bounds; the count as it was only if it goes
+    // on.
     if (m_plan.aligned && m_restart.active) {
         if (u.id == m_restart.unit)
-            m_restart.newLoUs = std::max(m_restart.newLoUs,
-                                         q.putUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
+            m_restart.newLoUs =
+                std::max(m_restart.newLoUs, q.putUs - (m_merger.TicksOf(m_restart.counter) +
+                                                       (m_restart.flaggedSince + 1) * IntervalTicks()) *
+                                                          TickUs());
         if (reached != INT64_MIN)
-            m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+            m_restart.oldLoUs =
+                std::max(m_restart.oldLoUs, q.putUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && reached != INT64_MIN) {
-        c.loUs = std::max(c.loUs, q.putUs - (reached + IntervalTicks()) * TickUs());
+        c.loUs = std::max(c.loUs, q.putUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && m_counts.size() > 1 && c.haveFirst && q.putUs >= c.firstReadUs) {
         // A unit that handed out nothing of a count begun anew, asked once
         // a scan of it had come, had not taken the count's first scan: a

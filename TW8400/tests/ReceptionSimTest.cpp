@@ -2375,3 +2375,21 @@ TEST(ReceptionSim, AScanInAWholeAnswerThatAnsweredNoQuestionIsNotToldLeftInTheIn
     EXPECT_EQ(o.losses.tooSlow, 1);
     ExpectSeedsClean({686819u});
 }
+
+// A count begun anew while the unit's answers are slow: the question that
+// met it was put within an interval of its start, its answer came long
+// after. The unit catches up, its newest scan comes flagged invalid without
+// a counter, and it says "no data": it had not taken the scan after that
+// flagged one, not the one after its last counter. Taken for the latter,
+// the bound shuts out the point the count began at, the count lies an
+// interval late, and the count begun anew after it, met at once, follows
+// it as late (one unit, TW2200 of 200 ms; then the seed as it came).
+TEST(ReceptionSim, ScansFlaggedWithoutACounterCountInTheBoundOfTheUnitsNoDataAfterThem)
+{
+    Schedule s = Base(true, 1, 200000, 18000000);
+    s.answerUs = 1338;
+    s.events = {At(3900, Event::Kind::FlaggedNoCounter, 0, 0, 1), At(8400, Event::Kind::SlowUnit, -1, 590000, 4000000),
+                At(9000, Event::Kind::Restart, -1, 1, 1), At(15000, Event::Kind::Restart, -1, 1, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({93220u});
+}
