@@ -1485,6 +1485,21 @@ void CReceptionCore::ConfirmRestart()
                 m_merger.Reached(v.id) == m_merger.TicksOf(v.lastCounter) &&
                 MayBeOfRestart(m_merger.TicksOf(v.lastCounter), v.scanAtUs))
                 flaggedInDoubt.emplace_back(v.id, v.lastCounter);
+    // The count that ends took the unit's scans before the new one began,
+    // and so before the scan that showed it, taken by the time its answer
+    // tells. Placed now, the count that ends lies where its samples leave
+    // that scan its place on the grid, an interval after the last of them;
+    // else the new count would go past what its reads allow. (Not before
+    // what the count that ends was read to allow: then the new one began
+    // off the grid, within an interval of the scan before.)
+    if (Count& was = m_counts.back(); m_plan.aligned && m_plan.counterTiming && !was.settled && m_counts.size() > 1) {
+        const int64_t reachedOld = m_merger.Reached(m_restart.unit);
+        if (reachedOld != INT64_MIN) {
+            const int64_t capUs = m_restart.takenByUs - (reachedOld + IntervalTicks()) * TickUs();
+            if (capUs < was.hiUs && (was.loUs == INT64_MIN || was.loUs > was.hiUs || capUs > was.loUs))
+                was.hiUs = capUs;
+        }
+    }
     NewCount(m_restart.atUs);
     for (const auto& [unit, counter] : flaggedInDoubt)
         if (UnitState* v = Unit(unit)) {

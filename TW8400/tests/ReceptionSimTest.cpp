@@ -2393,3 +2393,22 @@ TEST(ReceptionSim, ScansFlaggedWithoutACounterCountInTheBoundOfTheUnitsNoDataAft
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({93220u});
 }
+
+// The instrument is silent over a count begun anew: the reads after it
+// hand out that count's scans far behind, and it is placed only as the
+// next count begins, as late as its reads allow. The question for its last
+// scan read was put just before the next count began, and may have reached
+// the unit just after: by its own reads that scan lies at the new count's
+// start. The new count's first scan, met at once, was taken after it: the
+// count that ends lies an interval before that scan at least, and the new
+// count where its own reads put it, not an interval past that (one unit,
+// 20 ms; then the seed as it came).
+TEST(ReceptionSim, ACountPlacedAsTheNextBeginsLeavesTheNextItsPlace)
+{
+    Schedule s = Base(false, 1, 20000, 12000000);
+    s.answerUs = 2868;
+    s.events = {At(3000, Event::Kind::Silence, -1, 2000000, 1), At(4000, Event::Kind::Restart, -1, 1, 1),
+                At(6920, Event::Kind::Restart, -1, 1, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({94946u});
+}
