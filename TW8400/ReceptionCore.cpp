@@ -882,21 +882,28 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     u.caughtUpAskedUs = q.putUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
     // The unit had not taken the scan after its last one when it met the
-    // question, no earlier than the question began to go out.
+    // question, no earlier than the question began to go out. (Its last
+    // one: the scans it flagged without a counter since its last counter
+    // are scans of its own, each an interval on.)
     Count& c = m_counts.back();
     const int64_t reached = m_merger.Reached(u.id);
+    const int64_t flaggedOn = m_plan.aligned ? m_merger.PendingWithoutCounter(u.id) * IntervalTicks() : 0;
     // While a counter that fell back is in doubt, "no data" bounds the
     // count the unit's next scans show it to be in: the unit that fell back
-    // had nothing after the fallen-back scan, which a count begun anew
-    // bounds; the count as it was only if it goes on.
+    // had nothing after the fallen-back scan (and those it flagged since),
+    // which a count begun anew bounds; the count as it was only if it goes
+    // on.
     if (m_plan.aligned && m_restart.active) {
         if (u.id == m_restart.unit)
-            m_restart.newLoUs = std::max(m_restart.newLoUs,
-                                         q.sentUs - (m_merger.TicksOf(m_restart.counter) + IntervalTicks()) * TickUs());
+            m_restart.newLoUs =
+                std::max(m_restart.newLoUs, q.sentUs - (m_merger.TicksOf(m_restart.counter) +
+                                                        (m_restart.flaggedSince + 1) * IntervalTicks()) *
+                                                           TickUs());
         if (reached != INT64_MIN)
-            m_restart.oldLoUs = std::max(m_restart.oldLoUs, q.sentUs - (reached + IntervalTicks()) * TickUs());
+            m_restart.oldLoUs =
+                std::max(m_restart.oldLoUs, q.sentUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && reached != INT64_MIN) {
-        c.loUs = std::max(c.loUs, q.sentUs - (reached + IntervalTicks()) * TickUs());
+        c.loUs = std::max(c.loUs, q.sentUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && m_counts.size() > 1 && c.haveFirst && q.putUs >= c.firstReadUs) {
         // A unit that handed out nothing of a count begun anew, asked once
         // a scan of it had come, had not taken the count's first scan: a
@@ -1483,6 +1490,21 @@ void CReceptionCore::ConfirmRestart()
                 m_merger.Reached(v.id) == m_merger.TicksOf(v.lastCounter) &&
                 MayBeOfRestart(m_merger.TicksOf(v.lastCounter), v.scanAtUs))
                 flaggedInDoubt.emplace_back(v.id, v.lastCounter);
+    // The count that ends took the unit's scans before the new one began,
+    // and so before the scan that showed it, taken by the time its answer
+    // tells. Placed now, the count that ends lies where its samples leave
+    // that scan its place on the grid, an interval after the last of them;
+    // else the new count would go past what its reads allow. (Not before
+    // what the count that ends was read to allow: then the new one began
+    // off the grid, within an interval of the scan before.)
+    if (Count& was = m_counts.back(); m_plan.aligned && m_plan.counterTiming && !was.settled && m_counts.size() > 1) {
+        const int64_t reachedOld = m_merger.Reached(m_restart.unit);
+        if (reachedOld != INT64_MIN) {
+            const int64_t capUs = m_restart.takenByUs - (reachedOld + IntervalTicks()) * TickUs();
+            if (capUs < was.hiUs && (was.loUs == INT64_MIN || was.loUs > was.hiUs || capUs > was.loUs))
+                was.hiUs = capUs;
+        }
+    }
     NewCount(m_restart.atUs);
     for (const auto& [unit, counter] : flaggedInDoubt)
         if (UnitState* v = Unit(unit)) {

@@ -2463,3 +2463,40 @@ TEST(ReceptionSim, TheOnlyAnswerOfARunPastItsCountsFirstScanIsTheRunBefores)
     }
     ExpectSeedsClean({16838u, 17408u});
 }
+
+// A count begun anew while the unit's answers are slow: the question that
+// met it was put within an interval of its start, its answer came long
+// after. The unit catches up, its newest scan comes flagged invalid without
+// a counter, and it says "no data": it had not taken the scan after that
+// flagged one, not the one after its last counter. Taken for the latter,
+// the bound shuts out the point the count began at, the count lies an
+// interval late, and the count begun anew after it, met at once, follows
+// it as late (one unit, TW2200 of 200 ms; then the seed as it came).
+TEST(ReceptionSim, ScansFlaggedWithoutACounterCountInTheBoundOfTheUnitsNoDataAfterThem)
+{
+    Schedule s = Base(true, 1, 200000, 18000000);
+    s.answerUs = 1338;
+    s.events = {At(3900, Event::Kind::FlaggedNoCounter, 0, 0, 1), At(8400, Event::Kind::SlowUnit, -1, 590000, 4000000),
+                At(9000, Event::Kind::Restart, -1, 1, 1), At(15000, Event::Kind::Restart, -1, 1, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({93220u});
+}
+
+// The instrument is silent over a count begun anew: the reads after it
+// hand out that count's scans far behind, and it is placed only as the
+// next count begins, as late as its reads allow. The question for its last
+// scan read was put just before the next count began, and may have reached
+// the unit just after: by its own reads that scan lies at the new count's
+// start. The new count's first scan, met at once, was taken after it: the
+// count that ends lies an interval before that scan at least, and the new
+// count where its own reads put it, not an interval past that (one unit,
+// 20 ms; then the seed as it came).
+TEST(ReceptionSim, ACountPlacedAsTheNextBeginsLeavesTheNextItsPlace)
+{
+    Schedule s = Base(false, 1, 20000, 12000000);
+    s.answerUs = 2868;
+    s.events = {At(3000, Event::Kind::Silence, -1, 2000000, 1), At(4000, Event::Kind::Restart, -1, 1, 1),
+                At(6920, Event::Kind::Restart, -1, 1, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({94946u});
+}
