@@ -171,7 +171,8 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     // Nothing said otherwise for a while: the count did begin anew.
     if (m_restart.active && nowUs - m_restart.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
         ConfirmRestart();
-    if (m_late.active && nowUs - m_late.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
+    if (m_late.active && !m_late.untilHeard &&
+        nowUs - m_late.atUs >= std::max<int64_t>(kSettleAfterRestartUs, 3 * m_plan.intervalUs))
         LateScanLapsed();
     Settle(nowUs, false);
     Emit(nowUs);
@@ -1084,10 +1085,29 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         const bool firstLate = before == INT64_MIN && c.settled && m_plan.counterTiming && u.scanAtUs != INT64_MIN &&
                                a.atUs - u.scanAtUs >= lateUs &&
                                (PcTicksOfUs(a.atUs) - c.originTicks - ticks) * TickUs() >= lateUs;
-        if (firstLate || (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
-                          a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= lateUs)) {
+        const bool ownLate = firstLate || (before != INT64_MIN && u.scanAtUs != INT64_MIN &&
+                                           a.atUs - u.scanAtUs - (ticks - before) * TickUs() >= lateUs);
+        // The unit's first scan of the count, come long after another unit
+        // that is at it or past it was asked for its last scan: the count
+        // may have begun anew after that question, this scan its, at a
+        // counter it can have given by now; the other's scans of the count
+        // as it was would go with it. The other unit's next counter tells
+        // (falling back, or going on); until then it is a scan handed out
+        // late, whose while runs out only at the end: the reads of other
+        // units may keep that one waiting past it. (A cause since that
+        // question is what kept the other unread.)
+        int64_t otherPutUs = INT64_MAX;
+        if (before == INT64_MIN && !m_restart.active)
+            for (const UnitState& v : m_units)
+                if (&v != &u && v.scanPutUs != INT64_MIN && m_merger.Reached(v.id) != INT64_MIN &&
+                    m_merger.Reached(v.id) >= ticks && a.atUs - v.scanPutUs >= lateUs &&
+                    ticks <= (a.atUs - v.scanPutUs) / TickUs() + 1)
+                    otherPutUs = std::min(otherPutUs, v.scanPutUs);
+        if (ownLate || otherPutUs != INT64_MAX) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
-            m_late.caused = (m_late.active && m_late.caused) || m_causeAtUs > putBeforeUs;
+            m_late.caused = (m_late.active && m_late.caused) || (ownLate && m_causeAtUs > putBeforeUs) ||
+                            (otherPutUs != INT64_MAX && m_causeAtUs > otherPutUs);
+            m_late.untilHeard = (!m_late.active || m_late.untilHeard) && !ownLate;
             m_late.sinceUs = m_late.active ? std::min(m_late.sinceUs, putBeforeUs) : putBeforeUs;
             m_late.active = true;
             m_late.unit = u.id;

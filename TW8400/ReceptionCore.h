@@ -431,6 +431,8 @@ private:
     // wait until every other unit was read once more after it (their
     // counters tell), a while at most; where the while runs out first, the
     // other units' scans it may be joined with are in doubt (LateScanLapsed).
+    // So too a unit's first scan of the count, come long after another unit
+    // at it or past it was asked for its last one.
     struct LateScan {
         bool active = false;
         int32_t unit = 0;
@@ -438,6 +440,7 @@ private:
         int64_t atUs = 0;
         int64_t sinceUs = INT64_MIN; // the unit's question before it was put then
         bool caused = false;         // a silence, a new connection or unusable answers ended since
+        bool untilHeard = false;     // the while lasts until the others were read (or the end)
         std::vector<bool> heard; // the other units read since, by place
     };
     LateScan m_late;

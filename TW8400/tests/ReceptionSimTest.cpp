@@ -2500,3 +2500,39 @@ TEST(ReceptionSim, ACountPlacedAsTheNextBeginsLeavesTheNextItsPlace)
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({94946u});
 }
+
+// One unit's answers take some three seconds, and the instrument counts
+// anew after that unit handed out its first scans and before the others
+// handed out theirs: the others' first scans carry the same counters as the
+// slow unit's of the count before. Only the slow unit's next counter, going
+// back, would tell; where it is not read again (its answers unheard or of
+// another form, the run stopped meanwhile) after a silence or answers that
+// could not be used, the scans of the two counts make no sample together:
+// a gap, that cause's (three units, 2 s, serial; then the seeds as they
+// came).
+TEST(ReceptionSim, AUnitsFirstScansLongAfterAnotherWasAskedMakeNoSampleWithItsUntilItIsReadAgain)
+{
+    {
+        Schedule s = Base(false, 3, 2000000, 26424000);
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 1543;
+        s.unitExtraUs = {2913488, 0, 0};
+        s.events = {At(1647, Event::Kind::SlowUnit, -1, 2300473, 3000000), At(4407, Event::Kind::NeverHeard, 2, 0, 5),
+                    At(5066, Event::Kind::Restart, -1, 1, 1)};
+        SCOPED_TRACE("the slow unit asked again only at the stop");
+        ExpectClean(s, RunSchedule(s));
+    }
+    {
+        Schedule s = Base(false, 3, 2000000, 41047000);
+        s.serial = true;
+        s.byteUs = 87;
+        s.answerUs = 1413;
+        s.unitExtraUs = {2839537, 0, 0};
+        s.events = {At(3509, Event::Kind::OtherForm, 0, 0, 11), At(4354, Event::Kind::Restart, -1, 1, 1),
+                    At(5959, Event::Kind::InvalidData, 1, 0, 17)};
+        SCOPED_TRACE("the slow unit's answers of the other form");
+        ExpectClean(s, RunSchedule(s));
+    }
+    ExpectSeedsClean({637632u, 699104u});
+}
