@@ -2375,3 +2375,23 @@ TEST(ReceptionSim, AScanInAWholeAnswerThatAnsweredNoQuestionIsNotToldLeftInTheIn
     EXPECT_EQ(o.losses.tooSlow, 1);
     ExpectSeedsClean({686819u});
 }
+
+// A flagged scan of a unit whose "no data" is short, its counter's first
+// byte a line feed's (a count near 0x0A000000): "*", the flagged status and
+// that byte read like the short "no data" and a line feed after it, but the
+// bytes that follow begin no answer. The whole answer is the flagged scan:
+// its loss is told flagged, not bytes that answered no question and a gap
+// the instrument's overflow left (one unit, 500 ms, LAN; then the seed as
+// it came).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsNoShortNoData)
+{
+    Schedule s = Base(true, 1, 500000, 20000000);
+    s.answerUs = 1400;
+    s.counterOrigin = 0x0AD374F4u;
+    s.events = {At(10000, Event::Kind::Flagged, -1, 0, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.flagged, 3);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    ExpectSeedsClean({8807u});
+}
