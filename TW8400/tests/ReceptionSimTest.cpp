@@ -2395,3 +2395,25 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsNoShortNoData)
     EXPECT_EQ(o.losses.overflowed, 0);
     ExpectSeedsClean({8807u});
 }
+
+// One unit's answers take near three seconds, longer than the wait for an
+// answer. In the next run that unit is asked before it answered in that
+// run: its question waits as long as the run before saw its slowest unit's
+// answers take. Given up after the wait alone, its answer would be taken
+// for a silence, and the other unit's scan, read only after it, for one
+// handed out late after that silence: the scan both handed out whole would
+// be dropped as in doubt and told lost to a silence there was not (two
+// units, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, ASlowUnitsFirstAnswerInTheNextRunIsNoSilence)
+{
+    Schedule s = Base(false, 2, 2000000, 33463000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2853;
+    s.unitExtraUs = {0, 2815818};
+    s.secondRun = true;
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.silent, 0);
+    ExpectSeedsClean({634847u});
+}
