@@ -274,6 +274,14 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             else if (nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
         }
+        // So may a line feed (a counter 0x0A......): a line feed sent before
+        // the next answer is followed by that answer's head.
+        if (have > shortLength && p[shortLength] == '\n') {
+            if (have > shortLength + 1)
+                shortOne = StartsAnswer(p[shortLength + 1]);
+            else if (nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+        }
         // So may a "*": the next answer's status (of either form) follows
         // it, where a counter goes on with bytes no status has.
         if (have > shortLength && p[shortLength] == '*') {

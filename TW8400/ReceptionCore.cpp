@@ -723,9 +723,11 @@ int64_t CReceptionCore::UnitWaitUs(int32_t unit) const
 {
     // A unit whose answers have taken long lately is given twice that: its
     // answer is no silence, and one asked after it must not be taken for
-    // it when it comes.
+    // it when it comes. Until the unit answered in this run, the run
+    // before tells: its slowest unit's answers took that long, and this one
+    // may be it.
     const UnitState* u = Unit(unit);
-    const int64_t longest = u ? LongestDurationUs(*u) : 0;
+    const int64_t longest = u && u->durationCount > 0 ? LongestDurationUs(*u) : m_plan.answerTimeOfRunBeforeUs;
     return std::clamp<int64_t>(2 * longest, m_plan.answerWaitUs, std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
 }
 

@@ -209,6 +209,9 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
     std::string starred = Scan28(0x2A898E9Cu, 0).substr(2);
     starred[0] = '*';
     starred[1] = '\x40';
+    std::string fed = Scan28(0x0AD3768Eu, 0).substr(2);
+    fed[0] = '*';
+    fed[1] = '\x40';
     struct Line {
         const char* what;
         std::vector<Piece> pieces;
@@ -235,6 +238,14 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
          1,
          {Kind::Invalid},
          {0x2A898E9Cu}},
+        // So where it begins with a line feed's byte, which may follow a
+        // short "no data" only before the next answer's head.
+        {"a counter begun with a line feed, in one piece", {{fed, 0}}, 1, {Kind::Invalid}, {0x0AD3768Eu}},
+        {"a counter begun with a line feed: the head and that byte, then the rest",
+         {{fed.substr(0, 3), 0}, {fed.substr(3), 300}},
+         1,
+         {Kind::Invalid},
+         {0x0AD3768Eu}},
         {"the short \"no data\" twice", {{"*\x40*\x40", 0}}, 2, {Kind::NoData, Kind::NoData}, {0, 0}},
         {"the short \"no data\", then a flagged scan", {{"*\x40" + flagged, 0}}, 2, {Kind::NoData, Kind::Invalid},
          {0, 0x659C2F0Du}},

@@ -2536,3 +2536,45 @@ TEST(ReceptionSim, AUnitsFirstScansLongAfterAnotherWasAskedMakeNoSampleWithItsUn
     }
     ExpectSeedsClean({637632u, 699104u});
 }
+
+// A flagged scan of a unit whose "no data" is short, its counter's first
+// byte a line feed's (a count near 0x0A000000): "*", the flagged status and
+// that byte read like the short "no data" and a line feed after it, but the
+// bytes that follow begin no answer. The whole answer is the flagged scan:
+// its loss is told flagged, not bytes that answered no question and a gap
+// the instrument's overflow left (one unit, 500 ms, LAN; then the seed as
+// it came).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsNoShortNoData)
+{
+    Schedule s = Base(true, 1, 500000, 20000000);
+    s.answerUs = 1400;
+    s.counterOrigin = 0x0AD374F4u;
+    s.events = {At(10000, Event::Kind::Flagged, -1, 0, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.flagged, 3);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    ExpectSeedsClean({8807u});
+}
+
+// One unit's answers take near three seconds, longer than the wait for an
+// answer. In the next run that unit is asked before it answered in that
+// run: its question waits as long as the run before saw its slowest unit's
+// answers take. Given up after the wait alone, its answer would be taken
+// for a silence, and the other unit's scan, read only after it, for one
+// handed out late after that silence: the scan both handed out whole would
+// be dropped as in doubt and told lost to a silence there was not (two
+// units, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, ASlowUnitsFirstAnswerInTheNextRunIsNoSilence)
+{
+    Schedule s = Base(false, 2, 2000000, 33463000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2853;
+    s.unitExtraUs = {0, 2815818};
+    s.secondRun = true;
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.silent, 0);
+    ExpectSeedsClean({634847u});
+}
