@@ -939,6 +939,10 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const Handed& h = w.HandedOut()[k];
             if (h.epoch < 0 || h.scan < 0 || h.epoch >= int(origins.size()) || h.place < 0 || size_t(h.place) >= units)
                 continue;
+            // (One the connection threw away before it came whole the PC
+            // never read: its counter shows the PC nothing.)
+            if (h.thrownAway)
+                continue;
             const size_t e = size_t(h.epoch);
             const size_t u = size_t(h.place);
             if (!began[e][u] && h.epoch > firstEpoch && lastScan[e - 1][u] >= 0 && h.scan <= lastScan[e - 1][u])

@@ -2578,3 +2578,25 @@ TEST(ReceptionSim, ASlowUnitsFirstAnswerInTheNextRunIsNoSilence)
     EXPECT_EQ(o.losses.silent, 0);
     ExpectSeedsClean({634847u});
 }
+
+// A count begun anew while the instrument hears none of the questions: the
+// first answer that carries one of its scans, a counter that falls back
+// from the count before's last, is held until the PC makes the connection
+// anew, which throws it away; the instrument drops what it held on the new
+// connection and hands out its newest scan, far on from the count before's
+// last. The PC never read the answer thrown away: for all it can tell the
+// count goes on as it was, and the scans it reads are that count's (one
+// unit, 500 ms, serial, a counter that begins far from 0; then the seed as
+// it came).
+TEST(ReceptionSim, ACountBegunAnewShownOnlyInAnAnswerThrownAwayGoesOnAsTheCountBefore)
+{
+    Schedule s = Base(false, 1, 500000, 45268000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1112;
+    s.counterOrigin = 1120486317u;
+    s.events = {At(3496, Event::Kind::NeverHeard, -1, 0, 15), At(10098, Event::Kind::HeldAnswer, 0, 2633000, 1),
+                At(18891, Event::Kind::Restart, -1, 1, 1), At(42566, Event::Kind::DropOnConnect, 0, 0, 1)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({96016u});
+}
