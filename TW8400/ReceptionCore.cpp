@@ -1992,8 +1992,12 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         m_end.answersMayComeUntilUs =
             std::max(m_end.answersMayComeUntilUs, q.putUs + UnitWaitUs(q.unit) + kFollowingAnswerWaitUs);
     }
-    for (const UnitState& u : m_units)
-        m_end.answerTimeUs = std::max(m_end.answerTimeUs, UsualDurationUs(u, 1));
+    // (A unit whose last answer took longer than its answers usually did
+    // has just turned slow: it answers so from then on.)
+    for (const UnitState& u : m_units) {
+        const int64_t last = u.durationCount > 0 ? u.durations[(u.durationCount - 1) % 8] : 0;
+        m_end.answerTimeUs = std::max({m_end.answerTimeUs, UsualDurationUs(u, 1), last});
+    }
     m_questions.clear();
 }
 

@@ -76,8 +76,9 @@ struct ReceptionPlan {
     // Questions the run before on this connection left unanswered: their
     // answers may still come, in turn, before the first of this run's.
     int answersOfRunBefore = 0;
-    // How long the slowest unit's answers usually took in the run before:
-    // the answer that follows one of its answers comes within twice that.
+    // How long the slowest unit's answers usually took in the run before
+    // (or its last one, where longer): the answer that follows one of its
+    // answers comes within twice that.
     int64_t answerTimeOfRunBeforeUs = 0;
 };
 
@@ -134,7 +135,7 @@ public:
         // next must first let them come and go.
         std::vector<std::pair<int32_t, int64_t>> unanswered;
         int64_t answersMayComeUntilUs = 0;
-        int64_t answerTimeUs = 0; // how long the slowest unit's answers usually took
+        int64_t answerTimeUs = 0; // how long the slowest unit's answers usually took, or its last one
     };
 
     // Questions of one unit kept waiting, answers the core waits for the

@@ -2600,3 +2600,26 @@ TEST(ReceptionSim, ACountBegunAnewShownOnlyInAnAnswerThrownAwayGoesOnAsTheCountB
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({96016u});
 }
+
+// An instrument whose counter begins far from 0, so that every counter
+// reads as taken before the run began: its unit turns slow at the end of
+// the first run, its last answer three times as long as those before. The
+// second run's first answer, held in case the run before left it, comes as
+// late as that last answer took, and nothing follows it: it is the run's
+// own scan, not one the run before left to be dropped, and the count lies
+// as early as that answer allows (one unit, TW2200 of 200 ms, LAN; then the
+// seed as it came).
+TEST(ReceptionSim, TheFirstAnswerOfARunAfterAUnitTurnedSlowIsTheRunsOwn)
+{
+    Schedule s = Base(true, 1, 200000, 20000000);
+    s.answerUs = 2301;
+    s.unitExtraUs = {202330};
+    s.counterOrigin = 2358157590u;
+    s.secondRun = true;
+    s.events = {At(19100, Event::Kind::SlowUnit, 0, 448909, 9000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    for (const auto& [at, n] : o.notices)
+        EXPECT_EQ(n.text.find("the run before left"), std::string::npos) << n.text;
+    ExpectSeedsClean({681105u});
+}
