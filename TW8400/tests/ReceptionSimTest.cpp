@@ -2438,7 +2438,7 @@ TEST(ReceptionSim, ACountFirstReadAfterTheWorkerStoodStillIsPlacedByThatRead)
     ExpectClean(s, o);
     // The count began at 4 s, the worker went on at 7.5 s: no later than that.
     EXPECT_LE(o.restartedLateTicks, (7500000 - 4000000) / 10000 + 1);
-    ExpectSeedsClean({636862u, 680248u});
+    ExpectSeedsClean({636862u, 680248u, 45757u});
 }
 
 // The run before's last answer is held for seconds and the instrument
