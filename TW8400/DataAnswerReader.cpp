@@ -97,6 +97,11 @@ int64_t CDataAnswerReader::WaitsUntil(bool shortNoData) const
     // rest follows at once where it is sent whole.
     if (m_pendingLength == size_t(ShortNoDataLength()) && IsShortNoData(m_pending, m_pendingLength))
         return m_lastAtUs + (shortNoData ? m_pieceGapUs : m_restWaitUs);
+    // And one followed by a line feed: the head of a whole answer whose
+    // counter begins so goes on at once.
+    if (m_pendingLength == size_t(ShortNoDataLength()) + 1 && IsShortNoData(m_pending, m_pendingLength) &&
+        m_pending[m_pendingLength - 1] == '\n')
+        return m_lastAtUs + m_pieceGapUs;
     if (m_pendingLength >= size_t(m_length) || m_trickle)
         return m_lastAtUs + m_pieceGapUs;
     return m_lastAtUs + m_restWaitUs;
@@ -274,19 +279,21 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             else if (nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
         }
-        // So may a line feed (a counter 0x0A......): a line feed sent before
-        // the next answer is followed by that answer's head.
-        if (have > shortLength && p[shortLength] == '\n') {
-            if (have > shortLength + 1)
-                shortOne = StartsAnswer(p[shortLength + 1]);
-            else if (nowUs < m_lastAtUs + m_pieceGapUs)
-                return Cut::NeedMore;
-        }
         // So may a "*": the next answer's status (of either form) follows
         // it, where a counter goes on with bytes no status has.
         if (have > shortLength && p[shortLength] == '*') {
             if (have > shortLength + 1)
                 shortOne = (p[shortLength + 1] & ~0x54) == 0 || (p[shortLength + 1] & ~0x05) == 0;
+            else if (nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+        }
+        // So may a line feed (a counter whose first byte is 10): a stray
+        // one after the short answer is followed by the next answer's head,
+        // or by nothing, where a counter goes on with bytes no answer
+        // begins with.
+        if (have > shortLength && p[shortLength] == '\n') {
+            if (have > shortLength + 1)
+                shortOne = StartsAnswer(p[shortLength + 1]);
             else if (nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
         }

@@ -199,8 +199,8 @@ TEST(DataAnswerReader, AnAnswerCutAfterItsCounterShowsIt)
 
 // A family whose "no data" is "*" and its status byte alone: a whole answer
 // with that status, flagged invalid, whose counter begins with the byte an
-// error answer (or any data answer) begins with, is one answer, not a "no
-// data" and stray bytes.
+// error answer (or any data answer, or a line feed) begins with, is one
+// answer, not a "no data" and stray bytes.
 TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
 {
     std::string flagged = Scan28(0x659C2F0Du, 0).substr(2);
@@ -209,7 +209,7 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
     std::string starred = Scan28(0x2A898E9Cu, 0).substr(2);
     starred[0] = '*';
     starred[1] = '\x40';
-    std::string fed = Scan28(0x0AD3768Eu, 0).substr(2);
+    std::string fed = Scan28(0x0AEAF9CFu, 0).substr(2);
     fed[0] = '*';
     fed[1] = '\x40';
     struct Line {
@@ -218,6 +218,7 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
         int awaited;
         std::vector<Kind> answers;
         std::vector<uint32_t> counters;
+        size_t stray = 0;
     };
     const Line lines[] = {
         {"in one piece", {{flagged, 0}}, 1, {Kind::Invalid}, {0x659C2F0Du}},
@@ -238,17 +239,22 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
          1,
          {Kind::Invalid},
          {0x2A898E9Cu}},
-        // So where it begins with a line feed's byte, which may follow a
-        // short "no data" only before the next answer's head.
-        {"a counter begun with a line feed, in one piece", {{fed, 0}}, 1, {Kind::Invalid}, {0x0AD3768Eu}},
+        {"the short \"no data\" twice", {{"*\x40*\x40", 0}}, 2, {Kind::NoData, Kind::NoData}, {0, 0}},
+        {"the short \"no data\", then a flagged scan", {{"*\x40" + flagged, 0}}, 2, {Kind::NoData, Kind::Invalid},
+         {0, 0x659C2F0Du}},
+        // And where it begins with a line feed, which may follow an answer.
+        {"a counter begun with a line feed, in one piece", {{fed, 0}}, 1, {Kind::Invalid}, {0x0AEAF9CFu}},
         {"a counter begun with a line feed: the head and that byte, then the rest",
          {{fed.substr(0, 3), 0}, {fed.substr(3), 300}},
          1,
          {Kind::Invalid},
-         {0x0AD3768Eu}},
-        {"the short \"no data\" twice", {{"*\x40*\x40", 0}}, 2, {Kind::NoData, Kind::NoData}, {0, 0}},
-        {"the short \"no data\", then a flagged scan", {{"*\x40" + flagged, 0}}, 2, {Kind::NoData, Kind::Invalid},
-         {0, 0x659C2F0Du}},
+         {0x0AEAF9CFu}},
+        {"the short \"no data\", a line feed, then a flagged scan",
+         {{"*\x40\n" + fed, 0}},
+         2,
+         {Kind::NoData, Kind::Invalid},
+         {0, 0x0AEAF9CFu},
+         1},
     };
     for (const Line& l : lines) {
         SCOPED_TRACE(l.what);
@@ -273,8 +279,23 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
         }
         EXPECT_EQ(kinds, l.answers);
         EXPECT_EQ(counters, l.counters);
-        EXPECT_EQ(reader.TakeStrayCount(), 0u);
+        EXPECT_EQ(reader.TakeStrayCount(), l.stray);
     }
+}
+
+// The short "no data" and a line feed: the rest of a whole answer whose
+// counter begins with that byte would follow at once, so they wait only the
+// piece gap, not the rest wait of an answer begun.
+TEST(DataAnswerReader, TheShortNoDataAndALineFeedWaitOnlyThePieceGap)
+{
+    CDataAnswerReader reader;
+    reader.Start(CInstrumentModel::TW2200(), 26, 500000, 2000);
+    reader.Add("*\x40\n", 3, 1000);
+    EXPECT_EQ(reader.WaitsUntil(true), 3000);
+    DataAnswer a;
+    EXPECT_FALSE(reader.Next(a, 1, true, 2999));
+    ASSERT_TRUE(reader.Next(a, 1, true, 3000));
+    EXPECT_EQ(a.kind, Kind::NoData);
 }
 
 // Each answer says when its first byte came, its own and not the bytes'

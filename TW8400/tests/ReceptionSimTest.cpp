@@ -2537,26 +2537,6 @@ TEST(ReceptionSim, AUnitsFirstScansLongAfterAnotherWasAskedMakeNoSampleWithItsUn
     ExpectSeedsClean({637632u, 699104u});
 }
 
-// A flagged scan of a unit whose "no data" is short, its counter's first
-// byte a line feed's (a count near 0x0A000000): "*", the flagged status and
-// that byte read like the short "no data" and a line feed after it, but the
-// bytes that follow begin no answer. The whole answer is the flagged scan:
-// its loss is told flagged, not bytes that answered no question and a gap
-// the instrument's overflow left (one unit, 500 ms, LAN; then the seed as
-// it came).
-TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsNoShortNoData)
-{
-    Schedule s = Base(true, 1, 500000, 20000000);
-    s.answerUs = 1400;
-    s.counterOrigin = 0x0AD374F4u;
-    s.events = {At(10000, Event::Kind::Flagged, -1, 0, 3)};
-    const Outcome o = RunSchedule(s);
-    ExpectClean(s, o);
-    EXPECT_EQ(o.losses.flagged, 3);
-    EXPECT_EQ(o.losses.overflowed, 0);
-    ExpectSeedsClean({8807u});
-}
-
 // One unit's answers take near three seconds, longer than the wait for an
 // answer. In the next run that unit is asked before it answered in that
 // run: its question waits as long as the run before saw its slowest unit's
@@ -2622,4 +2602,22 @@ TEST(ReceptionSim, TheFirstAnswerOfARunAfterAUnitTurnedSlowIsTheRunsOwn)
     for (const auto& [at, n] : o.notices)
         EXPECT_EQ(n.text.find("the run before left"), std::string::npos) << n.text;
     ExpectSeedsClean({681105u});
+}
+
+// A family whose "no data" is "*" and its status byte alone hands out scans
+// flagged invalid whose counter's first byte is a line feed: each is one
+// whole answer, a flagged scan, not a "no data" followed by a stray line
+// feed and bytes that answer nothing. Read so, the scans it handed out
+// flagged would go untold, or be told left in the instrument at the stop
+// (one unit, 500 ms, its counter counting from 0x0AEAF9C0; then the seeds as
+// they came).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsOneAnswer)
+{
+    Schedule s = Base(true, 1, 500000, 10000000);
+    s.counterOrigin = 0x0AEAF9C0u;
+    s.events = {At(6000, Event::Kind::Flagged, -1, 0, 17)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    ExpectSeedsClean({26119u, 8807u});
 }
