@@ -854,6 +854,8 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             // by the scans it skips. (Where "no data" comes whole too, the
             // two are the same bytes: such a scan can only be told lost.)
             if (m_plan.aligned) {
+                if (m_merger.PendingWithoutCounter(u->id) == 0)
+                    u->firstBlankAskedUs = q.putUs;
                 u->blankAskedUs[m_merger.PendingWithoutCounter(u->id) % 8] = q.putUs;
                 m_merger.TakeFlaggedWithoutCounter(u->id);
             }
@@ -2125,6 +2127,16 @@ void CReceptionCore::CountTail(int64_t nowUs)
                 const int64_t most = std::max<int64_t>(0, FloorDiv(PcTicksOfUs(last) - origin - reached, interval)) + 1;
                 if (most < std::min<int64_t>(blanks, 8))
                     goneTicks = std::max(goneTicks, PcTicksOfUs(u.blankAskedUs[(blanks - 1 - most) % 8]));
+                // So too where all of them came after the connection was
+                // last made anew: each was a scan it flagged (the next one
+                // it held), or "no data" after the instrument dropped on
+                // that connection what it held. Either way what it took
+                // before that connection went out of it, as far as those
+                // scans reach.
+                if (m_lastReconnectUs != INT64_MIN && u.firstBlankAskedUs >= m_lastReconnectUs) {
+                    const int64_t flaggedTo = origin + reached + std::min<int64_t>(blanks, int64_t(1) << 20) * interval;
+                    goneTicks = std::max(goneTicks, std::min(flaggedTo, PcTicksOfUs(m_lastReconnectUs)));
+                }
             }
             if (goneTicks == INT64_MIN)
                 continue;

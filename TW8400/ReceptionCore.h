@@ -237,6 +237,7 @@ private:
         // The questions of its last whole answers without a counter (by
         // their number, modulo 8).
         int64_t blankAskedUs[8] = {};
+        int64_t firstBlankAskedUs = INT64_MIN; // and the first of them since its last scan
         int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
         bool lastFlagged = false;       // its last scan taken was flagged invalid
         uint32_t lastCounter = 0;       // and had this counter

@@ -2621,3 +2621,23 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithALineFeedIsOneAnswer)
     EXPECT_EQ(o.losses.overflowed, 0);
     ExpectSeedsClean({26119u, 8807u});
 }
+
+// After a silence the connection is made anew, the instrument dropping what
+// it held, and from then on the units say "no data" whole: from a unit whose
+// "no data" was short till then, each may as well be a scan it flagged
+// without its counter (one unit slow, they come no more often than its
+// scans), and the third unit's answers come cut short till the stop. Either
+// way what the units took before that connection is out of the instrument
+// as far as those answers reach: at the stop it is told lost, not left in
+// the instrument (three units, 2 s; then the seed as it came).
+TEST(ReceptionSim, WholeAnswersWithoutACounterAfterAConnectionMadeAnewTellWhatWentOutOfTheInstrument)
+{
+    Schedule s = Base(false, 3, 2000000, 16000000);
+    s.answerUs = 800;
+    s.unitExtraUs = {0, 400000, 0};
+    s.events = {At(250, Event::Kind::HeldAnswer, -1, 4000000, 1), At(3500, Event::Kind::DropOnConnect, 0, 0, 1),
+                At(7000, Event::Kind::Silence, 0, 5500000, 1),    At(7500, Event::Kind::DropConnection, 0, 0, 1),
+                At(13500, Event::Kind::FullNoData, -1, 0, 0),     At(15000, Event::Kind::CutAnswer, 2, -3, 16)};
+    ExpectClean(s, RunSchedule(s));
+    ExpectSeedsClean({90795u});
+}
