@@ -398,6 +398,12 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     out.length = int(have);
     used = have;
     ShowCutCounter(p, have, out);
+    // A whole answer of the other form, on its own, its status a valid
+    // scan's in either form (an answer of this form cut as long says "no
+    // data" by the bit of its own): the instrument handed that scan out.
+    if (out.kind == DataAnswer::Kind::OtherForm && m_headOfPiece && StatusHolds(p, OtherLength()) &&
+        (p[1] & 0x44) == 0)
+        out.scanShown = true;
     return Cut::Answer;
 }
 

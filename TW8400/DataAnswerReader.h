@@ -48,6 +48,7 @@ struct DataAnswer {
     // and its scan was taken before (INT64_MAX: not known).
     int64_t sentByUs = INT64_MAX;
     bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
+    bool scanShown = false;    // OtherForm: whole in that form, its status a valid scan's in either
 };
 
 class CDataAnswerReader {

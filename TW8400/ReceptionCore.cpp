@@ -833,6 +833,8 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                                                   a.atUs + m_plan.intervalUs)
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
+        if (a.scanShown && q.alone)
+            u->scansUnread = std::min<int64_t>(u->scansUnread + 1, int64_t(1) << 20);
         u->unusableAtUs = a.atUs;
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
@@ -846,6 +848,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         NoteUsable(a.atUs);
         if (a.counter != 0) {
             u->unusableSince = 0;
+            u->scansUnread = 0;
             TakeScan(*u, q, a, nullptr); // the counter of a scan flagged invalid
         } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
                    ShortNoData(*u)) {
@@ -867,11 +870,14 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             TakeNoData(*u, q, a, true);
         }
         return;
-    case DataAnswer::Kind::Scan:
+    case DataAnswer::Kind::Scan: {
         NoteUsable(a.atUs);
         u->unusableSince = 0;
-        TakeScan(*u, q, a, a.values);
+        const int64_t scansUnread = u->scansUnread;
+        u->scansUnread = 0;
+        TakeScan(*u, q, a, a.values, scansUnread);
         return;
+    }
     }
 }
 
@@ -941,7 +947,8 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.flaggedOn.clear();
 }
 
-void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
+void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
+                              int64_t scansUnread)
 {
     if (!m_plan.aligned) {
         if (values) {
@@ -1018,6 +1025,26 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // one that may have been of it.
     const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
                                      int32_t(a.counter - u.flaggedInDoubtCounter) < 0;
+    // The unit handed out scans in answers it could not read since its last
+    // one, and its counter goes on by no more than those: one count gives
+    // no scan twice, so the count began anew among them, the answers being
+    // the unit's own (a whole answer of its form to its own question, on a
+    // quiet line, every question before it answered).
+    const int64_t reachedNow = m_merger.Reached(u.id);
+    if (values && !m_restart.active && scansUnread > 0 && q.alone && reachedNow != INT64_MIN &&
+        m_merger.TicksOf(a.counter) > reachedNow &&
+        m_merger.TicksOf(a.counter) <= reachedNow + scansUnread * IntervalTicks()) {
+        m_restart.active = true;
+        m_restart.sameCounter = false;
+        m_restart.noneBeyond = false;
+        SeeRestart(u, q, a, values);
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
+        Log("unit " + std::to_string(u.id) + " handed out " + std::to_string(scansUnread) +
+            " scan(s) it could not read, and its counter went on by less: the count began anew among them");
+        ConfirmRestart();
+        return;
+    }
     if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt) {
         // A flagged scan's counter restarts no count where other units are
         // read: their answers, come late, may be taken for its. A lone

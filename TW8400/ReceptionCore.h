@@ -230,6 +230,9 @@ private:
         bool newSincePass = false;
         int16_t newest[10] = {};
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
+        // Of them, whole answers of the other form that carried a scan, to
+        // its own questions put on a quiet line.
+        int64_t scansUnread = 0;
         int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
@@ -277,7 +280,10 @@ private:
     bool LateHeldSkipped(const DataAnswer& a);
     // A count begun anew may show in this answer: what it is judged by.
     void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
-    void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
+    // scansUnread: answers of the unit since its last scan that carried a
+    // scan it could not read.
+    void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
+                  int64_t scansUnread = 0);
     void TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole);
     void NoteUsable(int64_t atUs);
     void NoteUnusable(int error, int64_t atUs);

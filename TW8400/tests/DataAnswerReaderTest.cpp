@@ -440,3 +440,47 @@ TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
         EXPECT_EQ(counters, c.counters);
     }
 }
+
+// A whole answer of the other form on its own shows a scan handed out where
+// its status is a valid scan's in either form; one without valid data (a
+// whole "no data" of this form cut as long, too), one cut short, or one
+// that came behind the bytes of another answer shows none.
+TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
+{
+    std::string noData26 = Scan26(9, 5);
+    noData26[1] = '\x40';
+    std::string wholeNoData = Scan28(0, 0);
+    wholeNoData[1] = '\x04';
+    struct Other {
+        const char* what;
+        std::vector<Piece> pieces;
+        int answers; // the last of them is judged
+        Kind kind;
+        bool shown;
+    };
+    const Other others[] = {
+        {"a valid scan", {{Scan26(9, 5), 0}}, 1, Kind::OtherForm, true},
+        {"a valid scan, trickling in",
+         {{Scan26(9, 5).substr(0, 7), 0}, {Scan26(9, 5).substr(7), 900}},
+         1,
+         Kind::OtherForm,
+         true},
+        {"without valid data", {{noData26, 0}}, 1, Kind::OtherForm, false},
+        {"a whole \"no data\" of this form, cut as long", {{wholeNoData.substr(0, 26), 0}}, 1, Kind::OtherForm, false},
+        {"a scan cut short", {{Scan26(9, 5).substr(0, 20), 0}}, 1, Kind::TooShort, false},
+        {"behind a whole answer", {{Scan28(8, 1) + Scan26(9, 5), 0}}, 2, Kind::OtherForm, false},
+    };
+    for (const Other& o : others) {
+        SCOPED_TRACE(o.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        reader.SetTrickle(true);
+        for (const Piece& p : o.pieces)
+            reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);
+        DataAnswer a;
+        for (int awaited = o.answers; awaited > 0; --awaited)
+            ASSERT_TRUE(reader.Next(a, awaited, true, 600000));
+        EXPECT_EQ(a.kind, o.kind);
+        EXPECT_EQ(a.scanShown, o.shown);
+    }
+}

@@ -2641,3 +2641,40 @@ TEST(ReceptionSim, WholeAnswersWithoutACounterAfterAConnectionMadeAnewTellWhatWe
     ExpectClean(s, RunSchedule(s));
     ExpectSeedsClean({90795u});
 }
+
+// The instrument counts anew while one unit's questions go unheard and the
+// connection goes; the first scan read after the connection was made anew,
+// another unit's, begins the new count. In a long silence after it the
+// instrument counts anew once more, and that unit's first two scans of this
+// count come whole in the other form, its next in its own: its counter goes
+// on by two intervals from the scan before, though it handed out three
+// scans since. No counter read falls back and no unit says "no data"; the
+// scans the unit could not read show the count begun anew among them, and
+// none of its scans of the count before is joined with the others' of the
+// new one (three units, 50 ms, serial; then the seed as it came).
+TEST(ReceptionSim, ScansInAnswersOfTheOtherFormShowACountBegunAnewWhereTheCounterGoesOnByLess)
+{
+    Schedule s = Base(false, 3, 50000, 41385000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 299;
+    s.stopCount = 340;
+    s.seed = 508798;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(3665516, Event::Kind::NeverHeard, 2, 0, 13),
+                at(9296066, Event::Kind::Restart, -1, 1, 15),
+                at(14937822, Event::Kind::ErrorAnswer, 2, 0, 16),
+                at(15509518, Event::Kind::Flagged, 0, 0, 6),
+                at(18780706, Event::Kind::DropConnection, -1, 0, 16),
+                at(28951418, Event::Kind::Restart, 0, 1, 14),
+                at(32830524, Event::Kind::OtherForm, 1, 0, 2),
+                at(40330769, Event::Kind::HeldAnswer, 2, 6421000, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({508798u});
+}
