@@ -1029,23 +1029,13 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // one, and its counter goes on by no more than those: one count gives
     // no scan twice, so the count began anew among them, the answers being
     // the unit's own (a whole answer of its form to its own question, on a
-    // quiet line, every question before it answered).
-    const int64_t reachedNow = m_merger.Reached(u.id);
-    if (values && !m_restart.active && scansUnread > 0 && q.alone && reachedNow != INT64_MIN &&
-        m_merger.TicksOf(a.counter) > reachedNow &&
-        m_merger.TicksOf(a.counter) <= reachedNow + scansUnread * IntervalTicks()) {
-        m_restart.active = true;
-        m_restart.sameCounter = false;
-        m_restart.noneBeyond = false;
-        SeeRestart(u, q, a, values);
-        u.caughtUp = false;
-        u.nextAskUs = a.atUs;
-        Log("unit " + std::to_string(u.id) + " handed out " + std::to_string(scansUnread) +
-            " scan(s) it could not read, and its counter went on by less: the count began anew among them");
-        ConfirmRestart();
-        return;
-    }
-    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt) {
+    // quiet line, every question before it answered). No later scan of the
+    // unit can tell it again: it is confirmed at once.
+    const int64_t reached = m_merger.Reached(u.id);
+    const bool pastUnread = values && !m_restart.active && scansUnread > 0 && q.alone && reached != INT64_MIN &&
+                            m_merger.TicksOf(a.counter) > reached &&
+                            m_merger.TicksOf(a.counter) <= reached + scansUnread * IntervalTicks();
+    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread) {
         // A flagged scan's counter restarts no count where other units are
         // read: their answers, come late, may be taken for its. A lone
         // unit's answers are its own, and it hands out no scan twice: its
@@ -1070,11 +1060,14 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         SeeRestart(u, q, a, values);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
+        if (pastUnread)
+            Log("unit " + std::to_string(u.id) + " handed out " + std::to_string(scansUnread) +
+                " scan(s) it could not read, and its counter went on by less: the count began anew among them");
         // Another unit showed the same counter fallen back, or given again
         // with other values, since this unit's last scan, and that was
         // judged none of its scans: two units agree, the count began anew.
-        if (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
-            m_dropped.atUs > u.scanAtUs)
+        if (pastUnread || (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
+                           m_dropped.atUs > u.scanAtUs))
             ConfirmRestart();
         return;
     }
