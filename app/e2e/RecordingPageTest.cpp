@@ -39,15 +39,12 @@ using D = CDlgDevRoot;
 
 class RecordingPage : public RecordingRoad {
 protected:
-    // Clicks into the page's edit id, types text over what it holds and
-    // leaves it with Tab, as a user does.
-    void TypeAndLeave(D& page, int id, const char* text)
+    // Clicks into the control until it has the keyboard. The click lands
+    // where the control is shown, in the active window: a window the run
+    // brought up may have taken the activation, and a busy machine lays the
+    // page out late. A user clicks again then.
+    void ClickInto(QWidget* edit)
     {
-        QWidget* edit = page.Control(id);
-        ASSERT_NE(edit, nullptr) << id;
-        // The click lands where the edit is shown, in the active window: a
-        // window the run brought up may have taken the activation, and a
-        // busy machine lays the page out late. A user clicks again then.
         QWidget* top = edit->window();
         for (int attempt = 0; attempt < 4 && !edit->hasFocus(); ++attempt) {
             top->raise();
@@ -60,8 +57,15 @@ protected:
             WaitFor([&] { return edit->hasFocus(); }, 2000);
         }
         const QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(edit->hasFocus()) << id << ": the focus is on "
-                                      << (focus ? focus->metaObject()->className() : "nothing");
+        ASSERT_TRUE(edit->hasFocus()) << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+    }
+    // Clicks into the page's edit id, types text over what it holds and
+    // leaves it with Tab, as a user does.
+    void TypeAndLeave(D& page, int id, const char* text)
+    {
+        QWidget* edit = page.Control(id);
+        ASSERT_NE(edit, nullptr) << id;
+        ASSERT_NO_FATAL_FAILURE(ClickInto(edit)) << id;
         ASSERT_NO_FATAL_FAILURE(dialogdriving::TypeOver(page, id, text));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
@@ -119,8 +123,7 @@ TEST_F(RecordingPage, TabToTheRingBoxKeepsTheRecordingConditionsInView)
     ASSERT_NE(name, nullptr);
     ASSERT_NE(ring, nullptr);
     scroll->verticalScrollBar()->setValue(0);
-    QTest::mouseClick(name, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ClickInto(name));
     QTest::keyClick(name, Qt::Key_Tab);
     ASSERT_TRUE(WaitFor([&] { return ring->hasFocus(); }, 5000)) << "Tab went elsewhere";
     Settle(100);
