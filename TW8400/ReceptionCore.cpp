@@ -1540,12 +1540,14 @@ void CReceptionCore::ConfirmRestart()
     // that scan its place on the grid, an interval after the last of them;
     // else the new count would go past what its reads allow. (Not before
     // what the count that ends was read to allow: then the new one began
-    // off the grid, within an interval of the scan before.)
+    // off the grid, within an interval of the scan before. Nor where that
+    // count's reads disagree, the earliest start they allow after the
+    // latest: they cannot tell that the new one began on the grid.)
     if (Count& was = m_counts.back(); m_plan.aligned && m_plan.counterTiming && !was.settled && m_counts.size() > 1) {
         const int64_t reachedOld = m_merger.Reached(m_restart.unit);
         if (reachedOld != INT64_MIN) {
             const int64_t capUs = m_restart.takenByUs - (reachedOld + IntervalTicks()) * TickUs();
-            if (capUs < was.hiUs && (was.loUs == INT64_MIN || was.loUs > was.hiUs || capUs > was.loUs))
+            if (capUs < was.hiUs && (was.loUs == INT64_MIN || capUs > was.loUs))
                 was.hiUs = capUs;
         }
     }

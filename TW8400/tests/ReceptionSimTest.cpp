@@ -2678,3 +2678,29 @@ TEST(ReceptionSim, ScansInAnswersOfTheOtherFormShowACountBegunAnewWhereTheCounte
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({508798u});
 }
+
+// Every unit answers "no data" for a while although it holds scans; the
+// instrument counts anew on its grid meanwhile, and once more off the grid
+// within an interval of the second scan of that count. The count in between
+// is read late and its reads do not agree on when it began; the next count
+// says nothing of it then: that one may have begun within an interval of its
+// last scan, so it does not pull the count in between an interval earlier
+// (three units, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, ACountWhoseReadsDisagreeIsNotPlacedAnIntervalBeforeTheNextOne)
+{
+    Schedule s = Base(false, 3, 2000000, 29677000);
+    s.serial = true;
+    s.answerUs = 2282;
+    s.seed = 114489;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(3408806, Event::Kind::InvalidData, -1, 0, 20), at(6900446, Event::Kind::Restart, 0, 1, 5),
+                at(10607631, Event::Kind::Restart, 1, 0, 13)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({114489u});
+}
