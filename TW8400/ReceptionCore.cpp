@@ -1007,6 +1007,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
+        // Another unit gave the same counter again (or fell back to it)
+        // since this unit's last scan, and that was judged none of its
+        // scans: two units agree, the count began anew.
+        if (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
+            m_dropped.atUs > u.scanAtUs)
+            ConfirmRestart();
         return;
     }
     if (values) {

@@ -2704,3 +2704,30 @@ TEST(ReceptionSim, ACountWhoseReadsDisagreeIsNotPlacedAnIntervalBeforeTheNextOne
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({114489u});
 }
+
+// The instrument counts anew while one unit's answers come in the other
+// form and then as errors, so that it hands out no scan of the count before
+// it; two other units each give the counter of their last scan once more
+// with other values, then go on from it, while a fourth unit was read past
+// that counter already. Each alone may be another unit's answer taken for
+// its own, and is judged none of its scans; the second unit agreeing with
+// the first shows the count begun anew, as a counter falling back would.
+// Taken for the count before, its scans would lie where that count's would
+// have, far before their time (four units, 20 ms, the instrument counting
+// from before the run; then the seed as it came).
+TEST(ReceptionSim, TwoUnitsGivingTheirLastCounterAgainWithOtherValuesAgreeTheCountBeganAnew)
+{
+    Schedule s = Base(false, 4, 20000, 10141000);
+    s.answerUs = 1219;
+    s.unitExtraUs = {1200, 0, 0, 0};
+    s.countFromBefore = true;
+    s.seed = 118716;
+    s.events = {At(554, Event::Kind::OtherForm, 0, 0, 9),      At(8267, Event::Kind::Restart, 2, 0, 11),
+                At(4080, Event::Kind::Stall, 2, 2306000, 17),  At(8583, Event::Kind::InvalidData, 1, 0, 16),
+                At(3820, Event::Kind::Restart, 1, 0, 15),      At(6495, Event::Kind::ErrorAnswer, 0, 0, 19),
+                At(2456, Event::Kind::SlowUnit, 1, 11970, 6000000), At(5595, Event::Kind::CutAnswer, 3, -2, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({118716u});
+}
