@@ -377,6 +377,7 @@ void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
     if (UnitState* u = Unit(m_pendingAsk)) {
         u->lastAskedUs = atUs;
         u->askedThisPass = true;
+        u->askedSinceScan = std::min<int64_t>(u->askedSinceScan + 1, int64_t(1) << 20);
     }
     m_lastPutUs = atUs;
     m_quietAtLastPut = !m_reader.HasPending();
@@ -435,8 +436,11 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
     // is the silence's.
     PendCause(Cause::Silence);
     m_causeAtUs = atUs;
-    for (UnitState& u : m_units)
+    for (UnitState& u : m_units) {
         u.nextAskUs = atUs;
+        u.plainSinceReconnect = up;
+        u.skippedAtReconnect = false;
+    }
 }
 
 void CReceptionCore::Stop(int64_t atUs, int64_t stopUs, int64_t goTicks, bool readOn)
@@ -833,6 +837,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                                                   a.atUs + m_plan.intervalUs)
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
+        u->plainSinceReconnect = false;
         if (a.scanShown && q.alone)
             u->scansUnread = std::min<int64_t>(u->scansUnread + 1, int64_t(1) << 20);
         u->unusableAtUs = a.atUs;
@@ -860,6 +865,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                 if (m_merger.PendingWithoutCounter(u->id) == 0)
                     u->firstBlankAskedUs = q.putUs;
                 u->blankAskedUs[m_merger.PendingWithoutCounter(u->id) % 8] = q.putUs;
+                u->plainSinceReconnect = false;
                 m_merger.TakeFlaggedWithoutCounter(u->id);
             }
             if (m_restart.active && u->id == m_restart.unit)
@@ -888,6 +894,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     else
         ++u.shortNoData;
     u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
+    u.askedSinceScan = std::max<int64_t>(0, u.askedSinceScan - 1); // that question handed out nothing
     HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
@@ -1099,6 +1106,23 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.later.push_back(l);
     }
     if (took == CScanMerger::Took::New) {
+        // Its first scan since the connection was made anew, its last scan
+        // before it this count's: a unit hands out its scans oldest first,
+        // each once, so scans it skipped that it took before that
+        // connection went out of the instrument with it. (Each question
+        // since its last scan but this one may have handed out the next of
+        // them, its answer thrown away with the connection or given up.)
+        if (u.plainSinceReconnect && m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs) {
+            const Count& c = m_counts.back();
+            const int64_t next =
+                before == INT64_MIN ? INT64_MIN : before + std::max<int64_t>(1, u.askedSinceScan) * IntervalTicks();
+            u.skippedAtReconnect = !m_restart.active && values && c.settled && m_plan.counterTiming &&
+                                   next != INT64_MIN && m_merger.TicksOf(a.counter) > next &&
+                                   u.scanPutUs < m_lastReconnectUs &&
+                                   c.originTicks + next < PcTicksOfUs(m_lastReconnectUs);
+            u.plainSinceReconnect = false;
+        }
+        u.askedSinceScan = 0;
         const int64_t putBeforeUs = u.scanPutUs;
         u.scanPutUs = q.putUs;
         u.lastFlagged = !values;
@@ -2129,10 +2153,19 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // cause: the tail stays as it was.)
     if (!caught && rest > 0 && !m_end.silentAtEnd && m_unusable == 0) {
         int64_t skipped = 0;
+        const bool droppedByAnother =
+            m_lastReconnectUs != INT64_MIN &&
+            std::any_of(m_units.begin(), m_units.end(), [](const UnitState& v) { return v.skippedAtReconnect; });
         for (const UnitState& u : m_units) {
             const bool dropped = m_lastReconnectUs != INT64_MIN && u.shortNoData + u.wholeNoData > 0 &&
                                  u.caughtUpAskedUs >= m_lastReconnectUs;
             int64_t goneTicks = dropped ? PcTicksOfUs(m_lastReconnectUs) : INT64_MIN;
+            // So too every unit where one of them skipped, in its first scan
+            // since that connection, scans it took before it: the
+            // instrument dropped what it held on that connection, and it
+            // holds the scans of all its units alike.
+            if (droppedByAnother)
+                goneTicks = std::max(goneTicks, PcTicksOfUs(m_lastReconnectUs));
             // So too one that had nothing more when asked after answers of
             // its own that could not be used since its last scan: what it
             // took before that question went out in them. (Their cause is

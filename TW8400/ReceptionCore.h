@@ -241,6 +241,14 @@ private:
         // their number, modulo 8).
         int64_t blankAskedUs[8] = {};
         int64_t firstBlankAskedUs = INT64_MIN; // and the first of them since its last scan
+        // Since the connection was last made anew: no answer of it that
+        // could not be used, nor a scan flagged without a counter, came
+        // before its first scan; and that scan skipped scans taken before
+        // that connection, more than its questions unanswered can have
+        // handed out.
+        bool plainSinceReconnect = false;
+        bool skippedAtReconnect = false;
+        int64_t askedSinceScan = 0;     // questions put to it since its last scan taken, "no data" aside
         int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
         bool lastFlagged = false;       // its last scan taken was flagged invalid
         uint32_t lastCounter = 0;       // and had this counter

@@ -2731,3 +2731,24 @@ TEST(ReceptionSim, TwoUnitsGivingTheirLastCounterAgainWithOtherValuesAgreeTheCou
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({118716u});
 }
+
+// One unit answers slowly and its answers come cut short till the stop; the
+// instrument drops what it held on a new connection, and after a silence the
+// connection is made anew. The other unit's first scan after it skips the
+// scans it had taken before that connection: the instrument dropped them,
+// and the slow unit's with them, though none of its answers since could be
+// read. At a stop whose last question went unanswered those scans are told
+// lost, not left in the instrument (two units, 2 s, LAN; then the seed as it
+// came).
+TEST(ReceptionSim, AScanSkippedAtAConnectionMadeAnewTellsWhatEveryUnitLost)
+{
+    Schedule s = Base(false, 2, 2000000, 45068000);
+    s.answerUs = 2810;
+    s.unitExtraUs = {0, 2277256};
+    s.events = {At(15822, Event::Kind::CutAnswer, 1, 0, 12), At(23324, Event::Kind::DropOnConnect, 1, 0, 1),
+                At(37437, Event::Kind::DropConnection, -1, 0, 17)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_LE(o.losses.unread, 3);
+    ExpectSeedsClean({157926u});
+}
