@@ -289,6 +289,7 @@ int CDevTW2200::Disconnect()
     }
     // Nothing of the last reception comes on a connection made anew.
     m_answersLeftOnLine = 0;
+    m_counterOnLineKnown = false;
     return CDevice::Disconnect();
 }
 

@@ -746,6 +746,8 @@ protected:
     // still come on the line before the next reception's first.
     int m_answersLeftOnLine = 0;
     int64_t m_answerTimeOnLineUs = 0; // how long its slowest unit's answers took
+    bool m_counterOnLineKnown = false; // the counter of the last scan it read
+    uint32_t m_counterOnLine = 0;
     // The channel whose settings the instrument refused last (the worker
     // sets it), and what the start that failed on a refusal names.
     std::atomic<int> m_refusedChannel{0};

@@ -683,6 +683,8 @@ int CDevTW2200::ReceiveProc(int)
     plan.countTail = !m_monitoring;
     plan.answersOfRunBefore = std::exchange(m_answersLeftOnLine, 0);
     plan.answerTimeOfRunBeforeUs = m_answerTimeOnLineUs;
+    plan.haveCounterOfRunBefore = std::exchange(m_counterOnLineKnown, false);
+    plan.counterOfRunBefore = m_counterOnLine;
 
     bool resultFlag = false;
     if (m_startError) {
@@ -699,6 +701,8 @@ int CDevTW2200::ReceiveProc(int)
     const CReceptionCore::EndInfo& end = core.End();
     m_answersLeftOnLine = int(end.unanswered.size());
     m_answerTimeOnLineUs = end.answerTimeUs;
+    m_counterOnLineKnown = end.haveCounter;
+    m_counterOnLine = end.lastCounter;
     // A run that ended while the instrument did not answer leaves it be:
     // the stop asks it nothing.
     if (end.silentAtEnd)

@@ -524,14 +524,22 @@ void CReceptionCore::Process(int64_t nowUs)
             // instrument was told to start. A scan this run can have taken
             // is its own: a PC or an instrument slow at the run's first
             // answer must not cost the run its first scans.
+            // A scan taken before the start whose counter goes on from the
+            // last one the run before read is that count's however soon it
+            // came: the instrument told to start let go of what it held, so
+            // only an answer already on its way carries it. (Its counter
+            // alone does not tell where the count need not begin at 0.)
             m_holding = false;
             const Question& first = m_questions.front();
             const bool beforeStart = m_held.kind == DataAnswer::Kind::Scan && m_plan.scanStartKnown &&
                                      m_plan.counterTiming &&
                                      m_held.atUs - m_merger.TicksOf(m_held.counter) * TickUs() < m_plan.startUs - TickUs();
+            const bool goesOnFromBefore = beforeStart && m_plan.haveCounterOfRunBefore &&
+                                          int32_t(m_held.counter - m_plan.counterOfRunBefore) >= 0;
             if (m_questions.size() == 1 && !m_silent &&
-                m_held.atUs - first.putUs > std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs) &&
-                (m_held.kind != DataAnswer::Kind::Scan || beforeStart)) {
+                (goesOnFromBefore ||
+                 (m_held.atUs - first.putUs > std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs) &&
+                  (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) {
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
                 continue;
@@ -1123,6 +1131,10 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             u.plainSinceReconnect = false;
         }
         u.askedSinceScan = 0;
+        if (values) {
+            m_end.haveCounter = true;
+            m_end.lastCounter = a.counter;
+        }
         const int64_t putBeforeUs = u.scanPutUs;
         u.scanPutUs = q.putUs;
         u.lastFlagged = !values;

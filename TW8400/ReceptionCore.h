@@ -80,6 +80,9 @@ struct ReceptionPlan {
     // (or its last one, where longer): the answer that follows one of its
     // answers comes within twice that.
     int64_t answerTimeOfRunBeforeUs = 0;
+    // The counter of the last scan the run before read, where it read one.
+    bool haveCounterOfRunBefore = false;
+    uint32_t counterOfRunBefore = 0;
 };
 
 class CReceptionCore {
@@ -136,6 +139,8 @@ public:
         std::vector<std::pair<int32_t, int64_t>> unanswered;
         int64_t answersMayComeUntilUs = 0;
         int64_t answerTimeUs = 0; // how long the slowest unit's answers usually took, or its last one
+        bool haveCounter = false;  // the counter of the last scan read (with values)
+        uint32_t lastCounter = 0;
     };
 
     // Questions of one unit kept waiting, answers the core waits for the

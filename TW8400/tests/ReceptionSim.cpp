@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <cstdio>
 #include <cstdlib>
@@ -844,7 +845,8 @@ const CInstrumentModel& ModelOf(const Schedule& s)
 
 // One run of the reception from startUs to stopUs, checked.
 void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool knownStart, Outcome& out,
-             int64_t& settleUntilUs, int& answersOfRunBefore, int64_t& answerTimeOfRunBeforeUs)
+             int64_t& settleUntilUs, int& answersOfRunBefore, int64_t& answerTimeOfRunBeforeUs,
+             std::optional<uint32_t>& counterOfRunBefore)
 {
     const CInstrumentModel& model = ModelOf(s);
     const int64_t tickUs = 1000000 / model.ticksPerSecond;
@@ -873,6 +875,8 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     plan.reconnectAfterUs = 20000000;
     plan.answersOfRunBefore = answersOfRunBefore;
     plan.answerTimeOfRunBeforeUs = answerTimeOfRunBeforeUs;
+    plan.haveCounterOfRunBefore = counterOfRunBefore.has_value();
+    plan.counterOfRunBefore = counterOfRunBefore.value_or(0);
     CReceptionCore core;
     core.Start(plan, w.Now());
     Line line(w, stopUs, s.cutStopAfterUs);
@@ -891,6 +895,9 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     settleUntilUs = end.unanswered.empty() ? 0 : end.answersMayComeUntilUs;
     answersOfRunBefore = int(end.unanswered.size());
     answerTimeOfRunBeforeUs = end.answerTimeUs;
+    counterOfRunBefore.reset();
+    if (end.haveCounter)
+        counterOfRunBefore = end.lastCounter;
     if (line.stuck)
         out.failures.push_back("the reception went round without time going on at " + std::to_string(w.Now()) +
                                " us: cut there");
@@ -1407,14 +1414,15 @@ Outcome RunSchedule(const Schedule& s)
     int64_t settleUntilUs = 0;
     int answersOfRunBefore = 0;
     int64_t answerTimeOfRunBeforeUs = 0;
+    std::optional<uint32_t> counterOfRunBefore;
     RunOnce(world, shifted, start, start + s.runUs, !s.countFromBefore, out, settleUntilUs, answersOfRunBefore,
-            answerTimeOfRunBeforeUs);
+            answerTimeOfRunBeforeUs, counterOfRunBefore);
     if (s.secondRun) {
         // A second run on the same connection: whatever of the first is
         // still on the line is none of it.
         const int64_t second = world.Now() + 50000;
         RunOnce(world, shifted, second, second + std::max<int64_t>(s.runUs / 2, 10 * s.intervalUs), true, out,
-                settleUntilUs, answersOfRunBefore, answerTimeOfRunBeforeUs);
+                settleUntilUs, answersOfRunBefore, answerTimeOfRunBeforeUs, counterOfRunBefore);
     }
     out.virtualUs = world.Now();
     out.scansTaken = world.Sim().ScansTaken();

@@ -2752,3 +2752,23 @@ TEST(ReceptionSim, AScanSkippedAtAConnectionMadeAnewTellsWhatEveryUnitLost)
     EXPECT_LE(o.losses.unread, 3);
     ExpectSeedsClean({157926u});
 }
+
+// The run before ends with a unit that has grown slow, its last question
+// unanswered; the next run starts the instrument counting anew. That
+// unit's answer to the question of the run before comes soon after this
+// run's first question: its counter goes on from the run before's and says
+// the scan was taken before the start. It is the run before's, not this
+// run's first scan: taken for it, every answer after it would go to the
+// question after its own, and the count the run started would be placed
+// as one begun anew, early (four units, 2 s; then the seed as it came).
+TEST(ReceptionSim, AScanOfTheRunBeforeThatCameSoonAfterTheFirstQuestionIsNotThisRunsFirst)
+{
+    Schedule s = Base(false, 4, 2000000, 29027000);
+    s.answerUs = 1776;
+    s.events = {At(26027, Event::Kind::SlowUnit, 0, 3412073, 6000000)};
+    s.secondRun = true;
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+    ExpectSeedsClean({199999u});
+}
