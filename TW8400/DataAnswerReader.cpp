@@ -327,6 +327,23 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         if (m_length == 26 && have > 26 && !StartsAnswer(p[26])) {
             if (have < 28 && nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
+            // Unless an answer cut short ran into the next one inside them
+            // (another awaited): "*" and a status there, its counter going
+            // on from this one's, end this one cut; where that counter has
+            // not come yet, its bytes are given their time.
+            if (awaited >= 2 && (m_trickle || !WholePiece(length)))
+                for (size_t k = 1; k < length; ++k) {
+                    if (p[k] != '*')
+                        continue;
+                    if (BeginsAnswerAfter(p, k, have)) {
+                        out.kind = DataAnswer::Kind::TooShort;
+                        out.length = int(k);
+                        used = k;
+                        return Cut::Answer;
+                    }
+                    if (MayBeginAnswerAfter(p, k, have) && nowUs < m_lastAtUs + m_pieceGapUs)
+                        return Cut::NeedMore;
+                }
             out.kind = DataAnswer::Kind::OtherForm;
             out.length = int(std::min<size_t>(have, 28));
             used = size_t(out.length);

@@ -484,3 +484,44 @@ TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
         EXPECT_EQ(a.scanShown, o.shown);
     }
 }
+
+// On a serial line, an answer of the 26-byte form cut by two bytes and the
+// next one close behind make as many bytes as an answer of the other form
+// and more: where the next one is awaited too, "*" and a status where the
+// cut one ends, a counter going on from its own, end the cut one there; the
+// next one is read whole. (Where none is awaited after it, the bytes are
+// one answer of the other form, as before.)
+TEST(DataAnswerReader, AnAnswerCutShortEndsWhereTheNextOneBeginsBeforeTheOtherFormsLength)
+{
+    struct Row {
+        const char* what;
+        int awaited;
+        std::vector<Kind> answers;
+        std::vector<uint32_t> counters;
+    };
+    const std::string bytes = Scan26(0, 1).substr(0, 24) + Scan26(5, 1);
+    const Row rows[] = {
+        {"the next one awaited", 2, {Kind::TooShort, Kind::Scan}, {0, 5}},
+        {"none awaited after it", 1, {Kind::OtherForm}, {0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW2200(), 26, 500000, 4168);
+        reader.SetTrickle(true);
+        reader.SetCounterStep(5);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            reader.Add(bytes.data() + i, 1, int64_t(i) * 1042);
+        std::vector<Kind> kinds;
+        std::vector<uint32_t> counters;
+        DataAnswer a;
+        int awaited = r.awaited;
+        while (awaited > 0 && reader.Next(a, awaited, false, int64_t(bytes.size()) * 1042 + 600000)) {
+            kinds.push_back(a.kind);
+            counters.push_back(a.kind == Kind::Scan ? a.counter : 0);
+            --awaited;
+        }
+        EXPECT_EQ(kinds, r.answers);
+        EXPECT_EQ(counters, r.counters);
+    }
+}

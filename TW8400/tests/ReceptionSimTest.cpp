@@ -2772,3 +2772,28 @@ TEST(ReceptionSim, AScanOfTheRunBeforeThatCameSoonAfterTheFirstQuestionIsNotThis
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
     ExpectSeedsClean({199999u});
 }
+
+// A lone unit on a slow serial line holds an answer for seconds while the
+// instrument counts anew; the questions put again meanwhile are answered one
+// after the other, the first of them (the new count's first scan) cut by two
+// bytes and the next following it closely. The cut one ends where the next
+// one's status and counter begin, going on from its own: the two are not
+// taken for one answer of the other form, so the next one's counter, fallen
+// back, shows the count begun anew, and the new count is not placed as the
+// old one going on (one unit, 500 ms, counting from before; then the seed as
+// it came).
+TEST(ReceptionSim, AnAnswerCutShortRunningIntoTheNextOneLeavesTheNextOneToShowACountBegunAnew)
+{
+    Schedule s = Base(true, 1, 500000, 28000000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 2950;
+    s.countFromBefore = true;
+    s.events = {At(3576, Event::Kind::HeldAnswer, -1, 7473000, 1), At(4194, Event::Kind::Restart, -1, 0, 1),
+                At(8816, Event::Kind::CutAnswer, 0, -2, 1),         At(13710, Event::Kind::CutAnswer, 0, -2, 11),
+                At(24484, Event::Kind::DropConnection, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({237530u});
+}
