@@ -1855,6 +1855,10 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
     missing = std::max<int64_t>(missing, 0);
     // (Before the first sample every cause goes: none is owed by a gap.)
     const bool noGap = missing == 0 && m_haveSample;
+    // Whole answers that answered no question after a unit had handed out
+    // the first sample's scan carried scans beyond it: the first sample
+    // does not take them, the gap after it owes them.
+    const bool firstWhole = missing == 0 && !m_haveSample;
     g.flagged = std::min(flagged, missing);
     // A sample the merger had decided before the cause came: its gap is
     // not that cause's, and the cause waits for the next one. So too a
@@ -1867,7 +1871,9 @@ CReceptionCore::Losses CReceptionCore::ClassifyGap(int64_t missing, int64_t flag
     int64_t strayScans = 0;
     bool owed = false;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (count < it->count || (count == it->count && (ticks < it->from || (noGap && ticks <= it->reached)))) {
+        if (count < it->count ||
+            (count == it->count && (ticks < it->from || ((noGap || (firstWhole && it->strayScans > 0)) &&
+                                                         ticks <= it->reached)))) {
             ++it;
             continue;
         }

@@ -2797,3 +2797,27 @@ TEST(ReceptionSim, AnAnswerCutShortRunningIntoTheNextOneLeavesTheNextOneToShowAC
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({237530u});
 }
+
+// A second run whose first questions the instrument answers only late, in
+// turn behind the answer the run before left: the answer to the first
+// question put again carries the new count's second scan and answers no
+// question the PC still has out. That scan reached the PC whole and made no
+// sample: the gap it leaves after the first sample is told as such, not as
+// an overflow the instrument never had (four units, 50 ms, serial, one unit
+// slow; then the seeds as they came).
+TEST(ReceptionSim, ScanInAnAnswerToNoQuestionAfterTheFirstSampleIsNoOverflow)
+{
+    Schedule s = Base(false, 4, 50000, 14183000);
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 445;
+    s.unitExtraUs = {0, 21840, 0, 0};
+    s.countFromBefore = true;
+    s.secondRun = true;
+    s.events = {At(3893, Event::Kind::Silence, 3, 6533000, 19), At(8466, Event::Kind::HeldAnswer, 0, 6204000, 6),
+                At(10176, Event::Kind::HeldAnswer, 0, 4461000, 2), At(3304, Event::Kind::HeldAnswer, 1, 6151000, 19)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({272980u});
+}
