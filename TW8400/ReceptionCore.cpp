@@ -1290,8 +1290,21 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // shows it.
     const bool onAfterSilence = m_restart.afterSilence && int32_t(a.counter - m_restart.counter) >= 0 &&
                                 MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
+    // The answer that fell back was the unit's own whole scan (to its own
+    // question, put on a quiet line, every one before it answered), and it
+    // goes on from it past scans the count as it was would have handed it
+    // first, to a counter the count begun anew can have given by now: the
+    // count as it was gives it no scan after one of another count, so the
+    // count began anew. (Another unit skipping scans the same way shows
+    // nothing either way: see below.)
+    const int64_t reachedOld = m_merger.Reached(u.id);
+    const int64_t flaggedOld = m_merger.PendingWithoutCounter(u.id) * IntervalTicks();
+    const bool skipsOld = reachedOld != INT64_MIN && m_restart.alone && !m_restart.flagged &&
+                          int32_t(a.counter - m_restart.counter) > 0 &&
+                          m_merger.TicksOf(a.counter) > reachedOld + flaggedOld + IntervalTicks() &&
+                          MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
-                          (again || onAfterSilence ||
+                          (again || onAfterSilence || skipsOld ||
                            m_merger.TicksOf(a.counter) <=
                                m_merger.Reached(u.id) + m_restart.flaggedSince * IntervalTicks() ||
                            m_merger.TicksOf(a.counter) <= u.cutTicks ||
@@ -1337,6 +1350,14 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     if (!same && int32_t(a.counter - m_restart.counter) >= 0 &&
         (reached != INT64_MIN ? MayBeOfRestart(reached, u.scanAtUs)
                               : MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs)))
+        return;
+    // Nor does another unit that skips scans the count as it was would have
+    // handed it first (its buffer overflowed in that count, or the count
+    // began anew and it went on in the new one), to a counter the count
+    // begun anew can have given by now, where the answer that fell back was
+    // the unit's own whole scan: either count gives it that one. The unit
+    // that fell back tells.
+    if (!same && skipsOld)
         return;
     DropRestart();
 }

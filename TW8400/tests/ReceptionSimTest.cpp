@@ -2821,3 +2821,26 @@ TEST(ReceptionSim, ScanInAnAnswerToNoQuestionAfterTheFirstSampleIsNoOverflow)
     ExpectClean(s, o);
     ExpectSeedsClean({272980u});
 }
+
+// The PC's worker stands still, then one unit's answer is held for almost the
+// whole wait; meanwhile the instrument counts anew, and by the time the held
+// answer comes the units' buffers hold only their newest scans. The held
+// answer, the unit's own whole scan, falls back to the new count's first;
+// the other units' next scans go on from their last ones, far past the scans
+// they skipped, and the unit then goes on from its fallen-back one the same
+// way. Another unit skipping scans shows neither count; the unit that fell
+// back, going on from its own scan of the new count, shows the count begun
+// anew: its scans are placed in the new count, not in the old one (three
+// units, 10 ms; then the seed as it came).
+TEST(ReceptionSim, AUnitGoingOnFromItsOwnFallenBackScanPastSkippedScansShowsACountBegunAnew)
+{
+    Schedule s = Base(false, 3, 10000, 19858000);
+    s.answerUs = 536;
+    s.stopCount = 186;
+    s.events = {At(1721, Event::Kind::Stall, 0, 1898000, 7), At(2409, Event::Kind::HeldAnswer, 2, 2875000, 20),
+                At(3277, Event::Kind::Restart, 1, 0, 8), At(5947, Event::Kind::Overflow, 0, 25, 1100000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({279743u});
+}
