@@ -1608,7 +1608,12 @@ void CReceptionCore::ConfirmRestart()
     // latest: they cannot tell that the new one began on the grid.)
     if (Count& was = m_counts.back(); m_plan.aligned && m_plan.counterTiming && !was.settled && m_counts.size() > 1) {
         const int64_t reachedOld = m_merger.Reached(m_restart.unit);
-        if (reachedOld != INT64_MIN) {
+        // (Nor a count met at once: its first scan read came within an
+        // interval of the latest point its reads allow for it, and those
+        // reads place it; the new one may have begun off the grid.)
+        const bool metLate = was.haveFirst && was.hiUs != INT64_MAX &&
+                             was.firstReadUs - (was.hiUs + was.firstTicks * TickUs()) >= IntervalTicks() * TickUs();
+        if (reachedOld != INT64_MIN && metLate) {
             const int64_t capUs = m_restart.takenByUs - (reachedOld + IntervalTicks()) * TickUs();
             if (capUs < was.hiUs && (was.loUs == INT64_MIN || capUs > was.loUs))
                 was.hiUs = capUs;

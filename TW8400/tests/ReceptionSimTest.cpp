@@ -2844,3 +2844,30 @@ TEST(ReceptionSim, AUnitGoingOnFromItsOwnFallenBackScanPastSkippedScansShowsACou
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({279743u});
 }
+
+// Every unit hands out scans flagged invalid without their counters, then
+// answers "no data" for a while although it holds scans, one unit answering
+// late; the instrument counts anew on its grid meanwhile. The first scan
+// read of that count comes within an interval of the latest start its reads
+// allow: met at once, it lies where those reads put it. The next count
+// begins off the grid within an interval after its last scan, and so does
+// not pull it an interval earlier (three units, 200 ms, one of them slow;
+// then the seed as it came).
+TEST(ReceptionSim, ACountMetFromItsFirstScanIsNotPlacedAnIntervalBeforeTheNextOne)
+{
+    Schedule s = Base(false, 3, 200000, 8589000);
+    s.answerUs = 1055;
+    s.unitExtraUs = {133638, 0, 0};
+    s.seed = 288374;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(2685405, Event::Kind::FlaggedNoCounter, -1, 0, 19), at(2994323, Event::Kind::FullNoData, -1, 0, 91),
+                at(4643069, Event::Kind::Restart, 0, 1, 7), at(6239230, Event::Kind::Restart, 2, 0, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({288374u});
+}
