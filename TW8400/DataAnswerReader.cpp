@@ -207,6 +207,35 @@ bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t 
     return may(m_length) || may(OtherLength());
 }
 
+// An answer cut short that ran into the next one: "*" inside its length,
+// and after it a status and a counter going on from this one's, end it cut
+// there (Answer); where too few of that one's bytes came to read its
+// counter, NeedMore until they came or the line paused (then, where
+// pausedTells, bytes past this length that begin no answer tell it cut).
+// Stray: no answer begins inside.
+CDataAnswerReader::Cut CDataAnswerReader::CutInside(size_t length, bool pausedTells, int64_t nowUs, DataAnswer& out,
+                                                    size_t& used) const
+{
+    const uint8_t* p = m_pending;
+    const size_t have = m_pendingLength;
+    const bool paused = nowUs >= m_lastAtUs + m_pieceGapUs;
+    for (size_t k = 1; k < length && k < have; ++k) {
+        if (p[k] != '*')
+            continue;
+        const bool may = MayBeginAnswerAfter(p, k, have);
+        if (BeginsAnswerAfter(p, k, have) ||
+            (pausedTells && may && paused && have > length && !StartsAnswer(p[length]))) {
+            out.kind = DataAnswer::Kind::TooShort;
+            out.length = int(k);
+            used = k;
+            return Cut::Answer;
+        }
+        if (may && !paused)
+            return Cut::NeedMore;
+    }
+    return Cut::Stray;
+}
+
 CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out,
                                                 size_t& used)
 {
@@ -332,18 +361,8 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             // on from this one's, end this one cut; where that counter has
             // not come yet, its bytes are given their time.
             if (awaited >= 2 && (m_trickle || !WholePiece(length)))
-                for (size_t k = 1; k < length; ++k) {
-                    if (p[k] != '*')
-                        continue;
-                    if (BeginsAnswerAfter(p, k, have)) {
-                        out.kind = DataAnswer::Kind::TooShort;
-                        out.length = int(k);
-                        used = k;
-                        return Cut::Answer;
-                    }
-                    if (MayBeginAnswerAfter(p, k, have) && nowUs < m_lastAtUs + m_pieceGapUs)
-                        return Cut::NeedMore;
-                }
+                if (const Cut cut = CutInside(length, false, nowUs, out, used); cut != Cut::Stray)
+                    return cut;
             out.kind = DataAnswer::Kind::OtherForm;
             out.length = int(std::min<size_t>(have, 28));
             used = size_t(out.length);
@@ -381,20 +400,8 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // short would hardly have come so together as to make that length;
         // the values of one may well look as above.)
         if (awaited >= 2 && (m_trickle || !WholePiece(length)))
-            for (size_t k = 1; k < length; ++k) {
-                if (p[k] != '*')
-                    continue;
-                if (BeginsAnswerAfter(p, k, have) ||
-                    (MayBeginAnswerAfter(p, k, have) && nowUs >= m_lastAtUs + m_pieceGapUs && have > length &&
-                     !StartsAnswer(p[length]))) {
-                    out.kind = DataAnswer::Kind::TooShort;
-                    out.length = int(k);
-                    used = k;
-                    return Cut::Answer;
-                }
-                if (MayBeginAnswerAfter(p, k, have) && nowUs < m_lastAtUs + m_pieceGapUs)
-                    return Cut::NeedMore;
-            }
+            if (const Cut cut = CutInside(length, true, nowUs, out, used); cut != Cut::Stray)
+                return cut;
         // Status bits the form does not have: bytes that are not one answer
         // (an answer cut short and the next one's head, the other form).
         // None of it can be trusted.

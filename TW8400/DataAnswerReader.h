@@ -105,6 +105,7 @@ private:
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     bool WholePiece(size_t length) const;
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
+    Cut CutInside(size_t length, bool pausedTells, int64_t nowUs, DataAnswer& out, size_t& used) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
 
