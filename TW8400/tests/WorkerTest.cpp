@@ -102,6 +102,9 @@ TEST_F(Worker, UnreadableLoggingStatusFailsTheInitialRead)
 TEST_F(Worker, IdleCodesOnlyRestoreTheCursor)
 {
     auto dev = Open();
+    // The initial read gives the cursor back too, after its notice: on a
+    // busy machine that may come once the first code below was put.
+    ASSERT_TRUE(m_owner.WaitFor(kWmSetCursor, 5000).has_value()) << "the initial read";
     for (int code : {0, 7, 8, 11, 99}) {
         m_owner.Clear();
         m_sim.ClearReceived();
