@@ -301,12 +301,18 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         bool shortOne = have > shortLength ? StartsAnswer(p[shortLength])
                                            : nowUs >= WaitsUntil(shortNoData);
         // An "e" there may be a counter's first byte (a whole answer with
-        // the same status): an error answer's code follows it in digits.
+        // the same status): an error answer's code follows it in digits up
+        // to its line end. A counter may go on with a digit too; a byte
+        // after the digits that is no line end shows it one.
         if (have > shortLength && p[shortLength] == 'e') {
-            if (have > shortLength + 1)
-                shortOne = p[shortLength + 1] >= '0' && p[shortLength + 1] <= '9';
-            else if (nowUs < m_lastAtUs + m_pieceGapUs)
+            if (have > shortLength + 1) {
+                size_t i = shortLength + 1;
+                while (i < have && p[i] >= '0' && p[i] <= '9')
+                    ++i;
+                shortOne = i > shortLength + 1 && (i >= have || p[i] == '\r');
+            } else if (nowUs < m_lastAtUs + m_pieceGapUs) {
                 return Cut::NeedMore;
+            }
         }
         // So may a "*": the next answer's status (of either form) follows
         // it, where a counter goes on with bytes no status has.

@@ -212,6 +212,9 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
     std::string fed = Scan28(0x0AEAF9CFu, 0).substr(2);
     fed[0] = '*';
     fed[1] = '\x40';
+    std::string coded = Scan28(0x65325A10u, 0).substr(2); // "e2" and no line end
+    coded[0] = '*';
+    coded[1] = '\x40';
     struct Line {
         const char* what;
         std::vector<Piece> pieces;
@@ -231,6 +234,11 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
          {0x659C2F0Du}},
         {"the short \"no data\", then an error answer", {{"*\x40" "e03\r\n", 0}}, 2, {Kind::NoData, Kind::Refused},
          {0, 0}},
+        // The same where the error answer's digit follows too: no line end
+        // after it.
+        {"a counter begun with \"e\" and a digit, in one piece", {{coded, 0}}, 1, {Kind::Invalid}, {0x65325A10u}},
+        {"the short \"no data\", then an error answer of one digit", {{"*\x40" "e2\r\n", 0}}, 2,
+         {Kind::NoData, Kind::Refused}, {0, 0}},
         // The same where the counter begins with the byte every data
         // answer begins with.
         {"a counter begun with \"*\", in one piece", {{starred, 0}}, 1, {Kind::Invalid}, {0x2A898E9Cu}},

@@ -2871,3 +2871,21 @@ TEST(ReceptionSim, ACountMetFromItsFirstScanIsNotPlacedAnIntervalBeforeTheNextOn
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({288374u});
 }
+
+// A unit that says "no data" short hands out scans flagged invalid whole, up
+// to the stop. Each one begins with the same bytes as the short "no data",
+// and its counter's first two bytes read as "e" and a digit: the head of an
+// error answer, for all those two bytes tell. The byte after the digits is
+// no line end, so it is one answer, a flagged scan, and the scans it stands
+// for are told flagged, not left out of the count (one unit, 200 ms, LAN;
+// then the seed as it came).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithAnErrorCodeIsOneAnswer)
+{
+    Schedule s = Base(true, 1, 200000, 6000000);
+    s.answerUs = 2550;
+    s.counterOrigin = 0x65325924u; // "e2" at the head of the counter
+    s.events = {At(3000, Event::Kind::Flagged, 0, 0, 100)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({715462u});
+}
