@@ -536,10 +536,16 @@ void CReceptionCore::Process(int64_t nowUs)
                                      m_held.atUs - m_merger.TicksOf(m_held.counter) * TickUs() < m_plan.startUs - TickUs();
             const bool goesOnFromBefore = beforeStart && m_plan.haveCounterOfRunBefore &&
                                           int32_t(m_held.counter - m_plan.counterOfRunBefore) >= 0;
+            // One that holds no scan costs, if it was this run's after all,
+            // only the question put again: it is the run before's where it
+            // came far later than that unit's answers took then, though
+            // sooner than the wait for a following answer.
+            const int64_t lateUs = m_held.kind == DataAnswer::Kind::Scan
+                                       ? std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs)
+                                       : std::max(kNoScanOfRunBeforeLateUs, 2 * m_plan.answerTimeOfRunBeforeUs);
             if (m_questions.size() == 1 && !m_silent &&
                 (goesOnFromBefore ||
-                 (m_held.atUs - first.putUs > std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs) &&
-                  (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) {
+                 (m_held.atUs - first.putUs > lateUs && (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) {
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
                 continue;

@@ -147,6 +147,9 @@ public:
     // following ones, and the pause before a question is put again.
     static constexpr size_t kMaxUnanswered = 16;
     static constexpr int64_t kFollowingAnswerWaitUs = 500000;
+    // A held first answer of a run that holds no scan, this much after the
+    // run's first question, is late: the run before's.
+    static constexpr int64_t kNoScanOfRunBeforeLateUs = 100000;
     static constexpr int64_t kSilentPassPauseUs = 200000;
     static constexpr int64_t kAnswerTimeSlackUs = 2000;
     static constexpr int64_t kUnusableNoticeUs = 2000000;

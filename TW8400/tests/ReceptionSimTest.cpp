@@ -2889,3 +2889,18 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsWithAnErrorCodeIsOneAnswer)
     ExpectClean(s, o);
     ExpectSeedsClean({715462u});
 }
+
+// A second run on the same connection: a unit of the run before, slow
+// for a while, answers that run's last question with a short "no data"
+// soon after this run's first question was put, before this run's own
+// answer. Taken for this run's, it would make every later answer go to the
+// question after its own (two units, 2 s; then the seed as it came).
+TEST(ReceptionSim, ASecondRunDoesNotTakeTheRunBeforesLateNoDataForItsFirstAnswer)
+{
+    Schedule s = Base(false, 2, 2000000, 12000000);
+    s.answerUs = 1776;
+    s.events = {At(9000, Event::Kind::SlowUnit, 0, 3400000, 6000000)};
+    s.secondRun = true;
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
