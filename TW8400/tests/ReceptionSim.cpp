@@ -1250,8 +1250,15 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 break;
             held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
         }
+        // A unit that went on to say "no data" whole, asked on a connection
+        // made anew on which the instrument dropped what it held: its whole
+        // "no data" has the bytes of a scan it flagged without a counter,
+        // the next one of a backlog kept across that connection. No answer
+        // the PC was handed tells the two apart, and in the other the
+        // scans dropped are still held.
+        const int64_t droppedUnseenOnConnect = w.NoDataSwitched() ? w.Sim().ScansDroppedOnConnect() : 0;
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
-            losses.unread > held + droppedUnread + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
+            losses.unread > held + droppedUnread + droppedUnseenOnConnect + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
             fail(std::to_string(losses.unread) + " scans told left in the instrument; it held " +
                  std::to_string(held));
     }

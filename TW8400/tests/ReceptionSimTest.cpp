@@ -2904,3 +2904,25 @@ TEST(ReceptionSim, ASecondRunDoesNotTakeTheRunBeforesLateNoDataForItsFirstAnswer
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A unit that said "no data" short goes on to say it whole; the connection
+// drops and is made anew, and the instrument drops on that connection the
+// scans it held. The first answer on the new connection is a whole "no
+// data": the same bytes as a scan flagged without its counter, the next one
+// of a backlog the instrument kept. The PC takes it for that scan and tells
+// the rest of the backlog left in the instrument; which of the two it was
+// no answer it was handed can tell (one unit, 1 s, counting from before;
+// then the seeds as they came).
+TEST(ReceptionSim, AWholeNoDataOnAConnectionMadeAnewMayBeAFlaggedScanOfABacklogKept)
+{
+    Schedule s = Base(true, 1, 1000000, 16618000);
+    s.answerUs = 2231;
+    s.countFromBefore = true;
+    s.seed = 817574;
+    s.events = {At(12059, Event::Kind::SlowUnit, 0, 2098622, 9000000), At(14913, Event::Kind::DropConnection, 0, 0, 9),
+                At(13741, Event::Kind::FullNoData, 0, 0, 26), At(12939, Event::Kind::Silence, 0, 187000, 13),
+                At(5785, Event::Kind::DropOnConnect, 0, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({817574u, 833577u});
+}
