@@ -92,6 +92,10 @@ public:
     // (INT64_MAX: none begun).
     int64_t WaitsUntil(bool shortNoData) const;
     bool HasPending() const { return m_pendingLength > 0; }
+    // Whether the bytes kept hold a whole answer of the awaited length, and
+    // when the last of them came.
+    bool PendingWhole() const { return m_pendingLength >= size_t(m_length); }
+    int64_t LastAtUs() const { return m_lastAtUs; }
     // Forgets the bytes kept (a connection made anew, bytes nobody awaits).
     void Drop();
 

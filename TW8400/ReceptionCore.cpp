@@ -179,7 +179,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     if (m_stopped) {
         // A stop ends the run once what the instrument held is read (a
         // recording's, bounded), at once where nothing more can be read.
-        const bool over = nowUs >= m_stopUs + kStopReadUs;
+        const bool over = nowUs >= StopReadEndUs();
         if (!m_readOnAtStop || m_silent || m_unusable != 0 || over ||
             (m_questions.empty() && AllCaughtUpSince(m_stopUs))) {
             Finish(Ending::Stopped, nowUs);
@@ -216,7 +216,7 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
                 if (m_holding && !m_reader.HasPending())
                     step.untilUs = std::min(step.untilUs, std::max(m_holdUntilUs, nowUs));
                 if (m_stopped)
-                    step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
+                    step.untilUs = std::min(step.untilUs, StopReadEndUs());
                 step.unit = m_questions.front().unit;
                 return step;
             }
@@ -344,7 +344,7 @@ CReceptionCore::Step CReceptionCore::NextQuestion(int64_t nowUs)
         step.what = Do::Pause;
         step.untilUs = best ? nowUs : wake == INT64_MAX ? nowUs + pace : wake;
         if (m_stopped)
-            step.untilUs = std::min(step.untilUs, m_stopUs + kStopReadUs);
+            step.untilUs = std::min(step.untilUs, StopReadEndUs());
         return step;
     }
     step.what = Do::Ask;
@@ -441,6 +441,19 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
         u.plainSinceReconnect = up;
         u.skippedAtReconnect = false;
     }
+}
+
+int64_t CReceptionCore::StopReadEndUs() const
+{
+    // The stop's reads end a while after it; an answer whose bytes came
+    // whole by then, kept only for the piece gap in case bytes follow that
+    // make it one of the longer form, is still read to its end: its scan
+    // tells what the instrument held (where its counter skipped, that its
+    // buffer overflowed), left unread it would be told left in it.
+    const int64_t endUs = m_stopUs + kStopReadUs;
+    if (m_reader.HasPending() && m_reader.PendingWhole() && m_reader.LastAtUs() <= endUs)
+        return std::max(endUs, m_reader.WaitsUntil(false));
+    return endUs;
 }
 
 void CReceptionCore::Stop(int64_t atUs, int64_t stopUs, int64_t goTicks, bool readOn)

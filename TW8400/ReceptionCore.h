@@ -317,6 +317,8 @@ private:
     bool ScanDue(const UnitState& u, int64_t atUs) const;
     Step NextQuestion(int64_t nowUs);
     Step Silence(int64_t nowUs);
+    // Until when the reads after a stop go on.
+    int64_t StopReadEndUs() const;
     void Finish(Ending ending, int64_t nowUs);
     void CountTail(int64_t nowUs);
     void Settle(int64_t nowUs, bool force);

@@ -2926,3 +2926,22 @@ TEST(ReceptionSim, AWholeNoDataOnAConnectionMadeAnewMayBeAFlaggedScanOfABacklogK
     ExpectClean(s, o);
     ExpectSeedsClean({817574u, 833577u});
 }
+
+// Answers in the other form once put the answers' form in doubt, so a whole
+// answer waits the piece gap for bytes that would make it longer. The unit
+// answers slowly, its reads behind, and its buffer overflows just after the
+// stop: the answer to the stop's question comes whole just before the stop's
+// reads end, its piece gap running past that end. It is still read to its
+// end: its counter, skipping scans, shows the overflow, and only what the
+// instrument held is told left in it (one unit, 100 ms, LAN; then the seed
+// as it came).
+TEST(ReceptionSim, AnAnswerWholeByTheEndOfTheStopsReadsIsReadToItsEnd)
+{
+    Schedule s = Base(true, 1, 100000, 6000000);
+    s.answerUs = 2882;
+    s.events = {At(1000, Event::Kind::OtherForm, -1, 0, 2), At(3000, Event::Kind::SlowUnit, -1, 260000, 9000000),
+                At(6200, Event::Kind::Overflow, -1, 5, 900000), At(6239, Event::Kind::SlowUnit, -1, 291250, 1000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({780874u});
+}
