@@ -925,6 +925,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
+    u.caughtUpSentUs = q.sentUs;
     u.nextAskUs = a.atUs + PaceUs(m_plan.intervalUs);
     // The unit had not taken the scan after its last one when it met the
     // question, no earlier than the question began to go out. (Its last
@@ -2136,7 +2137,28 @@ void CReceptionCore::CountTail(int64_t nowUs)
         const int64_t go = std::max(m_goTicks, m_plan.startTicks);
         base = origin + (FloorDiv(go - origin + interval - 1, interval) - 1) * interval;
     }
-    const int64_t total = FloorDiv(end - base, interval);
+    int64_t total = FloorDiv(end - base, interval);
+    // A unit that had nothing more for a question that began to go out at
+    // or after the stop, its last scan the one before the stop's tick, held
+    // no scan past it then: the instrument had taken none before the stop
+    // either (its units scan together), though the grid of a count begun
+    // off the PC's own puts the next one in the stop's tick. (Not where a
+    // connection made anew since its last scan may have dropped what it
+    // held, nor where answers that could not be used, or whole ones
+    // without a counter, may have handed out more: a unit whose "no data"
+    // came whole may have said so in the bytes of a scan it flagged.)
+    if (m_stopped && m_plan.counterTiming && m_plan.aligned && c.settled && !m_restart.active && m_unusable == 0 &&
+        total > 0) {
+        const bool nothingAtTheStop = std::any_of(m_units.begin(), m_units.end(), [&](const UnitState& u) {
+            const int64_t reached = m_merger.Reached(u.id);
+            return u.caughtUp && u.caughtUpSentUs >= m_stopUs && reached != INT64_MIN && u.unusableSince == 0 &&
+                   u.wholeNoData == 0 && m_merger.PendingWithoutCounter(u.id) == 0 &&
+                   (m_lastReconnectUs == INT64_MIN || m_lastReconnectUs <= u.scanPutUs) &&
+                   FloorDiv(origin + reached - base, interval) == total - 1;
+        });
+        if (nothingAtTheStop)
+            --total;
+    }
     if (total <= 0)
         return;
     // What the units' counters passed since the last sample is decided; an

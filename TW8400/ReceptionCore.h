@@ -228,6 +228,7 @@ private:
         int64_t lastAskedUs = INT64_MIN;
         bool caughtUp = false;          // said "no data" since its last scan
         int64_t caughtUpAskedUs = 0;    // when that question was put
+        int64_t caughtUpSentUs = 0;     // and began to go out
         int shortNoData = 0;            // "no data" answers in the short form
         int wholeNoData = 0;            // whole answers without data and counter
         uint8_t noDataForms = 0;        // the last eight of them: bit set for a whole one

@@ -2945,3 +2945,29 @@ TEST(ReceptionSim, AnAnswerWholeByTheEndOfTheStopsReadsIsReadToItsEnd)
     ExpectClean(s, o);
     ExpectSeedsClean({780874u});
 }
+
+// The instrument counts anew off the PC's grid before the recording begins
+// (a start trigger keeps the samples just before it), so the PC places that
+// count's scans only on its own grid; near the end one unit answers whole
+// answers without data. The stop falls in the grid step of the next scan,
+// which the instrument took only after it: a unit asked at the stop that had
+// nothing past its last scan shows so, and that scan is no loss at the end
+// (four units, 10 ms; then the seed as it came).
+TEST(ReceptionSim, AUnitWithNothingMoreAtTheStopShowsTheNextScanCameAfterIt)
+{
+    Schedule s = Base(false, 4, 10000, 16342000);
+    s.answerUs = 610;
+    s.triggerAt = 44;
+    s.preTrigger = 4;
+    s.seed = 781160;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(372518, Event::Kind::Restart, 0, 0, 8), at(15498403, Event::Kind::FullNoData, 0, 0, 181)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0);
+    ExpectSeedsClean({781160u});
+}
