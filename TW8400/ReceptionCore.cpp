@@ -542,13 +542,16 @@ void CReceptionCore::Process(int64_t nowUs)
             // came: the instrument told to start let go of what it held, so
             // only an answer already on its way carries it. (Its counter
             // alone does not tell where the count need not begin at 0.)
+            // Beyond that counter, not at it: where the last scan the run
+            // before read was the first of a count, this run's count, begun
+            // at the same counter, hands that counter out first.
             m_holding = false;
             const Question& first = m_questions.front();
             const bool beforeStart = m_held.kind == DataAnswer::Kind::Scan && m_plan.scanStartKnown &&
                                      m_plan.counterTiming &&
                                      m_held.atUs - m_merger.TicksOf(m_held.counter) * TickUs() < m_plan.startUs - TickUs();
             const bool goesOnFromBefore = beforeStart && m_plan.haveCounterOfRunBefore &&
-                                          int32_t(m_held.counter - m_plan.counterOfRunBefore) >= 0;
+                                          int32_t(m_held.counter - m_plan.counterOfRunBefore) > 0;
             // One that holds no scan costs, if it was this run's after all,
             // only the question put again: it is the run before's where it
             // came far later than that unit's answers took then, though

@@ -2971,3 +2971,25 @@ TEST(ReceptionSim, AUnitWithNothingMoreAtTheStopShowsTheNextScanCameAfterIt)
     EXPECT_EQ(o.losses.Lost() + o.losses.flagged, 0);
     ExpectSeedsClean({781160u});
 }
+
+// The instrument's counts begin at a counter other than 0. It counts anew
+// while it does not answer; the run before reads only the first scan of
+// that count before it stops, its last question unheard. The next run
+// starts the instrument counting anew, at the same counter, and its units
+// answer slowly from then on, so their reads never catch up: its first
+// answer, holding that counter, is this run's first scan, not an answer
+// the run before left. Dropped for one, the count was placed by the scan
+// after it, read seconds later, and every sample lay that much late (two
+// units, 100 ms; then the seed as it came).
+TEST(ReceptionSim, ThisRunsFirstScanAtTheCounterTheRunBeforeReadLastIsItsOwn)
+{
+    Schedule s = Base(false, 2, 100000, 24000000);
+    s.answerUs = 2610;
+    s.counterOrigin = 596659108;
+    s.secondRun = true;
+    s.events = {At(18950, Event::Kind::Silence, -1, 1000000, 1), At(19000, Event::Kind::Restart, -1, 0, 1),
+                At(22700, Event::Kind::NeverHeard, 0, 0, 1), At(25800, Event::Kind::SlowUnit, -1, 60000, 20000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({25005u});
+}
