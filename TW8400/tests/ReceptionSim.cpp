@@ -887,6 +887,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     sink.core = &core;
     const size_t handedBefore = w.HandedOut().size();
     FeedReception(core, line, sink);
+    const int64_t readsEndUs = w.Now(); // the run's last read
     const CReceptionCore::EndInfo& end = core.End();
     out.ending = end.ending;
     out.tooSlowAtEnd = out.tooSlowAtEnd || end.tooSlow;
@@ -971,7 +972,9 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     // across a restart, and the later count's units said no "no data" after
     // the earlier count had taken that scan (they would have held it). Then
     // its bytes and times are those of the earlier count's scan for all the
-    // PC can know.
+    // PC can know. (An answer that had not come whole by the run's last
+    // read, or that the connection threw away, the PC never read: held back
+    // past the stop, it shows the PC nothing of the count it carries.)
     for (const Sink::Mix& m : sink.mixes) {
         bool canTell = false;
         int first = INT32_MAX;
@@ -989,7 +992,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const int64_t firstTakenUs = origins[size_t(first)] + scan * s.intervalUs;
             for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
                 const Handed& h = w.HandedOut()[k];
-                if (h.place != int(u))
+                if (h.place != int(u) || h.thrownAway || h.arrivedUs > readsEndUs)
                     continue;
                 if (h.scan < 0) {
                     if (epoch > first && h.processedUs >= firstTakenUs &&

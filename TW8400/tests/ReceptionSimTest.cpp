@@ -2993,3 +2993,33 @@ TEST(ReceptionSim, ThisRunsFirstScanAtTheCounterTheRunBeforeReadLastIsItsOwn)
     ExpectClean(s, o);
     ExpectSeedsClean({25005u});
 }
+// The instrument counts anew twice, each time from the same counter. One
+// unit, silent across the first, answers again only after the second: its
+// first scan since is the second count's first, the same counter the other
+// units gave for the first count's first scan. The answer that would show
+// the second count to another unit is held past the stop: the PC never reads
+// it, so no answer it read tells the two counts apart, and the sample that
+// joins those scans is none it could have known to refuse (three units, 1 s,
+// one of them slow; then the seed as it came).
+TEST(ReceptionSim, ScansOfTwoCountsNoReadAnswerTellsApartMayMakeOneSample)
+{
+    Schedule s = Base(false, 3, 1000000, 39763000);
+    s.answerLength = 26;
+    s.answerUs = 661;
+    s.unitExtraUs = {0, 941432, 0};
+    s.counterOrigin = 72005269u;
+    s.triggerAt = 13;
+    s.preTrigger = 5;
+    s.seed = 787295;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(5788477, Event::Kind::NeverHeard, 2, 0, 9), at(13323311, Event::Kind::SlowUnit, -1, 700691, 10000000),
+                at(20296427, Event::Kind::SlowUnit, 0, 2382450, 4000000), at(26569216, Event::Kind::Restart, 0, 0, 13),
+                at(34149529, Event::Kind::Restart, 0, 0, 20), at(35585811, Event::Kind::HeldAnswer, 0, 7988000, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({787295u});
+}
