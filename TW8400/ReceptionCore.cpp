@@ -1117,6 +1117,10 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     }
     const bool afterNoData = u.caughtUp;
     const int64_t before = m_merger.Reached(u.id);
+    // Whole answers without a counter since the unit's last scan, taken for
+    // scans it flagged (its "no data" was short): the last one's question.
+    const int64_t blanks = m_plan.aligned ? m_merger.PendingWithoutCounter(u.id) : 0;
+    const int64_t lastBlankPutUs = blanks > 0 ? u.blankAskedUs[(blanks - 1) % 8] : INT64_MIN;
     const CScanMerger::Took took = m_merger.Take(u.id, a.counter, values, a.atUs);
     if (!m_restart.active)
         m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.sentUs);
@@ -1236,7 +1240,15 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_overflowLagTicks = std::max(m_overflowLagTicks, PcTicksOfUs(a.atUs) - c.originTicks - ticks);
         // The scan after the last one, just after "no data": it was taken
         // between the two questions.
-        if (afterNoData && before != INT64_MIN && ticks == before + IntervalTicks())
+        // (Whole answers without a counter before it, where it skips no
+        // scan, were no flagged scans: the unit says "no data" whole now.
+        // The last of them bounds the count as "no data" does: the unit had
+        // not taken this scan when it met that question.)
+        const bool onByOne = before != INT64_MIN && ticks == before + IntervalTicks();
+        const bool afterWholeNoData = onByOne && blanks > 0 && !m_restart.active;
+        if (afterWholeNoData && !c.settled)
+            c.loUs = std::max(c.loUs, lastBlankPutUs - ticks * TickUs());
+        if ((afterNoData || afterWholeNoData) && onByOne)
             c.seenAppear = true;
     }
     u.caughtUp = false;

@@ -3023,3 +3023,29 @@ TEST(ReceptionSim, ScansOfTwoCountsNoReadAnswerTellsApartMayMakeOneSample)
     ExpectClean(s, o);
     ExpectSeedsClean({787295u});
 }
+
+// A unit that said "no data" short goes on to say it whole: the PC takes
+// each whole one for a scan flagged without its counter until the unit's
+// next counter shows it skipped none. Those were "no data", and bound a
+// count begun anew as "no data" does: the count is placed once its next scan
+// shows up after them, where the reads put it, not left waiting until the
+// next restart places it an interval after its last scan, before its true
+// start (two units, 100 ms; then the seed as it came).
+TEST(ReceptionSim, WholeNoDataTakenForFlaggedScansBoundsACountBegunAnew)
+{
+    Schedule s = Base(false, 2, 100000, 36303000);
+    s.answerUs = 2345;
+    s.seed = 721817;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(2630629, Event::Kind::FullNoData, -1, 0, 0), at(13220128, Event::Kind::Restart, -1, 1, 19),
+                at(13971176, Event::Kind::OtherForm, 0, 0, 3), at(14424179, Event::Kind::Restart, 0, 1, 3),
+                at(36039745, Event::Kind::Restart, -1, 0, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 3);
+    ExpectSeedsClean({721817u});
+}
