@@ -400,6 +400,7 @@ void CReceptionCore::NothingCame(int64_t atUs)
 
 void CReceptionCore::LineFailed(int64_t atUs)
 {
+    m_heldInDoubt = false;
     m_answersBefore = 0;
     m_holding = false;
     m_heldPair = false;
@@ -419,6 +420,7 @@ void CReceptionCore::LineFailed(int64_t atUs)
 
 void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
+    m_heldInDoubt = false;
     m_answersBefore = 0;
     m_holding = false;
     m_heldPair = false;
@@ -514,6 +516,15 @@ void CReceptionCore::Process(int64_t nowUs)
     DataAnswer a;
     bool framed = false;
     for (;;) {
+        // (Only while that scan is the only one read, placed nowhere yet, no
+        // questions given up since.)
+        if (const Count& c = m_counts.back();
+            m_heldInDoubt && (m_counts.size() != 1 || c.settled || c.scansHeldBefore == 0 ||
+                              c.scansRead != c.scansHeldBefore || m_restart.active || !m_givenUp.empty())) {
+            m_heldInDoubt = false;
+            if (!m_lateHeld.empty() && !TakeLateHeld())
+                return;
+        }
         const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
         if (!m_lateHeld.empty() && !m_holding && !m_questions.empty()) {
@@ -565,6 +576,17 @@ void CReceptionCore::Process(int64_t nowUs)
                 Log("an answer the run before left unanswered came late: not used");
                 --m_answersBefore;
                 continue;
+            }
+            // A scan that came that late, taken as this run's, may still be
+            // the run before's, this run's answer held up past it: the
+            // answers after it tell (ForgetHeldInDoubt).
+            m_heldInDoubt = m_held.kind == DataAnswer::Kind::Scan && !m_heldPair && m_units.size() > 1 &&
+                            m_questions.size() == 1 && m_held.atUs - first.putUs > lateUs && Unit(first.unit);
+            if (m_heldInDoubt) {
+                m_heldQuestion = first;
+                m_heldUnitBefore = *Unit(first.unit);
+                m_heldEndHadCounter = m_end.haveCounter;
+                m_heldEndCounter = m_end.lastCounter;
             }
             a = m_held;
             m_answersBefore = 0;
@@ -629,6 +651,23 @@ void CReceptionCore::Process(int64_t nowUs)
                                                                     : m_plan.answerWaitUs));
                 continue;
             }
+        } else if (m_heldInDoubt && !m_questions.empty()) {
+            // The answers after the held one taken in doubt: where they come
+            // to one more than the questions put since, it was the run
+            // before's, and each of them answers the question before the one
+            // it would be taken for (the instrument answers in turn); where
+            // none more follows within the units' answer time, it was this
+            // run's.
+            m_lateHeld.push_back(a);
+            if (m_lateHeld.size() <= m_questions.size()) {
+                m_holding = true;
+                const int64_t within = std::max(LastHeardWithinUs(m_heldQuestion.unit),
+                                                LastHeardWithinUs(m_questions.back().unit));
+                m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs));
+                continue;
+            }
+            ForgetHeldInDoubt();
+            continue;
         } else if (!m_givenUp.empty() && !LateHeldSkipped(a)) {
             // Questions given up may still be answered, in turn, before the
             // ones put since: the answers are held until no other follows
@@ -1735,8 +1774,38 @@ bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
     return false;
 }
 
+void CReceptionCore::ForgetHeldInDoubt()
+{
+    Log("an answer the run before left unanswered came late, taken for this run's first: not used");
+    ForgetScansRead();
+    m_dropped.active = false;
+    m_lastOldQuestionUs = INT64_MIN;
+    for (UnitState& v : m_units) {
+        v.hasValues = false;
+        v.caughtUp = false;
+        v.reachedBeforeGivenUp = INT64_MAX;
+        v.cutTicks = INT64_MIN;
+    }
+    // Its unit as it was, but for the questions put to it since.
+    if (UnitState* u = Unit(m_heldQuestion.unit)) {
+        const UnitState now = *u;
+        *u = m_heldUnitBefore;
+        u->nextAskUs = now.nextAskUs;
+        u->lastAskedUs = now.lastAskedUs;
+        u->askedThisPass = now.askedThisPass;
+        u->askedSinceScan = std::min<int64_t>(u->askedSinceScan + now.askedSinceScan, int64_t(1) << 20);
+    }
+    m_end.haveCounter = m_heldEndHadCounter;
+    m_end.lastCounter = m_heldEndCounter;
+    m_onlyHeldHeard = false;
+    m_heldInDoubt = false;
+    m_holding = false;
+    m_questions.push_front(m_heldQuestion);
+}
+
 bool CReceptionCore::TakeLateHeld()
 {
+    m_heldInDoubt = false;
     m_holding = false;
     const size_t out = m_questions.size();
     while (m_lateHeld.size() > out && !m_givenUp.empty()) {

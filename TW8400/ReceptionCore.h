@@ -295,6 +295,9 @@ private:
     // the first answer after them is none of theirs.
     bool TakeLateHeld();
     bool LateHeldSkipped(const DataAnswer& a);
+    // The held answer taken in doubt was the run before's: its scan goes,
+    // and its question waits for the answers held after it.
+    void ForgetHeldInDoubt();
     // A count begun anew may show in this answer: what it is judged by.
     void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
     // scansUnread: answers of the unit since its last scan that carried a
@@ -389,6 +392,16 @@ private:
     DataAnswer m_heldNext;
     int64_t m_holdUntilUs = INT64_MAX;
     bool m_takingHeld = false;
+    // The held answer, a scan that came far later than the instrument's
+    // answers do, was taken for this run's first question as nothing
+    // followed in time: the run before's all the same where the answers
+    // after it outnumber the questions put since. While its scan is the
+    // only one read, the next answers are held until that is clear.
+    bool m_heldInDoubt = false;
+    Question m_heldQuestion;
+    UnitState m_heldUnitBefore; // its unit as it was before the answer was taken
+    bool m_heldEndHadCounter = false; // and the last counter read then
+    uint32_t m_heldEndCounter = 0;
     // The run heard nothing but the held answer taken: no bytes that
     // answered no question, no answer after it.
     bool m_onlyHeldHeard = false;

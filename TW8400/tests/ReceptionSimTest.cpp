@@ -3049,3 +3049,31 @@ TEST(ReceptionSim, WholeNoDataTakenForFlaggedScansBoundsACountBegunAnew)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 3);
     ExpectSeedsClean({721817u});
 }
+
+// The run before left one unit's questions unanswered, and the first answer
+// of the next run comes far later than the instrument's answers do: one of
+// them, its scan counting from 0 as the next run's first would. Nothing
+// follows for a while, so it is taken for that run's first question, whose
+// own answer is held up for seconds while the other unit is asked again and
+// again. When the answers come at last they are one more than the questions
+// put since: the one taken was the run before's, and each of them answers
+// the question before the one it would be taken for. Taken as they came,
+// each unit's values were recorded as the other's (two units, 2 s, serial;
+// then the seed as it came).
+TEST(ReceptionSim, AnswersOneMoreThanTheQuestionsShowTheFirstTakenWasTheRunBefores)
+{
+    for (const int64_t heldMs : {5000, 9000}) {
+        Schedule s = Base(false, 2, 2000000, 16000000);
+        s.answerLength = 26;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = 1252;
+        s.secondRun = true;
+        s.events = {At(27, Event::Kind::Silence, 1, 14687000, 19), At(1126, Event::Kind::HeldAnswer, 1, 4262000, 19),
+                    At(9941, Event::Kind::HeldAnswer, -1, heldMs * 1000, 6)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("the next run's answers held " + std::to_string(heldMs) + " ms");
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({818567u});
+}
