@@ -933,7 +933,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             if (m_plan.aligned) {
                 if (m_merger.PendingWithoutCounter(u->id) == 0)
                     u->firstBlankAskedUs = q.putUs;
-                u->blankAskedUs[m_merger.PendingWithoutCounter(u->id) % 8] = q.putUs;
+                u->blankAskedUs[m_merger.PendingWithoutCounter(u->id) % UnitState::kBlanksKept] = q.putUs;
                 u->plainSinceReconnect = false;
                 m_merger.TakeFlaggedWithoutCounter(u->id);
             }
@@ -2353,10 +2353,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
             // out by then.
             if (const int64_t blanks = m_merger.PendingWithoutCounter(u.id);
                 blanks > 0 && reached != INT64_MIN && c.settled && m_plan.counterTiming) {
-                const int64_t last = u.blankAskedUs[(blanks - 1) % 8];
+                const int64_t last = u.blankAskedUs[(blanks - 1) % UnitState::kBlanksKept];
                 const int64_t most = std::max<int64_t>(0, FloorDiv(PcTicksOfUs(last) - origin - reached, interval)) + 1;
-                if (most < std::min<int64_t>(blanks, 8))
-                    goneTicks = std::max(goneTicks, PcTicksOfUs(u.blankAskedUs[(blanks - 1 - most) % 8]));
+                if (most < std::min<int64_t>(blanks, UnitState::kBlanksKept))
+                    goneTicks = std::max(goneTicks,
+                                         PcTicksOfUs(u.blankAskedUs[(blanks - 1 - most) % UnitState::kBlanksKept]));
                 // So too where all of them came after the connection was
                 // last made anew: each was a scan it flagged (the next one
                 // it held), or "no data" after the instrument dropped on

@@ -247,8 +247,12 @@ private:
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         int64_t cutTicks = INT64_MIN; // in this count, the furthest counter of its answers cut short
         // The questions of its last whole answers without a counter (by
-        // their number, modulo 8).
-        int64_t blankAskedUs[8] = {};
+        // their number, modulo kBlanksKept): enough to reach back over as
+        // many of them as the scans the unit can have taken in a good many
+        // intervals since its last scan, where they outnumber those scans
+        // (then one of them was "no data").
+        static constexpr int kBlanksKept = 64;
+        int64_t blankAskedUs[kBlanksKept] = {};
         int64_t firstBlankAskedUs = INT64_MIN; // and the first of them since its last scan
         // Since the connection was last made anew: no answer of it that
         // could not be used, nor a scan flagged without a counter, came

@@ -3077,3 +3077,24 @@ TEST(ReceptionSim, AnswersOneMoreThanTheQuestionsShowTheFirstTakenWasTheRunBefor
     }
     ExpectSeedsClean({818567u});
 }
+
+// A unit that said "no data" short goes on to say it whole; for a while its
+// answers come cut short, those that hand out a scan too, so no scan of it
+// is read for many intervals. The connection goes and is made anew, and
+// from then on the unit answers every question at once with a whole "no
+// data", the bytes of a scan flagged without its counter. Far more of those
+// came since its last scan than it can have taken scans: one of the last
+// that many was "no data", so what it took before that one's question is
+// out of the instrument, not told left in it, though ten intervals passed
+// since its last scan (one unit, 1 s, LAN; then the seed as it came).
+TEST(ReceptionSim, BlanksOutnumberingTheScansSinceTheLastOneShowTheUnitHeldNothing)
+{
+    Schedule s = Base(true, 1, 1000000, 11200000);
+    s.answerUs = 2400;
+    s.events = {At(1500, Event::Kind::FullNoData, 0, 0, 0), At(2000, Event::Kind::CutAnswer, 0, -1, 18),
+                At(4500, Event::Kind::DropOnConnect, 0, 0, 1), At(6000, Event::Kind::DropConnection, 0, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.unread, 0);
+    ExpectSeedsClean({783648u});
+}
