@@ -54,6 +54,13 @@ const char* KindName(Kind k)
     return "?";
 }
 
+// How long the PC waits for an answer before it tells the instrument silent
+// (until it has seen how long a unit's answers take).
+int64_t AnswerWaitUs(const Schedule& s)
+{
+    return s.serial ? 2400000 : 3000000;
+}
+
 // One byte string on its way to the PC: byte i arrives at startUs + (i + 1) x byteUs.
 struct Delivery {
     int64_t startUs = 0;
@@ -352,6 +359,13 @@ public:
         if (!m_s.serial)
             d.startUs += 20; // the wire
         h.arrivedUs = d.ArrivalOf(d.bytes.size() - 1);
+        // An answer that comes longer after its question than the PC waits
+        // for one (before it has seen how long a unit's answers take) is,
+        // to the PC, an answer the instrument held: a silence it tells of,
+        // with what a silence may cost. (Nothing it was handed tells a slow
+        // unit's first answer from a held one.)
+        if (h.arrivedUs - q.putUs >= AnswerWaitUs(m_s))
+            m_silenceMade = true;
         d.handed = m_handed.size();
         m_out.push_back(d);
         m_handed.push_back(h);
@@ -866,7 +880,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     plan.scanStartKnown = knownStart;
     plan.startUs = startUs;
     plan.startTicks = kDayZeroTicks + startUs / tickUs;
-    plan.answerWaitUs = s.serial ? 2400000 : 3000000;
+    plan.answerWaitUs = AnswerWaitUs(s);
     plan.restWaitUs = s.serial ? 400000 : 500000;
     plan.bytesTrickle = s.serial;
     plan.byteUs = s.serial ? s.byteUs : 0;

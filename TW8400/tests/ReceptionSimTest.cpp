@@ -3098,3 +3098,23 @@ TEST(ReceptionSim, BlanksOutnumberingTheScansSinceTheLastOneShowTheUnitHeldNothi
     EXPECT_EQ(o.losses.unread, 0);
     ExpectSeedsClean({783648u});
 }
+
+// One unit's answers take longer than the PC waits for one, from the first:
+// the PC tells the instrument silent, and the answer that comes after is, for
+// all it can tell, one the instrument held. The other unit's next scan,
+// read only after it, is a scan handed out late after that silence, and the
+// slow unit's scan of it may be of a count begun anew meanwhile: it makes no
+// sample, a gap the silence's. The slow unit then answers only errors (two
+// units, 2 s; then the seed as it came).
+TEST(ReceptionSim, AnAnswerThatTakesLongerThanTheWaitIsASilenceToThePC)
+{
+    Schedule s = Base(false, 2, 2000000, 25194000);
+    s.answerUs = 567;
+    s.unitExtraUs = {0, 3100000};
+    s.seed = 901160;
+    s.events = {At(4648, Event::Kind::ErrorAnswer, 1, 0, 17)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GE(CountNotices(o, CReceptionCore::Notice::Kind::NotAnswering), 1);
+    ExpectSeedsClean({901160u});
+}
