@@ -1158,9 +1158,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const int64_t before = m_merger.Reached(u.id);
     // Whole answers without a counter since the unit's last scan, taken for
     // scans it flagged (its "no data" was short): the last one's question.
-    const int64_t blanks = m_plan.aligned ? m_merger.PendingWithoutCounter(u.id) : 0;
-    const int64_t lastBlankPutUs = blanks > 0 ? u.blankAskedUs[(blanks - 1) % 8] : INT64_MIN;
+    const int64_t pendingBlanks = m_merger.PendingWithoutCounter(u.id);
+    const int64_t blanks = m_plan.aligned ? pendingBlanks : 0;
+    const int64_t lastBlankPutUs = blanks > 0 ? u.blankAskedUs[(blanks - 1) % UnitState::kBlanksKept] : INT64_MIN;
     const CScanMerger::Took took = m_merger.Take(u.id, a.counter, values, a.atUs);
+    // Whole answers without a counter beyond the scans this counter skipped
+    // said "no data": the unit says it whole now, and its next such answer
+    // is read as one.
+    if (took == CScanMerger::Took::New && pendingBlanks > 0 && before != INT64_MIN) {
+        const int64_t skipped = std::max<int64_t>(0, (m_merger.Reached(u.id) - before) / IntervalTicks() - 1);
+        for (int64_t k = std::min<int64_t>(pendingBlanks - std::min(pendingBlanks, skipped), 8); k > 0; --k) {
+            u.noDataForms = uint8_t((u.noDataForms << 1) | 1);
+            ++u.wholeNoData;
+        }
+    }
     if (!m_restart.active)
         m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.sentUs);
     if (took == CScanMerger::Took::Repeat) {

@@ -3118,3 +3118,25 @@ TEST(ReceptionSim, AnAnswerThatTakesLongerThanTheWaitIsASilenceToThePC)
     EXPECT_GE(CountNotices(o, CReceptionCore::Notice::Kind::NotAnswering), 1);
     ExpectSeedsClean({901160u});
 }
+
+// A unit that said "no data" short goes on to say it whole, after its
+// scans flagged invalid and answers cut short; meanwhile the instrument
+// counts anew, and no valid scan of the new count reaches the PC. The whole
+// answers without a counter come between counters that skip none: they said
+// "no data", and the next one is read as such. So the unit, heard at the
+// stop to have nothing more, held nothing then: the scans the clock says
+// were due beyond its counter are no scans left in the instrument (one
+// unit, 500 ms; then the seed as it came).
+TEST(ReceptionSim, WholeAnswersWithoutACounterBetweenCountersThatSkipNoneSaidNoData)
+{
+    Schedule s = Base(true, 1, 500000, 25579000);
+    s.answerUs = 2175;
+    s.unitExtraUs = {113896};
+    s.seed = 912049;
+    s.events = {At(2003, Event::Kind::Flagged, 0, 0, 19), At(14292, Event::Kind::Restart, 0, 1, 5),
+                At(5818, Event::Kind::SlowUnit, 0, 732486, 5000000), At(3063, Event::Kind::CutAnswer, -1, -2, 18),
+                At(10589, Event::Kind::FullNoData, -1, 0, 161)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({912049u});
+}
