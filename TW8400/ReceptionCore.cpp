@@ -442,6 +442,7 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
         u.nextAskUs = atUs;
         u.plainSinceReconnect = up;
         u.skippedAtReconnect = false;
+        u.unusableSinceReconnect = 0;
     }
 }
 
@@ -906,6 +907,8 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                                                   a.atUs + m_plan.intervalUs)
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
+        if (m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs)
+            u->unusableSinceReconnect = std::min<int64_t>(u->unusableSinceReconnect + 1, int64_t(1) << 20);
         u->plainSinceReconnect = false;
         if (a.scanShown && q.alone)
             u->scansUnread = std::min<int64_t>(u->scansUnread + 1, int64_t(1) << 20);
@@ -922,6 +925,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         NoteUsable(a.atUs);
         if (a.counter != 0) {
             u->unusableSince = 0;
+            u->unusableSinceReconnect = 0;
             u->scansUnread = 0;
             TakeScan(*u, q, a, nullptr); // the counter of a scan flagged invalid
         } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
@@ -948,6 +952,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
     case DataAnswer::Kind::Scan: {
         NoteUsable(a.atUs);
         u->unusableSince = 0;
+        u->unusableSinceReconnect = 0;
         const int64_t scansUnread = u->scansUnread;
         u->scansUnread = 0;
         TakeScan(*u, q, a, a.values, scansUnread);
@@ -2346,6 +2351,13 @@ void CReceptionCore::CountTail(int64_t nowUs)
             // holds the scans of all its units alike.
             if (droppedByAnother)
                 goneTicks = std::max(goneTicks, PcTicksOfUs(m_lastReconnectUs));
+            // Its answers since that connection that could not be used each
+            // handed out the next scan the instrument took after it (no
+            // further than it had taken when the last of them came).
+            if (droppedByAnother && u.unusableSinceReconnect > 0)
+                goneTicks = std::max(goneTicks, std::min(PcTicksOfUs(m_lastReconnectUs) +
+                                                             u.unusableSinceReconnect * interval,
+                                                         PcTicksOfUs(u.unusableAtUs)));
             // So too one that had nothing more when asked after answers of
             // its own that could not be used since its last scan: what it
             // took before that question went out in them. (Their cause is

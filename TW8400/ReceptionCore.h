@@ -239,6 +239,7 @@ private:
         bool newSincePass = false;
         int16_t newest[10] = {};
         int64_t unusableSince = 0;      // answers that could not be used since its last scan
+        int64_t unusableSinceReconnect = 0; // of them, to questions put since the connection was made anew
         // Of them, whole answers of the other form that carried a scan, to
         // its own questions put on a quiet line.
         int64_t scansUnread = 0;

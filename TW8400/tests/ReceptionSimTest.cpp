@@ -3140,3 +3140,28 @@ TEST(ReceptionSim, WholeAnswersWithoutACounterBetweenCountersThatSkipNoneSaidNoD
     ExpectClean(s, o);
     ExpectSeedsClean({912049u});
 }
+
+// The instrument drops what it held on a connection made anew; one unit
+// answers in the other form from shortly before the connection drops, and
+// goes on so on the new one. Its answers there, which could not be used,
+// each handed out the next scan the instrument took after that connection:
+// those scans are out of it, lost to those answers, not left in it (two
+// units, 50 ms, serial; then the seed as it came).
+TEST(ReceptionSim, AnswersThatCouldNotBeUsedOnAConnectionMadeAnewHandedOutItsScans)
+{
+    Schedule s = Base(false, 2, 50000, 45237000);
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 455;
+    s.stallChance = 0.04;
+    s.stallMeanUs = 59000;
+    s.seed = 918996;
+    s.events = {At(43771, Event::Kind::DropConnection, 1, 0, 3), At(45172, Event::Kind::Stall, 0, 1710000, 20),
+                At(37493, Event::Kind::StrayLineFeed, 0, 0, 1),  At(8904, Event::Kind::SlowUnit, 0, 47989, 4000000),
+                At(43423, Event::Kind::OtherForm, 1, 0, 19),     At(6690, Event::Kind::DropOnConnect, 1, 0, 12)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GT(o.losses.unusable, 0);
+    ExpectSeedsClean({918996u});
+}
