@@ -141,6 +141,14 @@ void CDataAnswerReader::ShowCutCounter(const uint8_t* p, size_t have, DataAnswer
     out.counterShown = true;
 }
 
+bool CDataAnswerReader::PendingShowsCounter() const
+{
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    return m_headOfPiece && m_pendingLength >= counterAt + 4 && m_pendingLength < size_t(m_length) &&
+           m_pending[0] == '*' && StatusHolds(m_pending, m_length) &&
+           (m_pending[1] & (m_length == 26 ? 0x40 : 0x04)) == 0;
+}
+
 bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
 {
     if (length == 26)

@@ -96,6 +96,10 @@ public:
     // when the last of them came.
     bool PendingWhole() const { return m_pendingLength >= size_t(m_length); }
     int64_t LastAtUs() const { return m_lastAtUs; }
+    // Whether the bytes kept are the head of an answer of the awaited form,
+    // a valid scan's, come as a piece of their own and long enough to hold
+    // its counter: cut there, it shows the scan the instrument handed out.
+    bool PendingShowsCounter() const;
     // Forgets the bytes kept (a connection made anew, bytes nobody awaits).
     void Drop();
 

@@ -456,6 +456,12 @@ int64_t CReceptionCore::StopReadEndUs() const
     const int64_t endUs = m_stopUs + kStopReadUs;
     if (m_reader.HasPending() && m_reader.PendingWhole() && m_reader.LastAtUs() <= endUs)
         return std::max(endUs, m_reader.WaitsUntil(false));
+    // So too one begun by then whose bytes already hold its counter, a
+    // valid scan's: where its rest never comes it ends cut, and its counter
+    // still shows the scan the instrument handed out (and the scans it
+    // skipped gone from it), which the end would otherwise tell left in it.
+    if (m_reader.HasPending() && m_reader.PendingShowsCounter() && m_reader.LastAtUs() <= endUs)
+        return std::max(endUs, m_reader.WaitsUntil(false));
     return endUs;
 }
 

@@ -3165,3 +3165,26 @@ TEST(ReceptionSim, AnswersThatCouldNotBeUsedOnAConnectionMadeAnewHandedOutItsSca
     EXPECT_GT(o.losses.unusable, 0);
     ExpectSeedsClean({918996u});
 }
+
+// Answers cut short since a while; the instrument's buffer overflows near the
+// end, and the answer to the stop's question comes cut short after its
+// counter, its rest never coming before the stop's reads end. It is still
+// waited for to its end: cut, its counter shows the scan the instrument
+// handed out, the scans it skipped gone with the overflow, and only what the
+// instrument took after it is told left in it (one unit, 200 ms, LAN; then
+// the seed as it came).
+TEST(ReceptionSim, AnAnswerCutAfterItsCounterAtTheStopShowsWhatTheInstrumentHeld)
+{
+    Schedule s = Base(true, 1, 200000, 4888000);
+    s.answerUs = 546;
+    s.stopCount = 380;
+    s.triggerAt = 2;
+    s.preTrigger = 1;
+    s.events = {At(3551, Event::Kind::NeverHeard, 0, 0, 5),    At(2396, Event::Kind::CutAnswer, 0, 0, 4),
+                At(231, Event::Kind::StrayLineFeed, 0, 0, 14), At(1173, Event::Kind::HeldAnswer, -1, 2565000, 3),
+                At(1268, Event::Kind::InvalidData, 0, 0, 4),   At(718, Event::Kind::OtherForm, -1, 0, 4),
+                At(4581, Event::Kind::Overflow, 0, 2, 1100000), At(4014, Event::Kind::InvalidData, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({983365u});
+}
