@@ -1143,8 +1143,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // cannot tell the two points apart.)
         const bool exact = !firstCount && onGrid && !tooSoon && met != INT64_MAX && met - origin < s.intervalUs &&
                            met >= origin && metPrompt && metTakenByUs < origin + s.intervalUs;
-        if (!exact)
+        if (!exact) {
             unknownLateTicks = std::max<int64_t>(unknownLateTicks, late < 0 ? -late : late);
+            // (So too by less than a tick: a count begun between two of the
+            // PC's ticks, placed on one, lies that much off the instrument's
+            // time though no tick shows it, and a stop inside that stretch
+            // may come before or after the count's scan there. Its bounds
+            // hold both, the PC cannot tell which.)
+            const int64_t offUs = (r.sample.ticks - plan.startTicks) * tickUs - (trueUs - startUs);
+            if (offUs != 0)
+                unknownLateTicks = std::max<int64_t>(unknownLateTicks, (std::llabs(offUs) + tickUs - 1) / tickUs);
+        }
         if (!firstCount)
             out.restartedLateTicks = std::max<int64_t>(out.restartedLateTicks, late < 0 ? -late : late);
         if (exact && late != 0)

@@ -3188,3 +3188,25 @@ TEST(ReceptionSim, AnAnswerCutAfterItsCounterAtTheStopShowsWhatTheInstrumentHeld
     ExpectClean(s, o);
     ExpectSeedsClean({983365u});
 }
+
+// The instrument counts anew off the PC's grid before the recording begins (a
+// start trigger keeps the samples just before it), between two of the PC's
+// ticks: placed on the grid, that count lies a fraction of a tick off the
+// instrument's time. A silence runs into the stop, which falls in that
+// fraction: whether the instrument took the scan there before the stop no
+// answer tells, and the scans counted to the end may be one more or fewer
+// (one unit, 200 ms, LAN; then the seed as it came).
+TEST(ReceptionSim, ACountPlacedWithinATickOfItsStartMayCountOneScanMoreAtTheStop)
+{
+    Schedule s = Base(true, 1, 200000, 23854000);
+    s.answerUs = 348;
+    s.triggerAt = 34;
+    s.preTrigger = 11;
+    s.events = {At(3962, Event::Kind::Flagged, 0, 0, 15),          At(5289, Event::Kind::Restart, 0, 0, 3),
+                At(23019, Event::Kind::FullNoData, -1, 0, 145),    At(15437, Event::Kind::Silence, -1, 7199000, 15),
+                At(12393, Event::Kind::StrayLineFeed, 0, 0, 10),   At(7937, Event::Kind::FlaggedNoCounter, 0, 0, 7),
+                At(2001, Event::Kind::DropOnConnect, -1, 0, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({983100u});
+}
