@@ -1257,10 +1257,23 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
                     m_merger.Reached(v.id) >= ticks && a.atUs - v.scanPutUs >= lateUs &&
                     ticks <= (a.atUs - v.scanPutUs) / TickUs() + 1)
                     otherPutUs = std::min(otherPutUs, v.scanPutUs);
+        // (Where the unit said "no data" to a question that began to go out
+        // after the count as it was had taken that scan, which the unit
+        // would have held then, the scan is not that count's, whatever came
+        // between. Known only of the first count where it lies at the start,
+        // the instrument told then to scan and no scan read says it counted
+        // from before: a count begun anew is placed no nearer than the
+        // reads allow.)
+        const bool startHolds = m_counts.size() == 1 && m_plan.scanStartKnown && m_plan.counterTiming &&
+                                (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()) &&
+                                (!c.settled || c.originTicks == m_plan.startTicks);
+        const bool saidNoneAfter = otherPutUs != INT64_MAX && startHolds && u.shortNoData + u.wholeNoData > 0 &&
+                                   u.caughtUpSentUs > UsOfTicks(m_plan.startTicks + ticks) + TickUs();
         if (ownLate || otherPutUs != INT64_MAX) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
             m_late.caused = (m_late.active && m_late.caused) || (ownLate && m_causeAtUs > putBeforeUs) ||
                             (otherPutUs != INT64_MAX && m_causeAtUs > otherPutUs);
+            m_late.contradicted = (m_late.active && m_late.contradicted) || saidNoneAfter;
             m_late.untilHeard = (!m_late.active || m_late.untilHeard) && !ownLate;
             m_late.sinceUs = m_late.active ? std::min(m_late.sinceUs, putBeforeUs) : putBeforeUs;
             m_late.active = true;
@@ -1605,7 +1618,10 @@ void CReceptionCore::LateScanLapsed()
     const Cause cause = CausePending(Cause::Silence)    ? Cause::Silence
                         : CausePending(Cause::Unusable) ? Cause::Unusable
                                                         : Cause::None;
-    if (!m_plan.aligned || cause == Cause::None || !m_late.caused)
+    // (Nor where the late unit's own "no data" shows its scan of another
+    // count: the others' scans of those counters make no sample with it,
+    // whatever the cause.)
+    if (!m_plan.aligned || ((cause == Cause::None || !m_late.caused) && !m_late.contradicted))
         return;
     const LateScan late = m_late;
     const auto doubt = [&late](int64_t ticks, int64_t atUs) {
@@ -1618,7 +1634,7 @@ void CReceptionCore::LateScanLapsed()
         from = std::min(from, f.ticks);
     from = std::min(from, ForgetUnplacedInDoubt(late.unit, doubt, nullptr));
     // The gap they leave owes the cause, whatever sample comes before it.
-    if (from != INT64_MAX && m_pending.size() < kMaxPending) {
+    if (from != INT64_MAX && cause != Cause::None && m_pending.size() < kMaxPending) {
         Pending p;
         p.cause = cause;
         p.count = m_merger.Count();

@@ -485,6 +485,7 @@ private:
         int64_t atUs = 0;
         int64_t sinceUs = INT64_MIN; // the unit's question before it was put then
         bool caused = false;         // a silence, a new connection or unusable answers ended since
+        bool contradicted = false;   // the unit's own "no data" showed its scan of another count
         bool untilHeard = false;     // the while lasts until the others were read (or the end)
         std::vector<bool> heard; // the other units read since, by place
     };

@@ -3210,3 +3210,25 @@ TEST(ReceptionSim, ACountPlacedWithinATickOfItsStartMayCountOneScanMoreAtTheStop
     ExpectClean(s, o);
     ExpectSeedsClean({983100u});
 }
+
+// One unit answers "no data" although it holds scans, from the start, while
+// the other, slow, hands out the count's first scans; the instrument counts
+// anew, and the first unit's first scan, of the new count, comes long after
+// the other was last asked, which a silence then keeps from being asked
+// again. That unit's "no data" came after the count as it was had taken that
+// scan, which it would have held: its scan is of another count, and the
+// other's scans of those counters make no sample with it (two units, 500 ms,
+// serial; then the seed as it came).
+TEST(ReceptionSim, ANoDataAfterTheCountTookTheScanShowsALateFirstScanOfAnotherCount)
+{
+    Schedule s = Base(false, 2, 500000, 5621000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1066;
+    s.unitExtraUs = {490480, 0};
+    s.events = {At(294, Event::Kind::InvalidData, 1, 0, 14), At(1548, Event::Kind::FullNoData, -1, 0, 0),
+                At(1716, Event::Kind::Restart, 0, 1, 5), At(2556, Event::Kind::Silence, 1, 10205000, 20)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({988787u});
+}
