@@ -1701,13 +1701,18 @@ void CReceptionCore::ConfirmRestart()
     // fell back was asked for its last scan of the old count, with a
     // counter the new count can have given by then, may have been in the
     // new count already: its first scan of it, with a counter before that
-    // one, may fall back from it (the count begun anew once more).
+    // one, may fall back from it (the count begun anew once more). (Not
+    // one that came before the new count can have taken that scan: the
+    // unit that fell back had nothing after it when asked since, so the new
+    // count began after that question less the scans it had taken.)
     std::vector<std::pair<int32_t, uint32_t>> flaggedInDoubt;
     if (const UnitState* r = Unit(m_restart.unit); r && r->scanPutUs != INT64_MIN && m_plan.aligned)
         for (const UnitState& v : m_units)
             if (v.id != m_restart.unit && v.lastFlagged && v.scanAtUs < m_restart.atUs &&
                 m_merger.Reached(v.id) == m_merger.TicksOf(v.lastCounter) &&
-                MayBeOfRestart(m_merger.TicksOf(v.lastCounter), v.scanAtUs))
+                MayBeOfRestart(m_merger.TicksOf(v.lastCounter), v.scanAtUs) &&
+                (m_restart.newLoUs == INT64_MIN ||
+                 v.scanAtUs > m_restart.newLoUs + m_merger.TicksOf(v.lastCounter) * TickUs()))
                 flaggedInDoubt.emplace_back(v.id, v.lastCounter);
     // The count that ends took the unit's scans before the new one began,
     // and so before the scan that showed it, taken by the time its answer

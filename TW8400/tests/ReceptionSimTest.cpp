@@ -3232,3 +3232,28 @@ TEST(ReceptionSim, ANoDataAfterTheCountTookTheScanShowsALateFirstScanOfAnotherCo
     ExpectClean(s, o);
     ExpectSeedsClean({988787u});
 }
+
+// A unit's answers are slow, and one of them, a scan it flagged invalid,
+// is held on its way for longer than an interval; it comes just before
+// another unit, asked for its first scan of a count begun anew, answers
+// that count's first scan with the counter its scan before had. That unit
+// then has nothing more when asked again: the new count began less than an
+// interval before that question, so the flagged scan, which came before
+// the new count can have taken a scan of its counter, was of the count as
+// it was. The slow unit's first scan of the new count, with a counter
+// before the flagged one, goes on in the count begun anew, not one begun
+// anew once more, and the count's place on the grid holds (three units,
+// 500 ms, serial; then the seed as it came).
+TEST(ReceptionSim, AFlaggedScanThatCameBeforeACountBegunAnewCanHaveTakenItIsOfTheCountAsItWas)
+{
+    Schedule s = Base(false, 3, 500000, 10000000);
+    s.serial = true;
+    s.answerUs = 2781;
+    s.unitExtraUs = {0, 546781, 0};
+    s.events = {At(494, Event::Kind::Flagged, -1, 0, 5), At(61, Event::Kind::HeldAnswer, 1, 1563000, 2),
+                At(2000, Event::Kind::Restart, -1, 1, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({854147u});
+}
