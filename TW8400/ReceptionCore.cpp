@@ -1222,6 +1222,9 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         if (values) {
             m_end.haveCounter = true;
             m_end.lastCounter = a.counter;
+            u.recent[u.recentCount++ % UnitState::kRecent] = {m_merger.Reached(u.id), a.atUs};
+            if (u.recentCount >= 2 * UnitState::kRecent)
+                u.recentCount -= UnitState::kRecent;
         }
         const int64_t putBeforeUs = u.scanPutUs;
         u.scanPutUs = q.putUs;
@@ -1543,6 +1546,8 @@ void CReceptionCore::ForgetScansRead()
     m_counts.assign(1, first);
     m_forgotten.clear();
     m_unplaced.clear();
+    for (UnitState& u : m_units)
+        u.recentCount = 0;
 }
 
 void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
@@ -1689,6 +1694,27 @@ void CReceptionCore::ConfirmRestart()
         bool forgot = m_merger.ForgetInDoubt(m_restart.unit, doubt, &m_forgotten);
         if (ForgetUnplacedInDoubt(m_restart.unit, doubt, &m_forgotten) != INT64_MAX)
             forgot = true;
+        // So too their scans in doubt the merger decided as a gap (a unit
+        // went past them without them): they made no sample, and are in
+        // doubt all the same. (While the count that ends is not placed, no
+        // sample of it went out: every other scan in doubt was forgotten.)
+        if (!m_counts.back().settled) {
+            const size_t found = m_forgotten.size();
+            for (const UnitState& v : m_units) {
+                if (v.id == m_restart.unit)
+                    continue;
+                for (int k = std::max(0, v.recentCount - UnitState::kRecent); k < v.recentCount; ++k) {
+                    const auto [ticks, atUs] = v.recent[k % UnitState::kRecent];
+                    const auto known = m_forgotten.begin() + std::ptrdiff_t(found);
+                    if (doubt(ticks, atUs) && std::none_of(m_forgotten.begin(), known, [&](const auto& f) {
+                            return f.unit == v.id && f.ticks == ticks;
+                        })) {
+                        m_forgotten.push_back({v.id, ticks, atUs});
+                        forgot = true;
+                    }
+                }
+            }
+        }
         std::sort(m_forgotten.begin(), m_forgotten.end(), [](const auto& a, const auto& b) {
             return a.unit != b.unit ? a.unit < b.unit : a.ticks < b.ticks;
         });
@@ -1889,6 +1915,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
     for (UnitState& u : m_units) {
         u.caughtUp = false;
         u.nextAskUs = std::min(u.nextAskUs, nowUs);
+        u.recentCount = 0;
         u.reachedBeforeGivenUp = INT64_MAX;
         u.cutTicks = INT64_MIN;
         u.flaggedInDoubt = false;

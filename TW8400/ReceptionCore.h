@@ -272,6 +272,12 @@ private:
         uint32_t flaggedInDoubtCounter = 0;
         bool hasValues = false;         // the last valid scan's values
         int16_t lastValues[10] = {};
+        // Its last valid scans taken in this count (ticks, when each came),
+        // those the merger decided as a gap among them: where a count begun
+        // anew puts them in doubt, they bound it all the same.
+        static constexpr int kRecent = 16;
+        std::pair<int64_t, int64_t> recent[kRecent] = {};
+        int recentCount = 0;
     };
     struct Count {
         int64_t beganUs = 0;      // when it was first seen

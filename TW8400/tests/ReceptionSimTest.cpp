@@ -3257,3 +3257,35 @@ TEST(ReceptionSim, AFlaggedScanThatCameBeforeACountBegunAnewCanHaveTakenItIsOfTh
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({854147u});
 }
+
+// The instrument counts anew, off the grid, in a long silence; after it the
+// units hand out the scans they held, one unit only in answers cut short,
+// another refusing a few reads, and the count begins anew once more, on the
+// grid. A unit hands out its first scans of that count before the unit that
+// shows it falls back, with counters either count can have given, and the
+// units gone past them, the merger decides those scans as a gap. They are
+// in doubt all the same as the scans still waiting are: the unit going on
+// from them in the count begun anew shows them of it, and the first of them
+// bounds where it began, the count placed no later than the reads allow
+// (four units, 10 ms, counting from before; then the seed as it came).
+TEST(ReceptionSim, ScansInDoubtAtACountBegunAnewBoundItThoughDecidedAsAGap)
+{
+    Schedule s = Base(false, 4, 10000, 44790000);
+    s.answerLength = 26;
+    s.answerUs = 491;
+    s.unitExtraUs = {0, 0, 0, 5432};
+    s.countFromBefore = true;
+    s.counterOrigin = 2816727973u;
+    s.seed = 853023;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(18346490, Event::Kind::Silence, 0, 14614000, 18), at(22791814, Event::Kind::CutAnswer, 0, 0, 7),
+                at(27321610, Event::Kind::ErrorAnswer, 2, 0, 4), at(27408710, Event::Kind::Restart, 0, 0, 18),
+                at(36460661, Event::Kind::Restart, 3, 1, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({853023u});
+}
