@@ -87,6 +87,9 @@ struct Handed {
     // read it first then (INT64_MIN: it read it as it came, or never).
     bool cameWhileStill = false;
     int64_t readAfterStillUs = INT64_MIN;
+    // The PC's worker took its last byte from the line (else the run ended,
+    // or the connection went, before all of it was read).
+    bool readWhole = false;
 };
 
 class World {
@@ -465,6 +468,8 @@ public:
                 buffer[n++] = d.bytes[d.taken++];
             if (d.taken < d.bytes.size())
                 break;
+            if (d.handed < m_handed.size())
+                m_handed[d.handed].readWhole = true;
             m_out.pop_front();
         }
         return n;
@@ -901,7 +906,6 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     sink.core = &core;
     const size_t handedBefore = w.HandedOut().size();
     FeedReception(core, line, sink);
-    const int64_t readsEndUs = w.Now(); // the run's last read
     const CReceptionCore::EndInfo& end = core.End();
     out.ending = end.ending;
     out.tooSlowAtEnd = out.tooSlowAtEnd || end.tooSlow;
@@ -1006,7 +1010,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             const int64_t firstTakenUs = origins[size_t(first)] + scan * s.intervalUs;
             for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
                 const Handed& h = w.HandedOut()[k];
-                if (h.place != int(u) || h.thrownAway || h.arrivedUs > readsEndUs)
+                // (An answer the PC never read whole, its bytes still on
+                // their way as the run ended, or thrown away with the
+                // connection, tells it nothing: the unit of the earlier
+                // count whose next scan, of the later one, came only then
+                // left the two alike to it.)
+                if (h.place != int(u) || h.thrownAway || !h.readWhole)
                     continue;
                 if (h.scan < 0) {
                     if (epoch > first && h.processedUs >= firstTakenUs &&

@@ -3289,3 +3289,25 @@ TEST(ReceptionSim, ScansInDoubtAtACountBegunAnewBoundItThoughDecidedAsAGap)
     ExpectClean(s, o);
     ExpectSeedsClean({853023u});
 }
+
+// The instrument counts anew twice within little more than an interval, on
+// its grid, while one unit answers slowly: that unit hands out the first
+// scan of the first new count, the others, asked after the second began,
+// the first scan of the second, and the stop's reads end before the slow
+// unit's next answer comes. To the PC the three counters 0 are one count
+// begun anew (nothing it read tells two counts): the sample joins them
+// (three units, 1 s, serial; then the seed as it came).
+TEST(ReceptionSim, TwoCountsBegunAnewThatNoAnswerReadTellsApartMakeOneSample)
+{
+    Schedule s = Base(false, 3, 1000000, 8181000);
+    s.serial = true;
+    s.answerUs = 2807;
+    s.unitExtraUs = {1207388, 0, 0};
+    s.seed = 942436;
+    s.events = {At(3571, Event::Kind::Stall, 1, 2669000, 16), At(3907, Event::Kind::SlowUnit, 2, 1181148, 4700000),
+                At(6504, Event::Kind::Restart, -1, 1, 2), At(7690, Event::Kind::Restart, -1, 1, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({942436u});
+}
