@@ -1312,8 +1312,15 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
         // overflowed, and handed out the oldest it held, this far behind.
+        // (Not as far as whole answers' worth of bytes that answered no
+        // question since the last gap carried them: the instrument handed
+        // those scans out, their questions given up, and dropped none.)
+        int64_t strayScans = 0;
+        for (const Pending& p : m_pending)
+            strayScans += p.strayScans;
         if (c.settled && before != INT64_MIN && ticks > before + IntervalTicks() &&
-            !CausePending(Cause::Silence) && !CausePending(Cause::Unusable))
+            !CausePending(Cause::Silence) && !CausePending(Cause::Unusable) &&
+            (ticks - before) / IntervalTicks() - 1 > strayScans)
             m_overflowLagTicks = std::max(m_overflowLagTicks, PcTicksOfUs(a.atUs) - c.originTicks - ticks);
         // The scan after the last one, just after "no data": it was taken
         // between the two questions.

@@ -3311,3 +3311,26 @@ TEST(ReceptionSim, TwoCountsBegunAnewThatNoAnswerReadTellsApartMakeOneSample)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({942436u});
 }
+
+// A unit slow to answer, one answer held back besides, passes the wait: the
+// question is put again, the PC gives the second up before its answer came,
+// and from then on each answer is taken for the question after its own,
+// until a "no data" answers the question out and the scan after it comes
+// with no question awaited: bytes that answered no question, a whole
+// answer's worth. The next scan skips it: the instrument handed it out, its
+// buffer did not overflow. A long silence up to the stop then leaves the
+// scans after the last sample in the instrument, told left in it, not lost
+// to an overflow (one unit, 2 s, LAN; then the seed as it came).
+TEST(ReceptionSim, AScanHandedOutInBytesThatAnsweredNoQuestionShowsNoOverflow)
+{
+    Schedule s = Base(true, 1, 2000000, 57031000);
+    s.answerUs = 892;
+    s.unitExtraUs = {913485};
+    s.seed = 980532;
+    s.events = {At(6269, Event::Kind::SlowUnit, -1, 3214084, 7000000), At(7748, Event::Kind::HeldAnswer, 0, 541000, 1),
+                At(38920, Event::Kind::Silence, 0, 15418000, 4)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.overflowed, 0);
+    ExpectSeedsClean({980532u});
+}
