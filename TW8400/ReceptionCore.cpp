@@ -1763,7 +1763,26 @@ void CReceptionCore::ConfirmRestart()
         // reads place it; the new one may have begun off the grid.)
         const bool metLate = was.haveFirst && was.hiUs != INT64_MAX &&
                              was.firstReadUs - (was.hiUs + was.firstTicks * TickUs()) >= IntervalTicks() * TickUs();
-        if (reachedOld != INT64_MIN && metLate) {
+        // (Nor where the scan that showed the new count, taken after the
+        // last question answered in the count that ends and by the time its
+        // answer tells, a question held up a little allowed for, lies off
+        // every point of the recording's grid between the two: the new one
+        // began off the grid, and the count that ends keeps what its own
+        // reads allow.)
+        const Count& prev = m_counts[m_counts.size() - 2];
+        const bool startsGrid =
+            m_counts.size() == 2 && m_plan.scanStartKnown && prev.originTicks == m_plan.startTicks;
+        bool newOffGrid = false;
+        if (const int64_t fromUs = m_lastOldQuestionUs, toUs = m_restart.takenByUs + kQuestionHeldUpUs;
+            (m_haveSample || (prev.settled && (prev.haveFirst || startsGrid))) && fromUs != INT64_MIN && fromUs < toUs) {
+            const int64_t anchor = m_haveSample     ? m_lastSampleTicks
+                                   : prev.haveFirst ? prev.originTicks + prev.firstTicks
+                                                    : prev.originTicks;
+            const int64_t interval = IntervalTicks();
+            const int64_t nextPoint = anchor + (FloorDiv(PcTicksOfUs(fromUs) - anchor, interval) + 1) * interval;
+            newOffGrid = UsOfTicks(nextPoint) > toUs;
+        }
+        if (reachedOld != INT64_MIN && metLate && !newOffGrid) {
             const int64_t capUs = m_restart.takenByUs - (reachedOld + IntervalTicks()) * TickUs();
             if (capUs < was.hiUs && (was.loUs == INT64_MIN || capUs > was.loUs))
                 was.hiUs = capUs;

@@ -3312,6 +3312,27 @@ TEST(ReceptionSim, TwoCountsBegunAnewThatNoAnswerReadTellsApartMakeOneSample)
     ExpectSeedsClean({942436u});
 }
 
+// The instrument counts anew on its grid in a silence, and its unit, read
+// again far behind, then says "no data" whole, so the count stays unplaced
+// while it is read; the instrument counts anew once more, off its grid,
+// well within an interval after a scan. That second count's first scan,
+// taken after the last question answered in the count before and by the
+// time its answer shows, lies off every point of the recording's grid:
+// it began off the grid, and the count before keeps the place its own
+// reads allow rather than one an interval before that scan (one unit,
+// 2 s, LAN; then the seed as it came).
+TEST(ReceptionSim, ACountBegunAnewOffTheGridLeavesTheCountBeforeWhereItsReadsAllow)
+{
+    Schedule s = Base(true, 1, 2000000, 30000000);
+    s.answerUs = 1500;
+    s.events = {At(8000, Event::Kind::Silence, -1, 7000000, 1), At(10500, Event::Kind::Restart, -1, 1, 1),
+                At(16500, Event::Kind::FullNoData, 0, 0, 0), At(20700, Event::Kind::Restart, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({921979u});
+}
+
 // A unit slow to answer, one answer held back besides, passes the wait: the
 // question is put again, the PC gives the second up before its answer came,
 // and from then on each answer is taken for the question after its own,
