@@ -1031,6 +1031,8 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
     m_restart.flaggedSince = 0;
+    m_restart.flaggedOnOwn = false;
+    m_restart.flaggedOnOwnCounter = 0;
     m_restart.later.clear();
     m_restart.flaggedOn.clear();
 }
@@ -1129,7 +1131,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const bool pastUnread = values && !m_restart.active && scansUnread > 0 && q.alone && reached != INT64_MIN &&
                             m_merger.TicksOf(a.counter) > reached &&
                             m_merger.TicksOf(a.counter) <= reached + scansUnread * IntervalTicks();
-    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread) {
+    // The unit that fell back hands out a flagged scan going on from the
+    // counter that fell back, at or before the scan it had reached in the
+    // count as it was, to its own question (put on a quiet line, every one
+    // before it answered): that count hands out no scan twice, so the
+    // flagged scan is the new count's, and a scan going on from it shows
+    // the count begun anew.
+    const bool flaggedOnOwn = !values && m_restart.active && u.id == m_restart.unit && q.alone &&
+                              reached != INT64_MIN && int32_t(a.counter - m_restart.counter) > 0 &&
+                              m_merger.TicksOf(a.counter) <= reached;
+    if (flaggedOnOwn && (!m_restart.flaggedOnOwn || int32_t(a.counter - m_restart.flaggedOnOwnCounter) > 0)) {
+        m_restart.flaggedOnOwn = true;
+        m_restart.flaggedOnOwnCounter = a.counter;
+    }
+    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread || flaggedOnOwn) {
         // A flagged scan's counter restarts no count where other units are
         // read: their answers, come late, may be taken for its. A lone
         // unit's answers are its own, and it hands out no scan twice: its
@@ -1422,6 +1437,8 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                           int32_t(a.counter - m_restart.counter) > 0 &&
                           m_merger.TicksOf(a.counter) > reachedOld + flaggedOld + IntervalTicks() &&
                           MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
+    // (Going on from its own flagged scan since, one the count as it was
+    // cannot give again, goes on in the count begun anew.)
     const bool onFromIt = same && int32_t(a.counter - m_restart.counter) > 0 &&
                           (again || onAfterSilence || skipsOld ||
                            m_merger.TicksOf(a.counter) <=
@@ -1429,6 +1446,7 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
                            m_merger.TicksOf(a.counter) <= u.cutTicks ||
                            (u.flaggedInDoubt && int32_t(a.counter - u.flaggedInDoubtCounter) <= 0) ||
                            noOtherHoldsIt || takenAfterNoData ||
+                           (m_restart.flaggedOnOwn && int32_t(a.counter - m_restart.flaggedOnOwnCounter) > 0) ||
                            m_units.size() == 1);
     // Another unit that gives its last counter once more with other values
     // shows the same as a counter that falls back.

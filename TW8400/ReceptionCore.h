@@ -446,6 +446,11 @@ private:
         int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
         int64_t flaggedSince = 0;    // scans the unit flagged without a counter since
+        // Its own flagged scan since, going on from the counter that fell
+        // back, at or before the scan it had reached in the count as it
+        // was (the furthest such counter): none of that count's.
+        bool flaggedOnOwn = false;
+        uint32_t flaggedOnOwnCounter = 0;
         // The other units' scans that came after its answer: the instrument
         // answers in turn, so where the count began anew they are its scans.
         struct Later {

@@ -3355,3 +3355,26 @@ TEST(ReceptionSim, AScanHandedOutInBytesThatAnsweredNoQuestionShowsNoOverflow)
     EXPECT_EQ(o.losses.overflowed, 0);
     ExpectSeedsClean({980532u});
 }
+
+// A unit hands out a scan it flagged invalid, and its later answers are
+// slow; another unit's answer is held on its way, and the instrument counts
+// anew meanwhile, on its grid. The slow unit then answers the new count's
+// first scan, its counter fallen back, and next, to its own question on a
+// quiet line, the new count's flagged scan: the counter of the flagged scan
+// it had handed out in the count as it was. That count hands out no scan
+// twice, so that flagged scan is the new count's, and the unit's whole scan
+// going on from it shows the count begun anew: it makes no sample with the
+// other unit's scan of the count as it was (two units, 500 ms, LAN; then the
+// seeds as they came).
+TEST(ReceptionSim, AFlaggedScanGivenAgainAfterACounterFellBackShowsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 2, 500000, 10000000);
+    s.answerUs = 2943;
+    s.events = {At(151, Event::Kind::Flagged, 1, 0, 1),         At(540, Event::Kind::SlowUnit, 1, 1423937, 1000000),
+                At(1686, Event::Kind::HeldAnswer, -1, 2599000, 2), At(2845, Event::Kind::InvalidData, 0, 0, 11),
+                At(3812, Event::Kind::Restart, 0, 1, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1078592u});
+}
