@@ -687,10 +687,17 @@ void CReceptionCore::Process(int64_t nowUs)
             if (m_lateHeld.size() < m_givenUp.size() + m_questions.size()) {
                 m_holding = true;
                 // The answer after it comes within the time the questions'
-                // units take to answer.
+                // units take to answer. This one came far later than the
+                // unit asked last answers (else it was its own): whichever
+                // question it answers, the instrument answers that slowly
+                // now, and the one after it, its turn come, may take as long
+                // (bounded as a unit's wait is). Taken for the question out
+                // as nothing followed sooner, the answers would change units.
                 const int64_t within = std::max(LastHeardWithinUs(m_givenUp.front().unit),
                                                 LastHeardWithinUs(m_questions.front().unit));
-                m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs));
+                const int64_t slowNow = std::min(2 * (a.atUs - m_lastPutUs),
+                                                 std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
+                m_holdUntilUs = a.atUs + std::max({kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs), slowNow});
                 continue;
             }
             if (!TakeLateHeld())

@@ -3378,3 +3378,23 @@ TEST(ReceptionSim, AFlaggedScanGivenAgainAfterACounterFellBackShowsTheCountBegun
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1078592u});
 }
+
+// The instrument turns slow, its answers taking longer than the wait for
+// them: a question is put again, and the late answer to the first comes just
+// after, as soon as the unit answers, taken for the only one it heard. The
+// answer to the question put again then comes after the next unit was asked,
+// far later than that unit answers: it is held, and the next unit's own
+// answer, as slow, follows it only after as long. The hold lasts as long as
+// the answers now take, so the two are taken in turn, each for its own unit
+// (two units, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, AnAnswerToAQuestionGivenUpWaitsForTheNextAsLongAsTheAnswersNowTake)
+{
+    Schedule s = Base(false, 2, 2000000, 21576000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 2731;
+    s.events = {At(5122, Event::Kind::SlowUnit, -1, 2290000, 9000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1050236u});
+}
