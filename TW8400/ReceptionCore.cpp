@@ -1000,6 +1000,14 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     // which a count begun anew bounds; the count as it was only if it goes
     // on.
     if (m_plan.aligned && m_restart.active) {
+        // (Its flagged scans since that go on from its scans of the count
+        // as it was, waiting for the judgment, are of that count where it
+        // goes on: its last one is the furthest of them.)
+        int64_t onOld = reached;
+        if (u.id == m_restart.unit && reached != INT64_MIN)
+            for (const auto& [counter, atUs] : m_restart.flaggedOn)
+                if (!m_merger.FallsBack(u.id, counter))
+                    onOld = std::max(onOld, m_merger.TicksOf(counter));
         if (u.id == m_restart.unit)
             m_restart.newLoUs =
                 std::max(m_restart.newLoUs, q.sentUs - (m_merger.TicksOf(m_restart.counter) +
@@ -1007,7 +1015,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
                                                            TickUs());
         if (reached != INT64_MIN)
             m_restart.oldLoUs =
-                std::max(m_restart.oldLoUs, q.sentUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
+                std::max(m_restart.oldLoUs, q.sentUs - (onOld + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && reached != INT64_MIN) {
         c.loUs = std::max(c.loUs, q.sentUs - (reached + flaggedOn + IntervalTicks()) * TickUs());
     } else if (m_plan.aligned && !c.settled && m_counts.size() > 1 && c.haveFirst && q.putUs >= c.firstReadUs) {
@@ -1185,6 +1193,18 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         if (pastUnread || (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
                            m_dropped.atUs > u.scanAtUs))
             ConfirmRestart();
+        return;
+    }
+    // The unit whose counter showed a count begun anew flags a scan going
+    // on from that counter, one the new count can have given by now: it is
+    // the new count's scan where the count began anew, the count's as it was
+    // where not. It waits for the judgment, as one that falls back does
+    // (taken in the count as it was only where that goes on).
+    if (!values && m_restart.active && u.id == m_restart.unit && int32_t(a.counter - m_restart.counter) > 0 &&
+        MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs) && m_restart.flaggedOn.size() < 4096) {
+        m_restart.flaggedOn.emplace_back(a.counter, a.atUs);
+        u.caughtUp = false;
+        u.nextAskUs = a.atUs;
         return;
     }
     const bool afterNoData = u.caughtUp;
@@ -1696,6 +1716,12 @@ void CReceptionCore::DropRestart()
     // out before and after it need not be of one count.
     if (UnitState* u = Unit(m_restart.unit))
         u->unusableAtUs = std::max(u->unusableAtUs, m_restart.atUs);
+    // The unit's flagged scans since that go on from its scans of the count
+    // as it was are that count's.
+    for (const auto& [counter, atUs] : m_restart.flaggedOn)
+        if (!m_merger.FallsBack(m_restart.unit, counter))
+            m_merger.Take(m_restart.unit, counter, nullptr, atUs);
+    m_restart.flaggedOn.clear();
     m_dropped.active = true;
     m_dropped.unit = m_restart.unit;
     m_dropped.counter = m_restart.counter;

@@ -3398,3 +3398,26 @@ TEST(ReceptionSim, AnAnswerToAQuestionGivenUpWaitsForTheNextAsLongAsTheAnswersNo
     ExpectClean(s, o);
     ExpectSeedsClean({1050236u});
 }
+
+// A lone unit hands out the first scans of a count begun anew on the grid
+// only in answers cut short; its first whole answer of that count gives the
+// counter of its last scan of the count before, with other values, and the
+// scans it hands out after it, flagged invalid with their counters, go on
+// from that counter. The count did begin anew: those flagged scans are the
+// new count's, told flagged after its first sample, not scans left in the
+// instrument at the stop (TW2200, 2000 ms, the PC's worker standing still now
+// and then; then the seed as it came).
+TEST(ReceptionSim, FlaggedScansGoingOnFromACounterGivenAgainAreOfTheCountBegunAnew)
+{
+    Schedule s = Base(true, 1, 2000000, 19837000);
+    s.answerUs = 1835;
+    s.events = {At(6732, Event::Kind::Stall, -1, 1584000, 2), At(8297, Event::Kind::Stall, 0, 159000, 4),
+                At(6059, Event::Kind::CutAnswer, -1, 0, 6), At(7241, Event::Kind::Restart, -1, 1, 3),
+                At(6709, Event::Kind::Flagged, -1, 0, 10)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    EXPECT_EQ(o.losses.unread, 0);
+    EXPECT_EQ(o.losses.flagged, 2);
+    ExpectSeedsClean({1018592u});
+}
