@@ -1099,6 +1099,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
                                                   !std::equal(values, values + 10, u.lastValues))) &&
         HeldOfRunBefore(u, a))
         ForgetRunBefore(u, a);
+    // So does another unit's first scan before it: the count the instrument
+    // was told to start hands out its oldest scan first on every unit (they
+    // take the same scans and hold as many), so no unit's first scan of it
+    // lies before another's first one.
+    else if (values && !m_restart.active && m_merger.Reached(u.id) == INT64_MIN && HeldPassedBy(u, a))
+        ForgetRunBefore(u, a, true);
     // The unit's last counter again with other values: a count begun anew
     // within its first scan (no unit hands out a scan twice).
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
@@ -1589,6 +1595,20 @@ bool CReceptionCore::HeldOfRunBefore(const UnitState& u, const DataAnswer& a) co
     return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
 }
 
+bool CReceptionCore::HeldPassedBy(const UnitState& u, const DataAnswer& a) const
+{
+    const Count& c = m_counts.back();
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.scansHeldBefore == 0 || c.scansRead != c.scansHeldBefore)
+        return false;
+    const int64_t ticks = m_merger.TicksOf(a.counter);
+    bool passed = false;
+    for (const UnitState& v : m_units)
+        passed = passed || (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN && ticks < m_merger.Reached(v.id));
+    // (A counter this run's count can have given by now.)
+    return passed && ticks * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
+}
+
 void CReceptionCore::ForgetScansRead()
 {
     const int64_t window = std::max<int64_t>(kWindowUs, 64 * m_plan.intervalUs) / TickUs();
@@ -1602,10 +1622,15 @@ void CReceptionCore::ForgetScansRead()
         u.recentCount = 0;
 }
 
-void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a)
+void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a, bool otherUnit)
 {
-    Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
-        " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
+    if (otherUnit)
+        Log("unit " + std::to_string(u.id) + "'s first scan (counter " + std::to_string(a.counter) +
+            ") lies before the " + std::to_string(m_counts.back().scansRead) +
+            " scan(s) read so far: those were the run before's, not used");
+    else
+        Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
+            " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
     ForgetScansRead();
     m_dropped.active = false;
     m_lastOldQuestionUs = INT64_MIN;

@@ -363,9 +363,12 @@ private:
     // may have left, and this answer goes back from it: that one was the
     // run before's.
     bool HeldOfRunBefore(const UnitState& u, const DataAnswer& a) const;
+    // So too where this answer, another unit's first scan, lies before the
+    // scan that first answer held.
+    bool HeldPassedBy(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
     void ForgetScansRead();
-    void ForgetRunBefore(const UnitState& u, const DataAnswer& a);
+    void ForgetRunBefore(const UnitState& u, const DataAnswer& a, bool otherUnit = false);
     int64_t PcTicksOfUs(int64_t us) const;
     int64_t UsOfTicks(int64_t ticks) const;
     int64_t TickUs() const;

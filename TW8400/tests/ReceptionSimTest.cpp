@@ -3421,3 +3421,28 @@ TEST(ReceptionSim, FlaggedScansGoingOnFromACounterGivenAgainAreOfTheCountBegunAn
     EXPECT_EQ(o.losses.flagged, 2);
     ExpectSeedsClean({1018592u});
 }
+
+// The run before asks a unit after a long silence and a new connection, and
+// the instrument holds that answer, a scan long behind, past the stop and
+// the wait the next run gives it. The next run's first question, to another
+// unit, goes unheard, and the held answer comes within its wait: taken for
+// it, as nothing follows. The unit asked next hands out its first scan of
+// the count the instrument was told to start, a counter before the held
+// one's: every unit hands out that count's oldest scan first, so the held
+// scan was the run before's, and no sample joins it with this run's scans
+// (two units, 20 ms, LAN, the instrument counting before the first run or
+// not; then the seed as it came).
+TEST(ReceptionSim, AnotherUnitsFirstScanBeforeTheHeldOneShowsItTheRunBefores)
+{
+    for (const bool countFromBefore : {false, true}) {
+        Schedule s = Base(false, 2, 20000, 27675000);
+        s.countFromBefore = countFromBefore;
+        s.secondRun = true;
+        s.events = {At(604, Event::Kind::NeverHeard, -1, 0, 7), At(1488, Event::Kind::HeldAnswer, -1, 6441000, 1),
+                    At(17564, Event::Kind::NeverHeard, 0, 0, 19), At(22748, Event::Kind::Stall, 0, 2351000, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE(countFromBefore ? "counting from before" : "counting from the start");
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({1054440u});
+}
