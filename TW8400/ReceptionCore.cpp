@@ -1338,9 +1338,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
         const int64_t takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
-        if (!c.settled && takenByUs - ticks * TickUs() < c.hiUs) {
+        // (The first count, placed by its scans read, is placed anew where a
+        // scan read bounds it tighter until its first sample goes out: reads
+        // far behind the instrument, the units caught up after them (what
+        // they held dropped on a new connection), bound it loosely, and no
+        // sample holds that place yet.)
+        const bool placedByReads = c.settled && m_counts.size() == 1 && !m_haveSample && m_plan.counterTiming &&
+                                   m_plan.aligned && c.hiUs != INT64_MAX &&
+                                   !(m_plan.scanStartKnown && c.originTicks == m_plan.startTicks) &&
+                                   c.originTicks == PcTicksOfUs(c.hiUs);
+        if ((!c.settled || placedByReads) && takenByUs - ticks * TickUs() < c.hiUs) {
             c.hiUs = takenByUs - ticks * TickUs();
             c.improvedUs = a.atUs;
+            if (placedByReads)
+                c.originTicks = PcTicksOfUs(c.hiUs);
         }
         if (before == INT64_MIN && m_counts.size() > 1 && values)
             BoundByForgotten(u.id, ticks, lastScanAtUs, u.unusableAtUs);

@@ -3446,3 +3446,30 @@ TEST(ReceptionSim, AnotherUnitsFirstScanBeforeTheHeldOneShowsItTheRunBefores)
     }
     ExpectSeedsClean({1054440u});
 }
+
+// The instrument counted before the run and hands out the oldest scans it
+// holds first: the run's first reads, far behind, bound the count loosely,
+// and make no sample (the first taken before the run, the next only one
+// unit's). A silence follows; the connection is made anew, the instrument
+// drops what it held and the units say "no data" until their next scan:
+// caught up, the count is placed by those loose reads, though no sample of
+// it has gone out. The scan read next bounds it far tighter, and the count's
+// first sample goes out with it: the count is placed anew by that read, no
+// later than the reads allow (two units, 100 ms, LAN, counting from before;
+// then the seed as it came).
+TEST(ReceptionSim, ACountPlacedByLooseReadsIsPlacedAnewWhileNoSampleOfItWentOut)
+{
+    Schedule s = Base(false, 2, 100000, 10000000);
+    s.countFromBefore = true;
+    s.counterOrigin = 1920605293u;
+    const auto at = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {at(0, Event::Kind::DropOnConnect, 0, 0, 1), at(1000, Event::Kind::Silence, -1, 3000000, 1),
+                at(2000000, Event::Kind::DropConnection, 0, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1053170u});
+}
