@@ -1213,6 +1213,35 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         u.nextAskUs = a.atUs;
         return;
     }
+    // A unit's first scan, come after its own "no data" to a question that
+    // began to go out an interval and more after the run's first count, at
+    // the start, had taken that scan: the unit would have held it then (it
+    // hands out its scans oldest first, and what a connection made anew
+    // dropped it took before that question). The count began anew after
+    // the other units' scans read, every one of them before this one, that
+    // a silence, a connection made anew or answers that could not be used
+    // kept unread since: no counter of theirs could fall back to show it.
+    // The count as it was ends there; the new one began after that question
+    // less this scan's counter, and its reads place it.
+    if (values && m_plan.aligned && m_plan.counterTiming && m_plan.scanStartKnown && !m_restart.active &&
+        m_counts.size() == 1 && m_merger.Reached(u.id) == INT64_MIN && u.caughtUp &&
+        u.shortNoData + u.wholeNoData > 0) {
+        const Count& c = m_counts.back();
+        const int64_t ticks = m_merger.TicksOf(a.counter);
+        bool othersBefore = c.haveFirst;
+        for (const UnitState& v : m_units)
+            othersBefore = othersBefore && (&v == &u || m_merger.Reached(v.id) < ticks);
+        if (othersBefore && !c.settled && (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()) &&
+            m_causeAtUs > c.lastReadUs && ticks >= 0 &&
+            u.caughtUpSentUs > m_plan.startUs + (ticks + IntervalTicks()) * TickUs() + kQuestionHeldUpUs) {
+            Log("unit " + std::to_string(u.id) + " handed out a scan (counter " + std::to_string(a.counter) +
+                ") the count begun at the start had taken before it said it had nothing: the count began anew");
+            Tell(Notice::Kind::CountRestarted, a.counter);
+            m_lastOldQuestionUs = u.caughtUpSentUs;
+            m_late.active = false;
+            NewCount(a.atUs);
+        }
+    }
     const bool afterNoData = u.caughtUp;
     const int64_t before = m_merger.Reached(u.id);
     // Whole answers without a counter since the unit's last scan, taken for

@@ -3473,3 +3473,28 @@ TEST(ReceptionSim, ACountPlacedByLooseReadsIsPlacedAnewWhileNoSampleOfItWentOut)
     ExpectClean(s, o);
     ExpectSeedsClean({1053170u});
 }
+
+// The first scans read come before the instrument counts anew, twice and
+// off the grid, while one unit is never heard and the connection goes. The
+// instrument drops what it held when the connection is made anew, and the
+// units say they have nothing. That unit's first scan then shows a counter
+// the count begun at the start had taken well before its "no data": the
+// count began anew after the scans read before, though no unit was read
+// between to show a counter falling back. The count is placed by the reads
+// after it, not at the start, and the scans the end counts after the last
+// sample are those the instrument took (three units, 2 s, one unit slow;
+// then the seed as it came).
+TEST(ReceptionSim, ANoDataBeforeAUnitsFirstScanThatTheStartsCountHadTakenShowsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 3, 2000000, 34379000);
+    s.answerLength = 26;
+    s.answerUs = 649;
+    s.unitExtraUs = {1880687, 0, 0};
+    s.events = {At(1399, Event::Kind::NeverHeard, 2, 0, 3), At(1779, Event::Kind::Restart, 2, 0, 12),
+                At(4643, Event::Kind::Restart, 1, 0, 3), At(5100, Event::Kind::DropConnection, 2, 0, 1),
+                At(10106, Event::Kind::DropOnConnect, 1, 0, 15)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1035908u});
+}
