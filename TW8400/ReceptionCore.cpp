@@ -1662,15 +1662,8 @@ void CReceptionCore::ForgetScansRead()
         u.recentCount = 0;
 }
 
-void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a, bool otherUnit)
+void CReceptionCore::DropReadsOfRunBefore()
 {
-    if (otherUnit)
-        Log("unit " + std::to_string(u.id) + "'s first scan (counter " + std::to_string(a.counter) +
-            ") lies before the " + std::to_string(m_counts.back().scansRead) +
-            " scan(s) read so far: those were the run before's, not used");
-    else
-        Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
-            " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
     ForgetScansRead();
     m_dropped.active = false;
     m_lastOldQuestionUs = INT64_MIN;
@@ -1680,6 +1673,18 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a, bo
         v.reachedBeforeGivenUp = INT64_MAX;
         v.cutTicks = INT64_MIN;
     }
+}
+
+void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a, bool otherUnit)
+{
+    if (otherUnit)
+        Log("unit " + std::to_string(u.id) + "'s first scan (counter " + std::to_string(a.counter) +
+            ") lies before the " + std::to_string(m_counts.back().scansRead) +
+            " scan(s) read so far: those were the run before's, not used");
+    else
+        Log("unit " + std::to_string(u.id) + " answered " + std::to_string(m_counts.back().scansRead) +
+            " scan(s) of the run before (counter " + std::to_string(a.counter) + " fell back): not used");
+    DropReadsOfRunBefore();
 }
 
 void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
@@ -1988,15 +1993,7 @@ bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
 void CReceptionCore::ForgetHeldInDoubt()
 {
     Log("an answer the run before left unanswered came late, taken for this run's first: not used");
-    ForgetScansRead();
-    m_dropped.active = false;
-    m_lastOldQuestionUs = INT64_MIN;
-    for (UnitState& v : m_units) {
-        v.hasValues = false;
-        v.caughtUp = false;
-        v.reachedBeforeGivenUp = INT64_MAX;
-        v.cutTicks = INT64_MIN;
-    }
+    DropReadsOfRunBefore();
     // Its unit as it was, but for the questions put to it since.
     if (UnitState* u = Unit(m_heldQuestion.unit)) {
         const UnitState now = *u;

@@ -368,6 +368,9 @@ private:
     bool HeldPassedBy(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
     void ForgetScansRead();
+    // The scans read so far were the run before's: forgets them and what
+    // the units were taken to hold after them.
+    void DropReadsOfRunBefore();
     void ForgetRunBefore(const UnitState& u, const DataAnswer& a, bool otherUnit = false);
     int64_t PcTicksOfUs(int64_t us) const;
     int64_t UsOfTicks(int64_t ticks) const;
