@@ -90,6 +90,9 @@ struct Handed {
     // The PC's worker took its last byte from the line (else the run ended,
     // or the connection went, before all of it was read).
     bool readWhole = false;
+    // A data answer (a scan, flagged or not, "no data", cut or whole), not
+    // an error: it shows where the unit's scans stand.
+    bool data = false;
 };
 
 class World {
@@ -338,6 +341,7 @@ public:
             return;
         }
         DecodeHanded(reply.bytes, h);
+        h.data = reply.bytes[reply.bytes[0] == '\n' && reply.bytes.size() > 1 ? 1 : 0] == '*';
         m_shortNoDataSaid = m_shortNoDataSaid || (reply.bytes.size() <= 4 && reply.bytes[0] == '*');
         h.overflowed = m_sim.ScansOverflowed() - overflowedBefore;
         // Flagged scans after the last valid one: where they come in the
@@ -525,7 +529,15 @@ public:
         ThrowAwayOut();
         m_questions.clear();
         m_lineDown = false;
+        std::vector<int64_t> unread(size_t(m_s.units), 0);
+        for (int i = 0; i < m_s.units; ++i)
+            unread[size_t(i)] = m_sim.ScansUnread(m_wire[size_t(i)]);
         m_sim.Connected();
+        m_droppedAtLastConnect = 0;
+        for (int i = 0; i < m_s.units; ++i)
+            m_droppedAtLastConnect =
+                std::max(m_droppedAtLastConnect, unread[size_t(i)] - m_sim.ScansUnread(m_wire[size_t(i)]));
+        m_handedAtLastConnect = m_handed.size();
         ++m_reconnects;
         return true;
     }
@@ -560,6 +572,10 @@ public:
     int64_t LastLie() const { return m_lastLieUs; }
     bool NoDataSwitched() const { return m_noDataSwitched; }
     int Reconnects() const { return m_reconnects; }
+    // The most scans a unit held that the instrument dropped as the
+    // connection was last made anew, and the answers handed out before it.
+    int64_t DroppedAtLastConnect() const { return m_droppedAtLastConnect; }
+    size_t HandedAtLastConnect() const { return m_handedAtLastConnect; }
 
 private:
     struct Question {
@@ -602,6 +618,8 @@ private:
     int64_t m_sentUs = INT64_MIN; // the last question began to go out then
     bool m_shortNoDataSaid = false; // a data question was answered with the short "no data"
     int m_reconnects = 0;
+    int64_t m_droppedAtLastConnect = 0;
+    size_t m_handedAtLastConnect = 0;
 };
 
 class Line : public IReceptionLine {
@@ -905,6 +923,7 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
     sink.tickUs = tickUs;
     sink.core = &core;
     const size_t handedBefore = w.HandedOut().size();
+    const int reconnectsBefore = w.Reconnects();
     FeedReception(core, line, sink);
     const CReceptionCore::EndInfo& end = core.End();
     out.ending = end.ending;
@@ -1291,7 +1310,20 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // the next one of a backlog kept across that connection. No answer
         // the PC was handed tells the two apart, and in the other the
         // scans dropped are still held.
-        const int64_t droppedUnseenOnConnect = w.NoDataSwitched() ? w.Sim().ScansDroppedOnConnect() : 0;
+        int64_t droppedUnseenOnConnect = w.NoDataSwitched() ? w.Sim().ScansDroppedOnConnect() : 0;
+        // What the instrument dropped as the connection was last made anew,
+        // where no data answer reached the PC since (error answers, or none,
+        // to every question put on it): nothing it was handed tells such a
+        // backlog from one kept across that connection.
+        if (w.Reconnects() > reconnectsBefore) {
+            bool dataSince = false;
+            for (size_t k = w.HandedAtLastConnect(); k < w.HandedOut().size(); ++k) {
+                const Handed& h = w.HandedOut()[k];
+                dataSince = dataSince || (h.data && !h.thrownAway && h.arrivedUs <= w.Now());
+            }
+            if (!dataSince)
+                droppedUnseenOnConnect = std::max(droppedUnseenOnConnect, w.DroppedAtLastConnect());
+        }
         if (!lied && !w.AmbiguousFlagged() && end.ending == CReceptionCore::Ending::Stopped &&
             losses.unread > held + droppedUnread + droppedUnseenOnConnect + 1 + offGrid + offBy + (unknownOrigin ? 1 : 0))
             fail(std::to_string(losses.unread) + " scans told left in the instrument; it held " +

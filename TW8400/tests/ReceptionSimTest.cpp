@@ -3498,3 +3498,22 @@ TEST(ReceptionSim, ANoDataBeforeAUnitsFirstScanThatTheStartsCountHadTakenShowsTh
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1035908u});
 }
+
+// A silence long enough that the connection is made anew; the instrument
+// drops what it held as it is, and answers every question on the new
+// connection with an error until the stop. No answer the PC was handed
+// tells that backlog from one kept across the connection: the scans after
+// the last sample are told left in the instrument, which the check allows
+// for what the instrument dropped there unseen (two units, 200 ms, LAN;
+// then the seeds as they came).
+TEST(ReceptionSim, ScansDroppedOnAConnectionAnsweredOnlyWithErrorsAreNotToldOf)
+{
+    Schedule s = Base(false, 2, 200000, 25900000);
+    s.answerLength = 26;
+    s.events = {At(0, Event::Kind::DropOnConnect, -1, 0, 1), At(2000, Event::Kind::Silence, -1, 20600000, 1),
+                At(2100, Event::Kind::ErrorAnswer, -1, 0, 40), At(25870, Event::Kind::Silence, -1, 2000000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_GT(o.losses.unread, 0);
+    ExpectSeedsClean({1270589u, 1310348u});
+}
