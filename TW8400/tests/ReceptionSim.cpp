@@ -990,8 +990,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 continue;
             const size_t e = size_t(h.epoch);
             const size_t u = size_t(h.place);
-            if (!began[e][u] && h.epoch > firstEpoch && lastScan[e - 1][u] >= 0 && h.scan <= lastScan[e - 1][u])
-                shown[e] = true;
+            // (Against the last count the unit was read in: of a count
+            // between of which it handed out nothing the PC knows nothing,
+            // but it sees the counter fall back from the last one it read,
+            // and holds the count begun anew to what its reads allow.)
+            if (!began[e][u] && h.epoch > firstEpoch && e > 0) {
+                size_t before = e - 1;
+                while (before > size_t(std::max(firstEpoch, 0)) && lastScan[before][u] < 0)
+                    --before;
+                if (lastScan[before][u] >= 0 && h.scan <= lastScan[before][u])
+                    shown[e] = true;
+            }
             began[e][u] = true;
             seen[e] = true;
             lastScan[e][u] = std::max(lastScan[e][u], h.scan);

@@ -3517,3 +3517,27 @@ TEST(ReceptionSim, ScansDroppedOnAConnectionAnsweredOnlyWithErrorsAreNotToldOf)
     EXPECT_GT(o.losses.unread, 0);
     ExpectSeedsClean({1270589u, 1310348u});
 }
+
+// The instrument is not heard for a long while, and in that silence it
+// counts anew twice: no scan of the count between reaches the PC. When the
+// units answer again, on a connection made anew, their counters have fallen
+// back from the last ones read before the silence: the PC sees the count
+// begun anew, though not the one between. Far behind the instrument, it
+// cannot tell where in the silence the new count began (what the units held
+// went with each restart), and places it no later than its reads allow; the
+// scans it tells lost in the silence follow from that place (three units,
+// 20 ms, serial, a stop count; then the seed as it came).
+TEST(ReceptionSim, ACountBegunAnewAfterAnUnreadOneFallsBackFromTheLastCountRead)
+{
+    Schedule s = Base(false, 3, 20000, 30852000);
+    s.answerLength = 26;
+    s.serial = true;
+    s.answerUs = 100;
+    s.stopCount = 312;
+    s.events = {At(2483, Event::Kind::NeverHeard, -1, 0, 8), At(4479, Event::Kind::Restart, 0, 1, 17),
+                At(6690, Event::Kind::Restart, 2, 1, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1298670u});
+}
