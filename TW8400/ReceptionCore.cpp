@@ -750,7 +750,9 @@ void CReceptionCore::Process(int64_t nowUs)
         // brought nothing more (the reads go on soon after a silence); an
         // answer that comes all the same is taken in turn, and the rest
         // wait as above.
-        if (m_questions.empty()) {
+        if (std::exchange(m_owedFollows, false)) {
+            // (Its wait is set.)
+        } else if (m_questions.empty()) {
             m_followUntilUs = INT64_MAX;
         } else if (lastOnlyHeard) {
             m_followUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, LastHeardWithinUs(q.unit));
@@ -887,6 +889,7 @@ void CReceptionCore::NoteUsable(int64_t atUs)
 
 void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
 {
+    m_owedFollows = false;
     m_onlyHeldHeard = m_onlyHeldHeard && m_takingHeld;
     UnitState* u = Unit(q.unit);
     if (!u)
@@ -1097,8 +1100,21 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
         (m_merger.FallsBack(u.id, a.counter) || (m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
                                                   !std::equal(values, values + 10, u.lastValues))) &&
-        HeldOfRunBefore(u, a))
+        HeldOfRunBefore(u, a)) {
+        // (Out when the held answer came, this question waited behind the
+        // one that answer was taken for, the same unit's: the instrument
+        // answers in turn, so this answer is that one's, and this one's own
+        // may still follow, before any other unit's. Taken for the next
+        // unit's question, every answer after it would change units.)
+        const bool owed = q.putUs < m_counts.back().firstReadUs;
         ForgetRunBefore(u, a);
+        if (owed) {
+            m_questions.push_front(q);
+            m_allAnswered = false;
+            m_followUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, LastHeardWithinUs(q.unit));
+            m_owedFollows = true;
+        }
+    }
     // So does another unit's first scan before it: the count the instrument
     // was told to start hands out its oldest scan first on every unit (they
     // take the same scans and hold as many), so no unit's first scan of it

@@ -415,6 +415,9 @@ private:
     // after it outnumber the questions put since. While its scan is the
     // only one read, the next answers are held until that is clear.
     bool m_heldInDoubt = false;
+    // An answer showed the held one the run before's, and its question's
+    // own answer may still follow: the wait for it is set.
+    bool m_owedFollows = false;
     Question m_heldQuestion;
     UnitState m_heldUnitBefore; // its unit as it was before the answer was taken
     bool m_heldEndHadCounter = false; // and the last counter read then

@@ -3541,3 +3541,25 @@ TEST(ReceptionSim, ACountBegunAnewAfterAnUnreadOneFallsBackFromTheLastCountRead)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1298670u});
 }
+
+// The run before ends in a silence: the instrument holds the answer to its
+// last question, and then the one to the first question of the next run,
+// asked anew once given up. The held answer of the run before comes first,
+// taken for the question given up; the next, the first scan of the count the
+// run started, falls back from it and shows it the run before's. That answer
+// is the one to the question given up, and the one to the question put again
+// follows it in turn: it is awaited before another unit is asked, so the
+// units' scans do not change places and the count started goes on as it
+// began, on its known start (three units, 20 ms, LAN, a second run; then the
+// seed as it came).
+TEST(ReceptionSim, AnAnswerThatShowsTheHeldOneTheRunBeforesLeavesItsQuestionsOwnToFollow)
+{
+    Schedule s = Base(false, 3, 20000, 24895000);
+    s.answerUs = 857;
+    s.secondRun = true;
+    s.events = {At(21900, Event::Kind::HeldAnswer, -1, 7239000, 12), At(23020, Event::Kind::HeldAnswer, -1, 4548000, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
+    ExpectSeedsClean({1294853u});
+}
