@@ -439,6 +439,12 @@ void CReceptionCore::Reconnected(bool up, int64_t atUs)
     PendCause(Cause::Silence);
     m_causeAtUs = atUs;
     for (UnitState& u : m_units) {
+        // No answer to a question given up comes on the new connection: a
+        // unit none of whose answers was taken since the first was given
+        // up reached what it handed out, and what it hands out now is its
+        // own.
+        if (m_merger.Reached(u.id) == u.reachedBeforeGivenUp)
+            u.reachedBeforeGivenUp = INT64_MAX;
         u.nextAskUs = atUs;
         u.plainSinceReconnect = up;
         u.skippedAtReconnect = false;

@@ -3563,3 +3563,28 @@ TEST(ReceptionSim, AnAnswerThatShowsTheHeldOneTheRunBeforesLeavesItsQuestionsOwn
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0);
     ExpectSeedsClean({1294853u});
 }
+
+// The instrument counts anew in a long silence; the first answer after it,
+// a unit's first scan of that count, shows the counter fallen back. The PC's
+// worker then stands still: the questions put again in the silence are given
+// up, the instrument counts anew once more, and the connection goes. No
+// answer to a question given up comes on the new connection: what the units
+// hand out there is their own. The others are read past the first counter
+// of the latest count, and the unit gives that counter once more with other
+// values and goes on from it: the count began anew again, and is placed by
+// the reads since rather than by that unit's first answer, a scan of the
+// count before (four units, 200 ms, an answer of the other form; then the
+// seed as it came).
+TEST(ReceptionSim, AQuestionGivenUpGetsNoAnswerOnANewConnection)
+{
+    Schedule s = Base(false, 4, 200000, 37448000);
+    s.answerUs = 2975;
+    s.counterOrigin = 1793979317u;
+    s.events = {At(1304, Event::Kind::Silence, 0, 13288000, 1),     At(7640, Event::Kind::Restart, 0, 1, 1),
+                At(17345, Event::Kind::Stall, -1, 10000000, 1),     At(18421, Event::Kind::Restart, 0, 0, 1),
+                At(25371, Event::Kind::OtherForm, 0, 0, 1),         At(26046, Event::Kind::DropConnection, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    ExpectSeedsClean({1292397u});
+}
