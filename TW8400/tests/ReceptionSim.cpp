@@ -90,6 +90,7 @@ struct Handed {
     // The PC's worker took its last byte from the line (else the run ended,
     // or the connection went, before all of it was read).
     bool readWhole = false;
+    int64_t readWholeUs = INT64_MIN; // and took it then
     // A data answer (a scan, flagged or not, "no data", cut or whole), not
     // an error: it shows where the unit's scans stand.
     bool data = false;
@@ -472,8 +473,10 @@ public:
                 buffer[n++] = d.bytes[d.taken++];
             if (d.taken < d.bytes.size())
                 break;
-            if (d.handed < m_handed.size())
+            if (d.handed < m_handed.size()) {
                 m_handed[d.handed].readWhole = true;
+                m_handed[d.handed].readWholeUs = m_now;
+            }
             m_out.pop_front();
         }
         return n;
@@ -1157,6 +1160,12 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 met = h.putUs;
                 metPrompt = arrivedUs - h.putUs < s.intervalUs / 2;
                 metTakenByUs = arrivedUs - s.answerLength * (s.serial ? s.byteUs : 0);
+                // Over the LAN an answer's bytes come at once, and the PC
+                // sees them only when its worker reads them (its poll a
+                // moment after they came): nothing it read tells that they
+                // came before, nor that the scan was taken before that.
+                if (!s.serial && h.readWhole)
+                    metTakenByUs = std::max(metTakenByUs, h.readWholeUs);
             }
         }
         // A count begun anew within two intervals of the one before gives

@@ -3588,3 +3588,23 @@ TEST(ReceptionSim, AQuestionGivenUpGetsNoAnswerOnANewConnection)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
     ExpectSeedsClean({1292397u});
 }
+
+// Three units read over the LAN, one slow: a round of questions takes
+// longer than the 10 ms interval, so the reads fall far behind the
+// instrument. It counts anew on the grid, dropping what the units held; the
+// first question put after that meets the new count's first scan, and its
+// answer comes just before the next point of the grid, but the PC's worker
+// reads it only a moment later, after that point. Nothing the PC read tells
+// the two points apart: the count lies on either (then the seed as it came).
+TEST(ReceptionSim, AnAnswerReadJustAfterAGridPointPlacesACountBegunAnewOnEitherSide)
+{
+    Schedule s = Base(false, 3, 10000, 20000000);
+    s.seed = 373; // the jitter that brings that answer there
+    s.answerUs = 154;
+    s.unitExtraUs = {0, 0, 14643};
+    s.events = {At(19003, Event::Kind::Restart, 2, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1287368u});
+}
