@@ -200,6 +200,20 @@ bool CDataAnswerReader::WholePiece(size_t length) const
     return m_pendingLength == length || m_pieceHead[length];
 }
 
+bool CDataAnswerReader::TwoHalves(const uint8_t* p, size_t have) const
+{
+    // The counter read exactly: one step on from the first half's, the scan
+    // the unit hands out next. Values that look so, a "*", a status and
+    // those four counter bytes at the half, are no scan's but by a chance
+    // far too rare to weigh.
+    const size_t half = size_t(m_length) / 2;
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (m_counterStep == 0 || have != size_t(m_length) || p[half] != '*' || !StatusHolds(p + half, m_length) ||
+        half + counterAt + 4 > have)
+        return false;
+    return platform::GetU32BE(p + half + counterAt) - platform::GetU32BE(p + counterAt) == m_counterStep;
+}
+
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
 {
     // Too few bytes came after "*" to read the counter of an answer of
@@ -416,6 +430,16 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         if (awaited >= 2 && (m_trickle || !WholePiece(length)))
             if (const Cut cut = CutInside(length, true, nowUs, out, used); cut != Cut::Stray)
                 return cut;
+        // Save where they are two halves, each as long as the other, the
+        // second beginning with the next scan's status and counter: two
+        // answers cut alike, read together where the PC stood still while
+        // both came.
+        if (awaited >= 2 && !m_trickle && WholePiece(length) && TwoHalves(p, have)) {
+            out.kind = DataAnswer::Kind::TooShort;
+            out.length = int(length / 2);
+            used = length / 2;
+            return Cut::Answer;
+        }
         // Status bits the form does not have: bytes that are not one answer
         // (an answer cut short and the next one's head, the other form).
         // None of it can be trusted.

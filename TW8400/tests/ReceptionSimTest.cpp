@@ -3608,3 +3608,20 @@ TEST(ReceptionSim, AnAnswerReadJustAfterAGridPointPlacesACountBegunAnewOnEitherS
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1287368u});
 }
+
+// A unit's answer held long enough that its question is put twice again;
+// the two answers after the held one are cut to half their length, and
+// the PC stands still while both come, so it reads them together: one
+// piece an answer's length, two questions awaited, its second half begun
+// with a status and the next scan's counter. The piece is the two answers
+// cut, neither a scan: not one answer whose values would be the halves of
+// two (a TW2200 unit, 500 ms; then the seed as it came).
+TEST(ReceptionSim, TwoAnswersCutInHalfAndReadTogetherAreNoScan)
+{
+    Schedule s = Base(true, 1, 500000, 20000000);
+    s.events = {At(3000, Event::Kind::HeldAnswer, 0, 7500000, 1), At(6000, Event::Kind::CutAnswer, 0, 0, 2),
+                At(10300, Event::Kind::Stall, -1, 1000000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1231937u});
+}
