@@ -362,6 +362,8 @@ void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
         return;
     m_askPending = false;
     const bool alone = m_questions.empty() && m_allAnswered && !m_reader.HasPending();
+    const bool quietButGivenUp =
+        !m_reader.HasPending() && (m_questions.empty() || m_questions.back().unit != m_pendingAsk);
     if (!m_questions.empty() && m_questions.back().unit != m_pendingAsk) {
         // Another unit's question was left: it had its time.
         NoteGivenUp();
@@ -369,7 +371,7 @@ void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
         m_allAnswered = false;
         m_reader.Drop();
     }
-    m_questions.push_back({m_pendingAsk, atUs, alone, std::min(sentUs, atUs)});
+    m_questions.push_back({m_pendingAsk, atUs, alone, std::min(sentUs, atUs), quietButGivenUp});
     if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
         m_allAnswered = false;
@@ -528,7 +530,9 @@ void CReceptionCore::Process(int64_t nowUs)
     m_takenAtUs = std::max(m_takenAtUs, nowUs);
     DataAnswer a;
     bool framed = false;
+    bool givenUpSkipped = false;
     for (;;) {
+        givenUpSkipped = false;
         // (Only while that scan is the only one read, placed nowhere yet, no
         // questions given up since.)
         if (const Count& c = m_counts.back();
@@ -681,7 +685,7 @@ void CReceptionCore::Process(int64_t nowUs)
             }
             ForgetHeldInDoubt();
             continue;
-        } else if (!m_givenUp.empty() && !LateHeldSkipped(a)) {
+        } else if (!m_givenUp.empty() && !(givenUpSkipped = LateHeldSkipped(a))) {
             // Questions given up may still be answered, in turn, before the
             // ones put since: the answers are held until no other follows
             // (or every question may have had its own), and those beyond the
@@ -715,6 +719,7 @@ void CReceptionCore::Process(int64_t nowUs)
         const bool batch = m_questions.size() > 1;
         // Of questions put again the answer may be to any (one not heard).
         q.alone = q.alone && !batch;
+        q.ownAfterGivenUp = givenUpSkipped && q.quietButGivenUp && !batch;
         // The first answer to questions put again that came within the
         // unit's own answer time of the last one put, the line quiet until
         // then: most likely the instrument heard only that one.
@@ -1040,7 +1045,11 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
 
 void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
 {
-    m_restart.alone = q.alone;
+    // (So too the unit's own answer, come as soon as it answers, to a
+    // question put on a quiet line once the questions out were given up:
+    // no late answer of those, which would have come before it, was taken
+    // for it.)
+    m_restart.alone = q.alone || q.ownAfterGivenUp;
     m_restart.afterSilence = m_answerEndsSilence && q.unit == u.id;
     m_restart.unit = u.id;
     m_restart.counter = a.counter;

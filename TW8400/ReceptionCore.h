@@ -221,6 +221,12 @@ private:
         int64_t putUs = 0;
         bool alone = false; // put on a quiet line, every question before it answered
         int64_t sentUs = 0; // it began to go out then: the unit met it no earlier
+        // Put on a quiet line, no question out but another unit's (given
+        // up as it was put), whatever was given up before; and (its answer
+        // taken) that answer came as soon as the unit answers: its own, no
+        // late one to a question given up.
+        bool quietButGivenUp = false;
+        bool ownAfterGivenUp = false;
     };
     struct UnitState {
         int32_t id = 0;

@@ -3625,3 +3625,26 @@ TEST(ReceptionSim, TwoAnswersCutInHalfAndReadTogetherAreNoScan)
     ExpectClean(s, o);
     ExpectSeedsClean({1231937u});
 }
+
+// A unit's answer held so long that its question is put again, and the
+// instrument counts anew while it is silent to those questions. Given up,
+// the next unit is asked on a quiet line and answers as soon as it does:
+// its last counter once more, with other values, and then going on from
+// it, while the held unit says "no data" though it holds scans. No late
+// answer of the questions given up can have been taken for that unit's
+// own, and the held unit had passed that counter before: the count began
+// anew, and the held unit's scan of the count as it was makes no sample
+// with the other's of the new one (two units, 1 s; then the seed as it
+// came).
+TEST(ReceptionSim, AUnitsOwnAnswerAfterAnotherUnitsQuestionsGivenUpShowsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 2, 1000000, 9825000);
+    s.answerLength = 26;
+    s.answerUs = 1345;
+    s.events = {At(583, Event::Kind::HeldAnswer, 0, 7301000, 1), At(6182, Event::Kind::Silence, 1, 4653000, 1),
+                At(7726, Event::Kind::Restart, -1, 0, 1), At(7941, Event::Kind::StrayLineFeed, 1, 0, 18),
+                At(7946, Event::Kind::InvalidData, -1, 0, 17)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1301251u});
+}
