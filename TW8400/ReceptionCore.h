@@ -280,8 +280,12 @@ private:
         int16_t lastValues[10] = {};
         // Its last valid scans taken in this count (ticks, when each came),
         // those the merger decided as a gap among them: where a count begun
-        // anew puts them in doubt, they bound it all the same.
-        static constexpr int kRecent = 16;
+        // anew puts them in doubt, they bound it all the same. (A unit read
+        // far behind while another went unread hands out a long run of them,
+        // each going on from the one before, before the count is seen begun
+        // anew: the run's first ones bound it tightest, so a few seconds of
+        // short intervals are kept, not only the last few scans.)
+        static constexpr int kRecent = 256;
         std::pair<int64_t, int64_t> recent[kRecent] = {};
         int recentCount = 0;
     };

@@ -3675,3 +3675,31 @@ TEST(ReceptionSim, NoDataTellsNotWhichCountAUnitsFirstScanHandedOutLateIsOf)
     }
     ExpectSeedsClean({1253833u});
 }
+
+// The instrument counts anew twice, on its grid, while one unit's answers
+// come cut and then slow and the units keep only a few scans: that unit is
+// read far behind, scan after scan, before the other, unread meanwhile,
+// falls back and shows the count begun anew the second time. The slow
+// unit's scans since are in doubt, and each went on from the one before:
+// they bound where the new count began, every one of them, not only the
+// last few, and the count lies no later than the reads allow (two units,
+// 10 ms, LAN, counts beginning further on than 0; then the seed as it
+// came).
+TEST(ReceptionSim, AUnitsScansReadFarBehindBeforeACountIsSeenBegunAnewBoundItEveryOne)
+{
+    // (The line's jitter, from the schedule's seed, set apart from 0.)
+    for (const uint64_t jitter : {1u, 2u, 3u}) {
+        Schedule s = Base(false, 2, 10000, 9049000);
+        s.seed = jitter;
+        s.counterOrigin = 1771008900u;
+        s.answerUs = 463;
+        s.events = {At(4392, Event::Kind::CutAnswer, 0, -3, 6), At(4474, Event::Kind::Overflow, 0, 15, 1900000),
+                    At(4729, Event::Kind::Restart, 0, 1, 1), At(6077, Event::Kind::SlowUnit, 0, 29100, 3000000),
+                    At(6780, Event::Kind::Restart, 0, 1, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("jitter " + std::to_string(jitter));
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+    }
+    ExpectSeedsClean({1256307u});
+}
