@@ -996,14 +996,7 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
         ++u.shortNoData;
     u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
     u.askedSinceScan = std::max<int64_t>(0, u.askedSinceScan - 1); // that question handed out nothing
-    // A unit's first scan handed out long after another unit's scan of that
-    // counter or past it waits for the other's next counter: falling back or
-    // going on tells which count it is. "No data" tells neither (the count as
-    // it was would have taken the other's next scan by then as the new one
-    // would; a connection made anew or the instrument's word may have left
-    // it nothing), so it is not the other unit read after the late scan.
-    if (!m_late.untilHeard)
-        HeardAfterLateScan(u, q);
+    HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
     u.caughtUpSentUs = q.sentUs;
@@ -1368,20 +1361,13 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // late, whose while runs out only at the end: the reads of other
         // units may keep that one waiting past it. (A cause since that
         // question is what kept the other unread.)
-        // (The instrument's counts begin at 0, or no further on than the
-        // count going on showed by its first scan read: a count begun anew
-        // counts from there again.)
         int64_t otherPutUs = INT64_MAX;
         if (before == INT64_MIN && !m_restart.active)
-            for (const UnitState& v : m_units) {
-                if (&v == &u || v.scanPutUs == INT64_MIN)
-                    continue;
-                const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
-                if (m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks &&
-                    a.atUs - v.scanPutUs >= lateUs &&
-                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven)))
+            for (const UnitState& v : m_units)
+                if (&v != &u && v.scanPutUs != INT64_MIN && m_merger.Reached(v.id) != INT64_MIN &&
+                    m_merger.Reached(v.id) >= ticks && a.atUs - v.scanPutUs >= lateUs &&
+                    ticks <= (a.atUs - v.scanPutUs) / TickUs() + 1)
                     otherPutUs = std::min(otherPutUs, v.scanPutUs);
-            }
         // (Where the unit said "no data" to a question that began to go out
         // after the count as it was had taken that scan, which the unit
         // would have held then, the scan is not that count's, whatever came
