@@ -1863,7 +1863,8 @@ void CReceptionCore::ConfirmRestart()
                 if (v.id == m_restart.unit)
                     continue;
                 for (int k = std::max(0, v.recentCount - UnitState::kRecent); k < v.recentCount; ++k) {
-                    const auto [ticks, atUs] = v.recent[k % UnitState::kRecent];
+                    const int64_t ticks = v.recent[k % UnitState::kRecent].first;
+                    const int64_t atUs = v.recent[k % UnitState::kRecent].second;
                     const auto known = m_forgotten.begin() + std::ptrdiff_t(found);
                     if (doubt(ticks, atUs) && std::none_of(m_forgotten.begin(), known, [&](const auto& f) {
                             return f.unit == v.id && f.ticks == ticks;
