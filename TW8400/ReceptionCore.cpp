@@ -1262,7 +1262,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         bool othersBefore = c.haveFirst;
         for (const UnitState& v : m_units)
             othersBefore = othersBefore && (&v == &u || m_merger.Reached(v.id) < ticks);
-        if (othersBefore && !c.settled && (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()) &&
+        if (othersBefore && !c.settled && ReadsAllowStart(c) &&
             m_causeAtUs > c.lastReadUs && ticks >= 0 &&
             u.caughtUpSentUs > m_plan.startUs + (ticks + IntervalTicks()) * TickUs() + kQuestionHeldUpUs) {
             Log("unit " + std::to_string(u.id) + " handed out a scan (counter " + std::to_string(a.counter) +
@@ -1376,7 +1376,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // from before: a count begun anew is placed no nearer than the
         // reads allow.)
         const bool startHolds = m_counts.size() == 1 && m_plan.scanStartKnown && m_plan.counterTiming &&
-                                (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()) &&
+                                ReadsAllowStart(c) &&
                                 (!c.settled || c.originTicks == m_plan.startTicks);
         const bool saidNoneAfter = otherPutUs != INT64_MAX && startHolds && u.shortNoData + u.wholeNoData > 0 &&
                                    u.caughtUpSentUs > UsOfTicks(m_plan.startTicks + ticks) + TickUs();
@@ -1635,11 +1635,16 @@ bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const
     return ticks - at >= -back && ticks - at <= (atUs - since) / tick + 1;
 }
 
+bool CReceptionCore::ReadsAllowStart(const Count& c) const
+{
+    return c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs();
+}
+
 bool CReceptionCore::OfRunBefore(const UnitState& u, const DataAnswer& a) const
 {
     const Count& c = m_counts.back();
     if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
-        c.hiUs >= m_plan.startUs - TickUs())
+        ReadsAllowStart(c))
         return false;
     // Only the unit's own scans go: another unit's are this run's.
     for (const UnitState& v : m_units)
@@ -2143,7 +2148,7 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     if (first) {
         // The count began when the instrument was told to scan, unless a
         // scan read says it was counting before.
-        if (m_plan.scanStartKnown && (c.hiUs == INT64_MAX || c.hiUs >= m_plan.startUs - TickUs()))
+        if (m_plan.scanStartKnown && ReadsAllowStart(c))
             c.originTicks = m_plan.startTicks;
         else
             c.originTicks = hiTicks;

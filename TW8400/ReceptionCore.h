@@ -368,6 +368,8 @@ private:
     template <typename Doubt>
     int64_t ForgetUnplacedInDoubt(int32_t except, Doubt doubt, std::vector<CScanMerger::Forgotten>* forgotten);
     void HeardAfterLateScan(const UnitState& u, const Question& q);
+    // No scan read says the count was counting before the start.
+    bool ReadsAllowStart(const Count& c) const;
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;
     // The run's only scans read are its first answer, which the run before
     // may have left, and this answer goes back from it: that one was the
