@@ -241,11 +241,34 @@ CDataAnswerReader::Cut CDataAnswerReader::CutInside(size_t length, bool pausedTe
     const uint8_t* p = m_pending;
     const size_t have = m_pendingLength;
     const bool paused = nowUs >= m_lastAtUs + m_pieceGapUs;
+    // Whether the next answer begins where this one ends, whole: its status
+    // and its counter at this one's or one step on (the next unit's scan, or
+    // the unit's next). Where it does, this answer is whole, and a "*"
+    // inside it is one of its values (a scan number of 42, say), however
+    // well the bytes after it would read as a counter going on.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    const auto nextAtEnd = [&]() -> int { // 1: it does; 0: it does not; -1: not known yet
+        if (m_counterStep == 0 || !StatusHolds(p, m_length))
+            return 0;
+        if (have < length + counterAt + 4)
+            return have > length && p[length] != '*' ? 0 : -1;
+        if (p[length] != '*' || !StatusHolds(p + length, m_length))
+            return 0;
+        const uint32_t step = platform::GetU32BE(p + length + counterAt) - platform::GetU32BE(p + counterAt);
+        return step == 0 || step == m_counterStep ? 1 : 0;
+    };
     for (size_t k = 1; k < length && k < have; ++k) {
         if (p[k] != '*')
             continue;
         const bool may = MayBeginAnswerAfter(p, k, have);
-        if (BeginsAnswerAfter(p, k, have) ||
+        const bool begins = BeginsAnswerAfter(p, k, have);
+        if (begins) {
+            if (const int next = nextAtEnd(); next == 1)
+                return Cut::Stray;
+            else if (next < 0 && !paused)
+                return Cut::NeedMore;
+        }
+        if (begins ||
             (pausedTells && may && paused && have > length && !StartsAnswer(p[length]))) {
             out.kind = DataAnswer::Kind::TooShort;
             out.length = int(k);

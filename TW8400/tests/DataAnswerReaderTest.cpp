@@ -55,6 +55,11 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
 {
     const std::string scan = Scan28(7, 100);
     const std::string noData = std::string("*\x04\x00\r", 4);
+    // Scan 42 whose first value is 42 and fourth 1: from its second "*" on,
+    // the bytes read as a status and a counter of 256.
+    std::string starredScan = Scan28(42, 0);
+    starredScan[9] = '*';
+    starredScan[15] = 1;
     const Case cases[] = {
         {"a whole scan", {{scan, 0}}, 1, {Kind::Scan}, {7}},
         {"a scan in two pieces", {{scan.substr(0, 10), 0}, {scan.substr(10), 300}}, 1, {Kind::Scan}, {7}},
@@ -158,6 +163,14 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          {7},
          false,
          10},
+        {"a scan paused after its head, whose values hold \"*\" and a status, then bytes as a counter going on, "
+         "then the next scan at once",
+         {{starredScan.substr(0, 5), 0}, {starredScan.substr(5) + Scan28(43, 1), 1600000}},
+         3,
+         {Kind::Scan, Kind::Scan},
+         {42, 43},
+         true,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3676,3 +3676,14 @@ TEST(ReceptionSim, AUnitsScansReadFarBehindBeforeACountIsSeenBegunAnewBoundItEve
     }
     ExpectSeedsClean({1256307u});
 }
+
+// A serial answer held after its head, whose values hold "*" and a status
+// (scan 42 with 42 as its first value), comes whole with the answers held
+// after it: the bytes after that "*" read as a counter 214 steps on, but the
+// next answer begins where this one ends, one step on: the answer is whole
+// and no scan is made of its values and the next one's head (the reader's
+// own cases show the bytes; here the seed as it came).
+TEST(ReceptionSim, AStarAmongAHeldAnswersValuesIsNoAnswerWhereTheNextBeginsAtItsEnd)
+{
+    ExpectSeedsClean({1823378u});
+}
