@@ -1202,7 +1202,13 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         }
         if (!firstCount)
             out.restartedLateTicks = std::max<int64_t>(out.restartedLateTicks, late < 0 ? -late : late);
-        if (exact && late != 0)
+        // (Exact is at its time; or, where the count before was placed
+        // late, as far as its own reads allowed, so that its last sample
+        // lies less than an interval before that time, an interval after
+        // that sample: the PC cannot take back the samples it handed out,
+        // and no time nearer the instrument's goes on from them.)
+        const int64_t exactLate = std::max<int64_t>(0, afterSampleBefore[size_t(r.epoch)]);
+        if (exact && late != exactLate)
             fail("sample " + std::to_string(i) + " of restarted count " + std::to_string(r.epoch) + " is " +
                  std::to_string(late) + " ticks off its time");
         else if (late > std::max(boundTicks, afterSampleBefore[size_t(r.epoch)]) || late < -(offGridUs / tickUs) - 1)

@@ -3687,3 +3687,29 @@ TEST(ReceptionSim, AStarAmongAHeldAnswersValuesIsNoAnswerWhereTheNextBeginsAtIts
 {
     ExpectSeedsClean({1823378u});
 }
+
+// A unit hands out its scans flagged invalid without their counters, and
+// its answer is held long while the instrument counts anew on its grid.
+// Read after the hold, the new count's scans with counters bound it only
+// as early as the last of them, the flagged ones after them not at all,
+// so the count is placed late, as far as those reads allow. The instrument
+// counts anew once more, on its grid, and the question that meets it is
+// answered at once: its time lies before the late count's last sample, so
+// the new count goes on an interval after that sample, never back over it
+// (one unit, 200 ms, for a few seeds of the line's jitter; then the seeds
+// as they came).
+TEST(ReceptionSim, ACountBegunAnewGoesOnFromTheLastSampleOfACountPlacedLate)
+{
+    for (const uint64_t jitter : {0u, 1u, 2u}) {
+        Schedule s = Base(false, 1, 200000, 20000000);
+        s.seed = jitter;
+        s.events = {At(3000, Event::Kind::FlaggedNoCounter, -1, 0, 13), At(4000, Event::Kind::HeldAnswer, 0, 6000000, 1),
+                    At(6000, Event::Kind::Restart, 0, 1, 1), At(15000, Event::Kind::Restart, 0, 1, 1)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE("jitter " + std::to_string(jitter));
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 2);
+        EXPECT_GT(o.restartedLateTicks, 0);
+    }
+    ExpectSeedsClean({1697643u, 1795848u});
+}
