@@ -978,11 +978,12 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         return;
     case DataAnswer::Kind::Scan: {
         NoteUsable(a.atUs);
+        const int64_t unusable = m_lastReconnectUs == INT64_MIN ? u->unusableSince : u->unusableSinceReconnect;
         u->unusableSince = 0;
         u->unusableSinceReconnect = 0;
         const int64_t scansUnread = u->scansUnread;
         u->scansUnread = 0;
-        TakeScan(*u, q, a, a.values, scansUnread);
+        TakeScan(*u, q, a, a.values, scansUnread, unusable);
         return;
     }
     }
@@ -1071,7 +1072,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
 }
 
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
-                              int64_t scansUnread)
+                              int64_t scansUnread, int64_t unusable)
 {
     if (!m_plan.aligned) {
         if (values) {
@@ -1254,15 +1255,22 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // kept unread since: no counter of theirs could fall back to show it.
     // The count as it was ends there; the new one began after that question
     // less this scan's counter, and its reads place it.
+    // (Not where the unit's answers that could not be used since the run
+    // began, or since the connection was made anew where it was, are at
+    // least as many as the scans the count at the start took before this
+    // one: those answers may have handed them all out, and this scan is the
+    // count's next. Its "no data" alone says otherwise, and a unit that
+    // holds scans says it all the same now and then.)
     if (values && m_plan.aligned && m_plan.counterTiming && m_plan.scanStartKnown && !m_restart.active &&
         m_counts.size() == 1 && m_merger.Reached(u.id) == INT64_MIN && u.caughtUp &&
         u.shortNoData + u.wholeNoData > 0) {
         const Count& c = m_counts.back();
         const int64_t ticks = m_merger.TicksOf(a.counter);
+        const bool unusableMayHoldThem = unusable * IntervalTicks() >= ticks;
         bool othersBefore = c.haveFirst;
         for (const UnitState& v : m_units)
             othersBefore = othersBefore && (&v == &u || m_merger.Reached(v.id) < ticks);
-        if (othersBefore && !c.settled && ReadsAllowStart(c) &&
+        if (othersBefore && !unusableMayHoldThem && !c.settled && ReadsAllowStart(c) &&
             m_causeAtUs > c.lastReadUs && ticks >= 0 &&
             u.caughtUpSentUs > m_plan.startUs + (ticks + IntervalTicks()) * TickUs() + kQuestionHeldUpUs) {
             Log("unit " + std::to_string(u.id) + " handed out a scan (counter " + std::to_string(a.counter) +

@@ -322,9 +322,10 @@ private:
     // A count begun anew may show in this answer: what it is judged by.
     void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
     // scansUnread: answers of the unit since its last scan that carried a
-    // scan it could not read.
+    // scan it could not read; unusable: its answers that could not be used
+    // since then (since the connection was made anew, where it was).
     void TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
-                  int64_t scansUnread = 0);
+                  int64_t scansUnread = 0, int64_t unusable = 0);
     void TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole);
     void NoteUsable(int64_t atUs);
     void NoteUnusable(int error, int64_t atUs);

@@ -3713,3 +3713,32 @@ TEST(ReceptionSim, ACountBegunAnewGoesOnFromTheLastSampleOfACountPlacedLate)
     }
     ExpectSeedsClean({1697643u, 1795848u});
 }
+
+// One unit's first answers of the run cannot be used (cut short, or of the
+// other form), and it says "no data" though it holds scans, while the other
+// units are read. Its first scan read then has the counter that follows
+// the scans those answers handed out, one the count at the start had taken
+// well before that "no data": the answers may have handed out every scan
+// before it, so it is the count's next scan, not a count begun anew, and
+// the samples lie at the instrument's times from the start (three units,
+// 10 ms, LAN: the answers cut before the "no data" and of the other form
+// after it, or all of the other form after it; then the seeds as they
+// came).
+TEST(ReceptionSim, UnusableAnswersAsManyAsTheScansBeforeAUnitsFirstScanShowNoCountBegunAnew)
+{
+    const std::vector<std::vector<Event>> cases = {
+        {At(0, Event::Kind::CutAnswer, 2, -2, 12), At(0, Event::Kind::InvalidData, 2, 0, 13),
+         At(0, Event::Kind::OtherForm, 2, 0, 7)},
+        {At(0, Event::Kind::NeverHeard, 2, 0, 1), At(0, Event::Kind::InvalidData, 2, 0, 4),
+         At(0, Event::Kind::OtherForm, 2, 0, 18)},
+    };
+    for (const std::vector<Event>& events : cases) {
+        Schedule s = Base(false, 3, 10000, 20000000);
+        s.answerUs = 243;
+        s.events = events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 0) << s.Describe();
+    }
+    ExpectSeedsClean({1641090u, 1402285u});
+}
