@@ -188,6 +188,22 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
     return goesOnFrom(platform::GetU32BE(p + counterAt)) || (fromLastScan && goesOnFrom(m_lastCounter));
 }
 
+CDataAnswerReader::Whole CDataAnswerReader::WholeGoesOn(const uint8_t* p, size_t have) const
+{
+    // The counter where a whole answer has it, against the last scan read:
+    // further on by whole steps, not far (a flagged scan hands out no
+    // counter twice). Too few of its bytes came where those that did begin
+    // as the last one's.
+    const size_t counterAt = m_length == 26 ? 2 : 4;
+    if (!m_lastCounterKnown || m_counterStep == 0 || have <= counterAt)
+        return Whole::No;
+    if (have < counterAt + 4)
+        return p[counterAt] == uint8_t(m_lastCounter >> 24) ? Whole::TooFew : Whole::No;
+    constexpr uint32_t kReach = 1u << 20;
+    const uint32_t step = platform::GetU32BE(p + counterAt) - m_lastCounter;
+    return step > 0 && step <= kReach && step % m_counterStep == 0 ? Whole::Yes : Whole::No;
+}
+
 bool CDataAnswerReader::WholePiece(size_t length) const
 {
     // The bytes kept up to length came as one piece of their own: it began
@@ -360,9 +376,18 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             }
         }
         // So may a "*": the next answer's status (of either form) follows
-        // it, where a counter goes on with bytes no status has.
+        // it, where a counter goes on with bytes no status has. A counter
+        // that begins so and goes on from the last scan read by whole steps
+        // tells a whole answer (a flagged scan) where the next answer read
+        // there would not go on as well; until its bytes came, they are
+        // given the piece gap to come.
         if (have > shortLength && p[shortLength] == '*') {
-            if (have > shortLength + 1)
+            const Whole whole = WholeGoesOn(p, have);
+            if (whole == Whole::Yes && !BeginsAnswerAfter(p, shortLength, have))
+                shortOne = false;
+            else if (whole == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+            else if (have > shortLength + 1)
                 shortOne = (p[shortLength + 1] & ~0x54) == 0 || (p[shortLength + 1] & ~0x05) == 0;
             else if (nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;

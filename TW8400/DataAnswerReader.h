@@ -111,6 +111,10 @@ private:
     int ShortNoDataLength() const;
     static bool StatusHolds(const uint8_t* p, int length);
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
+    // Whether the bytes kept, read as one whole answer, carry a counter
+    // going on from the last scan read (TooFew: its bytes have not all come).
+    enum class Whole { No, Yes, TooFew };
+    Whole WholeGoesOn(const uint8_t* p, size_t have) const;
     bool WholePiece(size_t length) const;
     // The bytes kept, an answer's length, are two answers cut alike at half
     // that length: the second begins at the half with a status and the next

@@ -256,7 +256,15 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
         std::vector<Kind> answers;
         std::vector<uint32_t> counters;
         size_t stray = 0;
+        uint32_t step = 0;
     };
+    // Counters that begin with "*" and a byte that reads as a status, after
+    // a scan whose counter begins so too.
+    const std::string read = Scan26(0x2A102F95u, 7);
+    std::string onward = Scan26(0x2A102FA9u, 0);
+    onward[1] = '\x40';
+    std::string offSteps = Scan26(0x2A102FA4u, 0);
+    offSteps[1] = '\x40';
     const Line lines[] = {
         {"in one piece", {{flagged, 0}}, 1, {Kind::Invalid}, {0x659C2F0Du}},
         {"its status, then the rest", {{flagged.substr(0, 2), 0}, {flagged.substr(2), 300}}, 1, {Kind::Invalid},
@@ -297,11 +305,42 @@ TEST(DataAnswerReader, AFlaggedScanWhoseCounterBeginsLikeAnErrorAnswerIsWhole)
          {Kind::NoData, Kind::Invalid},
          {0, 0x0AEAF9CFu},
          1},
+        {"a scan, then a flagged scan going on from it whose counter begins with \"*\" and a status",
+         {{read, 0}, {onward, 300000}},
+         2,
+         {Kind::Scan, Kind::Invalid},
+         {0x2A102F95u, 0x2A102FA9u},
+         0,
+         20},
+        {"the same, its head and two bytes of its counter, then the rest",
+         {{read, 0}, {onward.substr(0, 4), 300000}, {onward.substr(4), 300300}},
+         2,
+         {Kind::Scan, Kind::Invalid},
+         {0x2A102F95u, 0x2A102FA9u},
+         0,
+         20},
+        {"a scan, the short \"no data\", then the next scan going on from it",
+         {{read, 0}, {"*\x40" + Scan26(0x2A102FA9u, 7), 300000}},
+         3,
+         {Kind::Scan, Kind::NoData, Kind::Scan},
+         {0x2A102F95u, 0, 0x2A102FA9u},
+         0,
+         20},
+        // Off the steps, the bytes after the short one are taken for the
+        // next answer's head, as where the step is not known.
+        {"a scan, then those bytes off the steps",
+         {{read, 0}, {offSteps, 300000}},
+         2,
+         {Kind::Scan, Kind::NoData},
+         {0x2A102F95u, 0},
+         0,
+         20},
     };
     for (const Line& l : lines) {
         SCOPED_TRACE(l.what);
         CDataAnswerReader reader;
         reader.Start(CInstrumentModel::TW2200(), 26, 500000, 2000);
+        reader.SetCounterStep(l.step);
         std::vector<Kind> kinds;
         std::vector<uint32_t> counters;
         DataAnswer a;

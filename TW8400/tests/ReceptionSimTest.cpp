@@ -3742,3 +3742,20 @@ TEST(ReceptionSim, UnusableAnswersAsManyAsTheScansBeforeAUnitsFirstScanShowNoCou
     }
     ExpectSeedsClean({1641090u, 1402285u});
 }
+
+// A unit whose "no data" is short hands out scans it flagged invalid, and
+// its counters begin with "*" and a byte that reads as an answer's status:
+// the short "no data" and the head of another answer, read alike. Such a
+// counter goes on from the last scan read by whole steps: the bytes are one
+// whole answer, the flagged scan it hands out, told lost (a TW2200 unit,
+// 2 s, counts beginning further on than 0; then the seed as it came).
+TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnAnswerAfterTheShortNoDataIsToldLost)
+{
+    Schedule s = Base(true, 1, 2000000, 20000000);
+    s.counterOrigin = 705703669u;
+    s.events = {At(9500, Event::Kind::Flagged, 0, 0, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(o.losses.flagged, 3);
+    ExpectSeedsClean({1413507u});
+}
