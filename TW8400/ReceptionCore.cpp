@@ -953,8 +953,9 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         if (a.counter != 0) {
             u->unusableSince = 0;
             u->unusableSinceReconnect = 0;
+            const int64_t scansUnread = u->scansUnread;
             u->scansUnread = 0;
-            TakeScan(*u, q, a, nullptr); // the counter of a scan flagged invalid
+            TakeScan(*u, q, a, nullptr, scansUnread); // the counter of a scan flagged invalid
         } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
                    ShortNoData(*u)) {
             // Whole and without a counter from a unit whose "no data" is
@@ -1179,9 +1180,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // no scan twice, so the count began anew among them, the answers being
     // the unit's own (a whole answer of its form to its own question, on a
     // quiet line, every question before it answered). No later scan of the
-    // unit can tell it again: it is confirmed at once.
+    // unit can tell it again: it is confirmed at once. (So does a lone
+    // unit's flagged counter: its answers are its own, as below.)
     const int64_t reached = m_merger.Reached(u.id);
-    const bool pastUnread = values && !m_restart.active && scansUnread > 0 && q.alone && reached != INT64_MIN &&
+    const bool pastUnread = (values || m_units.size() == 1) && !m_restart.active && scansUnread > 0 && q.alone &&
+                            reached != INT64_MIN &&
                             m_merger.TicksOf(a.counter) > reached &&
                             m_merger.TicksOf(a.counter) <= reached + scansUnread * IntervalTicks();
     // The unit that fell back hands out a flagged scan going on from the

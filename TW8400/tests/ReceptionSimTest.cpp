@@ -3759,3 +3759,21 @@ TEST(ReceptionSim, AFlaggedScanWhoseCounterBeginsLikeAnAnswerAfterTheShortNoData
     EXPECT_EQ(o.losses.flagged, 3);
     ExpectSeedsClean({1413507u});
 }
+
+// A lone unit counts anew just after its first scan read; its next answers
+// come in the other form, each a scan handed out that cannot be read, and
+// then it flags its scans invalid. The first flagged counter goes on from
+// the scan read by no more than the answers between handed out: one count
+// gives no scan twice, so the count began anew among them, and every scan
+// of the new count is told lost, not only those the counters skip (a TW8400
+// unit, 500 ms; then the seed as it came).
+TEST(ReceptionSim, AFlaggedCounterPastScansUnreadByLessThanThoseShowsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 1, 500000, 4000000);
+    s.events = {At(26, Event::Kind::Restart, 0, 1, 1), At(437, Event::Kind::OtherForm, 0, 0, 3),
+                At(1757, Event::Kind::Flagged, -1, 0, 18)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1539466u});
+}
