@@ -260,6 +260,7 @@ CReceptionCore::Step CReceptionCore::Silence(int64_t nowUs)
                                             (m_lastReconnectUs == INT64_MIN ||
                                              nowUs - m_lastReconnectUs >= m_plan.reconnectAfterUs);
     if (reconnect) {
+        m_reconnectBeganUs = nowUs;
         step.what = Do::Reconnect;
         return step;
     }
@@ -2579,9 +2580,27 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // cause: the tail stays as it was.)
     if (!caught && rest > 0 && !m_end.silentAtEnd && m_unusable == 0) {
         int64_t skipped = 0;
+        // The instrument dropped what it held on the connection made anew,
+        // as a unit shows that skipped, in its first scan since, scans it
+        // took before it; or one that said only "no data" on it since its
+        // last scan (short: none of it a flagged scan's bytes), though the
+        // instrument had taken the scan after those the unit can have
+        // handed out before the worker began to make that connection (the
+        // count's reads put it no later).
+        const auto noneLeftOnConnect = [&](const UnitState& v) {
+            const int64_t reached = m_merger.Reached(v.id);
+            if (!v.caughtUp || v.caughtUpAskedUs < m_lastReconnectUs || reached == INT64_MIN ||
+                v.scanPutUs >= m_lastReconnectUs || !v.plainSinceReconnect || v.wholeNoData > 0 ||
+                m_merger.PendingWithoutCounter(v.id) > 0 || m_restart.active || !c.settled ||
+                !m_plan.counterTiming || c.hiUs == INT64_MAX || m_reconnectBeganUs == INT64_MIN)
+                return false;
+            const int64_t next = reached + (std::min<int64_t>(v.askedSinceScan, int64_t(1) << 20) + 1) * interval;
+            return c.hiUs + next * TickUs() < m_reconnectBeganUs;
+        };
         const bool droppedByAnother =
-            m_lastReconnectUs != INT64_MIN &&
-            std::any_of(m_units.begin(), m_units.end(), [](const UnitState& v) { return v.skippedAtReconnect; });
+            m_lastReconnectUs != INT64_MIN && std::any_of(m_units.begin(), m_units.end(), [&](const UnitState& v) {
+                return v.skippedAtReconnect || noneLeftOnConnect(v);
+            });
         for (const UnitState& u : m_units) {
             const bool dropped = m_lastReconnectUs != INT64_MIN && u.shortNoData + u.wholeNoData > 0 &&
                                  u.caughtUpAskedUs >= m_lastReconnectUs;

@@ -575,6 +575,7 @@ private:
     int64_t m_firstUnansweredUs = 0;
     int64_t m_lastAnswerUs = 0;
     int64_t m_lastReconnectUs = INT64_MIN;
+    int64_t m_reconnectBeganUs = INT64_MIN; // the worker was told to make the connection anew then
     bool m_reconnectDue = false;
     bool m_toldNotAnswering = false;
 

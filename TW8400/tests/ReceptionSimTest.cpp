@@ -3777,3 +3777,25 @@ TEST(ReceptionSim, AFlaggedCounterPastScansUnreadByLessThanThoseShowsTheCountBeg
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1539466u});
 }
+
+// The instrument drops what it holds when a connection is made. One unit
+// answers only errors, so its scans stay in the instrument while the other
+// units hand theirs out; then the connection goes and is made anew, and a
+// unit whose next scan the instrument had taken well before that says "no
+// data" on the new connection: the instrument dropped what it held then,
+// every unit's alike. It is silent to the stop's question, and the scans
+// the erring unit had not handed out by the new connection are told lost
+// with it, not left in the instrument (three units, 2 s, serial; then the
+// seed as it came).
+TEST(ReceptionSim, NoDataOnANewConnectionShowsEveryUnitsScansDropped)
+{
+    Schedule s = Base(false, 3, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 322;
+    s.events = {At(3893, Event::Kind::DropOnConnect, -1, 0, 1), At(8624, Event::Kind::ErrorAnswer, 1, 0, 20),
+                At(13909, Event::Kind::DropConnection, -1, 0, 1), At(15819, Event::Kind::Silence, -1, 7427000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1752779u});
+}
