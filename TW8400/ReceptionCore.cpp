@@ -1201,7 +1201,15 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.flaggedOnOwn = true;
         m_restart.flaggedOnOwnCounter = a.counter;
     }
-    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread || flaggedOnOwn) {
+    // A lone unit's flagged scan with its last counter again: it hands out
+    // no scan twice, and no other unit's answer can have been taken for
+    // its own, so the count began anew and the scan is of the new one, as
+    // a whole scan's counter given again with other values shows (a
+    // flagged one has no values to compare).
+    const bool flaggedAgainAlone = !values && !m_restart.active && m_units.size() == 1 && reached != INT64_MIN &&
+                                   m_merger.TicksOf(a.counter) == reached;
+    if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread || flaggedOnOwn ||
+        flaggedAgainAlone) {
         // A flagged scan's counter restarts no count where other units are
         // read: their answers, come late, may be taken for its. A lone
         // unit's answers are its own, and it hands out no scan twice: its
@@ -1221,8 +1229,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // The count began anew, or the answer is none of the unit's scans:
         // its next scans tell (the unit is read on at once).
         m_restart.active = true;
-        m_restart.sameCounter = false;
-        m_restart.noneBeyond = false;
+        m_restart.sameCounter = flaggedAgainAlone;
+        m_restart.noneBeyond = flaggedAgainAlone;
         SeeRestart(u, q, a, values);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;

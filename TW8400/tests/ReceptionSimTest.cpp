@@ -3799,3 +3799,23 @@ TEST(ReceptionSim, NoDataOnANewConnectionShowsEveryUnitsScansDropped)
     ExpectClean(s, o);
     ExpectSeedsClean({1752779u});
 }
+
+// A lone unit flags its scans, then answers in the other form for a while,
+// and the instrument counts anew meanwhile, on its grid. The first scan
+// read after that, flagged, gives the unit's last counter once more: it
+// hands out no scan twice, so the count began anew. Its answers then turn
+// slow, and the end tells what the unit handed out of the new count as
+// handed out, not as left in the instrument by the old count's clock (a
+// TW2200 unit, 1 s; then the seed as it came).
+TEST(ReceptionSim, ALoneUnitsFlaggedCounterGivenAgainShowsTheCountBegunAnew)
+{
+    Schedule s = Base(true, 1, 1000000, 18540000);
+    s.answerUs = 1309;
+    s.events = {At(2997, Event::Kind::Flagged, -1, 0, 14), At(3852, Event::Kind::FullNoData, 0, 0, 0),
+                At(5099, Event::Kind::OtherForm, -1, 0, 13), At(6657, Event::Kind::Restart, 0, 1, 4),
+                At(15730, Event::Kind::SlowUnit, -1, 870680, 6000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1787529u});
+}
