@@ -999,7 +999,16 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
         ++u.shortNoData;
     u.noDataForms = uint8_t((u.noDataForms << 1) | (whole ? 1 : 0));
     u.askedSinceScan = std::max<int64_t>(0, u.askedSinceScan - 1); // that question handed out nothing
-    HeardAfterLateScan(u, q);
+    // Another unit's first scan handed out long after this unit's last one
+    // waits for this unit's next counter, or its "no data": in a count
+    // begun anew since this unit's last question it would hold its scan of
+    // the late one's counter, so having nothing shows the count as it was.
+    // Not once a connection was made anew since that question: the new
+    // connection may have dropped what the unit held, and its "no data"
+    // tells neither count; the wait goes on for its next counter.
+    if (!m_late.active || !m_late.untilHeard || m_lastReconnectUs == INT64_MIN ||
+        m_lastReconnectUs <= u.scanPutUs)
+        HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;
     u.caughtUpSentUs = q.sentUs;
@@ -1381,13 +1390,20 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // late, whose while runs out only at the end: the reads of other
         // units may keep that one waiting past it. (A cause since that
         // question is what kept the other unread.)
+        // (The instrument's counts begin at 0, or no further on than the
+        // count going on showed by its first scan read: a count begun anew
+        // counts from there again.)
         int64_t otherPutUs = INT64_MAX;
         if (before == INT64_MIN && !m_restart.active)
-            for (const UnitState& v : m_units)
-                if (&v != &u && v.scanPutUs != INT64_MIN && m_merger.Reached(v.id) != INT64_MIN &&
-                    m_merger.Reached(v.id) >= ticks && a.atUs - v.scanPutUs >= lateUs &&
-                    ticks <= (a.atUs - v.scanPutUs) / TickUs() + 1)
+            for (const UnitState& v : m_units) {
+                if (&v == &u || v.scanPutUs == INT64_MIN)
+                    continue;
+                const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
+                if (m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks &&
+                    a.atUs - v.scanPutUs >= lateUs &&
+                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven)))
                     otherPutUs = std::min(otherPutUs, v.scanPutUs);
+            }
         // (Where the unit said "no data" to a question that began to go out
         // after the count as it was had taken that scan, which the unit
         // would have held then, the scan is not that count's, whatever came

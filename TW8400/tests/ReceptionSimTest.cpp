@@ -3819,3 +3819,32 @@ TEST(ReceptionSim, ALoneUnitsFlaggedCounterGivenAgainShowsTheCountBegunAnew)
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1787529u});
 }
+
+// One unit is slow and hands out its first scan of the count the instrument
+// was told to start; a silence keeps the other unread while the instrument
+// counts anew on its grid, from where its counts begin, and that unit's
+// first scan is the new count's, of the same counter. It may as well be the
+// count's as it was, held: the first unit's next counter tells (given again,
+// or going on). The connection is made anew and the units say "no data" a
+// while though they hold scans: after a new connection that tells neither
+// count (it may have dropped what they held), and the first scan of each
+// makes no sample together until the first unit's next counter shows the
+// count begun anew. Also where the counts begin further on than 0: the late
+// scan is seen there as well (two units, 1 s, LAN; then the seed as it
+// came).
+TEST(ReceptionSim, NoDataAfterANewConnectionTellsNotWhichCountAUnitsFirstScanHandedOutLateIsOf)
+{
+    for (const uint32_t origin : {0u, 3203930542u}) {
+        Schedule s = Base(false, 2, 1000000, 31655000);
+        s.counterOrigin = origin;
+        s.answerUs = 1171;
+        s.unitExtraUs = {1408786, 0};
+        s.events = {At(119, Event::Kind::Silence, -1, 4484000, 1), At(719, Event::Kind::Restart, 1, 1, 1),
+                    At(8395, Event::Kind::DropConnection, 1, 0, 1), At(9583, Event::Kind::InvalidData, -1, 0, 5)};
+        const Outcome o = RunSchedule(s);
+        SCOPED_TRACE(origin == 0 ? "counting from 0" : "counting from further on");
+        ExpectClean(s, o);
+        EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    }
+    ExpectSeedsClean({1253833u});
+}
