@@ -1535,12 +1535,27 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // (What a unit reached counts only as far as before questions were
     // last given up: an answer to one of them that came after all would
     // be taken for the question after its own, another unit's.)
+    // (Answers taken for a unit since then may be other units' come late.
+    // Where every other unit had surely passed the counter by then, and the
+    // unit that gave it again had surely handed it out, such an answer at
+    // that counter or before it would be one of theirs falling back: the
+    // count began anew all the same. A unit read up to the counter since
+    // holds it no more there either.)
+    const int64_t againTicks = m_merger.TicksOf(m_restart.counter);
+    const auto surely = [this](const UnitState& v) {
+        return std::min(m_merger.Reached(v.id), v.reachedBeforeGivenUp);
+    };
     bool noOtherHoldsIt = m_restart.sameCounter && (m_units.size() == 1 || m_restart.alone);
-    for (const UnitState& v : m_units)
-        if (v.id != m_restart.unit)
-            noOtherHoldsIt = noOtherHoldsIt && m_merger.Reached(v.id) != INT64_MIN &&
-                             std::min(m_merger.Reached(v.id), v.reachedBeforeGivenUp) >=
-                                 m_merger.TicksOf(m_restart.counter);
+    for (const UnitState& v : m_units) {
+        if (v.id == m_restart.unit || !noOtherHoldsIt)
+            continue;
+        bool othersPassed = true;
+        for (const UnitState& w : m_units)
+            othersPassed = othersPassed && (&w == &v || (w.id == m_restart.unit ? surely(w) >= againTicks
+                                                                                 : surely(w) > againTicks));
+        noOtherHoldsIt = m_merger.Reached(v.id) != INT64_MIN &&
+                         (surely(v) >= againTicks || (m_merger.Reached(v.id) >= againTicks && othersPassed));
+    }
     // A unit that said "no data" since hands out a scan taken after that
     // question: where the count as it was would have taken this one well
     // before (the unit on past it, its scans held until then dropped, as a

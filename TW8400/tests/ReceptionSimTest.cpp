@@ -3848,3 +3848,28 @@ TEST(ReceptionSim, NoDataAfterANewConnectionTellsNotWhichCountAUnitsFirstScanHan
     }
     ExpectSeedsClean({1253833u});
 }
+
+// One unit is slow and hands out its first scan of the count the instrument
+// was told to start; questions go unanswered a long while (some answers come
+// late, others never) while the instrument counts anew on its grid, from 0.
+// The other units hand out their first scans long after, the new count's,
+// of counters the first unit had: they may be the count's as it was as well.
+// The first unit gives its counter once more with other values, to its own
+// question on a quiet line, and goes on from it. Another unit's scans taken
+// since questions were given up may be a third unit's come late, but that
+// one had surely passed the counter: a late answer of its with that counter
+// would show the count begun anew all the same. The count began anew, and
+// the first scans make no sample together (three units, 2 s, LAN; then the
+// seed as it came).
+TEST(ReceptionSim, ACounterGivenAgainAfterOthersScansHandedOutLateShowsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 3, 2000000, 43349000);
+    s.answerUs = 1216;
+    s.unitExtraUs = {2089702, 0, 0};
+    s.events = {At(744, Event::Kind::NeverHeard, -1, 0, 4), At(8370, Event::Kind::Restart, 1, 1, 1),
+                At(14837, Event::Kind::HeldAnswer, -1, 6585000, 11), At(33459, Event::Kind::NeverHeard, 2, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({1414565u});
+}
