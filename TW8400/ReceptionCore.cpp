@@ -403,6 +403,7 @@ void CReceptionCore::NothingCame(int64_t atUs)
 
 void CReceptionCore::LineFailed(int64_t atUs)
 {
+    m_givenUpForgotten = 0;
     m_heldInDoubt = false;
     m_answersBefore = 0;
     m_holding = false;
@@ -423,6 +424,7 @@ void CReceptionCore::LineFailed(int64_t atUs)
 
 void CReceptionCore::Reconnected(bool up, int64_t atUs)
 {
+    m_givenUpForgotten = 0;
     m_heldInDoubt = false;
     m_answersBefore = 0;
     m_holding = false;
@@ -543,7 +545,8 @@ void CReceptionCore::Process(int64_t nowUs)
             if (!m_lateHeld.empty() && !TakeLateHeld())
                 return;
         }
-        const int awaited = m_questions.empty() ? 0 : int(m_questions.size()) + (m_answersBefore > 0 ? 1 : 0);
+        const int awaited =
+            m_questions.empty() ? 0 : int(m_questions.size()) + m_givenUpForgotten + (m_answersBefore > 0 ? 1 : 0);
         const UnitState* u = awaited > 0 ? Unit(m_questions.front().unit) : nullptr;
         if (!m_lateHeld.empty() && !m_holding && !m_questions.empty()) {
             a = m_lateHeld.front();
@@ -739,8 +742,11 @@ void CReceptionCore::Process(int64_t nowUs)
         const bool lastOnlyHeard = batch && m_followUntilUs == INT64_MAX && m_quietAtLastPut && a.atUs >= m_lastPutUs &&
                                    a.atUs - m_lastPutUs <= LastHeardWithinUs(q.unit) && likeItsOwn;
         m_questions.pop_front();
-        if (m_questions.empty())
+        if (m_questions.empty()) {
             m_allAnswered = true;
+            // (Answers beyond the questions are read as bytes nobody awaits.)
+            m_givenUpForgotten = 0;
+        }
         // An answer's time: a question's alone, the time since the one
         // before it for the following answers of questions put again (the
         // first of those may have waited out a silence: it tells nothing).
@@ -2072,6 +2078,7 @@ bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
     if (m_lateHeld.empty() && (m_givenUp.front().unit == m_questions.front().unit ||
                                (h && h->durationCount > 0 &&
                                 a.atUs - m_lastPutUs <= LongestDurationUs(*h) + kAnswerTimeSlackUs))) {
+        m_givenUpForgotten = std::min<int>(m_givenUpForgotten + int(m_givenUp.size()), int(kMaxUnanswered));
         m_givenUp.clear();
         return true;
     }

@@ -444,6 +444,12 @@ private:
     // how many came (TakeLateHeld gives the first ones to those given up).
     std::deque<Question> m_givenUp;
     std::deque<DataAnswer> m_lateHeld;
+    // Questions given up that were forgotten when the first answer after
+    // them was taken for a question out (LateHeldSkipped): their answers
+    // may still come, in turn, before those of the questions out. Until the
+    // questions out are answered, the reader awaits them too: answers cut
+    // short that came one after the other must not be read as one.
+    int m_givenUpForgotten = 0;
     int64_t m_lastLookUs = INT64_MIN; // the worker last read the line then
     int64_t m_takenAtUs = INT64_MIN;  // the answers on the line were last taken then
     int64_t m_lastAnswerInBatchUs = 0;

@@ -3873,3 +3873,24 @@ TEST(ReceptionSim, ACounterGivenAgainAfterOthersScansHandedOutLateShowsTheCountB
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({1414565u});
 }
+
+// One unit's answers held for seconds, its question put again meanwhile
+// and given up; then the answers come one right after the other on a
+// serial line, the first whole, those after it cut to half their length.
+// The first is taken for the question out (a unit alone: any answer of its
+// own is its own), but the question given up still has its answer to
+// come: two cut answers that follow each other closely are two answers,
+// not one whose values would be the halves of two (a TW2200 unit, 1 s;
+// then the seed as it came).
+TEST(ReceptionSim, AnswersCutShortAfterAQuestionGivenUpAreNotReadAsOne)
+{
+    Schedule s = Base(true, 1, 1000000, 24000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 601;
+    s.events = {At(2826, Event::Kind::SlowUnit, 0, 798501, 8000000), At(8481, Event::Kind::HeldAnswer, 0, 3478000, 9),
+                At(12291, Event::Kind::HeldAnswer, -1, 7985000, 3), At(18241, Event::Kind::CutAnswer, -1, 0, 8)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1487702u});
+}
