@@ -3894,3 +3894,26 @@ TEST(ReceptionSim, AnswersCutShortAfterAQuestionGivenUpAreNotReadAsOne)
     ExpectClean(s, o);
     ExpectSeedsClean({1487702u});
 }
+
+// A second run on the same connection: the run before's last question,
+// to a unit without a new scan, is answered "no data" past every wait it
+// had, just after this run's first question was put, and meanwhile the
+// units have turned slow: this run's own answer comes most of a second
+// after it. The held one came far later than the units' answers took in
+// the run before, so this run's answer is waited for as long as its
+// question's wait: taken for it, every later answer went to the question
+// after its own, four units' values changing places (four units, 500 ms,
+// serial; then the seed as it came).
+TEST(ReceptionSim, ARunsFirstAnswerIsWaitedForPastTheRunBeforesLateNoData)
+{
+    Schedule s = Base(false, 4, 500000, 4000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 479;
+    s.secondRun = true;
+    s.events = {At(1582, Event::Kind::FullNoData, 2, 0, 166), At(3062, Event::Kind::HeldAnswer, 1, 2948000, 7),
+                At(3431, Event::Kind::SlowUnit, -1, 734436, 4000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1720034u});
+}
