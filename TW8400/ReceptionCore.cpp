@@ -670,15 +670,14 @@ void CReceptionCore::Process(int64_t nowUs)
                                                   std::min(2 * m_plan.answerTimeOfRunBeforeUs,
                                                            waitLong ? std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)
                                                                     : m_plan.answerWaitUs));
-                // Where it holds no scan and came later after this run's
-                // only question than twice the units' answers took in the
-                // run before, it is the run before's, late, or the units
-                // answer slower now: this run's own answer may then come as
-                // late as its question's wait, and is waited for so long.
-                // (Taken for this run's, every later answer would go to the
-                // question after its own; waiting for one that never comes
-                // costs only time.)
-                if (a.kind != DataAnswer::Kind::Scan && m_questions.size() == 1 &&
+                // Where it came later after this run's only question than
+                // twice the units' answers took in the run before, it is the
+                // run before's, late, or the units answer slower now: this
+                // run's own answer may then come as late as its question's
+                // wait, and is waited for so long. (Taken for this run's,
+                // every later answer would go to the question after its own;
+                // waiting for one that never comes costs only time.)
+                if (m_questions.size() == 1 &&
                     a.atUs - m_questions.front().putUs > 2 * m_plan.answerTimeOfRunBeforeUs + kAnswerTimeSlackUs)
                     m_holdUntilUs = std::max(m_holdUntilUs,
                                              m_questions.front().putUs + UnitWaitUs(m_questions.front().unit));

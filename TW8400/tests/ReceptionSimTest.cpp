@@ -3917,3 +3917,22 @@ TEST(ReceptionSim, ARunsFirstAnswerIsWaitedForPastTheRunBeforesLateNoData)
     ExpectClean(s, o);
     ExpectSeedsClean({1720034u});
 }
+
+// The same where the run before's late answer is a scan, from a unit that
+// had a new one: its counter alone does not show it the run before's (a
+// count may begin at any counter), and it came soon after this run's
+// first question, far later all the same than the units' answers took in
+// the run before. This run's own answer, most of a second later, is
+// waited for; taken for it, the held scan made every later answer go to
+// the question after its own (four units, 500 ms, serial).
+TEST(ReceptionSim, ARunsFirstAnswerIsWaitedForPastTheRunBeforesLateScan)
+{
+    Schedule s = Base(false, 4, 500000, 4000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 479;
+    s.secondRun = true;
+    s.events = {At(3062, Event::Kind::HeldAnswer, 1, 2948000, 7), At(3431, Event::Kind::SlowUnit, -1, 734436, 4000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+}
