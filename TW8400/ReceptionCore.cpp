@@ -626,20 +626,45 @@ void CReceptionCore::Process(int64_t nowUs)
                 // A third: the first was the run before's, the two after it
                 // this run's, in turn.
                 Log("an answer the run before left unanswered came late: not used");
-                m_answersBefore = 0;
-                m_holding = false;
                 m_heldPair = false;
-                m_lateHeld.push_back(m_heldNext);
-                m_lateHeld.push_back(a);
-                continue;
+                if (m_answersBefore <= 1) {
+                    m_answersBefore = 0;
+                    m_holding = false;
+                    m_lateHeld.push_back(m_heldNext);
+                    m_lateHeld.push_back(a);
+                    continue;
+                }
+                // (Where the run before left more, the second was its too,
+                // as it is where no pair was held: this one is the first
+                // that may be this run's.)
+                Log("an answer the run before left unanswered came late: not used");
+                m_answersBefore -= 2;
+                m_holding = false;
             }
-            if (m_holding && m_heldSoon && m_answersBefore == 1 && m_questions.size() >= 2) {
+            // A held scan whose counter falls back from the last one the run
+            // before read is of a count begun anew since: the one the
+            // instrument began when told to start, or one it began on its
+            // own after the run before's last read, whose scans the
+            // questions that run left may carry. Both are alike to the
+            // counter and to the time the answer came; the answers that
+            // follow tell, as they do after one that came as soon as the
+            // unit answers. Thrown away as the run before's where it was
+            // this run's first, its scan would leave the count to the reads
+            // after it, which may lag far behind: the count would lie later
+            // than its reads allow.
+            const bool heldOfCountBegunAnew = m_holding && m_held.kind == DataAnswer::Kind::Scan &&
+                                              m_plan.scanStartKnown && m_plan.counterTiming &&
+                                              m_plan.haveCounterOfRunBefore &&
+                                              int32_t(m_held.counter - m_plan.counterOfRunBefore) < 0;
+            if (m_holding && ((m_heldSoon && m_answersBefore == 1) || heldOfCountBegunAnew) &&
+                m_questions.size() >= 2) {
                 // The held one came as soon as the unit answers after this
-                // run's question was put again, and this one follows it: the
-                // two may answer this run's two questions, or the run
-                // before's and this run's first. Only the answer to the
-                // question put again, still to come, tells: it follows this
-                // one as this one followed the held one.
+                // run's question was put again (or is of a count begun
+                // anew), and this one follows it: the two may answer this
+                // run's two questions, or the run before's and this run's
+                // first. Only the answer to the question put again, still to
+                // come, tells: it follows this one as this one followed the
+                // held one.
                 m_heldPair = true;
                 m_heldNext = a;
                 m_holdUntilUs =

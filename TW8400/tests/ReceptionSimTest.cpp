@@ -3936,3 +3936,40 @@ TEST(ReceptionSim, ARunsFirstAnswerIsWaitedForPastTheRunBeforesLateScan)
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
 }
+
+// A run that ends while the instrument is silent leaves a question
+// unanswered. The next run on the same connection begins a count at a
+// counter further on than 0, and the answer to its first question, that
+// count's first scan, is held so long that the question is put again; the
+// answer to the one put again follows it at once, in the other form, and
+// the unit's answers are slow after that, read further behind scan after
+// scan. The held answer's counter falls back from the last one the run
+// before read, and no third answer follows the two: both are this run's,
+// the held one its first scan, which bounds where its count began; thrown
+// away as the run before's, the count lay later than the reads allow.
+// Where the instrument began a count on its own as the run before ended,
+// the run before's held answer carries that count's first scan, its
+// counter falling back alike, and the next run's two answers follow it:
+// the third shows the held one the run before's, none of the next run's
+// samples (one unit, 50 ms; then the seed as it came).
+TEST(ReceptionSim, AHeldFirstAnswerOfACountBegunAnewIsTheNextRunsWhereNoThirdFollows)
+{
+    {
+        Schedule s = Base(false, 1, 50000, 40000000);
+        s.counterOrigin = 3354124934u;
+        s.secondRun = true;
+        s.events = {At(38000, Event::Kind::Silence, -1, 3000000, 1), At(38100, Event::Kind::HeldAnswer, 0, 4000000, 1),
+                    At(38200, Event::Kind::OtherForm, 0, 0, 6), At(38300, Event::Kind::SlowUnit, 0, 80000, 40000000)};
+        SCOPED_TRACE("the next run's own first answer held");
+        ExpectClean(s, RunSchedule(s));
+    }
+    {
+        Schedule s = Base(false, 1, 50000, 40000000);
+        s.counterOrigin = 3354124934u;
+        s.secondRun = true;
+        s.events = {At(38500, Event::Kind::Restart, -1, 1, 1), At(38510, Event::Kind::HeldAnswer, 0, 7500000, 1)};
+        SCOPED_TRACE("the run before's answer held, of a count begun on its own");
+        ExpectClean(s, RunSchedule(s));
+    }
+    ExpectSeedsClean({1411511u});
+}
