@@ -2156,6 +2156,26 @@ bool CReceptionCore::TakeLateHeld()
         if (m_end.ending != Ending::Running)
             return false;
     }
+    // A lone answer held after another unit's question given up, come far
+    // later after the question out than its unit ever answers: it may be
+    // the one given up, answered in turn by an instrument now slow, the
+    // question out still to be answered; or the unit asked last turned
+    // slow. Taken for the question out where it was the other unit's,
+    // every answer after it would go to the question after its own. It is
+    // not used (its scan is told lost), and the question out keeps its
+    // wait: put again, the unit's own answer tells.
+    if (m_lateHeld.size() == 1 && out == 1 && !m_givenUp.empty() &&
+        m_givenUp.back().unit != m_questions.front().unit) {
+        const UnitState* h = Unit(m_questions.front().unit);
+        if (h && h->durationCount > 0 &&
+            m_lateHeld.front().atUs - m_questions.front().putUs > LastHeardWithinUs(h->id) + kAnswerTimeSlackUs) {
+            Log("an answer came far later than its unit answers after another unit's question was given up: not used");
+            ++PendingHere().strayScans;
+            m_lateHeld.clear();
+            m_givenUp.clear();
+            return true;
+        }
+    }
     // The rest are the answers to the questions out, taken in turn.
     m_givenUp.clear();
     return true;

@@ -3973,3 +3973,25 @@ TEST(ReceptionSim, AHeldFirstAnswerOfACountBegunAnewIsTheNextRunsWhereNoThirdFol
     }
     ExpectSeedsClean({1411511u});
 }
+
+// One unit turns slow: its answer to a question comes seconds late, after
+// the question was put again, and as long after the one put again as the
+// unit's answers took before. Taken for the only one heard, the one put
+// again is given up too soon and the next unit asked; the answer to the
+// one given up then comes, far later than that unit ever answers. It may
+// be the one given up (its own question still to be answered) or its own
+// from a unit turned slow: it is not used, its scan told lost, and its
+// question put again. Taken for its own, every answer after it went to the
+// question after its own, the units' values changing places for the rest
+// of the run (two units, 1 s, LAN; then the seed as it came).
+TEST(ReceptionSim, AnAnswerFarLaterThanItsUnitAnswersAfterAnotherUnitsQuestionGivenUpIsNotTakenForItsOwn)
+{
+    Schedule s = Base(false, 2, 1000000, 27254000);
+    s.answerUs = 2004;
+    s.unitExtraUs = {0, 578452};
+    s.stopCount = 52;
+    s.events = {At(4279, Event::Kind::SlowUnit, 1, 2775113, 5000000), At(7224, Event::Kind::HeldAnswer, 0, 5309000, 19)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1886388u});
+}
