@@ -1157,7 +1157,9 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             return;
         }
     }
-    HeardAfterLateScan(u, q);
+    HeardAfterLateScan(u, q,
+                       values && m_merger.Reached(u.id) != INT64_MIN &&
+                           (m_merger.FallsBack(u.id, a.counter) || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id)));
     if (m_restart.active && values)
         JudgeRestart(u, a);
     // The run's only scan read is its first answer, which the run before
@@ -1816,10 +1818,20 @@ void CReceptionCore::ForgetRunBefore(const UnitState& u, const DataAnswer& a, bo
     DropReadsOfRunBefore();
 }
 
-void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q)
+void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q, bool fellBack)
 {
     if (!m_late.active || q.putUs <= m_late.atUs)
         return;
+    // Its counter falls back (or comes again): the count began anew after
+    // its question before the late scan. Where the late unit's own "no
+    // data" showed its scan of another count than the one going on then,
+    // the scan is of the one begun anew (or of one between), and the
+    // others' scans of its counters handed out before it make no sample
+    // with it: the while ends as if it had run out.
+    if (fellBack && m_late.contradicted && u.id != m_late.unit) {
+        LateScanLapsed();
+        return;
+    }
     m_late.heard[size_t(&u - m_units.data())] = true;
     if (std::all_of(m_late.heard.begin(), m_late.heard.end(), [](bool b) { return b; }))
         m_late.active = false;

@@ -368,7 +368,8 @@ private:
     void LateScanLapsed();
     template <typename Doubt>
     int64_t ForgetUnplacedInDoubt(int32_t except, Doubt doubt, std::vector<CScanMerger::Forgotten>* forgotten);
-    void HeardAfterLateScan(const UnitState& u, const Question& q);
+    // fellBack: the unit's counter fell back from its last scan, or gave it again.
+    void HeardAfterLateScan(const UnitState& u, const Question& q, bool fellBack = false);
     // No scan read says the count was counting before the start.
     bool ReadsAllowStart(const Count& c) const;
     bool OfRunBefore(const UnitState& u, const DataAnswer& a) const;

@@ -3995,3 +3995,26 @@ TEST(ReceptionSim, AnAnswerFarLaterThanItsUnitAnswersAfterAnotherUnitsQuestionGi
     ExpectClean(s, o);
     ExpectSeedsClean({1886388u});
 }
+
+// Two units, the first slow: its scan 0 comes long after the start. The
+// count begins anew just before that, and every unit says "no data" a few
+// times though it holds scans. The second unit's first scan, counter 0
+// too, comes held long after, and its next answer gives counter 0 once
+// more with other values: the count began anew again. Its "no data" after
+// the start count had taken scan 0 shows its scan 0 of another count than
+// the first unit's; when the first unit gives counter 0 again, the two
+// scans 0 read before make no sample together (two units, 2 s, serial;
+// then the seed as it came).
+TEST(ReceptionSim, ALateFirstScanItsOwnNoDataShowsOfAnotherCountJoinsNoOldScanWhenTheOtherFallsBack)
+{
+    Schedule s = Base(false, 2, 2000000, 20766000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1104;
+    s.unitExtraUs = {1025448, 0};
+    s.events = {At(86, Event::Kind::InvalidData, -1, 0, 4), At(996, Event::Kind::Restart, -1, 0, 1),
+                At(4428, Event::Kind::HeldAnswer, 1, 3610000, 1), At(7431, Event::Kind::Restart, -1, 0, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2040050u});
+}
