@@ -94,6 +94,7 @@ struct Handed {
     // A data answer (a scan, flagged or not, "no data", cut or whole), not
     // an error: it shows where the unit's scans stand.
     bool data = false;
+    int64_t askIndex = -1; // its question was the unit's this many'th (from 0)
 };
 
 class World {
@@ -114,6 +115,8 @@ public:
                          [](const Event& a, const Event& b) { return a.atUs < b.atUs; });
         m_slowUntil.assign(size_t(s.units), 0);
         m_slowExtra.assign(size_t(s.units), 0);
+        m_askedOf.assign(size_t(s.units), 0);
+        m_dropShownBy.assign(size_t(s.units), false);
     }
 
     // ---- the instrument's side ----
@@ -328,6 +331,7 @@ public:
         Handed h;
         h.putUs = q.putUs;
         h.place = q.place;
+        h.askIndex = q.index;
         h.processedUs = at;
         if (reply.drop) {
             m_lineDown = true;
@@ -454,7 +458,8 @@ public:
                 place = i;
         ++m_asked;
         const int64_t heldUp = m_asked % std::max(m_s.heldUpEvery, 1) == 0 ? m_s.heldUpUs : 0;
-        m_questions.push_back({m_now + 20 + heldUp, "RRB " + std::to_string(unit), place, m_now});
+        m_questions.push_back({m_now + 20 + heldUp, "RRB " + std::to_string(unit), place, m_now,
+                               m_askedOf[size_t(place)]++});
         if (m_asked % std::max(m_s.standEvery, 1) == 0)
             m_now += m_s.standAfterAskUs;
         return true;
@@ -535,11 +540,24 @@ public:
         std::vector<int64_t> unread(size_t(m_s.units), 0);
         for (int i = 0; i < m_s.units; ++i)
             unread[size_t(i)] = m_sim.ScansUnread(m_wire[size_t(i)]);
+        // The unit's questions put since the last of its answers the PC
+        // read whole: each may have handed out a scan that never came.
+        std::vector<int64_t> unanswered(m_askedOf);
+        std::vector<bool> found(size_t(m_s.units), false);
+        for (size_t k = m_handed.size(); k-- > 0;) {
+            const Handed& h = m_handed[k];
+            if (h.place < 0 || h.place >= m_s.units || found[size_t(h.place)] || !h.readWhole || h.thrownAway)
+                continue;
+            found[size_t(h.place)] = true;
+            unanswered[size_t(h.place)] = m_askedOf[size_t(h.place)] - 1 - h.askIndex;
+        }
         m_sim.Connected();
         m_droppedAtLastConnect = 0;
-        for (int i = 0; i < m_s.units; ++i)
-            m_droppedAtLastConnect =
-                std::max(m_droppedAtLastConnect, unread[size_t(i)] - m_sim.ScansUnread(m_wire[size_t(i)]));
+        for (int i = 0; i < m_s.units; ++i) {
+            const int64_t dropped = unread[size_t(i)] - m_sim.ScansUnread(m_wire[size_t(i)]);
+            m_droppedAtLastConnect = std::max(m_droppedAtLastConnect, dropped);
+            m_dropShownBy[size_t(i)] = dropped > unanswered[size_t(i)];
+        }
         m_handedAtLastConnect = m_handed.size();
         ++m_reconnects;
         return true;
@@ -578,6 +596,10 @@ public:
     // The most scans a unit held that the instrument dropped as the
     // connection was last made anew, and the answers handed out before it.
     int64_t DroppedAtLastConnect() const { return m_droppedAtLastConnect; }
+    // The unit held, as the connection was last made anew, more scans the
+    // instrument dropped than its questions unanswered then can have
+    // handed out: its answers since show the drop.
+    bool DropShownBy(int place) const { return m_dropShownBy[size_t(place)]; }
     size_t HandedAtLastConnect() const { return m_handedAtLastConnect; }
 
 private:
@@ -586,6 +608,7 @@ private:
         std::string command;
         int place = 0;
         int64_t putUs = 0;
+        int64_t index = 0; // the unit's this many'th question
     };
 
     const Schedule& m_s;
@@ -622,6 +645,8 @@ private:
     bool m_shortNoDataSaid = false; // a data question was answered with the short "no data"
     int m_reconnects = 0;
     int64_t m_droppedAtLastConnect = 0;
+    std::vector<int64_t> m_askedOf;   // the questions put to each unit
+    std::vector<bool> m_dropShownBy;
     size_t m_handedAtLastConnect = 0;
 };
 
@@ -1338,12 +1363,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // What the instrument dropped as the connection was last made anew,
         // where no data answer reached the PC since (error answers, or none,
         // to every question put on it): nothing it was handed tells such a
-        // backlog from one kept across that connection.
+        // backlog from one kept across that connection. So too where the
+        // data answers since came only from units that held no more then
+        // than their questions left unanswered by it can have handed out:
+        // they go on as they would after a backlog kept, what those
+        // questions handed out lost with the connection.
         if (w.Reconnects() > reconnectsBefore) {
             bool dataSince = false;
             for (size_t k = w.HandedAtLastConnect(); k < w.HandedOut().size(); ++k) {
                 const Handed& h = w.HandedOut()[k];
-                dataSince = dataSince || (h.data && !h.thrownAway && h.arrivedUs <= w.Now());
+                dataSince = dataSince || (h.data && !h.thrownAway && h.arrivedUs <= w.Now() && h.place >= 0 &&
+                                          h.place < s.units && w.DropShownBy(h.place));
             }
             if (!dataSince)
                 droppedUnseenOnConnect = std::max(droppedUnseenOnConnect, w.DroppedAtLastConnect());

@@ -4018,3 +4018,23 @@ TEST(ReceptionSim, ALateFirstScanItsOwnNoDataShowsOfAnotherCountJoinsNoOldScanWh
     ExpectClean(s, o);
     ExpectSeedsClean({2040050u});
 }
+
+// Four units, the last answering "e03" to every question after its first
+// scan. The connection goes and is made anew, and the instrument drops
+// what it held on it: of the others, only one held a scan then, one its
+// question lost with the connection can have handed out. Nothing the PC
+// was handed tells the drop from a backlog kept: the last unit's scans it
+// tells left in the instrument are those it took since its first (four
+// units, 2 s, LAN; then the seed as it came).
+TEST(ReceptionSim, ADropOnConnectNoAnswerShowsLeavesTheErringUnitsScansToldLeft)
+{
+    Schedule s = Base(false, 4, 2000000, 26452000);
+    s.answerLength = 26;
+    s.answerUs = 2770;
+    s.unitExtraUs = {0, 0, 1502986, 0};
+    s.events = {At(3170, Event::Kind::ErrorAnswer, 3, 0, 16), At(10170, Event::Kind::DropOnConnect, 0, 0, 2),
+                At(17571, Event::Kind::HeldAnswer, 1, 876000, 14), At(18756, Event::Kind::DropConnection, 3, 0, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1990827u});
+}
