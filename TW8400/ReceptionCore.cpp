@@ -600,9 +600,18 @@ void CReceptionCore::Process(int64_t nowUs)
             }
             // A scan that came that late, taken as this run's, may still be
             // the run before's, this run's answer held up past it: the
-            // answers after it tell (ForgetHeldInDoubt).
+            // answers after it tell (ForgetHeldInDoubt). So too one that came
+            // sooner whose counter says it was taken before the instrument
+            // was told to start, where the run before left one question
+            // unanswered: this run's own answer may come after it as late as
+            // a unit turned slow answers, past the wait for a following one.
+            // (Taken for this run's without doubt, every later answer went
+            // to the question after its own, the units' values changing
+            // places.)
             m_heldInDoubt = m_held.kind == DataAnswer::Kind::Scan && !m_heldPair && m_units.size() > 1 &&
-                            m_questions.size() == 1 && m_held.atUs - first.putUs > lateUs && Unit(first.unit);
+                            m_questions.size() == 1 &&
+                            (m_held.atUs - first.putUs > lateUs || (beforeStart && m_answersBefore == 1)) &&
+                            Unit(first.unit);
             if (m_heldInDoubt) {
                 m_heldQuestion = first;
                 m_heldUnitBefore = *Unit(first.unit);

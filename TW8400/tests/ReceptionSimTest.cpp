@@ -4038,3 +4038,33 @@ TEST(ReceptionSim, ADropOnConnectNoAnswerShowsLeavesTheErringUnitsScansToldLeft)
     ExpectClean(s, o);
     ExpectSeedsClean({1990827u});
 }
+
+// A second run on the same connection: the run before ended with a
+// question to a unit that had turned slow still out, and its answer, a
+// scan that unit took long before this run's start, comes less than half
+// a second after this run's first question, to that same unit, the units'
+// answers in the run before having taken longer than that. Nothing follows
+// within the wait, so it is taken for this run's first answer, but in
+// doubt: its counter says it was taken before the instrument was told to
+// start. This run's own answer comes seconds later, then the next unit's
+// at once: one answer more than the questions put since shows the held one
+// the run before's, and each answer goes to its own question. Taken for
+// this run's without doubt, every later answer went to the question after
+// its own, four units' values changing places (four units, 2 s, LAN, the
+// PC's worker standing still now and then; then the seed as it came).
+TEST(ReceptionSim, ARunsFirstAnswerTakenBeforeTheStartIsInDoubtThoughItCameSoon)
+{
+    Schedule s = Base(false, 4, 2000000, 19366000);
+    s.answerLength = 26;
+    s.answerUs = 621;
+    s.secondRun = true;
+    s.stallChance = 0.008;
+    s.stallMeanUs = 17000;
+    s.events = {At(6417, Event::Kind::SlowUnit, -1, 1556060, 8000000),
+                At(16309, Event::Kind::SlowUnit, 0, 3796591, 6000000),
+                At(16835, Event::Kind::Stall, 1, 2995000, 19), At(12585, Event::Kind::SlowUnit, 1, 792172, 3000000),
+                At(5542, Event::Kind::SlowUnit, 3, 5859826, 9000000), At(2682, Event::Kind::CutAnswer, -1, 0, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1964692u});
+}
