@@ -1073,8 +1073,10 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 // left the two alike to it.)
                 if (h.place != int(u) || h.thrownAway || !h.readWhole)
                     continue;
+                // (An error answer is not "no data": the unit that gave it
+                // still holds what it held, and shows the PC nothing of it.)
                 if (h.scan < 0) {
-                    if (epoch > first && h.processedUs >= firstTakenUs &&
+                    if (h.data && epoch > first && h.processedUs >= firstTakenUs &&
                         (prevEpoch < epoch || (prevEpoch == epoch && prevScan < scan)))
                         canTell = true;
                     continue;

@@ -4068,3 +4068,25 @@ TEST(ReceptionSim, ARunsFirstAnswerTakenBeforeTheStartIsInDoubtThoughItCameSoon)
     ExpectClean(s, o);
     ExpectSeedsClean({1964692u});
 }
+
+// A unit that answers only errors for a while still holds its scans: when
+// the instrument counts anew meanwhile, twice, and the unit then hands out
+// the last count's first scans, their counters and bytes are those the
+// count between would have given, which another unit went on handing out;
+// no answer the PC read tells the two counts apart for it, and the samples
+// that join them are not held against it. (An error answer is no "no data":
+// it shows nothing of where the unit's scans stand.) (Two units, 1 s, LAN;
+// then the seed as it came.)
+TEST(ReceptionSim, ErrorAnswersAcrossRestartsShowNothingOfTheUnitsScans)
+{
+    Schedule s = Base(false, 2, 1000000, 8000000);
+    s.seed = 2074265; // the line's timing as it came
+    s.answerUs = 2751;
+    s.events = {At(400, Event::Kind::Stall, 1, 2849000, 7), At(1621, Event::Kind::Restart, 0, 0, 13),
+                At(2919, Event::Kind::ErrorAnswer, 1, 0, 5), At(4126, Event::Kind::SlowUnit, 0, 2680567, 9000000),
+                At(6263, Event::Kind::StrayLineFeed, 1, 1, 3), At(7846, Event::Kind::Restart, 0, 1, 16),
+                At(7956, Event::Kind::OtherForm, 0, 0, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2074265u});
+}
