@@ -1031,7 +1031,16 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         return;
     case DataAnswer::Kind::Scan: {
         NoteUsable(a.atUs);
-        const int64_t unusable = m_lastReconnectUs == INT64_MIN ? u->unusableSince : u->unusableSinceReconnect;
+        // (Those since the connection was made anew, where it was: one that
+        // dropped what the unit held leaves it only scans taken since. Not
+        // for a scan the count at the start took before that connection:
+        // the answers before it may have handed out the scans before this
+        // one, where that connection dropped nothing.)
+        const bool takenBeforeReconnect =
+            m_lastReconnectUs != INT64_MIN && m_plan.scanStartKnown && m_plan.counterTiming &&
+            m_plan.startUs + m_merger.TicksOf(a.counter) * TickUs() < m_lastReconnectUs;
+        const int64_t unusable = m_lastReconnectUs == INT64_MIN || takenBeforeReconnect ? u->unusableSince
+                                                                                          : u->unusableSinceReconnect;
         u->unusableSince = 0;
         u->unusableSinceReconnect = 0;
         const int64_t scansUnread = u->scansUnread;
@@ -1330,11 +1339,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // The count as it was ends there; the new one began after that question
     // less this scan's counter, and its reads place it.
     // (Not where the unit's answers that could not be used since the run
-    // began, or since the connection was made anew where it was, are at
-    // least as many as the scans the count at the start took before this
-    // one: those answers may have handed them all out, and this scan is the
-    // count's next. Its "no data" alone says otherwise, and a unit that
-    // holds scans says it all the same now and then.)
+    // began, or since the connection was made anew where it was and this
+    // scan's counter says it was taken after that, are at least as many as
+    // the scans the count at the start took before this one: those answers
+    // may have handed them all out, and this scan is the count's next. Its
+    // "no data" alone says otherwise, and a unit that holds scans says it
+    // all the same now and then.)
     if (values && m_plan.aligned && m_plan.counterTiming && m_plan.scanStartKnown && !m_restart.active &&
         m_counts.size() == 1 && m_merger.Reached(u.id) == INT64_MIN && u.caughtUp &&
         u.shortNoData + u.wholeNoData > 0) {

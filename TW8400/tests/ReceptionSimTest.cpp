@@ -4090,3 +4090,24 @@ TEST(ReceptionSim, ErrorAnswersAcrossRestartsShowNothingOfTheUnitsScans)
     ExpectClean(s, o);
     ExpectSeedsClean({2074265u});
 }
+
+// The units say "no data" for a while after the start although they hold
+// scans, then one unit hands out its first scans cut short, one answer
+// each, and the connection goes and is made anew before that unit's next
+// scan comes whole. The answers before the new connection that could not
+// be used may have handed out every scan before it: its "no data" alone
+// does not show the count begun anew, and the run's first samples lie at
+// the instrument's times from the start (two units, 20 ms; then the seed as
+// it came).
+TEST(ReceptionSim, ScansCutShortBeforeANewConnectionMayHoldTheOnesBeforeTheNextScan)
+{
+    Schedule s = Base(false, 2, 20000, 6000000);
+    s.answerLength = 26;
+    s.answerUs = 924;
+    s.unitExtraUs = {0, 29316};
+    s.events = {At(0, Event::Kind::InvalidData, -1, 0, 17), At(300, Event::Kind::CutAnswer, 0, -2, 4),
+                At(1900, Event::Kind::DropConnection, -1, 0, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2038291u});
+}
