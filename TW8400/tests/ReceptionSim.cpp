@@ -979,6 +979,37 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         out.failures.push_back(f);
     auto fail = [&](const std::string& text) { out.failures.push_back(text); };
 
+    // A lone unit's answer to the run before's last question, come only
+    // after this run put its own, and the only answer the run read before
+    // its first sample went out: where its counter says the scan may have
+    // been taken since the start, it is alike, bytes and time, to the answer
+    // of this run's count's scan of that counter to a later question of
+    // this run, the run before's question and this run's earlier ones gone
+    // unheard. The PC takes it for that (a slow unit must not cost a run its
+    // first scan); it is checked as that scan.
+    if (!sink.recorded.empty() && s.units == 1 && knownStart && s.counterOrigin == 0 && !s.countFromBefore &&
+        sink.recorded.front().epoch >= 0 && sink.recorded.front().epoch < firstEpoch) {
+        Recorded& r = sink.recorded.front();
+        int readBefore = 0;
+        bool alike = false;
+        for (size_t k = 0; k < handedBefore; ++k) {
+            const Handed& h = w.HandedOut()[k];
+            if (!h.readWhole || h.thrownAway || h.arrivedUs < line.firstAskUs || h.arrivedUs > r.emittedUs)
+                continue;
+            ++readBefore;
+            alike = alike || (h.epoch == r.epoch && h.scan == r.scan && h.putUs < startUs &&
+                              h.arrivedUs - r.scan * s.intervalUs >= startUs - tickUs);
+        }
+        alike = alike && readBefore == 1;
+        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+            const Handed& h = w.HandedOut()[k];
+            if (h.readWhole && !h.thrownAway && h.arrivedUs <= r.emittedUs)
+                alike = false;
+        }
+        if (alike)
+            r.epoch = firstEpoch;
+    }
+
     // Every sample once, in order, each a scan of this run.
     const std::vector<int64_t>& origins = w.Origins();
     int64_t unknownLateTicks = 0; // how far off the PC's axis lies where it could not know

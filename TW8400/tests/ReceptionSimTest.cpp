@@ -4111,3 +4111,26 @@ TEST(ReceptionSim, ScansCutShortBeforeANewConnectionMayHoldTheOnesBeforeTheNextS
     ExpectClean(s, o);
     ExpectSeedsClean({2038291u});
 }
+
+// A lone unit, slow by now, answers the last question of a run so late
+// that a second run on the same connection has begun, a count begun anew
+// on its own since that run's last read, and put its own questions, none
+// of them heard: that answer, the first scan of the count begun anew, is
+// the only one the second run reads. Its counter says it may be the
+// second run's count's first scan, answering a later question of that run
+// after the earlier ones went unheard, and the PC takes it for that; it
+// is checked as that scan (one unit, 2 s, serial; then the seed as it
+// came).
+TEST(ReceptionSim, TheRunBeforesLateAnswerAloneIsTakenForTheRunsFirstScan)
+{
+    Schedule s = Base(true, 1, 2000000, 24970000);
+    s.serial = true;
+    s.answerUs = 769;
+    s.secondRun = true;
+    s.events = {At(3659, Event::Kind::Restart, -1, 0, 4), At(15402, Event::Kind::NeverHeard, 0, 0, 7),
+                At(736, Event::Kind::NeverHeard, 0, 0, 9), At(17332, Event::Kind::SlowUnit, 0, 2855686, 9000000),
+                At(950, Event::Kind::HeldAnswer, -1, 3904000, 4)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({1965321u});
+}
