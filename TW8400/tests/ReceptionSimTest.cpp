@@ -4134,3 +4134,44 @@ TEST(ReceptionSim, TheRunBeforesLateAnswerAloneIsTakenForTheRunsFirstScan)
     ExpectClean(s, o);
     ExpectSeedsClean({1965321u});
 }
+
+// One unit's answers turn slow and are held for seconds: its question is
+// put again, the first is answered, and the one put again, unanswered long
+// after, is given up. The next unit is asked, and an answer comes far
+// later than that unit answers: the one given up's, come late, or the
+// asked unit's own, slow too now. Nothing follows within the while the
+// answers are held: the PC cannot tell whose values it holds. Taken for
+// the question out, every later answer went to the question after its
+// own, the units' values changing places; the answer is not used, its
+// scan counted lost, and the question out is put again (two units, 2 s,
+// LAN; the same on a serial line at 500 ms; then the seeds as they came).
+TEST(ReceptionSim, AnAnswerAfterAQuestionGivenUpOfWhichUnitCannotBeToldIsNotUsed)
+{
+    struct Case {
+        const char* name;
+        bool serial;
+        int64_t intervalUs;
+        int64_t answerUs;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"LAN, 2 s", false, 2000000, 2899,
+         {At(3000, Event::Kind::SlowUnit, 0, 3802914, 10000000), At(5500, Event::Kind::HeldAnswer, 0, 7673000, 8),
+          At(16000, Event::Kind::SlowUnit, -1, 5334693, 6000000)}},
+        {"serial, 500 ms", true, 500000, 926,
+         {At(17745, Event::Kind::HeldAnswer, 0, 2751000, 10), At(18304, Event::Kind::HeldAnswer, 1, 3850000, 3),
+          At(18643, Event::Kind::HeldAnswer, -1, 6577000, 6)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedule s = Base(false, 2, c.intervalUs, 30000000);
+        s.answerLength = c.serial ? 28 : 26;
+        s.serial = c.serial;
+        s.byteUs = 87;
+        s.answerUs = c.answerUs;
+        s.events = c.events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({1929488u, 2055566u});
+}
