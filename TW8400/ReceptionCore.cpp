@@ -2194,12 +2194,14 @@ bool CReceptionCore::TakeLateHeld()
     // slow. Taken for the question out where it was the other unit's,
     // every answer after it would go to the question after its own. It is
     // not used (its scan is told lost), and the question out keeps its
-    // wait: put again, the unit's own answer tells.
+    // wait: put again, the unit's own answer tells. (Not an answer only as
+    // late as a PC busy elsewhere reads one: the unit's own, most likely.)
     if (m_lateHeld.size() == 1 && out == 1 && !m_givenUp.empty() &&
         m_givenUp.back().unit != m_questions.front().unit) {
         const UnitState* h = Unit(m_questions.front().unit);
         if (h && h->durationCount > 0 &&
-            m_lateHeld.front().atUs - m_questions.front().putUs > LastHeardWithinUs(h->id) + kAnswerTimeSlackUs) {
+            m_lateHeld.front().atUs - m_questions.front().putUs >
+                std::max(LastHeardWithinUs(h->id) + kAnswerTimeSlackUs, kReadStallUs)) {
             Log("an answer came far later than its unit answers after another unit's question was given up: not used");
             ++PendingHere().strayScans;
             m_lateHeld.clear();

@@ -152,6 +152,9 @@ public:
     static constexpr int64_t kNoScanOfRunBeforeLateUs = 100000;
     static constexpr int64_t kSilentPassPauseUs = 200000;
     static constexpr int64_t kAnswerTimeSlackUs = 2000;
+    // A PC busy elsewhere reads an answer late by up to this much: an answer
+    // only that much later than its unit answers tells nothing of whose it is.
+    static constexpr int64_t kReadStallUs = 100000;
     static constexpr int64_t kUnusableNoticeUs = 2000000;
     static constexpr int64_t kRefusalRunUs = 2000000;
     static constexpr int64_t kStopReadUs = 300000;
