@@ -420,8 +420,20 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     // for one that had not heard a question) that shows it is one, its
     // status and its counter going on from the cut one's.
     const size_t counterAt = m_length == 26 ? 2 : 4;
+    // So it does, too, where that piece came apart from the bytes before it
+    // by more than the piece gap and begins as an answer of this form does,
+    // its status and a whole counter, whatever that counter (the first of a
+    // count begun anew falls back): the rest of an answer hardly waits so
+    // and then begins so, and glued to the cut one its bytes make values
+    // that are no scan's.
+    const auto cameApartAsAnAnswer = [&] {
+        const size_t at = m_pieceAnswerAt;
+        return at >= counterAt + 4 && at + counterAt + 4 <= have && StatusHolds(p + at, m_length) &&
+               m_byteAtUs[at] - m_byteAtUs[at - 1] >= m_pieceGapUs;
+    };
     if (m_pieceAnswerAt > 0 && m_pieceAnswerAt < length && !m_trickle &&
-        (awaited >= 2 || (m_pieceAnswerAt >= counterAt + 4 && BeginsAnswerAfter(p, m_pieceAnswerAt, have)))) {
+        (awaited >= 2 ||
+         (m_pieceAnswerAt >= counterAt + 4 && BeginsAnswerAfter(p, m_pieceAnswerAt, have)) || cameApartAsAnAnswer())) {
         out.length = int(m_pieceAnswerAt);
         out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
         used = m_pieceAnswerAt;

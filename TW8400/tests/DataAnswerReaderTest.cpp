@@ -171,6 +171,14 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          {42, 43},
          true,
          1},
+        {"an answer cut in half, then as a piece of its own well after it the head of the first answer of a count "
+         "begun anew, one answer awaited",
+         {{Scan28(1100, 11).substr(0, 14), 0}, {Scan28(0, 1).substr(0, 14), 386000}},
+         1,
+         {Kind::TooShort},
+         {0},
+         false,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

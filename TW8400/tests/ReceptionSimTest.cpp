@@ -4175,3 +4175,13 @@ TEST(ReceptionSim, AnAnswerAfterAQuestionGivenUpOfWhichUnitCannotBeToldIsNotUsed
     }
     ExpectSeedsClean({1929488u, 2055566u});
 }
+
+// Over the LAN an answer cut in half is followed, as a piece of its own and
+// hundreds of milliseconds later, by the head of another (the first scan of
+// a count begun anew, its counter fallen back), one question out: the two
+// are no scan, though that counter does not go on from the cut one's (then
+// the seed as it came).
+TEST(ReceptionSim, AnAnswersHeadComeApartAfterACutOneIsNoPartOfIt)
+{
+    ExpectSeedsClean({2465397u});
+}
