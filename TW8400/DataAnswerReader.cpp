@@ -149,6 +149,12 @@ bool CDataAnswerReader::PendingShowsCounter() const
            (m_pending[1] & (m_length == 26 ? 0x40 : 0x04)) == 0;
 }
 
+namespace {
+// How far on from the counter before an answer's counter may go and still
+// be read as going on from it.
+constexpr uint32_t kCounterReach = 1u << 20;
+} // namespace
+
 bool CDataAnswerReader::StatusHolds(const uint8_t* p, int length)
 {
     if (length == 26)
@@ -180,8 +186,7 @@ bool CDataAnswerReader::BeginsAnswerAfter(const uint8_t* p, size_t at, size_t ha
         if (at + afterAt + 4 > have || !StatusHolds(p + at, length))
             return false;
         const uint32_t after = platform::GetU32BE(p + at + afterAt);
-        constexpr uint32_t kReach = 1u << 20;
-        return after >= before && after - before <= kReach &&
+        return after >= before && after - before <= kCounterReach &&
                (m_counterStep == 0 || (after - before) % m_counterStep == 0);
     };
     const auto goesOnFrom = [&](uint32_t before) { return goesOn(m_length, before) || goesOn(OtherLength(), before); };
@@ -199,9 +204,8 @@ CDataAnswerReader::Whole CDataAnswerReader::WholeGoesOn(const uint8_t* p, size_t
         return Whole::No;
     if (have < counterAt + 4)
         return p[counterAt] == uint8_t(m_lastCounter >> 24) ? Whole::TooFew : Whole::No;
-    constexpr uint32_t kReach = 1u << 20;
     const uint32_t step = platform::GetU32BE(p + counterAt) - m_lastCounter;
-    return step > 0 && step <= kReach && step % m_counterStep == 0 ? Whole::Yes : Whole::No;
+    return step > 0 && step <= kCounterReach && step % m_counterStep == 0 ? Whole::Yes : Whole::No;
 }
 
 bool CDataAnswerReader::WholePiece(size_t length) const
