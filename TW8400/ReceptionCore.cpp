@@ -595,6 +595,11 @@ void CReceptionCore::Process(int64_t nowUs)
                 (goesOnFromBefore ||
                  (m_held.atUs - first.putUs > lateUs && (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) {
                 Log("an answer the run before left unanswered came late: not used");
+                // (Set aside for its lateness alone, it may still have been
+                // this run's: not one whose counter goes on from the run
+                // before's, of that count for sure.)
+                if (!goesOnFromBefore)
+                    SetScanAside(first.unit, m_held);
                 --m_answersBefore;
                 continue;
             }
@@ -1115,7 +1120,8 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswe
     Emit(a.atUs);
 }
 
-void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values)
+void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
+                                int64_t setAsideTakenByUs)
 {
     // (So too the unit's own answer, come as soon as it answers, to a
     // question put on a quiet line once the questions out were given up:
@@ -1132,6 +1138,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.putUs = q.putUs;
     m_restart.atUs = a.atUs;
     m_restart.takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
+    m_restart.setAsideTakenByUs = setAsideTakenByUs;
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
@@ -1175,6 +1182,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             return;
         }
     }
+    const int64_t setAsideTakenByUs = TakeSetAside(u.id, a.counter);
     HeardAfterLateScan(u, q,
                        values && m_merger.Reached(u.id) != INT64_MIN &&
                            (m_merger.FallsBack(u.id, a.counter) || m_merger.TicksOf(a.counter) <= m_merger.Reached(u.id)));
@@ -1219,7 +1227,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.noneBeyond = true;
         for (const UnitState& v : m_units)
             m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
-        SeeRestart(u, q, a, values);
+        SeeRestart(u, q, a, values, setAsideTakenByUs);
         std::copy(values, values + 10, u.lastValues);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
@@ -1302,7 +1310,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         m_restart.active = true;
         m_restart.sameCounter = flaggedAgainAlone;
         m_restart.noneBeyond = flaggedAgainAlone;
-        SeeRestart(u, q, a, values);
+        SeeRestart(u, q, a, values, setAsideTakenByUs);
         u.caughtUp = false;
         u.nextAskUs = a.atUs;
         if (pastUnread)
@@ -1506,8 +1514,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
                                    m_plan.aligned && c.hiUs != INT64_MAX &&
                                    !(m_plan.scanStartKnown && c.originTicks == m_plan.startTicks) &&
                                    c.originTicks == PcTicksOfUs(c.hiUs);
-        if ((!c.settled || placedByReads) && takenByUs - ticks * TickUs() < c.hiUs) {
-            c.hiUs = takenByUs - ticks * TickUs();
+        int64_t hiUs = takenByUs - ticks * TickUs();
+        if (setAsideTakenByUs != INT64_MAX)
+            hiUs = std::min(hiUs, setAsideTakenByUs - (ticks - IntervalTicks()) * TickUs());
+        if ((!c.settled || placedByReads) && hiUs < c.hiUs) {
+            c.hiUs = hiUs;
             c.improvedUs = a.atUs;
             if (placedByReads)
                 c.originTicks = PcTicksOfUs(c.hiUs);
@@ -2084,6 +2095,8 @@ void CReceptionCore::ConfirmRestart()
         Count& c = m_counts.back();
         const int64_t ticks = m_merger.Reached(m_restart.unit);
         c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
+        if (m_restart.setAsideTakenByUs != INT64_MAX)
+            c.hiUs = std::min(c.hiUs, m_restart.setAsideTakenByUs - (ticks - IntervalTicks()) * TickUs());
         c.improvedUs = m_restart.atUs;
         c.readingSinceUs = m_restart.atUs;
         if (c.firstAfterUs != INT64_MIN)
@@ -2134,6 +2147,28 @@ void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks, int64_t after
         ticks = it->ticks;
         c.hiUs = std::min(c.hiUs, it->atUs - ticks * TickUs());
     }
+}
+
+void CReceptionCore::SetScanAside(int32_t unit, const DataAnswer& a)
+{
+    if (a.kind != DataAnswer::Kind::Scan) {
+        m_setAside.active = false;
+        return;
+    }
+    m_setAside.active = true;
+    m_setAside.unit = unit;
+    m_setAside.counter = a.counter;
+    m_setAside.takenByUs = std::min({a.atUs, a.beganUs, a.sentByUs});
+}
+
+int64_t CReceptionCore::TakeSetAside(int32_t unit, uint32_t counter)
+{
+    if (!m_setAside.active || m_setAside.unit != unit)
+        return INT64_MAX;
+    m_setAside.active = false;
+    return m_plan.counterTiming && int64_t(int32_t(counter - m_setAside.counter)) == IntervalTicks()
+               ? m_setAside.takenByUs
+               : INT64_MAX;
 }
 
 bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
@@ -2203,6 +2238,7 @@ bool CReceptionCore::TakeLateHeld()
             m_lateHeld.front().atUs - m_questions.front().putUs >
                 std::max(LastHeardWithinUs(h->id) + kAnswerTimeSlackUs, kReadStallUs)) {
             Log("an answer came far later than its unit answers after another unit's question was given up: not used");
+            SetScanAside(m_questions.front().unit, m_lateHeld.front());
             ++PendingHere().strayScans;
             m_lateHeld.clear();
             m_givenUp.clear();

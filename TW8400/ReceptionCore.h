@@ -323,7 +323,8 @@ private:
     // and its question waits for the answers held after it.
     void ForgetHeldInDoubt();
     // A count begun anew may show in this answer: what it is judged by.
-    void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values);
+    void SeeRestart(const UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
+                    int64_t setAsideTakenByUs = INT64_MAX);
     // scansUnread: answers of the unit since its last scan that carried a
     // scan it could not read; unusable: its answers that could not be used
     // since then (since the connection was made anew, where it was).
@@ -367,6 +368,11 @@ private:
     // unusableAtUs): those were of this count, and bound where it began.
     void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
     void DropRestart();
+    // A scan set aside unread (m_setAside), its question the unit's.
+    void SetScanAside(int32_t unit, const DataAnswer& a);
+    // The unit's scan with this counter is the next after the one set
+    // aside: when that one was taken by (INT64_MAX: it is not). Read once.
+    int64_t TakeSetAside(int32_t unit, uint32_t counter);
     // The while for a scan handed out late ran out.
     void LateScanLapsed();
     template <typename Doubt>
@@ -474,6 +480,7 @@ private:
         int64_t putUs = 0;
         int64_t atUs = 0;
         int64_t takenByUs = 0; // the scan was taken by then
+        int64_t setAsideTakenByUs = INT64_MAX; // the scan an interval before it, set aside, by then
         int64_t oldQuestionUs = INT64_MIN;
         int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on
@@ -510,6 +517,19 @@ private:
         int64_t atUs = 0; // its answer came then
     };
     DroppedRestart m_dropped;
+    // A scan that came alone far later than the unit asked answers, set
+    // aside as perhaps the answer to another question (one given up, or one
+    // the run before left): whoever handed it out, it was taken by the time
+    // its bytes came. Where the unit asked then hands out next the scan an
+    // interval on from it, the two are of one count, and it bounds where
+    // that count began as the unit's own scan would (read only once).
+    struct SetAside {
+        bool active = false;
+        int32_t unit = 0; // the unit whose question was out
+        uint32_t counter = 0;
+        int64_t takenByUs = 0;
+    };
+    SetAside m_setAside;
     // The other units' scans forgotten as in doubt when the count last began
     // anew (its ticks as the count before gave them).
     std::vector<CScanMerger::Forgotten> m_forgotten;

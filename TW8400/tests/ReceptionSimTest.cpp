@@ -4185,3 +4185,47 @@ TEST(ReceptionSim, AnAnswersHeadComeApartAfterACutOneIsNoPartOfIt)
 {
     ExpectSeedsClean({2465397u});
 }
+
+// A unit's answer is held for a second, and another's question was given up
+// before it (or it is a second run's first answer, and the run before left
+// a question unanswered): it comes alone, far later than the unit answers,
+// and the PC, unable to tell whose question it answered, does not use it.
+// The scan it carried was taken all the same by the time it came, whoever
+// handed it out; where the asked unit's next scan is the one an interval on
+// from it, the two are of one count, and it bounds where that count began:
+// a count begun anew (or a second run's, its counter not begun at 0) is
+// placed no later than that scan allows, not as late as the next scan read
+// (three units, 10 ms and 500 ms, LAN; then the seeds as they came).
+TEST(ReceptionSim, AScanSetAsideAsPerhapsAnotherQuestionsStillBoundsItsCount)
+{
+    struct Case {
+        const char* name;
+        int64_t intervalUs;
+        int64_t runUs;
+        int64_t answerUs;
+        std::vector<int64_t> unitExtraUs;
+        uint32_t counterOrigin;
+        bool secondRun;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"count begun anew, a question given up before", 10000, 20000000, 670, {12284, 0, 0}, 0, false,
+         {At(258, Event::Kind::NeverHeard, 0, 0, 2), At(5250, Event::Kind::SlowUnit, 0, 29188, 2000000),
+          At(7505, Event::Kind::HeldAnswer, -1, 1075000, 3), At(8707, Event::Kind::Restart, -1, 1, 5)}},
+        {"a second run's first answer", 500000, 37379000, 2389, {0, 0, 0}, 262891502, true,
+         {At(17681, Event::Kind::SlowUnit, 2, 410795, 1000000), At(33233, Event::Kind::NeverHeard, 2, 0, 4),
+          At(35133, Event::Kind::HeldAnswer, -1, 1152000, 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedule s = Base(false, 3, c.intervalUs, c.runUs);
+        s.answerUs = c.answerUs;
+        s.unitExtraUs = c.unitExtraUs;
+        s.counterOrigin = c.counterOrigin;
+        s.secondRun = c.secondRun;
+        s.events = c.events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({2202682u, 2596706u, 2528788u});
+}
