@@ -1426,7 +1426,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
                                    c.originTicks + next < PcTicksOfUs(m_lastReconnectUs);
             u.plainSinceReconnect = false;
         }
-        u.askedSinceScan = 0;
+        // Its questions put after the one this scan answered, still out (or
+        // given up), may each hand out its next scan yet.
+        const auto ofUnit = [&](const Question& o) { return o.unit == u.id; };
+        u.askedSinceScan = std::count_if(m_questions.begin(), m_questions.end(), ofUnit) +
+                           std::count_if(m_givenUp.begin(), m_givenUp.end(), ofUnit);
         if (values) {
             m_end.haveCounter = true;
             m_end.lastCounter = a.counter;
@@ -2826,9 +2830,13 @@ void CReceptionCore::CountTail(int64_t nowUs)
             if (goneTicks == INT64_MIN)
                 continue;
             const int64_t gone = std::clamp<int64_t>(FloorDiv(goneTicks - base, interval), decided, total);
-            skipped = std::max(skipped, gone - decided - int64_t(m_merger.Waiting(u.id)));
+            // Its scans waiting for the others come first; those the others
+            // handed out in answers that could not be used are counted
+            // already only as far as they reach past them.
+            const int64_t waiting = int64_t(m_merger.Waiting(u.id));
+            skipped = std::max(skipped, gone - decided - waiting - std::max<int64_t>(0, handedUnusable - waiting));
         }
-        const int64_t more = std::clamp<int64_t>(skipped - handedUnusable, 0, rest);
+        const int64_t more = std::clamp<int64_t>(skipped, 0, rest);
         decided += more;
         rest -= more;
     }

@@ -271,7 +271,9 @@ private:
         // handed out.
         bool plainSinceReconnect = false;
         bool skippedAtReconnect = false;
-        int64_t askedSinceScan = 0;     // questions put to it since its last scan taken, "no data" aside
+        // Questions put to it after the one its last scan taken answered
+        // ("no data" aside): those still out when it came count too.
+        int64_t askedSinceScan = 0;
         int64_t unusableAtUs = INT64_MIN; // its last answer that could not be used came then
         bool lastFlagged = false;       // its last scan taken was flagged invalid
         uint32_t lastCounter = 0;       // and had this counter

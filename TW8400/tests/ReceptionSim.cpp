@@ -95,6 +95,9 @@ struct Handed {
     // an error: it shows where the unit's scans stand.
     bool data = false;
     int64_t askIndex = -1; // its question was the unit's this many'th (from 0)
+    // Whole in the run's form with a counter (a valid scan, or one flagged
+    // with its counter): it shows the PC where the unit's scans stand.
+    bool counterShown = false;
 };
 
 class World {
@@ -407,6 +410,12 @@ public:
             values = 8;
         else if (a.size() >= 26 && p[0] == '*' && (p[1] & 0x40) == 0 && m_s.answerLength == 26 && a.size() <= 27)
             values = 6;
+        // (Its counter: the four bytes before the values, where it came whole.)
+        const int counterEnd = m_s.answerLength == 28 ? (a.size() >= 28 ? 8 : -1)
+                                                      : (a.size() == 26 || a.size() == 27 ? 6 : -1);
+        if (counterEnd > 0 && p[0] == '*')
+            h.counterShown = values > 0 || (p[counterEnd - 4] | p[counterEnd - 3] | p[counterEnd - 2] |
+                                            p[counterEnd - 1]) != 0;
         if (values < 0)
             return;
         auto v = [&](int i) { return int64_t(uint16_t((p[values + 2 * i] << 8) | p[values + 2 * i + 1])); };
@@ -1354,10 +1363,21 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // (What the backlog dropped as the instrument read a scan whose
         // answer never reached the PC counts the same: to the PC that read
         // never came.)
+        // (So too where no answer of that unit with a counter the PC could
+        // read came after it: answers of the other form or cut short show
+        // it no skip. Taking them at their count, it tells the scans they
+        // cannot have handed out left in the instrument.)
         std::vector<int64_t> droppedUnseen(size_t(s.units), 0);
-        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k)
-            if (const Handed& h = w.HandedOut()[k]; h.arrivedUs > w.Now() && h.place >= 0 && h.place < s.units)
+        std::vector<bool> readLater(size_t(s.units), false);
+        for (size_t k = w.HandedOut().size(); k-- > handedBefore;) {
+            const Handed& h = w.HandedOut()[k];
+            if (h.place < 0 || h.place >= s.units)
+                continue;
+            const bool read = h.arrivedUs <= w.Now() && !h.thrownAway;
+            if (!read || !readLater[size_t(h.place)])
                 droppedUnseen[size_t(h.place)] += h.overflowed;
+            readLater[size_t(h.place)] = readLater[size_t(h.place)] || (read && h.counterShown);
+        }
         for (int i = 0; i < s.units; ++i) {
             held = std::max(held, w.Sim().ScansHeld(w.Wire(i)));
             droppedUnread = std::max(droppedUnread, w.Sim().ScansUnread(w.Wire(i)) - w.Sim().ScansHeld(w.Wire(i)) +

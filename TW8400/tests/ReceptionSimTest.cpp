@@ -4229,3 +4229,61 @@ TEST(ReceptionSim, AScanSetAsideAsPerhapsAnotherQuestionsStillBoundsItsCount)
     }
     ExpectSeedsClean({2202682u, 2596706u, 2528788u});
 }
+
+// The scans told left in the instrument at the stop are those it can still
+// hold, and no skip is told lost to an overflow that another cause explains.
+// Units that handed out their last scans in answers of the other form and
+// then said "no data" hold none of them, though the scans of theirs that
+// another unit's would join still wait: those are lost to the answers that
+// could not be used, not left in the instrument. A lone unit whose question
+// was put again, its scan the answer to the first, may have handed out its
+// next scans to the others, their answers lost with the connection: the
+// scan it skipped on the connection made anew shows no drop, and what it
+// held is still in it. And a slow unit whose every answer since its
+// backlog overflowed came in the other form showed the PC no skip: what
+// the overflow dropped it cannot tell from scans still held (three units,
+// 2 s, LAN; one unit, 500 ms, LAN; three units, 2 s, serial; then the
+// seeds as they came).
+TEST(ReceptionSim, ScansToldLeftInTheInstrumentAreThoseItCanStillHold)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed; // the line's timing (0: none of a seed's)
+        bool tw2200;
+        int units;
+        int64_t intervalUs;
+        int64_t runUs;
+        bool serial;
+        int64_t answerUs;
+        std::vector<int64_t> extraUs;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"other form, then no data", 0, false, 3, 2000000, 29879000, false, 640, {0, 0, 0},
+         {At(792, Event::Kind::ErrorAnswer, 2, 0, 9), At(2187, Event::Kind::SlowUnit, 1, 1829570, 2000000),
+          At(17681, Event::Kind::OtherForm, 0, 0, 18), At(23574, Event::Kind::OtherForm, -1, 0, 9)}},
+        {"questions put again, the connection made anew", 0, true, 1, 500000, 43743000, false, 691, {358045},
+         {At(23090, Event::Kind::HeldAnswer, 0, 7516000, 5), At(25863, Event::Kind::HeldAnswer, 0, 6980000, 18),
+          At(37127, Event::Kind::DropConnection, 0, 0, 7)}},
+        {"an overflow behind the other form", 2442633, false, 3, 2000000, 42476000, true, 816, {1957697, 0, 0},
+         {At(5019, Event::Kind::HeldAnswer, 1, 4328000, 9), At(7442, Event::Kind::OtherForm, 0, 0, 14),
+          At(9220, Event::Kind::DropConnection, 0, 0, 14), At(11075, Event::Kind::DropOnConnect, 1, 0, 9),
+          At(16645, Event::Kind::DropOnConnect, 2, 0, 17), At(35681, Event::Kind::Overflow, 0, 5, 1700000),
+          At(36366, Event::Kind::Flagged, -1, 0, 14), At(39244, Event::Kind::OtherForm, 1, 0, 20)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedule s = Base(c.tw2200, c.units, c.intervalUs, c.runUs);
+        s.seed = c.seed;
+        s.answerLength = c.tw2200 || !c.serial ? 26 : 28;
+        s.serial = c.serial;
+        if (c.serial)
+            s.byteUs = 1042; // 9600 baud
+        s.answerUs = c.answerUs;
+        s.unitExtraUs = c.extraUs;
+        s.events = c.events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({2109547u, 2442633u, 2472463u});
+}
