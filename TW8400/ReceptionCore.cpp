@@ -1637,11 +1637,18 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // A unit that said "no data" since hands out a scan taken after that
     // question: where the count as it was would have taken this one well
     // before (the unit on past it, its scans held until then dropped, as a
-    // new connection may), it is no scan of that count.
+    // new connection may), it is no scan of that count. (Well before: two
+    // intervals after where that count was placed, or an interval after
+    // the latest its own reads allow it to have taken the scan, whichever
+    // comes first.)
     const Count& was = m_counts.back();
-    const bool takenAfterNoData = same && u.caughtUp && was.settled && m_plan.counterTiming &&
-                                  UsOfTicks(was.originTicks + m_merger.TicksOf(a.counter)) + 2 * m_plan.intervalUs <
-                                      u.caughtUpAskedUs;
+    const int64_t wasTicks = m_merger.TicksOf(a.counter);
+    const int64_t wasTakenByUs =
+        std::min(UsOfTicks(was.originTicks + wasTicks) + 2 * m_plan.intervalUs,
+                 was.hiUs == INT64_MAX ? INT64_MAX : was.hiUs + wasTicks * TickUs() + m_plan.intervalUs);
+    const bool afterNoDataNotOld =
+        u.caughtUp && was.settled && m_plan.counterTiming && wasTakenByUs < u.caughtUpAskedUs;
+    const bool takenAfterNoData = same && afterNoDataNotOld;
     // (The scans it flagged without a counter since are scans of its own
     // too: the count as it was would have given a counter past them all.)
     // One unit alone: no other unit's answer can have been taken for the
@@ -1686,7 +1693,12 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     const bool againToo = u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
                           m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
                           !std::equal(a.values, a.values + 10, u.lastValues);
-    const bool othersToo = !same && (m_merger.FallsBack(u.id, a.counter) || againToo);
+    // So does another unit's scan that is no scan of the count as it was,
+    // taken after its own "no data", at a counter the count begun anew can
+    // have given by now.
+    const bool takenAfterNoDataToo =
+        afterNoDataNotOld && MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
+    const bool othersToo = !same && (m_merger.FallsBack(u.id, a.counter) || againToo || takenAfterNoDataToo);
     if (onFromIt || othersToo) {
         ConfirmRestart();
         return;

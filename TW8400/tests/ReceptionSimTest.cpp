@@ -4287,3 +4287,25 @@ TEST(ReceptionSim, ScansToldLeftInTheInstrumentAreThoseItCanStillHold)
     }
     ExpectSeedsClean({2109547u, 2442633u, 2472463u});
 }
+
+// The connection is made anew while a slow unit's answers are late, and
+// the instrument, which drops what it holds when a connection is made, has
+// counted anew on its grid a while before: the slow unit's late answer
+// shows its counter fallen back, and the first scans read after the new
+// connection come after each unit's own "no data" to a question put
+// seconds after the count as it was had taken them. Their counters go on
+// from those the count as it was had shown, but they are no scans of it:
+// the count begun anew is placed by its reads, on the grid, not taken for
+// the old one going on and recorded seconds early (three units, 2 s, LAN;
+// then the seed as it came).
+TEST(ReceptionSim, ScansAfterNoDataThatTheOldCountTookLongBeforeShowTheCountBegunAnew)
+{
+    Schedule s = Base(false, 3, 2000000, 16000000);
+    s.seed = 2186574; // the line's timing as it came
+    s.answerUs = 2295;
+    s.events = {At(795, Event::Kind::DropOnConnect, -1, 0, 10), At(2313, Event::Kind::SlowUnit, 0, 3805864, 9000000),
+                At(3725, Event::Kind::Restart, -1, 1, 18), At(8776, Event::Kind::DropConnection, 1, 0, 2)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2186574u});
+}
