@@ -850,8 +850,20 @@ public:
         }
         // (Judged once the run has ended: whether the PC could tell the
         // counts apart depends on every answer it got.)
-        if (!texts.empty())
+        if (!texts.empty()) {
+            // Where it could not, the sample is the earlier count's scan for
+            // all the PC can know, bytes and time: it is held to that one's
+            // time. (Where it could, the mix fails on its own.)
+            bool sameScan = true;
+            int earliest = r.epoch;
+            for (const auto& [epoch, scan] : parts) {
+                sameScan = sameScan && scan == r.scan;
+                earliest = std::min(earliest, epoch);
+            }
+            if (sameScan && earliest >= 0)
+                r.epoch = earliest;
             mixes.push_back({std::move(texts), std::move(parts)});
+        }
         return true;
     }
 

@@ -4309,3 +4309,28 @@ TEST(ReceptionSim, ScansAfterNoDataThatTheOldCountTookLongBeforeShowTheCountBegu
     ExpectClean(s, o);
     ExpectSeedsClean({2186574u});
 }
+
+// One unit answers only errors while the instrument counts anew twice, off
+// its grid; the other hands out the first scans of the count between, and
+// the first unit then hands out the last count's first scan, whose counter
+// and bytes are those the count between would have given it. The sample
+// that joins the two is, for all the PC can tell, the count between's
+// scan: it lies at that one's time, not the later count's (two units, 2 s,
+// LAN; then the seed as it came).
+TEST(ReceptionSim, ASampleJoiningTwoCountsThePcCannotTellApartLiesAtTheEarlierOnesTime)
+{
+    Schedule s = Base(false, 2, 2000000, 28677000);
+    s.seed = 2350306; // the line's timing as it came
+    s.answerLength = 26;
+    s.answerUs = 1500;
+    s.unitExtraUs = {2539767, 0};
+    s.stallChance = 0.026;
+    s.stallMeanUs = 28000;
+    s.events = {At(3744, Event::Kind::Restart, -1, 0, 8), At(4026, Event::Kind::Restart, -1, 1, 18),
+                At(5917, Event::Kind::Stall, 0, 2417000, 10), At(14700, Event::Kind::ErrorAnswer, 0, 0, 3),
+                At(20656, Event::Kind::Restart, 1, 0, 18), At(22136, Event::Kind::Overflow, 1, 2, 900000),
+                At(25148, Event::Kind::ErrorAnswer, 1, 0, 2), At(25168, Event::Kind::Restart, 0, 0, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2350306u});
+}
