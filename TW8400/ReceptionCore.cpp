@@ -751,17 +751,23 @@ void CReceptionCore::Process(int64_t nowUs)
             if (m_lateHeld.size() < m_givenUp.size() + m_questions.size()) {
                 m_holding = true;
                 // The answer after it comes within the time the questions'
-                // units take to answer. This one came far later than the
-                // unit asked last answers (else it was its own): whichever
-                // question it answers, the instrument answers that slowly
-                // now, and the one after it, its turn come, may take as long
-                // (bounded as a unit's wait is). Taken for the question out
-                // as nothing followed sooner, the answers would change units.
+                // units take to answer: twice their slowest answers lately,
+                // bounded as a unit's wait is (a unit turned slow answers
+                // later than the wait for one answer). This one came unlike
+                // the unit asked last answers (else it was its own); where
+                // it came far later, whichever question it answers, the
+                // instrument answers that slowly now, and the one after it,
+                // its turn come, may take as long (bounded so too). Taken
+                // for the question out as nothing followed sooner, the
+                // answers would change units.
                 const int64_t within = std::max(LastHeardWithinUs(m_givenUp.front().unit),
                                                 LastHeardWithinUs(m_questions.front().unit));
                 const int64_t slowNow = std::min(2 * (a.atUs - m_lastPutUs),
                                                  std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2));
-                m_holdUntilUs = a.atUs + std::max({kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs), slowNow});
+                m_holdUntilUs =
+                    a.atUs + std::max({kFollowingAnswerWaitUs,
+                                       std::min(within, std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)),
+                                       slowNow});
                 continue;
             }
             if (!TakeLateHeld())
@@ -2189,13 +2195,35 @@ int64_t CReceptionCore::TakeSetAside(int32_t unit, uint32_t counter)
 
 bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
 {
-    // An answer that came as soon as the unit asked answers is its own;
-    // where that unit's own questions were given up, any of them is. (Only
-    // the first answer after them is judged so.)
+    // An answer that came as soon as the unit asked answers is its own. (Only
+    // the first answer after them is judged so.) One that came far sooner
+    // than it usually answers may be the late answer to another unit's
+    // question given up, the asked unit's own to follow; one that came far
+    // later, where that unit's own questions were given up, its own scan
+    // but perhaps the answer to one of those, the question out still to be
+    // answered after it. Taken for the question out, the next unit's
+    // question would be given the answer still to come, and every answer
+    // after it the question before its own, the units' values changing
+    // places: such an answer is held as the others after questions given
+    // up are. (A unit alone gets its own answers whichever question they
+    // answer.)
+    if (!m_lateHeld.empty())
+        return false;
     const UnitState* h = Unit(m_questions.front().unit);
-    if (m_lateHeld.empty() && (m_givenUp.front().unit == m_questions.front().unit ||
-                               (h && h->durationCount > 0 &&
-                                a.atUs - m_lastPutUs <= LongestDurationUs(*h) + kAnswerTimeSlackUs))) {
+    const bool sameUnit = m_givenUp.front().unit == m_questions.front().unit;
+    bool own = sameUnit && (m_units.size() == 1 || !h || h->durationCount == 0);
+    if (!own && h && h->durationCount > 0) {
+        // About as long as it usually answers: a quarter of that sooner at
+        // the most (from when the question began to go out), later by as
+        // much and what a PC busy elsewhere adds; and, another unit's
+        // questions given up, no later than its slowest answer lately.
+        const int64_t usual = UsualDurationUs(*h, 1);
+        const int64_t took = a.atUs - m_lastPutUs;
+        own = a.atUs - m_questions.back().sentUs >= usual - usual / 4 - kAnswerTimeSlackUs &&
+              took <= usual + usual / 4 + kAnswerTimeSlackUs + kReadStallUs &&
+              (sameUnit || took <= LongestDurationUs(*h) + kAnswerTimeSlackUs);
+    }
+    if (own) {
         m_givenUpForgotten = std::min<int>(m_givenUpForgotten + int(m_givenUp.size()), int(kMaxUnanswered));
         m_givenUp.clear();
         return true;

@@ -4334,3 +4334,51 @@ TEST(ReceptionSim, ASampleJoiningTwoCountsThePcCannotTellApartLiesAtTheEarlierOn
     ExpectClean(s, o);
     ExpectSeedsClean({2350306u});
 }
+
+// After a question given up, the first answer to come is the question
+// out's own only where it took about as long as the asked unit usually
+// answers. One that came far sooner (another unit's question was given up:
+// that one's late answer, the asked unit's own following), or far later
+// where the same unit's questions were given up (one of theirs, the
+// question out still to be answered), is held until it is clear how many
+// answers come, as long as the units answer lately; those beyond the
+// questions out go to the ones given up. Taken for the question out, the
+// next unit's question was given the answer still to come, and each unit's
+// values were recorded under the other. (Two units: LAN at 200 ms, one unit
+// slow a while, then answers held for seconds; a serial line at 1 s, one
+// unit slow and then every unit slower a while, in two of the line's
+// timings; then the seeds as they came.)
+TEST(ReceptionSim, AnAnswerUnlikeTheAskedUnitsAfterAQuestionGivenUpWaitsForTheAnswersAfterIt)
+{
+    struct Case {
+        const char* name;
+        bool serial;
+        int64_t intervalUs;
+        int64_t answerUs;
+        std::vector<int64_t> unitExtraUs;
+        uint64_t lineTiming;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"LAN, 200 ms, another unit's question given up", false, 200000, 1800, {0, 140000}, 0,
+         {At(5000, Event::Kind::SlowUnit, 0, 500000, 9000000), At(8000, Event::Kind::HeldAnswer, 1, 3500000, 1),
+          At(12000, Event::Kind::HeldAnswer, -1, 7500000, 1)}},
+        {"serial, 1 s, the same unit's questions given up", true, 1000000, 1000, {740000, 0}, 22,
+         {At(5900, Event::Kind::SlowUnit, -1, 2200000, 10000000)}},
+        {"serial, 1 s, the next answer as late as the units answer now", true, 1000000, 1000, {740000, 0}, 43,
+         {At(5900, Event::Kind::SlowUnit, -1, 2200000, 10000000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedule s = Base(false, 2, c.intervalUs, c.serial ? 40000000 : 20000000);
+        s.seed = c.lineTiming;
+        s.serial = c.serial;
+        s.byteUs = c.serial ? 1042 : 0;
+        s.answerUs = c.answerUs;
+        s.unitExtraUs = c.unitExtraUs;
+        s.events = c.events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({2642478u, 2661742u, 2673789u});
+}
