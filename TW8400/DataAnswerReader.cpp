@@ -220,18 +220,20 @@ bool CDataAnswerReader::WholePiece(size_t length) const
     return m_pendingLength == length || m_pieceHead[length];
 }
 
-bool CDataAnswerReader::TwoHalves(const uint8_t* p, size_t have) const
+bool CDataAnswerReader::TwoHalves(const uint8_t* p, size_t have, bool begunAnew) const
 {
     // The counter read exactly: one step on from the first half's, the scan
     // the unit hands out next. Values that look so, a "*", a status and
     // those four counter bytes at the half, are no scan's but by a chance
-    // far too rare to weigh.
+    // far too rare to weigh. Where begunAnew, a counter fallen back from
+    // the first half's does too: the first scan of a count begun anew.
     const size_t half = size_t(m_length) / 2;
     const size_t counterAt = m_length == 26 ? 2 : 4;
     if (m_counterStep == 0 || have != size_t(m_length) || p[half] != '*' || !StatusHolds(p + half, m_length) ||
         half + counterAt + 4 > have)
         return false;
-    return platform::GetU32BE(p + half + counterAt) - platform::GetU32BE(p + counterAt) == m_counterStep;
+    const uint32_t step = platform::GetU32BE(p + half + counterAt) - platform::GetU32BE(p + counterAt);
+    return step == m_counterStep || (begunAnew && int32_t(step) < 0);
 }
 
 bool CDataAnswerReader::MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const
@@ -288,8 +290,12 @@ CDataAnswerReader::Cut CDataAnswerReader::CutInside(size_t length, bool pausedTe
             else if (next < 0 && !paused)
                 return Cut::NeedMore;
         }
-        if (begins ||
-            (pausedTells && may && paused && have > length && !StartsAnswer(p[length]))) {
+        // On a serial line, where the line paused with this answer's length
+        // come and the last of it a "*": the next answer's head, its rest
+        // never sent, after this one cut short by a byte (the instrument
+        // answers in turn, the next one right after this one).
+        const bool headLast = m_trickle && k + 1 == length && have == length;
+        if (begins || (pausedTells && may && paused && (have > length ? !StartsAnswer(p[length]) : headLast))) {
             out.kind = DataAnswer::Kind::TooShort;
             out.length = int(k);
             used = k;
@@ -498,7 +504,14 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // second beginning with the next scan's status and counter: two
         // answers cut alike, read together where the PC stood still while
         // both came.
-        if (awaited >= 2 && !m_trickle && WholePiece(length) && TwoHalves(p, have)) {
+        // So too on a serial line once it paused at their end, there also
+        // where the second half's counter fell back from the first's: the
+        // instrument answers in turn, so two answers cut alike come one
+        // right after the other with no pause between them, and the first
+        // scan of a count begun anew may follow the last of the one before.
+        if (awaited >= 2 &&
+            (m_trickle ? nowUs >= m_lastAtUs + m_pieceGapUs && TwoHalves(p, have, true)
+                       : WholePiece(length) && TwoHalves(p, have, false))) {
             out.kind = DataAnswer::Kind::TooShort;
             out.length = int(length / 2);
             used = length / 2;

@@ -118,8 +118,9 @@ private:
     bool WholePiece(size_t length) const;
     // The bytes kept, an answer's length, are two answers cut alike at half
     // that length: the second begins at the half with a status and the next
-    // scan's counter.
-    bool TwoHalves(const uint8_t* p, size_t have) const;
+    // scan's counter (or, where begunAnew, one fallen back: a count begun
+    // anew).
+    bool TwoHalves(const uint8_t* p, size_t have, bool begunAnew) const;
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     Cut CutInside(size_t length, bool pausedTells, int64_t nowUs, DataAnswer& out, size_t& used) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;

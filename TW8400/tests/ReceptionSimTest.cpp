@@ -4382,3 +4382,49 @@ TEST(ReceptionSim, AnAnswerUnlikeTheAskedUnitsAfterAQuestionGivenUpWaitsForTheAn
     }
     ExpectSeedsClean({2642478u, 2661742u, 2673789u});
 }
+
+// On a serial line a lone unit, two questions out, answers both in turn,
+// each cut short, the second right behind the first, no pause between
+// them, and then the line is quiet: an answer cut in half and the first
+// scan of a count begun anew, cut in half too; or an answer one byte short
+// and the "*" of a "no data" cut to it. Read as one whole answer, the
+// bytes made a scan whose values were no scan's. They are two answers cut,
+// the first ending where the second's "*" begins (one unit, 2 s and
+// 500 ms; then the seeds as they came).
+TEST(ReceptionSim, TwoCutAnswersInTurnOnASerialLineAreNoWholeOne)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed; // the line's timing as it came
+        int64_t intervalUs;
+        int64_t answerUs;
+        int64_t runUs;
+        double stallChance;
+        int64_t stallMeanUs;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"cut in half, a count begun anew between", 2306067, 2000000, 568, 16000000, 0.02, 60000,
+         {At(4113, Event::Kind::SlowUnit, 0, 4760777, 10000000), At(10161, Event::Kind::CutAnswer, 0, 0, 7),
+          At(12075, Event::Kind::Restart, 0, 1, 5)}},
+        {"a byte short, then a lone \"*\"", 2664455, 500000, 322, 7098000, 0, 0,
+         {At(368, Event::Kind::HeldAnswer, 0, 5363000, 11), At(781, Event::Kind::SlowUnit, 0, 515298, 3000000),
+          At(2283, Event::Kind::Overflow, 0, 35, 1200000), At(2338, Event::Kind::DropOnConnect, -1, 0, 4),
+          At(3495, Event::Kind::CutAnswer, -1, -1, 5), At(5526, Event::Kind::Restart, 0, 0, 6),
+          At(5810, Event::Kind::DropConnection, 0, 0, 11)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedule s = Base(true, 1, c.intervalUs, c.runUs);
+        s.seed = c.seed;
+        s.serial = true;
+        s.byteUs = 1042;
+        s.answerUs = c.answerUs;
+        s.stallChance = c.stallChance;
+        s.stallMeanUs = c.stallMeanUs;
+        s.events = c.events;
+        const Outcome o = RunSchedule(s);
+        ExpectClean(s, o);
+    }
+    ExpectSeedsClean({2306067u, 2664455u});
+}
