@@ -2695,6 +2695,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
         base = origin + (FloorDiv(go - origin + interval - 1, interval) - 1) * interval;
     }
     int64_t total = FloorDiv(end - base, interval);
+    // The run's only count, placed where the instrument was told to start
+    // scanning and no read says it counted before: its grid is the
+    // instrument's, but for the moment the start took to reach it.
+    const bool onTheInstrumentsGrid = m_counts.size() == 1 && m_plan.scanStartKnown && c.settled &&
+                                      c.originTicks == m_plan.startTicks && ReadsAllowStart(c);
     // A unit that had nothing more for a question that began to go out at
     // or after the stop, its last scan the one before the stop's tick, held
     // no scan past it then: the instrument had taken none before the stop
@@ -2708,10 +2713,15 @@ void CReceptionCore::CountTail(int64_t nowUs)
         total > 0) {
         const bool nothingAtTheStop = std::any_of(m_units.begin(), m_units.end(), [&](const UnitState& u) {
             const int64_t reached = m_merger.Reached(u.id);
+            // (On that grid a scan due well before the stop's tick was
+            // taken before the stop, whatever the unit said after it.)
+            const bool nextInStopTick =
+                !onTheInstrumentsGrid || reached == INT64_MIN ||
+                origin + reached + interval >= end - (kQuestionHeldUpUs + TickUs() - 1) / TickUs();
             return u.caughtUp && u.caughtUpSentUs >= m_stopUs && reached != INT64_MIN && u.unusableSince == 0 &&
                    u.wholeNoData == 0 && m_merger.PendingWithoutCounter(u.id) == 0 &&
                    (m_lastReconnectUs == INT64_MIN || m_lastReconnectUs <= u.scanPutUs) &&
-                   FloorDiv(origin + reached - base, interval) == total - 1;
+                   FloorDiv(origin + reached - base, interval) == total - 1 && nextInStopTick;
         });
         if (nothingAtTheStop)
             --total;

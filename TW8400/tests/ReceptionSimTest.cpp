@@ -4428,3 +4428,25 @@ TEST(ReceptionSim, TwoCutAnswersInTurnOnASerialLineAreNoWholeOne)
     }
     ExpectSeedsClean({2306067u, 2664455u});
 }
+
+// The run's only count lies where the instrument was told to start, so its
+// grid is the instrument's: a scan due well before the stop's tick was
+// taken before the stop, though the unit, asked after it, said it had
+// nothing more; with answers that could not be used since the last sample,
+// it went with them and is told lost. (Only one due in the stop's tick may
+// lie past the stop, the start having reached the instrument a moment
+// late.) Here the instrument counts anew on its grid while a lone unit's
+// scans come cut short, then flagged: the count's clock, which the PC
+// keeps, is half a second ahead of the scans handed out (TW2200, 500 ms, a
+// serial line; then the seed as it came).
+TEST(ReceptionSim, AScanDueWellBeforeTheStopsTickWasTakenBeforeTheStop)
+{
+    Schedule s = Base(true, 1, 500000, 6342000);
+    s.serial = true;
+    s.answerUs = 2840;
+    s.events = {At(17, Event::Kind::Restart, 0, 1, 20), At(490, Event::Kind::CutAnswer, 0, -1, 18),
+                At(1076, Event::Kind::Flagged, -1, 0, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2596171u});
+}
