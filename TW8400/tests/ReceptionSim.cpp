@@ -1153,6 +1153,14 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                 --before;
             unseenOffsetUs = std::max(unseenOffsetUs, origins[e] - origins[before]);
         }
+    auto byReadsAlone = [&](int epoch) {
+        if (knownStart && s.counterOrigin == 0)
+            return false;
+        for (int e = std::max(firstEpoch, 0); e < epoch; ++e)
+            if (read[size_t(e)])
+                return false;
+        return true;
+    };
     // A restart on the instrument's grid of the first run lies on the
     // recording's grid only where this run's count began on it too: a
     // second run's samples lie on the grid from its own start, and a count
@@ -1203,7 +1211,13 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
                      std::to_string(late) + " ticks off its time");
             continue;
         }
-        if (unseen[size_t(r.epoch)])
+        // (Not where no scan of a count before it reached the PC in this
+        // run and the run's count began where its start does not place it
+        // (it counted before the run, or from a counter other than 0):
+        // nothing ties the count to one before it, and the PC places it by
+        // its reads alone, as any count it cannot place by the start; it is
+        // held to what those allow.)
+        if (unseen[size_t(r.epoch)] && !byReadsAlone(r.epoch))
             continue;
         // A count begun anew (or before the run): never later than the
         // reads allow, and exact where the question that met it was put

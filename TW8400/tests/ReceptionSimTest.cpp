@@ -4450,3 +4450,27 @@ TEST(ReceptionSim, AScanDueWellBeforeTheStopsTickWasTakenBeforeTheStop)
     ExpectClean(s, o);
     ExpectSeedsClean({2596171u});
 }
+
+// A second run on the same connection, the instrument counting from a
+// counter other than 0, its units slow to answer and so far behind: the
+// instrument counts anew soon after the run's start, taking with it what
+// the units held of the count the run started, and no counter shows it, as
+// nothing of that count was read. The PC cannot place the count by the
+// run's start: it places it by its reads alone, as late as they allow, and
+// its samples, and the scans it counts to the stop, are held to those reads,
+// not to the count the run started (three units, 200 ms, LAN; then the
+// seed as it came).
+TEST(ReceptionSim, ACountNoCounterShowedBegunAnewIsPlacedByItsReadsAlone)
+{
+    Schedule s = Base(false, 3, 200000, 40458000);
+    s.answerUs = 2342;
+    s.unitExtraUs = {295318, 0, 0};
+    s.countFromBefore = true;
+    s.counterOrigin = 3805423494u;
+    s.secondRun = true;
+    s.events = {At(996, Event::Kind::FlaggedNoCounter, -1, 0, 13), At(6496, Event::Kind::NeverHeard, 0, 0, 8),
+                At(14154, Event::Kind::ErrorAnswer, -1, 0, 5), At(33664, Event::Kind::Restart, -1, 1, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2659836u});
+}
