@@ -1317,6 +1317,34 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         fail(std::to_string(sink.recorded.size()) + " samples recorded; the stop count was " +
              std::to_string(s.stopCount));
 
+    // A count begun anew of which no scan reached the PC is out of its
+    // sight: the scans the count before still held went with it, and the
+    // PC, which saw no counter fall back, tells them left in it. (So too
+    // each count before it that began anew unseen: the PC saw none of them
+    // fall back either.)
+    auto heldAtUnseenRestarts = [&] {
+        int64_t held = 0;
+        for (int last = int(origins.size()) - 1; last > firstEpoch; --last) {
+            bool lastSeen = false;
+            int64_t handedOfBefore = -1;
+            for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
+                const Handed& h = w.HandedOut()[k];
+                // (One that came after the run had ended reached no PC.)
+                lastSeen = lastSeen || (h.epoch == last && h.scan >= 0 && h.arrivedUs <= w.Now());
+                if (h.epoch == last - 1)
+                    handedOfBefore = std::max(handedOfBefore, h.scan);
+            }
+            const int64_t takenBefore = (origins[size_t(last)] - 1 - origins[size_t(last - 1)]) / s.intervalUs + 1;
+            // (Nor does it see what a unit further behind had not handed
+            // out when the count began anew: held, or dropped from a full
+            // backlog, of which the PC knows no size.)
+            if (lastSeen)
+                break;
+            held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
+        }
+        return held;
+    };
+
     // Every scan from the first recorded sample to the end is recorded or
     // told lost.
     if (!sink.recorded.empty()) {
@@ -1366,7 +1394,20 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // Flagged scans in the bytes of a whole "no data" after the last
         // valid one are "no data" for all the PC can tell: never told of.
         const int64_t unseenFlagged = w.AmbiguousFlagged() ? w.FlaggedSinceValid() : 0;
-        if (!lied && std::llabs(told - taken) > offGrid + offBy + unseenFlagged + (unknownOrigin ? 1 : 0) +
+        // Where the last answer the PC read, come after such a count began
+        // anew, reads as "no data" (or is a scan flagged without its counter,
+        // the same bytes), the PC takes the instrument at its word, as it
+        // does where the units that said so held scans: the scans that went
+        // with the count it did not see may go untold. (Told fewer only.)
+        const Handed* lastRead = nullptr;
+        for (size_t k = handedBefore; k < w.HandedOut().size(); ++k)
+            if (const Handed& h = w.HandedOut()[k]; h.data && h.readWhole && !h.thrownAway && h.arrivedUs <= w.Now())
+                lastRead = &h;
+        const bool noneAtItsWord = lastRead != nullptr && lastRead->scan < 0 && int(origins.size()) - 1 > firstEpoch &&
+                                   lastRead->arrivedUs >= origins.back();
+        const int64_t untoldAtRestarts = told < taken && noneAtItsWord ? heldAtUnseenRestarts() : 0;
+        if (!lied && std::llabs(told - taken) > offGrid + offBy + unseenFlagged + untoldAtRestarts +
+                                                    (unknownOrigin ? 1 : 0) +
                                                     (end.ending == CReceptionCore::Ending::Lost ? 2 : 0))
             fail(std::to_string(taken) + " scans taken from the first sample to the end, " +
                  std::to_string(sink.recorded.size()) + " recorded and " +
@@ -1409,29 +1450,8 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             droppedUnread = std::max(droppedUnread, w.Sim().ScansUnread(w.Wire(i)) - w.Sim().ScansHeld(w.Wire(i)) +
                                                         droppedUnseen[size_t(i)]);
         }
-        // A count begun anew of which no scan reached the PC is out of its
-        // sight: the scans the count before still held went with it, and
-        // the PC, which saw no counter fall back, tells them left in it.
-        // (So too each count before it that began anew unseen: the PC saw
-        // none of them fall back either.)
-        for (int last = int(origins.size()) - 1; last > firstEpoch; --last) {
-            bool lastSeen = false;
-            int64_t handedOfBefore = -1;
-            for (size_t k = handedBefore; k < w.HandedOut().size(); ++k) {
-                const Handed& h = w.HandedOut()[k];
-                // (One that came after the run had ended reached no PC.)
-                lastSeen = lastSeen || (h.epoch == last && h.scan >= 0 && h.arrivedUs <= w.Now());
-                if (h.epoch == last - 1)
-                    handedOfBefore = std::max(handedOfBefore, h.scan);
-            }
-            const int64_t takenBefore = (origins[size_t(last)] - 1 - origins[size_t(last - 1)]) / s.intervalUs + 1;
-            // (Nor does it see what a unit further behind had not handed
-            // out when the count began anew: held, or dropped from a full
-            // backlog, of which the PC knows no size.)
-            if (lastSeen)
-                break;
-            held += std::max<int64_t>({0, takenBefore - handedOfBefore - 1, w.UnreadAtRestart(last)});
-        }
+        // (And what went with a count begun anew out of its sight.)
+        held += heldAtUnseenRestarts();
         // A unit that went on to say "no data" whole, asked on a connection
         // made anew on which the instrument dropped what it held: its whole
         // "no data" has the bytes of a scan it flagged without a counter,

@@ -4474,3 +4474,30 @@ TEST(ReceptionSim, ACountNoCounterShowedBegunAnewIsPlacedByItsReadsAlone)
     ExpectClean(s, o);
     ExpectSeedsClean({2659836u});
 }
+
+// A lone unit so slow that its answers come seconds late, held now and
+// then (some cut short), each to a question put long before: the
+// instrument counts anew, unseen, at the stop, taking with it the scans the
+// unit still held, and the last answer the PC reads, a scan flagged without
+// its counter, reads as "no data" to its question put after the stop.
+// Without the count begun anew the PC reads the same answers, the unit then
+// holding those scans as it says it has nothing: the PC takes the
+// instrument at its word either way, and the scans that went with the count
+// begun anew go untold (2 s, a serial line, the line's timing as it came;
+// then the seed as it came).
+TEST(ReceptionSim, ScansGoneWithACountBegunAnewUnseenGoUntoldAfterNoData)
+{
+    Schedule s = Base(false, 1, 2000000, 16000000);
+    s.seed = 2632328;
+    s.answerLength = 26;
+    s.serial = true;
+    s.answerUs = 128;
+    s.unitExtraUs = {2235988};
+    s.events = {At(15339, Event::Kind::Restart, -1, 1, 10), At(386, Event::Kind::HeldAnswer, -1, 7849000, 20),
+                At(2308, Event::Kind::HeldAnswer, 0, 6368000, 7), At(3592, Event::Kind::FlaggedNoCounter, -1, 0, 14),
+                At(12620, Event::Kind::HeldAnswer, -1, 2499000, 4), At(7941, Event::Kind::Stall, 0, 523000, 8),
+                At(7529, Event::Kind::CutAnswer, 0, -1, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2632328u});
+}
