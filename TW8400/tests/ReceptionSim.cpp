@@ -270,6 +270,14 @@ public:
             }
             break;
         case Kind::Restart: {
+            // A restart due between two runs, met only once the next run
+            // had started its own count: that start, later, began the
+            // count going on and dropped what the units held, so this one
+            // left nothing of its own. (Taken as a count beginning at its
+            // own moment, it lay before the start and made the run's
+            // count begin before the instrument was told to start.)
+            if (!m_origins.empty() && at < m_origins.back())
+                break;
             // What a unit still held of the count that ends is gone.
             int64_t held = 0;
             for (int i = 0; i < m_s.units; ++i)

@@ -4501,3 +4501,19 @@ TEST(ReceptionSim, ScansGoneWithACountBegunAnewUnseenGoUntoldAfterNoData)
     ExpectClean(s, o);
     ExpectSeedsClean({2632328u});
 }
+
+// A restart due in the while between two runs on one connection, before
+// the second run tells the instrument to start: that start begins the count
+// the second run reads, and every scan from its first sample to its stop is
+// recorded or told lost (one unit, 200 ms, LAN; then the seeds as they
+// came).
+TEST(ReceptionSim, ARestartBetweenTwoRunsLeavesTheSecondRunsCountAsItsStartBeganIt)
+{
+    Schedule s = Base(false, 1, 200000, 7173000);
+    s.answerUs = 1058;
+    s.secondRun = true;
+    s.events = {At(7021, Event::Kind::Restart, 0, 1, 18)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2363131u, 2408866u});
+}
