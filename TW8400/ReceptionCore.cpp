@@ -591,9 +591,21 @@ void CReceptionCore::Process(int64_t nowUs)
             const int64_t lateUs = m_held.kind == DataAnswer::Kind::Scan
                                        ? std::max(kFollowingAnswerWaitUs, 2 * m_plan.answerTimeOfRunBeforeUs)
                                        : std::max(kNoScanOfRunBeforeLateUs, 2 * m_plan.answerTimeOfRunBeforeUs);
-            if (m_questions.size() == 1 && !m_silent &&
-                (goesOnFromBefore ||
-                 (m_held.atUs - first.putUs > lateUs && (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) {
+            // So too a scan taken before the start that came alone, no
+            // answer following it, later than that after the question put
+            // again last: this run's questions out wait for answers of its
+            // own, which the instrument gives in turn after the run
+            // before's. (Taken for this run's first, the unit's later
+            // counters went on from it by less than the answers it could
+            // not read since, and a count begun anew was seen where there
+            // was none. Where one followed it, the two answer the questions
+            // put, as below.)
+            const bool beforeStartAfterSilence = m_questions.size() > 1 && !m_heldPair && beforeStart &&
+                                                 m_held.atUs - m_questions.back().putUs > lateUs;
+            if ((m_questions.size() == 1 && !m_silent &&
+                 (goesOnFromBefore ||
+                  (m_held.atUs - first.putUs > lateUs && (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) ||
+                beforeStartAfterSilence) {
                 Log("an answer the run before left unanswered came late: not used");
                 // (Set aside for its lateness alone, it may still have been
                 // this run's: not one whose counter goes on from the run

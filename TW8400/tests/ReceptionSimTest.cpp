@@ -4517,3 +4517,28 @@ TEST(ReceptionSim, ARestartBetweenTwoRunsLeavesTheSecondRunsCountAsItsStartBegan
     ExpectClean(s, o);
     ExpectSeedsClean({2363131u, 2408866u});
 }
+
+// A slow unit answers the run before's last question only after the next
+// run's first question went unanswered and was put again: that answer, a
+// scan its counter says was taken before the instrument was told to start,
+// came far later after the question put again than the units answered in
+// the run before. It is the run before's, and the questions out wait for
+// this run's own answers; taken for this run's first, the unit's later
+// counters went on from it by less than the answers it could not read
+// since, and a count begun anew was seen where there was none (two units,
+// 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, AScanFromBeforeTheStartHeldAfterASilenceIsTheRunBeforesAnswer)
+{
+    Schedule s = Base(false, 2, 2000000, 16000000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 468;
+    s.secondRun = true;
+    s.events = {At(13842, Event::Kind::OtherForm, -1, 0, 15), At(13290, Event::Kind::Overflow, -1, 3, 1400000),
+                At(3595, Event::Kind::DropConnection, 0, 0, 16), At(7073, Event::Kind::HeldAnswer, -1, 5537000, 6),
+                At(10647, Event::Kind::SlowUnit, 0, 5873534, 10000000), At(6895, Event::Kind::ErrorAnswer, 0, 0, 1),
+                At(12465, Event::Kind::Stall, -1, 1183000, 8), At(607, Event::Kind::Stall, 0, 1258000, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2636199u});
+}
