@@ -636,6 +636,7 @@ void CReceptionCore::Process(int64_t nowUs)
                 m_heldEndCounter = m_end.lastCounter;
             }
             a = m_held;
+            m_heldBehindOthers = m_answersBefore < m_plan.answersOfRunBefore;
             m_answersBefore = 0;
             m_takingHeld = true;
             m_onlyHeldHeard = !m_strayHeard;
@@ -1215,14 +1216,23 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (values && !m_restart.active && u.hasValues && m_merger.Reached(u.id) != INT64_MIN &&
         (m_merger.FallsBack(u.id, a.counter) || (m_merger.TicksOf(a.counter) == m_merger.Reached(u.id) &&
                                                   !std::equal(values, values + 10, u.lastValues))) &&
-        HeldOfRunBefore(u, a)) {
+        (HeldOfRunBefore(u, a) || HeldOfRunBeforeAmongOthers(u, a))) {
         // (Out when the held answer came, this question waited behind the
         // one that answer was taken for, the same unit's: the instrument
         // answers in turn, so this answer is that one's, and this one's own
         // may still follow, before any other unit's. Taken for the next
         // unit's question, every answer after it would change units.)
         const bool owed = q.putUs < m_counts.back().firstReadUs;
-        ForgetRunBefore(u, a);
+        if (m_counts.back().scansRead > m_counts.back().scansHeldBefore) {
+            // (The other units' scans read since go with it: the count is
+            // placed anew from the reads to come.)
+            Log("unit " + std::to_string(u.id) + " gave the counter of the run's first answer (" +
+                std::to_string(a.counter) + ") again with other values: that answer was the run before's, the " +
+                std::to_string(m_counts.back().scansRead) + " scan(s) read so far not used");
+            DropReadsOfRunBefore();
+        } else {
+            ForgetRunBefore(u, a);
+        }
         if (owed) {
             m_questions.push_front(q);
             m_allAnswered = false;
@@ -1557,8 +1567,11 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             c.readingSinceUs = a.atUs;
         c.lastReadUs = a.atUs;
         ++c.scansRead;
-        if (m_takingHeld)
+        if (m_takingHeld) {
             ++c.scansHeldBefore;
+            c.heldUnit = u.id;
+            c.heldCounter = a.counter;
+        }
         c.firstTicks = c.haveFirst ? std::min(c.firstTicks, ticks) : ticks;
         c.haveFirst = true;
         // Scans skipped with no other cause: the instrument's buffer
@@ -1826,6 +1839,26 @@ bool CReceptionCore::HeldOfRunBefore(const UnitState& u, const DataAnswer& a) co
     for (const UnitState& v : m_units)
         if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
             return false;
+    // (A counter this run's count can have given by now.)
+    return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
+}
+
+bool CReceptionCore::HeldOfRunBeforeAmongOthers(const UnitState& u, const DataAnswer& a) const
+{
+    // The unit's only scan read is the run's first answer, held while the
+    // run before left more than that one unanswered, and it gives that
+    // counter again with other values: the held one was another unit's
+    // answer to a question the run before left, come after the start, this
+    // run's question to the unit gone unheard. The other units read since
+    // go on as this run's count, which began at the start; a count begun
+    // anew within that while, the held answer this unit's, is the less
+    // likely of the two, and taken for it, the run's count lay as late as
+    // those reads.
+    const Count& c = m_counts.back();
+    if (m_counts.size() != 1 || !m_plan.scanStartKnown || !m_plan.counterTiming || c.settled || !c.haveFirst ||
+        c.scansHeldBefore != 1 || c.heldUnit != u.id || a.counter != c.heldCounter || !m_heldBehindOthers ||
+        m_merger.Reached(u.id) != m_merger.TicksOf(a.counter))
+        return false;
     // (A counter this run's count can have given by now.)
     return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
 }

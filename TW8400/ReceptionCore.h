@@ -307,6 +307,8 @@ private:
         int64_t improvedUs = 0;   // when a read last tightened hiUs
         int64_t scansRead = 0;
         int64_t scansHeldBefore = 0; // of them, the run's first answer, which the run before may have left
+        int32_t heldUnit = -1;       // the unit that answer was taken for, and its counter
+        uint32_t heldCounter = 0;
         int64_t readingSinceUs = 0;
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
@@ -391,6 +393,10 @@ private:
     // So too where this answer, another unit's first scan, lies before the
     // scan that first answer held.
     bool HeldPassedBy(const UnitState& u, const DataAnswer& a) const;
+    // So too where other units were read since, and this answer gives the
+    // held one's counter again with other values, the held one its unit's
+    // only scan read.
+    bool HeldOfRunBeforeAmongOthers(const UnitState& u, const DataAnswer& a) const;
     // Every scan read so far goes, the run's count as it was at its start.
     void ForgetScansRead();
     // The scans read so far were the run before's: forgets them and what
@@ -440,6 +446,10 @@ private:
     // after it outnumber the questions put since. While its scan is the
     // only one read, the next answers are held until that is clear.
     bool m_heldInDoubt = false;
+    // The held answer taken for this run's came right after another the
+    // run before left, thrown away: the instrument was answering that
+    // run's questions then.
+    bool m_heldBehindOthers = false;
     // An answer showed the held one the run before's, and its question's
     // own answer may still follow: the wait for it is set.
     bool m_owedFollows = false;

@@ -4542,3 +4542,25 @@ TEST(ReceptionSim, AScanFromBeforeTheStartHeldAfterASilenceIsTheRunBeforesAnswer
     ExpectClean(s, o);
     ExpectSeedsClean({2636199u});
 }
+
+// The run before leaves two questions unanswered, both held up; their
+// answers come in turn just after the next run put its first question, to
+// a unit that does not hear it: the first a scan of the count before, the
+// second another unit's first scan of this run's count. That second one is
+// taken for the asked unit's, and when that unit, heard again long after,
+// gives the same counter with other values, the held answer was the run
+// before's, not a count begun anew: the run's samples lie at the
+// instrument's times from the start (three units, 10 ms, LAN; then the seed
+// as it came).
+TEST(ReceptionSim, AHeldFirstAnswerWhoseCounterItsUnitGivesAgainWasTheRunBefores)
+{
+    Schedule s = Base(false, 3, 10000, 40490000);
+    s.answerUs = 689;
+    s.unitExtraUs = {0, 0, 5681};
+    s.secondRun = true;
+    s.events = {At(31013, Event::Kind::HeldAnswer, -1, 6710000, 1), At(33599, Event::Kind::CutAnswer, 2, -1, 19),
+                At(14685, Event::Kind::NeverHeard, 0, 0, 13), At(29131, Event::Kind::StrayLineFeed, 2, 1, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2345251u});
+}
