@@ -853,6 +853,18 @@ void CReceptionCore::Process(int64_t nowUs)
     if (const size_t stray = m_reader.TakeStrayCount(); stray > 0) {
         Log(std::to_string(stray) + " bytes on the line answered no question: not used");
         m_strayHeard = true;
+        // Before this run put its first question, they were answers the
+        // run before left: each whole one, and a rest of more than half an
+        // answer (the tail of one whose head that run read), is one fewer
+        // still to come. (Still awaited, the next answer, this run's first,
+        // is held for the run before's, and a count begun anew soon after
+        // shows it that run's: the run's first scans go, and the count
+        // begun anew is taken for the one the start began.)
+        if (m_lastPutUs == INT64_MIN && m_answersBefore > 0)
+            if (const int length = m_reader.AnswerLength(); length > 0) {
+                const size_t came = stray / size_t(length) + (stray % size_t(length) > size_t(length) / 2 ? 1 : 0);
+                m_answersBefore = int(std::max<int64_t>(0, int64_t(m_answersBefore) - int64_t(came)));
+            }
         m_onlyHeldHeard = false;
         // A whole answer among them came past its wait (the PC had given
         // its question up): the scan it carried reached the PC and made no

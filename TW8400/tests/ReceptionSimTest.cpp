@@ -4564,3 +4564,26 @@ TEST(ReceptionSim, AHeldFirstAnswerWhoseCounterItsUnitGivesAgainWasTheRunBefores
     ExpectClean(s, o);
     ExpectSeedsClean({2345251u});
 }
+
+// The run before stops with a slow unit's answer begun: the next run finds
+// the rest of it on the line before it asks anything, so the answer that
+// run left has come. The next run's first answer is its own first scan, not
+// held for the run before's, and when the instrument counts anew soon
+// after, the counter that gives 0 again shows that count begun anew: its
+// samples lie at the instrument's times, not at the start as if the run's
+// first scans had been the run before's (one unit, 500 ms, serial; then the
+// seed as it came).
+TEST(ReceptionSim, TheRestOfTheRunBeforesAnswerOnTheLineBeforeTheFirstQuestionIsThatAnswer)
+{
+    Schedule s = Base(true, 1, 500000, 57244000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 842;
+    s.unitExtraUs = {633773};
+    s.stopCount = 44;
+    s.secondRun = true;
+    s.events = {At(46253, Event::Kind::Restart, -1, 1, 12)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2817262u});
+}
