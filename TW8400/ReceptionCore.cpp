@@ -2272,12 +2272,19 @@ bool CReceptionCore::LateHeldSkipped(const DataAnswer& a)
     if (!own && h && h->durationCount > 0) {
         // About as long as it usually answers: a quarter of that sooner at
         // the most (from when the question began to go out), later by as
-        // much and what a PC busy elsewhere adds; and, another unit's
-        // questions given up, no later than its slowest answer lately.
+        // much and, the same unit's questions given up, what a PC busy
+        // elsewhere adds; another unit's questions given up, no later than
+        // its slowest answer lately either. (Where another unit's question
+        // was given up, an answer read that much later may be that one's,
+        // come late just after the question out was put, the asked unit's
+        // own following it: nothing the PC reads tells it from its own,
+        // read late. Held, its own costs only the wait; taken, the other
+        // unit's would have every answer after it go to the question
+        // after its own.)
         const int64_t usual = UsualDurationUs(*h, 1);
         const int64_t took = a.atUs - m_lastPutUs;
         own = a.atUs - m_questions.back().sentUs >= usual - usual / 4 - kAnswerTimeSlackUs &&
-              took <= usual + usual / 4 + kAnswerTimeSlackUs + kReadStallUs &&
+              took <= usual + usual / 4 + kAnswerTimeSlackUs + (sameUnit ? kReadStallUs : 0) &&
               (sameUnit || took <= LongestDurationUs(*h) + kAnswerTimeSlackUs);
     }
     if (own) {

@@ -4587,3 +4587,28 @@ TEST(ReceptionSim, TheRestOfTheRunBeforesAnswerOnTheLineBeforeTheFirstQuestionIs
     ExpectClean(s, o);
     ExpectSeedsClean({2817262u});
 }
+
+// Where another unit's question was given up, the first answer after the
+// next unit's question is that unit's own only where it took about as long
+// as that unit usually answers, without the allowance for a PC busy
+// elsewhere: read that much later, it may be the other unit's late answer,
+// come just after the question was put, the asked unit's own following it.
+// It is held until it is clear how many answers come. (Two units on a LAN
+// at 1 s, the second far slower than the first, and then slower still a
+// while, its question put again; the first of those answered late, the
+// second held for seconds and read just after the first unit was asked;
+// taken for that unit's, each unit's values were recorded under the other
+// for samples on end. Then the seeds as they came.)
+TEST(ReceptionSim, AnAnswerReadLateAfterAnotherUnitsQuestionGivenUpWaitsForTheAnswersAfterIt)
+{
+    Schedule s = Base(false, 2, 1000000, 30000000);
+    s.seed = 2745437;
+    s.answerUs = 408;
+    s.unitExtraUs = {0, 574561};
+    s.events = {At(10031, Event::Kind::SlowUnit, 1, 2419617, 3000000),
+                At(10086, Event::Kind::HeldAnswer, -1, 1950000, 1),
+                At(15101, Event::Kind::HeldAnswer, -1, 6582000, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2745437u});
+}
