@@ -141,6 +141,24 @@ void CDataAnswerReader::ShowCutCounter(const uint8_t* p, size_t have, DataAnswer
     out.counterShown = true;
 }
 
+size_t CDataAnswerReader::ErrorAnswerPieceInside(size_t before) const
+{
+    const bool crlf = m_model && m_model->answerEndsWithLineFeed;
+    for (size_t at = 1; at < before; ++at) {
+        if (m_pending[at] != 'e' || !m_pieceHead[at] || m_byteAtUs[at] - m_byteAtUs[at - 1] < m_pieceGapUs)
+            continue;
+        size_t i = at + 1;
+        while (i < m_pendingLength && m_pending[i] >= '0' && m_pending[i] <= '9')
+            ++i;
+        if (i == at + 1 || i - at > 3 || i >= m_pendingLength || m_pending[i] != '\r')
+            continue;
+        if (crlf && (i + 1 >= m_pendingLength || m_pending[i + 1] != '\n'))
+            continue;
+        return at;
+    }
+    return 0;
+}
+
 bool CDataAnswerReader::PendingShowsCounter() const
 {
     const size_t counterAt = m_length == 26 ? 2 : 4;
@@ -449,6 +467,19 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         used = m_pieceAnswerAt;
         return Cut::Answer;
     }
+    // So does an error answer whole in a piece that came apart from the
+    // bytes before it by the piece gap or more: "e", its code in digits and
+    // the family's line end. Glued to the cut answer, its head would make
+    // the last values, and the answer it is would go unread. (The rest of an
+    // answer that waited so and reads so is rare enough to give up a scan
+    // for; on a serial line a pause ends an answer anyway.)
+    if (!m_trickle)
+        if (const size_t at = ErrorAnswerPieceInside(std::min(have, length)); at > 0) {
+            out.length = int(at);
+            out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+            used = at;
+            return Cut::Answer;
+        }
     if (have >= length) {
         // More bytes that begin no answer make it one of the longer form.
         if (m_length == 26 && have > 26 && !StartsAnswer(p[26])) {

@@ -124,6 +124,10 @@ private:
     bool MayBeginAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
     Cut CutInside(size_t length, bool pausedTells, int64_t nowUs, DataAnswer& out, size_t& used) const;
     bool IsShortNoData(const uint8_t* p, size_t have) const;
+    // Where, before the byte at before, a piece that came apart from the
+    // bytes before it by the piece gap or more holds a whole error answer:
+    // where it begins (0: none).
+    size_t ErrorAnswerPieceInside(size_t before) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
 
     const CInstrumentModel* m_model = nullptr;

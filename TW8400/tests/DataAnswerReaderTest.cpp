@@ -206,6 +206,21 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          {Kind::Scan},
          {7},
          true},
+        {"a scan cut by four bytes, then an error answer as a piece apart by more than the piece gap",
+         {{scan.substr(0, 24), 0}, {"e03\r", 3000}},
+         2,
+         {Kind::TooShort, Kind::Refused},
+         {0, 0}},
+        {"the same, one answer awaited",
+         {{scan.substr(0, 24), 0}, {"e03\r", 3000}},
+         1,
+         {Kind::TooShort},
+         {0}},
+        {"a scan in two pieces close together, its last values reading as an error answer",
+         {{scan.substr(0, 24), 0}, {"e03\r", 500}},
+         1,
+         {Kind::Scan},
+         {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4612,3 +4612,19 @@ TEST(ReceptionSim, AnAnswerReadLateAfterAnotherUnitsQuestionGivenUpWaitsForTheAn
     ExpectClean(s, o);
     ExpectSeedsClean({2745437u});
 }
+
+// An answer held for seconds and cut short comes as a piece of its own; the
+// instrument's error answer to the next question follows as another, apart
+// by more than the piece gap. The error answer ends the cut one: glued to
+// it, its head made the last value and the sample held values that were no
+// scan's (one unit, 2 s, LAN; then the seed as it came).
+TEST(ReceptionSim, AnErrorAnswerComeApartAfterACutAnswerEndsThatAnswer)
+{
+    Schedule s = Base(false, 1, 2000000, 20000000);
+    s.answerUs = 2460;
+    s.events = {At(6418, Event::Kind::HeldAnswer, 0, 6758000, 4), At(10021, Event::Kind::CutAnswer, 0, -2, 1),
+                At(12429, Event::Kind::ErrorAnswer, 0, 0, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2949263u});
+}
