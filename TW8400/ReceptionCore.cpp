@@ -1431,6 +1431,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             ++u.wholeNoData;
         }
     }
+    const int64_t oldQuestionBeforeUs = m_lastOldQuestionUs;
     if (!m_restart.active)
         m_lastOldQuestionUs = std::max(m_lastOldQuestionUs, q.sentUs);
     if (took == CScanMerger::Took::Repeat) {
@@ -1508,17 +1509,6 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // (The instrument's counts begin at 0, or no further on than the
         // count going on showed by its first scan read: a count begun anew
         // counts from there again.)
-        int64_t otherPutUs = INT64_MAX;
-        if (before == INT64_MIN && !m_restart.active)
-            for (const UnitState& v : m_units) {
-                if (&v == &u || v.scanPutUs == INT64_MIN)
-                    continue;
-                const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
-                if (m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks &&
-                    a.atUs - v.scanPutUs >= lateUs &&
-                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven)))
-                    otherPutUs = std::min(otherPutUs, v.scanPutUs);
-            }
         // (Where the unit said "no data" to a question that began to go out
         // after the count as it was had taken that scan, which the unit
         // would have held then, the scan is not that count's, whatever came
@@ -1529,8 +1519,25 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         const bool startHolds = m_counts.size() == 1 && m_plan.scanStartKnown && m_plan.counterTiming &&
                                 ReadsAllowStart(c) &&
                                 (!c.settled || c.originTicks == m_plan.startTicks);
-        const bool saidNoneAfter = otherPutUs != INT64_MAX && startHolds && u.shortNoData + u.wholeNoData > 0 &&
-                                   u.caughtUpSentUs > UsOfTicks(m_plan.startTicks + ticks) + TickUs();
+        const bool saidNone = startHolds && u.shortNoData + u.wholeNoData > 0 &&
+                              u.caughtUpSentUs > UsOfTicks(m_plan.startTicks + ticks) + TickUs();
+        // (Where it said so, the other unit's question need not lie long
+        // before this scan came: the count began anew after the other's
+        // scan of that counter was taken, however soon after the other's
+        // question this one came. A slow unit answers seconds after its
+        // question, and the count may have begun anew in between.)
+        int64_t otherPutUs = INT64_MAX;
+        if (before == INT64_MIN && !m_restart.active)
+            for (const UnitState& v : m_units) {
+                if (&v == &u || v.scanPutUs == INT64_MIN)
+                    continue;
+                const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
+                if (m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks &&
+                    (a.atUs - v.scanPutUs >= lateUs || saidNone) &&
+                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven)))
+                    otherPutUs = std::min(otherPutUs, v.scanPutUs);
+            }
+        const bool saidNoneAfter = otherPutUs != INT64_MAX && saidNone;
         if (ownLate || otherPutUs != INT64_MAX) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
             m_late.caused = (m_late.active && m_late.caused) || (ownLate && m_causeAtUs > putBeforeUs) ||
@@ -1538,6 +1545,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.contradicted = (m_late.active && m_late.contradicted) || saidNoneAfter;
             m_late.untilHeard = (!m_late.active || m_late.untilHeard) && !ownLate;
             m_late.sinceUs = m_late.active ? std::min(m_late.sinceUs, putBeforeUs) : putBeforeUs;
+            m_late.oldQuestionUs = m_late.active ? m_late.oldQuestionUs : oldQuestionBeforeUs;
             m_late.active = true;
             m_late.unit = u.id;
             m_late.atUs = a.atUs;
@@ -1937,7 +1945,11 @@ void CReceptionCore::HeardAfterLateScan(const UnitState& u, const Question& q, b
     // the scan is of the one begun anew (or of one between), and the
     // others' scans of its counters handed out before it make no sample
     // with it: the while ends as if it had run out.
+    // (Its question, and those answered after it, were answered in the
+    // count begun anew: the last one answered in the count as it was came
+    // before it.)
     if (fellBack && m_late.contradicted && u.id != m_late.unit) {
+        m_lastOldQuestionUs = std::min(m_lastOldQuestionUs, m_late.oldQuestionUs);
         LateScanLapsed();
         return;
     }

@@ -561,6 +561,7 @@ private:
         int64_t sinceUs = INT64_MIN; // the unit's question before it was put then
         bool caused = false;         // a silence, a new connection or unusable answers ended since
         bool contradicted = false;   // the unit's own "no data" showed its scan of another count
+        int64_t oldQuestionUs = INT64_MIN; // the last question answered in the count going on before it
         bool untilHeard = false;     // the while lasts until the others were read (or the end)
         std::vector<bool> heard; // the other units read since, by place
     };

@@ -4628,3 +4628,30 @@ TEST(ReceptionSim, AnErrorAnswerComeApartAfterACutAnswerEndsThatAnswer)
     ExpectClean(s, o);
     ExpectSeedsClean({2949263u});
 }
+
+// Two units on a serial line at 2 s, the first slow to answer by seconds;
+// both say "no data" a while though they hold their scans. The first then
+// hands out the start's count from its first scan on; the second had
+// handed out none of it when the instrument counts anew, just after the
+// first unit's question. The second unit's first scan, of the new count,
+// comes right after the first unit's answer, a scan of the count as it
+// was: its own "no data", to questions put long after the start's count
+// had taken that scan, shows it of another count however soon after the
+// first unit's question it came. The first unit's scan of that counter
+// makes no sample with it, and once the first unit's counter falls back,
+// the new count lies on the grid before the second unit's scan came (its
+// question was answered in the new count), not an interval later (then
+// the seed as it came).
+TEST(ReceptionSim, AFirstScanItsOwnNoDataShowsOfAnotherCountJoinsNoOldScanThoughTheOtherWasAskedJustBefore)
+{
+    Schedule s = Base(false, 2, 2000000, 52549000);
+    s.seed = 2944153; // the line's timing as it came
+    s.serial = true;
+    s.answerUs = 2189;
+    s.unitExtraUs = {2885409, 0};
+    s.events = {At(6430, Event::Kind::InvalidData, -1, 0, 12), At(9232, Event::Kind::InvalidData, 1, 0, 2),
+                At(36088, Event::Kind::Restart, 1, 1, 18)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({2944153u});
+}
