@@ -1569,11 +1569,22 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         int64_t hiUs = takenByUs - ticks * TickUs();
         if (setAsideTakenByUs != INT64_MAX)
             hiUs = std::min(hiUs, setAsideTakenByUs - (ticks - IntervalTicks()) * TickUs());
-        if ((!c.settled || placedByReads) && hiUs < c.hiUs) {
+        // (So too a count begun anew, none of its samples out yet, where
+        // this scan came before the time it was placed at: the reads it was
+        // placed by lagged behind the instrument, held scans of units that
+        // had caught up since only without a counter. It is placed anew by
+        // what the reads allow now.)
+        const bool placedTooLate = c.settled && m_counts.size() > 1 && !c.sampled && m_plan.counterTiming &&
+                                   m_plan.aligned && PcTicksOfUs(hiUs) < c.originTicks;
+        if ((!c.settled || placedByReads || placedTooLate) && hiUs < c.hiUs) {
             c.hiUs = hiUs;
             c.improvedUs = a.atUs;
             if (placedByReads)
                 c.originTicks = PcTicksOfUs(c.hiUs);
+            if (placedTooLate) {
+                c.settled = false;
+                Settle(a.atUs, true);
+            }
         }
         if (before == INT64_MIN && m_counts.size() > 1 && values)
             BoundByForgotten(u.id, ticks, lastScanAtUs, u.unusableAtUs);
@@ -2638,6 +2649,8 @@ void CReceptionCore::Emit(int64_t nowUs)
         s.ticks = ticks;
         s.values = std::move(next.values);
         s.count = next.count;
+        if (next.count >= 0 && size_t(next.count) < m_counts.size())
+            m_counts[size_t(next.count)].sampled = true;
         s.scanTicks = next.ticks;
         m_haveSample = true;
         m_lastSampleTicks = ticks;

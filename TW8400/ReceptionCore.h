@@ -312,6 +312,7 @@ private:
         int64_t readingSinceUs = 0;
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
+        bool sampled = false;     // a sample of it went out
     };
 
     UnitState* Unit(int32_t unit);

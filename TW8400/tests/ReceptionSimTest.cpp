@@ -4655,3 +4655,26 @@ TEST(ReceptionSim, AFirstScanItsOwnNoDataShowsOfAnotherCountJoinsNoOldScanThough
     ExpectClean(s, o);
     ExpectSeedsClean({2944153u});
 }
+
+// A count begun anew is placed by the scans read of it, and where the reads
+// lagged far behind the instrument (units read after a long silence hand
+// out the scans they held, and those that have caught up give their newest
+// ones flagged, without a counter) it lies as late as those reads allow.
+// Until its first sample goes out, a scan read later that was taken before
+// that place (its counter read sooner than the place allows) places it
+// anew, on the grid, by what the reads allow now: its samples lie at the
+// instrument's times, not seconds after them. (Four units on a LAN at 1 s;
+// one unit's answers cut short as the instrument counts anew, then an
+// answer held for seconds, scans flagged before and after; then the seed as
+// it came.)
+TEST(ReceptionSim, ACountBegunAnewPlacedByLaggingReadsIsPlacedAnewByALaterScanBeforeItsSamples)
+{
+    Schedule s = Base(false, 4, 1000000, 28839000);
+    s.answerUs = 802;
+    s.events = {At(16404, Event::Kind::FlaggedNoCounter, -1, 0, 10), At(3219, Event::Kind::CutAnswer, 0, 0, 20),
+                At(4046, Event::Kind::Flagged, 1, 0, 8), At(3977, Event::Kind::HeldAnswer, 0, 7403000, 5),
+                At(6013, Event::Kind::Restart, 0, 0, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3053307u});
+}
