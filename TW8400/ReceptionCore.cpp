@@ -1015,11 +1015,17 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         m_refusedSinceUs = -1;
         // A scan handed out cut short, its counter come: the unit cannot
         // hand out that scan, nor one before it, again in this count. (Not
-        // a counter beyond any scan the count can have taken by now.)
-        if (const Count& c = m_counts.back(); a.counterShown && m_plan.aligned && m_plan.counterTiming &&
-                                              !m_restart.active && c.settled &&
-                                              UsOfTicks(c.originTicks + m_merger.TicksOf(a.counter)) <=
-                                                  a.atUs + m_plan.intervalUs)
+        // a counter beyond any scan the count can have taken by now. A
+        // count begun anew and not yet placed is bounded by the earliest
+        // its counter's 0 can lie, for an answer to a question put once it
+        // was seen: a unit whose scans of it all came cut short has no
+        // whole scan to show how far it went, and its counter falling back
+        // later shows the count begun anew once more.)
+        if (const Count& c = m_counts.back();
+            a.counterShown && m_plan.aligned && m_plan.counterTiming && !m_restart.active &&
+            (c.settled ? UsOfTicks(c.originTicks + m_merger.TicksOf(a.counter)) <= a.atUs + m_plan.intervalUs
+                       : c.loUs != INT64_MIN && q.putUs >= c.beganUs &&
+                             c.loUs + m_merger.TicksOf(a.counter) * TickUs() <= a.atUs + m_plan.intervalUs))
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
         if (m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs)

@@ -4678,3 +4678,36 @@ TEST(ReceptionSim, ACountBegunAnewPlacedByLaggingReadsIsPlacedAnewByALaterScanBe
     ExpectClean(s, o);
     ExpectSeedsClean({3053307u});
 }
+
+// Two units on a serial line at 50 ms, the instrument counting before the
+// run. The instrument counts anew, and every answer of the first unit to
+// the new count comes cut short (its counters came, its values did not)
+// while the count is judged and before it is placed; then it counts anew
+// once more. The first unit's first whole scan, counter 0 of the later
+// count, falls back below the counters its cut answers showed in the count
+// before: it begins another count, and joins no scan of the second unit
+// with that counter of the count before. (The faults before, an error
+// answer, stray line feeds, flagged and other-form answers, set the line's
+// timing as it came; then the seed as it came.)
+TEST(ReceptionSim, CountersOfCutAnswersBeforeACountIsPlacedShowItBegunAnewOnceMore)
+{
+    Schedule s = Base(false, 2, 50000, 4347000);
+    s.seed = 3147500; // the line's timing as it came
+    s.answerLength = 26;
+    s.serial = true;
+    s.answerUs = 1802;
+    s.countFromBefore = true;
+    // (At the microsecond: the cut answers are the ones due then.)
+    const auto atUs = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {atUs(1526060, Event::Kind::OtherForm, 0, 0, 9),    atUs(1865200, Event::Kind::Restart, -1, 1, 13),
+                atUs(2009537, Event::Kind::Restart, 0, 1, 8),      atUs(173382, Event::Kind::ErrorAnswer, 0, 0, 3),
+                atUs(451000, Event::Kind::StrayLineFeed, 1, 0, 5), atUs(2642744, Event::Kind::InvalidData, 0, 0, 12),
+                atUs(121169, Event::Kind::Flagged, 0, 0, 17),      atUs(1902638, Event::Kind::CutAnswer, 0, 0, 4)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3147500u});
+}
