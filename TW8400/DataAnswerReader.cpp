@@ -495,6 +495,11 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             out.kind = DataAnswer::Kind::OtherForm;
             out.length = int(std::min<size_t>(have, 28));
             used = size_t(out.length);
+            // Whole in that form, on its own, its status a valid scan's in
+            // either form: the instrument handed that scan out, as an
+            // answer of the shorter other form shows below.
+            if (out.length == 28 && m_headOfPiece && StatusHolds(p, 28) && (p[1] & 0x44) == 0)
+                out.scanShown = true;
             return Cut::Answer;
         }
         // An answer of the shorter form and the head of the next one are as

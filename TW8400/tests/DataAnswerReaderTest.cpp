@@ -572,10 +572,11 @@ TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
     }
 }
 
-// A whole answer of the other form on its own shows a scan handed out where
-// its status is a valid scan's in either form; one without valid data (a
-// whole "no data" of this form cut as long, too), one cut short, or one
-// that came behind the bytes of another answer shows none.
+// A whole answer of the other form on its own, shorter or longer than this
+// form's, shows a scan handed out where its status is a valid scan's in
+// either form; one without valid data (a whole "no data" of this form cut
+// as long, too), one cut short, or one that came behind the bytes of
+// another answer shows none.
 TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
 {
     std::string noData26 = Scan26(9, 5);
@@ -588,6 +589,7 @@ TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
         int answers; // the last of them is judged
         Kind kind;
         bool shown;
+        int length = 28; // the reader's form
     };
     const Other others[] = {
         {"a valid scan", {{Scan26(9, 5), 0}}, 1, Kind::OtherForm, true},
@@ -600,11 +602,13 @@ TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
         {"a whole \"no data\" of this form, cut as long", {{wholeNoData.substr(0, 26), 0}}, 1, Kind::OtherForm, false},
         {"a scan cut short", {{Scan26(9, 5).substr(0, 20), 0}}, 1, Kind::TooShort, false},
         {"behind a whole answer", {{Scan28(8, 1) + Scan26(9, 5), 0}}, 2, Kind::OtherForm, false},
+        {"a valid scan of the longer form", {{Scan28(9, 5), 0}}, 1, Kind::OtherForm, true, 26},
+        {"a \"no data\" of the longer form", {{wholeNoData, 0}}, 1, Kind::OtherForm, false, 26},
     };
     for (const Other& o : others) {
         SCOPED_TRACE(o.what);
         CDataAnswerReader reader;
-        reader.Start(CInstrumentModel::TW8400(), 28, 500000, 2000);
+        reader.Start(CInstrumentModel::TW8400(), o.length, 500000, 2000);
         reader.SetTrickle(true);
         for (const Piece& p : o.pieces)
             reader.Add(p.bytes.data(), p.bytes.size(), p.atUs);

@@ -4711,3 +4711,27 @@ TEST(ReceptionSim, CountersOfCutAnswersBeforeACountIsPlacedShowItBegunAnewOnceMo
     ExpectClean(s, o);
     ExpectSeedsClean({3147500u});
 }
+
+// A unit's answers come in the longer form for a while, each whole, on its
+// own and with a valid scan's status: the unit handed out a scan in each,
+// though none of them can be read. The instrument counts anew among them,
+// and the first scan read after them goes on from the last one read by
+// fewer scans than those answers handed out: one count gives no scan
+// twice, so the count began anew there, and its samples lie at the
+// instrument's times, not at those of the count as it was. (Two units on a
+// serial line at 500 ms, the counter not from 0, the second answering
+// errors; the count begins anew before and again among those answers;
+// then the seed as it came.)
+TEST(ReceptionSim, ScansHandedOutInTheLongerFormShowACountBegunAnewAmongThem)
+{
+    Schedule s = Base(false, 2, 500000, 13769000);
+    s.answerLength = 26;
+    s.serial = true;
+    s.answerUs = 2442;
+    s.counterOrigin = 2504135277u;
+    s.events = {At(4259, Event::Kind::ErrorAnswer, 1, 0, 19), At(4032, Event::Kind::Restart, -1, 1, 8),
+                At(5721, Event::Kind::OtherForm, -1, 0, 19), At(7456, Event::Kind::Restart, -1, 1, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3158032u});
+}
