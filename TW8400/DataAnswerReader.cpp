@@ -141,6 +141,11 @@ void CDataAnswerReader::ShowCutCounter(const uint8_t* p, size_t have, DataAnswer
     out.counterShown = true;
 }
 
+bool CDataAnswerReader::WholeScanShown(const uint8_t* p, int length) const
+{
+    return m_headOfPiece && StatusHolds(p, length) && (p[1] & 0x44) == 0;
+}
+
 size_t CDataAnswerReader::ErrorAnswerPieceInside(size_t before) const
 {
     const bool crlf = m_model && m_model->answerEndsWithLineFeed;
@@ -498,7 +503,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             // Whole in that form, on its own, its status a valid scan's in
             // either form: the instrument handed that scan out, as an
             // answer of the shorter other form shows below.
-            if (out.length == 28 && m_headOfPiece && StatusHolds(p, 28) && (p[1] & 0x44) == 0)
+            if (out.length == 28 && WholeScanShown(p, 28))
                 out.scanShown = true;
             return Cut::Answer;
         }
@@ -576,8 +581,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     // A whole answer of the other form, on its own, its status a valid
     // scan's in either form (an answer of this form cut as long says "no
     // data" by the bit of its own): the instrument handed that scan out.
-    if (out.kind == DataAnswer::Kind::OtherForm && m_headOfPiece && StatusHolds(p, OtherLength()) &&
-        (p[1] & 0x44) == 0)
+    if (out.kind == DataAnswer::Kind::OtherForm && WholeScanShown(p, OtherLength()))
         out.scanShown = true;
     return Cut::Answer;
 }

@@ -128,6 +128,10 @@ private:
     // bytes before it by the piece gap or more holds a whole error answer:
     // where it begins (0: none).
     size_t ErrorAnswerPieceInside(size_t before) const;
+    // An answer of the other form, whole as length and on its own, whose
+    // status is a valid scan's in either form: the instrument handed that
+    // scan out.
+    bool WholeScanShown(const uint8_t* p, int length) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
 
     const CInstrumentModel* m_model = nullptr;
