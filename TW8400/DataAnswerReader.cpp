@@ -550,9 +550,12 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // instrument answers in turn, so two answers cut alike come one
         // right after the other with no pause between them, and the first
         // scan of a count begun anew may follow the last of the one before.
-        if (awaited >= 2 &&
-            (m_trickle ? nowUs >= m_lastAtUs + m_pieceGapUs && TwoHalves(p, have, true)
-                       : WholePiece(length) && TwoHalves(p, have, false))) {
+        // Where the second half's counter is the very next one, they are
+        // two even where one answer is awaited: the other is one the PC
+        // took for unheard, answered after all (the bytes themselves tell,
+        // and read as one the second half's head would be the values).
+        if (m_trickle ? nowUs >= m_lastAtUs + m_pieceGapUs && TwoHalves(p, have, awaited >= 2)
+                      : awaited >= 2 && WholePiece(length) && TwoHalves(p, have, false)) {
             out.kind = DataAnswer::Kind::TooShort;
             out.length = int(length / 2);
             used = length / 2;

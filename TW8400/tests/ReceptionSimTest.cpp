@@ -4735,3 +4735,25 @@ TEST(ReceptionSim, ScansHandedOutInTheLongerFormShowACountBegunAnewAmongThem)
     ExpectClean(s, o);
     ExpectSeedsClean({3158032u});
 }
+
+// A lone unit on a serial line slows to answers of seconds, served in turn:
+// a question given up is answered after all, one answer behind the PC's
+// questions from then on. Its answers come cut in half, and two of them
+// one right after the other, the line pausing only after both: the second
+// half begins with a status and the unit's next counter. They are two cut
+// answers though the PC awaits one (the other answers a question it took
+// for unheard); read as one scan, the second's head made its last values.
+// (Then the seed as it came.)
+TEST(ReceptionSim, TwoCutAnswersInTurnOnASerialLineAreTwoThoughOneIsAwaited)
+{
+    Schedule s = Base(true, 1, 2000000, 57021000);
+    s.seed = 3234460; // the line's timing as it came
+    s.serial = true;
+    s.answerUs = 659;
+    s.counterOrigin = 4196317554u;
+    s.events = {At(11333, Event::Kind::SlowUnit, -1, 3984153, 10000000),
+                At(6977, Event::Kind::HeldAnswer, -1, 1381000, 8), At(12415, Event::Kind::CutAnswer, 0, 0, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3234460u});
+}
