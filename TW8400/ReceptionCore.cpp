@@ -372,7 +372,9 @@ void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
         m_allAnswered = false;
         m_reader.Drop();
     }
+    const bool ownRun = alone || (!m_questions.empty() && m_questions.back().ownRun && m_givenUpForgotten == 0);
     m_questions.push_back({m_pendingAsk, atUs, alone, std::min(sentUs, atUs), quietButGivenUp});
+    m_questions.back().ownRun = ownRun;
     if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
         m_allAnswered = false;
@@ -1164,7 +1166,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     // question put on a quiet line once the questions out were given up:
     // no late answer of those, which would have come before it, was taken
     // for it.)
-    m_restart.alone = q.alone || q.ownAfterGivenUp;
+    m_restart.alone = q.alone || q.ownAfterGivenUp || q.ownRun;
     m_restart.afterSilence = m_answerEndsSilence && q.unit == u.id;
     m_restart.unit = u.id;
     m_restart.counter = a.counter;

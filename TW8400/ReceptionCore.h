@@ -230,6 +230,10 @@ private:
         // late one to a question given up.
         bool quietButGivenUp = false;
         bool ownAfterGivenUp = false;
+        // One of questions put to this unit alone since one put alone: no
+        // other unit was asked since every question before was answered,
+        // so whichever of them an answer answers, it is this unit's own.
+        bool ownRun = false;
     };
     struct UnitState {
         int32_t id = 0;

@@ -696,8 +696,15 @@ public:
     {
         ++ops;
         const int r = m_w.Drain(b, n);
-        if (r != 0)
-            Trace("drained %d", r);
+        if (r != 0) {
+            std::string hex;
+            for (int i = 0; i < r && i < 64; ++i) {
+                char x[4];
+                std::snprintf(x, sizeof x, "%02x", uint8_t(b[i]));
+                hex += x;
+            }
+            Trace("drained %d %s", r, hex.c_str());
+        }
         return r;
     }
     int Read(char* b, int n, int64_t untilUs) override

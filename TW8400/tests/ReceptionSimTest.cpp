@@ -4757,3 +4757,31 @@ TEST(ReceptionSim, TwoCutAnswersInTurnOnASerialLineAreTwoThoughOneIsAwaited)
     ExpectClean(s, o);
     ExpectSeedsClean({3234460u});
 }
+
+// A unit slower than the interval is asked again and again after a
+// silence; the answers to those questions, all its own (no other unit was
+// asked since every question before was answered), come together after
+// it: its next scan of the count as it was, then a counter that fell back
+// to 0, the instrument having counted anew in the silence. Its next scan,
+// to its own question, goes on from that counter to one the new count can
+// have given by then, past scans the count as it was would have handed it
+// first: the count began anew, and its samples lie at its own times, not
+// seconds before them as the count as it was would put them. (Two units
+// at 100 ms over the LAN, the second 147 ms slow, the PC's reads stalling
+// now and then; then the seed as it came.)
+TEST(ReceptionSim, AnswersToOneUnitsQuestionsPutAgainAreItsOwnAndShowItsCountBegunAnew)
+{
+    Schedule s = Base(false, 2, 100000, 15941000);
+    s.seed = 3326235; // the line's timing as it came
+    s.answerLength = 26;
+    s.answerUs = 2370;
+    s.unitExtraUs = {0, 146650};
+    s.stallChance = 0.036;
+    s.stallMeanUs = 37000;
+    s.events = {At(7450, Event::Kind::Restart, -1, 0, 15), At(1237, Event::Kind::DropConnection, -1, 0, 16),
+                At(8479, Event::Kind::Stall, 0, 2213000, 20), At(2359, Event::Kind::HeldAnswer, 1, 6679000, 19),
+                At(10335, Event::Kind::Overflow, 1, 2, 1700000), At(15533, Event::Kind::InvalidData, -1, 0, 19)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3326235u});
+}
