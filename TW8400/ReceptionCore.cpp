@@ -1534,18 +1534,26 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // scan of that counter was taken, however soon after the other's
         // question this one came. A slow unit answers seconds after its
         // question, and the count may have begun anew in between.)
+        // (So too where the unit said "no data" to a question that began to
+        // go out after another unit had handed out its scan of that counter
+        // or one past it: the unit would have held that scan of the count as
+        // it was.)
         int64_t otherPutUs = INT64_MAX;
+        bool saidNoneAfterOther = false;
         if (before == INT64_MIN && !m_restart.active)
             for (const UnitState& v : m_units) {
                 if (&v == &u || v.scanPutUs == INT64_MIN)
                     continue;
                 const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
-                if (m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks &&
-                    (a.atUs - v.scanPutUs >= lateUs || saidNone) &&
-                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven)))
+                const bool passed = m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks;
+                const bool saidNoneAfterV = afterNoData && v.scanAtUs != INT64_MIN && u.caughtUpSentUs > v.scanAtUs;
+                if (passed && (a.atUs - v.scanPutUs >= lateUs || saidNone || saidNoneAfterV) &&
+                    (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven))) {
                     otherPutUs = std::min(otherPutUs, v.scanPutUs);
+                    saidNoneAfterOther = saidNoneAfterOther || saidNoneAfterV;
+                }
             }
-        const bool saidNoneAfter = otherPutUs != INT64_MAX && saidNone;
+        const bool saidNoneAfter = otherPutUs != INT64_MAX && (saidNone || saidNoneAfterOther);
         if (ownLate || otherPutUs != INT64_MAX) {
             m_late.ticks = m_late.active ? std::min(m_late.ticks, ticks) : ticks;
             m_late.caused = (m_late.active && m_late.caused) || (ownLate && m_causeAtUs > putBeforeUs) ||

@@ -4785,3 +4785,26 @@ TEST(ReceptionSim, AnswersToOneUnitsQuestionsPutAgainAreItsOwnAndShowItsCountBeg
     ExpectClean(s, o);
     ExpectSeedsClean({3326235u});
 }
+
+// A unit says "no data" for seconds while the others hand out their scans,
+// across a count begun anew and past it; the instrument counts anew once
+// more, and the unit's first scan read after that, counter 0, comes before
+// the others are read again (one's answer held for seconds, then the stop).
+// Its "no data" came after the others had handed out that counter of the
+// count going on, which it would have held then: its scan is of a count
+// begun later, and joins none of their scans of that counter. (Three units
+// at 2 s, the instrument counting before the run; the first unit says "no
+// data" whole; then the seed as it came.)
+TEST(ReceptionSim, AUnitsNoDataAfterTheOthersPassedItsFirstScanShowsThatScanOfALaterCount)
+{
+    Schedule s = Base(false, 3, 2000000, 32422000);
+    s.answerUs = 2834;
+    s.countFromBefore = true;
+    s.counterOrigin = 935245564u;
+    s.events = {At(18173, Event::Kind::FullNoData, 0, 0, 0),      At(21171, Event::Kind::InvalidData, 1, 0, 16),
+                At(23889, Event::Kind::Restart, -1, 1, 1),        At(29558, Event::Kind::Stall, -1, 2530000, 1),
+                At(30196, Event::Kind::HeldAnswer, 0, 5835000, 1), At(31596, Event::Kind::Restart, -1, 1, 1)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3363703u});
+}
