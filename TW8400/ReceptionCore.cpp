@@ -2873,9 +2873,17 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // handed out its next scans in them (as many at most): what the others
     // handed out that far (all it took, where every unit had nothing more)
     // is out of the instrument, lost to those answers, not left in it.
+    // (So too as far as a unit's whole answers of the other form that
+    // carried a scan reach past its last one: it hands out its scans
+    // oldest first, each once, so those were its next ones.)
     int64_t handedUnusable = 0;
     if (furthest != INT64_MIN && c.settled && decidedEnd != INT64_MIN) {
-        int64_t passed = caught ? INT64_MAX / 2 : furthest;
+        int64_t shown = furthest;
+        if (!m_restart.active)
+            for (const UnitState& u : m_units)
+                if (const int64_t reached = m_merger.Reached(u.id); reached != INT64_MIN)
+                    shown = std::max(shown, reached + std::min<int64_t>(u.scansUnread, int64_t(1) << 20) * interval);
+        int64_t passed = caught ? INT64_MAX / 2 : shown;
         for (const UnitState& u : m_units) {
             const int64_t reached = m_merger.Reached(u.id);
             const int64_t from = reached != INT64_MIN ? reached : decidedEnd - origin - interval;

@@ -4808,3 +4808,29 @@ TEST(ReceptionSim, AUnitsNoDataAfterTheOthersPassedItsFirstScanShowsThatScanOfAL
     ExpectClean(s, o);
     ExpectSeedsClean({3363703u});
 }
+
+// Both units' answers come in the other form for a while, each whole and
+// with a valid scan's status: each carried the unit's next scan, though
+// none can be read. The first unit's last answer before the stop is one of
+// them and its question after the stop goes unanswered; the second unit's
+// last scans come in that form too, then it says "no data" whole. No unit
+// was heard to have nothing more at the stop, yet the scans both units
+// handed out in those answers went out of the instrument: they are told
+// lost to answers that could not be used, only what the instrument took
+// after them left in it. (Two units on a LAN at 2 s, the first slow to
+// answer, the PC's worker standing still now and then; then the seed as
+// it came.)
+TEST(ReceptionSim, ScansEveryUnitHandedOutInTheOtherFormAreNotLeftInTheInstrumentThoughNoneCaughtUp)
+{
+    Schedule s = Base(false, 2, 2000000, 16000000);
+    s.seed = 3373043; // the line's timing as it came
+    s.answerUs = 1710;
+    s.unitExtraUs = {520070, 0};
+    s.stallChance = 0.002;
+    s.stallMeanUs = 21000;
+    s.events = {At(15040, Event::Kind::FullNoData, -1, 0, 0), At(5906, Event::Kind::Stall, 0, 946000, 6),
+                At(5796, Event::Kind::OtherForm, -1, 0, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3373043u});
+}
