@@ -2875,19 +2875,25 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // is out of the instrument, lost to those answers, not left in it.
     // (So too as far as a unit's whole answers of the other form that
     // carried a scan reach past its last one: it hands out its scans
-    // oldest first, each once, so those were its next ones.)
+    // oldest first, each once, so those were its next ones.) Those of a
+    // unit that showed a scan (whole in the other form, a valid scan's
+    // status, to its own question on a quiet line) each handed out one:
+    // that far the unit passed, however far the others went.
     int64_t handedUnusable = 0;
     if (furthest != INT64_MIN && c.settled && decidedEnd != INT64_MIN) {
-        int64_t shown = furthest;
+        int64_t shownFurthest = furthest;
         if (!m_restart.active)
             for (const UnitState& u : m_units)
                 if (const int64_t reached = m_merger.Reached(u.id); reached != INT64_MIN)
-                    shown = std::max(shown, reached + std::min<int64_t>(u.scansUnread, int64_t(1) << 20) * interval);
-        int64_t passed = caught ? INT64_MAX / 2 : shown;
+                    shownFurthest = std::max(shownFurthest,
+                                             reached + std::min<int64_t>(u.scansUnread, int64_t(1) << 20) * interval);
+        int64_t passed = INT64_MAX / 2;
         for (const UnitState& u : m_units) {
             const int64_t reached = m_merger.Reached(u.id);
             const int64_t from = reached != INT64_MIN ? reached : decidedEnd - origin - interval;
-            passed = std::min(passed, from + u.unusableSince * interval);
+            const int64_t mayHave = from + u.unusableSince * interval;
+            const int64_t shown = from + std::min(u.scansUnread, u.unusableSince) * interval;
+            passed = std::min(passed, caught ? mayHave : std::max(std::min(mayHave, shownFurthest), shown));
         }
         const int64_t upTo = std::clamp<int64_t>(FloorDiv(origin + passed - base, interval), decided,
                                                  caught ? total - rest : decided + rest);

@@ -4834,3 +4834,34 @@ TEST(ReceptionSim, ScansEveryUnitHandedOutInTheOtherFormAreNotLeftInTheInstrumen
     ExpectClean(s, o);
     ExpectSeedsClean({3373043u});
 }
+
+// A lone unit's answers come in the longer form for a while, each whole:
+// those with a valid scan's status each handed out a scan it could not
+// read, the others said "no data" in that form. Then it says "no data"
+// whole in its own form (the bytes of a scan flagged without its counter),
+// the connection goes and is made anew, the instrument dropping what it
+// held, and the unit answers only errors to the stop. Its last word came
+// before the stop, but the scans those answers showed are out of the
+// instrument: told lost to answers that could not be used, not left in
+// it. (A TW2200 on a serial line at 500 ms, the counter not from 0, the
+// worker standing still now and then; then the seed as it came.)
+TEST(ReceptionSim, ScansALoneUnitShowedInTheOtherFormAreNotToldLeftInTheInstrument)
+{
+    Schedule s = Base(true, 1, 500000, 5708000);
+    s.seed = 3421584; // the line's timing and the worker's stalls as they came
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 138;
+    s.counterOrigin = 597297705u;
+    s.stallChance = 0.032;
+    s.stallMeanUs = 23000;
+    s.events = {At(220, Event::Kind::OtherForm, -1, 0, 10),       At(1379, Event::Kind::OtherForm, -1, 0, 10),
+                At(1304, Event::Kind::DropOnConnect, 0, 0, 4),    At(3676, Event::Kind::FullNoData, 0, 0, 195),
+                At(3737, Event::Kind::StrayLineFeed, 0, 0, 8),    At(4804, Event::Kind::DropConnection, -1, 0, 20),
+                At(4810, Event::Kind::ErrorAnswer, 0, 0, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    // (Ten scans went out in the longer form.)
+    EXPECT_GE(o.losses.unusable, 10);
+    ExpectSeedsClean({3421584u});
+}
