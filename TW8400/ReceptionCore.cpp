@@ -1029,6 +1029,12 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
                        : c.loUs != INT64_MIN && q.putUs >= c.beganUs &&
                              c.loUs + m_merger.TicksOf(a.counter) * TickUs() <= a.atUs + m_plan.intervalUs))
             u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
+        if (const int64_t furthest = std::max({m_merger.Reached(u->id), u->cutTicks, u->cutFellTicks});
+            a.counterShown && m_plan.aligned && m_plan.counterTiming && q.alone && furthest != INT64_MIN &&
+            m_merger.TicksOf(a.counter) < furthest) {
+            u->cutFellTicks = m_merger.TicksOf(a.counter);
+            u->cutFellAtUs = a.atUs;
+        }
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
         if (m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs)
             u->unusableSinceReconnect = std::min<int64_t>(u->unusableSinceReconnect + 1, int64_t(1) << 20);
@@ -1297,8 +1303,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (values && !m_restart.active && m_merger.FallsBack(u.id, a.counter) && OfRunBefore(u, a))
         ForgetRunBefore(u, a);
     // A counter before one the unit handed out cut short in this count
-    // falls back as well (where no whole scan of the count showed it).
-    const bool belowCut = u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks;
+    // falls back as well (where no whole scan of the count showed it); so
+    // does the very counter of the scan it handed out cut short as this
+    // count's first, its counter fallen back from the count before's: one
+    // count gives no scan twice.
+    const bool belowCut = (u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks) ||
+                          (u.cutGivenTicks != INT64_MIN && m_merger.TicksOf(a.counter) <= u.cutGivenTicks);
     // So does a first scan of a count begun anew before the unit's flagged
     // one that may have been of it.
     const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
@@ -1570,6 +1580,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         }
         const int64_t lastScanAtUs = u.scanAtUs;
         u.scanAtUs = a.atUs;
+        u.cutFellTicks = INT64_MIN;
         // (An answer begun shows its scan taken by then, however late its
         // rest was read.)
         const int64_t takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
@@ -1947,6 +1958,8 @@ void CReceptionCore::DropReadsOfRunBefore()
         v.caughtUp = false;
         v.reachedBeforeGivenUp = INT64_MAX;
         v.cutTicks = INT64_MIN;
+        v.cutGivenTicks = INT64_MIN;
+        v.cutFellTicks = INT64_MIN;
     }
 }
 
@@ -2199,7 +2212,22 @@ void CReceptionCore::ConfirmRestart()
                 was.hiUs = capUs;
         }
     }
+    // A unit's answer cut short since its last scan, its counter fallen
+    // back from its scans of the count that ends, where the new count can
+    // have given it: that scan was the new count's, and the unit cannot
+    // give it, nor one before it, again in it.
+    std::vector<std::pair<int32_t, int64_t>> cutFell;
+    for (UnitState& v : m_units) {
+        if (v.cutFellTicks != INT64_MIN && m_plan.aligned && MayBeOfRestart(v.cutFellTicks, v.cutFellAtUs))
+            cutFell.emplace_back(v.id, v.cutFellTicks);
+        v.cutFellTicks = INT64_MIN;
+    }
     NewCount(m_restart.atUs);
+    for (const auto& [unit, ticks] : cutFell)
+        if (UnitState* v = Unit(unit)) {
+            v->cutTicks = ticks;
+            v->cutGivenTicks = ticks;
+        }
     for (const auto& [unit, counter] : flaggedInDoubt)
         if (UnitState* v = Unit(unit)) {
             v->flaggedInDoubt = true;
@@ -2424,6 +2452,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
         u.recentCount = 0;
         u.reachedBeforeGivenUp = INT64_MAX;
         u.cutTicks = INT64_MIN;
+        u.cutGivenTicks = INT64_MIN;
         u.flaggedInDoubt = false;
     }
 }

@@ -260,6 +260,15 @@ private:
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
         int64_t cutTicks = INT64_MIN; // in this count, the furthest counter of its answers cut short
+        // And the counter of its answer cut short, to its own question on a
+        // quiet line since its last scan, that fell back from its scans of
+        // the count going on, whole or cut (the latest such; when it came):
+        // a scan of a count begun anew since, which the unit cannot give
+        // again in that count. Where the other units then show that count,
+        // it is this count's cut counter, and that scan's (cutGivenTicks).
+        int64_t cutFellTicks = INT64_MIN;
+        int64_t cutFellAtUs = INT64_MIN;
+        int64_t cutGivenTicks = INT64_MIN;
         // The questions of its last whole answers without a counter (by
         // their number, modulo kBlanksKept): enough to reach back over as
         // many of them as the scans the unit can have taken in a good many

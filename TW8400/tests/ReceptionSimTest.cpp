@@ -4865,3 +4865,29 @@ TEST(ReceptionSim, ScansALoneUnitShowedInTheOtherFormAreNotToldLeftInTheInstrume
     EXPECT_GE(o.losses.unusable, 10);
     ExpectSeedsClean({3421584u});
 }
+
+// Two units on a network at 500 ms, answers of the shorter form. Both
+// units' answers come cut short for a while, and the instrument counts
+// anew among them: the first unit's first scan of the new count comes cut
+// (its counter came, falling back from the unit's scans before, its values
+// did not), the second unit's whole. Then the first unit goes unheard for
+// half a minute, and the instrument counts anew once more meanwhile. The
+// first unit's first whole scan, counter 0 of the later count, gives the
+// counter it handed out cut short in the count between again: it begins
+// another count, joins no scan of the second unit with that counter of the
+// count between, and the later count's samples lie at the instrument's
+// times. (Then the seed as it came.)
+TEST(ReceptionSim, ACutAnswerThatFellBackBoundsTheCountItShowedBegunAnew)
+{
+    Schedule s = Base(false, 2, 500000, 56000000);
+    s.seed = 3424866; // the line's timing as it came
+    s.answerLength = 26;
+    s.answerUs = 1327;
+    s.events = {At(4368, Event::Kind::CutAnswer, -1, -1, 9),    At(6744, Event::Kind::NeverHeard, 0, 0, 11),
+                At(8368, Event::Kind::Restart, -1, 0, 19),      At(23336, Event::Kind::Restart, 1, 1, 12),
+                At(30013, Event::Kind::HeldAnswer, 1, 4496000, 11), At(40860, Event::Kind::Silence, -1, 741000, 3),
+                At(50323, Event::Kind::DropConnection, 0, 0, 20)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3424866u});
+}
