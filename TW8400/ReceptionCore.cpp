@@ -180,7 +180,14 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
         // A stop ends the run once what the instrument held is read (a
         // recording's, bounded), at once where nothing more can be read.
         const bool over = nowUs >= StopReadEndUs();
-        if (!m_readOnAtStop || m_silent || m_unusable != 0 || over ||
+        // (An answer whose bytes all came, kept only for the piece gap in
+        // case more follow that make it one of the other form, is read to
+        // its end first, even where the answers before it could not be
+        // used: its scan may be usable, and what it shows of the count
+        // bounds where the samples still to go out lie.)
+        const bool wholeWaits = m_readOnAtStop && !over && m_reader.HasPending() && m_reader.PendingWhole() &&
+                                nowUs < m_reader.WaitsUntil(false) && !m_questions.empty();
+        if (!m_readOnAtStop || ((m_silent || m_unusable != 0) && !wholeWaits) || over ||
             (m_questions.empty() && AllCaughtUpSince(m_stopUs))) {
             Finish(Ending::Stopped, nowUs);
             return step;

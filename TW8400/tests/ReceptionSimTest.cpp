@@ -4891,3 +4891,24 @@ TEST(ReceptionSim, ACutAnswerThatFellBackBoundsTheCountItShowedBegunAnew)
     ExpectClean(s, o);
     ExpectSeedsClean({3424866u});
 }
+
+// A stop while the answers could not be used (a unit's answers of the other
+// form), a count begun anew not yet placed: the unit's last answer, of its
+// own form and held back for a while, comes only after the stop. Its bytes
+// all came, and it is read to its end (the piece gap in case more bytes
+// make it one of the other form) before the run ends: its scan shows where
+// the count began, and the count's samples lie at the instrument's times,
+// not seconds after them where its first scan, come late from a slow unit,
+// would place it. (One unit on a LAN at 2 s, slow to answer by seconds as
+// the instrument counts anew; then the seed as it came.)
+TEST(ReceptionSim, AWholeAnswerComeAsTheStopEndsUnusableAnswersIsReadBeforeTheRunEnds)
+{
+    Schedule s = Base(true, 1, 2000000, 34677000);
+    s.seed = 3433779; // the line's timing as it came
+    s.answerUs = 2450;
+    s.events = {At(5904, Event::Kind::SlowUnit, 0, 4738927, 9000000), At(5941, Event::Kind::Restart, 0, 1, 3),
+                At(11358, Event::Kind::OtherForm, -1, 0, 17), At(22760, Event::Kind::HeldAnswer, 0, 2403000, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3433779u});
+}
