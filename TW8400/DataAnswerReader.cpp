@@ -164,6 +164,42 @@ size_t CDataAnswerReader::ErrorAnswerPieceInside(size_t before) const
     return 0;
 }
 
+CDataAnswerReader::Whole CDataAnswerReader::ErrorAnswerRunsPast(size_t length, size_t& at) const
+{
+    const bool crlf = m_model && m_model->answerEndsWithLineFeed;
+    const size_t have = m_pendingLength;
+    const uint8_t* p = m_pending;
+    Whole found = Whole::No;
+    // "e", a code of one or two digits and the family's line end: at the
+    // most five bytes, so it begins in the last four of the length.
+    for (size_t k = length > 4 ? length - 4 : 1; k < length && k < have; ++k) {
+        if (p[k] != 'e')
+            continue;
+        size_t i = k + 1;
+        while (i < have && i - k <= 2 && p[i] >= '0' && p[i] <= '9')
+            ++i;
+        const size_t digits = i - k - 1;
+        const size_t end = i + (crlf ? 2 : 1); // where it ends, once a line end follows the digits
+        if (end <= length)
+            continue; // whole inside: no byte past the length shows it
+        if (i >= have) {
+            found = Whole::TooFew; // its code or line end still to come
+            continue;
+        }
+        if (digits == 0 || p[i] != '\r')
+            continue;
+        if (crlf && i + 1 >= have) {
+            found = Whole::TooFew;
+            continue;
+        }
+        if (crlf && p[i + 1] != '\n')
+            continue;
+        at = k;
+        return Whole::Yes;
+    }
+    return found;
+}
+
 bool CDataAnswerReader::PendingShowsCounter() const
 {
     const size_t counterAt = m_length == 26 ? 2 : 4;
@@ -486,6 +522,27 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             return Cut::Answer;
         }
     if (have >= length) {
+        // An answer cut short by a few bytes and the error answer to the
+        // next question right after it, with no pause between them (the
+        // instrument answers in turn): glued, the error answer's head makes
+        // the last values, its line end left over past this form's length.
+        // Where another answer is awaited, an error answer that begins
+        // inside and ends whole past the length ends this one cut. (A whole
+        // scan whose last values read as "e", a digit and CR, a line feed
+        // after it, is rare enough to give up.) Until its line end came or
+        // the line paused, the bytes are given their time.
+        if (awaited >= 2) {
+            size_t at = 0;
+            const Whole err = ErrorAnswerRunsPast(length, at);
+            if (err == Whole::Yes) {
+                out.length = int(at);
+                out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+                used = at;
+                return Cut::Answer;
+            }
+            if (err == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+        }
         // More bytes that begin no answer make it one of the longer form.
         if (m_length == 26 && have > 26 && !StartsAnswer(p[26])) {
             if (have < 28 && nowUs < m_lastAtUs + m_pieceGapUs)

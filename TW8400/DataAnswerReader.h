@@ -128,6 +128,10 @@ private:
     // bytes before it by the piece gap or more holds a whole error answer:
     // where it begins (0: none).
     size_t ErrorAnswerPieceInside(size_t before) const;
+    // Where an error answer begins inside the first length bytes kept and
+    // ends, whole, past them: where it begins (Yes); TooFew where the bytes
+    // so far may still become one so (its line end not all come yet).
+    Whole ErrorAnswerRunsPast(size_t length, size_t& at) const;
     // An answer of the other form, whole as length and on its own, whose
     // status is a valid scan's in either form: the instrument handed that
     // scan out.

@@ -675,3 +675,59 @@ TEST(DataAnswerReader, AnAnswerCutShortEndsWhereTheNextOneBeginsBeforeTheOtherFo
         EXPECT_EQ(counters, r.counters);
     }
 }
+
+// On a serial line the instrument answers in turn without a pause: an
+// answer cut short by a few bytes and the error answer to the next question
+// right after it. Where the error answer begins inside the awaited length
+// and ends past it, it ends the cut answer (its head would make the last
+// values); until its line end came, the bytes wait. An error answer that
+// begins past a whole answer leaves that one whole.
+TEST(DataAnswerReader, AnErrorAnswerRunningPastTheLengthEndsTheCutAnswerBeforeIt)
+{
+    struct Row {
+        const char* what;
+        bool tw2200;
+        std::string bytes;
+        std::vector<Kind> answers;
+        std::vector<uint32_t> counters;
+    };
+    const std::string scan26 = Scan26(10, 1);
+    const std::string scan28 = Scan28(10, 1);
+    const Row rows[] = {
+        {"short form cut by 3", true, scan26.substr(0, 23) + "e3\r\n", {Kind::TooShort, Kind::Refused}, {0, 0}},
+        {"short form cut by 1", true, scan26.substr(0, 25) + "e3\r\n", {Kind::TooShort, Kind::Refused}, {0, 0}},
+        {"short form whole", true, scan26 + "e3\r\n", {Kind::Scan, Kind::Refused}, {10, 0}},
+        // (As long as the other form, it reads as that.)
+        {"long form cut by 2", false, scan28.substr(0, 26) + "e03\r", {Kind::OtherForm, Kind::Refused}, {0, 0}},
+        {"long form cut by 1", false, scan28.substr(0, 27) + "e03\r", {Kind::TooShort, Kind::Refused}, {0, 0}},
+        {"long form whole", false, scan28 + "e03\r", {Kind::Scan, Kind::Refused}, {10, 0}},
+    };
+    constexpr int64_t kByteUs = 1042;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDataAnswerReader reader;
+        const int length = r.tw2200 ? 26 : 28;
+        reader.Start(r.tw2200 ? CInstrumentModel::TW2200() : CInstrumentModel::TW8400(), length, 500000, 4168);
+        reader.SetTrickle(true);
+        reader.SetCounterStep(10);
+        std::vector<Kind> kinds;
+        std::vector<uint32_t> counters;
+        int awaited = 2;
+        DataAnswer a;
+        const auto take = [&](int64_t nowUs) {
+            while (awaited > 0 && reader.Next(a, awaited, false, nowUs)) {
+                kinds.push_back(a.kind);
+                counters.push_back(a.kind == Kind::Scan ? a.counter : 0);
+                --awaited;
+            }
+        };
+        // Read as the bytes come, as the reception does.
+        for (size_t i = 0; i < r.bytes.size(); ++i) {
+            reader.Add(r.bytes.data() + i, 1, int64_t(i) * kByteUs);
+            take(int64_t(i) * kByteUs);
+        }
+        take(int64_t(r.bytes.size()) * kByteUs + 600000);
+        EXPECT_EQ(kinds, r.answers);
+        EXPECT_EQ(counters, r.counters);
+    }
+}

@@ -4912,3 +4912,22 @@ TEST(ReceptionSim, AWholeAnswerComeAsTheStopEndsUnusableAnswersIsReadBeforeTheRu
     ExpectClean(s, o);
     ExpectSeedsClean({3433779u});
 }
+
+// On a serial line the instrument answers in turn, with no pause between
+// answers: an answer cut short by a few bytes and the error answer to the
+// next question right after it are as long as one whole answer and a line
+// feed. The error answer, begun inside that length and ending whole past
+// it, ends the cut one: glued to it, its head made the last values and the
+// sample held values that were no scan's. (One unit at 2 s, an answer held
+// for seconds so that questions were put again; then the seed as it came.)
+TEST(ReceptionSim, AnErrorAnswerRightAfterACutAnswerOnASerialLineEndsThatAnswer)
+{
+    Schedule s = Base(true, 1, 2000000, 18822000);
+    s.serial = true;
+    s.answerUs = 564;
+    s.events = {At(7941, Event::Kind::HeldAnswer, 0, 6880000, 20), At(13671, Event::Kind::CutAnswer, -1, -3, 1),
+                At(14521, Event::Kind::ErrorAnswer, 0, 0, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3434647u});
+}
