@@ -580,7 +580,10 @@ void CReceptionCore::Process(int64_t nowUs)
             // answer must not cost the run its first scans.
             // A scan taken before the start whose counter goes on from the
             // last one the run before read is that count's however soon it
-            // came: the instrument told to start let go of what it held, so
+            // came, and also where this run's question had gone unanswered
+            // past its wait by then (the instrument fell silent a while, and
+            // this run's own answer is still to come): the instrument told
+            // to start let go of what it held, so
             // only an answer already on its way carries it. (Its counter
             // alone does not tell where the count need not begin at 0.)
             // Beyond that counter, not at it: where the last scan the run
@@ -611,9 +614,10 @@ void CReceptionCore::Process(int64_t nowUs)
             // put, as below.)
             const bool beforeStartAfterSilence = m_questions.size() > 1 && !m_heldPair && beforeStart &&
                                                  m_held.atUs - m_questions.back().putUs > lateUs;
-            if ((m_questions.size() == 1 && !m_silent &&
+            if ((m_questions.size() == 1 &&
                  (goesOnFromBefore ||
-                  (m_held.atUs - first.putUs > lateUs && (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) ||
+                  (!m_silent && m_held.atUs - first.putUs > lateUs &&
+                   (m_held.kind != DataAnswer::Kind::Scan || beforeStart)))) ||
                 beforeStartAfterSilence) {
                 Log("an answer the run before left unanswered came late: not used");
                 // (Set aside for its lateness alone, it may still have been

@@ -4957,3 +4957,26 @@ TEST(ReceptionSim, AnswerOfTheRunBeforeOfAUnitTurnedSlowAtItsEnd)
         }
     ExpectSeedsClean({3432722u});
 }
+
+// A slow unit's answer to the run before's last question, held up past
+// that run's stop, comes while the next run's first question has gone
+// unanswered past its wait (the instrument fell silent meanwhile): a scan
+// its counter says was taken before the instrument was told to start, going
+// on from the last counter the run before read. It is the run before's
+// however the run's own question fared; taken for the run's first scan, the
+// run's samples began with that count's, and its own count, once read, was
+// taken for one begun anew and placed late (one unit, 500 ms, serial; then
+// the seeds as they came).
+TEST(ReceptionSim, AScanGoingOnFromTheRunBeforesComeDuringASilenceIsTheRunBefores)
+{
+    Schedule s = Base(true, 1, 500000, 20000000);
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 1895;
+    s.unitExtraUs = {71126};
+    s.secondRun = true;
+    s.events = {At(17205, Event::Kind::HeldAnswer, 0, 7886000, 10), At(19393, Event::Kind::Silence, 0, 12118000, 4)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3347001u});
+}
