@@ -1917,8 +1917,17 @@ bool CReceptionCore::HeldOfRunBefore(const UnitState& u, const DataAnswer& a) co
     for (const UnitState& v : m_units)
         if (v.id != u.id && m_merger.Reached(v.id) != INT64_MIN)
             return false;
-    // (A counter this run's count can have given by now.)
-    return m_merger.TicksOf(a.counter) * TickUs() <= a.atUs - m_plan.startUs + m_plan.intervalUs;
+    // (A counter this run's count can have given by now, counted from
+    // where the instrument's counts begin: from 0, or no further on than
+    // the held answer's counter where that one fell back from the last one
+    // the run before read: its count began anew since, at the counts'
+    // start or after it.)
+    const int64_t sinceStartUs = a.atUs - m_plan.startUs + m_plan.intervalUs;
+    if (m_merger.TicksOf(a.counter) * TickUs() <= sinceStartUs)
+        return true;
+    const bool heldBegunAnew =
+        m_plan.haveCounterOfRunBefore && int32_t(c.heldCounter - m_plan.counterOfRunBefore) < 0;
+    return heldBegunAnew && (m_merger.TicksOf(a.counter) - m_merger.TicksOf(c.heldCounter)) * TickUs() <= sinceStartUs;
 }
 
 bool CReceptionCore::HeldOfRunBeforeAmongOthers(const UnitState& u, const DataAnswer& a) const

@@ -4980,3 +4980,28 @@ TEST(ReceptionSim, AScanGoingOnFromTheRunBeforesComeDuringASilenceIsTheRunBefore
     ExpectClean(s, o);
     ExpectSeedsClean({3347001u});
 }
+
+// The instrument, counting from an origin other than 0, counts anew just
+// before a run's stop, and a unit turned slow answers that run's last
+// question only after the next run put its first: the first scan of that
+// count begun anew. Held, nothing following in time, it is taken for the
+// run's first; when the unit then gives its counter again with other
+// values, it was the run before's: the instrument counts every count from
+// the same counter, so the run's own count, begun at its start, gives that
+// counter first, however far from 0 it lies. Taken for a count begun anew
+// after the held scan, the run before's scan was recorded as this run's
+// first sample (one unit, 2 s, serial; then the seed as it came).
+TEST(ReceptionSim, AHeldFirstScanWhoseCounterComesAgainWasTheRunBeforesWhateverTheCountsOrigin)
+{
+    Schedule s = Base(false, 1, 2000000, 20422000);
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 2514;
+    s.counterOrigin = 2304576050u;
+    s.secondRun = true;
+    s.events = {At(19940, Event::Kind::Restart, 0, 1, 19), At(20147, Event::Kind::SlowUnit, -1, 5393278, 8000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3375187u});
+}
