@@ -583,9 +583,9 @@ void CReceptionCore::Process(int64_t nowUs)
             // came, and also where this run's question had gone unanswered
             // past its wait by then (the instrument fell silent a while, and
             // this run's own answer is still to come): the instrument told
-            // to start let go of what it held, so
-            // only an answer already on its way carries it. (Its counter
-            // alone does not tell where the count need not begin at 0.)
+            // to start let go of what it held, so only an answer already on
+            // its way carries it. (Its counter alone does not tell where the
+            // count need not begin at 0.)
             // Beyond that counter, not at it: where the last scan the run
             // before read was the first of a count, this run's count, begun
             // at the same counter, hands that counter out first.
