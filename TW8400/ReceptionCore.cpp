@@ -731,17 +731,8 @@ void CReceptionCore::Process(int64_t nowUs)
                 const bool waitLong = m_questions.size() <= 1 ||
                                   a.atUs - m_questions.front().putUs > 2 * m_plan.answerTimeOfRunBeforeUs;
                 m_heldSoon = !waitLong;
-                // Where the run before left one question and this is its
-                // answer, come after this run's only question, its unit took
-                // longer than the run before waited for it (its answer time
-                // then), and longer by the time since that question: slow
-                // now, it answers this run's question after it as late.
-                const bool oneLeft = m_plan.answersOfRunBefore == 1 && m_questions.size() == 1;
-                const int64_t answerTimeUs =
-                    m_plan.answerTimeOfRunBeforeUs +
-                    (oneLeft ? std::max<int64_t>(a.atUs - m_questions.front().putUs, 0) : 0);
                 m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs,
-                                                  std::min(2 * answerTimeUs,
+                                                  std::min(2 * m_plan.answerTimeOfRunBeforeUs,
                                                            waitLong ? std::max(m_plan.answerWaitUs, m_plan.reconnectAfterUs / 2)
                                                                     : m_plan.answerWaitUs));
                 // Where it came later after this run's only question than
@@ -2836,16 +2827,6 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         const int64_t last = u.durationCount > 0 ? u.durations[(u.durationCount - 1) % 8] : 0;
         m_end.answerTimeUs = std::max({m_end.answerTimeUs, UsualDurationUs(u, 1), last});
     }
-    // (So too a unit whose only question out is still unanswered: its
-    // answer, where it comes, has taken at least as long as the question
-    // waited, up to the unit's wait. The run after, handed it before the
-    // answer to its own first question, must wait that long for its own:
-    // taken for the next question's, every later answer would change
-    // units. Questions put again to a silent instrument tell no answer
-    // time.)
-    if (m_questions.size() == 1)
-        m_end.answerTimeUs = std::max(m_end.answerTimeUs, std::min(nowUs - m_questions.front().putUs,
-                                                                   UnitWaitUs(m_questions.front().unit)));
     m_questions.clear();
 }
 

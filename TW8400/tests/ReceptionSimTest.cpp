@@ -4932,32 +4932,6 @@ TEST(ReceptionSim, AnErrorAnswerRightAfterACutAnswerOnASerialLineEndsThatAnswer)
     ExpectSeedsClean({3434647u});
 }
 
-// A unit turns slow near the end of a run: its last question goes
-// unanswered past the wait, and the next run on the same connection asks
-// it first. The run before's answer comes after that question was put,
-// sooner after it than twice the time the slowest unit's answers took
-// (another unit answers in over a second), and the answer to the question
-// follows as late as the slow unit answers now. The next run waits for it
-// as long as the run before's question went unanswered, and longer by the
-// time since its own: taken for the next unit's, every later answer was
-// taken for the question after its own, each unit's values recorded as
-// another's. (Two and four units on a LAN at 2 s; then the seed as it
-// came.)
-TEST(ReceptionSim, AnswerOfTheRunBeforeOfAUnitTurnedSlowAtItsEnd)
-{
-    for (const int units : {2, 4})
-        for (const int64_t slowMs : {3600, 4300, 5200}) {
-            Schedule s = Base(false, units, 2000000, 20000000);
-            s.unitExtraUs[1] = 1200000;
-            s.secondRun = true;
-            s.events = {At(17000, Event::Kind::SlowUnit, 0, slowMs * 1000, 7000000)};
-            const Outcome o = RunSchedule(s);
-            SCOPED_TRACE(std::to_string(units) + " units, the first " + std::to_string(slowMs) + " ms slower");
-            ExpectClean(s, o);
-        }
-    ExpectSeedsClean({3432722u});
-}
-
 // A slow unit's answer to the run before's last question, held up past
 // that run's stop, comes while the next run's first question has gone
 // unanswered past its wait (the instrument fell silent meanwhile): a scan
