@@ -545,11 +545,14 @@ void CReceptionCore::Process(int64_t nowUs)
     bool givenUpSkipped = false;
     for (;;) {
         givenUpSkipped = false;
-        // (Only while that scan is the only one read, placed nowhere yet, no
-        // questions given up since.)
+        // (Only while that scan is the only one read, or, where it held
+        // none, while no scan is read, placed nowhere yet, no questions given
+        // up since.)
         if (const Count& c = m_counts.back();
-            m_heldInDoubt && (m_counts.size() != 1 || c.settled || c.scansHeldBefore == 0 ||
-                              c.scansRead != c.scansHeldBefore || m_restart.active || !m_givenUp.empty())) {
+            m_heldInDoubt && (m_counts.size() != 1 || c.settled ||
+                              (m_heldInDoubtNoScan ? c.scansRead != 0
+                                                   : c.scansHeldBefore == 0 || c.scansRead != c.scansHeldBefore) ||
+                              m_restart.active || !m_givenUp.empty())) {
             m_heldInDoubt = false;
             if (!m_lateHeld.empty() && !TakeLateHeld())
                 return;
@@ -638,10 +641,19 @@ void CReceptionCore::Process(int64_t nowUs)
             // (Taken for this run's without doubt, every later answer went
             // to the question after its own, the units' values changing
             // places.)
-            m_heldInDoubt = m_held.kind == DataAnswer::Kind::Scan && !m_heldPair && m_units.size() > 1 &&
-                            m_questions.size() == 1 &&
-                            (m_held.atUs - first.putUs > lateUs || (beforeStart && m_answersBefore == 1)) &&
-                            Unit(first.unit);
+            // So too one without a scan, where the run before left one
+            // question unanswered: come about as soon as the unit answers, it
+            // may be that one's, late, from a unit turned slow, this run's
+            // own answer coming as late after it. (Taken for this run's
+            // without doubt, the next unit's question was given that answer,
+            // and every later answer the question after its own.)
+            const bool noScan = m_held.kind == DataAnswer::Kind::NoData ||
+                                (m_held.kind == DataAnswer::Kind::Invalid && m_held.counter == 0);
+            m_heldInDoubt = !m_heldPair && m_units.size() > 1 && m_questions.size() == 1 && Unit(first.unit) &&
+                            ((m_held.kind == DataAnswer::Kind::Scan &&
+                              (m_held.atUs - first.putUs > lateUs || (beforeStart && m_answersBefore == 1))) ||
+                             (noScan && m_answersBefore == 1));
+            m_heldInDoubtNoScan = m_heldInDoubt && noScan;
             if (m_heldInDoubt) {
                 m_heldQuestion = first;
                 m_heldUnitBefore = *Unit(first.unit);

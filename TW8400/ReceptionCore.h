@@ -460,6 +460,9 @@ private:
     // after it outnumber the questions put since. While its scan is the
     // only one read, the next answers are held until that is clear.
     bool m_heldInDoubt = false;
+    // The held answer in doubt holds no scan: it stays in doubt while no
+    // scan is read after it.
+    bool m_heldInDoubtNoScan = false;
     // The held answer taken for this run's came right after another the
     // run before left, thrown away: the instrument was answering that
     // run's questions then.

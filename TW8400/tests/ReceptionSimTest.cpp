@@ -4979,3 +4979,24 @@ TEST(ReceptionSim, AHeldFirstScanWhoseCounterComesAgainWasTheRunBeforesWhateverT
     ExpectClean(s, o);
     ExpectSeedsClean({3375187u});
 }
+
+// Two units on a serial line at 1 s; the units turn slow by seconds just
+// before the stop, and the run's last question is left unanswered. A
+// second run follows on the same connection: the first answer it reads,
+// "no data" come about as soon as a unit answers, is the run before's,
+// late, and the answer to this run's first question comes seconds after
+// it, once the next unit was asked. The answers after the one taken for
+// this run's first outnumber the questions put since: it was the run
+// before's, and each answer goes to its own question, the units' values
+// staying in their places. (Then the seed as it came.)
+TEST(ReceptionSim, ALateNoDataOfTheRunBeforeTakenForASecondRunsFirstAnswerIsForgotten)
+{
+    Schedule s = Base(false, 2, 1000000, 24129000);
+    s.serial = true;
+    s.answerUs = 2963;
+    s.secondRun = true;
+    s.events = {At(1086, Event::Kind::FullNoData, -1, 0, 0), At(22469, Event::Kind::SlowUnit, -1, 2562895, 5000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3412247u});
+}
