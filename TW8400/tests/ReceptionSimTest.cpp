@@ -4998,5 +4998,5 @@ TEST(ReceptionSim, ALateNoDataOfTheRunBeforeTakenForASecondRunsFirstAnswerIsForg
     s.events = {At(1086, Event::Kind::FullNoData, -1, 0, 0), At(22469, Event::Kind::SlowUnit, -1, 2562895, 5000000)};
     const Outcome o = RunSchedule(s);
     ExpectClean(s, o);
-    ExpectSeedsClean({3412247u});
+    ExpectSeedsClean({3412247u, 3432722u});
 }
