@@ -104,9 +104,13 @@ protected:
     }
     std::map<int64_t, std::vector<std::string>> ShownRows()
     {
+        // Paints still queued go first; then one paint, drawn at once, is
+        // recorded (a paint queued by the scroll and the one asked for here
+        // would both land in the recorder, each row's cells twice).
+        Redraw();
         TableRows texts;
         view->SetDrawRecorder(&texts);
-        Redraw();
+        view->Client()->repaint();
         view->SetDrawRecorder(nullptr);
         return texts.BySample(kIntervalMs);
     }
