@@ -553,9 +553,16 @@ void CReceptionCore::Process(int64_t nowUs)
                               (m_heldInDoubtNoScan ? c.scansRead != 0
                                                    : c.scansHeldBefore == 0 || c.scansRead != c.scansHeldBefore) ||
                               m_restart.active || !m_givenUp.empty())) {
-            m_heldInDoubt = false;
-            if (!m_lateHeld.empty() && !TakeLateHeld())
-                return;
+            // (The answers held after it already outnumber the questions put
+            // since, waiting only for more the run before left: it was that
+            // run's.)
+            if (m_lateHeld.size() > m_questions.size()) {
+                ForgetHeldInDoubt();
+            } else {
+                m_heldInDoubt = false;
+                if (!m_lateHeld.empty() && !TakeLateHeld())
+                    return;
+            }
         }
         const int awaited =
             m_questions.empty() ? 0 : int(m_questions.size()) + m_givenUpForgotten + (m_answersBefore > 0 ? 1 : 0);
@@ -568,7 +575,11 @@ void CReceptionCore::Process(int64_t nowUs)
             if (!m_holding || nowUs < m_holdUntilUs || m_questions.empty() || m_reader.HasPending())
                 break;
             if (!m_lateHeld.empty()) {
-                if (!TakeLateHeld())
+                // (Held in doubt, more than the questions put since: it was
+                // the run before's, and so were those beyond them.)
+                if (m_heldInDoubt && m_lateHeld.size() > m_questions.size())
+                    ForgetHeldInDoubt();
+                else if (!TakeLateHeld())
                     return;
                 continue;
             }
@@ -647,13 +658,19 @@ void CReceptionCore::Process(int64_t nowUs)
             // own answer coming as late after it. (Taken for this run's
             // without doubt, the next unit's question was given that answer,
             // and every later answer the question after its own.)
+            // A scan taken before the start is in doubt so too where the run
+            // before left more than one question unanswered (the same one put
+            // again to a unit that fell silent): the held one may be the
+            // first of their answers, the others and this run's own coming
+            // after it as late as the unit answers now.
             const bool noScan = m_held.kind == DataAnswer::Kind::NoData ||
                                 (m_held.kind == DataAnswer::Kind::Invalid && m_held.counter == 0);
             m_heldInDoubt = !m_heldPair && m_units.size() > 1 && m_questions.size() == 1 && Unit(first.unit) &&
                             ((m_held.kind == DataAnswer::Kind::Scan &&
-                              (m_held.atUs - first.putUs > lateUs || (beforeStart && m_answersBefore == 1))) ||
+                              (m_held.atUs - first.putUs > lateUs || (beforeStart && m_answersBefore >= 1))) ||
                              (noScan && m_answersBefore == 1));
             m_heldInDoubtNoScan = m_heldInDoubt && noScan;
+            m_heldInDoubtFollowing = m_heldInDoubt ? std::max(m_answersBefore - 1, 0) : 0;
             if (m_heldInDoubt) {
                 m_heldQuestion = first;
                 m_heldUnitBefore = *Unit(first.unit);
@@ -766,13 +783,24 @@ void CReceptionCore::Process(int64_t nowUs)
             // before's, and each of them answers the question before the one
             // it would be taken for (the instrument answers in turn); where
             // none more follows within the units' answer time, it was this
-            // run's.
+            // run's. Where the run before left more answers to come after
+            // the held one, they may follow too, ahead of this run's: the
+            // answers are held until they come to as many more as that, or
+            // none more follows (ForgetHeldInDoubt gives those beyond the
+            // questions to the run before).
             m_lateHeld.push_back(a);
-            if (m_lateHeld.size() <= m_questions.size()) {
+            if (m_lateHeld.size() <= m_questions.size() + size_t(m_heldInDoubtFollowing)) {
                 m_holding = true;
                 const int64_t within = std::max(LastHeardWithinUs(m_heldQuestion.unit),
                                                 LastHeardWithinUs(m_questions.back().unit));
                 m_holdUntilUs = a.atUs + std::max(kFollowingAnswerWaitUs, std::min(within, m_plan.answerWaitUs));
+                // Already more than the questions put since: the held one
+                // was the run before's, and these may be more of its, the
+                // last question's own answer still to come, after them, as
+                // late as its unit answers. (Taken in turn as they stand,
+                // each would go to the question after its own.)
+                if (m_lateHeld.size() > m_questions.size())
+                    m_holdUntilUs = std::max(m_holdUntilUs, a.atUs + UnitWaitUs(m_questions.back().unit));
                 continue;
             }
             ForgetHeldInDoubt();
@@ -2413,6 +2441,12 @@ void CReceptionCore::ForgetHeldInDoubt()
     m_heldInDoubt = false;
     m_holding = false;
     m_questions.push_front(m_heldQuestion);
+    // The answers held beyond the questions out came first: the others the
+    // run before left, answered in turn before this run's.
+    while (m_lateHeld.size() > m_questions.size()) {
+        Log("an answer the run before left unanswered came late: not used");
+        m_lateHeld.pop_front();
+    }
 }
 
 bool CReceptionCore::TakeLateHeld()

@@ -463,6 +463,9 @@ private:
     // The held answer in doubt holds no scan: it stays in doubt while no
     // scan is read after it.
     bool m_heldInDoubtNoScan = false;
+    // Answers the run before left that may still come after the held one in
+    // doubt, where it was one of them.
+    int m_heldInDoubtFollowing = 0;
     // The held answer taken for this run's came right after another the
     // run before left, thrown away: the instrument was answering that
     // run's questions then.

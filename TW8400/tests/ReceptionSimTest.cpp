@@ -5000,3 +5000,33 @@ TEST(ReceptionSim, ALateNoDataOfTheRunBeforeTakenForASecondRunsFirstAnswerIsForg
     ExpectClean(s, o);
     ExpectSeedsClean({3412247u, 3432722u});
 }
+
+// Two units on a serial line at 1 s, the second answering slowly. Near the
+// stop the first unit's answers are held back for seconds and then it turns
+// slow: the run's last question, put again after its wait, leaves two
+// questions unanswered. A second run follows on the same connection: the
+// first answer it reads, come before its own question's wait ran out and
+// nothing following it in time, is the run before's first, a scan taken
+// before the instrument was told to start; the run before's second, holding
+// this run's first scan, and this run's own come seconds later, once the
+// next unit was asked. Taken for the run's first without doubt, each unit's
+// answers went to the other's questions from then on. In doubt, the answers
+// after it are held until they come to as many more than the questions put
+// since as the run before left (or none more follows), and each goes to its
+// own question. (Then the seeds as they came; in the second, of four units,
+// the last question's own answer comes from a slow unit seconds after the
+// run before's second: the answers wait for it as long as that unit's
+// answer is awaited, else each would go to the question after its own.)
+TEST(ReceptionSim, AScanOfTheRunBeforeThatLeftTwoQuestionsIsInDoubtAsASecondRunsFirst)
+{
+    Schedule s = Base(false, 2, 1000000, 36147000);
+    s.serial = true;
+    s.answerUs = 1205;
+    s.unitExtraUs = {0, 833774};
+    s.secondRun = true;
+    s.events = {At(19213, Event::Kind::ErrorAnswer, -1, 0, 3), At(30944, Event::Kind::HeldAnswer, 0, 7311000, 2),
+                At(35133, Event::Kind::SlowUnit, 0, 2312654, 6000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3501426u, 517999u});
+}
