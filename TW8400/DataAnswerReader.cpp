@@ -200,6 +200,53 @@ CDataAnswerReader::Whole CDataAnswerReader::ErrorAnswerRunsPast(size_t length, s
     return found;
 }
 
+CDataAnswerReader::Whole CDataAnswerReader::NoDataRunsPast(size_t length, size_t& at) const
+{
+    const size_t have = m_pendingLength;
+    const uint8_t* p = m_pending;
+    if (m_length != 28)
+        return Whole::No;
+    Whole found = Whole::No;
+    for (size_t k = 1; k < length && k < have; ++k) {
+        if (p[k] != '*')
+            continue;
+        if (k + 3 > have) {
+            found = Whole::TooFew; // its status still to come
+            continue;
+        }
+        if ((p[k + 1] & 0x04) == 0 || !StatusHolds(p + k, 28))
+            continue;
+        // The short one, its CR past the length.
+        if (k + 4 > length) {
+            if (k + 3 >= have) {
+                found = Whole::TooFew;
+                continue;
+            }
+            if (p[k + 3] == '\r') {
+                at = k;
+                return Whole::Yes;
+            }
+        }
+        // One sent whole: its counter 0, and past the length no answer
+        // begins (its own bytes go on there).
+        const size_t counterEnd = std::min(k + 8, have);
+        bool zero = true;
+        for (size_t i = k + 4; i < counterEnd; ++i)
+            zero = zero && p[i] == 0;
+        if (!zero)
+            continue;
+        if (have < k + 8 || have <= length) {
+            found = Whole::TooFew;
+            continue;
+        }
+        if (!StartsAnswer(p[length])) {
+            at = k;
+            return Whole::Yes;
+        }
+    }
+    return found;
+}
+
 bool CDataAnswerReader::PendingShowsCounter() const
 {
     const size_t counterAt = m_length == 26 ? 2 : 4;
@@ -541,6 +588,19 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
                 return Cut::Answer;
             }
             if (err == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
+                return Cut::NeedMore;
+            // So does the next answer where it holds no data, "no data"
+            // short or sent whole (its counter 0), begun inside and running
+            // past the length: glued to the cut answer, its "*" and status
+            // made the last values.
+            const Whole noData = NoDataRunsPast(length, at);
+            if (noData == Whole::Yes) {
+                out.length = int(at);
+                out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+                used = at;
+                return Cut::Answer;
+            }
+            if (noData == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
                 return Cut::NeedMore;
         }
         // More bytes that begin no answer make it one of the longer form.

@@ -132,6 +132,11 @@ private:
     // ends, whole, past them: where it begins (Yes); TooFew where the bytes
     // so far may still become one so (its line end not all come yet).
     Whole ErrorAnswerRunsPast(size_t length, size_t& at) const;
+    // The same for a "no data" of the 28-byte form: "*" and a status
+    // without new data, then either the short one's CR or the zero counter
+    // of one sent whole, begun inside the first length bytes kept and
+    // running past them, the bytes at the length no answer's head.
+    Whole NoDataRunsPast(size_t length, size_t& at) const;
     // An answer of the other form, whole as length and on its own, whose
     // status is a valid scan's in either form: the instrument handed that
     // scan out.

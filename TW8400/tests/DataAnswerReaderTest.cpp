@@ -60,6 +60,14 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
     std::string starredScan = Scan28(42, 0);
     starredScan[9] = '*';
     starredScan[15] = 1;
+    // "No data" sent whole: its status, a zero counter and no values.
+    std::string wholeNoData = Scan28(0, 0);
+    wholeNoData[1] = '\x04';
+    // Scan 7 whose values, from the second byte of its first one on, read
+    // as "*", that status and a zero counter: 42, 1024, 0, 0...
+    std::string noDataValues = Scan28(7, 0);
+    noDataValues[9] = '*';
+    noDataValues[10] = '\x04';
     const Case cases[] = {
         {"a whole scan", {{scan, 0}}, 1, {Kind::Scan}, {7}},
         {"a scan in two pieces", {{scan.substr(0, 10), 0}, {scan.substr(10), 300}}, 1, {Kind::Scan}, {7}},
@@ -236,6 +244,44 @@ TEST(DataAnswerReader, CutsTheLineIntoAnswers)
          1,
          {Kind::Scan},
          {7}},
+        // On a serial line the instrument answers in turn: a "no data" right
+        // after an answer cut short, begun inside the length and running
+        // past it, ends the cut one (its head would make the last values).
+        {"a scan cut by three bytes, then a \"no data\" sent whole right after it on a serial line",
+         {{scan.substr(0, 25) + wholeNoData, 0}},
+         2,
+         {Kind::TooShort, Kind::Invalid},
+         {0, 0},
+         true},
+        {"a scan cut by a byte, then a \"no data\" sent whole, read as one piece",
+         {{scan.substr(0, 27) + wholeNoData, 0}},
+         2,
+         {Kind::TooShort, Kind::Invalid},
+         {0, 0}},
+        {"a scan cut by three bytes, then the short \"no data\" right after it on a serial line",
+         {{scan.substr(0, 25) + noData, 0}},
+         2,
+         {Kind::TooShort, Kind::NoData},
+         {0, 0},
+         true},
+        {"the same, one answer awaited",
+         {{scan.substr(0, 25) + noData, 0}},
+         1,
+         {Kind::Scan},
+         {7},
+         true},
+        {"a whole scan, then a \"no data\" sent whole",
+         {{scan + wholeNoData, 0}},
+         2,
+         {Kind::Scan, Kind::Invalid},
+         {7, 0},
+         true},
+        {"a scan whose values read as a \"no data\" sent whole, then the next scan",
+         {{noDataValues + Scan28(8, 1), 0}},
+         2,
+         {Kind::Scan, Kind::Scan},
+         {7, 8},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

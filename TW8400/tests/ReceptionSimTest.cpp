@@ -5030,3 +5030,28 @@ TEST(ReceptionSim, AScanOfTheRunBeforeThatLeftTwoQuestionsIsInDoubtAsASecondRuns
     ExpectClean(s, o);
     ExpectSeedsClean({3501426u, 517999u});
 }
+
+// On a serial line the instrument answers in turn, with no pause between
+// answers: an answer cut short by a few bytes and, right after it, the next
+// question's answer without data, sent whole ("*", its status without new
+// data and a zero counter: a "no data", or a flagged scan without its
+// counter, the same bytes). That answer, begun inside the length and
+// running past it, ends the cut one: glued to it, its "*" and status made
+// the last values, and the sample held values that were no scan's. (One
+// unit at 2 s, an answer held for seconds so that questions were put
+// again, every answer then cut by three bytes and the scans flagged
+// without their counters; then the seeds as they came, the second with
+// the answers cut by a byte and all of them read at once after a stall.)
+TEST(ReceptionSim, ANoDataRightAfterACutAnswerOnASerialLineEndsThatAnswer)
+{
+    Schedule s = Base(false, 1, 2000000, 16000000);
+    s.seed = 3734759; // the line's timing as it came
+    s.serial = true;
+    s.answerUs = 1067;
+    s.counterOrigin = 3439743233u;
+    s.events = {At(596, Event::Kind::Silence, 0, 3208000, 3), At(895, Event::Kind::HeldAnswer, 0, 7081000, 1),
+                At(5578, Event::Kind::FlaggedNoCounter, -1, 0, 9), At(13236, Event::Kind::CutAnswer, -1, -3, 20)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3734759u, 3750559u});
+}
