@@ -1354,12 +1354,8 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     if (values && !m_restart.active && m_merger.FallsBack(u.id, a.counter) && OfRunBefore(u, a))
         ForgetRunBefore(u, a);
     // A counter before one the unit handed out cut short in this count
-    // falls back as well (where no whole scan of the count showed it); so
-    // does the very counter of the scan it handed out cut short as this
-    // count's first, its counter fallen back from the count before's: one
-    // count gives no scan twice.
-    const bool belowCut = (u.cutTicks != INT64_MIN && m_merger.TicksOf(a.counter) < u.cutTicks) ||
-                          (u.cutGivenTicks != INT64_MIN && m_merger.TicksOf(a.counter) <= u.cutGivenTicks);
+    // falls back as well (where no whole scan of the count showed it).
+    const bool belowCut = BelowCut(u, a.counter);
     // So does a first scan of a count begun anew before the unit's flagged
     // one that may have been of it.
     const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
@@ -1838,7 +1834,12 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     // have given by now.
     const bool takenAfterNoDataToo =
         afterNoDataNotOld && MayBeOfRestart(m_merger.TicksOf(a.counter), a.atUs);
-    const bool othersToo = !same && (m_merger.FallsBack(u.id, a.counter) || againToo || takenAfterNoDataToo);
+    // (A unit falls back from its scans cut short as from its whole ones:
+    // one whose answers of the count as it was all came cut short, or in a
+    // form not read, shows the count begun anew by a whole scan before the
+    // furthest of them.)
+    const bool othersToo =
+        !same && (m_merger.FallsBack(u.id, a.counter) || BelowCut(u, a.counter) || againToo || takenAfterNoDataToo);
     if (onFromIt || othersToo) {
         ConfirmRestart();
         return;
@@ -1882,6 +1883,17 @@ void CReceptionCore::JudgeRestart(const UnitState& u, const DataAnswer& a)
     if (!same && skipsOld)
         return;
     DropRestart();
+}
+
+bool CReceptionCore::BelowCut(const UnitState& u, uint32_t counter) const
+{
+    // Before the furthest scan the unit handed out cut short in this count;
+    // or the very counter of the scan it handed out cut short as this
+    // count's first, its counter fallen back from the count before's: one
+    // count gives no scan twice.
+    const int64_t ticks = m_merger.TicksOf(counter);
+    return (u.cutTicks != INT64_MIN && ticks < u.cutTicks) ||
+           (u.cutGivenTicks != INT64_MIN && ticks <= u.cutGivenTicks);
 }
 
 bool CReceptionCore::MayBeOfRestart(int64_t ticks, int64_t atUs) const

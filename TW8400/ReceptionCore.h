@@ -375,6 +375,9 @@ private:
     void NewCount(int64_t nowUs);
     void NoteGivenUp();
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
+    // The counter falls back from the unit's scans handed out cut short in
+    // the count going on (no whole scan of it need show that).
+    bool BelowCut(const UnitState& u, uint32_t counter) const;
     // A scan another unit handed out at atUs with these ticks (of the count
     // going on) may be of the count the restart seen began anew: after the
     // restarting unit's last scan was asked for.

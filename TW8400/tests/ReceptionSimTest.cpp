@@ -5055,3 +5055,29 @@ TEST(ReceptionSim, ANoDataRightAfterACutAnswerOnASerialLineEndsThatAnswer)
     ExpectClean(s, o);
     ExpectSeedsClean({3734759u, 3750559u});
 }
+
+// Three units on a LAN at 2 s, one of them answering in the other form for
+// a while (its whole scans not read), then the answers cut short: the
+// instrument counts anew with every unit's answers cut, their counters shown.
+// The first whole scan after it, the second unit's, falls back: the count
+// began anew, or the answer was none of its scans. Then the first unit's
+// first whole scan read at all, before the counter of its own answer cut
+// short in the count as it was: that count gives no scan after a later one,
+// so it too shows the count begun anew, as a counter falling back from its
+// whole scans would. Taken as showing nothing, the count was confirmed only
+// by the second unit's next scan, the first unit's scan was forgotten as in
+// doubt, and the run's stop told the scans of the new count left in the
+// instrument that it had handed out. (Then the seed as it came.)
+TEST(ReceptionSim, AScanBelowAUnitsCutCounterWhileACountBegunAnewWaitsConfirmsIt)
+{
+    Schedule s = Base(false, 3, 2000000, 21265000);
+    s.seed = 3712275; // the line's timing as it came
+    s.answerUs = 2085;
+    s.events = {At(686, Event::Kind::StrayLineFeed, 1, 1, 7),   At(1160, Event::Kind::OtherForm, 0, 0, 15),
+                At(3106, Event::Kind::StrayLineFeed, -1, 0, 10), At(5262, Event::Kind::CutAnswer, -1, 0, 15),
+                At(15406, Event::Kind::Restart, 0, 0, 15),       At(18399, Event::Kind::CutAnswer, 2, -2, 17),
+                At(20288, Event::Kind::StrayLineFeed, -1, 0, 8)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3712275u});
+}
