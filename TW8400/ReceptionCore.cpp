@@ -1248,6 +1248,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
 void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer& a, const int16_t* values,
                               int64_t scansUnread, int64_t unusable)
 {
+    m_asideFellBackByUs = INT64_MAX;
     if (!m_plan.aligned) {
         if (values) {
             std::copy(values, values + 10, u.newest);
@@ -2016,6 +2017,7 @@ void CReceptionCore::ForgetScansRead()
     m_counts.assign(1, first);
     m_forgotten.clear();
     m_unplaced.clear();
+    m_asideFellBackByUs = INT64_MAX;
     for (UnitState& u : m_units)
         u.recentCount = 0;
 }
@@ -2492,6 +2494,22 @@ bool CReceptionCore::TakeLateHeld()
                 std::max(LastHeardWithinUs(h->id) + kAnswerTimeSlackUs, kReadStallUs)) {
             Log("an answer came far later than its unit answers after another unit's question was given up: not used");
             SetScanAside(m_questions.front().unit, m_lateHeld.front());
+            // Each unit hands out its scans oldest first, each once: a scan
+            // behind every unit's last one (as far as they surely reached,
+            // before questions were given up) is none the count going on
+            // can give, whichever of them handed it out.
+            if (const DataAnswer& aside = m_lateHeld.front();
+                aside.kind == DataAnswer::Kind::Scan && m_plan.counterTiming && !m_restart.active &&
+                m_answersBefore == 0) {
+                bool behindEvery = !m_units.empty();
+                for (const UnitState& v : m_units) {
+                    const int64_t reached = m_merger.Reached(v.id);
+                    behindEvery = behindEvery && reached != INT64_MIN &&
+                                  m_merger.TicksOf(aside.counter) < std::min(reached, v.reachedBeforeGivenUp);
+                }
+                if (behindEvery)
+                    m_asideFellBackByUs = std::min({aside.atUs, aside.beganUs, aside.sentByUs});
+            }
             ++PendingHere().strayScans;
             m_lateHeld.clear();
             m_givenUp.clear();
@@ -2518,6 +2536,7 @@ void CReceptionCore::NewCount(int64_t nowUs)
     Settle(nowUs, true);
     Emit(nowUs);
     m_merger.NewCount();
+    m_asideFellBackByUs = INT64_MAX;
     Count c;
     c.beganUs = nowUs;
     // The last question answered in the count that ended was answered
@@ -2947,6 +2966,13 @@ void CReceptionCore::CountTail(int64_t nowUs)
         decidedEnd = origin + m_merger.DecidedUpTo();
     else if (m_counts.size() > 1 && c.settled && c.haveFirst && m_plan.counterTiming)
         decidedEnd = origin + c.firstTicks; // what the old count held went with it
+    // The last scan read, not used as its question was in doubt, showed the
+    // count begun anew by the time it was taken: what the count before
+    // held went with it. A count begun anew lies as late as its reads
+    // allow, no later: its scans before that one's are none the
+    // instrument still holds.
+    if (m_asideFellBackByUs != INT64_MAX && m_plan.counterTiming)
+        decidedEnd = std::max(decidedEnd, PcTicksOfUs(m_asideFellBackByUs));
     // Beyond what every unit has passed lie the scans no unit handed out:
     // still in the instrument, unless it did not answer or could not be read.
     int64_t decided = decidedEnd == INT64_MIN ? 0 : std::max<int64_t>(0, FloorDiv(decidedEnd - 1 - base, interval));

@@ -565,6 +565,11 @@ private:
         int64_t takenByUs = 0;
     };
     SetAside m_setAside;
+    // A scan not used, its question in doubt after questions given up,
+    // behind every unit's last scan of the count going on: whichever unit
+    // handed it out, the count began anew by the time it was taken (then;
+    // INT64_MAX: none such since the last scan taken).
+    int64_t m_asideFellBackByUs = INT64_MAX;
     // The other units' scans forgotten as in doubt when the count last began
     // anew (its ticks as the count before gave them).
     std::vector<CScanMerger::Forgotten> m_forgotten;

@@ -5081,3 +5081,44 @@ TEST(ReceptionSim, AScanBelowAUnitsCutCounterWhileACountBegunAnewWaitsConfirmsIt
     ExpectClean(s, o);
     ExpectSeedsClean({3712275u});
 }
+
+// Four units on a serial line at 100 ms, the shorter answer form. The
+// instrument falls silent for seconds: the question out is given up and
+// put again, unanswered, while the instrument counts anew and another unit
+// turns slow. After the silence the unit asked gives an error answer, the
+// user stops, and the stop's read asks the slow unit: its answer comes far
+// later than that unit answers, so it may be the late answer to the
+// question given up, and is not used. Whoever handed it out, its counter
+// lies behind every unit's last: the count began anew by the time it was
+// taken, and what the count before held went with it. The end told every
+// scan since the last sample left in the instrument, more than twice what
+// the count begun anew held at the stop. (Then the seed as it came.)
+TEST(ReceptionSim, AScanNotUsedWhoseCounterFellBackShowsTheCountBegunAnewAtTheEnd)
+{
+    Schedule s = Base(false, 4, 100000, 15421000);
+    s.seed = 3962196;
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 783;
+    // (Every event of the seed, at its own microseconds, and its answers'
+    // jitter: the road hangs on when the slow unit's answer comes against
+    // the stop's read. Earlier, answers of the other form came, and the
+    // connection went once.)
+    const auto atUs = [](int64_t us, Event::Kind kind, int unit, int64_t value, int64_t count) {
+        Event e = At(0, kind, unit, value, count);
+        e.atUs = us;
+        return e;
+    };
+    s.events = {atUs(651796, Event::Kind::OtherForm, -1, 0, 19),
+                atUs(6120665, Event::Kind::OtherForm, -1, 0, 11),
+                atUs(6719759, Event::Kind::DropConnection, -1, 0, 12),
+                atUs(7530247, Event::Kind::Silence, 3, 6853000, 15),
+                atUs(10677999, Event::Kind::ErrorAnswer, 2, 0, 13),
+                atUs(12374216, Event::Kind::SlowUnit, 1, 113546, 9000000),
+                atUs(12467565, Event::Kind::Restart, 1, 1, 18),
+                atUs(14708015, Event::Kind::OtherForm, 3, 0, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3962196u});
+}
