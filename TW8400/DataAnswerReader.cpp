@@ -671,6 +671,13 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // two even where one answer is awaited: the other is one the PC
         // took for unheard, answered after all (the bytes themselves tell,
         // and read as one the second half's head would be the values).
+        // On a serial line the pause at their end is waited for, not
+        // taken for missing: where the gap between the halves went unseen
+        // (a read that ended just as it did hands over the second half's
+        // head with no pause before it), a whole answer is read at once
+        // only to give the second half's head as its values.
+        if (m_trickle && nowUs < m_lastAtUs + m_pieceGapUs && TwoHalves(p, have, awaited >= 2))
+            return Cut::NeedMore;
         if (m_trickle ? nowUs >= m_lastAtUs + m_pieceGapUs && TwoHalves(p, have, awaited >= 2)
                       : awaited >= 2 && WholePiece(length) && TwoHalves(p, have, false)) {
             out.kind = DataAnswer::Kind::TooShort;

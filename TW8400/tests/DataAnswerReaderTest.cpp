@@ -777,3 +777,51 @@ TEST(DataAnswerReader, AnErrorAnswerRunningPastTheLengthEndsTheCutAnswerBeforeIt
         EXPECT_EQ(counters, r.counters);
     }
 }
+
+// On a serial line two answers cut alike to half their length, the second
+// (the unit's next scan) right behind the first with no pause seen between
+// them, as a read that ended just as the gap did hands them over: read as
+// they come, the bytes of the awaited length wait for the pause at their
+// end and are two cut answers there, not one whose values hold the second
+// one's head. A whole scan is read as soon as it is whole.
+TEST(DataAnswerReader, TwoHalvesWithNoPauseSeenBetweenThemOnASerialLineWaitForThePauseAtTheirEnd)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::vector<Kind> answers;
+        std::vector<int> lengths;
+    };
+    const Row rows[] = {
+        {"two halves", Scan28(8, 1).substr(0, 14) + Scan28(13, 1).substr(0, 14), {Kind::TooShort, Kind::TooShort},
+         {14, 14}},
+        {"a whole scan", Scan28(8, 1), {Kind::Scan}, {28}},
+    };
+    constexpr int64_t kByteUs = 87;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), 28, 400000, 2000);
+        reader.SetTrickle(true);
+        reader.SetByteUs(kByteUs);
+        reader.SetCounterStep(5);
+        std::vector<Kind> kinds;
+        std::vector<int> lengths;
+        DataAnswer a;
+        const auto take = [&](int64_t nowUs) {
+            while (reader.Next(a, 1, false, nowUs)) {
+                kinds.push_back(a.kind);
+                lengths.push_back(a.length);
+            }
+        };
+        for (size_t i = 0; i < r.bytes.size(); ++i) {
+            reader.Add(r.bytes.data() + i, 1, int64_t(i) * kByteUs);
+            take(int64_t(i) * kByteUs);
+        }
+        // A whole scan is read the moment its last byte came.
+        EXPECT_EQ(kinds.size(), r.answers.size() == 1 ? 1u : 0u);
+        take(int64_t(r.bytes.size()) * kByteUs + 2000);
+        EXPECT_EQ(kinds, r.answers);
+        EXPECT_EQ(lengths, r.lengths);
+    }
+}

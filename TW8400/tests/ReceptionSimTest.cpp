@@ -5122,3 +5122,29 @@ TEST(ReceptionSim, AScanNotUsedWhoseCounterFellBackShowsTheCountBegunAnewAtTheEn
     ExpectClean(s, o);
     ExpectSeedsClean({3962196u});
 }
+
+// One unit on a serial line at 50 ms, its answers held up and cut to half
+// their length: the answer to the question put comes cut, and right after
+// it, as the instrument answers in turn, the next one, cut alike, to a
+// question the PC had given up on. The read that waited the pause after the
+// first half ended just as the second half's bytes came, handing them over
+// with no pause seen between them, and the line went quiet once the second
+// half was in: two halves of the awaited length, the second beginning with
+// a status and the very next counter. Taken at once for one answer, the
+// second half's head made the scan's values (then the seed as it came).
+TEST(ReceptionSim, TwoCutAnswersWhosePauseWentUnseenOnASerialLineAreTwo)
+{
+    Schedule s = Base(false, 1, 50000, 25562000);
+    s.seed = 3970902;
+    s.serial = true;
+    s.answerUs = 1658;
+    s.countFromBefore = true;
+    s.counterOrigin = 3846467008u;
+    s.events = {At(21546, Event::Kind::NeverHeard, -1, 0, 8),      At(13154, Event::Kind::HeldAnswer, -1, 2958000, 13),
+                At(15752, Event::Kind::SlowUnit, 0, 123955, 6000000), At(13367, Event::Kind::HeldAnswer, 0, 6653000, 14),
+                At(22715, Event::Kind::ErrorAnswer, -1, 0, 9),     At(19584, Event::Kind::CutAnswer, -1, 0, 5),
+                At(21, Event::Kind::Silence, -1, 12307000, 5),     At(18060, Event::Kind::Overflow, -1, 37, 1800000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3970902u});
+}
