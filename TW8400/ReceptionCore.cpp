@@ -1086,6 +1086,27 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             u->cutFellTicks = m_merger.TicksOf(a.counter);
             u->cutFellAtUs = a.atUs;
         }
+        // The unit's own answer (to its question put on a quiet line, every
+        // one before it answered), cut short, gives the counter of its last
+        // scan, a whole one, again, none of its answers since having gone
+        // past it or back from it: one count hands out no scan twice, so
+        // the count began anew and this was its scan of the new count, as a
+        // whole scan's counter given again with other values shows. Its
+        // next scans tell, going on from it (a cut answer has no values to
+        // compare, and makes no sample: the scan is lost, not flagged).
+        if (a.counterShown && m_plan.aligned && m_plan.counterTiming && q.alone && !m_restart.active &&
+            u->hasValues && !u->lastFlagged && u->lastCounter == a.counter &&
+            m_merger.Reached(u->id) != INT64_MIN && m_merger.TicksOf(a.counter) == m_merger.Reached(u->id) &&
+            u->cutTicks <= m_merger.Reached(u->id) && u->cutFellTicks == INT64_MIN) {
+            m_restart.active = true;
+            m_restart.sameCounter = true;
+            m_restart.noneBeyond = true;
+            for (const UnitState& v : m_units)
+                m_restart.noneBeyond = m_restart.noneBeyond && m_merger.Reached(v.id) <= m_merger.TicksOf(a.counter);
+            SeeRestart(*u, q, a, nullptr);
+            m_restart.cut = true;
+            u->caughtUp = false;
+        }
         u->unusableSince = std::min<int64_t>(u->unusableSince + 1, int64_t(1) << 20);
         if (m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs)
             u->unusableSinceReconnect = std::min<int64_t>(u->unusableSinceReconnect + 1, int64_t(1) << 20);
@@ -1228,6 +1249,7 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.unit = u.id;
     m_restart.counter = a.counter;
     m_restart.flagged = values == nullptr;
+    m_restart.cut = false;
     std::fill(m_restart.values, m_restart.values + 10, int16_t(0));
     if (values)
         std::copy(values, values + 10, m_restart.values);
@@ -2307,13 +2329,24 @@ void CReceptionCore::ConfirmRestart()
             v->flaggedInDoubt = true;
             v->flaggedInDoubtCounter = counter;
         }
-    if (m_merger.Take(m_restart.unit, m_restart.counter, m_restart.flagged ? nullptr : m_restart.values,
-                      m_restart.atUs) ==
-        CScanMerger::Took::New) {
-        if (UnitState* r = Unit(m_restart.unit))
+    // (A scan whose answer was cut short is no sample's: it bounds the new
+    // count all the same, and the unit cannot give it, nor one before it,
+    // again in it.)
+    if (m_restart.cut ||
+        m_merger.Take(m_restart.unit, m_restart.counter, m_restart.flagged ? nullptr : m_restart.values,
+                      m_restart.atUs) == CScanMerger::Took::New) {
+        // Its last scan is this one now: of the new count, not the old.
+        if (UnitState* r = Unit(m_restart.unit)) {
             r->scanPutUs = m_restart.putUs;
+            r->lastCounter = m_restart.counter;
+            r->lastFlagged = m_restart.flagged;
+            if (m_restart.cut) {
+                r->cutTicks = m_merger.TicksOf(m_restart.counter);
+                r->cutGivenTicks = r->cutTicks;
+            }
+        }
         Count& c = m_counts.back();
-        const int64_t ticks = m_merger.Reached(m_restart.unit);
+        const int64_t ticks = m_restart.cut ? m_merger.TicksOf(m_restart.counter) : m_merger.Reached(m_restart.unit);
         c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
         if (m_restart.setAsideTakenByUs != INT64_MAX)
             c.hiUs = std::min(c.hiUs, m_restart.setAsideTakenByUs - (ticks - IntervalTicks()) * TickUs());

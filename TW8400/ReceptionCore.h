@@ -509,6 +509,7 @@ private:
         bool alone = false;       // its question was put on a quiet line, every one before it answered
         bool afterSilence = false; // its answer was the first after a silence
         bool flagged = false;     // the scan was flagged invalid (a lone unit's): no values
+        bool cut = false;         // the answer was cut short: its counter came, its values did not
         int32_t unit = 0;
         uint32_t counter = 0;
         int16_t values[10] = {};

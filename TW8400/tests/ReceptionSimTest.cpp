@@ -5148,3 +5148,32 @@ TEST(ReceptionSim, TwoCutAnswersWhosePauseWentUnseenOnASerialLineAreTwo)
     ExpectClean(s, o);
     ExpectSeedsClean({3970902u});
 }
+
+// Three units at 50 ms on a LAN, the instrument counting from before the
+// run. After a long silence the instrument counts anew, and the first unit's
+// counter falls back to 0: a count begun anew. Some eight seconds later it
+// counts anew once more, off its grid, and the units drop what they held;
+// the other two units then hand out the new count's first scan, the very
+// counter and values of the count before's first, and the first unit's
+// answers come cut short by a few bytes, their counters whole: the first of
+// them gives 0 again, the counter of its last scan, a whole one. It answered
+// its own question, put on a quiet line, every one before it answered, and
+// a unit hands out no scan twice in one count: the count began anew once
+// more. Taken for nothing, the other units' scans and the first unit's
+// later whole ones went on from the count before's first scan, and the new
+// count's samples lay seconds before their time. (Then the seed as it came,
+// a second run after it.)
+TEST(ReceptionSim, ACounterGivenAgainInAnAnswerCutShortShowsTheCountBegunAnewOnceMore)
+{
+    Schedule s = Base(false, 3, 50000, 56968000);
+    s.seed = 3767127; // the line's timing as it came
+    s.answerUs = 2057;
+    s.countFromBefore = true;
+    s.secondRun = true;
+    s.events = {At(20421, Event::Kind::Silence, 1, 10625000, 17),  At(20840, Event::Kind::HeldAnswer, -1, 4125000, 6),
+                At(24331, Event::Kind::Flagged, -1, 0, 3),          At(35895, Event::Kind::Restart, 0, 1, 1),
+                At(44418, Event::Kind::Restart, -1, 0, 15),         At(46005, Event::Kind::CutAnswer, 0, -3, 16)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3767127u});
+}
