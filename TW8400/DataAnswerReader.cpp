@@ -578,31 +578,23 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
         // scan whose last values read as "e", a digit and CR, a line feed
         // after it, is rare enough to give up.) Until its line end came or
         // the line paused, the bytes are given their time.
-        if (awaited >= 2) {
-            size_t at = 0;
-            const Whole err = ErrorAnswerRunsPast(length, at);
-            if (err == Whole::Yes) {
-                out.length = int(at);
-                out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
-                used = at;
-                return Cut::Answer;
+        // So does the next answer where it holds no data, "no data" short
+        // or sent whole (its counter 0), begun inside and running past the
+        // length: glued to the cut answer, its "*" and status made the last
+        // values.
+        if (awaited >= 2)
+            for (const bool noData : {false, true}) {
+                size_t at = 0;
+                const Whole next = noData ? NoDataRunsPast(length, at) : ErrorAnswerRunsPast(length, at);
+                if (next == Whole::Yes) {
+                    out.length = int(at);
+                    out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
+                    used = at;
+                    return Cut::Answer;
+                }
+                if (next == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
+                    return Cut::NeedMore;
             }
-            if (err == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
-                return Cut::NeedMore;
-            // So does the next answer where it holds no data, "no data"
-            // short or sent whole (its counter 0), begun inside and running
-            // past the length: glued to the cut answer, its "*" and status
-            // made the last values.
-            const Whole noData = NoDataRunsPast(length, at);
-            if (noData == Whole::Yes) {
-                out.length = int(at);
-                out.kind = out.length == OtherLength() ? DataAnswer::Kind::OtherForm : DataAnswer::Kind::TooShort;
-                used = at;
-                return Cut::Answer;
-            }
-            if (noData == Whole::TooFew && nowUs < m_lastAtUs + m_pieceGapUs)
-                return Cut::NeedMore;
-        }
         // More bytes that begin no answer make it one of the longer form.
         if (m_length == 26 && have > 26 && !StartsAnswer(p[26])) {
             if (have < 28 && nowUs < m_lastAtUs + m_pieceGapUs)
