@@ -255,6 +255,15 @@ bool CDataAnswerReader::PendingShowsCounter() const
            (m_pending[1] & (m_length == 26 ? 0x40 : 0x04)) == 0;
 }
 
+bool CDataAnswerReader::PendingShowsStatus() const
+{
+    if (!m_headOfPiece || m_pendingLength < 2 || m_pendingLength >= size_t(m_length) || m_pending[0] != '*')
+        return false;
+    if (m_length == 26)
+        return (m_pending[1] & ~0x54) == 0;
+    return (m_pending[1] & ~0x05) == 0 && (m_pendingLength < 3 || (m_pending[2] & ~0x04) == 0);
+}
+
 namespace {
 // How far on from the counter before an answer's counter may go and still
 // be read as going on from it.

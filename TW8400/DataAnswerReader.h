@@ -100,6 +100,9 @@ public:
     // a valid scan's, come as a piece of their own and long enough to hold
     // its counter: cut there, it shows the scan the instrument handed out.
     bool PendingShowsCounter() const;
+    // Whether the bytes kept are the head of an answer of the awaited form,
+    // come as a piece of their own, that holds its status at least.
+    bool PendingShowsStatus() const;
     // Forgets the bytes kept (a connection made anew, bytes nobody awaits).
     void Drop();
 

@@ -482,6 +482,18 @@ int64_t CReceptionCore::StopReadEndUs() const
     // skipped gone from it), which the end would otherwise tell left in it.
     if (m_reader.HasPending() && m_reader.PendingShowsCounter() && m_reader.LastAtUs() <= endUs)
         return std::max(endUs, m_reader.WaitsUntil(false));
+    // And one begun by then, its head showing the unit's status, that is
+    // the unit's first word on a connection made anew (none of its answers
+    // taken on it yet): the instrument may have dropped what it held as the
+    // connection was made, and what the unit says first shows whether it
+    // did. Whole or cut it tells the end that much; left unread, every
+    // scan since the unit's last would be told left in the instrument.
+    if (m_reader.HasPending() && m_reader.PendingShowsStatus() && m_reader.LastAtUs() <= endUs &&
+        m_lastReconnectUs != INT64_MIN && !m_questions.empty() && m_questions.front().putUs >= m_lastReconnectUs) {
+        const UnitState* u = Unit(m_questions.front().unit);
+        if (u && u->plainSinceReconnect && (!u->caughtUp || u->caughtUpAskedUs < m_lastReconnectUs))
+            return std::max(endUs, m_reader.WaitsUntil(false));
+    }
     return endUs;
 }
 

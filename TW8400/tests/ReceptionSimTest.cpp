@@ -5202,3 +5202,27 @@ TEST(ReceptionSim, NoDataAgreeingWithTheScansSinceAScanHandedOutLatePlacesACount
     ExpectClean(s, o);
     ExpectSeedsClean({3931073u});
 }
+
+// Three units over the LAN at 1 s. The second unit holds its answer for
+// seconds; the PC, unanswered, makes the connection anew, and the
+// instrument drops the scans it held. The third unit answers with an
+// error; the first, turned slow, answers only after the stop, and its
+// "no data" comes cut short, its head alone (star and status) just before
+// the stop's reads end. That head was left unread, so the end knew no word
+// of any unit on the new connection and told every scan since the last
+// sample left in the instrument, though it held one. The first word of a
+// unit on a connection made anew is now read to its end, whole or cut
+// (then the seed as it came).
+TEST(ReceptionSim, AUnitsFirstWordOnANewConnectionBegunAsTheStopsReadsEndIsReadToItsEnd)
+{
+    Schedule s = Base(false, 3, 1000000, 8000000);
+    s.answerUs = 450;
+    s.counterOrigin = 309185182u;
+    s.stopCount = 30;
+    s.events = {At(5486, Event::Kind::SlowUnit, 0, 1566931, 6000000), At(5648, Event::Kind::CutAnswer, 0, 0, 16),
+                At(493, Event::Kind::HeldAnswer, 1, 6500000, 16),    At(1603, Event::Kind::DropOnConnect, -1, 0, 3),
+                At(7504, Event::Kind::Stall, 1, 828000, 11),         At(2686, Event::Kind::ErrorAnswer, 2, 0, 14)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4102757u});
+}
