@@ -14,11 +14,14 @@ void CDataAnswerReader::Start(const CInstrumentModel& model, int answerLength, i
     m_pieceGapUs = std::max<int64_t>(pieceGapUs, 0);
     Drop();
     m_stray = 0;
+    m_strayBeganAnswer = false;
+    m_takenStrayBeganAnswer = false;
     m_lastCounterKnown = false;
 }
 
 void CDataAnswerReader::Drop()
 {
+    NoteStrayHead();
     m_stray += m_pendingLength;
     m_pendingLength = 0;
     m_pieceAnswerAt = 0;
@@ -29,7 +32,15 @@ size_t CDataAnswerReader::TakeStrayCount()
 {
     const size_t n = m_stray;
     m_stray = 0;
+    m_takenStrayBeganAnswer = n > 0 && m_strayBeganAnswer;
+    m_strayBeganAnswer = false;
     return n;
+}
+
+void CDataAnswerReader::NoteStrayHead()
+{
+    if (m_stray == 0 && m_pendingLength > 0)
+        m_strayBeganAnswer = m_pending[0] == '*' || m_pending[0] == 'e';
 }
 
 bool CDataAnswerReader::TakeStrangeBytes()
@@ -719,6 +730,8 @@ bool CDataAnswerReader::Next(DataAnswer& out, int awaited, bool shortNoData, int
     for (;;) {
         size_t used = 0;
         const Cut cut = Frame(awaited, shortNoData, nowUs, out, used);
+        if (cut == Cut::Stray && used > 0)
+            NoteStrayHead();
         if (cut == Cut::Answer && out.kind == DataAnswer::Kind::Scan) {
             m_lastCounter = out.counter;
             m_lastCounterKnown = true;

@@ -75,6 +75,9 @@ public:
     // whether any of them was more than a line feed.
     size_t TakeStrayCount();
     bool TakeStrangeBytes();
+    // Whether the first of the bytes TakeStrayCount last gave began an
+    // answer ("*" or "e"): an answer nobody awaited, read away as it came.
+    bool StrayBeganAnswer() const { return m_takenStrayBeganAnswer; }
     // Where the answers' form is in doubt (bytes beyond an answer came
     // before), a whole answer waits the piece gap for bytes that would make
     // it longer, which a serial line brings one after the other.
@@ -111,6 +114,9 @@ private:
     Cut Frame(int awaited, bool shortNoData, int64_t nowUs, DataAnswer& out, size_t& used);
     void Decode(const uint8_t* p, int length, DataAnswer& out) const;
     bool StartsAnswer(uint8_t b) const { return b == '*' || b == 'e' || b == '\n'; }
+    // Notes whether the byte kept first, about to go as stray, is the
+    // first stray byte since they were last taken and begins an answer.
+    void NoteStrayHead();
     int ShortNoDataLength() const;
     static bool StatusHolds(const uint8_t* p, int length);
     bool BeginsAnswerAfter(const uint8_t* p, size_t at, size_t have) const;
@@ -157,6 +163,8 @@ private:
     bool m_pieceHead[kMaxPending] = {};   // whether a byte kept began a piece
     int64_t m_lastAtUs = 0;  // when the last byte kept came
     size_t m_stray = 0;
+    bool m_strayBeganAnswer = false;      // the first of the stray bytes not yet taken
+    bool m_takenStrayBeganAnswer = false; // the first of those last taken
     bool m_strange = false;
     bool m_doubt = false;
     bool m_trickle = false;

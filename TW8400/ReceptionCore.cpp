@@ -230,6 +230,23 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
             return Silence(nowUs);
         }
     }
+    // On a line whose bytes come one after the other, an answer nobody
+    // awaited (one to a question given up, answered in turn all the same)
+    // may be coming, its head read away as bytes that answered no question:
+    // the next question waits until its bytes pause for the piece gap. Put
+    // at once, the rest of that answer would be taken for the new
+    // question's, a value byte in it that reads as an answer's head ("*")
+    // for the head of one, and the answers after it cut astray. (Only for
+    // an answer's head: a line feed after an answer is all there is.)
+    if (m_plan.bytesTrickle && !m_lineGone && m_strayRun > 0 && m_strayRunBeganAnswer &&
+        nowUs < m_reader.LastAtUs() + m_plan.pieceGapUs) {
+        step.what = Do::Read;
+        step.unit = m_units.empty() ? 0 : m_units.front().id;
+        step.untilUs = m_reader.LastAtUs() + m_plan.pieceGapUs;
+        if (m_stopped)
+            step.untilUs = std::min(step.untilUs, std::max(nowUs, StopReadEndUs()));
+        return step;
+    }
     if (m_silent || m_lineGone)
         return Silence(nowUs);
     return NextQuestion(nowUs);
@@ -936,6 +953,8 @@ void CReceptionCore::Process(int64_t nowUs)
         // sample.
         // (Its bytes may come one by one on a slow line, each of them
         // stray on its own: they count together until an answer is taken.)
+        if (framed || m_strayRun == 0)
+            m_strayRunBeganAnswer = m_reader.StrayBeganAnswer();
         m_strayRun = (framed ? 0 : m_strayRun) + stray;
         if (const int length = m_reader.AnswerLength(); length > 0 && m_strayRun >= size_t(length)) {
             PendingHere().strayScans += int64_t(m_strayRun / size_t(length));

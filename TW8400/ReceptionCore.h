@@ -443,6 +443,7 @@ private:
     bool m_quietAtLastPut = true;  // no answer was begun on the line when it was put
     bool m_allAnswered = false;    // every question put so far was answered (none given up)
     size_t m_strayRun = 0;         // bytes that answered no question since the last answer
+    bool m_strayRunBeganAnswer = false; // and the first of them began one (an answer nobody awaited)
     // The first answer of the run, while the run before may have left
     // answers on the line: held until it is clear whether another follows
     // (then it was the run before's).

@@ -825,3 +825,53 @@ TEST(DataAnswerReader, TwoHalvesWithNoPauseSeenBetweenThemOnASerialLineWaitForTh
         EXPECT_EQ(lengths, r.lengths);
     }
 }
+
+// Bytes that answered no question say whether the first of them began an
+// answer: the head of one nobody awaited, its rest still to come on a
+// serial line, or a line feed after an answer, all there is. (The first
+// of those taken: the rest of that answer, taken after its head, begins
+// none.)
+TEST(DataAnswerReader, BytesThatAnsweredNoQuestionSayWhetherTheyBeganAnAnswer)
+{
+    struct Row {
+        const char* what;
+        std::string answered; // read as the answer to the one question put
+        std::string stray;    // then come with nothing awaited, one piece
+        bool dropped;         // left kept, then dropped (a connection made anew)
+        size_t count;
+        bool beganAnswer;
+    };
+    const std::string scan = Scan26(420, 42);
+    const Row rows[] = {
+        {"a line feed after an answer", scan, "\n", false, 1, false},
+        {"the head of a scan nobody awaited", scan, "*", false, 1, true},
+        {"a scan nobody awaited", "", scan, false, 26, true},
+        {"an error answer nobody awaited", "", "e1\r\n", false, 4, true},
+        {"bytes of that scan's rest", "", scan.substr(2, 3), false, 3, false},
+        {"a scan cut short, dropped", "", "", true, 13, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW2200(), 26, 500000, 4168);
+        reader.SetTrickle(true);
+        DataAnswer a;
+        if (!r.answered.empty()) {
+            reader.Add(r.answered.data(), r.answered.size(), 1000);
+            ASSERT_TRUE(reader.Next(a, 1, true, 1000 + 4168));
+        }
+        if (r.dropped) {
+            reader.Add(scan.data(), 13, 2000);
+            EXPECT_FALSE(reader.Next(a, 1, true, 2000));
+            reader.Drop();
+        } else {
+            reader.Add(r.stray.data(), r.stray.size(), 10000);
+            EXPECT_FALSE(reader.Next(a, 0, true, 10000));
+        }
+        EXPECT_EQ(reader.TakeStrayCount(), r.count);
+        EXPECT_EQ(reader.StrayBeganAnswer(), r.beganAnswer);
+        // Taken, they say nothing of the bytes that come after them.
+        EXPECT_EQ(reader.TakeStrayCount(), 0u);
+        EXPECT_FALSE(reader.StrayBeganAnswer());
+    }
+}

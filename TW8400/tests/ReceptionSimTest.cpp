@@ -5201,3 +5201,25 @@ TEST(ReceptionSim, AUnitsFirstWordOnANewConnectionBegunAsTheStopsReadsEndIsReadT
     ExpectClean(s, o);
     ExpectSeedsClean({4102757u});
 }
+
+// One unit on a serial line at 1 s, turned slow by seconds: the questions
+// given up are answered all the same, in turn, and once the unit is quick
+// again one answer more comes than the PC awaits, its bytes one by one at
+// the line's pace. Its head was read away as bytes nobody awaited and the
+// next question put at once: the rest of that answer was then taken for
+// the new question's, a value byte in it (a 42, "*") for the head of one,
+// and the answers after it cut astray, two scans told lost to unusable
+// answers that had all come whole. The question now waits until the answer
+// nobody awaited has come (then the seed as it came).
+TEST(ReceptionSim, AnAnswerNobodyAwaitedOnASerialLineIsLetComeBeforeTheNextQuestion)
+{
+    Schedule s = Base(true, 1, 1000000, 55806000);
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 1171;
+    s.events = {At(36710, Event::Kind::SlowUnit, 0, 1159694, 8000000),
+                At(37509, Event::Kind::SlowUnit, -1, 2983539, 9000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4138776u});
+}
