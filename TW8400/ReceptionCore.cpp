@@ -2342,10 +2342,17 @@ void CReceptionCore::ConfirmRestart()
     // A unit's answer cut short since its last scan, its counter fallen
     // back from its scans of the count that ends, where the new count can
     // have given it: that scan was the new count's, and the unit cannot
-    // give it, nor one before it, again in it.
+    // give it, nor one before it, again in it. (Not the unit that fell
+    // back, where that answer came before the scan that showed the new
+    // count and its counter is not before that scan's: one count hands out
+    // its scans in turn, so the cut one was of a count between the two,
+    // begun anew and gone again with no whole scan of it read.)
     std::vector<std::pair<int32_t, int64_t>> cutFell;
     for (UnitState& v : m_units) {
-        if (v.cutFellTicks != INT64_MIN && m_plan.aligned && MayBeOfRestart(v.cutFellTicks, v.cutFellAtUs))
+        const bool ofCountBetween = v.id == m_restart.unit && v.cutFellAtUs <= m_restart.atUs &&
+                                    v.cutFellTicks >= m_merger.TicksOf(m_restart.counter);
+        if (v.cutFellTicks != INT64_MIN && m_plan.aligned && !ofCountBetween &&
+            MayBeOfRestart(v.cutFellTicks, v.cutFellAtUs))
             cutFell.emplace_back(v.id, v.cutFellTicks);
         v.cutFellTicks = INT64_MIN;
     }

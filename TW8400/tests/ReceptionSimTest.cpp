@@ -5223,3 +5223,28 @@ TEST(ReceptionSim, AnAnswerNobodyAwaitedOnASerialLineIsLetComeBeforeTheNextQuest
     ExpectClean(s, o);
     ExpectSeedsClean({4138776u});
 }
+
+// One unit over the LAN at 100 ms. Its answers come cut short by a byte
+// for seconds, their counters whole, and meanwhile the instrument counts
+// anew: the cut counters fall back to 0 and go on, 10, 20, ... 50, a count
+// of which no whole scan is read. A few hundred ms after the cut answers
+// end the instrument counts anew once more, and the unit's first whole
+// answer gives 0 again, then 10, 20. The cut counters were taken for the
+// new count's, handed out before it: its whole scans 10 and 20 then fell
+// back from 50, the count was split in two after its first scan, and the
+// second part was placed two intervals late. The unit handed out those cut
+// scans before the scan that showed the new count, and one count hands out
+// its scans in turn: they were of a count between the two (then the seed
+// as it came).
+TEST(ReceptionSim, CutCountersOfACountBetweenAreNoneOfTheCountBegunAnewAfterThem)
+{
+    Schedule s = Base(false, 1, 100000, 46191000);
+    s.seed = 4201981; // the line's timing as it came
+    s.answerUs = 261;
+    s.stopCount = 255;
+    s.events = {At(8616, Event::Kind::CutAnswer, 0, -1, 18), At(14592, Event::Kind::Restart, -1, 1, 4),
+                At(17307, Event::Kind::Restart, 0, 1, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4201981u});
+}
