@@ -490,8 +490,13 @@ int64_t CReceptionCore::StopReadEndUs() const
     // make it one of the longer form, is still read to its end: its scan
     // tells what the instrument held (where its counter skipped, that its
     // buffer overflowed), left unread it would be told left in it.
+    // So too one awaited whose last bytes the worker read only after that
+    // while (it stood still meanwhile): its bytes are all in hand, and
+    // reading it waits only the piece gap, not the line. (Left unread, a
+    // count it shows begun anew went unseen, and every scan since the last
+    // sample was told left in the instrument.)
     const int64_t endUs = m_stopUs + kStopReadUs;
-    if (m_reader.HasPending() && m_reader.PendingWhole() && m_reader.LastAtUs() <= endUs)
+    if (m_reader.HasPending() && m_reader.PendingWhole() && (m_reader.LastAtUs() <= endUs || !m_questions.empty()))
         return std::max(endUs, m_reader.WaitsUntil(false));
     // So too one begun by then whose bytes already hold its counter, a
     // valid scan's: where its rest never comes it ends cut, and its counter

@@ -5248,3 +5248,29 @@ TEST(ReceptionSim, CutCountersOfACountBetweenAreNoneOfTheCountBegunAnewAfterThem
     ExpectClean(s, o);
     ExpectSeedsClean({4201981u});
 }
+
+// One unit on a serial line at 2 s, its answers taking some three seconds,
+// a stray line feed before some of them. The instrument counts anew off its
+// grid. The answer that shows it, counter 0 after the count before's 60,
+// begins to come just after the stop: its line feed and star are read, and
+// the PC's worker then stands still a third of a second, past the end of
+// the stop's reads, the rest of the answer coming meanwhile. It woke with
+// the whole answer in hand, and that was left unread: the count begun anew
+// went unseen, and every scan since the last sample was told left in the
+// instrument, which held two. A whole answer in hand at the stop is now
+// read to its end however late the worker read its bytes (then the seed as
+// it came).
+TEST(ReceptionSim, AWholeAnswerReadOnlyAfterTheStopsReadsByAStalledWorkerIsReadToItsEnd)
+{
+    Schedule s = Base(true, 1, 2000000, 16000000);
+    s.seed = 4203531; // the line's timing as it came
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2272;
+    s.unitExtraUs = {2949870};
+    s.events = {At(15140, Event::Kind::Stall, 0, 1774000, 9), At(11083, Event::Kind::Restart, 0, 0, 5),
+                At(6242, Event::Kind::StrayLineFeed, -1, 1, 5)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4203531u});
+}
