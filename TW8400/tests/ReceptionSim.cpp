@@ -98,6 +98,9 @@ struct Handed {
     // Whole in the run's form with a counter (a valid scan, or one flagged
     // with its counter): it shows the PC where the unit's scans stand.
     bool counterShown = false;
+    // Whole in the run's form, no counter in it: where "no data" is said
+    // whole, the PC cannot tell it from a scan flagged without one.
+    bool wholeBlank = false;
 };
 
 class World {
@@ -421,9 +424,11 @@ public:
         // (Its counter: the four bytes before the values, where it came whole.)
         const int counterEnd = m_s.answerLength == 28 ? (a.size() >= 28 ? 8 : -1)
                                                       : (a.size() == 26 || a.size() == 27 ? 6 : -1);
-        if (counterEnd > 0 && p[0] == '*')
+        if (counterEnd > 0 && p[0] == '*') {
             h.counterShown = values > 0 || (p[counterEnd - 4] | p[counterEnd - 3] | p[counterEnd - 2] |
                                             p[counterEnd - 1]) != 0;
+            h.wholeBlank = !h.counterShown;
+        }
         if (values < 0)
             return;
         auto v = [&](int i) { return int64_t(uint16_t((p[values + 2 * i] << 8) | p[values + 2 * i + 1])); };
@@ -1481,13 +1486,17 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
         // data answers since came only from units that held no more then
         // than their questions left unanswered by it can have handed out:
         // they go on as they would after a backlog kept, what those
-        // questions handed out lost with the connection.
+        // questions handed out lost with the connection. So too where the
+        // only data answers since were whole without a counter, and a unit
+        // may say "no data" whole: each may be a flagged scan of a backlog
+        // kept, and the units not asked since gave no word at all.
         if (w.Reconnects() > reconnectsBefore) {
             bool dataSince = false;
             for (size_t k = w.HandedAtLastConnect(); k < w.HandedOut().size(); ++k) {
                 const Handed& h = w.HandedOut()[k];
-                dataSince = dataSince || (h.data && !h.thrownAway && h.arrivedUs <= w.Now() && h.place >= 0 &&
-                                          h.place < s.units && w.DropShownBy(h.place));
+                const bool tellsNothing = h.wholeBlank && w.NoDataSwitched();
+                dataSince = dataSince || (h.data && !tellsNothing && !h.thrownAway && h.arrivedUs <= w.Now() &&
+                                          h.place >= 0 && h.place < s.units && w.DropShownBy(h.place));
             }
             if (!dataSince)
                 droppedUnseenOnConnect = std::max(droppedUnseenOnConnect, w.DroppedAtLastConnect());

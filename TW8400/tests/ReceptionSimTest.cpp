@@ -5274,3 +5274,31 @@ TEST(ReceptionSim, AWholeAnswerReadOnlyAfterTheStopsReadsByAStalledWorkerIsReadT
     ExpectClean(s, o);
     ExpectSeedsClean({4203531u});
 }
+
+// Two units over the LAN at 200 ms. The PC's worker stands still for 1.7 s;
+// then the first unit's answers come cut short for seconds, their counters
+// shown, its scans flagged after a while, and the second unit is not asked
+// meanwhile. The connection drops, is made anew, and the instrument drops
+// what it held. The first unit's first answer on it, held 0.14 s, is whole
+// and has no counter: the "no data" the units now say whole, or a scan
+// flagged without its counter, the next of a backlog kept across that
+// connection; nothing the PC was handed tells the two apart, and the second
+// unit gave no word on it. The stop comes as the next answer is held for
+// seconds, and the end tells the scans since the last sample left in the
+// instrument, as a kept backlog holds them; it held one. The check allowed
+// that only for the scans of the unit read since (the instrument drops
+// them for every unit alike): now for all of them (then the seed as it
+// came).
+TEST(ReceptionSim, AWholeAnswerWithoutCounterOnANewConnectionTellsNothingOfWhatTheUnitsHold)
+{
+    Schedule s = Base(false, 2, 200000, 11206000);
+    s.seed = 4278561; // the line's timing as it came
+    s.answerUs = 154;
+    s.events = {At(1578, Event::Kind::DropOnConnect, 0, 0, 13),      At(7049, Event::Kind::DropConnection, -1, 0, 1),
+                At(3552, Event::Kind::CutAnswer, 0, 0, 15),          At(8338, Event::Kind::HeldAnswer, -1, 3919000, 19),
+                At(1349, Event::Kind::Stall, -1, 1719000, 7),        At(6492, Event::Kind::FullNoData, -1, 0, 10),
+                At(7665, Event::Kind::HeldAnswer, -1, 143000, 14),   At(4782, Event::Kind::Flagged, -1, 0, 12)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4278561u});
+}
