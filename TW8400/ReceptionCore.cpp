@@ -195,8 +195,10 @@ CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
     }
     if (!m_questions.empty()) {
         if (m_followUntilUs != INT64_MAX && nowUs >= m_followUntilUs) {
-            // The questions put again that the instrument never heard.
-            NoteGivenUp();
+            // The questions put again that the instrument never heard: no
+            // answer of theirs can be taken for a later question, so what
+            // the units reached by then stays theirs.
+            NoteGivenUp(false);
             m_questions.clear();
             m_allAnswered = false;
             m_followUntilUs = INT64_MAX;
@@ -2597,12 +2599,13 @@ bool CReceptionCore::TakeLateHeld()
     return true;
 }
 
-void CReceptionCore::NoteGivenUp()
+void CReceptionCore::NoteGivenUp(bool mayBeAnswered)
 {
     if (m_questions.empty())
         return;
-    for (UnitState& u : m_units)
-        u.reachedBeforeGivenUp = std::min(u.reachedBeforeGivenUp, m_merger.Reached(u.id));
+    if (mayBeAnswered)
+        for (UnitState& u : m_units)
+            u.reachedBeforeGivenUp = std::min(u.reachedBeforeGivenUp, m_merger.Reached(u.id));
     m_givenUp.assign(m_questions.begin(), m_questions.end());
 }
 

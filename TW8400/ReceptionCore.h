@@ -373,7 +373,9 @@ private:
     void Emit(int64_t nowUs);
     void EmitUnaligned(int64_t nowUs);
     void NewCount(int64_t nowUs);
-    void NoteGivenUp();
+    // mayBeAnswered: their answers may still come (else the instrument did
+    // not hear them).
+    void NoteGivenUp(bool mayBeAnswered = true);
     void JudgeRestart(const UnitState& u, const DataAnswer& a);
     // The counter falls back from the unit's scans handed out cut short in
     // the count going on (no whole scan of it need show that).

@@ -5302,3 +5302,33 @@ TEST(ReceptionSim, AWholeAnswerWithoutCounterOnANewConnectionTellsNothingOfWhatT
     ExpectClean(s, o);
     ExpectSeedsClean({4278561u});
 }
+
+// Four units at 50 ms over the LAN. The last unit does not hear a question,
+// and its answer to the one put again is held for two seconds: a scan of a
+// count the instrument began anew meanwhile, its counter 0. The PC waits as
+// long again for the answer of the question it thinks put twice; none comes,
+// and it takes that question for one the instrument never heard. Ten
+// seconds on, the instrument has counted anew once more; the units say "no
+// data" though they hold scans, then hand out the newest count's first
+// scans, and the last unit its counter 0 again with other values, to its
+// own question on a quiet line, every one before it answered, the other
+// units read past that counter. The question never heard had counted as
+// one whose answer might still come: no unit's scans read since were taken
+// for surely its own, the counter given again was judged none of the unit's
+// scans, and the newest count's samples went on from the count before,
+// placed eight seconds before their time. (Then the seed as it came.)
+TEST(ReceptionSim, AQuestionTheInstrumentNeverHeardLeavesTheUnitsReadsTheirOwn)
+{
+    Schedule s = Base(false, 4, 50000, 28281000);
+    s.seed = 4262434; // the line's timing as it came
+    s.answerUs = 2339;
+    s.stallChance = 0.038;
+    s.stallMeanUs = 22000;
+    s.events = {At(11425, Event::Kind::InvalidData, -1, 0, 9),      At(1541, Event::Kind::Restart, 1, 0, 19),
+                At(23661, Event::Kind::DropOnConnect, 3, 0, 20),    At(6607, Event::Kind::Flagged, -1, 0, 16),
+                At(882, Event::Kind::NeverHeard, 3, 0, 1),          At(24062, Event::Kind::FlaggedNoCounter, 2, 0, 11),
+                At(14161, Event::Kind::Restart, 3, 1, 14),          At(2918, Event::Kind::HeldAnswer, 3, 1953000, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4262434u});
+}
