@@ -401,12 +401,17 @@ void CReceptionCore::Asked(int64_t atUs, int64_t sentUs)
     const bool ownRun = alone || (!m_questions.empty() && m_questions.back().ownRun && m_givenUpForgotten == 0);
     m_questions.push_back({m_pendingAsk, atUs, alone, std::min(sentUs, atUs), quietButGivenUp});
     m_questions.back().ownRun = ownRun;
+    if (const UnitState* u = Unit(m_pendingAsk)) {
+        m_questions.back().unitAskedBeforeUs = u->lastAskedUs;
+        m_questions.back().unitSentBeforeUs = u->lastSentUs;
+    }
     if (m_questions.size() > kMaxUnanswered) {
         m_questions.pop_front();
         m_allAnswered = false;
     }
     if (UnitState* u = Unit(m_pendingAsk)) {
         u->lastAskedUs = atUs;
+        u->lastSentUs = std::min(sentUs, atUs);
         u->askedThisPass = true;
         u->askedSinceScan = std::min<int64_t>(u->askedSinceScan + 1, int64_t(1) << 20);
     }
@@ -1211,8 +1216,25 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
     }
 }
 
-void CReceptionCore::TakeNoData(UnitState& u, const Question& q, const DataAnswer& a, bool whole)
+void CReceptionCore::TakeNoData(UnitState& u, const Question& asked, const DataAnswer& a, bool whole)
 {
+    // An answer that came far sooner after the question than the unit
+    // answers lately (a quarter of that sooner, from when the question
+    // began to go out) is not that question's: the instrument answers in
+    // turn, and it answers one put before (given up, or one whose answer
+    // was taken for the one before it, an answer nobody awaited coming
+    // between), the question's own still to come. Its "no data" tells what
+    // the unit held when that one met it, not this one: taken at this
+    // question's time, a question put after the stop would have the
+    // instrument hold nothing at the stop, the scans it took before still
+    // in it, or handed out unawaited, told of nowhere.
+    Question q = asked;
+    if (const int64_t usual = UsualDurationUs(u, 3);
+        usual > 0 && q.unitAskedBeforeUs != INT64_MIN &&
+        a.atUs - q.sentUs < usual - usual / 4 - kAnswerTimeSlackUs) {
+        q.putUs = q.unitAskedBeforeUs;
+        q.sentUs = std::min(q.unitSentBeforeUs, q.unitAskedBeforeUs);
+    }
     if (whole)
         ++u.wholeNoData;
     else
@@ -2524,6 +2546,7 @@ void CReceptionCore::ForgetHeldInDoubt()
         *u = m_heldUnitBefore;
         u->nextAskUs = now.nextAskUs;
         u->lastAskedUs = now.lastAskedUs;
+        u->lastSentUs = now.lastSentUs;
         u->askedThisPass = now.askedThisPass;
         u->askedSinceScan = std::min<int64_t>(u->askedSinceScan + now.askedSinceScan, int64_t(1) << 20);
     }

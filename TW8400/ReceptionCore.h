@@ -234,11 +234,16 @@ private:
         // other unit was asked since every question before was answered,
         // so whichever of them an answer answers, it is this unit's own.
         bool ownRun = false;
+        // Its unit was asked before it then (and that question began to go
+        // out then; INT64_MIN: never in this run).
+        int64_t unitAskedBeforeUs = INT64_MIN;
+        int64_t unitSentBeforeUs = INT64_MIN;
     };
     struct UnitState {
         int32_t id = 0;
         int64_t nextAskUs = 0;
         int64_t lastAskedUs = INT64_MIN;
+        int64_t lastSentUs = INT64_MIN; // and that question began to go out then
         bool caughtUp = false;          // said "no data" since its last scan
         int64_t caughtUpAskedUs = 0;    // when that question was put
         int64_t caughtUpSentUs = 0;     // and began to go out

@@ -5332,3 +5332,32 @@ TEST(ReceptionSim, AQuestionTheInstrumentNeverHeardLeavesTheUnitsReadsTheirOwn)
     ExpectClean(s, o);
     ExpectSeedsClean({4262434u});
 }
+
+// One unit on a serial line at 2 s, its answers taking some 650 ms, the
+// recording begun by a trigger. The unit turns slow by five seconds: the
+// questions put again after their waits are answered all the same, in
+// turn, and from then on each answer that comes is an earlier question's,
+// the instrument some questions behind, at the unit's own pace. Near the
+// stop one answer more comes than the PC awaits (a scan, read away as bytes
+// nobody awaited), and the question put after the stop gets a "no data"
+// within some 50 ms, the answer to one put before the stop, its own still to
+// come. Taken at that question's time, it said the instrument held nothing
+// at the stop: the scan handed out unawaited and the one still held were
+// told of nowhere, two scans gone unaccounted. An answer that comes far
+// sooner than the unit answers now tells what the unit held when the
+// question before it was put (then the seed as it came).
+TEST(ReceptionSim, ANoDataComeFarSoonerThanTheUnitAnswersIsNoWordOfItsQuestionsTime)
+{
+    Schedule s = Base(false, 1, 2000000, 56434000);
+    s.seed = 4265343; // the line's timing as it came
+    s.answerLength = 26;
+    s.serial = true;
+    s.answerUs = 1490;
+    s.unitExtraUs = {643184};
+    s.triggerAt = 27;
+    s.preTrigger = 9;
+    s.events = {At(34107, Event::Kind::SlowUnit, -1, 5275770, 9000000)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4265343u});
+}
