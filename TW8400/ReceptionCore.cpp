@@ -1248,8 +1248,24 @@ void CReceptionCore::TakeNoData(UnitState& u, const Question& asked, const DataA
     // Not once a connection was made anew since that question: the new
     // connection may have dropped what the unit held, and its "no data"
     // tells neither count; the wait goes on for its next counter.
-    if (!m_late.active || !m_late.untilHeard || m_lastReconnectUs == INT64_MIN ||
-        m_lastReconnectUs <= u.scanPutUs)
+    // Nor, where the while runs out on its own, where the count as it was
+    // had taken the unit's scan after those it can have handed out before
+    // the question met it (its counter's 0 lies no later than the reads
+    // allow): in that count too the unit held a scan, so its "no data" was
+    // untrue and tells neither count; the while waits for its next counter
+    // or its end. (A while with no end of its own still ends on it: that
+    // judgement leans on the PC's clock keeping pace with the counter.)
+    const int64_t owedTicks = m_merger.Reached(u.id) == INT64_MIN
+                                  ? INT64_MIN
+                                  : m_merger.Reached(u.id) +
+                                        (m_merger.PendingWithoutCounter(u.id) + u.askedSinceScan + 1) * IntervalTicks();
+    const Count& going = m_counts.back();
+    const bool owedScan = m_plan.aligned && m_plan.counterTiming && !m_restart.active && owedTicks != INT64_MIN &&
+                          going.hiUs != INT64_MAX && (m_lastReconnectUs == INT64_MIN || m_lastReconnectUs <= u.scanPutUs) &&
+                          going.hiUs + owedTicks * TickUs() + kQuestionHeldUpUs < q.sentUs;
+    if ((!m_late.active || !m_late.untilHeard || m_lastReconnectUs == INT64_MIN ||
+         m_lastReconnectUs <= u.scanPutUs) &&
+        !(m_late.active && !m_late.untilHeard && u.id != m_late.unit && owedScan))
         HeardAfterLateScan(u, q);
     u.caughtUp = true;
     u.caughtUpAskedUs = q.putUs;

@@ -5361,3 +5361,30 @@ TEST(ReceptionSim, ANoDataComeFarSoonerThanTheUnitAnswersIsNoWordOfItsQuestionsT
     ExpectClean(s, o);
     ExpectSeedsClean({4265343u});
 }
+
+// Two units on a serial line at 2 s. The instrument counts anew, on its
+// grid, while the second unit answers with errors; the first unit's scans
+// show the new count. Then it counts anew once more, off its grid, and the
+// first unit says "no data" three times though it holds scans. The second
+// unit, its errors over, hands out its first scan of the count, counter 0,
+// eight seconds after the first unit's: far behind, as scans held through
+// the errors, or of a count begun anew since. The first unit's "no data"
+// after it was taken to show the count as it was, and the second unit's
+// scans of the new count made samples with the first unit's of the count
+// before. But by where the reads put the count, the first unit had taken
+// the scan after its last one when the question met it, in that count as
+// in any other: that "no data" was untrue and tells neither. The wait goes
+// on for its next counter, which falls back (then the seed as it came).
+TEST(ReceptionSim, ANoDataUntrueInTheCountGoingOnDoesNotJoinAScanHandedOutLateToIt)
+{
+    Schedule s = Base(false, 2, 2000000, 16000000);
+    s.seed = 4359353;
+    s.serial = true;
+    s.answerUs = 694;
+    s.secondRun = true;
+    s.events = {At(10162, Event::Kind::InvalidData, 0, 0, 3), At(2357, Event::Kind::Restart, -1, 1, 6),
+                At(872, Event::Kind::ErrorAnswer, 1, 0, 12), At(10706, Event::Kind::Restart, 0, 0, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4359353u});
+}
