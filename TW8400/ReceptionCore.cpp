@@ -1724,6 +1724,36 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
             m_late.heard.assign(m_units.size(), false);
             m_late.heard[size_t(&u - m_units.data())] = true;
         }
+        // (Of a count begun anew not yet placed, where a silence, a new
+        // connection or unusable answers came since the unit's question
+        // before, and the scan skipped more scans than the unit's answers
+        // that could not be used since its last can have carried: the
+        // count may have begun anew once more, unseen, after that scan
+        // before came, its counters going on past it. A unit that only
+        // held its scans meanwhile hands out the next one, oldest first;
+        // one that skips them lost them to its buffer or to a count begun
+        // anew. Where every unit's scans read since then bound it is kept:
+        // where its "no data" says so, it is placed by them (Settle).)
+        const bool skippedUnread =
+            before != INT64_MIN && (ticks - before) / IntervalTicks() - 1 > std::max<int64_t>(0, unusable + scansUnread);
+        if (ownLate && skippedUnread && values && m_counts.size() > 1 && !c.settled && m_plan.counterTiming &&
+            m_plan.aligned && m_causeAtUs > putBeforeUs && c.haveFirst && u.scanAtUs != INT64_MIN &&
+            u.scanAtUs >= c.firstReadUs) {
+            c.unseenAfterUs = u.scanAtUs;
+            c.hiSinceUs = INT64_MAX;
+            c.improvedSinceUs = a.atUs;
+            for (const UnitState& v : m_units)
+                for (int k = std::max(0, v.recentCount - UnitState::kRecent); k < v.recentCount; ++k) {
+                    const auto [t, atUs] = v.recent[k % UnitState::kRecent];
+                    if (atUs <= c.unseenAfterUs)
+                        continue;
+                    if (c.hiSinceUs == INT64_MAX || t < c.firstTicksSince)
+                        c.firstTicksSince = t;
+                    if (c.hiSinceUs == INT64_MAX || atUs < c.firstReadSinceUs)
+                        c.firstReadSinceUs = atUs;
+                    c.hiSinceUs = std::min(c.hiSinceUs, atUs - t * TickUs());
+                }
+        }
         const int64_t lastScanAtUs = u.scanAtUs;
         u.scanAtUs = a.atUs;
         u.cutFellTicks = INT64_MIN;
@@ -1749,6 +1779,16 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // what the reads allow now.)
         const bool placedTooLate = c.settled && m_counts.size() > 1 && !c.sampled && m_plan.counterTiming &&
                                    m_plan.aligned && PcTicksOfUs(hiUs) < c.originTicks;
+        if (values && !c.settled && c.unseenAfterUs != INT64_MIN && a.atUs > c.unseenAfterUs) {
+            if (c.hiSinceUs == INT64_MAX || ticks < c.firstTicksSince)
+                c.firstTicksSince = ticks;
+            if (c.hiSinceUs == INT64_MAX || a.atUs < c.firstReadSinceUs)
+                c.firstReadSinceUs = a.atUs;
+            if (hiUs < c.hiSinceUs) {
+                c.hiSinceUs = hiUs;
+                c.improvedSinceUs = a.atUs;
+            }
+        }
         if ((!c.settled || placedByReads || placedTooLate) && hiUs < c.hiUs) {
             c.hiUs = hiUs;
             c.improvedUs = a.atUs;
@@ -2681,10 +2721,31 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
         c.settled = true;
         return;
     }
+    const bool first = m_counts.size() == 1;
+    // "No data" that says a count begun anew began later than its scans
+    // read show, where the scans read since a unit handed out one far
+    // behind the time since its scan before, skipping scans its unusable
+    // answers cannot have carried (a cause between), bound it no earlier:
+    // the count may have begun anew once more after that scan before,
+    // unseen, its counters going on past the count before's, whose the
+    // scans read before it were; or the "no data" came from a unit that
+    // held scans all the same, the scans since read behind. Where
+    // both bounds stand a while, every unit caught up (reads behind would
+    // have bounded it tighter meanwhile), the scans since place it. (Not
+    // where a sample waiting holds a scan read before it: whose count that
+    // is, the reads do not tell.)
+    const bool unseenAnew =
+        !first && c.loUs != INT64_MIN && c.loUs > c.hiUs + kQuestionHeldUpUs && c.unseenAfterUs != INT64_MIN &&
+        c.hiSinceUs != INT64_MAX && c.loUs <= c.hiSinceUs + kQuestionHeldUpUs &&
+        std::none_of(m_unplaced.begin(), m_unplaced.end(), [&](const CScanMerger::Decided& d) {
+            return d.count == m_merger.Count() &&
+                   std::any_of(d.unitAtUs.begin(), d.unitAtUs.end(), [&](int64_t at) { return at <= c.unseenAfterUs; });
+        });
+    const int64_t hiUs = unseenAnew ? c.hiSinceUs : c.hiUs;
+    const int64_t improvedUs = unseenAnew ? c.improvedSinceUs : c.improvedUs;
     // A unit that said "no data" and then handed out its next scan showed
     // where the count lies within the time between the two: placed then,
     // or after a while in any case.
-    const bool first = m_counts.size() == 1;
     const int64_t wait = std::max(first ? kSettleAtStartUs : kSettleAfterRestartUs, 3 * m_plan.intervalUs);
     // Otherwise once the units have caught up with it and the bound stood
     // for a while, or long after its first scan in any case.
@@ -2694,13 +2755,13 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     // The first count lies where the instrument was told to start. Bounds
     // that cross by a few milliseconds came of a question held up on its
     // way, the upper bound's allowance for it passed: they hold.)
-    const bool noDataHolds = first || !(c.loUs != INT64_MIN && c.loUs > c.hiUs + kQuestionHeldUpUs);
+    const bool noDataHolds = first || !(c.loUs != INT64_MIN && c.loUs > hiUs + kQuestionHeldUpUs);
     bool caught = c.haveFirst && !m_units.empty() && noDataHolds;
     for (const UnitState& u : m_units)
         caught = caught && u.caughtUp && u.caughtUpAskedUs >= c.firstReadUs;
     // Reads far behind the instrument bound the count loosely until they
     // have caught up: the samples wait for that, as long as they may.
-    const bool late = c.haveFirst && ((caught && nowUs >= c.improvedUs + wait) ||
+    const bool late = c.haveFirst && ((caught && nowUs >= improvedUs + wait) ||
                                       (c.scansRead >= 16 && nowUs >= c.readingSinceUs + std::max(4 * wait, kSettleAtMostUs)) ||
                                       m_unplaced.size() >= kMaxUnplaced);
     if (c.hiUs == INT64_MAX && !force)
@@ -2715,9 +2776,17 @@ void CReceptionCore::Settle(int64_t nowUs, bool force)
     if (first && m_plan.scanStartKnown && !force && c.hiUs < m_plan.startUs - TickUs() && c.loUs > c.hiUs &&
         c.scansRead <= int64_t(kMaxUnanswered) && nowUs - m_plan.startUs < runBeforeWaitUs)
         return;
-    if (!(force || (c.seenAppear && noDataHolds) || late))
+    if (!(force || (c.seenAppear && noDataHolds && !unseenAnew) || late))
         return;
     c.settled = true;
+    if (unseenAnew) {
+        Log("\"no data\" says the count began " + std::to_string((c.loUs - c.hiUs) / 1000) +
+            " ms later than its first scans read show: it began anew once more, unseen, in the " +
+            std::to_string((nowUs - c.unseenAfterUs) / 1000) + " ms before, and the scans read since place it");
+        c.hiUs = c.hiSinceUs;
+        c.firstTicks = c.firstTicksSince;
+        c.firstReadUs = c.firstReadSinceUs;
+    }
     const int64_t hiTicks = c.hiUs == INT64_MAX ? PcTicksOfUs(nowUs) : PcTicksOfUs(c.hiUs);
     if (first) {
         // The count began when the instrument was told to scan, unless a

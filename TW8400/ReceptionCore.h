@@ -331,6 +331,17 @@ private:
         int64_t lastReadUs = 0;
         bool seenAppear = false;  // a scan read just after the unit had none new
         bool sampled = false;     // a sample of it went out
+        // (Begun anew, not yet placed.) A unit handed out a scan far behind
+        // the time since its scan before, skipping scans, a silence, a new
+        // connection or unusable answers between: the count may have begun
+        // anew unseen after that scan before came, its counters going on
+        // past the count before's. Where it did, the scans read since then are its own:
+        // where they bound it (and the first of them, and when it came).
+        int64_t unseenAfterUs = INT64_MIN;
+        int64_t hiSinceUs = INT64_MAX;
+        int64_t firstTicksSince = 0;
+        int64_t firstReadSinceUs = 0;
+        int64_t improvedSinceUs = 0; // when a read last tightened hiSinceUs
     };
 
     UnitState* Unit(int32_t unit);

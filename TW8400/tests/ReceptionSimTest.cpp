@@ -5388,3 +5388,31 @@ TEST(ReceptionSim, ANoDataUntrueInTheCountGoingOnDoesNotJoinAScanHandedOutLateTo
     ExpectClean(s, o);
     ExpectSeedsClean({4359353u});
 }
+
+// Two units at 10 ms over the LAN. The instrument counts anew while the
+// first unit answers in the other form; the second gives the new count's
+// first two scans (its counter falling back), half a second apart. The
+// instrument counts anew once more a second later, its buffer keeping only
+// twenty scans, and the units, read again once the first unit's answers of
+// the other form end, hand out scans of that count: the second unit's skips
+// twenty scans from its last, none of its answers unusable between, and the
+// first unit's are its first of the count, no counter falling back. The
+// units' "no data", once they caught up, says the count began a second
+// after the second unit's first scans bound it: it began anew once more,
+// unseen, after those came, and the scans read since place it. Taken for
+// "no data" from units that held scans all the same, the scans before
+// placed it, and every sample after lay a second before its time. (A unit
+// whose late scan is the next after its last only held its scans: "no
+// data" against them is not trusted there, as before.) Then the seed as it
+// came.
+TEST(ReceptionSim, NoDataAgreeingWithTheScansSinceAUnitSkippedScansPlacesACountBegunAnewUnseen)
+{
+    Schedule s = Base(false, 2, 10000, 3127000);
+    s.answerUs = 1074;
+    s.events = {At(254, Event::Kind::DropOnConnect, 0, 0, 4), At(415, Event::Kind::DropConnection, 1, 0, 17),
+                At(441, Event::Kind::OtherForm, 0, 0, 4), At(830, Event::Kind::Restart, -1, 1, 11),
+                At(1808, Event::Kind::Overflow, 1, 20, 1400000), At(2022, Event::Kind::Restart, -1, 1, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({3931073u});
+}
