@@ -5416,3 +5416,32 @@ TEST(ReceptionSim, NoDataAgreeingWithTheScansSinceAUnitSkippedScansPlacesACountB
     ExpectClean(s, o);
     ExpectSeedsClean({3931073u});
 }
+
+// Four units over the LAN at 1 s, the fourth slow by most of an interval.
+// In a long silence the instrument counts anew; the first two units, heard
+// again, hand out that count's first scan. The third unit then goes
+// unheard for twenty seconds, the instrument counting anew twice more
+// meanwhile, and the connection is made anew. The units' next scans are of
+// the last count, four scans on: no counter falls back from the count the
+// PC knows, but the first unit's goes on from its scan of it by four
+// intervals where it would hand out its next one (a unit hands out its
+// scans oldest first, each once), and the third unit's "no data" at the
+// stop says the count began sixteen seconds after those first scans bound
+// it. Placed by them, every sample of the last count lay seventeen seconds
+// before its time. The count begun anew once more, unseen, is now placed
+// by the scans read since that scan which skipped (then the seed as it
+// came).
+TEST(ReceptionSim, AScanSkippingPastItsUnitsLastAfterASilencePlacesACountBegunAnewUnseen)
+{
+    Schedule s = Base(false, 4, 1000000, 51724000);
+    s.seed = 4468440; // the line's timing as it came
+    s.answerUs = 934;
+    s.unitExtraUs[3] = 721278;
+    s.events = {At(5400, Event::Kind::SlowUnit, 3, 1929907, 9000000), At(14785, Event::Kind::Restart, 0, 1, 1),
+                At(40335, Event::Kind::Restart, 2, 1, 6),              At(8828, Event::Kind::FlaggedNoCounter, 2, 0, 9),
+                At(26760, Event::Kind::Restart, 0, 1, 20),             At(23527, Event::Kind::DropOnConnect, 3, 0, 11),
+                At(13530, Event::Kind::NeverHeard, 2, 0, 7),           At(12397, Event::Kind::Silence, 0, 11632000, 11)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4468440u});
+}
