@@ -138,6 +138,29 @@ void CDataAnswerReader::Decode(const uint8_t* p, int length, DataAnswer& out) co
             out.values[i] = platform::GetI16BE(p + 8 + 2 * i);
 }
 
+void CDataAnswerReader::ShowOtherScan(const uint8_t* p, int length, DataAnswer& out)
+{
+    out.scanShown = true;
+    const int counterAt = length == 26 ? 2 : 4;
+    out.shownCounter = platform::GetU32BE(p + counterAt);
+    for (int i = 0; i < 10; ++i)
+        out.shownValues[i] = platform::GetI16BE(p + counterAt + 4 + 2 * i);
+}
+
+bool CDataAnswerReader::PendingOtherScan(DataAnswer& out) const
+{
+    const int other = OtherLength();
+    if (other > m_length || m_pendingLength != size_t(other) || !WholeScanShown(m_pending, other))
+        return false;
+    out = DataAnswer{};
+    out.kind = DataAnswer::Kind::OtherForm;
+    out.length = other;
+    out.atUs = m_lastAtUs;
+    out.beganUs = m_byteAtUs[0];
+    ShowOtherScan(m_pending, other, out);
+    return true;
+}
+
 void CDataAnswerReader::ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const
 {
     // An answer cut short after its counter, its status a valid scan's: the
@@ -633,7 +656,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
             // either form: the instrument handed that scan out, as an
             // answer of the shorter other form shows below.
             if (out.length == 28 && WholeScanShown(p, 28))
-                out.scanShown = true;
+                ShowOtherScan(p, 28, out);
             return Cut::Answer;
         }
         // An answer of the shorter form and the head of the next one are as
@@ -721,7 +744,7 @@ CDataAnswerReader::Cut CDataAnswerReader::Frame(int awaited, bool shortNoData, i
     // scan's in either form (an answer of this form cut as long says "no
     // data" by the bit of its own): the instrument handed that scan out.
     if (out.kind == DataAnswer::Kind::OtherForm && WholeScanShown(p, OtherLength()))
-        out.scanShown = true;
+        ShowOtherScan(p, OtherLength(), out);
     return Cut::Answer;
 }
 

@@ -49,6 +49,10 @@ struct DataAnswer {
     int64_t sentByUs = INT64_MAX;
     bool counterShown = false; // TooShort: a scan's status and its counter came (values lost)
     bool scanShown = false;    // OtherForm: whole in that form, its status a valid scan's in either
+    // And its counter and values, where that form lays them (not used for a
+    // sample: they only tell one such scan from another of the unit's).
+    uint32_t shownCounter = 0;
+    int16_t shownValues[10] = {};
 };
 
 class CDataAnswerReader {
@@ -95,6 +99,10 @@ public:
     // (INT64_MAX: none begun).
     int64_t WaitsUntil(bool shortNoData) const;
     bool HasPending() const { return m_pendingLength > 0; }
+    // The bytes kept are a whole answer of the shorter other form that
+    // shows a scan, its rest (were it one of this form) not come yet: that
+    // answer as it would be cut, for the end to look at (out).
+    bool PendingOtherScan(DataAnswer& out) const;
     // Whether the bytes kept hold a whole answer of the awaited length, and
     // when the last of them came.
     bool PendingWhole() const { return m_pendingLength >= size_t(m_length); }
@@ -151,6 +159,9 @@ private:
     // scan out.
     bool WholeScanShown(const uint8_t* p, int length) const;
     void ShowCutCounter(const uint8_t* p, size_t have, DataAnswer& out) const;
+    // A whole answer of the other form that shows a scan: its counter and
+    // values, where that form has them.
+    static void ShowOtherScan(const uint8_t* p, int length, DataAnswer& out);
 
     const CInstrumentModel* m_model = nullptr;
     int m_length = 28;

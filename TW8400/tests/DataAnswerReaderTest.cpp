@@ -637,7 +637,7 @@ TEST(DataAnswerReader, ValuesThatReadAsACounterOffTheStepsBeginNoAnswer)
 // form's, shows a scan handed out where its status is a valid scan's in
 // either form; one without valid data (a whole "no data" of this form cut
 // as long, too), one cut short, or one that came behind the bytes of
-// another answer shows none.
+// another answer shows none. The scan shown reads as that form lays it out.
 TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
 {
     std::string noData26 = Scan26(9, 5);
@@ -678,6 +678,12 @@ TEST(DataAnswerReader, AWholeAnswerOfTheOtherFormShowsAScanHandedOut)
             ASSERT_TRUE(reader.Next(a, awaited, true, 600000));
         EXPECT_EQ(a.kind, o.kind);
         EXPECT_EQ(a.scanShown, o.shown);
+        // (And that scan's counter and values, where that form has them.)
+        if (o.shown) {
+            EXPECT_EQ(a.shownCounter, 9u);
+            EXPECT_EQ(a.shownValues[0], 5);
+            EXPECT_EQ(a.shownValues[9], 5);
+        }
     }
 }
 
@@ -873,5 +879,43 @@ TEST(DataAnswerReader, BytesThatAnsweredNoQuestionSayWhetherTheyBeganAnAnswer)
         // Taken, they say nothing of the bytes that come after them.
         EXPECT_EQ(reader.TakeStrayCount(), 0u);
         EXPECT_FALSE(reader.StrayBeganAnswer());
+    }
+}
+
+// The bytes kept as the run ends, before the rest of an answer of this form
+// had its time to come, can be looked at as the answer of the shorter other
+// form they make whole: its scan shown, where its status is a valid scan's.
+// Bytes of no whole answer of that form, or "no data", show none; nor does
+// anything where the other form is the longer one.
+TEST(DataAnswerReader, BytesKeptAtTheEndShowTheScanOfAWholeAnswerOfTheShorterForm)
+{
+    std::string noData26 = Scan26(7, 3);
+    noData26[1] = '\x40';
+    struct Kept {
+        const char* what;
+        std::string bytes;
+        int length; // the reader's form
+        bool shown;
+    };
+    const Kept kept[] = {
+        {"a valid scan of the shorter form", Scan26(7, 3), 28, true},
+        {"the head of an answer", Scan26(7, 3).substr(0, 20), 28, false},
+        {"a \"no data\" of the shorter form", noData26, 28, false},
+        {"the head of an answer of the longer form", Scan28(7, 3).substr(0, 20), 26, false},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.what);
+        CDataAnswerReader reader;
+        reader.Start(CInstrumentModel::TW8400(), k.length, 500000, 2000);
+        reader.Add(k.bytes.data(), k.bytes.size(), 1000);
+        DataAnswer a;
+        ASSERT_FALSE(reader.Next(a, 1, true, 2000)); // its rest is still awaited
+        EXPECT_EQ(reader.PendingOtherScan(a), k.shown);
+        if (k.shown) {
+            EXPECT_EQ(a.kind, Kind::OtherForm);
+            EXPECT_EQ(a.shownCounter, 7u);
+            EXPECT_EQ(a.shownValues[0], 3);
+            EXPECT_EQ(a.atUs, 1000);
+        }
     }
 }
