@@ -1082,6 +1082,24 @@ void CReceptionCore::NoteUsable(int64_t atUs)
     m_refusedSinceUs = -1;
 }
 
+void CReceptionCore::NoteOtherScan(UnitState& u, const DataAnswer& a)
+{
+    // Such an answer gives the counter of one before again, with other
+    // values: the unit handed out a scan of a count begun anew since that
+    // one. Neither makes a sample, but the end must not tell the scans the
+    // count before held as still in the instrument.
+    if (m_plan.aligned && m_plan.counterTiming && u.hasOtherScan && u.otherCounter == a.shownCounter &&
+        !std::equal(a.shownValues, a.shownValues + 10, u.otherValues)) {
+        if (m_otherFellBackByUs == INT64_MAX)
+            Log("unit " + std::to_string(u.id) + " gave the counter " + std::to_string(a.shownCounter) +
+                " again with other values, in answers it could not use: the count began anew unseen");
+        m_otherFellBackByUs = std::min({a.atUs, a.beganUs, a.sentByUs});
+    }
+    u.hasOtherScan = true;
+    u.otherCounter = a.shownCounter;
+    std::copy(a.shownValues, a.shownValues + 10, u.otherValues);
+}
+
 void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
 {
     m_owedFollows = false;
@@ -1154,8 +1172,10 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         if (m_lastReconnectUs != INT64_MIN && q.putUs >= m_lastReconnectUs)
             u->unusableSinceReconnect = std::min<int64_t>(u->unusableSinceReconnect + 1, int64_t(1) << 20);
         u->plainSinceReconnect = false;
-        if (a.scanShown && q.alone)
+        if (a.scanShown && q.alone) {
             u->scansUnread = std::min<int64_t>(u->scansUnread + 1, int64_t(1) << 20);
+            NoteOtherScan(*u, a);
+        }
         u->unusableAtUs = a.atUs;
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
@@ -2156,8 +2176,11 @@ void CReceptionCore::ForgetScansRead()
     m_forgotten.clear();
     m_unplaced.clear();
     m_asideFellBackByUs = INT64_MAX;
-    for (UnitState& u : m_units)
+    m_otherFellBackByUs = INT64_MAX;
+    for (UnitState& u : m_units) {
         u.recentCount = 0;
+        u.hasOtherScan = false;
+    }
 }
 
 void CReceptionCore::DropReadsOfRunBefore()
@@ -2695,6 +2718,9 @@ void CReceptionCore::NewCount(int64_t nowUs)
     Emit(nowUs);
     m_merger.NewCount();
     m_asideFellBackByUs = INT64_MAX;
+    m_otherFellBackByUs = INT64_MAX;
+    for (UnitState& u : m_units)
+        u.hasOtherScan = false;
     Count c;
     c.beganUs = nowUs;
     // The last question answered in the count that ended was answered
@@ -3076,6 +3102,12 @@ void CReceptionCore::Finish(Ending ending, int64_t nowUs)
         m_firstUnansweredUs = m_questions.front().putUs;
     m_end.silentAtEnd = silentAtEnd;
     m_end.ending = ending;
+    // The last answer, of the other form, came whole as the run ended, to
+    // its unit's own question: its counter tells the count as its
+    // answers taken would.
+    if (DataAnswer pending; !m_questions.empty() && m_questions.front().alone && m_reader.PendingOtherScan(pending))
+        if (UnitState* u = Unit(m_questions.front().unit))
+            NoteOtherScan(*u, pending);
     if (ending != Ending::AtItsEnd && m_plan.countTail && m_plan.aligned)
         CountTail(nowUs);
     m_end.haveSample = m_haveSample;
@@ -3160,6 +3192,11 @@ void CReceptionCore::CountTail(int64_t nowUs)
     // instrument still holds.
     if (m_asideFellBackByUs != INT64_MAX && m_plan.counterTiming)
         decidedEnd = std::max(decidedEnd, PcTicksOfUs(m_asideFellBackByUs));
+    // So too where a unit's answers that could not be used gave one counter
+    // twice with other values: the count going on began anew unseen by the
+    // time the second was taken.
+    if (m_otherFellBackByUs != INT64_MAX && m_plan.counterTiming)
+        decidedEnd = std::max(decidedEnd, PcTicksOfUs(m_otherFellBackByUs));
     // Beyond what every unit has passed lie the scans no unit handed out:
     // still in the instrument, unless it did not answer or could not be read.
     int64_t decided = decidedEnd == INT64_MIN ? 0 : std::max<int64_t>(0, FloorDiv(decidedEnd - 1 - base, interval));

@@ -261,6 +261,10 @@ private:
         // Of them, whole answers of the other form that carried a scan, to
         // its own questions put on a quiet line.
         int64_t scansUnread = 0;
+        // The last of them in the count going on: its counter and values.
+        bool hasOtherScan = false;
+        uint32_t otherCounter = 0;
+        int16_t otherValues[10] = {};
         int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
@@ -407,6 +411,9 @@ private:
     // unusableAtUs): those were of this count, and bound where it began.
     void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
     void DropRestart();
+    // A whole answer of the other form that showed a scan, to the unit's
+    // own question on a quiet line.
+    void NoteOtherScan(UnitState& u, const DataAnswer& a);
     // A scan set aside unread (m_setAside), its question the unit's.
     void SetScanAside(int32_t unit, const DataAnswer& a);
     // The unit's scan with this counter is the next after the one set
@@ -590,6 +597,11 @@ private:
     // handed it out, the count began anew by the time it was taken (then;
     // INT64_MAX: none such since the last scan taken).
     int64_t m_asideFellBackByUs = INT64_MAX;
+    // A unit's whole answers of the other form, to its own questions on a
+    // quiet line, gave one counter twice with other values: one count
+    // hands out no scan twice, so the count going on began anew, unseen,
+    // by the time the second was taken (then; INT64_MAX: none such).
+    int64_t m_otherFellBackByUs = INT64_MAX;
     // The other units' scans forgotten as in doubt when the count last began
     // anew (its ticks as the count before gave them).
     std::vector<CScanMerger::Forgotten> m_forgotten;

@@ -5445,3 +5445,33 @@ TEST(ReceptionSim, AScanSkippingPastItsUnitsLastAfterASilencePlacesACountBegunAn
     ExpectClean(s, o);
     ExpectSeedsClean({4468440u});
 }
+
+// Four units over the LAN at 200 ms. The second unit answers in the other
+// form for a while, and the instrument counts anew meanwhile; after a
+// silence the second unit hands out that count's fourth and fifth scans,
+// whole, and the count is placed by them, as late as they allow. The third
+// unit then answers in the other form with the new count's first counter,
+// and the fourth goes unheard for sixteen seconds while the instrument
+// counts anew twice more, unseen. At the stop the fourth and first units
+// hand out the last count's first scan, and the third unit, in the other
+// form again, its first counter once more with other values: one count
+// hands out no scan twice, so the count began anew since, and what the
+// count before held went with it. The end told every scan of that count
+// since it was placed as still in the instrument, seventy-seven more than
+// it held; the third unit's two answers, though neither can be used, now
+// show the count begun anew by the time the second was taken (then the seed
+// as it came).
+TEST(ReceptionSim, ACounterGivenAgainInAnswersOfTheOtherFormShowsACountBegunAnewAtTheEnd)
+{
+    Schedule s = Base(false, 4, 200000, 39018000);
+    s.seed = 4494026; // the line's timing as it came
+    s.answerUs = 1294;
+    s.counterOrigin = 200819539;
+    s.events = {At(37067, Event::Kind::Restart, -1, 1, 9),      At(11834, Event::Kind::Silence, -1, 6989000, 3),
+                At(7251, Event::Kind::NeverHeard, 3, 0, 5),     At(29973, Event::Kind::Restart, -1, 1, 19),
+                At(5254, Event::Kind::OtherForm, 1, 0, 10),     At(10096, Event::Kind::Restart, 3, 1, 15),
+                At(5289, Event::Kind::Stall, 1, 2194000, 1),    At(5742, Event::Kind::OtherForm, 2, 0, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4494026u});
+}
