@@ -1093,12 +1093,21 @@ void RunOnce(World& w, const Schedule& s, int64_t startUs, int64_t stopUs, bool 
             // (Against the last count the unit was read in: of a count
             // between of which it handed out nothing the PC knows nothing,
             // but it sees the counter fall back from the last one it read,
-            // and holds the count begun anew to what its reads allow.)
+            // and holds the count begun anew to what its reads allow.
+            // Not where another unit's scan of a count between had reached
+            // the PC already: that count began anew after the unit's last
+            // scan read, and the fall back is that count's for all the PC
+            // can tell. The unit read nothing of it, so its first scan, of
+            // a count begun anew once more, gives a counter and bytes that
+            // count's backlog could hold, and goes on as that count.)
             if (!began[e][u] && h.epoch > firstEpoch && e > 0) {
                 size_t before = e - 1;
                 while (before > size_t(std::max(firstEpoch, 0)) && lastScan[before][u] < 0)
                     --before;
-                if (lastScan[before][u] >= 0 && h.scan <= lastScan[before][u])
+                bool betweenRead = false;
+                for (size_t b = before + 1; b < e; ++b)
+                    betweenRead = betweenRead || seen[b];
+                if (lastScan[before][u] >= 0 && h.scan <= lastScan[before][u] && !betweenRead)
                     shown[e] = true;
             }
             began[e][u] = true;

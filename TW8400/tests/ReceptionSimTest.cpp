@@ -5475,3 +5475,34 @@ TEST(ReceptionSim, ACounterGivenAgainInAnswersOfTheOtherFormShowsACountBegunAnew
     ExpectClean(s, o);
     ExpectSeedsClean({4494026u});
 }
+
+// Two units on a serial line at 500 ms. The second unit hears none of its
+// questions for half a minute, and the instrument then falls silent a while:
+// the first unit, waiting behind the second's unanswered questions, is not
+// read for fifty seconds. In the silence the instrument counts anew, off the
+// grid; the second unit, slow, hands out that count's first scan, and the
+// count is placed by it. Nine seconds later the instrument counts anew once
+// more, unseen, and at the stop the first unit hands out the newest count's
+// first scan: counter 0, as the count placed would have given it, its
+// bytes none the PC had read of that unit in either count. Nothing the PC
+// read tells the two counts apart: it takes the scans since the placed
+// count's first as left in the instrument, ten more than the count begun
+// anew left it. The check held the first unit's counter, fallen back from
+// its last scan before the silence, to show the newest count, though the
+// count the second unit showed between had fallen back as far (then the
+// seed as it came).
+TEST(ReceptionSim, AScanOfACountBegunAnewAgainUnseenGoesOnAsTheCountAnotherUnitShowed)
+{
+    Schedule s = Base(false, 2, 500000, 51347000);
+    s.seed = 4621431; // the line's timing as it came
+    s.serial = true;
+    s.byteUs = 1042;
+    s.answerUs = 2754;
+    s.events = {At(35556, Event::Kind::Silence, 1, 5993000, 4),     At(2450, Event::Kind::NeverHeard, 1, 0, 13),
+                At(38120, Event::Kind::SlowUnit, 1, 1076287, 9000000), At(40419, Event::Kind::Restart, 1, 0, 15),
+                At(49410, Event::Kind::Restart, -1, 1, 9)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
+    ExpectSeedsClean({4621431u});
+}
