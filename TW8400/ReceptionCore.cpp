@@ -1134,13 +1134,21 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         // its counter's 0 can lie, for an answer to a question put once it
         // was seen: a unit whose scans of it all came cut short has no
         // whole scan to show how far it went, and its counter falling back
-        // later shows the count begun anew once more.)
-        if (const Count& c = m_counts.back();
-            a.counterShown && m_plan.aligned && m_plan.counterTiming && !m_restart.active &&
-            (c.settled ? UsOfTicks(c.originTicks + m_merger.TicksOf(a.counter)) <= a.atUs + m_plan.intervalUs
-                       : c.loUs != INT64_MIN && q.putUs >= c.beganUs &&
-                             c.loUs + m_merger.TicksOf(a.counter) * TickUs() <= a.atUs + m_plan.intervalUs))
-            u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
+        // later shows the count begun anew once more. So too the run's
+        // first count, not yet placed, by the start where the instrument
+        // was told to start scanning then and no read says it counted from
+        // before: a unit whose answers all came cut short from the start
+        // shows by them how far it went.)
+        if (const Count& c = m_counts.back(); a.counterShown && m_plan.aligned && m_plan.counterTiming &&
+                                              !m_restart.active) {
+            int64_t loUs = c.loUs;
+            if (m_counts.size() == 1 && m_plan.scanStartKnown && ReadsAllowStart(c))
+                loUs = std::max(loUs, m_plan.startUs - TickUs());
+            if (c.settled ? UsOfTicks(c.originTicks + m_merger.TicksOf(a.counter)) <= a.atUs + m_plan.intervalUs
+                          : loUs != INT64_MIN && q.putUs >= c.beganUs &&
+                                loUs + m_merger.TicksOf(a.counter) * TickUs() <= a.atUs + m_plan.intervalUs)
+                u->cutTicks = std::max(u->cutTicks, m_merger.TicksOf(a.counter));
+        }
         if (const int64_t furthest = std::max({m_merger.Reached(u->id), u->cutTicks, u->cutFellTicks});
             a.counterShown && m_plan.aligned && m_plan.counterTiming && q.alone && furthest != INT64_MIN &&
             m_merger.TicksOf(a.counter) < furthest) {

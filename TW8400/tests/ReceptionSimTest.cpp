@@ -5506,3 +5506,31 @@ TEST(ReceptionSim, AScanOfACountBegunAnewAgainUnseenGoesOnAsTheCountAnotherUnitS
     EXPECT_EQ(CountNotices(o, CReceptionCore::Notice::Kind::CountRestarted), 1);
     ExpectSeedsClean({4621431u});
 }
+
+// Two units over the LAN at 2 s, the first slow by two seconds an answer:
+// a round takes longer than the interval. The PC stands still early on for
+// a second and more. For half a minute every answer of the second unit
+// comes cut short by three bytes: its counters come (0 on to 1600, one a
+// round), its values do not, while the first unit's answers come whole;
+// no sample can be made. The PC stands still for three seconds, and the
+// instrument counts anew: the second unit's next cut answer gives counter
+// 0, then its answers come whole, 200, 400, 600 on, while the first unit
+// says "no data" though it holds scans. One count hands out no scan twice,
+// so those whole scans, before the cut ones of this count, are of a count
+// begun anew. But the run's first count, not yet placed (no sample of it
+// had gone out), took no cut counter as a unit's furthest scan, and the
+// second unit's new scans made samples with the first unit's scans of the
+// count before. The start bounds that count for cut counters as it does
+// for whole scans (then the seed as it came).
+TEST(ReceptionSim, CutCountersInTheRunsFirstCountShowACountBegunAnewBeforeAnySample)
+{
+    Schedule s = Base(false, 2, 2000000, 49348000);
+    s.answerUs = 1234;
+    s.unitExtraUs[0] = 2069967;
+    s.events = {At(2023, Event::Kind::Stall, -1, 1297000, 11), At(26123, Event::Kind::Restart, 1, 1, 15),
+                At(2761, Event::Kind::CutAnswer, 1, -3, 10), At(30298, Event::Kind::InvalidData, 0, 0, 7),
+                At(28709, Event::Kind::Stall, 1, 2877000, 15)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4665621u});
+}
