@@ -1184,6 +1184,15 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             u->scansUnread = std::min<int64_t>(u->scansUnread + 1, int64_t(1) << 20);
             NoteOtherScan(*u, a);
         }
+        // Such a scan in the unit's own answer (to a question put alone,
+        // the one that came as soon as it answers after questions given up,
+        // or one of a run of questions put to it alone) is its next one: it
+        // may bound a count begun anew that its next scan shows.
+        if (a.scanShown && (q.alone || q.ownAfterGivenUp || q.ownRun) && m_plan.aligned && m_plan.counterTiming) {
+            u->otherShown[u->otherShownCount % UnitState::kOtherKept] = {
+                m_merger.TicksOf(a.shownCounter), TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}))};
+            u->otherShownCount = std::min<int64_t>(u->otherShownCount + 1, int64_t(1) << 40);
+        }
         u->unusableAtUs = a.atUs;
         NoteUnusable(a.kind == DataAnswer::Kind::TooShort ? kErrAnswersTooShort : kErrAnswersOtherForm, a.atUs);
         m_reader.SetFormInDoubt(true);
@@ -1201,6 +1210,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
             const int64_t scansUnread = u->scansUnread;
             u->scansUnread = 0;
             TakeScan(*u, q, a, nullptr, scansUnread); // the counter of a scan flagged invalid
+            u->otherShownCount = 0;
         } else if ((m_reader.AnswerLength() == 28 || m_plan.model->shortNoDataAnswer) && u->shortNoData > 0 &&
                    ShortNoData(*u)) {
             // Whole and without a counter from a unit whose "no data" is
@@ -1239,6 +1249,7 @@ void CReceptionCore::TakeAnswer(const Question& q, const DataAnswer& a)
         const int64_t scansUnread = u->scansUnread;
         u->scansUnread = 0;
         TakeScan(*u, q, a, a.values, scansUnread, unusable);
+        u->otherShownCount = 0;
         return;
     }
     }
@@ -1361,6 +1372,28 @@ void CReceptionCore::SeeRestart(const UnitState& u, const Question& q, const Dat
     m_restart.atUs = a.atUs;
     m_restart.takenByUs = TakenByUs(q, std::min({a.atUs, a.beganUs, a.sentByUs}));
     m_restart.setAsideTakenByUs = setAsideTakenByUs;
+    // The unit's scans of the other form since its last one, going on to
+    // this one interval by interval back to one that fell back from its
+    // scans of the count before (or gave one of them again): that count
+    // hands out no scan twice, and the unit hands out its scans in turn,
+    // so they were all scans of the count that shows here. Each was taken
+    // by the time its answer tells: where the count began anew, it began
+    // by then less that scan's counter, however late this one came.
+    m_restart.otherTakenHiUs = INT64_MAX;
+    if (const int64_t reached = m_merger.Reached(u.id);
+        reached != INT64_MIN && m_plan.aligned && m_plan.counterTiming) {
+        const int64_t kept = std::min<int64_t>(u.otherShownCount, UnitState::kOtherKept);
+        int64_t expect = m_merger.TicksOf(a.counter) - IntervalTicks();
+        int64_t hiUs = INT64_MAX;
+        for (int64_t k = u.otherShownCount - 1; k >= u.otherShownCount - kept; --k, expect -= IntervalTicks()) {
+            const auto& [ticks, takenByUs] = u.otherShown[k % UnitState::kOtherKept];
+            if (ticks != expect)
+                break;
+            hiUs = std::min(hiUs, takenByUs - ticks * TickUs());
+            if (ticks <= reached)
+                m_restart.otherTakenHiUs = hiUs;
+        }
+    }
     m_restart.oldQuestionUs = m_lastOldQuestionUs;
     m_restart.newLoUs = INT64_MIN;
     m_restart.oldLoUs = INT64_MIN;
@@ -2188,6 +2221,7 @@ void CReceptionCore::ForgetScansRead()
     for (UnitState& u : m_units) {
         u.recentCount = 0;
         u.hasOtherScan = false;
+        u.otherShownCount = 0;
     }
 }
 
@@ -2501,7 +2535,7 @@ void CReceptionCore::ConfirmRestart()
         }
         Count& c = m_counts.back();
         const int64_t ticks = m_restart.cut ? m_merger.TicksOf(m_restart.counter) : m_merger.Reached(m_restart.unit);
-        c.hiUs = std::min(c.hiUs, m_restart.takenByUs - ticks * TickUs());
+        c.hiUs = std::min({c.hiUs, m_restart.takenByUs - ticks * TickUs(), m_restart.otherTakenHiUs});
         if (m_restart.setAsideTakenByUs != INT64_MAX)
             c.hiUs = std::min(c.hiUs, m_restart.setAsideTakenByUs - (ticks - IntervalTicks()) * TickUs());
         c.improvedUs = m_restart.atUs;
@@ -2727,8 +2761,10 @@ void CReceptionCore::NewCount(int64_t nowUs)
     m_merger.NewCount();
     m_asideFellBackByUs = INT64_MAX;
     m_otherFellBackByUs = INT64_MAX;
-    for (UnitState& u : m_units)
+    for (UnitState& u : m_units) {
         u.hasOtherScan = false;
+        u.otherShownCount = 0;
+    }
     Count c;
     c.beganUs = nowUs;
     // The last question answered in the count that ended was answered

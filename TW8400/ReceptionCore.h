@@ -265,6 +265,15 @@ private:
         bool hasOtherScan = false;
         uint32_t otherCounter = 0;
         int16_t otherValues[10] = {};
+        // Its whole answers of the other form that showed a scan since its
+        // last scan taken, to its own questions (the last kOtherKept, in
+        // turn): each scan's ticks, and when it was taken by. Where its
+        // next scan shows a count begun anew, those that go on to that scan
+        // interval by interval from one that fell back from its scans of
+        // the count before were scans of the new count: they bound it.
+        static constexpr int kOtherKept = 32;
+        std::pair<int64_t, int64_t> otherShown[kOtherKept] = {};
+        int64_t otherShownCount = 0;
         int64_t scanPutUs = INT64_MIN;  // the question its last scan taken answered was put then
         int64_t scanAtUs = INT64_MIN;   // and its answer came then
         int64_t reachedBeforeGivenUp = INT64_MAX; // in this count, when questions were given up (the least)
@@ -543,6 +552,9 @@ private:
         int64_t atUs = 0;
         int64_t takenByUs = 0; // the scan was taken by then
         int64_t setAsideTakenByUs = INT64_MAX; // the scan an interval before it, set aside, by then
+        // Its unit's scans of the other form going on to it from one that
+        // fell back (UnitState::otherShown): the new count began by then.
+        int64_t otherTakenHiUs = INT64_MAX;
         int64_t oldQuestionUs = INT64_MIN;
         int64_t newLoUs = INT64_MIN; // "no data" since, of the unit that fell back: the new count's bound
         int64_t oldLoUs = INT64_MIN; // "no data" since: the count's bound, where it goes on

@@ -5534,3 +5534,34 @@ TEST(ReceptionSim, CutCountersInTheRunsFirstCountShowACountBegunAnewBeforeAnySam
     ExpectClean(s, o);
     ExpectSeedsClean({4665621u});
 }
+
+// One unit on a serial line at 200 ms in the shorter form, its answers a
+// quarter of a second each, slower than the interval. Its third scan read,
+// the instrument goes silent for five seconds and counts anew meanwhile;
+// heard again, the unit answers four times in the longer form, that count's
+// first four scans, the first to a question given up long before, then
+// hands out its fifth scan whole, far behind the clock. Its counter goes on
+// from the last scan read by less than the scans those answers carried: the
+// count began anew among them. Placed by the whole scans alone, as late as
+// they allow, it began a second after the answer with its first scan had
+// come: the count before was told to have run on that much longer, and
+// the samples and the scans told lost came to some twenty-six more than
+// the instrument took. The scans of the other form, going on to the whole
+// one interval by interval from one that fell back from the last scan
+// read, are now the new count's and bound it (then the seed as it came).
+TEST(ReceptionSim, ScansOfTheOtherFormGoingOnToACountBegunAnewBoundIt)
+{
+    Schedule s = Base(false, 1, 200000, 46782000);
+    s.seed = 4656091; // the line's timing as it came
+    s.answerLength = 26;
+    s.serial = true;
+    s.byteUs = 87;
+    s.answerUs = 2005;
+    s.unitExtraUs[0] = 247012;
+    s.stopCount = 9;
+    s.events = {At(845, Event::Kind::Silence, 0, 5412000, 3), At(4592, Event::Kind::Restart, -1, 0, 18),
+                At(8443, Event::Kind::OtherForm, -1, 0, 4)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4656091u});
+}
