@@ -2506,7 +2506,31 @@ void CReceptionCore::ConfirmRestart()
             cutFell.emplace_back(v.id, v.cutFellTicks);
         v.cutFellTicks = INT64_MIN;
     }
+    // A unit that had nothing more for a question that began to go out
+    // after the answer that showed the new count came, and after every
+    // scan of its own the new count takes from the while in doubt, said
+    // so in the new count: it had begun by then. It stays caught up (the
+    // new count forgets only what was heard in the count that ends). Else
+    // a run that ends in that while has the scans the instrument took
+    // after the last ones read still in it, where every unit had nothing
+    // more at the end.
+    std::vector<int32_t> caughtUpInNew;
+    for (const UnitState& v : m_units) {
+        if (!v.caughtUp || v.caughtUpSentUs < m_restart.atUs)
+            continue;
+        bool after = v.id != m_restart.unit || v.caughtUpAskedUs > m_restart.atUs;
+        for (const RestartSeen::Later& l : m_restart.later)
+            after = after && (l.unit != v.id || v.caughtUpAskedUs > l.atUs);
+        if (v.id == m_restart.unit)
+            for (const auto& [counter, atUs] : m_restart.flaggedOn)
+                after = after && v.caughtUpAskedUs > atUs;
+        if (after)
+            caughtUpInNew.push_back(v.id);
+    }
     NewCount(m_restart.atUs);
+    for (const int32_t unit : caughtUpInNew)
+        if (UnitState* v = Unit(unit))
+            v->caughtUp = true;
     for (const auto& [unit, ticks] : cutFell)
         if (UnitState* v = Unit(unit)) {
             v->cutTicks = ticks;

@@ -5565,3 +5565,29 @@ TEST(ReceptionSim, ScansOfTheOtherFormGoingOnToACountBegunAnewBoundIt)
     ExpectClean(s, o);
     ExpectSeedsClean({4656091u});
 }
+
+// Two units on a serial line at 500 ms, answers of the shorter form. The
+// second unit's answers come cut short for a while, and the instrument
+// counts anew, on its grid, meanwhile; the first unit's whole scan of the
+// new count, counter 0, falls back, and the count is in doubt. The units
+// then flag their scans, the new count's second among them, handed out
+// around the stop, and both say "no data" to their questions after it.
+// The count begun anew is judged only as the run ends, and that forgot
+// every unit's "no data": the end took the instrument to hold the new
+// count's two scans, though every unit had nothing more in it. A unit's
+// "no data" to a question put after the answer that showed the new count,
+// and after its own scans the new count takes, was said in the new count:
+// it stays heard (then the seed as it came).
+TEST(ReceptionSim, NoDataHeardAfterACountBegunAnewStaysHeardWhenTheCountIsJudgedAtTheEnd)
+{
+    Schedule s = Base(false, 2, 500000, 9587000);
+    s.seed = 4975896; // the line's timing as it came
+    s.serial = true;
+    s.answerLength = 26;
+    s.answerUs = 1218;
+    s.events = {At(8184, Event::Kind::CutAnswer, 1, -2, 4), At(8782, Event::Kind::Restart, -1, 1, 16),
+                At(9182, Event::Kind::Flagged, -1, 0, 20)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4975896u});
+}
