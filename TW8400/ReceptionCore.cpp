@@ -1520,6 +1520,26 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     // one that may have been of it.
     const bool belowFlaggedInDoubt = values && u.flaggedInDoubt && m_merger.Reached(u.id) == INT64_MIN &&
                                      int32_t(a.counter - u.flaggedInDoubtCounter) < 0;
+    // Another unit's own answer cut short (to its question put on a quiet
+    // line) gave a counter that fell back from its scans of the count going
+    // on, before this question was put: the count began anew by then, and
+    // the instrument answers in turn, so this scan is of the new count. As
+    // the unit's first of the count going on, at or before a scan another
+    // unit handed out in it, it would join that count's scans: it falls
+    // back from them. No later scan can tell it again (the unit that fell
+    // back may hand out nothing but answers cut short): it is confirmed at
+    // once.
+    bool afterCutFell = false;
+    if (values && !m_restart.active && m_merger.Reached(u.id) == INT64_MIN) {
+        int64_t othersReached = INT64_MIN;
+        for (const UnitState& v : m_units)
+            if (v.id != u.id)
+                othersReached = std::max(othersReached, m_merger.Reached(v.id));
+        for (const UnitState& v : m_units)
+            afterCutFell = afterCutFell || (v.id != u.id && v.cutFellTicks != INT64_MIN && v.cutFellAtUs < q.putUs &&
+                                            othersReached != INT64_MIN &&
+                                            m_merger.TicksOf(a.counter) <= othersReached);
+    }
     // The unit handed out scans in answers it could not read since its last
     // one, and its counter goes on by no more than those: one count gives
     // no scan twice, so the count began anew among them, the answers being
@@ -1553,7 +1573,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
     const bool flaggedAgainAlone = !values && !m_restart.active && m_units.size() == 1 && reached != INT64_MIN &&
                                    m_merger.TicksOf(a.counter) == reached;
     if (m_merger.FallsBack(u.id, a.counter) || belowCut || belowFlaggedInDoubt || pastUnread || flaggedOnOwn ||
-        flaggedAgainAlone) {
+        flaggedAgainAlone || afterCutFell) {
         // A flagged scan's counter restarts no count where other units are
         // read: their answers, come late, may be taken for its. A lone
         // unit's answers are its own, and it hands out no scan twice: its
@@ -1584,8 +1604,12 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // Another unit showed the same counter fallen back, or given again
         // with other values, since this unit's last scan, and that was
         // judged none of its scans: two units agree, the count began anew.
-        if (pastUnread || (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
-                           m_dropped.atUs > u.scanAtUs))
+        if (afterCutFell)
+            Log("unit " + std::to_string(u.id) + " handed out its first scan of the count going on (" +
+                std::to_string(a.counter) + ") after another unit's answer cut short fell back: the count began anew");
+        if (pastUnread || afterCutFell ||
+            (m_dropped.active && m_dropped.unit != u.id && m_dropped.counter == a.counter &&
+             m_dropped.atUs > u.scanAtUs))
             ConfirmRestart();
         return;
     }

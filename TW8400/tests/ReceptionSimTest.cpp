@@ -5591,3 +5591,32 @@ TEST(ReceptionSim, NoDataHeardAfterACountBegunAnewStaysHeardWhenTheCountIsJudged
     ExpectClean(s, o);
     ExpectSeedsClean({4975896u});
 }
+
+// Two units over the LAN at 1 s. After a long silence the instrument has
+// counted anew; the second unit hands out that count's first scans while
+// the first answers that it has none for a good while. The instrument
+// counts anew once more, and from then on every answer of the second unit
+// comes cut short: one, its counter come, gives 0, falling back from the
+// scans it had handed out of the count going on, and its next ones go on
+// from it. The first unit then hands out its first scans, of the last
+// count. The fallen counter waited for a whole scan of the second unit to
+// show the count begun anew, none came, and the first unit's scans were
+// joined with the second unit's of the count before. A unit hands out its
+// scans oldest first, each once, and the instrument answers in turn: the
+// first unit's first scan of the count, handed out after that cut answer
+// and no further on than the second unit's scans of it, now begins a count
+// of its own (then the seed as it came).
+TEST(ReceptionSim, AnAnswerCutShortWhoseCounterFallsBackShowsACountBegunAnew)
+{
+    Schedule s = Base(false, 2, 1000000, 23785000);
+    s.seed = 4822050; // the line's timing as it came
+    s.answerLength = 26;
+    s.answerUs = 947;
+    s.events = {At(12703, Event::Kind::InvalidData, 0, 0, 19), At(1266, Event::Kind::NeverHeard, 0, 0, 4),
+                At(7791, Event::Kind::DropOnConnect, 1, 0, 7),  At(3465, Event::Kind::Flagged, -1, 0, 12),
+                At(14914, Event::Kind::CutAnswer, 1, 0, 13),    At(8559, Event::Kind::Restart, 0, 1, 9),
+                At(15032, Event::Kind::Restart, 1, 1, 17)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4822050u});
+}
