@@ -2246,6 +2246,7 @@ void CReceptionCore::ForgetScansRead()
         u.recentCount = 0;
         u.hasOtherScan = false;
         u.otherShownCount = 0;
+        u.cutFellTicks = INT64_MIN;
     }
 }
 
@@ -2826,6 +2827,9 @@ void CReceptionCore::NewCount(int64_t nowUs)
         u.reachedBeforeGivenUp = INT64_MAX;
         u.cutTicks = INT64_MIN;
         u.cutGivenTicks = INT64_MIN;
+        // (A cut counter that fell back from the count before's scans says
+        // nothing of the new one's.)
+        u.cutFellTicks = INT64_MIN;
         u.flaggedInDoubt = false;
     }
 }
