@@ -785,6 +785,10 @@ void CReceptionCore::Process(int64_t nowUs)
             }
             if (m_holding) {
                 Log("an answer the run before left unanswered came late: not used");
+                // (Judged so only as it came first: it may still have been
+                // this run's, the unit's own answers held up.)
+                if (!m_questions.empty())
+                    SetScanAside(m_questions.front().unit, m_held);
                 --m_answersBefore;
             }
             m_holding = m_answersBefore > 0;
@@ -2645,10 +2649,18 @@ void CReceptionCore::SetScanAside(int32_t unit, const DataAnswer& a)
         m_setAside.active = false;
         return;
     }
+    // (The unit's scan after one set aside, come after it, goes on from
+    // it: a unit hands out its scans in turn, so the one before was taken
+    // an interval earlier still, and bounds this one's the closer.)
+    int64_t takenByUs = std::min({a.atUs, a.beganUs, a.sentByUs});
+    if (m_setAside.active && m_setAside.unit == unit && m_plan.counterTiming &&
+        int64_t(int32_t(a.counter - m_setAside.counter)) == IntervalTicks() && m_setAside.cameUs <= a.atUs)
+        takenByUs = std::min(takenByUs, m_setAside.takenByUs + IntervalTicks() * TickUs());
     m_setAside.active = true;
     m_setAside.unit = unit;
     m_setAside.counter = a.counter;
-    m_setAside.takenByUs = std::min({a.atUs, a.beganUs, a.sentByUs});
+    m_setAside.takenByUs = takenByUs;
+    m_setAside.cameUs = a.atUs;
 }
 
 int64_t CReceptionCore::TakeSetAside(int32_t unit, uint32_t counter)

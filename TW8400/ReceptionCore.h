@@ -602,6 +602,7 @@ private:
         int32_t unit = 0; // the unit whose question was out
         uint32_t counter = 0;
         int64_t takenByUs = 0;
+        int64_t cameUs = 0;
     };
     SetAside m_setAside;
     // A scan not used, its question in doubt after questions given up,

@@ -5620,3 +5620,34 @@ TEST(ReceptionSim, AnAnswerCutShortWhoseCounterFallsBackShowsACountBegunAnew)
     ExpectClean(s, o);
     ExpectSeedsClean({4822050u});
 }
+
+// Three units over the LAN at 200 ms, the instrument counting from far off
+// 0, a second run on the same connection after a first one whose third and
+// then first units went unheard (the connection made anew), leaving their
+// questions unanswered. The second run's first answers, the first unit's
+// scans of the count its start began, come late and go on one from the
+// other: the first came alone past its wait, the second with the third at
+// its heels. Both were judged the run before's (only the counter of its
+// last read tells that run's count from this one, and theirs fall back
+// from it), and the count was placed by the third alone, ten seconds after
+// the first had come: every sample lay later than the reads allow. A scan
+// set aside so, which the unit's next one goes on from by an interval, now
+// bounds that one by the time it came, and so on back, scan by scan (then
+// the seed as it came).
+TEST(ReceptionSim, LateScansJudgedTheRunBeforesStillBoundTheCountTheirUnitGoesOnFrom)
+{
+    Schedule s = Base(false, 3, 200000, 40835000);
+    s.seed = 4875050; // the line's timing as it came
+    s.answerUs = 1670;
+    s.unitExtraUs[1] = 51272;
+    s.counterOrigin = 1357408211;
+    s.stopCount = 400;
+    s.secondRun = true;
+    s.events = {At(25049, Event::Kind::StrayLineFeed, 0, 0, 8),   At(254, Event::Kind::NeverHeard, -1, 0, 14),
+                At(33851, Event::Kind::DropOnConnect, 0, 0, 8),   At(39424, Event::Kind::StrayLineFeed, 0, 0, 18),
+                At(17493, Event::Kind::HeldAnswer, -1, 2922000, 18), At(1917, Event::Kind::HeldAnswer, -1, 3704000, 4),
+                At(27925, Event::Kind::StrayLineFeed, 0, 0, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4875050u});
+}
