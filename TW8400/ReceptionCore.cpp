@@ -1783,6 +1783,13 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         // go out after another unit had handed out its scan of that counter
         // or one past it: the unit would have held that scan of the count as
         // it was.)
+        // (Long after: more than an interval, not the twice that a unit's
+        // own scan must lag its time by to be late. A count begun anew in
+        // between shows nothing in this scan's counter, whatever the time
+        // since; the interval only spares the normal round, where the
+        // others are read again soon, the wait. A slow unit's answer alone
+        // can take an interval, and the count can begin anew meanwhile.)
+        const int64_t otherLateUs = std::max<int64_t>(m_plan.intervalUs, 500000);
         int64_t otherPutUs = INT64_MAX;
         bool saidNoneAfterOther = false;
         if (before == INT64_MIN && !m_restart.active)
@@ -1792,7 +1799,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
                 const int64_t canHaveGiven = (a.atUs - v.scanPutUs) / TickUs() + 1;
                 const bool passed = m_merger.Reached(v.id) != INT64_MIN && m_merger.Reached(v.id) >= ticks;
                 const bool saidNoneAfterV = afterNoData && v.scanAtUs != INT64_MIN && u.caughtUpSentUs > v.scanAtUs;
-                if (passed && (a.atUs - v.scanPutUs >= lateUs || saidNone || saidNoneAfterV) &&
+                if (passed && (a.atUs - v.scanPutUs >= otherLateUs || saidNone || saidNoneAfterV) &&
                     (ticks <= canHaveGiven || (c.haveFirst && ticks - c.firstTicks <= canHaveGiven))) {
                     otherPutUs = std::min(otherPutUs, v.scanPutUs);
                     saidNoneAfterOther = saidNoneAfterOther || saidNoneAfterV;

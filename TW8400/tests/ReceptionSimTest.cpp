@@ -5651,3 +5651,28 @@ TEST(ReceptionSim, LateScansJudgedTheRunBeforesStillBoundTheCountTheirUnitGoesOn
     ExpectClean(s, o);
     ExpectSeedsClean({4875050u});
 }
+
+// Two units over the LAN at 2 s, the first slow by nearly two seconds an
+// answer: a round takes longer than the interval. The second unit answers
+// its first questions with errors, and hands out nothing; the first hands
+// out its scans, 0 on to 5. Some two seconds after the first unit's
+// question for scan 5 was put, while its answer is still on its way, the
+// instrument counts anew; the second unit's first scan comes next, counter
+// 0 of the new count. It came long after the first unit, past it, was
+// asked for its last scan, as a round goes here, but not twice the
+// interval after: it was taken for the run's first count's scan 0 at once,
+// and went out as a sample with the first unit's scan 0 of the count
+// before. The first unit's next counter, falling back, showed the count
+// begun anew only then. A unit's first scan that comes more than an
+// interval after another unit past it was asked for its last now waits for
+// that unit's next counter (then the seed as it came).
+TEST(ReceptionSim, AUnitsFirstScanAnIntervalAfterASlowUnitPastItWasAskedWaitsForItsNextCounter)
+{
+    Schedule s = Base(false, 2, 2000000, 59848000);
+    s.answerUs = 1556;
+    s.unitExtraUs[0] = 1886638;
+    s.events = {At(622, Event::Kind::ErrorAnswer, 1, 0, 6), At(14628, Event::Kind::Restart, -1, 0, 6)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4944989u});
+}
