@@ -1888,6 +1888,7 @@ void CReceptionCore::TakeScan(UnitState& u, const Question& q, const DataAnswer&
         if ((!c.settled || placedByReads || placedTooLate) && hiUs < c.hiUs) {
             c.hiUs = hiUs;
             c.improvedUs = a.atUs;
+            BoundByForgottenPastBefore();
             if (placedByReads)
                 c.originTicks = PcTicksOfUs(c.hiUs);
             if (placedTooLate) {
@@ -2647,6 +2648,42 @@ void CReceptionCore::BoundByForgotten(int32_t unit, int64_t ticks, int64_t after
             break;
         ticks = it->ticks;
         c.hiUs = std::min(c.hiUs, it->atUs - ticks * TickUs());
+    }
+    BoundByForgottenPastBefore();
+}
+
+void CReceptionCore::BoundByForgottenPastBefore()
+{
+    // (A scan forgotten as in doubt whose counter no count before this one
+    // can have reached by the time this one began, as its reads bound it:
+    // the counts before began no earlier than the run's first did, and
+    // ended as this one began. The scan was this count's, taken by the
+    // time it came, and bounds where it began as the unit's own scan of it
+    // would. Not one at or past the unit's scans of this count read since:
+    // a unit hands out its scans in turn. Only where the run's first count
+    // began at the known start, from counter 0: then every count's counter
+    // 0 lies where it began, no earlier than the start. Where the counts
+    // begin at another counter, or the first was counting before, a
+    // counter tells nothing of when a count before began.)
+    Count& c = m_counts.back();
+    if (c.settled || m_counts.size() < 2 || !m_plan.aligned || !m_plan.counterTiming)
+        return;
+    const Count& first = m_counts.front();
+    if (!m_plan.scanStartKnown || !first.settled || first.originTicks != m_plan.startTicks)
+        return;
+    const int64_t earliestUs = m_plan.startUs - TickUs();
+    for (bool tightened = true; tightened && c.hiUs != INT64_MAX;) {
+        tightened = false;
+        for (const CScanMerger::Forgotten& f : m_forgotten) {
+            const int64_t reached = m_merger.Reached(f.unit);
+            const int64_t hiUs = f.atUs - f.ticks * TickUs();
+            if (f.ticks < 0 || earliestUs + f.ticks * TickUs() < c.hiUs ||
+                (reached != INT64_MIN && f.ticks >= reached) || hiUs >= c.hiUs ||
+                (c.loUs != INT64_MIN && c.loUs <= c.hiUs && hiUs <= c.loUs))
+                continue;
+            c.hiUs = hiUs;
+            tightened = true;
+        }
     }
 }
 

@@ -419,6 +419,10 @@ private:
     // no answer it could not use after them (the last came at
     // unusableAtUs): those were of this count, and bound where it began.
     void BoundByForgotten(int32_t unit, int64_t ticks, int64_t afterUs, int64_t unusableAtUs);
+    // Scans forgotten as in doubt that no count before the one going on
+    // (not placed yet) can have taken by the time it began, as its reads
+    // bound it: they were its own, and bound it too.
+    void BoundByForgottenPastBefore();
     void DropRestart();
     // A whole answer of the other form that showed a scan, to the unit's
     // own question on a quiet line.

@@ -5676,3 +5676,33 @@ TEST(ReceptionSim, AUnitsFirstScanAnIntervalAfterASlowUnitPastItWasAskedWaitsFor
     ExpectClean(s, o);
     ExpectSeedsClean({4944989u});
 }
+
+// Four units over the LAN at 1 s, the third slow, the fourth's answers cut
+// short for a good while. The instrument counts anew early on; once the
+// fourth unit's answers come whole again it hands out a scan of the new
+// count, with a counter past the count before's, and only then does the
+// first unit's counter fall back to 0. The fourth unit's scan, come after
+// the first unit was asked for its last scan of the count before, was
+// forgotten as in doubt. The connection goes and is made anew, dropping
+// what the units held, and the fourth unit's next scan, far on, placed the
+// new count a whole interval later than the scan forgotten allows. Yet no
+// count before the new one can have reached that scan's counter by the time
+// the new one began, as its reads bound it: the run's first count began at
+// the start, from 0, and the scan was the new count's. It now bounds where
+// the new count began (then the seed as it came).
+TEST(ReceptionSim, AScanInDoubtThatNoCountBeforeCanHaveReachedBoundsTheCountBegunAnew)
+{
+    Schedule s = Base(false, 4, 1000000, 24912000);
+    s.seed = 4955660; // the line's timing as it came
+    s.answerLength = 26;
+    s.answerUs = 2065;
+    s.unitExtraUs[2] = 1382918;
+    s.stopCount = 149;
+    s.events = {At(13990, Event::Kind::InvalidData, 1, 0, 6),        At(3303, Event::Kind::CutAnswer, 3, 0, 17),
+                At(21432, Event::Kind::Overflow, 1, 36, 600000),     At(2678, Event::Kind::DropOnConnect, 3, 0, 7),
+                At(7994, Event::Kind::HeldAnswer, 1, 6706000, 9),    At(16163, Event::Kind::DropConnection, 3, 0, 10),
+                At(3068, Event::Kind::Restart, 0, 1, 3)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({4955660u});
+}
