@@ -161,6 +161,13 @@ bool CReceptionCore::AllCaughtUpSince(int64_t us) const
 
 CReceptionCore::Step CReceptionCore::Next(int64_t nowUs)
 {
+    const Step step = Decide(nowUs);
+    m_readUntilUs = step.what == Do::Read ? step.untilUs : INT64_MIN;
+    return step;
+}
+
+CReceptionCore::Step CReceptionCore::Decide(int64_t nowUs)
+{
     Step step;
     step.what = Do::End;
     if (m_end.ending != Ending::Running)
@@ -424,6 +431,23 @@ void CReceptionCore::Bytes(const void* bytes, size_t n, int64_t atUs)
     m_lastLookUs = std::max(m_lastLookUs, atUs);
     if (n == 0 || m_end.ending != Ending::Running)
         return;
+    // On a line whose bytes come one after the other, a piece that begins
+    // as an answer does ("*" or "e") and comes once the line paused for the
+    // piece gap is the next answer: the answer begun before ended at the
+    // pause, whole or cut, and is read so first. (Glued to it, the next
+    // answer's head, a cut "no data" say, would make its last values, a
+    // scan the instrument never took.) Only where the read it came in
+    // ended by its time: bytes handed over by a worker that stood still
+    // past it came when it is not known, the pause perhaps none. And not
+    // a piece that begins as no answer does: the rest of the same answer,
+    // held up on the line.
+    const uint8_t head = n > 0 ? *static_cast<const uint8_t*>(bytes) : 0;
+    if (m_plan.bytesTrickle && m_reader.HasPending() && (head == '*' || head == 'e') &&
+        atUs >= m_reader.LastAtUs() + m_plan.pieceGapUs && atUs <= m_readUntilUs) {
+        Process(atUs);
+        if (m_end.ending != Ending::Running)
+            return;
+    }
     m_reader.Add(bytes, n, atUs);
     Process(atUs);
 }

@@ -392,6 +392,7 @@ private:
     bool ShortNoData(const UnitState& u) const;
     // The unit's next scan was taken an interval ago or more by the clock.
     bool ScanDue(const UnitState& u, int64_t atUs) const;
+    Step Decide(int64_t nowUs);
     Step NextQuestion(int64_t nowUs);
     Step Silence(int64_t nowUs);
     // Until when the reads after a stop go on.
@@ -528,6 +529,9 @@ private:
     // how many came (TakeLateHeld gives the first ones to those given up).
     std::deque<Question> m_givenUp;
     std::deque<DataAnswer> m_lateHeld;
+    // Until when the read last handed out waits (INT64_MIN: the last step
+    // was no read).
+    int64_t m_readUntilUs = INT64_MIN;
     // Questions given up that were forgotten when the first answer after
     // them was taken for a question out (LateHeldSkipped): their answers
     // may still come, in turn, before those of the questions out. Until the

@@ -5706,3 +5706,31 @@ TEST(ReceptionSim, AScanInDoubtThatNoCountBeforeCanHaveReachedBoundsTheCountBegu
     ExpectClean(s, o);
     ExpectSeedsClean({4955660u});
 }
+
+// One unit on a serial line at 2 s, a second run after a first one whose
+// connection went and was made anew, the unit slow for a while, answers cut
+// short and the instrument's answers flagged unusable. The second run's
+// question, put again, is answered late: the first run's "no data", then a
+// scan cut two bytes short, then, exactly the piece gap after its last
+// byte, the head of the next answer, a "no data" cut to "*" and its status.
+// The read that brought that head ended at that very moment, so the line's
+// pause was seen; yet the head was glued to the cut scan, its "*" and
+// status making the last value, and the sample held a value the instrument
+// never took. Bytes that come once the line paused for the piece gap now
+// end the answer begun before them, which is read first (then the seed as
+// it came).
+TEST(ReceptionSim, BytesAfterTheLinePausedForThePieceGapEndTheAnswerBegunBefore)
+{
+    Schedule s = Base(false, 1, 2000000, 16000000);
+    s.seed = 5076347; // the line's timing as it came
+    s.serial = true;
+    s.answerUs = 1615;
+    s.secondRun = true;
+    s.events = {At(10386, Event::Kind::DropConnection, 0, 0, 16), At(13160, Event::Kind::Flagged, -1, 0, 5),
+                At(10951, Event::Kind::SlowUnit, 0, 5419303, 3000000), At(12019, Event::Kind::CutAnswer, -1, -2, 4),
+                At(12122, Event::Kind::SlowUnit, -1, 3827444, 8000000),
+                At(12565, Event::Kind::SlowUnit, 0, 2511289, 4000000), At(15579, Event::Kind::OtherForm, 0, 0, 7)};
+    const Outcome o = RunSchedule(s);
+    ExpectClean(s, o);
+    ExpectSeedsClean({5076347u});
+}
